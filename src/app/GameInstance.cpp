@@ -35,6 +35,7 @@
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
+#include "app/SoundSettings.h"
 #include "port/audio/AudioEngine.h"
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
@@ -126,6 +127,7 @@ GameInstance::~GameInstance() {
         destroyThirdSourceFriends();
         shutdownTweakClient();
         destroyEventTracker();
+        destroySoundSettings();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -238,8 +240,9 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRowPopupKinds();
     registerRevealPopupKind();
     installClipCueSounds();
-    // The audio engine (once per process) and with it every sound the game plays.
+    // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
+    createSoundSettings();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
@@ -319,14 +322,17 @@ void GameInstance::restartGame() {
     ++restartCount_;
 }
 
-void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume*/) {
+void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) {
     if (paused == paused_) {
         return;
     }
     paused_ = paused;
     const bool active = session_->isConnectionActive();
-    // While paused the game is silent: the master volume of every sound.
-    if (AudioEngine* audio = getAudioEngine()) {
+    // While paused the game is silent: the master volume of every sound, while the player's sound volume is
+    // on (with it off there is nothing to silence or to bring back).
+    const SoundSettings* sound = getSoundSettings();
+    if (AudioEngine* audio = getAudioEngine();
+        audio != nullptr && handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
         audio->setMasterVolume(paused ? 0.0f : 1.0f);
     }
     if (paused) {

@@ -14,6 +14,7 @@
 #include "app/AccountInfo.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
+#include "app/SoundSettings.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "app/SleepAwareClock.h"
@@ -521,6 +522,44 @@ TEST(GameInstanceTest, TheStartTellsTheEventTrackerWhichARestartKeeps) {
             EXPECT_EQ(getEventTracker(), tracker);
         }
         EXPECT_EQ(getEventTracker(), nullptr) << tracking;
+    }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The pause silences the game only while the player's stored sound volume is on (an entry that is not a
+// volume reads as the full one), and only when the pause handles the volume.
+TEST(GameLoopTest, ThePauseSilencesTheGameOnlyWhileTheSoundVolumeIsOn) {
+    struct Case {
+        const char* stored; // null: no entry
+        bool handleVolume;
+        float pausedVolume;
+    };
+    const Case cases[] = {{nullptr, true, 0.0f}, {"0", true, 1.0f},  {"40", true, 0.0f},
+                          {"abc", true, 0.0f},   {"400", true, 0.0f}, {nullptr, false, 1.0f}};
+    for (const Case& c : cases) {
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        if (c.stored != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kSoundVolumeKey), String(c.stored));
+        }
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_NE(getAudioEngine(), nullptr);
+            ASSERT_NE(getSoundSettings(), nullptr);
+            loop.game.applyPause(true, true, c.handleVolume);
+            EXPECT_EQ(getAudioEngine()->masterVolume(), c.pausedVolume) << (c.stored ? c.stored : "none");
+            loop.game.applyPause(false, true, c.handleVolume);
+            EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+        }
+        EXPECT_EQ(getSoundSettings(), nullptr);
+        setKeychain(nullptr);
     }
 }
 
