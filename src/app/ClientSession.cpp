@@ -305,6 +305,15 @@ void ClientSession::update(float gameTime, float dt) {
     }
 }
 
+bool ClientSession::storedAccountId(LongId& id) const {
+    const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
+    if (!slot.valid) {
+        return false;
+    }
+    id = LongId(slot.idHigh, slot.idLow);
+    return true;
+}
+
 void ClientSession::prepareRestart() {
     if (MessageManager* m = manager()) {
         m->stopAllProbes(); // what they measured is reported; nothing probes across the restart

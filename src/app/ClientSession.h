@@ -49,6 +49,7 @@ public:
     void resetLoadingState() override { loading_.resetState(); }
     // The account service (getQLIDManager) asks for its prompt before loading.
     bool accountPromptNeeded() const override;
+    bool storedAccountId(LongId& id) const override;
 
     // Starts the first connection attempt (the loading mode calls it).
     bool connect();

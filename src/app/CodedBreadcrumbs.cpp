@@ -7,6 +7,7 @@ namespace ql {
 
 namespace {
 CodedBreadcrumbSink gSink = nullptr;
+CrashReportUserSink gCrashReportUserSink = nullptr;
 } // namespace
 
 void setCodedBreadcrumbSink(CodedBreadcrumbSink sink) { gSink = sink; }
@@ -19,6 +20,14 @@ void addAppCodedBreadcrumb(int code) {
         return;
     }
     addBreadcrumb(String::format("step %d", code), String("app"), 2);
+}
+
+void setCrashReportUserSink(CrashReportUserSink sink) { gCrashReportUserSink = sink; }
+
+void setAppCrashReportUser(const String& user) {
+    if (gCrashReportUserSink != nullptr) {
+        gCrashReportUserSink(user);
+    }
 }
 
 } // namespace ql

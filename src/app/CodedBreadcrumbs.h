@@ -6,6 +6,8 @@
 
 namespace ql {
 
+class String;
+
 using CodedBreadcrumbSink = void (*)(int code);
 
 // Installs the sink (null: back to the plain breadcrumb).
@@ -13,5 +15,11 @@ void setCodedBreadcrumbSink(CodedBreadcrumbSink sink);
 CodedBreadcrumbSink codedBreadcrumbSink();
 // Hands the code to the sink.
 void addAppCodedBreadcrumb(int code);
+
+// The player named in the crash reports (the account id as text), through the sink the shell installs;
+// without a sink nothing is kept.
+using CrashReportUserSink = void (*)(const String& user);
+void setCrashReportUserSink(CrashReportUserSink sink);
+void setAppCrashReportUser(const String& user);
 
 } // namespace ql

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/EventTracker.h"
 #include "core/MtRandom.h"
 #include "app/DebugOptions.h"
 #include "app/FriendList.h"
@@ -34,6 +36,7 @@
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
+#include "app/SoundSettings.h"
 #include "port/audio/AudioEngine.h"
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
@@ -50,6 +53,7 @@
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
 #include "core/Task.h"
@@ -124,6 +128,8 @@ GameInstance::~GameInstance() {
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
         shutdownTweakClient();
+        destroyEventTracker();
+        destroySoundSettings();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -182,6 +188,8 @@ bool GameInstance::start(const ConfigBase* config) {
     config_ = config;
     markGameInstanceStarted(true);
     gameTime_ = 0.0f;
+    // The analytics tracker (inactive while advertising tracking is off) is told that the game started.
+    createEventTracker(trackingEnabled_).reportEvent(String(event_tracker::kStartEventName));
     // Loads that finish at once are pumped by the main thread's queue.
     if (MainTaskQueue* queue = mainTaskQueue()) {
         ResourceLoader::instance().setPumpQueue(queue);
@@ -192,6 +200,10 @@ bool GameInstance::start(const ConfigBase* config) {
     createDebugOptions();
     if (getDebugOptions() != nullptr && getDebugOptions()->enabled()) {
         noteDeveloperFreshStart(); // read by the developer title screen's start
+    }
+    // The account stored for this server names the crash reports until the log-in gives the id.
+    if (LongId stored; session_->storedAccountId(stored)) {
+        setAppCrashReportUser(crashReportUserText(stored));
     }
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
@@ -234,8 +246,9 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRowPopupKinds();
     registerRevealPopupKind();
     installClipCueSounds();
-    // The audio engine (once per process) and with it every sound the game plays.
+    // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
+    createSoundSettings();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
@@ -282,6 +295,7 @@ void GameInstance::requestRestartAfterUpdate() {
 
 void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
+    SoundManager::instance().stopAll(); // nothing of the old game plays on into the new one
     restartRequested_ = false;
     deleteGroupedMessageList();
     dismissSystemAlert();
@@ -314,17 +328,28 @@ void GameInstance::restartGame() {
     ++restartCount_;
 }
 
-void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume*/) {
+void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) {
     if (paused == paused_) {
         return;
     }
     paused_ = paused;
     const bool active = session_->isConnectionActive();
-    // While paused the game is silent: the master volume of every sound.
-    if (AudioEngine* audio = getAudioEngine()) {
+    // While paused the game is silent: the master volume of every sound, while the player's sound volume is
+    // on (with it off there is nothing to silence or to bring back).
+    const SoundSettings* sound = getSoundSettings();
+    if (AudioEngine* audio = getAudioEngine();
+        audio != nullptr && handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
         audio->setMasterVolume(paused ? 0.0f : 1.0f);
     }
     if (paused) {
+        // Leaving a home whose first update ran: the two kept values go to the keychain with the account.
+        if (AccountInfo::get() != nullptr && modeManager_ && modeManager_->isModeKind(ModeKind::kHome)) {
+            if (const auto* home = dynamic_cast<const HomeMode*>(modeManager_->getCurrentMode());
+                home != nullptr && home->frameSteps().firstUpdateDone) {
+                saveValueA();
+                setSavedValueB(savedValueB_);
+            }
+        }
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
         // The player goes away: the reminders of this moment replace those scheduled before.
@@ -357,6 +382,20 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
     }
     if (session_->loadingStateValue() != 0) {
         restartGame();
+    }
+}
+
+void GameInstance::pause() {
+    setPaused(true);
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->setPaused(true);
+    }
+}
+
+void GameInstance::resume() {
+    setPaused(false);
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->setPaused(false);
     }
 }
 
@@ -446,11 +485,7 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
             reduceSafeAreaInsets();
-            const SafeAreaInsets insets = safeAreaInsets();
-            stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
-                              static_cast<float>(insets.right), static_cast<float>(insets.bottom));
-            stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), insets.left,
-                                            insets.right));
+            applyStageLayout(width, height);
             stageRenderer_->draw(*stage_, renderContext(), width, height, stageDt_);
             stageDt_ = 0.0f;
             resetRenderContextProvider();
@@ -494,7 +529,11 @@ void GameInstance::onResize(int width, int height) {
     if (width == 0 || height == 0) {
         return;
     }
+    // The reduced insets are taken once whether or not the stage exists yet; the stage is laid out anew.
     reduceSafeAreaInsets();
+    if (stage_) {
+        applyStageLayout(width, height);
+    }
     if (previousWidth_ != 0 || previousHeight_ != 0) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
@@ -504,6 +543,15 @@ void GameInstance::onResize(int width, int height) {
     }
     previousWidth_ = width;
     previousHeight_ = height;
+}
+
+void GameInstance::applyStageLayout(int width, int height) {
+    const SafeAreaInsets insets = safeAreaInsets();
+    stage_->setViewport(static_cast<float>(width), static_cast<float>(height));
+    stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
+                      static_cast<float>(insets.right), static_cast<float>(insets.bottom));
+    stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), insets.left,
+                                    insets.right));
 }
 
 void GameInstance::reduceSafeAreaInsets() {
@@ -578,6 +626,11 @@ bool GameInstance::onBackKey() {
         if (isPlayerProgressBelowTwo()) {
             return true; // the home's first steps: no quit question yet
         }
+        // The home's controller may keep the key for itself.
+        if (const auto* home = dynamic_cast<HomeMode*>(mode); home != nullptr && home->controller() != nullptr &&
+                                                              home->controller()->query() != 0) {
+            return true;
+        }
         if (!manager->hasPendingKind() && popupRequest_) {
             popupRequest_(31);
         }
@@ -618,7 +671,17 @@ void GameInstance::saveValueA() {
 
 void GameInstance::setSavedValueB(int value) {
     savedValueB_ = value;
-    writeKeychainEntry(String(kValueBKey), String::valueOf(value));
+    // Kept with the account: before the account information exists only the member holds it (the pause
+    // writes it once there is one).
+    if (AccountInfo::get() != nullptr) {
+        writeKeychainEntry(String(kValueBKey), String::valueOf(value));
+    }
+}
+
+String GameInstance::crashReportUserText(const LongId& id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%d", id.getHigh(), id.getLow());
+    return String(text);
 }
 
 void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
@@ -629,11 +692,10 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     if (playerId_ == nullptr || !(*playerId_ == *id)) {
         keepPlayerText(String(), 0); // another player: the kept name and count were the last one's
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d-%d", id->getHigh(), id->getLow());
-    userIdText_ = String(text);
+    userIdText_ = crashReportUserText(*id);
     playerId_ = std::move(id);
     addBreadcrumb(String("player ") + userIdText_, String("game"), 2);
+    setAppCrashReportUser(userIdText_);
 }
 
 bool GameInstance::reportSamples() {

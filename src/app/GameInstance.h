@@ -69,6 +69,10 @@ public:
         setPaused(paused);
     }
     void setPaused(bool paused) override { applyPause(paused, true, true); }
+    // Leaving for and coming back from the background: the pause, then the Kakao SDK is told (when the
+    // bridge exists).
+    void pause() override;
+    void resume() override;
     float getFrameInterval() const override;
     // Once a frame, after the modes' update and before anything draws: joins the pose jobs the 3-D models
     // queued on the worker pool (through the installed finisher; nothing without one). The jobs joined.
@@ -81,6 +85,8 @@ public:
     // Once the right edge has an inset (a notched screen): top and bottom insets become 0 and the side
     // insets are frozen at 70% of their size. Until then each call measures again.
     void reduceSafeAreaInsets();
+    // The stage's viewport, safe-area insets and scale for a view of the size (pixels).
+    void applyStageLayout(int width, int height);
     bool canRender() const override;
     bool wantsRender() const override { return renderEnabled_; }
     float getGameTime() const override { return gameTime_; }
@@ -120,6 +126,8 @@ public:
     void requestShellRebuild() { shellRebuildRequested_ = true; }
     bool isShellRebuildRequested() const { return shellRebuildRequested_; }
     void setPlayerId(std::unique_ptr<LongId> id);
+    // The account id as the crash reports and userIdText show it (high and low halves).
+    static String crashReportUserText(const LongId& id);
     const LongId* playerId() const { return playerId_.get(); }
     // The account id of the player the home runs (installPlayerCopy hands it over); null before.
     void setAccountId(const LongId& id) { accountId_ = std::make_unique<LongId>(id); }
@@ -157,6 +165,8 @@ public:
         WebView::setScreenScale(x); // web views are placed in points of the screen
     }
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    // Advertising tracking allowed: start makes the real event tracker rather than the inactive one.
+    void setTrackingEnabled(bool enabled) { trackingEnabled_ = enabled; }
     // The encoder the frame's 2D drawing goes into: render installs a provider of the frame's pass for the
     // time of the pass and restores the default one (the top of the render-context stack) afterwards.
     void setRenderContextProvider(RenderContextProvider provider);
@@ -262,6 +272,7 @@ private:
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameGraph> frameGraph_;
     bool renderEnabled_ = true;
+    bool trackingEnabled_ = false;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;

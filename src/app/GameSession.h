@@ -6,6 +6,8 @@
 
 namespace ql {
 
+class LongId;
+
 class GameSession {
 public:
     virtual ~GameSession() = default;
@@ -15,6 +17,8 @@ public:
     virtual int loadingStateValue() const { return 0; }
     // Whether the account service needs its prompt before loading (first mode 9 instead of 2).
     virtual bool accountPromptNeeded() const { return false; }
+    // The account stored for the server in use (a valid credential slot): true and its id.
+    virtual bool storedAccountId(LongId& /*id*/) const { return false; }
     // Once per frame before the mode manager: one received message is handled.
     virtual void update(float /*gameTime*/, float /*dt*/) {}
     // The game resumed at this game time.

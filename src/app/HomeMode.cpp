@@ -191,6 +191,7 @@ void HomeMode::update(float time, float dt) {
         friends->update(); // picture downloads and the friend rows' pictures
     }
     frameSteps_.update(*this, time, dt);
+    timeInMode_ += screenDt;
 }
 
 void HomeMode::refreshHomeScreen(int reason, const void* /*object*/) {

@@ -102,6 +102,8 @@ public:
     const PlayerState* playerCopy() const { return playerCopy_.get(); }
 
     const HomeFrameSteps& frameSteps() const { return frameSteps_; }
+    // The screen time (the frames' time times speed) of every ready update so far.
+    float timeInMode() const { return timeInMode_; }
 
 private:
     HomeFrameSteps frameSteps_;
@@ -129,6 +131,7 @@ private:
     bool logicStopped_ = false;
     std::unique_ptr<HomeScreenHolder> controller_;
     bool controllerEntered_ = false;
+    float timeInMode_ = 0.0f;
     // The team room's requests and texts (the room itself is the process's, made when the home is ready).
     std::unique_ptr<TeamRoomMessageSender> roomSender_;
     std::unique_ptr<TeamRoomTextListener> roomListener_;

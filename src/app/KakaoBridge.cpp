@@ -130,6 +130,17 @@ void KakaoBridge::loginAgain() {
     sdk_->login();
 }
 
+void KakaoBridge::setPaused(bool paused) {
+    if (!isActive()) {
+        return;
+    }
+    if (!paused) {
+        sdk_->resume();
+    } else if (!sdk_->isPaused()) {
+        sdk_->pause();
+    }
+}
+
 void KakaoBridge::requestFriends() {
     if (!isActive()) {
         return;

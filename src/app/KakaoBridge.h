@@ -48,6 +48,9 @@ public:
     void requestFriends();
     void detachListener();
     void setInvitationMark(const String& friendId, bool marked);
+    // The game leaving for (true) or coming back from (false) the background, while the bridge is active:
+    // the SDK is paused only when it is not paused already; a resume always reaches it.
+    void setPaused(bool paused);
     void onError(bool isFinal, int code, const std::string& friendId) override;
     void onLogout(bool succeeded) override;
 

@@ -1545,7 +1545,7 @@ int runClient(const ClientRunOptions& options) {
                             replay.queueDone ? "empty" : "left");
             }
             // The player leaves: the game goes to the background and leaves its reminders with the system.
-            game->setPaused(true);
+            game->pause();
             const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
             std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
             for (const ql::PendingNotification& reminder : reminders) {

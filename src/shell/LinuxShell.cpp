@@ -83,6 +83,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     installSafeAreaQuery();
     // The application core's coded breadcrumbs go to the crash reporter.
     setCodedBreadcrumbSink(&addCodedBreadcrumb);
+    // The player the game logs in as names later crash reports (a tag of the reporter).
+    setCrashReportUserSink([](const String& user) { setCrashReporterTag(String("user"), user); });
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {

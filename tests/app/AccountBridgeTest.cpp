@@ -1,6 +1,7 @@
 // The Kakao and LINE bridges over the social SDK stand-in: enabling by language, the log-in paths (bind,
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
+#include "app/GameInstance.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
 #include "app/QLIDManager.h"
@@ -371,6 +372,39 @@ TEST(AccountBridgeTest, TheServiceBlockReachesTheServiceOnlyWhenItTakesIt) {
     }
     EXPECT_EQ(service.lastServerBlock, (std::vector<char>{'\x01', '\0', '\xff'}));
     setQLIDManager(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The game's background and foreground reach the Kakao SDK only while the bridge is active: a pause only
+// when the SDK is not paused already, every resume.
+TEST(AccountBridgeTest, TheGamesPauseAndResumeReachTheKakaoSdkWhileTheBridgeIsActive) {
+    GameInstance game;
+    game.start(nullptr);
+    KakaoBridge* bridge = getKakaoBridge();
+    ASSERT_NE(bridge, nullptr);
+    game.pause(); // inactive: the game pauses, no SDK to tell
+    EXPECT_TRUE(game.isPaused());
+    game.resume();
+    bridge->forceEnable = true;
+    bridge->start(String("en-US"), String("US"));
+    ASSERT_TRUE(bridge->isActive());
+    LocalSocialSdk* sdk = bridge->sdk();
+    const struct {
+        bool pause;
+        int pauses, resumes;
+    } steps[] = {{true, 1, 0}, {true, 1, 0}, {false, 1, 1}, {false, 1, 2}, {true, 2, 2}};
+    for (const auto& step : steps) {
+        step.pause ? game.pause() : game.resume();
+        EXPECT_EQ(game.isPaused(), step.pause);
+        EXPECT_EQ(sdk->isPaused(), step.pause);
+        EXPECT_EQ(sdk->pauseCalls(), step.pauses);
+        EXPECT_EQ(sdk->resumeCalls(), step.resumes);
+    }
 }
 
 } // namespace

@@ -53,6 +53,7 @@
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
 #include "port/keychain/KeychainCache.h"
+#include "data/KeychainFlags.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -297,7 +298,10 @@ TEST_F(ClientTimelineTest, ALongFrameGivesTheHomeLogicAtMostATenthOfASecond) {
     for (const Case& c : cases) {
         home->speed = c.speed;
         const int before = home->tick();
+        const float screenBefore = home->timeInMode();
         home->update(0.0f, c.dt);
+        // The screen time is the whole frame, scaled, however little of it the logic ran.
+        EXPECT_NEAR(home->timeInMode() - screenBefore, c.dt * c.speed, 1e-4f) << c.dt << " x " << c.speed;
         EXPECT_LE(home->tick() - before, c.maxTicks) << c.dt << " x " << c.speed;
         EXPECT_GE(home->tick() - before, c.maxTicks - 1) << c.dt << " x " << c.speed;
     }
@@ -1149,6 +1153,32 @@ TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountServic
         EXPECT_EQ(noticeEvents(), 1);
     }
     setQLIDManager(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Going to the background from a home whose first update ran keeps the two kept values in the keychain.
+TEST_F(ClientTimelineTest, PausingARunningHomeKeepsTheTwoValuesInTheKeychain) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->frameSteps().firstUpdateDone; }, 50));
+    const int32_t valueB = t.game.savedValueB();
+    deleteKeychainEntry(String("savedValueA"));
+    deleteKeychainEntry(String("savedValueB"));
+    t.game.setSavedValueA(12);
+    t.game.pause();
+    EXPECT_TRUE(t.game.isPaused());
+    EXPECT_STREQ(readKeychainEntry(String("savedValueA")).c_str(), "12");
+    EXPECT_STREQ(readKeychainEntry(String("savedValueB")).c_str(), std::to_string(valueB).c_str());
+    t.game.resume();
+    EXPECT_FALSE(t.game.isPaused());
 }
 
 } // namespace

@@ -11,6 +11,12 @@
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/EventTracker.h"
+#include "app/SoundSettings.h"
+#include "data/KeychainFlags.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "app/SleepAwareClock.h"
 #include "core/Time.h"
 #include "app/SoundManager.h"
@@ -415,6 +421,146 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
     }
     setTickClockSources(nullptr, nullptr);
     SleepAwareClock::start();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The kept int B reaches the keychain only once the account information exists (made by start), and a
+// pause outside the home keeps neither value there.
+TEST(GameInstanceTest, TheKeptValuesReachTheKeychainOnlyWithTheAccount) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ModeLog log;
+        Loop loop(log);
+        AccountInfo::destroy();
+        loop.game.setSavedValueB(5);
+        EXPECT_EQ(loop.game.savedValueB(), 5);
+        EXPECT_FALSE(keychainEntryExists(String("savedValueB")));
+        loop.driver->runFixedStep(1, 1.0f / 60.0f); // started: the loading mode, with the account information
+        ASSERT_NE(AccountInfo::get(), nullptr);
+        loop.game.setSavedValueB(6);
+        EXPECT_STREQ(readKeychainEntry(String("savedValueB")).c_str(), "6");
+        loop.game.setSavedValueA(3);
+        loop.game.setPaused(true);
+        EXPECT_FALSE(keychainEntryExists(String("savedValueA")));
+    }
+    setKeychain(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+std::string gCrashReportUser;
+
+// The id the game logs in as names the crash reports through the shell's sink, as the same text the
+// game keeps for them.
+TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
+    setCrashReportUserSink([](const String& user) { gCrashReportUser = user.c_str(); });
+    GameInstance game;
+    game.setPlayerId(std::make_unique<LongId>(7, 4241));
+    EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    EXPECT_FALSE(gCrashReportUser.empty());
+    game.setPlayerId(std::make_unique<LongId>(8, 1));
+    EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    setCrashReportUserSink(nullptr);
+}
+
+// Before the log-in, the account stored for the server in use names the crash reports from the start.
+TEST(GameInstanceTest, TheStoredAccountNamesTheCrashReportsFromTheStart) {
+    struct StoredAccountSession final : GameSession {
+        bool storedAccountId(LongId& id) const override {
+            id = LongId(7, 4241);
+            return true;
+        }
+    };
+    setCrashReportUserSink([](const String& user) { gCrashReportUser = user.c_str(); });
+    for (const bool stored : {false, true}) {
+        gCrashReportUser.clear();
+        GameInstance game;
+        if (stored) {
+            game.setSession(std::make_unique<StoredAccountSession>());
+        }
+        game.start(nullptr);
+        EXPECT_EQ(gCrashReportUser, stored ? GameInstance::crashReportUserText(LongId(7, 4241)).c_str() : "")
+            << stored;
+    }
+    setCrashReportUserSink(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The start makes the event tracker (the real one only with advertising tracking on) and reports the
+// start to it; a restart keeps it, the game's end deletes it.
+TEST(GameInstanceTest, TheStartTellsTheEventTrackerWhichARestartKeeps) {
+    for (const bool tracking : {false, true}) {
+        destroyEventTracker();
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.game.setTrackingEnabled(tracking);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            EventTracker* tracker = getEventTracker();
+            ASSERT_NE(tracker, nullptr);
+            EXPECT_EQ(tracker->isActive(), tracking);
+            EXPECT_EQ(tracker->eventsReported(), tracking ? 1 : 0);
+            EXPECT_STREQ(tracker->lastEvent().c_str(), tracking ? event_tracker::kStartEventName : "");
+            loop.game.requestRestart();
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            EXPECT_EQ(loop.game.restartCount(), 1);
+            EXPECT_EQ(getEventTracker(), tracker);
+        }
+        EXPECT_EQ(getEventTracker(), nullptr) << tracking;
+    }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The pause silences the game only while the player's stored sound volume is on (an entry that is not a
+// volume reads as the full one), and only when the pause handles the volume.
+TEST(GameLoopTest, ThePauseSilencesTheGameOnlyWhileTheSoundVolumeIsOn) {
+    struct Case {
+        const char* stored; // null: no entry
+        bool handleVolume;
+        float pausedVolume;
+    };
+    const Case cases[] = {{nullptr, true, 0.0f}, {"0", true, 1.0f},  {"40", true, 0.0f},
+                          {"abc", true, 0.0f},   {"400", true, 0.0f}, {nullptr, false, 1.0f}};
+    for (const Case& c : cases) {
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        if (c.stored != nullptr) {
+            writeKeychainEntry(String(SoundSettings::kSoundVolumeKey), String(c.stored));
+        }
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_NE(getAudioEngine(), nullptr);
+            ASSERT_NE(getSoundSettings(), nullptr);
+            loop.game.applyPause(true, true, c.handleVolume);
+            EXPECT_EQ(getAudioEngine()->masterVolume(), c.pausedVolume) << (c.stored ? c.stored : "none");
+            loop.game.applyPause(false, true, c.handleVolume);
+            EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+        }
+        EXPECT_EQ(getSoundSettings(), nullptr);
+        setKeychain(nullptr);
+    }
 }
 
 } // namespace

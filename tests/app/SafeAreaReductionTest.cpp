@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/ScreenMetrics.h"
+#include "ui/Stage.h"
 
 namespace ql {
 namespace {
@@ -83,6 +84,30 @@ TEST_F(SafeAreaReduction, AnOverriddenRightInsetIsReducedLikeAMeasuredOne) {
     EXPECT_EQ(insets.right, 92u);
     EXPECT_EQ(insets.left, 92u);
     EXPECT_FLOAT_EQ(computeUiScale(2436, 1125, insets.left, insets.right), 1.953125f);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A resize lays the started game's stage out at once: the view's size, the reduced insets and the scale
+// they give.
+TEST_F(SafeAreaReduction, AResizeLaysTheStageOutWithTheReducedInsets) {
+    resetInsets(0, 132, 63, 132);
+    GameInstance game;
+    game.start(nullptr);
+    ASSERT_NE(game.getStage(), nullptr);
+    game.onResize(2436, 1125);
+    const Stage& stage = *game.getStage();
+    EXPECT_FLOAT_EQ(stage.viewport().right, 2436.0f);
+    EXPECT_FLOAT_EQ(stage.viewport().bottom, 1125.0f);
+    EXPECT_FLOAT_EQ(stage.insetLeft(), 92.0f);
+    EXPECT_FLOAT_EQ(stage.insetRight(), 92.0f);
+    EXPECT_FLOAT_EQ(stage.insetTop(), 0.0f);
+    EXPECT_FLOAT_EQ(stage.insetBottom(), 0.0f);
+    EXPECT_FLOAT_EQ(stage.scale(), computeUiScale(2436, 1125, 92, 92));
 }
 
 } // namespace

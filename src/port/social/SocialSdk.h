@@ -54,6 +54,19 @@ public:
     void signIn(const std::string& id, const std::string& name, const std::string& pictureKey,
                 const std::string& token, std::vector<SocialFriendRecord> friends);
     int logins() const { return logins_; }
+    // The SDK's own pause state, told when the game leaves for and comes back from the background: while
+    // paused it holds its timers and sessions. The counts are of the calls that reached it.
+    void pause() {
+        paused_ = true;
+        ++pauseCalls_;
+    }
+    void resume() {
+        paused_ = false;
+        ++resumeCalls_;
+    }
+    bool isPaused() const { return paused_; }
+    int pauseCalls() const { return pauseCalls_; }
+    int resumeCalls() const { return resumeCalls_; }
 
     // The SDK's own return addresses (the scheme its log-in pages send the player back on), e.g.
     // "kakaoql"; empty: none.
@@ -75,6 +88,9 @@ private:
     std::string id_, name_, pictureKey_, token_;
     std::vector<SocialFriendRecord> friends_;
     int logins_ = 0;
+    bool paused_ = false;
+    int pauseCalls_ = 0;
+    int resumeCalls_ = 0;
 };
 
 } // namespace ql
