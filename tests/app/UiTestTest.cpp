@@ -219,6 +219,20 @@ TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
              t.touchUp();
          },
          {"b 1 400 300", "b 2 10 20", "e 2 10 20"}, {"e 1 400 300"}, 4, 0},
+        // Radius: half the usable height in pixels (300); 24 points in pairs across the centre, the first at
+        // angle 0, the last at (22 + 1.5) x 2pi / 24 + pi.
+        {"a scribble around the touch", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.5f, 0.5f));
+             t.scribble(nullptr);
+             t.touchUp();
+         },
+         {"b 1 400 300"}, {"m 1 102 339", "e 1 102 339"}, 26, 0},
+        {"a scribble whose predicate holds at once moves nothing", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.5f, 0.5f));
+             t.scribble([](UiTest&) { return true; });
+             t.touchUp();
+         },
+         {}, {"b 1 400 300", "e 1 400 300"}, 2, 0},
         {"a touch up without a touch down is a warning", [](ScriptedUiTest& t) { t.touchUp(); }, {}, {}, 0, 1},
         {"nothing to touch down on: the following touch up warns", [](ScriptedUiTest& t) {
              t.touchDownOn(nullptr);
