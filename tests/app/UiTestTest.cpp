@@ -268,6 +268,20 @@ TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
     }
 }
 
+TEST_F(UiTestFixture, AProbeReleasedWhileUpIsAFailedCheckAndTheReleaseGoesOn) {
+    start([](ScriptedUiTest& t) {
+        t.probeRelease();              // never pressed
+        t.probeTapAtPixel(10.0f, 20.0f); // a later probe tap is whole again
+    });
+    runFrames();
+    EXPECT_EQ(outcome.count(test_log::kFailed), 1);
+    EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
+    const std::vector<std::string>& got = recorder.events;
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "b 2 10 20");
+    EXPECT_EQ(got.back(), "e 2 10 20");
+}
+
 TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
     Sprite box;
     box.setHitRect(QuadRect{0.0f, 0.0f, 40.0f, 20.0f});
