@@ -306,6 +306,38 @@ TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
     EXPECT_EQ(centre[5], 300.0f);
 }
 
+TEST_F(UiTestFixture, PointsOnAndNearAnObjectAreTakenFromItsCentreInPixels) {
+    Shape box;
+    ShapeItem rect;
+    rect.rect = {0.0f, 0.0f, 40.0f, 20.0f};
+    box.setItems({rect});
+    box.setPosition(100.0f, 50.0f);
+    stage.root().addChild(&box);
+    std::vector<UiTouch> points;
+    start([&](ScriptedUiTest& t) {
+        points = {t.touchPointOf(&box), t.pointOnObjectEdge(&box, 0.0f), t.pointNearObject(&box, 20.0f, 1.57079633f),
+                  t.pointOnObjectEdge(nullptr, 0.0f)};
+    });
+    runFrames();
+    stage.root().removeChild(&box);
+    ASSERT_EQ(points.size(), 4u);
+    // The centre (120, 60) in units is (240, 120) in pixels.
+    EXPECT_FLOAT_EQ(points[0].x, 240.0f);
+    EXPECT_FLOAT_EQ(points[0].y, 120.0f);
+    // On the edge: the centre moved by half of width plus height (30) along the angle, and the previous
+    // position as far the other way.
+    EXPECT_FLOAT_EQ(points[1].x, 270.0f);
+    EXPECT_FLOAT_EQ(points[1].previousX, 210.0f);
+    EXPECT_FLOAT_EQ(points[1].y, 120.0f);
+    EXPECT_EQ(points[1].phase, ui_test::kPhaseDown);
+    // Near, a quarter turn: half the distance along the angle.
+    EXPECT_NEAR(points[2].x, 240.0f, 1e-3f);
+    EXPECT_NEAR(points[2].y, 130.0f, 1e-3f);
+    // No object: the default touch, unchanged.
+    EXPECT_EQ(points[3].x, -1.0f);
+    EXPECT_EQ(points[3].y, -1.0f);
+}
+
 // --- buttons and checks ---
 
 TEST(UiTestButtonsTest, ButtonsAreCollectedDepthFirstEachBeforeTheButtonsInsideIt) {
