@@ -219,6 +219,20 @@ TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
              t.touchUp();
          },
          {"b 1 400 300", "b 2 10 20", "e 2 10 20"}, {"e 1 400 300"}, 4, 0},
+        // Radius: half the usable height in pixels (300); 24 points in pairs across the centre, the first at
+        // angle 0, the last at (22 + 1.5) x 2pi / 24 + pi.
+        {"a scribble around the touch", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.5f, 0.5f));
+             t.scribble(nullptr);
+             t.touchUp();
+         },
+         {"b 1 400 300"}, {"m 1 102 339", "e 1 102 339"}, 26, 0},
+        {"a scribble whose predicate holds at once moves nothing", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.5f, 0.5f));
+             t.scribble([](UiTest&) { return true; });
+             t.touchUp();
+         },
+         {}, {"b 1 400 300", "e 1 400 300"}, 2, 0},
         {"a touch up without a touch down is a warning", [](ScriptedUiTest& t) { t.touchUp(); }, {}, {}, 0, 1},
         {"nothing to touch down on: the following touch up warns", [](ScriptedUiTest& t) {
              t.touchDownOn(nullptr);
@@ -254,6 +268,20 @@ TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
     }
 }
 
+TEST_F(UiTestFixture, AProbeReleasedWhileUpIsAFailedCheckAndTheReleaseGoesOn) {
+    start([](ScriptedUiTest& t) {
+        t.probeRelease();              // never pressed
+        t.probeTapAtPixel(10.0f, 20.0f); // a later probe tap is whole again
+    });
+    runFrames();
+    EXPECT_EQ(outcome.count(test_log::kFailed), 1);
+    EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
+    const std::vector<std::string>& got = recorder.events;
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "b 2 10 20");
+    EXPECT_EQ(got.back(), "e 2 10 20");
+}
+
 TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
     Sprite box;
     box.setHitRect(QuadRect{0.0f, 0.0f, 40.0f, 20.0f});
@@ -276,6 +304,38 @@ TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
     EXPECT_EQ(centre[3], -1.0f);
     EXPECT_EQ(centre[4], 400.0f);
     EXPECT_EQ(centre[5], 300.0f);
+}
+
+TEST_F(UiTestFixture, PointsOnAndNearAnObjectAreTakenFromItsCentreInPixels) {
+    Shape box;
+    ShapeItem rect;
+    rect.rect = {0.0f, 0.0f, 40.0f, 20.0f};
+    box.setItems({rect});
+    box.setPosition(100.0f, 50.0f);
+    stage.root().addChild(&box);
+    std::vector<UiTouch> points;
+    start([&](ScriptedUiTest& t) {
+        points = {t.touchPointOf(&box), t.pointOnObjectEdge(&box, 0.0f), t.pointNearObject(&box, 20.0f, 1.57079633f),
+                  t.pointOnObjectEdge(nullptr, 0.0f)};
+    });
+    runFrames();
+    stage.root().removeChild(&box);
+    ASSERT_EQ(points.size(), 4u);
+    // The centre (120, 60) in units is (240, 120) in pixels.
+    EXPECT_FLOAT_EQ(points[0].x, 240.0f);
+    EXPECT_FLOAT_EQ(points[0].y, 120.0f);
+    // On the edge: the centre moved by half of width plus height (30) along the angle, and the previous
+    // position as far the other way.
+    EXPECT_FLOAT_EQ(points[1].x, 270.0f);
+    EXPECT_FLOAT_EQ(points[1].previousX, 210.0f);
+    EXPECT_FLOAT_EQ(points[1].y, 120.0f);
+    EXPECT_EQ(points[1].phase, ui_test::kPhaseDown);
+    // Near, a quarter turn: half the distance along the angle.
+    EXPECT_NEAR(points[2].x, 240.0f, 1e-3f);
+    EXPECT_NEAR(points[2].y, 130.0f, 1e-3f);
+    // No object: the default touch, unchanged.
+    EXPECT_EQ(points[3].x, -1.0f);
+    EXPECT_EQ(points[3].y, -1.0f);
 }
 
 // --- buttons and checks ---
