@@ -1060,6 +1060,14 @@ int runClient(const ClientRunOptions& options) {
                     std::printf("[%7.3f] keep-alive posted to %s: %s\n", secondsSince(start), options.postMessages.c_str(),
                                 queued ? "queued" : "not queued");
                 }
+                if (options.eventChoice) {
+                    if (ql::MessageManager* events = ql::MessageManager::global()) {
+                        const bool flipped = events->flipEventSort();
+                        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+                        std::printf("[%7.3f] event list: sort flipped %s, choice %s\n", secondsSince(start),
+                                    flipped ? "sent" : "not sent", events->sendEventChoice(true, now) ? "sent" : "not sent");
+                    }
+                }
                 if (options.rankingKind >= 0) {
                     std::printf("[%7.3f] ranking list of kind %d asked for: %s\n", secondsSince(start),
                                 options.rankingKind, ql::requestRankingList(options.rankingKind) ? "sent" : "not sent");

@@ -101,6 +101,7 @@ void printUsage() {
                 "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
                 "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
                 "                  leave button)\n"
+                "  --event-choice  once in the home, flips the event list's sort and sends its event choice\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
                 "  --popup-action A  with --ranking, the first row's player popup also runs the popup\n"
@@ -508,6 +509,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.rankingKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--event-choice")) {
+            run.eventChoice = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--screen-requests")) {

@@ -50,7 +50,7 @@ bool LatencyProbe::start(double nowMs) {
 
 bool LatencyProbe::goesOn(double nowMs) const {
     return nowMs - startMs_ < static_cast<double>(target_->budgetSeconds) * 1000.0 &&
-           sent_ < target_->requiredCount;
+           answered_ < target_->requiredCount; // the accepted replies, not the probes sent, end it
 }
 
 void LatencyProbe::sendProbe(double nowMs, bool closing) {

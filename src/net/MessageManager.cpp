@@ -241,6 +241,26 @@ const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) con
     return best;
 }
 
+MessagePtr MessageManager::makeEventChoice(bool chooseEvent, int64_t nowSeconds) const {
+    const SortableRecord* chosen = nullptr;
+    if (chooseEvent) {
+        chosen = findRecord(11, false);
+        if (chosen == nullptr) {
+            chosen = findRecord(15, true);
+        }
+    }
+    if (chosen == nullptr) {
+        return makeMessage<Message39003>();
+    }
+    const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(chosen->d) - nowSeconds, 0, INT32_MAX);
+    return makeMessage<Message39003>(1, static_cast<int32_t>(left), static_cast<int32_t>(chosen->primary));
+}
+
+bool MessageManager::flipEventSort() {
+    setSortMode(!sortBySecondary_);
+    return sendMessage(makeMessage<Message39004>(-1));
+}
+
 void MessageManager::sortRecords() {
     // std::stable_sort uses a buffer as large as the list when it can get one and merges in place when
     // it cannot, so a failed allocation only makes the sort slower.

@@ -143,6 +143,13 @@ public:
     // order; scanned from the last record, a later-scanned one wins only when strictly lower. Null when
     // none qualifies.
     const SortableRecord* findRecord(int32_t limit, bool byTime) const;
+    // The event list's choice (39003): the event whose c is below 11 with the lowest order, failing that
+    // the one whose c is below 15 with the earliest stamp, sent as kind 1 with the seconds from nowSeconds
+    // to its d (at least 0) and its id; the defaults 0, 0, -1 when none qualifies or none is asked for.
+    MessagePtr makeEventChoice(bool chooseEvent, int64_t nowSeconds) const;
+    bool sendEventChoice(bool chooseEvent, int64_t nowSeconds) { return sendMessage(makeEventChoice(chooseEvent, nowSeconds)); }
+    // Flips the event list between the id and the order sort and tells the server (39004 with -1).
+    bool flipEventSort();
 
     // Requests by id: a record waits for the server's reply (24123) of its id and keeps it once it has
     // arrived, until the waiting code takes it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -158,4 +159,37 @@ TEST(EventListMessage, TheManagerTakesTheEntriesAndFindsTheChosenEvent) {
 }
 
 } // namespace
+TEST(EventListMessage, TheEventChoiceCarriesTheChosenEventOrTheDefaults) {
+    struct Case {
+        bool choose;
+        std::vector<std::array<int32_t, 4>> events; // id, order, c, d
+        int32_t kind, value, eventId;
+    };
+    const Case cases[] = {
+        {true, {{10, 5, 10, 1300}, {30, 1, 12, 1200}, {20, 2, 9, 1100}}, 1, 100, 20},  // c below 11, lowest order
+        {true, {{10, 5, 14, 900}, {30, 1, 16, 1200}}, 1, 0, 10},                       // below 15; d passed: 0
+        {true, {{30, 1, 16, 1200}}, 0, 0, -1},                                         // none qualifies
+        {false, {{20, 2, 9, 1100}}, 0, 0, -1},                                         // the plain button
+    };
+    for (const Case& c : cases) {
+        auto message = makeMessage<Message49003>();
+        for (const auto& e : c.events) {
+            message->entries.push_back(event(e[0], e[1], e[2], e[3]));
+            message->entries.back()->d = e[3];
+        }
+        MessageManager manager;
+        manager.onEventList(*message);
+        MessagePtr choice = manager.makeEventChoice(c.choose, 1000);
+        ASSERT_NE(choice, nullptr);
+        const auto& sent = static_cast<const Message39003&>(*choice);
+        EXPECT_EQ(sent.kind, c.kind) << c.eventId;
+        EXPECT_EQ(sent.value, c.value) << c.eventId;
+        EXPECT_EQ(sent.eventId, c.eventId);
+    }
+    MessageManager unconnected;
+    EXPECT_FALSE(unconnected.sendEventChoice(true, 1000)); // no connection: nothing queued
+    EXPECT_FALSE(unconnected.flipEventSort());
+    EXPECT_TRUE(unconnected.sortBySecondary()); // the switch flips all the same
+}
+
 } // namespace ql

@@ -521,13 +521,15 @@ TEST(LatencyProbeTest, AnEndpointThatDoesNotOpenStillEndsAndReports) {
     manager.onProbeTarget(unopenable(50, 60'000, 60));
     manager.update(0.016f, 0.0);
     EXPECT_EQ(manager.runningProbeCount(), 1);
-    manager.onProbeTarget(unopenable(2, 30, 5));
+    manager.onProbeTarget(unopenable(2, 30, 1));
     ASSERT_TRUE(waitUntil([&] {
         manager.update(0.016f, 0.0);
         return peer.stats().latencyReports == 2 && manager.runningProbeCount() == 0;
     })) << peer.stats().latencyReports << " reports";
     const PeerStats stats = peer.stats();
-    EXPECT_EQ(stats.lastLatencySent, 2); // the count ends it, well before its five seconds
+    // No reply is accepted, so its one-second budget ends it: a probe every 30 ms until then.
+    EXPECT_GT(stats.lastLatencySent, 2);
+    EXPECT_LE(stats.lastLatencySent, 40);
     EXPECT_EQ(stats.lastLatencyAnswered, 0);
     EXPECT_EQ(stats.lastLatencyResult, 5); // enough sent, none answered
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.eventStatusReports.size() == 2; }, 2000));

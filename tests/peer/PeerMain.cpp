@@ -273,6 +273,11 @@ int main(int argc, char** argv) {
         std::printf(" [%s]", form.c_str());
     }
     std::printf("\n");
+    std::printf("event status reports: %zu, event choices: %zu", stats.eventStatusReports.size(), stats.eventChoices.size());
+    for (const std::string& choice : stats.eventChoices) {
+        std::printf(" %s", choice.c_str());
+    }
+    std::printf("\n");
     std::printf("account requests: %zu", stats.accountRequests.size());
     for (const std::string& request : stats.accountRequests) {
         std::printf(" [%s]", request.c_str());

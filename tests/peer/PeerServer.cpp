@@ -661,6 +661,12 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case Message39004::kType:
         stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
         break;
+    case Message39003::kType: {
+        const auto& choice = static_cast<Message39003&>(*message);
+        stats_.eventChoices.push_back(std::to_string(choice.kind) + "/" + std::to_string(choice.value) + "/" +
+                                      std::to_string(choice.eventId));
+        break;
+    }
     case kLeftDeviceBattleType: {
         // The player left a battle run on the device: the home data again, as after any battle.
         stats_.deviceBattlesLeft++;

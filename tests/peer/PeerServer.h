@@ -91,6 +91,7 @@ struct PeerStats {
     int eventListsSent = 0;                  // 49003
     int deliveriesSent = 0;                  // 24111 carrying a delivery (home scenario)
     std::vector<int32_t> eventStatusReports; // 39004 values
+    std::vector<std::string> eventChoices;   // 39003 as "kind/value/eventId"
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
     int battleStartsSent = 0;                // 20559
     int battleTicks = 0;                     // steps of the battle run for the client
