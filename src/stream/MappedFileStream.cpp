@@ -168,7 +168,7 @@ void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
     data_ = static_cast<uint8_t*>(address);
     contents_ = MappedBuffer(nullptr,
                              std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
-                             length, false, false);
+                             length, false, true);
 }
 
 void MappedFileStream::closeFile() const {
@@ -286,8 +286,9 @@ bool MappedFileStream::map(bool populate) {
         ::madvise(address, length, MADV_WILLNEED);
     }
     data_ = static_cast<uint8_t*>(address);
+    // Marked as a file mapping (the bytes are pages of the file, not a heap copy).
     contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(data_, [length](uint8_t* p) { ::munmap(p, length); }),
-                             size_, !writable_, false);
+                             size_, !writable_, true);
     return true;
 }
 
