@@ -210,6 +210,14 @@ TEST_F(TextureLoaderTest, PvrOnADeviceWithoutPvrtcDecodesToRgba8) {
     EXPECT_EQ(texture->desc().pixelFormat, 70u);
     EXPECT_EQ(texture->desc().width, 8u);
     EXPECT_FALSE(TextureLoader::readDecodeCache("tex/a.pvr", bufferOf(file)).pixels.empty());
+
+    // A version-3 file of 8 x 8 with its four levels (32 bytes each) keeps them all when decoded here.
+    std::vector<uint8_t> chain = pvr3(3);
+    chain.resize(52 + 4 * 32);
+    put32(chain, 44, 4);
+    const auto levels = loader.loadByName(String("tex/chain.pvr"), bufferOf(chain));
+    ASSERT_FALSE(isPlaceholder(levels));
+    EXPECT_EQ(levels->desc().mipLevels, 4u);
 }
 
 TEST_F(TextureLoaderTest, CachePathsStayUnderTheCacheFolder) {
