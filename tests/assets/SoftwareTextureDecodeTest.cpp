@@ -222,6 +222,10 @@ TEST(SoftwareTextureDecode, DecodeAndCacheWritesWhatTheNextReadFinds) {
     const Bytes bad = ktx2(37);
     EXPECT_TRUE(decodeAndCache(TextureFileKind::Ktx, failedPath.c_str(), bad.data(), bad.size()).pixels.empty());
     EXPECT_FALSE(std::filesystem::exists(failedPath));
+    // A miss makes the cache file's folder, ready for the write that follows it.
+    const std::string missing = folder + "/new/sub/c.cache";
+    EXPECT_TRUE(readDecodeCache(missing.c_str(), bytes.data(), bytes.size()).pixels.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/new/sub"));
     std::filesystem::remove_all(folder);
 }
 
