@@ -3,6 +3,8 @@
 
 - checker.png: 32 x 32 RGBA, red and blue squares of 8 pixels with a half-transparent green border row;
 - solid.ktx: a KTX 1 file of one 8 x 8 ETC1 level (four solid blocks of one colour);
+- levels.pvr: a PVR (version 3) file of 16 x 16 PVRTC 4 bpp with its five levels, each level one opaque
+  colour (red, green, blue, white, grey from the full size down);
 - hero.png and hero-mask.png: a 16 x 16 RGB picture and its grey mask, the parts of the recoloured image
   resource "textures/hero.png|textures/hero-mask.png:hue:120.recolor".
 All drawn here; nothing is taken from elsewhere.
@@ -56,6 +58,27 @@ def solid_ktx():
     return header + struct.pack("<I", len(data)) + data
 
 
+def pvrtc_opaque_word(r5, g5, b5):
+    # Modulation 0 everywhere (colour A only); colours A and B opaque, A's blue in four bits.
+    colour_a = 0x8000 | (r5 << 10) | (g5 << 5) | ((b5 >> 1) << 1)
+    colour_b = 0x8000 | (r5 << 10) | (g5 << 5) | b5
+    return struct.pack("<II", 0, colour_a | (colour_b << 16))
+
+
+def levels_pvr():
+    side = 16
+    # version, flags, pixel format 3 (PVRTC 4 bpp RGBA) as 64 bits, colour space 0, channel type,
+    # height, width, depth, surfaces, faces, mipMapCount, metaDataSize
+    header = struct.pack("<IIQIIIIIIIII", 0x03525650, 0, 3, 0, 0, side, side, 1, 1, 1, 5, 0)
+    colours = [(31, 0, 0), (0, 31, 0), (0, 0, 31), (31, 31, 31), (16, 16, 16)]
+    data = b""
+    for level, colour in enumerate(colours):
+        s = max(1, side >> level)
+        words = max(2, s // 4) * max(2, s // 4)
+        data += pvrtc_opaque_word(*colour) * words
+    return header + data
+
+
 def hero():
     rows = [[(200 if x < 8 else 40), 60, (40 if x < 8 else 200)] for x in range(16)]
     return png(16, 16, 3, [sum(rows, [])] * 16)
@@ -67,7 +90,8 @@ def hero_mask():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in (("checker.png", checker()), ("solid.ktx", solid_ktx()), ("hero.png", hero()),
+    for name, data in (("checker.png", checker()), ("solid.ktx", solid_ktx()), ("levels.pvr", levels_pvr()),
+                       ("hero.png", hero()),
                        ("hero-mask.png", hero_mask())):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

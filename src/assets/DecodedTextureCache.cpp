@@ -29,6 +29,21 @@ uint64_t load(const uint8_t* p, int bytes) {
     return value;
 }
 
+// Makes the folder part of a cache path (before its last '/', else its last '\\') when it is missing; a path
+// without one needs nothing.
+void decodeCacheMakeFolder(const char* cachePath) {
+    const std::string path(cachePath);
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) {
+        cut = path.rfind('\\');
+    }
+    if (cut == std::string::npos || cut == 0) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path.substr(0, cut)), ignored);
+}
+
 bool isCachedFormat(uint64_t format) { return format == PixelFormats::kRGBA8Unorm || format == PixelFormats::kBGRA8Unorm; }
 
 } // namespace
@@ -55,11 +70,7 @@ bool writeDecodeCache(const char* cachePath, const uint8_t* source, uint64_t sou
         decoded.width > 0xFFFF || decoded.height > 0xFFFF) {
         return false;
     }
-    const std::filesystem::path folder = std::filesystem::path(cachePath).parent_path();
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
+    decodeCacheMakeFolder(cachePath);
     uint8_t header[kDecodeCacheHeaderSize];
     store(header, kVersion, 2);
     store(header + 2, sourceLength, 8);
@@ -87,6 +98,8 @@ DecodedTexture readDecodeCache(const char* cachePath, const uint8_t* source, uin
     if (!cachePath || !*cachePath || (!source && sourceLength != 0)) {
         return result;
     }
+    // The folder is made here already, so that the write after a miss finds it.
+    decodeCacheMakeFolder(cachePath);
     StreamPtr stream = openStream(cachePath, 0);
     if (!stream || !stream->isOpen()) {
         return result;

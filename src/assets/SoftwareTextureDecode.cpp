@@ -4,8 +4,10 @@
 #include <string>
 
 #include "assets/TextureDecoding.h"
+#include "assets/Pvrtc.h"
 #include "assets/WholeFileReaders.h"
 #include "core/Log.h"
+#include "render/TextureSlot.h"
 
 namespace ql {
 
@@ -49,7 +51,8 @@ DecodedTexture decodeLevels(PixelFormatCode format, uint32_t width, uint32_t hei
         return result;
     }
     const bool srgb = isAstcSrgbFormat(format) || format == PixelFormats::kEtc2RGB8_sRGB ||
-                      format == PixelFormats::kEtc2RGB8A1_sRGB;
+                      format == PixelFormats::kEtc2RGB8A1_sRGB || format == PixelFormats::kPvrtcRgba2_sRGB ||
+                      format == PixelFormats::kPvrtcRgba4_sRGB;
     uint64_t offset = 0;
     uint32_t w = width, h = height;
     for (uint32_t level = 0; level < levelCount; ++level) {
@@ -173,9 +176,43 @@ DecodedTexture decodePvr(const uint8_t* bytes, uint64_t length) {
         fail("PVR header not readable");
         return {};
     }
-    const LevelData level{bytes + header.dataOffset, length - header.dataOffset};
-    return decodeLevels(header.twoBitsPerPixel ? PixelFormats::kPvrtcRgba2 : PixelFormats::kPvrtcRgba4, header.width,
-                        header.height, 1, &level);
+    // The level count the header records: version 3 gives mipMapCount; the legacy header holds the whole
+    // chain when its mipMapCount is at least 2 and a side is at least 2, else one level. A non-zero colour
+    // space of version 3 marks sRGB data, made linear after decoding.
+    const bool version3 = loadLe(bytes, 4) == 0x03525650u;
+    uint32_t recorded = 1;
+    if (version3) {
+        const auto mips = static_cast<uint32_t>(loadLe(bytes + 44, 4));
+        recorded = mips == 0 ? 1 : mips;
+    } else if (loadLe(bytes + 12, 4) >= 2 && (header.width >= 2 || header.height >= 2)) {
+        recorded = textureLevelCount(header.width, header.height);
+    }
+    const bool srgb = version3 && loadLe(bytes + 16, 4) != 0;
+    PixelFormatCode format = header.twoBitsPerPixel ? PixelFormats::kPvrtcRgba2 : PixelFormats::kPvrtcRgba4;
+    if (srgb) {
+        format += 1;
+    }
+    // Levels follow one another, each max(2, w / blockWidth) x max(2, h / 4) words; a file that ends
+    // before a recorded level keeps the levels it holds.
+    LevelData levels[kDecodeCacheMaxLevels];
+    uint32_t count = 0;
+    uint64_t offset = header.dataOffset;
+    uint32_t w = header.width, h = header.height;
+    const uint32_t wanted = recorded < kDecodeCacheMaxLevels ? recorded : kDecodeCacheMaxLevels;
+    while (count < wanted) {
+        const uint64_t size = pvrtcDataSize(header.twoBitsPerPixel, w, h);
+        if (offset > length || size > length - offset) {
+            break;
+        }
+        levels[count++] = {bytes + offset, size};
+        offset += size;
+        w = w > 1 ? w >> 1 : 1;
+        h = h > 1 ? h >> 1 : 1;
+    }
+    if (count < recorded) {
+        fail("PVR data holds " + std::to_string(count) + " of its " + std::to_string(recorded) + " levels");
+    }
+    return decodeLevels(format, header.width, header.height, count, levels);
 }
 
 } // namespace

@@ -352,15 +352,7 @@ std::shared_ptr<GpuTexture> TextureLoader::loadKtx2(const MappedBuffer& bytes, c
         }
         return uploadLevels(static_cast<uint32_t>(format), width, height, fileLevels, ranges, data, storageMode);
     }
-    DecodedTexture decoded = softwarePath(TextureFileKind::Ktx, bytes, name);
-    LevelRange ranges[kDecodeCacheMaxLevels];
-    if (decoded.pixels.empty() || decoded.levelCount == 0 || decoded.levelCount > kDecodeCacheMaxLevels ||
-        !textureLevelRanges(decoded.pixelFormat, decoded.width, decoded.height, decoded.levelCount, 0,
-                            decoded.pixels.length(), ranges)) {
-        return nullptr;
-    }
-    return uploadLevels(static_cast<uint32_t>(decoded.pixelFormat), decoded.width, decoded.height, decoded.levelCount,
-                        ranges, decoded.pixels.data(), storageMode);
+    return uploadDecoded(softwarePath(TextureFileKind::Ktx, bytes, name), storageMode);
 }
 
 std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, const char* name, uint32_t storageMode) {

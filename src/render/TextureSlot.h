@@ -123,7 +123,8 @@ public:
 
     // Empty slot on the current device; flags cleared.
     void reset();
-    // Drops the texture, tells the batch renderer the slot is gone and empties the slot.
+    // Drops the texture and empties the slot. Batches hold the texture itself (shared), not the slot, so the
+    // batch renderer needs no word of it and a batch still drawing keeps its texture.
     void destroy();
     void clearTexture() { texture.reset(); }
     // Stores the texture (an empty one keeps the size and GL format) and applies the sampler.

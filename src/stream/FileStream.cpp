@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/Log.h"
+#include "core/CrashScope.h"
 #include "core/String.h"
 
 namespace ql {
@@ -43,12 +44,17 @@ FileStream::FileStream(const char* realPath, unsigned mode) : CachedContentsStre
     file_ = std::fopen(realPath, writing ? "wbe" : "rbe");
     if (!file_) {
         int error = errno;
+        reportFileError(String(__FILE__), __LINE__);
         reportError(String::format("cannot open %s: %s", realPath, std::strerror(error)).c_str(), false);
         return;
     }
     if (!writing) {
         struct stat status {};
-        if (::fstat(::fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool statFailed = ::fstat(::fileno(file_), &status) != 0;
+        if (statFailed) {
+            reportFileError(String(__FILE__), __LINE__);
+        }
+        if (statFailed || !S_ISREG(status.st_mode)) {
             reportError(String::format("cannot read %s: not a readable file", realPath).c_str(), false);
             std::fclose(file_);
             file_ = nullptr;

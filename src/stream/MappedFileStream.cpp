@@ -9,14 +9,18 @@
 #include <unistd.h>
 
 #include "core/Log.h"
+#include "core/CrashScope.h"
 #include "core/String.h"
 
 namespace ql {
 
 namespace {
 
-void reportSystemFailure(const char* what, const char* path) {
-    int error = errno;
+// The system error is noted for a crash report (reportFileError: its text, the thread and this source line)
+// and printed with the call and the path.
+void reportSystemFailure(const char* what, const char* path, int line) {
+    const int error = errno;
+    reportFileError(String(__FILE__), line);
     reportError(String::format("%s failed for %s: %s", what, path, std::strerror(error)).c_str(), false);
 }
 
@@ -96,7 +100,7 @@ bool MappedFileStream::openFile(const char* realPath, bool writing) {
                   : ::open(realPath, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         if (writing || errno != ENOENT) {
-            reportSystemFailure("open", realPath);
+            reportSystemFailure("open", realPath, __LINE__);
         }
         return false;
     }
@@ -110,7 +114,7 @@ bool MappedFileStream::openFileAt(int folder, const char* relative, const char* 
     fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         if (errno != ENOENT) {
-            reportSystemFailure("open", realPath ? realPath : relative);
+            reportSystemFailure("open", realPath ? realPath : relative, __LINE__);
         }
         return false;
     }
@@ -128,7 +132,7 @@ void MappedFileStream::openForReading(const char* realPath, bool checkKind) {
     }
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", realPath);
+        reportSystemFailure("fstat", realPath, __LINE__);
         closeFile();
         return;
     }
@@ -148,7 +152,7 @@ void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
         return;
     }
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-        reportSystemFailure("ftruncate", realPath);
+        reportSystemFailure("ftruncate", realPath, __LINE__);
         closeFile();
         return;
     }
@@ -160,7 +164,7 @@ void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
     void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     closeFile();
     if (address == MAP_FAILED) {
-        reportSystemFailure("mmap", realPath);
+        reportSystemFailure("mmap", realPath, __LINE__);
         size_ = 0;
         return;
     }
@@ -168,7 +172,7 @@ void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
     data_ = static_cast<uint8_t*>(address);
     contents_ = MappedBuffer(nullptr,
                              std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
-                             length, false, false);
+                             length, false, true);
 }
 
 void MappedFileStream::closeFile() const {
@@ -185,7 +189,7 @@ bool MappedFileStream::learnSize() const {
     sizeKnown_ = true;
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", path());
+        reportSystemFailure("fstat", path(), __LINE__);
         closeFile();
         return false;
     }
@@ -257,7 +261,7 @@ bool MappedFileStream::map(bool populate) {
     // The length now, not the one taken earlier: pages past the end of the file cannot be read.
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", path());
+        reportSystemFailure("fstat", path(), __LINE__);
         closeFile();
         return false;
     }
@@ -277,7 +281,7 @@ bool MappedFileStream::map(bool populate) {
                            fd_, 0);
     closeFile();
     if (address == MAP_FAILED) {
-        reportSystemFailure("mmap", path());
+        reportSystemFailure("mmap", path(), __LINE__);
         size_ = 0;
         position_ = 0;
         return false;
@@ -286,8 +290,9 @@ bool MappedFileStream::map(bool populate) {
         ::madvise(address, length, MADV_WILLNEED);
     }
     data_ = static_cast<uint8_t*>(address);
+    // Marked as a file mapping (the bytes are pages of the file, not a heap copy).
     contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(data_, [length](uint8_t* p) { ::munmap(p, length); }),
-                             size_, !writable_, false);
+                             size_, !writable_, true);
     return true;
 }
 
@@ -316,7 +321,7 @@ uint64_t MappedFileStream::read(void* destination, uint64_t length) {
     if (fd_ >= 0) {
         int64_t got = readAt(fd_, static_cast<uint8_t*>(destination), count, position_);
         if (got < 0) {
-            reportSystemFailure("read", path());
+            reportSystemFailure("read", path(), __LINE__);
             return 0;
         }
         if (static_cast<uint64_t>(got) < count) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -116,6 +117,67 @@ TEST(SoftwareTextureDecode, KtxLevelsDecodeInOrder) {
     EXPECT_NEAR(pixel(s, 0)[2], 55, 1);
 }
 
+// A PVR file of PVRTC 4 bpp words that all hold one opaque colour (both colours grey 5-bit level `level`),
+// with `storedLevels` levels of data behind the header.
+Bytes pvrFile(bool version3, uint32_t side, uint32_t recordedMips, uint32_t storedLevels, uint32_t colourSpace,
+              uint32_t level) {
+    Bytes b;
+    if (version3) {
+        for (uint32_t v : {0x03525650u, 0u, 3u, 0u, colourSpace, 0u, side, side, 1u, 1u, 1u, recordedMips, 0u}) {
+            put32(b, v);
+        }
+    } else {
+        for (uint32_t v : {52u, side, side, recordedMips, 25u, 0u, 4u, 0u, 0u, 0u, 0xFFu}) {
+            put32(b, v);
+        }
+        b.insert(b.end(), {'P', 'V', 'R', '!'});
+        put32(b, 1);
+    }
+    const uint32_t blue4 = level >> 1;
+    const uint32_t colourA = 0x8000u | level << 10 | level << 5 | blue4 << 1;
+    const uint32_t colourB = 0x8000u | level << 10 | level << 5 | level;
+    for (uint32_t i = 0, s = side; i < storedLevels; ++i, s = s > 1 ? s >> 1 : 1) {
+        const uint32_t words = std::max(2u, s / 4) * std::max(2u, s / 4);
+        for (uint32_t w = 0; w < words; ++w) {
+            put32(b, 0);
+            put32(b, colourA | colourB << 16);
+        }
+    }
+    return b;
+}
+
+TEST(SoftwareTextureDecode, PvrFilesDecodeTheLevelsTheirHeadersRecord) {
+    // Level 16 of 31 decodes to 132; as sRGB that is 58 linear.
+    struct Case {
+        const char* name;
+        bool version3;
+        uint32_t recordedMips, storedLevels, colourSpace;
+        uint32_t levels;
+        int firstByte;
+    } cases[] = {
+        {"version 3, five levels", true, 5, 5, 0, 5, 132},
+        {"version 3, sRGB colour space made linear", true, 5, 5, 1, 5, 58},
+        {"version 3, data for one of five levels", true, 5, 1, 0, 1, 132},
+        {"legacy, mipMapCount 2 means the whole chain", false, 2, 5, 0, 5, 132},
+        {"legacy, one level", false, 1, 5, 0, 1, 132},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = pvrFile(c.version3, 16, c.recordedMips, c.storedLevels, c.colourSpace, 16);
+        const DecodedTexture t = decodeTextureFile(TextureFileKind::Pvr, bytes.data(), bytes.size());
+        ASSERT_EQ(t.levelCount, c.levels) << c.name;
+        EXPECT_EQ(t.pixelFormat, PixelFormats::kRGBA8Unorm) << c.name;
+        uint64_t total = 0;
+        for (uint32_t i = 0, s = 16; i < c.levels; ++i, s = s > 1 ? s >> 1 : 1) {
+            total += uint64_t{s} * s * 4;
+        }
+        ASSERT_EQ(t.pixels.length(), total) << c.name;
+        EXPECT_NEAR(pixel(t, 0)[0], c.firstByte, 1) << c.name;
+        EXPECT_EQ(pixel(t, 0)[3], 255) << c.name;
+        // The 1 x 1 level, read from its own 32-byte words.
+        EXPECT_NEAR(pixel(t, total - 4)[1], c.firstByte, 1) << c.name;
+    }
+}
+
 TEST(SoftwareTextureDecode, BadFilesGiveEmptyResults) {
     Ktx1 badFormat;
     badFormat.glInternalFormat = 0x1908;
@@ -160,6 +222,10 @@ TEST(SoftwareTextureDecode, DecodeAndCacheWritesWhatTheNextReadFinds) {
     const Bytes bad = ktx2(37);
     EXPECT_TRUE(decodeAndCache(TextureFileKind::Ktx, failedPath.c_str(), bad.data(), bad.size()).pixels.empty());
     EXPECT_FALSE(std::filesystem::exists(failedPath));
+    // A miss makes the cache file's folder, ready for the write that follows it.
+    const std::string missing = folder + "/new/sub/c.cache";
+    EXPECT_TRUE(readDecodeCache(missing.c_str(), bytes.data(), bytes.size()).pixels.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/new/sub"));
     std::filesystem::remove_all(folder);
 }
 

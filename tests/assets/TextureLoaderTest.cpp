@@ -12,6 +12,7 @@
 #include "assets/TextureLoader.h"
 #include "files/StandardDirectories.h"
 #include "render/device/GpuResource.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 
@@ -202,6 +203,24 @@ TEST_F(TextureLoaderTest, TheSoftwarePathDecodesOnceAndCachesOnlyWholeResults) {
     EXPECT_FALSE(std::filesystem::exists(decodedTextureCachePath(String("content/bad.ktx")).c_str()));
 }
 
+TEST_F(TextureLoaderTest, PvrOnADeviceWithPvrtcUploadsTheStoredLevels) {
+    auto metal = createMetalContext();
+    ASSERT_NE(metal, nullptr);
+    if (!metal->supportsPixelFormat(166)) GTEST_SKIP() << "this stand-in lacks PVRTC";
+    // Version 3, 8 x 8 PVRTC 4 bpp RGBA in the sRGB colour space, four levels of 32 bytes.
+    std::vector<uint8_t> chain = pvr3(3);
+    chain.resize(52 + 4 * 32);
+    put32(chain, 16, 1);
+    put32(chain, 44, 4);
+    TextureLoader loader(metal);
+    const auto texture = loader.loadByName(String("tex/native.pvr"), bufferOf(chain));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->desc().pixelFormat, 167u);
+    EXPECT_EQ(texture->desc().mipLevels, 4u);
+    EXPECT_TRUE(TextureLoader::readDecodeCache("tex/native.pvr", bufferOf(chain)).pixels.empty()) << "not decoded here";
+    metal->shutdown();
+}
+
 TEST_F(TextureLoaderTest, PvrOnADeviceWithoutPvrtcDecodesToRgba8) {
     std::vector<uint8_t> file = pvrLegacy(true);
     TextureLoader loader;
@@ -210,6 +229,14 @@ TEST_F(TextureLoaderTest, PvrOnADeviceWithoutPvrtcDecodesToRgba8) {
     EXPECT_EQ(texture->desc().pixelFormat, 70u);
     EXPECT_EQ(texture->desc().width, 8u);
     EXPECT_FALSE(TextureLoader::readDecodeCache("tex/a.pvr", bufferOf(file)).pixels.empty());
+
+    // A version-3 file of 8 x 8 with its four levels (32 bytes each) keeps them all when decoded here.
+    std::vector<uint8_t> chain = pvr3(3);
+    chain.resize(52 + 4 * 32);
+    put32(chain, 44, 4);
+    const auto levels = loader.loadByName(String("tex/chain.pvr"), bufferOf(chain));
+    ASSERT_FALSE(isPlaceholder(levels));
+    EXPECT_EQ(levels->desc().mipLevels, 4u);
 }
 
 TEST_F(TextureLoaderTest, CachePathsStayUnderTheCacheFolder) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "core/CrashScope.h"
 #include "core/Log.h"
 #include "LogCapture.h"
 
@@ -258,8 +261,24 @@ TEST(FileStream, WriteModeStartsEmptyAndContentsReadOnce) {
 
 TEST(FileStream, MissingFileIsReportedAndClosed) {
     TempDir dir;
+    clearCrashScopeValues();
     int errors = errorsDuring([&] { EXPECT_FALSE(FileStream(dir.file("none").c_str(), 0).isOpen()); });
     EXPECT_EQ(errors, 1);
+    // The system's reason, with the thread and the source line, is kept for a crash report.
+    const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+    EXPECT_NE(note.find(std::strerror(ENOENT)), std::string::npos) << note;
+    EXPECT_NE(note.find("FileStream.cpp"), std::string::npos) << note;
+}
+
+TEST(MappedFileStream, AFailedSystemCallIsNotedForACrashReport) {
+    // A folder opened for writing: open fails with EISDIR.
+    TempDir dir;
+    clearCrashScopeValues();
+    int errors = errorsDuring([&] { EXPECT_FALSE(MappedFileStream(dir.path().c_str(), StreamMode::kWrite, 4).isOpen()); });
+    EXPECT_EQ(errors, 1);
+    const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+    EXPECT_NE(note.find(std::strerror(EISDIR)), std::string::npos) << note;
+    EXPECT_NE(note.find("MappedFileStream.cpp"), std::string::npos) << note;
 }
 
 TEST(MemoryStream, SeekIsNotClampedAndWritesStayInside) {
