@@ -41,6 +41,7 @@
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -133,6 +134,8 @@ GameInstance::~GameInstance() {
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
+    // The process-wide utility pipelines hold objects of the device, which goes after the game.
+    releaseUtilityPipelineCaches();
     playerId_.reset();
     AccountInfo::destroy();
     LocalNotificationList::destroy();

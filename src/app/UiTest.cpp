@@ -6,6 +6,7 @@
 #include "app/TestLog.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "render/device/ObjectQueries.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -663,15 +664,10 @@ std::vector<Button*> UiTest::findButtonsByLabel(const LabelCriteria& criteria) {
 
 std::vector<Button*> UiTest::findButtonsByName(const String& pattern) {
     const std::vector<Button*> buttons = collectButtons();
-    const bool prefix = pattern.endsWith("*");
-    const String stem = prefix ? pattern.substring(0, pattern.length() - 1) : pattern;
-    return onMain([this, &buttons, prefix, &stem] {
+    return onMain([this, &buttons, &pattern] {
         std::vector<Button*> out;
         for (Button* b : buttons) {
-            if (!isLive(b)) {
-                continue;
-            }
-            if (prefix ? b->getName().startsWith(stem) : b->getName() == stem) {
+            if (isLive(b) && matchesNamePattern(pattern, b->getName())) {
                 out.push_back(b);
             }
         }

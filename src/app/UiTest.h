@@ -157,7 +157,7 @@ public:
     // --- finding and pressing ---
     void dumpButtons();
     std::vector<Button*> findButtonsByLabel(const LabelCriteria& criteria);
-    // Buttons whose name matches the pattern: equal, or with a trailing '*' starting with what precedes it.
+    // Buttons whose name matches the pattern (matchesNamePattern: a '*' at the start, the end or both ends).
     std::vector<Button*> findButtonsByName(const String& pattern);
     Button* findButtonByName(const String& pattern);
     Button* findChildButton(Sprite* container, const String& name);

@@ -409,10 +409,14 @@ TEST_F(UiTestFixture, WaitingForAButtonFindsItByNameOrTimesOutInGameTime) {
     Button* found = nullptr;
     Button* missing = &shown;
     Button* pattern = nullptr;
+    Button* suffix = nullptr;
+    Button* inner = nullptr;
     start(
         [&](ScriptedUiTest& t) {
             found = t.waitForButton(String("shop_button"));
             pattern = t.findButtonByName(String("shop*"));
+            suffix = t.findButtonByName(String("*_button"));
+            inner = t.findButtonByName(String("*op_bu*"));
             missing = t.waitForButton(String("no_button"));
         },
         300);
@@ -420,6 +424,8 @@ TEST_F(UiTestFixture, WaitingForAButtonFindsItByNameOrTimesOutInGameTime) {
     stage.root().removeChild(&shown);
     EXPECT_EQ(found, &shown);
     EXPECT_EQ(pattern, &shown);
+    EXPECT_EQ(suffix, &shown); // a leading marker: the name ends with the rest
+    EXPECT_EQ(inner, &shown);  // markers at both ends: the name contains it
     EXPECT_EQ(missing, nullptr);
     // shown and takes touches; then neither for the missing one
     EXPECT_EQ(outcome.count(test_log::kPassed), 2);

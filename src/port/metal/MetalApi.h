@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,15 +182,51 @@ public:
     virtual const SamplerDescriptor& descriptor() const = 0;
 };
 
+// MTLFunctionConstantValues: values set by index with their MTLDataType (53 bool, 29 int, 33 uint, 3 float);
+// a bool takes one byte of the value, the others four.
+struct FunctionConstantValues {
+    struct Value {
+        uint32_t index = 0;
+        uint32_t dataType = 0;
+        std::array<uint8_t, 4> bytes{};
+    };
+    std::vector<Value> values;
+    void setConstantValue(const void* value, uint32_t dataType, uint32_t index) {
+        Value entry;
+        entry.index = index;
+        entry.dataType = dataType;
+        std::memcpy(entry.bytes.data(), value, dataType == 53 ? 1 : 4);
+        values.push_back(entry);
+    }
+};
+
+// MTLCompileOptions: the language version (MTLLanguageVersion: 0x10001 1.1, 0x10002 1.2, 0x20000 2.0, …).
+struct CompileOptions {
+    uint32_t languageVersion = 0x20002;
+};
+
+// MTLFunctionType codes.
+namespace FunctionType {
+constexpr uint32_t kVertex = 1;
+constexpr uint32_t kFragment = 2;
+constexpr uint32_t kKernel = 3;
+} // namespace FunctionType
+
 class Function : public Resource {
 public:
     virtual std::string name() const = 0;
+    virtual uint32_t functionType() const = 0;
+    // The constant values it was specialised with (none for newFunction without values).
+    virtual const FunctionConstantValues& constantValues() const = 0;
 };
 
 class Library : public Resource {
 public:
     // Null when the library has no function of that name.
     virtual std::shared_ptr<Function> newFunction(const std::string& name) = 0;
+    // newFunctionWithName:constantValues:error: null, with the reason in `error`, when there is none.
+    virtual std::shared_ptr<Function> newFunction(const std::string& name, const FunctionConstantValues& values,
+                                                  std::string& error) = 0;
 };
 
 class Fence : public Resource {};
@@ -305,6 +343,11 @@ public:
     virtual std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) = 0;
     // Null with the compiler's text in `error` when the source does not compile.
     virtual std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) = 0;
+    virtual std::shared_ptr<Library> newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                                          std::string& error) = 0;
+    // newLibraryWithData:error: over a compiled library's bytes (copied); null with the reason in `error`
+    // when they are not a library.
+    virtual std::shared_ptr<Library> newLibraryWithData(const uint8_t* bytes, uint64_t length, std::string& error) = 0;
     // Null with the reason in `error` when the descriptor is invalid (as Metal's validation would say).
     virtual std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                         std::string& error) = 0;

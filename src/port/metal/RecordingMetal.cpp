@@ -137,25 +137,40 @@ private:
 
 class RecordingFunction final : public Function {
 public:
-    explicit RecordingFunction(std::string name) : name_(std::move(name)) {}
+    RecordingFunction(std::string name, uint32_t type, FunctionConstantValues values)
+        : name_(std::move(name)), type_(type), values_(std::move(values)) {}
     QL_MTL_LABEL
     std::string name() const override { return name_; }
+    uint32_t functionType() const override { return type_; }
+    const FunctionConstantValues& constantValues() const override { return values_; }
 
 private:
     std::string name_;
+    uint32_t type_;
+    FunctionConstantValues values_;
 };
 
 class RecordingLibrary final : public Library {
 public:
-    explicit RecordingLibrary(std::set<std::string> names) : names_(std::move(names)) {}
+    explicit RecordingLibrary(std::map<std::string, uint32_t> functions) : functions_(std::move(functions)) {}
     QL_MTL_LABEL
     std::shared_ptr<Function> newFunction(const std::string& name) override {
-        if (names_.count(name) == 0) return nullptr;
-        return std::make_shared<RecordingFunction>(name);
+        const auto found = functions_.find(name);
+        if (found == functions_.end()) return nullptr;
+        return std::make_shared<RecordingFunction>(name, found->second, FunctionConstantValues{});
+    }
+    std::shared_ptr<Function> newFunction(const std::string& name, const FunctionConstantValues& values,
+                                          std::string& error) override {
+        const auto found = functions_.find(name);
+        if (found == functions_.end()) {
+            error = "Function " + name + " was not found in the library";
+            return nullptr;
+        }
+        return std::make_shared<RecordingFunction>(name, found->second, values);
     }
 
 private:
-    std::set<std::string> names_;
+    std::map<std::string, uint32_t> functions_; // name -> function type
 };
 
 class RecordingFence final : public Fence {
@@ -735,20 +750,37 @@ std::shared_ptr<SamplerState> RecordingDevice::newSamplerState(const SamplerDesc
 }
 
 std::shared_ptr<Library> RecordingDevice::newLibraryWithSource(const std::string& source, std::string& error) {
-    record("device.newLibraryWithSource", {i(source.size())});
+    return newLibraryWithSource(source, CompileOptions{}, error);
+}
+
+std::shared_ptr<Library> RecordingDevice::newLibraryWithData(const uint8_t* bytes, uint64_t length, std::string& error) {
+    record("device.newLibraryWithData", {i(static_cast<int64_t>(length))});
+    if (bytes == nullptr || length < 4 || std::memcmp(bytes, "MTLB", 4) != 0) {
+        error = "Invalid library file";
+        return nullptr;
+    }
+    const std::string text(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length - 4));
+    return newLibraryWithSource(text, CompileOptions{}, error);
+}
+
+std::shared_ptr<Library> RecordingDevice::newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                                               std::string& error) {
+    record("device.newLibraryWithSource", {i(source.size()), i(options.languageVersion)});
     if (takeFailure(Failure::kLibrary)) {
         error = "Injected compiler failure";
         return nullptr;
     }
     // The entry points: the identifier before '(' on a line that starts with a stage keyword.
-    std::set<std::string> names;
+    std::map<std::string, uint32_t> names;
     size_t at = 0;
     while (at < source.size()) {
         size_t end = source.find('\n', at);
         if (end == std::string::npos) end = source.size();
         const std::string line = source.substr(at, end - at);
         at = end + 1;
-        for (const char* stage : {"vertex ", "fragment ", "kernel "}) {
+        const std::pair<const char*, uint32_t> stages[] = {
+            {"vertex ", FunctionType::kVertex}, {"fragment ", FunctionType::kFragment}, {"kernel ", FunctionType::kKernel}};
+        for (const auto& [stage, type] : stages) {
             if (line.rfind(stage, 0) != 0) continue;
             const size_t paren = line.find('(');
             if (paren == std::string::npos) continue;
@@ -759,7 +791,7 @@ std::shared_ptr<Library> RecordingDevice::newLibraryWithSource(const std::string
                                      line[nameStart - 1] == '_')) {
                 --nameStart;
             }
-            if (nameStart < nameEnd) names.insert(line.substr(nameStart, nameEnd - nameStart));
+            if (nameStart < nameEnd) names.emplace(line.substr(nameStart, nameEnd - nameStart), type);
         }
     }
     if (names.empty()) {

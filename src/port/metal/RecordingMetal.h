@@ -13,7 +13,7 @@
 // so uploads, blits and read-backs move real data; committed command buffers run in order on a fake GPU
 // thread that stamps injectable times and then calls the completion handlers. Tests can withhold
 // drawables and make chosen creations or command buffers fail. Shaders are not compiled: a library
-// offers the functions its text declares as `vertex`, `fragment` or `kernel`.
+// offers the functions its text declares as `vertex`, `fragment` or `kernel`, each of that function type.
 
 namespace ql::mtl {
 
@@ -47,6 +47,10 @@ public:
     std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) override;
     std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) override;
     std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) override;
+    std::shared_ptr<Library> newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                                  std::string& error) override;
+    // The stand-in's compiled library: the bytes "MTLB" and then the MSL text it was built from.
+    std::shared_ptr<Library> newLibraryWithData(const uint8_t* bytes, uint64_t length, std::string& error) override;
     std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                 std::string& error) override;
     std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) override;

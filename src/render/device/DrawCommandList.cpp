@@ -1,5 +1,6 @@
 #include "render/device/DrawCommandList.h"
 
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -111,6 +112,23 @@ std::shared_ptr<DrawState> DrawStateBuilder::take() {
 
 // ---- DrawCommandList
 
+// Payload words are addressed by their byte position in the record (4..24), as laid out above.
+uint32_t DrawCommandList::Command::word(size_t at) const {
+    uint32_t value = 0;
+    std::memcpy(&value, payload + (at - 4), sizeof value);
+    return value;
+}
+
+void DrawCommandList::Command::setWord(size_t at, uint32_t value) { std::memcpy(payload + (at - 4), &value, sizeof value); }
+
+float DrawCommandList::Command::real(size_t at) const {
+    float value = 0.0f;
+    std::memcpy(&value, payload + (at - 4), sizeof value);
+    return value;
+}
+
+void DrawCommandList::Command::setReal(size_t at, float value) { std::memcpy(payload + (at - 4), &value, sizeof value); }
+
 std::shared_ptr<DrawCommandList> DrawCommandList::make(const std::shared_ptr<ql3dContext>& device) {
     return std::make_shared<DrawCommandList>(device);
 }
@@ -172,9 +190,11 @@ uint32_t DrawCommandList::recordDrawState(const DrawParameters& draw, const Draw
         }
     }
     command.kind = Kind::kDraw;
-    command.index = index;
-    command.indexed = indexed;
-    command.values = {draw.primitiveType, draw.count, draw.third, 0};
+    command.setWord(4, index);
+    command.payload[4] = indexed ? 1 : 0; // byte 8
+    command.setWord(12, draw.primitiveType);
+    command.setWord(16, draw.count);
+    command.setWord(20, draw.third);
     return index;
 }
 
@@ -190,26 +210,30 @@ uint32_t DrawCommandList::recordIndexedDraw(const DrawParameters& draw, const Dr
 void DrawCommandList::recordViewport(float x, float y, float width, float height, float znear, float zfar) {
     Command& command = append();
     command.kind = Kind::kViewport;
-    command.floats = {x, y, width, height, znear, zfar};
+    const float values[6] = {x, y, width, height, znear, zfar};
+    for (size_t i = 0; i < 6; ++i) command.setReal(4 + 4 * i, values[i]);
 }
 
 void DrawCommandList::recordScissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
     Command& command = append();
     command.kind = Kind::kScissor;
-    command.values = {x, y, width, height};
+    command.setWord(4, x);
+    command.setWord(8, y);
+    command.setWord(12, width);
+    command.setWord(16, height);
 }
 
 void DrawCommandList::recordUpdateFence(std::shared_ptr<GpuFence> fence) {
     Command& command = append();
     command.kind = Kind::kUpdateFence;
-    command.index = static_cast<uint32_t>(fences_.size());
+    command.setWord(4, static_cast<uint32_t>(fences_.size()));
     fences_.push_back(std::move(fence));
 }
 
 void DrawCommandList::recordWaitFence(std::shared_ptr<GpuFence> fence) {
     Command& command = append();
     command.kind = Kind::kWaitFence;
-    command.index = static_cast<uint32_t>(fences_.size());
+    command.setWord(4, static_cast<uint32_t>(fences_.size()));
     fences_.push_back(std::move(fence));
 }
 
@@ -226,10 +250,11 @@ void DrawCommandList::replay(const std::shared_ptr<ql3dRenderEncoder>& encoder) 
             const Command& command = chunk->commands[i];
             switch (command.kind) {
             case Kind::kDraw: {
-                if (command.index >= drawStates_.size()) {
+                const uint32_t stateIndex = command.word(4);
+                if (stateIndex >= drawStates_.size()) {
                     break;
                 }
-                const DrawState& state = drawStates_[command.index];
+                const DrawState& state = drawStates_[stateIndex];
                 for (uint32_t j = 0; j < 16; ++j) {
                     if (state.fragmentTextures[j] != shadow.fragmentTextures[j]) {
                         shadow.fragmentTextures[j] = state.fragmentTextures[j];
@@ -268,20 +293,20 @@ void DrawCommandList::replay(const std::shared_ptr<ql3dRenderEncoder>& encoder) 
                     shadow.indexBuffer = state.indexBuffer;
                     shadow.indexBufferOffset = state.indexBufferOffset;
                 }
-                const uint32_t primitive = command.values[0];
-                const uint32_t count = command.values[1];
-                if (command.indexed) {
+                const uint32_t primitive = command.word(12);
+                const uint32_t count = command.word(16);
+                if (command.payload[4] != 0) {
                     if (count != 0) {
-                        encoder->drawIndexed(primitive, count, command.values[2], shadow.indexBuffer,
+                        encoder->drawIndexed(primitive, count, command.word(20), shadow.indexBuffer,
                                              shadow.indexBufferOffset, 1);
                     }
                 } else {
-                    encoder->draw(primitive, command.values[2], count, 1);
+                    encoder->draw(primitive, command.word(20), count, 1);
                 }
                 break;
             }
             case Kind::kViewport: {
-                float x = command.floats[0], y = command.floats[1], w = command.floats[2], h = command.floats[3];
+                float x = command.real(4), y = command.real(8), w = command.real(12), h = command.real(16);
                 if (w == 0.0f && h == 0.0f) {
                     x = 0.0f;
                     y = 0.0f;
@@ -291,11 +316,11 @@ void DrawCommandList::replay(const std::shared_ptr<ql3dRenderEncoder>& encoder) 
                 break;
             }
             case Kind::kScissor: {
-                float x = static_cast<float>(command.values[0]);
-                float y = static_cast<float>(command.values[1]);
-                float w = static_cast<float>(command.values[2]);
-                float h = static_cast<float>(command.values[3]);
-                if (command.values[2] == 0 && command.values[3] == 0) {
+                float x = static_cast<float>(command.word(4));
+                float y = static_cast<float>(command.word(8));
+                float w = static_cast<float>(command.word(12));
+                float h = static_cast<float>(command.word(16));
+                if (command.word(12) == 0 && command.word(16) == 0) {
                     x = 0.0f;
                     y = 0.0f;
                     targetSize(w, h);
@@ -304,10 +329,10 @@ void DrawCommandList::replay(const std::shared_ptr<ql3dRenderEncoder>& encoder) 
                 break;
             }
             case Kind::kUpdateFence:
-                if (command.index < fences_.size()) encoder->updateFence(fences_[command.index]);
+                if (command.word(4) < fences_.size()) encoder->updateFence(fences_[command.word(4)]);
                 break;
             case Kind::kWaitFence:
-                if (command.index < fences_.size()) encoder->waitForFence(fences_[command.index]);
+                if (command.word(4) < fences_.size()) encoder->waitForFence(fences_[command.word(4)]);
                 break;
             }
         }

@@ -92,13 +92,19 @@ public:
 
 private:
     enum class Kind : uint8_t { kDraw = 0, kViewport = 1, kScissor = 2, kUpdateFence = 3, kWaitFence = 4 };
+    // 28 bytes: the kind at byte 0, the payload at bytes 4..27. A draw: state index (4), indexed flag (8),
+    // primitive type (12), count (16), first vertex or index type (20). A viewport: six floats from 4. A
+    // scissor: four u32 from 4. A fence: its index into the fence list (4).
     struct Command {
         Kind kind = Kind::kDraw;
-        bool indexed = false;
-        uint32_t index = 0;
-        std::array<float, 6> floats{};
-        std::array<uint32_t, 4> values{};
+        uint8_t reserved[3] = {};
+        uint8_t payload[24] = {};
+        uint32_t word(size_t at) const;
+        void setWord(size_t at, uint32_t value);
+        float real(size_t at) const;
+        void setReal(size_t at, float value);
     };
+    static_assert(sizeof(Command) == 28, "a recorded command is a 28-byte record");
     struct Chunk {
         std::array<Command, kChunkCapacity> commands{};
         uint32_t count = 0;

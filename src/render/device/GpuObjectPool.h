@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-// Objects made again and again (a view's framebuffer each frame) are kept for reuse: acquire hands out a
-// free object, or a new one from the maker, in a shared pointer whose last release puts the object back
-// (up to `maxFree` kept; more are deleted). The caller re-initialises what it takes. The pool may go
+// Objects made again and again (a view's framebuffer each frame) are kept for reuse: acquire hands out the
+// free object released first, or a new one from the maker, in a shared pointer whose last release puts the
+// object back (up to `maxFree` kept; more are deleted). The caller re-initialises what it takes. The pool may go
 // before its objects: they are then deleted when released. Safe from any thread.
 // A type with `void releaseToPool()` has it called when its last owner lets go, before it is kept (drop
 // what it refers to there). The shared pointers' own bookkeeping comes from blocks the pool keeps too, so
@@ -33,9 +33,9 @@ public:
         std::unique_ptr<T> object;
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
-            if (!state_->free.empty()) {
-                object = std::move(state_->free.back());
-                state_->free.pop_back();
+            if (!state_->free.empty()) { // first in, first out: the longest-released object first
+                object = std::move(state_->free.front());
+                state_->free.erase(state_->free.begin());
             }
         }
         if (reused != nullptr) *reused = object != nullptr;

@@ -281,9 +281,19 @@ bool OverlayCanvas::begin(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
     height_ = static_cast<float>(framebuffer->height());
     texts_ = 0;
 
-    // Projection: the target's clip-space correction times an orthographic projection of its pixels
-    // (left 0, right width, top 0, bottom height, near -1, far 1), stored column by column; then a white tint.
-    float ortho[16] = {2.0f / width_, 0, 0, -1, 0, -2.0f / height_, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1}; // row-major
+    // Projection: the target's clip-space correction times an orthographic projection of the encoder's
+    // viewport (left x, right x + width, top y, bottom y + height, near -1, far 1; the whole target while no
+    // viewport is set), stored column by column; then a white tint.
+    float viewport[6] = {};
+    encoder->getViewport(viewport);
+    if (viewport[2] <= 0.0f || viewport[3] <= 0.0f) {
+        viewport[0] = viewport[1] = 0.0f;
+        viewport[2] = width_;
+        viewport[3] = height_;
+    }
+    const float vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+    const float ortho[16] = {2.0f / vw, 0, 0, -(2.0f * vx + vw) / vw, 0, -2.0f / vh, 0, (2.0f * vy + vh) / vh,
+                             0,         0, -1, 0,                      0, 0,          0, 1}; // row-major
     const std::array<float, 16> adjust = framebuffer->clipSpaceAdjust();
     float block[20] = {};
     for (int row = 0; row < 4; ++row) {
@@ -389,6 +399,7 @@ void OverlayCanvas::drawLine(float x0, float y0, float x1, float y1, uint32_t ar
 void OverlayCanvas::drawText(std::string_view text, uint32_t argb, float x, float y, uint32_t flags) {
     if (!isOpen() || !font_ || text.empty()) return;
     ++texts_;
+    countStatText(); // the process-wide text draw count the statistics keep
     flushGeometry(); // one open range per pool at a time
     request_.font = font_.get();
     request_.text = text;

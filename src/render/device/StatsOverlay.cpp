@@ -223,6 +223,7 @@ bool StatsOverlay::ensureGpuObjects(const FramebufferDesc& target) {
     DepthStencilDesc depth; // compare always on depth and both stencil faces, no writes
     depth.depthCompare = 7;
     depth.front.compare = depth.back.compare = 7;
+    depth.front.writeMask = depth.back.writeMask = 0;
     overlayDepthState_ = device->createDepthStencilState(depth);
     return texturedPipeline_ && flatPipeline_ && overlayDepthState_;
 }

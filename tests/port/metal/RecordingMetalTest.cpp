@@ -244,8 +244,48 @@ TEST(RecordingMetal, LibraryOffersTheDeclaredEntryPoints) {
     ASSERT_TRUE(library) << error;
     EXPECT_TRUE(library->newFunction("main0"));
     EXPECT_TRUE(library->newFunction("frag_main"));
+    EXPECT_EQ(library->newFunction("main0")->functionType(), FunctionType::kVertex);
+    EXPECT_EQ(library->newFunction("frag_main")->functionType(), FunctionType::kFragment);
     EXPECT_FALSE(library->newFunction("missing"));
     EXPECT_FALSE(device->newLibraryWithSource("int x;\n", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(RecordingMetal, CompiledLibrariesAreReadOnlyFromTheirOwnBytes) {
+    auto device = createRecordingDevice();
+    const std::string text = "kernel void fill(uint i [[thread_position_in_grid]])\n{\n}\n";
+    const std::string compiled = "MTLB" + text;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool library;
+    } cases[] = {
+        {"a compiled library", compiled, true},
+        {"plain text", text, false},
+        {"shorter than the magic", "MTL", false},
+        {"the magic alone", "MTLB", false}, // no entry point after it
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto library = device->newLibraryWithData(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                                  error);
+        EXPECT_EQ(library != nullptr, c.library) << c.what;
+        EXPECT_EQ(error.empty(), c.library) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(device->newLibraryWithData(nullptr, 16, error));
+    auto library = device->newLibraryWithData(reinterpret_cast<const uint8_t*>(compiled.data()), compiled.size(), error);
+    ASSERT_TRUE(library);
+    FunctionConstantValues values;
+    const uint32_t seven = 7;
+    values.setConstantValue(&seven, 33, 4);
+    auto function = library->newFunction("fill", values, error);
+    ASSERT_TRUE(function);
+    EXPECT_EQ(function->functionType(), FunctionType::kKernel);
+    ASSERT_EQ(function->constantValues().values.size(), 1u);
+    EXPECT_EQ(function->constantValues().values[0].index, 4u);
+    EXPECT_FALSE(library->newFunction("absent", values, error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/device/GpuObjectPool.h"
 #include "render/device/InternedLists.h"
 #include "render/device/ObjectQueries.h"
 #include "render/device/RestDayCalendar.h"
@@ -11,6 +12,29 @@
 
 namespace ql {
 namespace {
+
+TEST(GpuObjectPoolTest, FreedObjectsComeBackFirstInFirstOut) {
+    GpuObjectPool<int> pool(4);
+    int made = 0;
+    auto make = [&made] { return std::make_unique<int>(++made); };
+    auto first = pool.acquire(make);
+    auto second = pool.acquire(make);
+    auto third = pool.acquire(make);
+    const int* firstStorage = first.get();
+    const int* secondStorage = second.get();
+    first.reset(); // released in the order first, second
+    second.reset();
+    bool reused = false;
+    auto again = pool.acquire(make, &reused);
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(again.get(), firstStorage) << "the longest-released object is taken first";
+    auto next = pool.acquire(make, &reused);
+    EXPECT_EQ(next.get(), secondStorage);
+    auto fresh = pool.acquire(make, &reused);
+    EXPECT_FALSE(reused);
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(pool.createdCount(), 4u);
+}
 
 TEST(ScopeNameRegistryTest, NamesGetDenseIdsAndComeBack) {
     const uint32_t before = scopeNameCount();

@@ -103,6 +103,8 @@ TEST_F(OverlayFixture, GpuObjectsAreMadeOnceForTheTarget) {
     EXPECT_EQ(desc.depthFormat, PixelFormat::kDepth32Float);
     EXPECT_EQ(overlay.flatPipeline()->desc().fragmentFunction->name(), "color_frag");
     EXPECT_EQ(overlay.overlayDepthState()->desc().front.compare, 7u);
+    EXPECT_EQ(overlay.overlayDepthState()->desc().front.writeMask, 0u); // the overlay writes no stencil
+    EXPECT_EQ(overlay.overlayDepthState()->desc().back.writeMask, 0u);
     ASSERT_TRUE(overlay.ensureGpuObjects(target->desc()));
     EXPECT_EQ(overlay.texturedPipeline(), textured);
 }

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "port/metal/RecordingMetal.h"
+#include "render/device/SpirvVariantLibrary.h"
 #include "render/device/metal/MetalCommandBuffer.h"
 
 namespace ql {
@@ -164,7 +165,6 @@ void MetalShaderFunction::assignFrom(const ShaderFunction& other) {
     if (const auto* metal = dynamic_cast<const MetalShaderFunction*>(&other)) {
         function_ = metal->function_;
         source_ = metal->source_;
-        vertex_ = metal->vertex_;
     }
 }
 
@@ -208,35 +208,111 @@ std::shared_ptr<mtl::Texture> metalResolveTextureOf(const ql3dFramebuffer& frame
 
 // ---- Shader library
 
+std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromLibraryData(
+    const std::array<uint8_t, 16>& identity, const char* entryName, const uint8_t* data, uint64_t length,
+    std::vector<SampledImageBinding>& textures, const std::vector<UniformBlockInfo>& /*uniformBlocks*/,
+    const ShaderConstantMap& constants, SourceIdentity& sourceIdentity) {
+    auto owner = std::dynamic_pointer_cast<MetalContext>(device());
+    if (!owner || !owner->metalDevice() || entryName == nullptr) return nullptr;
+    if (owner->deviceLimit(0) < 120) {
+        // Older devices are handed MSL text: the constants are written into it. A constant of an unknown type
+        // empties the text, whose compilation then fails and is reported.
+        bool invalid = false;
+        const std::string text = insertConstantDefinitions(
+            data != nullptr ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length))
+                            : std::string(),
+            constants, glslConstantTextFormat(), &invalid);
+        if (invalid) debugLog(String::format("shader library: a constant of %s has an unknown type", entryName));
+        sourceIdentity = sourceIdentityOf(text);
+        return functionFromSource(identity, sourceIdentity, entryName, text, textures, constants);
+    }
+    std::string error;
+    auto library = owner->metalDevice()->newLibraryWithData(data, length, error);
+    if (!library) {
+        reportError(String::format("shader library: the compiled library of %s was refused: %s", entryName,
+                                   error.c_str())
+                        .c_str(),
+                    false);
+        return nullptr;
+    }
+    mtl::FunctionConstantValues values;
+    bool failed = false;
+    for (const auto& [id, value] : constants) {
+        uint32_t dataType = 0;
+        std::array<uint8_t, 4> bytes{};
+        bool narrowed = false;
+        if (!metalConstantValue(value, dataType, bytes, narrowed)) {
+            debugLog(String::format("shader library: constant %u of %s has the unknown type %d", id, entryName,
+                                    shaderConstantType(value)));
+            failed = true;
+            continue;
+        }
+        if (narrowed) {
+            debugLog(String::format("shader library: constant %u of %s passed to Metal as a 32-bit value", id,
+                                    entryName));
+        }
+        values.setConstantValue(bytes.data(), dataType, id);
+    }
+    if (failed) return nullptr;
+    auto function = library->newFunction(entryName, values, error);
+    if (!function) {
+        reportError(String::format("shader library: no function %s in the compiled library: %s", entryName,
+                                   error.c_str())
+                        .c_str(),
+                    false);
+        return nullptr;
+    }
+    return makeGpuObject<MetalShaderFunction>(*owner, kMetalOrigin, entryName, std::move(function), std::string(),
+                                              constants);
+}
+
+std::shared_ptr<ShaderFunction> MetalShaderLibrary::compileSource(const char* entryName, const std::string& source,
+                                                                  const ShaderConstantMap& constants) {
+    auto owner = std::dynamic_pointer_cast<MetalContext>(device());
+    if (!owner || !owner->metalDevice() || entryName == nullptr) return nullptr;
+    const MetalLanguageChoice language = metalLanguageVersion(owner->deviceLimit(0), owner->platform().osMajor);
+    mtl::CompileOptions options;
+    options.languageVersion = language.version;
+    std::string error;
+    std::shared_ptr<mtl::Function> function;
+    if (auto library = owner->metalDevice()->newLibraryWithSource(source, options, error)) {
+        // SPIRV-Cross renames `main` (a reserved name in MSL) to `main0`.
+        const std::string name = std::strcmp(entryName, "main") == 0 ? "main0" : entryName;
+        if (language.functionConstants) {
+            std::string ignored; // the values are part of the text already
+            function = library->newFunction(name, mtl::FunctionConstantValues{}, ignored);
+        } else {
+            function = library->newFunction(name);
+        }
+        if (!function && name != entryName) function = library->newFunction(entryName);
+    } else {
+        reportError(String::format("shader library: MSL of %s did not compile: %s", entryName, error.c_str()).c_str(),
+                    false);
+        reportError(source.c_str(), false);
+        return nullptr;
+    }
+    // A stage without a Metal function could never draw: the library is told there is none.
+    if (!function) {
+        reportError(String::format("shader library: no function %s in the MSL", entryName).c_str(), false);
+        return nullptr;
+    }
+    return makeGpuObject<MetalShaderFunction>(*owner, kMetalOrigin, entryName, std::move(function), source,
+                                              constants);
+}
+
 std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromSource(const std::array<uint8_t, 16>& /*identity*/,
                                                                        const SourceIdentity& /*sourceIdentity*/,
                                                                        const char* entryName, const std::string& source,
                                                                        std::vector<SampledImageBinding>& /*textures*/,
                                                                        const ShaderConstantMap& constants) {
-    auto owner = std::dynamic_pointer_cast<MetalContext>(device());
-    if (!owner || entryName == nullptr) return nullptr;
-    std::string error;
-    auto library = owner->metalDevice()->newLibraryWithSource(source, error);
-    if (!library) {
-        debugLog(String::format("shader library: MSL did not compile: %s", error.c_str()));
-        return nullptr;
-    }
-    // SPIRV-Cross renames `main` (a reserved name in MSL) to `main0`.
-    std::string name = entryName;
-    auto function = library->newFunction(name);
-    if (!function && name == "main") {
-        name = "main0";
-        function = library->newFunction(name);
-    }
-    if (!function) {
-        debugLog(String::format("shader library: no function %s in the MSL", entryName));
-        return nullptr;
-    }
-    // The stage is the keyword its entry point was declared with.
-    const bool vertex = source.find("vertex ") != std::string::npos &&
-                        (source.find("\nvertex ") != std::string::npos || source.rfind("vertex ", 0) == 0);
-    return makeGpuObject<MetalShaderFunction>(*owner, kMetalOrigin, entryName, std::move(function), source, vertex,
-                                              constants);
+    return compileSource(entryName, source, constants);
+}
+
+std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromModule(const std::shared_ptr<SpirvVariantLibrary>& module) {
+    if (!module || module->compiler() == nullptr) return nullptr;
+    const std::string text = module->compile();
+    if (text.empty()) return nullptr;
+    return compileSource(module->entryPointName(), text, module->constants());
 }
 
 // ---- The device

@@ -181,15 +181,19 @@ private:
     bool view_ = false;
 };
 
-// A compiled stage: the Metal function and the MSL text it was made from.
+// A compiled stage: the Metal function (none when its text did not compile) and the MSL text it was made
+// from. Its stage is the Metal function's type.
 class MetalShaderFunction final : public ShaderFunction {
 public:
-    MetalShaderFunction(std::string name, std::shared_ptr<mtl::Function> function, std::string source, bool vertex,
+    MetalShaderFunction(std::string name, std::shared_ptr<mtl::Function> function, std::string source,
                         ShaderFunction::ConstantMap constants = {})
         : ShaderFunction(std::move(name), std::move(constants)), function_(std::move(function)),
-          source_(std::move(source)), vertex_(vertex) {}
-    bool isVertex() const override { return vertex_; }
-    bool isFragment() const override { return !vertex_; }
+          source_(std::move(source)) {}
+    ~MetalShaderFunction() override { releaseNative(); }
+    bool isVertex() const override { return function_ && function_->functionType() == mtl::FunctionType::kVertex; }
+    bool isFragment() const override {
+        return function_ && function_->functionType() == mtl::FunctionType::kFragment;
+    }
     void assignFrom(const ShaderFunction& other) override;
     void releaseNative() override { function_.reset(); }
     const std::shared_ptr<mtl::Function>& native() const { return function_; }
@@ -199,18 +203,37 @@ public:
 private:
     std::shared_ptr<mtl::Function> function_;
     std::string source_;
-    bool vertex_;
 };
 
-// Builds stages from MSL text (SPIRV-Cross output or text given by the game).
+// Builds stages from compiled Metal libraries (with function constants), from MSL text (SPIRV-Cross output
+// or text given by the game) and from SPIR-V variants, in the language version the device's shading level
+// and the system allow.
 class MetalShaderLibrary final : public ShaderLibrary {
 public:
     using ShaderLibrary::ShaderLibrary;
+    // From level 120 the bytes are a compiled library whose function is specialised with the constants
+    // (64-bit and double values narrowed to 32 bits, with a warning; an unknown type fails the request after
+    // every constant was looked at); below it they are MSL text, the constants written into it before its
+    // marker, handed to functionFromSource (its SourceIdentity written to `sourceIdentity`).
+    std::shared_ptr<ShaderFunction> functionFromLibraryData(const std::array<uint8_t, 16>& identity,
+                                                            const char* entryName, const uint8_t* data,
+                                                            uint64_t length, std::vector<SampledImageBinding>& textures,
+                                                            const std::vector<UniformBlockInfo>& uniformBlocks,
+                                                            const ShaderConstantMap& constants,
+                                                            SourceIdentity& sourceIdentity) override;
+    // A text that does not compile is reported (the reason, then the text), a missing entry point too; both
+    // give null, so that no stage without a Metal function is kept.
     std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
                                                        const SourceIdentity& sourceIdentity, const char* entryName,
                                                        const std::string& source,
                                                        std::vector<SampledImageBinding>& textures,
                                                        const ShaderConstantMap& constants) override;
+    // The variant's MSL translation; null without a compiler or without text.
+    std::shared_ptr<ShaderFunction> functionFromModule(const std::shared_ptr<SpirvVariantLibrary>& module) override;
+
+private:
+    std::shared_ptr<ShaderFunction> compileSource(const char* entryName, const std::string& source,
+                                                  const ShaderConstantMap& constants);
 };
 
 class MetalCaptureScope final : public CaptureScope {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace ql {
 
@@ -287,6 +288,58 @@ uint32_t metalDeviceLimit(uint32_t code, const MetalPlatformInfo& platform, cons
     case 3: return platform.osMajor >= 13 && device.supportsFamily(1004) ? 1024 : 512;
     default: return 0;
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+MetalLanguageChoice metalLanguageVersion(uint32_t level, uint32_t osMajor) {
+    struct Row {
+        uint32_t level;
+        uint32_t version;
+        uint32_t needsOs;
+    };
+    static constexpr Row kMetalLanguageRows[] = {
+        {220, 0x20002, 13}, {210, 0x20001, 12}, {200, 0x20000, 11}, {120, 0x10002, 10}};
+    size_t row = 0;
+    while (row < std::size(kMetalLanguageRows) && kMetalLanguageRows[row].level != level) ++row;
+    for (; row < std::size(kMetalLanguageRows); ++row) {
+        if (osMajor >= kMetalLanguageRows[row].needsOs) return {kMetalLanguageRows[row].version, true};
+    }
+    return {};
+}
+
+bool metalConstantValue(const ShaderConstantValue& value, uint32_t& dataType, std::array<uint8_t, 4>& bytes,
+                        bool& narrowed) {
+    narrowed = false;
+    bytes = {};
+    switch (static_cast<ShaderConstantType>(shaderConstantType(value))) {
+    case ShaderConstantType::kBool: dataType = 53; bytes[0] = value[0]; return true;
+    case ShaderConstantType::kInt32: dataType = 29; std::memcpy(bytes.data(), value.data(), 4); return true;
+    case ShaderConstantType::kUInt32: dataType = 33; std::memcpy(bytes.data(), value.data(), 4); return true;
+    case ShaderConstantType::kFloat: dataType = 3; std::memcpy(bytes.data(), value.data(), 4); return true;
+    case ShaderConstantType::kInt64:
+    case ShaderConstantType::kUInt64: {
+        uint64_t wide = 0;
+        std::memcpy(&wide, value.data(), 8);
+        const auto low = static_cast<uint32_t>(wide);
+        dataType = shaderConstantType(value) == static_cast<int32_t>(ShaderConstantType::kInt64) ? 29 : 33;
+        std::memcpy(bytes.data(), &low, 4);
+        narrowed = true;
+        return true;
+    }
+    case ShaderConstantType::kDouble: {
+        double wide = 0;
+        std::memcpy(&wide, value.data(), 8);
+        const auto single = static_cast<float>(wide);
+        dataType = 3;
+        std::memcpy(bytes.data(), &single, 4);
+        narrowed = true;
+        return true;
+    }
+    }
+    return false;
 }
 
 } // namespace ql

@@ -19,6 +19,22 @@ struct MetalPlatformInfo {
 
 mtl::StorageMode metalStorageMode(uint32_t storage);
 
+// The Metal shading language version for the device's shading-language level (deviceLimit 0): the level's
+// row (220: 2.2 from iOS 13, 210: 2.1 from 12, 200: 2.0 from 11, 120: 1.2 from 10), falling to the rows
+// below while the system is older than a row needs; 1.1 without function constants for any other level or
+// when no row fits.
+struct MetalLanguageChoice {
+    uint32_t version = 0x10001;
+    bool functionConstants = false;
+};
+MetalLanguageChoice metalLanguageVersion(uint32_t level, uint32_t osMajor);
+
+// The MTLDataType a specialization constant is set as (53 bool, 29 int, 33 uint, 3 float) and its 4-byte
+// value: 64-bit integers cut to their low 32 bits and doubles converted to float, `narrowed` telling so.
+// False for a constant of an unknown type.
+bool metalConstantValue(const ShaderConstantValue& value, uint32_t& dataType, std::array<uint8_t, 4>& bytes,
+                        bool& narrowed);
+
 // Load and store actions between the engine's codes and Metal's, both ways: load 0 don't care, 1 load,
 // 2 clear; store 0 don't care, 1 store, 2 deferred (Metal's unknown store action, decided later). Engine
 // codes outside these give don't care; Metal actions without an engine code (the resolves, the custom

@@ -109,6 +109,23 @@ TEST(OverlayCanvasGl, RectanglesLinesAndTextLandWhereAsked) {
     device->shutdown();
 }
 
+TEST(OverlayCanvasGl, ShapesAreProjectedOverTheEncodersViewport) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    {
+        OverlayCanvas canvas;
+        Frame f = openFrame(*device, 64);
+        f.encoder->setViewport(32, 0, 32, 64, 0, 1); // the right half
+        ASSERT_TRUE(canvas.begin(f.encoder));
+        canvas.drawRect(0xFFFF0000u, 32, 0, 8, 8); // target pixels, at the viewport's corner
+        canvas.end();
+        const auto image = finish(f, 64);
+        expectPixel(image, 36, 4, {255, 0, 0, 255});
+        expectPixel(image, 52, 4, {0, 0, 0, 255}); // not stretched over the viewport's width
+    }
+    device->shutdown();
+}
+
 TEST(OverlayCanvasGl, LogOverlayDrawsItsNewestLinesBelowTheHeader) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
@@ -181,12 +198,14 @@ TEST(StatsOverlayDraw, DrawsOnlyWhileEnabledAndClearsTheCounters) {
     overlay.addProfiledScope({0, 1000, 5000, 0, 0});
     const uint32_t draws = overlay.draw(f.encoder);
     EXPECT_GT(draws, 10u);
+    EXPECT_GT(statTextDrawCount(), 9u); // every text drawn is counted: names, numbers, object counts
     EXPECT_EQ(statCounter(0), 0);   // cleared by the draw
     EXPECT_TRUE(statCounterSet(0)); // still known as written
     EXPECT_EQ(overlay.scopeColour(0), overlay.scopeColour(0));
     EXPECT_EQ(overlay.scopeColour(7) >> 24, 0x77u);
     overlay.clearProfiledScopes();
     setStatsEnabled(false);
+    EXPECT_EQ(statTextDrawCount(), 0u); // switching off zeroes it
     setCurrentDevice(nullptr);
 }
 

@@ -479,6 +479,111 @@ TEST_F(MetalFixture, PipelineValidationChecksInputsByLocationAndName) {
     EXPECT_FALSE(library->functionFromSource({}, {}, "absent", msl, textures, {}));
 }
 
+TEST(MetalTables, LanguageVersionFallsToTheRowsTheSystemAllows) {
+    const struct {
+        uint32_t level, osMajor, version;
+        bool constants;
+    } cases[] = {
+        {220, 13, 0x20002, true}, {220, 12, 0x20001, true}, {220, 10, 0x10002, true}, {220, 9, 0x10001, false},
+        {210, 13, 0x20001, true}, {200, 11, 0x20000, true}, {200, 10, 0x10002, true}, {120, 10, 0x10002, true},
+        {120, 9, 0x10001, false}, {110, 13, 0x10001, false}, {0, 13, 0x10001, false},
+    };
+    for (const auto& c : cases) {
+        const MetalLanguageChoice choice = metalLanguageVersion(c.level, c.osMajor);
+        EXPECT_EQ(choice.version, c.version) << c.level << " on " << c.osMajor;
+        EXPECT_EQ(choice.functionConstants, c.constants) << c.level << " on " << c.osMajor;
+    }
+}
+
+uint32_t metalTestLanguageOf(const std::vector<mtl::Call>& calls) {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        if (it->name == "device.newLibraryWithSource" && it->arguments.size() > 1) {
+            return static_cast<uint32_t>(std::get<int64_t>(it->arguments[1]));
+        }
+    }
+    return 0;
+}
+
+TEST_F(MetalFixture, CompiledLibrariesTakeTheirConstantsAsMetalFunctionConstants) {
+    auto library = std::static_pointer_cast<MetalShaderLibrary>(device->shaderLibrary());
+    const std::string msl = "MTLB#include <metal_stdlib>\nfragment float4 tint_frag()\n{\n}\n";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(msl.data());
+    ShaderConstantMap constants{{1, makeShaderConstant(true)},
+                                {2, makeShaderConstant(int32_t{-5})},
+                                {3, makeShaderConstant(uint32_t{7})},
+                                {4, makeShaderConstant(int64_t{0x100000002LL})},
+                                {5, makeShaderConstant(uint64_t{0x300000004ULL})},
+                                {6, makeShaderConstant(1.5f)},
+                                {7, makeShaderConstant(2.25)}};
+    std::vector<SampledImageBinding> textures;
+    SourceIdentity identity;
+    auto function = library->functionFromLibraryData({}, "tint_frag", bytes, msl.size(), textures, {}, constants,
+                                                     identity);
+    ASSERT_TRUE(function);
+    EXPECT_TRUE(function->isFragment());
+    EXPECT_FALSE(function->isVertex());
+    EXPECT_EQ(function->constants(), constants);
+    const auto& values = std::static_pointer_cast<MetalShaderFunction>(function)->native()->constantValues().values;
+    ASSERT_EQ(values.size(), 7u);
+    const struct {
+        uint32_t dataType;
+        uint32_t low; // the 4 value bytes (a bool uses the first)
+    } expected[] = {{53, 1}, {29, 0xFFFFFFFBu}, {33, 7}, {29, 2}, {33, 4}, {3, 0x3FC00000u}, {3, 0x40100000u}};
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint32_t low = 0;
+        std::memcpy(&low, values[i].bytes.data(), 4);
+        EXPECT_EQ(values[i].index, i + 1);
+        EXPECT_EQ(values[i].dataType, expected[i].dataType) << i;
+        EXPECT_EQ(low, expected[i].low) << i;
+    }
+
+    ShaderConstantMap invalid = constants;
+    ShaderConstantValue bad = makeShaderConstant(int32_t{1});
+    bad[8] = 9; // type 9
+    invalid[3] = bad;
+    EXPECT_FALSE(library->functionFromLibraryData({}, "tint_frag", bytes, msl.size(), textures, {}, invalid, identity));
+    int errors = test::errorsDuring([&] {
+        EXPECT_FALSE(library->functionFromLibraryData({}, "tint_frag", bytes + 4, msl.size() - 4, textures, {},
+                                                      constants, identity));
+        EXPECT_FALSE(library->functionFromLibraryData({}, "absent_frag", bytes, msl.size(), textures, {}, {},
+                                                      identity));
+    });
+    EXPECT_EQ(errors, 2); // a refused library, a missing function
+}
+
+TEST(MetalShaderSources, OlderSystemsCompileTextWithTheConstantsWrittenIn) {
+    const std::string marker = glslConstantTextFormat().marker;
+    const std::string msl = "#include <metal_stdlib>\n" + marker + "vertex float4 quad_vert()\n{\n}\n";
+    const struct {
+        uint32_t osMajor;
+        uint32_t language;
+    } cases[] = {{9, 0x10001}, {13, 0x10002}};
+    for (const auto& c : cases) {
+        auto recording = mtl::createRecordingDevice();
+        auto device = std::make_shared<MetalContext>(recording, MetalPlatformInfo{c.osMajor});
+        auto library = std::static_pointer_cast<MetalShaderLibrary>(device->shaderLibrary());
+        std::vector<SampledImageBinding> textures;
+        SourceIdentity identity;
+        const ShaderConstantMap constants{{12, makeShaderConstant(uint32_t{3})}};
+        std::shared_ptr<ShaderFunction> function;
+        if (c.osMajor < 10) { // level 110: the "library data" is text
+            function = library->functionFromLibraryData({}, "quad_vert", reinterpret_cast<const uint8_t*>(msl.data()),
+                                                        msl.size(), textures, {}, constants, identity);
+            const std::string text = std::static_pointer_cast<MetalShaderFunction>(function)->source();
+            EXPECT_NE(text.find("QL_CONSTANT_12 3u\n" + marker), std::string::npos) << text;
+            EXPECT_EQ(identity.length, text.size());
+        } else {
+            function = library->functionFromSource({}, {}, "quad_vert", msl, textures, constants);
+        }
+        ASSERT_TRUE(function) << c.osMajor;
+        EXPECT_TRUE(function->isVertex());
+        EXPECT_EQ(metalTestLanguageOf(recording->calls()), c.language) << c.osMajor;
+        // On 1.1 the function is looked up without constant values.
+        EXPECT_TRUE(std::static_pointer_cast<MetalShaderFunction>(function)->native()->constantValues().values.empty());
+        device->shutdown();
+    }
+}
+
 TEST_F(MetalFixture, CompletionHandlersRunOnTheGpuThreadAndIdleWaitsForRegisteredQueues) {
     auto queue = device->newCommandQueue();
     EXPECT_EQ(device->registeredQueueCount(), 1u);
