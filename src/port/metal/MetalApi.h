@@ -231,6 +231,12 @@ public:
     virtual void setFragmentTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
     virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
     virtual void setVertexSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
+    // Triangle fill 0 fill, 1 lines; winding 0 clockwise, 1 counter-clockwise; cull 0 none, 1 front, 2 back.
+    virtual void setTriangleFillMode(uint32_t fillMode) = 0;
+    virtual void setFrontFacingWinding(uint32_t winding) = 0;
+    virtual void setCullMode(uint32_t cullMode) = 0;
+    // One reference value for both faces.
+    virtual void setStencilReferenceValue(uint32_t value) = 0;
     virtual void setStencilReferenceValues(uint32_t front, uint32_t back) = 0;
     virtual void setDepthBias(float bias, float slopeScale, float clamp) = 0;
     virtual void setBlendColor(float red, float green, float blue, float alpha) = 0;

@@ -295,6 +295,10 @@ public:
     void setFragmentSamplerState(const std::shared_ptr<SamplerState>& s, uint32_t index) override {
         rec("setFragmentSamplerState", {s ? int64_t{s->descriptor().minFilter} : int64_t{-1}, int64_t{index}});
     }
+    void setTriangleFillMode(uint32_t mode) override { rec("setTriangleFillMode", {int64_t{mode}}); }
+    void setFrontFacingWinding(uint32_t winding) override { rec("setFrontFacingWinding", {int64_t{winding}}); }
+    void setCullMode(uint32_t mode) override { rec("setCullMode", {int64_t{mode}}); }
+    void setStencilReferenceValue(uint32_t value) override { rec("setStencilReferenceValue", {int64_t{value}}); }
     void setStencilReferenceValues(uint32_t front, uint32_t back) override {
         rec("setStencilReferenceValues", {int64_t{front}, int64_t{back}});
     }

@@ -246,6 +246,34 @@ TEST(NullDeviceTest, AFrameIsRecordedAndCountedByTheEncoder) {
     EXPECT_EQ(device->record().commits.load(), 1u);
 }
 
+// The object attached to a pass is finished when the pass ends and kept alive by the device until it
+// shuts down; an encoder with none ends without touching the device.
+TEST(NullDeviceTest, TheEndOfPassObjectIsFinishedThenKeptUntilShutdown) {
+    struct Probe final : EndOfPassObject {
+        explicit Probe(std::vector<std::string>& log) : log(log) {}
+        ~Probe() override { log.push_back("released"); }
+        void finish() override { log.push_back("finished"); }
+        std::vector<std::string>& log;
+    };
+    for (const bool attached : {false, true}) {
+        std::vector<std::string> log;
+        auto device = makeNull();
+        auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 1, 0, 1);
+        auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), target);
+        ASSERT_NE(encoder, nullptr);
+        if (attached) encoder->setEndOfPassObject(std::make_shared<Probe>(log));
+        encoder->endEncoding();
+        EXPECT_EQ(encoder->endOfPassObject(), nullptr);
+        encoder.reset();
+        commandBuffer->commit();
+        commandBuffer.reset();
+        EXPECT_EQ(log, attached ? std::vector<std::string>{"finished"} : std::vector<std::string>{});
+        device->shutdown();
+        EXPECT_EQ(log, attached ? (std::vector<std::string>{"finished", "released"}) : std::vector<std::string>{});
+    }
+}
+
 TEST(FrameStatisticsTest, BanksFlipOnAPresentingCommit) {
     FrameStatistics stats;
     std::array<uint64_t, kFrameCounterCount> counters{};

@@ -16,6 +16,9 @@ namespace ql {
 
 class MetalContext;
 
+// Metal buffer index of uniform block 0; vertex streams use the indices below it.
+constexpr uint32_t kMetalUniformBufferBase = 16;
+
 class MetalCommandQueue final : public CommandQueue, public std::enable_shared_from_this<MetalCommandQueue> {
 public:
     MetalCommandQueue(const std::shared_ptr<MetalContext>& device, std::shared_ptr<mtl::CommandQueue> queue)

@@ -699,6 +699,125 @@ TEST_F(MetalFixture, IndexedDrawsMustFitTheirIndexBuffer) {
     encoder->endEncoding();
 }
 
+// What each recording call sends to Metal: the buffer table split between streams and uniform blocks,
+// the pipeline's raster settings, the stencil reference forms, draw and index codes and the counters.
+TEST_F(MetalFixture, EncoderCallsReachMetalAsItsCodes) {
+    auto library = device->shaderLibrary();
+    std::vector<SampledImageBinding> textures;
+    RenderPipelineDesc desc;
+    desc.vertexFunction = library->functionFromSource({}, {}, "vs", "vertex float4 vs(uint i [[vertex_id]])\n{\n}\n",
+                                                      textures, {});
+    auto framebuffer = device->createRenderTarget(100, 50, 80, 0, 2, 0, 1);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    recording->clearCalls();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), framebuffer);
+    ASSERT_TRUE(encoder);
+    const auto lastCall = [&](const std::string& name) {
+        const auto calls = recording->calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->name == "render." + name) return it->arguments;
+        }
+        return std::vector<mtl::Argument>{std::string("not sent")};
+    };
+    using Args = std::vector<mtl::Argument>;
+    EXPECT_EQ(lastCall("setViewport"), (Args{0.0, 0.0, 100.0, 50.0, 0.0, 1.0})) << "the first viewport is sent";
+    recording->clearCalls();
+    EXPECT_FALSE(encoder->setViewport(0, 0, 100, 50, 0, 1));
+    EXPECT_EQ(lastCall("setViewport"), (Args{std::string("not sent")}));
+
+    // Stream 0 and uniform block 0 of either stage keep apart in Metal's buffer table.
+    auto stream = device->createBuffer(64, 0, 0);
+    auto uniforms = device->createBuffer(64, 0, 0);
+    stream->setLabel("stream");
+    uniforms->setLabel("uniforms");
+    encoder->setVertexBuffer(stream, 0, 0);
+    encoder->setVertexUniformBuffer(uniforms, 16, 0);
+    encoder->setFragmentUniformBuffer(uniforms, 32, 2);
+    std::vector<Args> vertexBuffers;
+    for (const auto& call : recording->calls()) {
+        if (call.name == "render.setVertexBuffer") vertexBuffers.push_back(call.arguments);
+    }
+    EXPECT_EQ(vertexBuffers, (std::vector<Args>{{std::string("stream"), int64_t{0}, int64_t{0}},
+                                                {std::string("uniforms"), int64_t{16}, int64_t{16}}}));
+    EXPECT_EQ(lastCall("setFragmentBuffer"), (Args{std::string("uniforms"), int64_t{32}, int64_t{18}}));
+
+    // {fill, winding, cull} of the description and what Metal gets; unknown codes are Metal's 0.
+    const struct {
+        uint32_t fill, winding, cull;
+        int64_t sentFill, sentWinding, sentCull;
+    } pipelines[] = {{0, 1, 2, 0, 1, 2}, {1, 0, 1, 1, 0, 1}, {0, 0, 0, 0, 0, 0}, {5, 9, 3, 0, 0, 0}};
+    for (const auto& c : pipelines) {
+        desc.fillMode = c.fill;
+        desc.winding = c.winding;
+        desc.cullMode = c.cull;
+        auto pipeline = device->createRenderPipeline(desc);
+        ASSERT_TRUE(pipeline);
+        recording->clearCalls();
+        encoder->setPipelineState(pipeline);
+        EXPECT_EQ(recording->callNames(), (std::vector<std::string>{"render.setRenderPipelineState",
+                                                                   "render.setTriangleFillMode",
+                                                                   "render.setFrontFacingWinding", "render.setCullMode"}));
+        EXPECT_EQ(lastCall("setTriangleFillMode"), (Args{c.sentFill})) << c.fill;
+        EXPECT_EQ(lastCall("setFrontFacingWinding"), (Args{c.sentWinding})) << c.winding;
+        EXPECT_EQ(lastCall("setCullMode"), (Args{c.sentCull})) << c.cull;
+    }
+
+    // A depth-stencil state brings its own reference values; one value for both faces when they agree.
+    DepthStencilDesc stencil;
+    stencil.stencilEnabled = true;
+    stencil.front.reference = 3;
+    stencil.back.reference = 4;
+    recording->clearCalls();
+    encoder->setDepthStencilState(device->createDepthStencilState(stencil));
+    EXPECT_EQ(lastCall("setStencilReferenceValues"), (Args{int64_t{3}, int64_t{4}}));
+    recording->clearCalls();
+    encoder->setStencilReference(5, 5);
+    encoder->setStencilReference(5, 6);
+    EXPECT_EQ(recording->callNames(),
+              (std::vector<std::string>{"render.setStencilReferenceValue", "render.setStencilReferenceValues"}));
+    EXPECT_EQ(lastCall("setStencilReferenceValue"), (Args{int64_t{5}}));
+
+    // {engine primitive, vertices, instances}: Metal's primitive and the primitives counted (one instance's).
+    const struct {
+        uint32_t type, vertices, instances;
+        int64_t sentType;
+        uint64_t primitives;
+    } draws[] = {{5, 10, 4, 4, 8}, {4, 9, 2, 3, 3}, {3, 4, 1, 2, 3}, {2, 5, 1, 1, 2}, {1, 7, 1, 0, 7}, {0, 6, 1, 0, 0},
+                 {9, 6, 3, 0, 0}};
+    for (const auto& c : draws) {
+        const uint64_t before = commandBuffer->counter(FrameCounter::kPrimitives);
+        encoder->draw(c.type, 0, c.vertices, c.instances);
+        EXPECT_EQ(lastCall("drawPrimitives"), (Args{c.sentType, int64_t{0}, int64_t{c.vertices}, int64_t{c.instances}}))
+            << c.type;
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kPrimitives) - before, c.primitives) << c.type;
+    }
+    auto index = device->createBuffer(12, 0, 0);
+    index->setLabel("index");
+    const struct {
+        uint32_t indexType;
+        int64_t sent;
+    } indexTypes[] = {{0, 0}, {1, 1}, {7, 0}};
+    for (const auto& c : indexTypes) {
+        encoder->drawIndexed(4, 3, c.indexType, index, 0, 1);
+        EXPECT_EQ(lastCall("drawIndexedPrimitives"),
+                  (Args{int64_t{3}, int64_t{3}, c.sent, std::string("index"), int64_t{0}, int64_t{1}}))
+            << c.indexType;
+    }
+
+    // The scissor is stored as Metal got it.
+    encoder->setScissorRect(-10, -10, 5000, 5000);
+    float scissor[4] = {};
+    encoder->getScissorRect(scissor);
+    EXPECT_EQ(std::vector<float>(scissor, scissor + 4), (std::vector<float>{0, 0, 100, 50}));
+    encoder->setScissorRect(2000, 10, 50, 50);
+    encoder->getScissorRect(scissor);
+    EXPECT_EQ(std::vector<float>(scissor, scissor + 4), (std::vector<float>{100, 10, 0, 40}));
+    encoder->endEncoding();
+    recording->clearCalls();
+    encoder->setBlendColor(1, 1, 1, 1);
+    EXPECT_TRUE(recording->calls().empty()) << "nothing reaches Metal after the end";
+}
+
 TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
     setCurrentDevice(nullptr);
     SurfaceConfig config;
