@@ -341,10 +341,10 @@ public:
 
     void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height) override {
+                             uint32_t width, uint32_t height, uint32_t options) override {
         rec("copyBufferToTexture",
             {i(sourceOffset), int64_t{bytesPerRow}, int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width},
-             int64_t{height}});
+             int64_t{height}, int64_t{options}});
         auto from = std::dynamic_pointer_cast<RecordingBuffer>(source);
         if (!from || !destination || sourceOffset > from->length()) {
             rec("error", {std::string("copyBufferToTexture out of range")});
@@ -361,9 +361,9 @@ public:
 
     void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override {
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options) override {
         rec("copyTextureToBuffer", {int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width}, int64_t{height},
-                                    i(destinationOffset), int64_t{bytesPerRow}});
+                                    i(destinationOffset), int64_t{bytesPerRow}, int64_t{options}});
         auto to = std::dynamic_pointer_cast<RecordingBuffer>(destination);
         if (!to || !source || destinationOffset > to->length()) {
             rec("error", {std::string("copyTextureToBuffer out of range")});

@@ -56,6 +56,7 @@ MetalCommandBuffer::MetalCommandBuffer(const std::shared_ptr<MetalContext>& devi
 std::shared_ptr<BlitEncoder> MetalCommandBuffer::blitEncoder() {
     auto encoder = commandBuffer_->blitCommandEncoder();
     if (!encoder) return nullptr;
+    addCounter(FrameCounter::kEncoders, 1);
     return std::make_shared<MetalBlitEncoder>(shared_from_this(), std::move(encoder));
 }
 
@@ -355,7 +356,16 @@ void MetalRenderEncoder::setBlendColor(float red, float green, float blue, float
 void MetalBlitEncoder::endEncoding() {
     if (usable()) encoder_->endEncoding();
     BlitEncoder::endEncoding();
+    encoder_.reset();
 }
+
+namespace {
+// PVRTC blocks travel between buffers and textures in rows (Metal's row-linear option).
+uint32_t metalBlitOptions(const GpuTexture& texture) {
+    const uint32_t format = texture.desc().pixelFormat;
+    return format >= 160 && format <= 167 ? mtl::kBlitOptionRowLinearPvrtc : 0;
+}
+} // namespace
 
 void MetalBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                           const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
@@ -370,6 +380,7 @@ void MetalBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& sour
     }
     encoder_->copyBuffer(from, sourceOffset, to, destinationOffset, length);
     destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, length);
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }
@@ -387,8 +398,11 @@ void MetalBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& sou
         reportError("texture copy: the region does not fit the source buffer or the texture");
         return;
     }
-    encoder_->copyBufferToTexture(from, sourceOffset, bytesPerRow, to, level, x, y, width, height);
+    encoder_->copyBufferToTexture(from, sourceOffset, bytesPerRow, to, level, x, y, width, height,
+                                  metalBlitOptions(*destination));
     destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes,
+                                textureLevelSize(destination->desc().pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }
@@ -405,7 +419,8 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
         reportError("texture read-back: the region does not fit the texture or the buffer", false);
         return;
     }
-    encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow);
+    encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow,
+                                  metalBlitOptions(*source));
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, textureLevelSize(source->desc().pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);

@@ -850,6 +850,54 @@ TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
     old->shutdown();
 }
 
+// Each blit copy counts the bytes it writes (texture bytes in counter 0, buffer bytes in counter 1), the
+// encoder counts itself, and copies to or from PVRTC textures carry Metal's row-linear option.
+TEST_F(MetalFixture, BlitCopiesCountTheirBytesAndPvrtcCopiesGoByRows) {
+    TextureDesc desc;
+    desc.width = desc.height = 8;
+    auto rgba = device->createTextureWithData(desc, MappedBuffer(), 0);
+    desc.pixelFormat = 162; // PVRTC 4 bits per pixel: 8 x 8 is 32 bytes
+    auto pvrtc = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto buffer = device->createBuffer(512, 0, 0);
+    auto other = device->createBuffer(512, 0, 0);
+    ASSERT_TRUE(rgba && pvrtc && buffer && other);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    ASSERT_TRUE(blit);
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kEncoders), 1u);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        uint64_t textureBytes, bufferBytes;
+        int64_t options; // of the last argument of a texture copy; -1 for a buffer copy
+    } copies[] = {
+        {"buffer to buffer", [&] { blit->copyBufferToBuffer(buffer, 0, other, 8, 100); }, 0, 100, -1},
+        {"buffer to RGBA8", [&] { blit->copyBufferToTexture(buffer, 0, 32, rgba, 0, 0, 0, 8, 4); }, 128, 0, 0},
+        {"RGBA8 to buffer", [&] { blit->copyTextureToBuffer(rgba, 0, 0, 0, 4, 4, buffer, 0, 16); }, 0, 64, 0},
+        {"buffer to PVRTC", [&] { blit->copyBufferToTexture(buffer, 0, 16, pvrtc, 0, 0, 0, 8, 8); }, 32, 0, 4},
+        {"PVRTC to buffer", [&] { blit->copyTextureToBuffer(pvrtc, 0, 0, 0, 8, 8, buffer, 0, 32); }, 0, 32, 4},
+    };
+    for (const auto& c : copies) {
+        const uint64_t textureBefore = commandBuffer->counter(FrameCounter::kTextureUploadBytes);
+        const uint64_t bufferBefore = commandBuffer->counter(FrameCounter::kBufferUploadBytes);
+        recording->clearCalls();
+        EXPECT_EQ(test::errorsDuring(c.run), 0) << c.what;
+        const auto calls = recording->calls();
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        if (c.options >= 0) {
+            EXPECT_EQ(calls[0].arguments.back(), mtl::Argument{c.options}) << c.what;
+        }
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kTextureUploadBytes) - textureBefore, c.textureBytes) << c.what;
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kBufferUploadBytes) - bufferBefore, c.bufferBytes) << c.what;
+    }
+    blit->endEncoding();
+    recording->clearCalls();
+    blit->copyBufferToBuffer(buffer, 0, other, 0, 4);
+    EXPECT_TRUE(recording->calls().empty()) << "nothing reaches Metal after the end";
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+}
+
 } // namespace
 } // namespace ql
 
