@@ -212,7 +212,9 @@ uint64_t GpuTexture::byteSize() const {
             d = std::max<uint64_t>(1, d / 2);
         }
     }
-    const uint64_t factor = desc_.type == 4 ? desc_.arrayLength : desc_.type == 1 ? 6 : 1;
+    // Texture types are Metal's codes: 3 a 2D array, 5 a cube, 6 a cube array.
+    const uint64_t slices = std::max<uint64_t>(1, desc_.arrayLength);
+    const uint64_t factor = desc_.type == 3 ? slices : desc_.type == 5 ? 6 : desc_.type == 6 ? 6 * slices : 1;
     return factor != 0 && sum > std::numeric_limits<uint64_t>::max() / factor ? std::numeric_limits<uint64_t>::max()
                                                                               : sum * factor;
 }

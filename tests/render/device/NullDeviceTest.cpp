@@ -60,7 +60,9 @@ TEST(NullDeviceTest, TexturesEstimateTheirMipChain) {
         uint32_t type, width, height, arrayLength;
         uint64_t bytes;
     } cases[] = {
-        {0, 256, 256, 1, 349520}, {0, 1, 256, 1, 0}, {1, 64, 64, 1, 131040}, {4, 64, 64, 3, 3 * 21840}, {0, 2, 2, 1, 16},
+        // Types are the device's codes: 2 2D, 3 2D array, 4 2D multisample, 5 cube, 6 cube array.
+        {2, 256, 256, 1, 349520}, {2, 1, 256, 1, 0}, {5, 64, 64, 1, 131040}, {3, 64, 64, 3, 3 * 21840},
+        {6, 64, 64, 2, 12 * 21840}, {4, 64, 64, 1, 21840}, {2, 2, 2, 1, 16},
     };
     for (const auto& c : cases) {
         TextureDesc desc;

@@ -189,8 +189,11 @@ std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> 
     desc.arrayLength = native.arrayLength;
     desc.mipLevels = native.mipmapLevelCount;
     desc.sampleCount = native.sampleCount;
-    desc.usage = native.usage;
-    desc.storage = static_cast<uint32_t>(native.storageMode);
+    desc.usage = native.usage & 7;
+    // Shared and managed read back as 0 (a texture's code 1 is shared too).
+    desc.storage = native.storageMode == mtl::StorageMode::kPrivate      ? 2
+                   : native.storageMode == mtl::StorageMode::kMemoryless ? 3
+                                                                          : 0;
     return std::make_shared<MetalTexture>(desc, std::move(texture));
 }
 
@@ -326,8 +329,15 @@ std::shared_ptr<MetalTexture> MetalContext::makeTexture(const TextureDesc& desc)
 
 std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                                 uint32_t bytesPerRow) {
+    if (desc.mipLevels >= 2 && desc.depth >= 2) {
+        debugLog("texture: Metal makes no mipmapped 3D texture from data");
+        return nullptr;
+    }
     auto texture = makeTexture(desc);
     if (data.empty() || !texture->native()) return texture;
+    // PVRTC levels go in whole, without a row pitch.
+    const bool pvrtc = desc.pixelFormat >= 160 && desc.pixelFormat <= 167;
+    const uint32_t rowBytes = pvrtc ? 0 : bytesPerRow;
     if (desc.storage == 2) {
         // Private textures take no writes from the CPU: the levels go into a shared twin, and one blit on
         // the upload queue copies each level over; the call returns once the copy has completed.
@@ -349,16 +359,24 @@ std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDes
         commands->waitUntilCompleted();
         return texture;
     }
-    // The levels lie one after another in the data; each must lie wholly inside it.
+    // The levels lie one after another in the data. The upload stops once the data is used up (data of
+    // the first levels alone for a texture whose other levels are made later); a level cut short by the
+    // end of the data is reported. The caller's row pitch serves level 0; later levels are tightly packed.
+    if (rowBytes != 0 && desc.mipLevels >= 2 && rowBytes != textureLevelSize(desc.pixelFormat, desc.width, 1, 1)) {
+        debugLog(String::format("texture: row pitch %u serves level 0 only; later levels are tightly packed", rowBytes));
+    }
     uint64_t offset = 0;
+    uint64_t uploaded = 0;
     const uint32_t levels = texture->desc().mipLevels;
-    for (uint32_t level = 0; level < levels; ++level) {
+    for (uint32_t level = 0; level < levels && offset < data.length(); ++level) {
         const uint32_t width = std::max(1u, desc.width >> level);
         const uint32_t height = std::max(1u, desc.height >> level);
         const uint64_t size = textureLevelSize(desc.pixelFormat, width, height, 1);
-        if (!texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? bytesPerRow : 0)) break;
+        if (!texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? rowBytes : 0)) break;
         offset += size;
+        uploaded += size;
     }
+    frameStatistics()->addCounter(FrameCounter::kTextureUploadBytes, uploaded);
     return texture;
 }
 
@@ -371,7 +389,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     desc.sampleCount = std::max(1u, sampleCount);
     if (colorFormat != 0) {
         TextureDesc color;
-        color.type = 0;
+        color.type = 2; // 2D (type 0 is Metal's 1D)
         color.width = width;
         color.height = height;
         color.mipLevels = (flags & 0x2) != 0 && std::min(width, height) > 1
@@ -385,7 +403,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     }
     if (depthStencilFormat != 0) {
         TextureDesc depth;
-        depth.type = 0;
+        depth.type = 2;
         depth.width = width;
         depth.height = height;
         depth.pixelFormat = depthStencilFormat;

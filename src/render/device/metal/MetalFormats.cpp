@@ -144,14 +144,15 @@ mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
 mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     mtl::TextureDescriptor out;
     out.textureType = desc.type;
-    out.pixelFormat = desc.pixelFormat;
+    // The one- and two-channel formats Metal lacks are made as R8 / RG8.
+    out.pixelFormat = metalAttachmentFormat(desc.pixelFormat);
     out.width = std::max(1u, desc.width);
     out.height = std::max(1u, desc.height);
     out.depth = std::max(1u, desc.depth);
     out.arrayLength = std::max(1u, desc.arrayLength);
     out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
     out.sampleCount = std::max(1u, desc.sampleCount);
-    out.usage = desc.usage;
+    out.usage = desc.usage & 7; // shader read, shader write, render target
     // Textures know no managed storage on the phone: code 1 is shared for them (buffers keep managed).
     out.storageMode = desc.storage == 1 ? mtl::StorageMode::kShared : metalStorageMode(desc.storage);
     return out;

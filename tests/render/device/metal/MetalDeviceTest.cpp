@@ -211,6 +211,12 @@ TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {
         if (c.depth && c.stencil) {
             EXPECT_EQ(framebuffer->desc().depthTexture, framebuffer->desc().stencilTexture);
         }
+        // Every attachment is a 2D Metal texture (type 0 would be a 1D one).
+        for (const auto& texture : {framebuffer->colorAttachment(0), framebuffer->depthStencilAttachment()}) {
+            if (texture) {
+                EXPECT_EQ(metalTextureOf(*texture)->descriptor().textureType, 2u) << c.format;
+            }
+        }
     }
     // Memoryless depth only when the device has it; mip chains by flag 0x2.
     auto memoryless = device->createRenderTarget(64, 16, 80, 252, 2, 0x6, 1);
@@ -263,6 +269,30 @@ TEST_F(MetalFixture, PrivateTexturesAreFilledThroughABlitFromASharedTwin) {
     }
 }
 
+// The formats Metal lacks become R8 / RG8, usage keeps its three Metal bits, and a wrapped texture reads
+// its storage back as the engine's code.
+TEST_F(MetalFixture, TextureDescriptionsReachMetalTranslated) {
+    const struct {
+        uint32_t format, usage, storage;
+        uint32_t metalFormat, metalUsage, wrappedStorage;
+    } cases[] = {{70, 1, 0, 70, 1, 0}, {264, 0xFF, 0, 10, 7, 0}, {263, 5, 1, 10, 5, 0}, {265, 3, 2, 30, 3, 2},
+                 {80, 4, 3, 80, 4, 3}};
+    for (const auto& c : cases) {
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.pixelFormat = c.format;
+        desc.usage = c.usage;
+        desc.storage = c.storage;
+        auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+        ASSERT_TRUE(texture) << c.format;
+        const auto native = metalTextureOf(*texture);
+        ASSERT_TRUE(native) << c.format;
+        EXPECT_EQ(native->descriptor().pixelFormat, c.metalFormat) << c.format;
+        EXPECT_EQ(native->descriptor().usage, c.metalUsage) << c.format;
+        EXPECT_EQ(wrapPlatformTexture(native)->desc().storage, c.wrappedStorage) << c.format;
+    }
+}
+
 TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     TextureDesc desc;
     desc.width = 4;
@@ -273,7 +303,8 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     const struct {
         size_t length;
         int errors;
-    } cases[] = {{80, 0}, {79, 1}, {63, 1}, {0, 0}};
+    } cases[] = {{80, 0}, {79, 1}, {64, 0}, {63, 1}, {0, 0}}; // 64: level 0 alone, level 1 left for later
+    uint64_t uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
     for (const auto& c : cases) {
         MappedBuffer data = c.length == 0 ? MappedBuffer() : MappedBuffer::createAnonymous(c.length);
         if (c.length != 0) std::memcpy(data.data(), bytes.data(), c.length);
@@ -281,12 +312,21 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
         EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), c.errors)
             << c.length;
         ASSERT_TRUE(texture);
+        const uint64_t uploaded = c.length >= 80 ? 80 : c.length >= 64 ? 64 : 0;
+        EXPECT_EQ(device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes) - uploadedBefore, uploaded)
+            << c.length;
+        uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
         if (c.length == 80) {
             std::vector<uint8_t> level1(16);
             ASSERT_TRUE(metalTextureOf(*texture)->getBytes(level1.data(), 16, 8, 0, 0, 2, 2, 1));
             EXPECT_EQ(level1[0], 64) << "level 1 starts after level 0's 64 bytes";
         }
     }
+    // A mipmapped 3-D texture is refused whole: nothing is made.
+    TextureDesc volume = desc;
+    volume.type = 7;
+    volume.depth = 4;
+    EXPECT_EQ(device->createTextureWithData(volume, MappedBuffer(), 0), nullptr);
     // A mip count of 0 still makes a texture of one level.
     desc.mipLevels = 0;
     auto one = device->createTextureWithData(desc, MappedBuffer(), 0);
