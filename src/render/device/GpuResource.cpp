@@ -15,6 +15,7 @@ namespace ql {
 namespace {
 constexpr const char* kUploadOutOfRange = "GpuBuffer::upload: the data passes the end of the buffer";
 constexpr const char* kUploadWithoutDevice = "GpuBuffer::upload: no current device for the staging copy";
+constexpr const char* kUploadNoStaging = "GpuBuffer::upload: no staging buffer or blit encoder for the private copy";
 constexpr const char* kDepthStencilDiffer = "framebuffer: depth and stencil attachments differ; the depth one is used";
 } // namespace
 
@@ -171,9 +172,14 @@ bool GpuBuffer::upload(const MappedBuffer& data, uint64_t offset) {
     if (blit && staging) {
         auto self = std::static_pointer_cast<GpuBuffer>(shared_from_this());
         blit->copyBufferToBuffer(staging, 0, self, offset, n);
-        blit->endEncoding();
     }
+    if (blit) blit->endEncoding();
     commandBuffer->commit();
+    if (!blit || !staging) {
+        // Nothing was copied: the contents stay as they were.
+        reportError(kUploadNoStaging, false);
+        return false;
+    }
     bumpContentVersion();
     return true;
 }

@@ -672,6 +672,35 @@ TEST_F(MetalFixture, BuffersMoveRealBytes) {
 }
 
 // Read-write (0) and write (2) mappings count as content changes when they end; read mappings (1) do not.
+// A private buffer takes an upload through a staging copy on the main queue: the bytes arrive at the
+// offset and the contents count as changed.
+TEST_F(MetalFixture, PrivateUploadsGoThroughAStagingCopy) {
+    std::vector<uint8_t> bytes(32);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{1});
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    auto previous = currentDevice();
+    setCurrentDevice(device);
+    auto target = device->createBuffer(64, 2, 0);
+    ASSERT_TRUE(target);
+    const uint32_t version = target->contentVersion();
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(target->upload(data, 8)); }), 0);
+    EXPECT_GT(target->contentVersion(), version);
+    // The bytes arrived: read them back through a shared buffer.
+    auto shared = device->createBuffer(64, 0, 0);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    blit->copyBufferToBuffer(target, 8, shared, 0, 32);
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    const uint8_t* mapped = shared->map(0, 32, 1);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, bytes.data(), 32), 0);
+    shared->unmap();
+    setCurrentDevice(previous);
+}
+
 TEST_F(MetalFixture, MappingsThatCouldWriteCountAsChanges) {
     for (const uint32_t storage : {0u, 1u}) {
         auto buffer = device->createBuffer(64, storage, 0);
