@@ -449,6 +449,17 @@ std::array<std::shared_ptr<GpuTexture>, 4> MetalContext::multisampleTwins(const 
 std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
     auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, multisampleTwins(desc));
     framebuffer->setFlags(framebufferFlags(desc));
+    // Every attachment of a pass has one sample count: a single-sample depth/stencil texture of a
+    // multisampled framebuffer gets a multisample twin to draw into.
+    const std::shared_ptr<GpuTexture> depth = framebuffer->depthStencilAttachment();
+    if (desc.sampleCount > 1 && depth && depth->desc().sampleCount < desc.sampleCount) {
+        TextureDesc twin = depth->desc();
+        twin.type = 4; // 2D multisample
+        twin.mipLevels = 1;
+        twin.sampleCount = desc.sampleCount;
+        twin.usage = 0x5;
+        framebuffer->setMultisampleDepth(makeTexture(twin));
+    }
     return framebuffer;
 }
 

@@ -165,6 +165,10 @@ public:
     // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
     std::array<float, 16> clipSpaceAdjust() const override;
     const std::array<std::shared_ptr<GpuTexture>, 4>& multisample() const { return multisample_; }
+    // The depth/stencil texture a multisampled offscreen framebuffer draws into (its description's
+    // depth/stencil texture is the resolve target); null otherwise.
+    const std::shared_ptr<GpuTexture>& multisampleDepth() const { return multisampleDepth_; }
+    void setMultisampleDepth(std::shared_ptr<GpuTexture> texture) { multisampleDepth_ = std::move(texture); }
     // A view framebuffer holds the drawable it draws into until released; command buffers present it.
     void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
     const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
@@ -177,6 +181,7 @@ public:
 
 private:
     std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
+    std::shared_ptr<GpuTexture> multisampleDepth_;
     std::shared_ptr<mtl::Drawable> drawable_;
     bool view_ = false;
 };

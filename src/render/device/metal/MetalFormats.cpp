@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ql {
 
@@ -112,6 +113,24 @@ mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pa
         fillAttachment(out.stencilAttachment, pass.stencilAttachment, desc.stencilTexture);
         out.stencilAttachment.slice = desc.stencilSlice;
         out.stencilAttachment.clearStencil = pass.stencilAttachment.clearValue;
+    }
+    // A multisampled framebuffer's depth and stencil draw into its multisample twin and resolve into the
+    // framebuffer's own texture when the pass stores them.
+    const auto* metal = dynamic_cast<const MetalFramebuffer*>(&framebuffer);
+    if (metal != nullptr && metal->multisampleDepth()) {
+        const auto resolve = metalTextureOf(*framebuffer.depthStencilAttachment());
+        const std::pair<mtl::RenderPassAttachmentDescriptor*, uint32_t> attachments[] = {
+            {&out.depthAttachment, pass.depthAttachment.storeAction},
+            {&out.stencilAttachment, pass.stencilAttachment.storeAction}};
+        for (const auto& [attachment, storeAction] : attachments) {
+            if (!attachment->texture) continue;
+            attachment->texture = metalTextureOf(*metal->multisampleDepth());
+            attachment->slice = 0;
+            if (storeAction == 1) {
+                attachment->storeAction = mtl::kStoreActionMultisampleResolve;
+                attachment->resolveTexture = resolve;
+            }
+        }
     }
     return out;
 }

@@ -149,6 +149,40 @@ TEST_F(MetalFixture, PassTranslationAndItsReverse) {
     }
 }
 
+// A multisampled offscreen target draws depth and stencil into a multisample twin of its depth/stencil
+// texture (a pass has one sample count) and resolves into the texture only when the pass stores it.
+TEST_F(MetalFixture, MultisampledTargetsDrawDepthIntoATwinAndResolveWhatIsStored) {
+    auto framebuffer = device->createRenderTarget(16, 8, 80, 260, 2, 0, 4);
+    auto metal = std::static_pointer_cast<MetalFramebuffer>(framebuffer);
+    ASSERT_TRUE(metal->multisampleDepth());
+    EXPECT_EQ(metal->multisampleDepth()->desc().sampleCount, 4u);
+    EXPECT_EQ(metal->multisampleDepth()->desc().pixelFormat, 260u);
+    const auto single = metalTextureOf(*framebuffer->depthStencilAttachment());
+    const auto twin = metalTextureOf(*metal->multisampleDepth());
+    const struct {
+        uint32_t depthStore, stencilStore;
+        uint32_t metalDepthStore, metalStencilStore;
+        bool depthResolved, stencilResolved;
+    } cases[] = {{1, 0, mtl::kStoreActionMultisampleResolve, mtl::kStoreActionDontCare, true, false},
+                 {0, 1, mtl::kStoreActionDontCare, mtl::kStoreActionMultisampleResolve, false, true},
+                 {2, 2, mtl::kStoreActionUnknown, mtl::kStoreActionUnknown, false, false}};
+    for (const auto& c : cases) {
+        RenderPassDesc pass;
+        pass.depthAttachment.storeAction = c.depthStore;
+        pass.stencilAttachment.storeAction = c.stencilStore;
+        const mtl::RenderPassDescriptor d = makeMetalRenderPassDescriptor(pass, *framebuffer);
+        EXPECT_EQ(d.depthAttachment.texture, twin);
+        EXPECT_EQ(d.stencilAttachment.texture, twin);
+        EXPECT_EQ(d.depthAttachment.storeAction, c.metalDepthStore) << c.depthStore;
+        EXPECT_EQ(d.stencilAttachment.storeAction, c.metalStencilStore) << c.stencilStore;
+        EXPECT_EQ(d.depthAttachment.resolveTexture, c.depthResolved ? single : nullptr) << c.depthStore;
+        EXPECT_EQ(d.stencilAttachment.resolveTexture, c.stencilResolved ? single : nullptr) << c.stencilStore;
+    }
+    EXPECT_FALSE(std::static_pointer_cast<MetalFramebuffer>(device->createRenderTarget(16, 8, 80, 260, 2, 0, 1))
+                     ->multisampleDepth())
+        << "one sample: no twin";
+}
+
 TEST_F(MetalFixture, LoadAndStoreActionsTranslateBothWays) {
     // Engine code -> Metal action on every attachment of a pass, and the Metal action read back.
     const struct {
