@@ -167,12 +167,14 @@ public:
 class Texture : public Resource {
 public:
     virtual const TextureDescriptor& descriptor() const = 0;
-    // Copies rows of bytes into the region of a level; false when the region or data does not fit.
+    // Copies rows of bytes into the region of a level of one slice (array slice, cube face or 3-D depth
+    // layer); false when the region, the slice or the data does not fit.
     virtual bool replaceRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level,
-                               const uint8_t* bytes, uint64_t length, uint32_t bytesPerRow) = 0;
-    // Copies rows of the region out; false when the region or the destination does not fit.
+                               const uint8_t* bytes, uint64_t length, uint32_t bytesPerRow, uint32_t slice = 0) = 0;
+    // Copies rows of the region of one slice out; false when the region, the slice or the destination does
+    // not fit.
     virtual bool getBytes(uint8_t* out, uint64_t length, uint32_t bytesPerRow, uint32_t x, uint32_t y, uint32_t width,
-                          uint32_t height, uint32_t level) const = 0;
+                          uint32_t height, uint32_t level, uint32_t slice = 0) const = 0;
 };
 
 class SamplerState : public Resource {
@@ -265,7 +267,8 @@ public:
     virtual void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
                                       uint32_t sourceY, uint32_t width, uint32_t height,
                                       const std::shared_ptr<Texture>& destination, uint32_t destinationLevel,
-                                      uint32_t destinationX, uint32_t destinationY) = 0;
+                                      uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice = 0,
+                                      uint32_t destinationSlice = 0) = 0;
     virtual void generateMipmaps(const std::shared_ptr<Texture>& texture) = 0;
 };
 

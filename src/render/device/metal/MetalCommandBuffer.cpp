@@ -430,7 +430,8 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
 void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel,
                                             uint32_t sourceX, uint32_t sourceY, uint32_t width, uint32_t height,
                                             const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
-                                            uint32_t destinationX, uint32_t destinationY) {
+                                            uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice,
+                                            uint32_t destinationSlice) {
     auto from = textureOf(source);
     auto to = textureOf(destination);
     if (!usable() || !from || !to) return;
@@ -439,14 +440,15 @@ void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& s
     // Both regions checked as if read into a tightly packed buffer of the region's size.
     const uint64_t pitch = textureLevelSize(s.pixelFormat, width, 1, 1);
     const uint64_t size = pitch * height;
-    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) ||
+    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) || sourceSlice >= metalSliceCount(s) ||
+        destinationSlice >= metalSliceCount(d) ||
         !textureRegionFits(s, sourceLevel, sourceX, sourceY, width, height, size, 0, pitch) ||
         !textureRegionFits(d, destinationLevel, destinationX, destinationY, width, height, size, 0, pitch)) {
         reportError("texture copy: the region leaves a texture or the pixel sizes differ", false);
         return;
     }
     encoder_->copyTextureToTexture(from, sourceLevel, sourceX, sourceY, width, height, to, destinationLevel,
-                                   destinationX, destinationY);
+                                   destinationX, destinationY, sourceSlice, destinationSlice);
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes, textureLevelSize(d.pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);

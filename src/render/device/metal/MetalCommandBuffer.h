@@ -135,7 +135,8 @@ public:
     void copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel, uint32_t sourceX,
                               uint32_t sourceY, uint32_t width, uint32_t height,
                               const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
-                              uint32_t destinationX, uint32_t destinationY);
+                              uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice = 0,
+                              uint32_t destinationSlice = 0);
     // Textures of one level are left alone.
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;

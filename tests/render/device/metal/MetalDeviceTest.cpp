@@ -286,10 +286,10 @@ TEST_F(MetalFixture, PrivateTexturesAreFilledThroughABlitFromASharedTwin) {
             EXPECT_EQ(call.name.find("error"), std::string::npos) << call.name;
         }
         if (storage == 2) {
-            // {source level, x, y, width, height, destination level, x, y}
+            // {source level, x, y, width, height, destination level, x, y, source slice, destination slice}
             ASSERT_EQ(copies.size(), 2u);
-            EXPECT_EQ(copies[0], (std::vector<mtl::Argument>{0, 0, 0, 4, 4, 0, 0, 0}));
-            EXPECT_EQ(copies[1], (std::vector<mtl::Argument>{1, 0, 0, 2, 2, 1, 0, 0}));
+            EXPECT_EQ(copies[0], (std::vector<mtl::Argument>{0, 0, 0, 4, 4, 0, 0, 0, 0, 0}));
+            EXPECT_EQ(copies[1], (std::vector<mtl::Argument>{1, 0, 0, 2, 2, 1, 0, 0, 0, 0}));
             EXPECT_EQ(commits, 1);
         } else {
             EXPECT_TRUE(copies.empty());
@@ -324,6 +324,40 @@ TEST_F(MetalFixture, TextureDescriptionsReachMetalTranslated) {
         EXPECT_EQ(native->descriptor().pixelFormat, c.metalFormat) << c.format;
         EXPECT_EQ(native->descriptor().usage, c.metalUsage) << c.format;
         EXPECT_EQ(wrapPlatformTexture(native)->desc().storage, c.wrappedStorage) << c.format;
+    }
+}
+
+// Initial data of array slices, cube faces and 3-D layers lands in its own slice, directly or through the
+// private texture's staging twin.
+TEST_F(MetalFixture, InitialDataFillsEverySliceFaceAndLayer) {
+    const struct {
+        const char* what;
+        uint32_t type, arrayLength, depth, slices;
+    } shapes[] = {{"2D array", 3, 3, 1, 3}, {"cube", 5, 1, 1, 6}, {"cube array", 6, 2, 1, 12}, {"3-D", 7, 1, 4, 4}};
+    for (const auto& shape : shapes) {
+        for (const uint32_t storage : {0u, 2u}) {
+            TextureDesc desc;
+            desc.type = shape.type;
+            desc.width = desc.height = 2;
+            desc.arrayLength = shape.arrayLength;
+            desc.depth = shape.depth;
+            desc.storage = storage;
+            // 16 bytes a slice, each slice filled with its number + 1.
+            MappedBuffer data = MappedBuffer::createAnonymous(16 * shape.slices);
+            for (uint32_t slice = 0; slice < shape.slices; ++slice) {
+                std::memset(data.data() + 16 * slice, static_cast<int>(slice + 1), 16);
+            }
+            std::shared_ptr<GpuTexture> texture;
+            EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), 0)
+                << shape.what << " storage " << storage;
+            ASSERT_TRUE(texture);
+            for (uint32_t slice = 0; slice < shape.slices; ++slice) {
+                uint8_t texels[16] = {};
+                ASSERT_TRUE(metalTextureOf(*texture)->getBytes(texels, 16, 8, 0, 0, 2, 2, 0, slice)) << shape.what;
+                EXPECT_EQ(texels[0], slice + 1) << shape.what << " storage " << storage << " slice " << slice;
+                EXPECT_EQ(texels[15], slice + 1) << shape.what << " storage " << storage << " slice " << slice;
+            }
+        }
     }
 }
 
