@@ -688,6 +688,8 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
+        // Binding a state sets the reference to the state's own on Metal: the batch's is sent again.
+        bound.reference = -1;
     }
     if (BatchState::customSlotOf(batch.material) >= 0) bindMaterialResources(batch.material, encoder);
     if (batch.stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {

@@ -169,12 +169,14 @@ public:
 class Texture : public Resource {
 public:
     virtual const TextureDescriptor& descriptor() const = 0;
-    // Copies rows of bytes into the region of a level; false when the region or data does not fit.
+    // Copies rows of bytes into the region of a level of one slice (array slice, cube face or 3-D depth
+    // layer); false when the region, the slice or the data does not fit.
     virtual bool replaceRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level,
-                               const uint8_t* bytes, uint64_t length, uint32_t bytesPerRow) = 0;
-    // Copies rows of the region out; false when the region or the destination does not fit.
+                               const uint8_t* bytes, uint64_t length, uint32_t bytesPerRow, uint32_t slice = 0) = 0;
+    // Copies rows of the region of one slice out; false when the region, the slice or the destination does
+    // not fit.
     virtual bool getBytes(uint8_t* out, uint64_t length, uint32_t bytesPerRow, uint32_t x, uint32_t y, uint32_t width,
-                          uint32_t height, uint32_t level) const = 0;
+                          uint32_t height, uint32_t level, uint32_t slice = 0) const = 0;
 };
 
 class SamplerState : public Resource {
@@ -269,6 +271,12 @@ public:
     virtual void setFragmentTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
     virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
     virtual void setVertexSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
+    // Triangle fill 0 fill, 1 lines; winding 0 clockwise, 1 counter-clockwise; cull 0 none, 1 front, 2 back.
+    virtual void setTriangleFillMode(uint32_t fillMode) = 0;
+    virtual void setFrontFacingWinding(uint32_t winding) = 0;
+    virtual void setCullMode(uint32_t cullMode) = 0;
+    // One reference value for both faces.
+    virtual void setStencilReferenceValue(uint32_t value) = 0;
     virtual void setStencilReferenceValues(uint32_t front, uint32_t back) = 0;
     virtual void setDepthBias(float bias, float slopeScale, float clamp) = 0;
     virtual void setBlendColor(float red, float green, float blue, float alpha) = 0;
@@ -279,21 +287,26 @@ public:
                                        uint64_t instanceCount) = 0;
 };
 
+// Blit option of copies between buffers and PVRTC textures: the blocks are in rows, not twiddled.
+constexpr uint32_t kBlitOptionRowLinearPvrtc = 4;
+
 class BlitCommandEncoder : public CommandEncoder {
 public:
     virtual void copyBuffer(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset,
                             const std::shared_ptr<Buffer>& destination, uint64_t destinationOffset, uint64_t size) = 0;
+    // `options`: kBlitOptionRowLinearPvrtc for PVRTC textures, else 0.
     virtual void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                                      const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                                     uint32_t width, uint32_t height) = 0;
+                                     uint32_t width, uint32_t height, uint32_t options = 0) = 0;
     virtual void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                                      uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
-                                     uint64_t destinationOffset, uint32_t bytesPerRow) = 0;
+                                     uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options = 0) = 0;
     // Copies a region of one texture level into another of the same pixel size.
     virtual void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
                                       uint32_t sourceY, uint32_t width, uint32_t height,
                                       const std::shared_ptr<Texture>& destination, uint32_t destinationLevel,
-                                      uint32_t destinationX, uint32_t destinationY) = 0;
+                                      uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice = 0,
+                                      uint32_t destinationSlice = 0) = 0;
     virtual void generateMipmaps(const std::shared_ptr<Texture>& texture) = 0;
 };
 

@@ -79,7 +79,9 @@ class RecordingTexture final : public Texture {
 public:
     explicit RecordingTexture(const TextureDescriptor& d) : descriptor_(d) {
         const uint32_t bpp = bytesPerPixel(d.pixelFormat);
-        const uint32_t slices = std::max(1u, d.depth) * std::max(1u, d.arrayLength) * (d.textureType == 5 ? 6u : 1u);
+        const bool cube = d.textureType == 5 || d.textureType == 6;
+        const uint32_t slices = std::max(1u, d.depth) * std::max(1u, d.arrayLength) * (cube ? 6u : 1u);
+        slices_ = slices;
         for (uint32_t level = 0; level < std::max(1u, d.mipmapLevelCount); ++level) {
             const uint64_t w = std::max(1u, d.width >> level);
             const uint64_t h = std::max(1u, d.height >> level);
@@ -90,39 +92,41 @@ public:
     const TextureDescriptor& descriptor() const override { return descriptor_; }
 
     bool replaceRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, const uint8_t* bytes,
-                       uint64_t length, uint32_t bytesPerRow) override {
-        return copyRegion(x, y, width, height, level, bytesPerRow, length,
+                       uint64_t length, uint32_t bytesPerRow, uint32_t slice) override {
+        return copyRegion(x, y, width, height, level, slice, bytesPerRow, length,
                           [&](uint8_t* row, uint64_t source, uint64_t count) { std::memcpy(row, bytes + source, count); });
     }
 
     bool getBytes(uint8_t* out, uint64_t length, uint32_t bytesPerRow, uint32_t x, uint32_t y, uint32_t width,
-                  uint32_t height, uint32_t level) const override {
+                  uint32_t height, uint32_t level, uint32_t slice) const override {
         return const_cast<RecordingTexture*>(this)->copyRegion(
-            x, y, width, height, level, bytesPerRow, length,
+            x, y, width, height, level, slice, bytesPerRow, length,
             [&](uint8_t* row, uint64_t target, uint64_t count) { std::memcpy(out + target, row, count); });
     }
 
 private:
     template <typename Fn>
-    bool copyRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, uint32_t bytesPerRow,
-                    uint64_t length, Fn&& fn) {
+    bool copyRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, uint32_t slice,
+                    uint32_t bytesPerRow, uint64_t length, Fn&& fn) {
         const uint32_t bpp = bytesPerPixel(descriptor_.pixelFormat);
-        if (bpp == 0 || level >= levels_.size()) return false;
+        if (bpp == 0 || level >= levels_.size() || slice >= slices_) return false;
         const uint64_t levelWidth = std::max(1u, descriptor_.width >> level);
         const uint64_t levelHeight = std::max(1u, descriptor_.height >> level);
         if (uint64_t{x} + width > levelWidth || uint64_t{y} + height > levelHeight) return false;
         const uint64_t rowBytes = uint64_t{width} * bpp;
         if (height == 0 || width == 0) return true;
         if (bytesPerRow < rowBytes || uint64_t{bytesPerRow} * (height - 1) + rowBytes > length) return false;
-        auto& level0 = levels_[level];
+        // Each level holds its slices one after another.
+        uint8_t* first = levels_[level].data() + slice * levelWidth * levelHeight * bpp;
         for (uint32_t row = 0; row < height; ++row) {
-            fn(level0.data() + ((y + row) * levelWidth + x) * bpp, uint64_t{row} * bytesPerRow, rowBytes);
+            fn(first + ((y + row) * levelWidth + x) * bpp, uint64_t{row} * bytesPerRow, rowBytes);
         }
         return true;
     }
 
     TextureDescriptor descriptor_;
     std::vector<std::vector<uint8_t>> levels_;
+    uint32_t slices_ = 1;
 };
 
 class RecordingSampler final : public SamplerState {
@@ -310,6 +314,10 @@ public:
     void setFragmentSamplerState(const std::shared_ptr<SamplerState>& s, uint32_t index) override {
         rec("setFragmentSamplerState", {s ? int64_t{s->descriptor().minFilter} : int64_t{-1}, int64_t{index}});
     }
+    void setTriangleFillMode(uint32_t mode) override { rec("setTriangleFillMode", {int64_t{mode}}); }
+    void setFrontFacingWinding(uint32_t winding) override { rec("setFrontFacingWinding", {int64_t{winding}}); }
+    void setCullMode(uint32_t mode) override { rec("setCullMode", {int64_t{mode}}); }
+    void setStencilReferenceValue(uint32_t value) override { rec("setStencilReferenceValue", {int64_t{value}}); }
     void setStencilReferenceValues(uint32_t front, uint32_t back) override {
         rec("setStencilReferenceValues", {int64_t{front}, int64_t{back}});
     }
@@ -352,10 +360,10 @@ public:
 
     void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height) override {
+                             uint32_t width, uint32_t height, uint32_t options) override {
         rec("copyBufferToTexture",
             {i(sourceOffset), int64_t{bytesPerRow}, int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width},
-             int64_t{height}});
+             int64_t{height}, int64_t{options}});
         auto from = std::dynamic_pointer_cast<RecordingBuffer>(source);
         if (!from || !destination || sourceOffset > from->length()) {
             rec("error", {std::string("copyBufferToTexture out of range")});
@@ -372,9 +380,9 @@ public:
 
     void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override {
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options) override {
         rec("copyTextureToBuffer", {int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width}, int64_t{height},
-                                    i(destinationOffset), int64_t{bytesPerRow}});
+                                    i(destinationOffset), int64_t{bytesPerRow}, int64_t{options}});
         auto to = std::dynamic_pointer_cast<RecordingBuffer>(destination);
         if (!to || !source || destinationOffset > to->length()) {
             rec("error", {std::string("copyTextureToBuffer out of range")});
@@ -392,10 +400,11 @@ public:
     void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
                               uint32_t sourceY, uint32_t width, uint32_t height,
                               const std::shared_ptr<Texture>& destination, uint32_t destinationLevel,
-                              uint32_t destinationX, uint32_t destinationY) override {
+                              uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice,
+                              uint32_t destinationSlice) override {
         rec("copyTextureToTexture", {int64_t{sourceLevel}, int64_t{sourceX}, int64_t{sourceY}, int64_t{width},
                                      int64_t{height}, int64_t{destinationLevel}, int64_t{destinationX},
-                                     int64_t{destinationY}});
+                                     int64_t{destinationY}, int64_t{sourceSlice}, int64_t{destinationSlice}});
         const uint32_t bpp = source ? bytesPerPixel(source->descriptor().pixelFormat) : 0;
         if (!source || !destination || bpp == 0 || bpp != bytesPerPixel(destination->descriptor().pixelFormat) ||
             width > (1u << 16) || height > (1u << 16)) {
@@ -406,9 +415,10 @@ public:
         work_->push_back([=] {
             const uint32_t pitch = width * bpp;
             std::vector<uint8_t> region(static_cast<size_t>(pitch) * height);
-            if (!source->getBytes(region.data(), region.size(), pitch, sourceX, sourceY, width, height, sourceLevel) ||
+            if (!source->getBytes(region.data(), region.size(), pitch, sourceX, sourceY, width, height, sourceLevel,
+                                  sourceSlice) ||
                 !destination->replaceRegion(destinationX, destinationY, width, height, destinationLevel,
-                                            region.data(), region.size(), pitch)) {
+                                            region.data(), region.size(), pitch, destinationSlice)) {
                 device->record("gpu.error", {std::string("copyTextureToTexture does not fit")});
             }
         });

@@ -15,6 +15,7 @@ namespace ql {
 namespace {
 constexpr const char* kUploadOutOfRange = "GpuBuffer::upload: the data passes the end of the buffer";
 constexpr const char* kUploadWithoutDevice = "GpuBuffer::upload: no current device for the staging copy";
+constexpr const char* kUploadNoStaging = "GpuBuffer::upload: no staging buffer or blit encoder for the private copy";
 constexpr const char* kDepthStencilDiffer = "framebuffer: depth and stencil attachments differ; the depth one is used";
 } // namespace
 
@@ -171,9 +172,14 @@ bool GpuBuffer::upload(const MappedBuffer& data, uint64_t offset) {
     if (blit && staging) {
         auto self = std::static_pointer_cast<GpuBuffer>(shared_from_this());
         blit->copyBufferToBuffer(staging, 0, self, offset, n);
-        blit->endEncoding();
     }
+    if (blit) blit->endEncoding();
     commandBuffer->commit();
+    if (!blit || !staging) {
+        // Nothing was copied: the contents stay as they were.
+        reportError(kUploadNoStaging, false);
+        return false;
+    }
     bumpContentVersion();
     return true;
 }
@@ -212,7 +218,9 @@ uint64_t GpuTexture::byteSize() const {
             d = std::max<uint64_t>(1, d / 2);
         }
     }
-    const uint64_t factor = desc_.type == 4 ? desc_.arrayLength : desc_.type == 1 ? 6 : 1;
+    // Texture types are Metal's codes: 3 a 2D array, 5 a cube, 6 a cube array.
+    const uint64_t slices = std::max<uint64_t>(1, desc_.arrayLength);
+    const uint64_t factor = desc_.type == 3 ? slices : desc_.type == 5 ? 6 : desc_.type == 6 ? 6 * slices : 1;
     return factor != 0 && sum > std::numeric_limits<uint64_t>::max() / factor ? std::numeric_limits<uint64_t>::max()
                                                                               : sum * factor;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/device/CommandBuffer.h"
+#include "render/device/ql3dContext.h"
 
 namespace ql {
 
@@ -69,8 +70,23 @@ void ql3dRenderEncoder::getViewport(float* out) const {
     }
 }
 
+void ql3dRenderEncoder::endEncoding() {
+    CommandEncoder::endEncoding();
+    if (!endOfPassObject_) {
+        return;
+    }
+    endOfPassObject_->finish();
+    // Without a command buffer or device the object is simply dropped: nothing is left to outlive.
+    if (commandBuffer_) {
+        if (auto device = commandBuffer_->device()) {
+            device->deferRelease(endOfPassObject_);
+        }
+    }
+    endOfPassObject_.reset();
+}
+
 void ql3dRenderEncoder::setScissorRect(float x, float y, float width, float height) {
-    scissor_ = {x, y, width, height};
+    storeScissorRect(x, y, width, height);
 }
 
 void ql3dRenderEncoder::getScissorRect(float* out) const {

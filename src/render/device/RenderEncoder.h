@@ -14,6 +14,15 @@ namespace ql {
 
 class CommandBuffer;
 
+// Work that must run when a render pass ends and whose object may have to outlive the pass's GPU work:
+// `finish` runs at `endEncoding`, then the object waits in the device's deferred-release list until the
+// device shuts down.
+class EndOfPassObject {
+public:
+    virtual ~EndOfPassObject() = default;
+    virtual void finish() = 0;
+};
+
 // Primitives of `vertexCount` vertices of the type (1 point, 2 line, 3 strip, 4 triangle, 5 strip).
 uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount);
 
@@ -52,6 +61,12 @@ public:
                       std::shared_ptr<ql3dFramebuffer> framebuffer)
         : CommandEncoder(std::move(commandBuffer)), renderPass_(std::move(pass)), framebuffer_(std::move(framebuffer)) {}
 
+    // Marks the encoder ended, then hands the end-of-pass object over (finish, deferred release). Back ends
+    // end their platform encoder first and then call this.
+    void endEncoding() override;
+    // Attached object finished and kept alive past the pass when the encoder ends (replaces one attached before).
+    void setEndOfPassObject(std::shared_ptr<EndOfPassObject> object) { endOfPassObject_ = std::move(object); }
+    const std::shared_ptr<EndOfPassObject>& endOfPassObject() const { return endOfPassObject_; }
     // Counts the pass into the command buffer (back ends that count call it when they open the pass):
     // bytes loaded and stored by colour attachment 0 and depth, one pass, one encoder.
     void recordPassTraffic();
@@ -91,13 +106,17 @@ protected:
         framebuffer_ = std::move(framebuffer);
         viewport_ = {};
         scissor_ = {};
+        endOfPassObject_.reset();
     }
+    // Stores the scissor as given (back ends that clamp store the clamped rectangle).
+    void storeScissorRect(float x, float y, float width, float height) { scissor_ = {x, y, width, height}; }
 
 private:
     std::shared_ptr<PassDescription> renderPass_;
     std::shared_ptr<ql3dFramebuffer> framebuffer_;
     std::array<float, 6> viewport_{};
     std::array<float, 4> scissor_{};
+    std::shared_ptr<EndOfPassObject> endOfPassObject_;
 };
 
 // True when a width x height region at (x, y) of `level` lies inside the texture and its rows, `bytesPerRow`

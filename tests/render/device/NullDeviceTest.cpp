@@ -60,7 +60,9 @@ TEST(NullDeviceTest, TexturesEstimateTheirMipChain) {
         uint32_t type, width, height, arrayLength;
         uint64_t bytes;
     } cases[] = {
-        {0, 256, 256, 1, 349520}, {0, 1, 256, 1, 0}, {1, 64, 64, 1, 131040}, {4, 64, 64, 3, 3 * 21840}, {0, 2, 2, 1, 16},
+        // Types are the device's codes: 2 2D, 3 2D array, 4 2D multisample, 5 cube, 6 cube array.
+        {2, 256, 256, 1, 349520}, {2, 1, 256, 1, 0}, {5, 64, 64, 1, 131040}, {3, 64, 64, 3, 3 * 21840},
+        {6, 64, 64, 2, 12 * 21840}, {4, 64, 64, 1, 21840}, {2, 2, 2, 1, 16},
     };
     for (const auto& c : cases) {
         TextureDesc desc;
@@ -244,6 +246,34 @@ TEST(NullDeviceTest, AFrameIsRecordedAndCountedByTheEncoder) {
     EXPECT_EQ(device->record().drawCalls.load(), 1u);
     EXPECT_EQ(device->record().presents.load(), 1u);
     EXPECT_EQ(device->record().commits.load(), 1u);
+}
+
+// The object attached to a pass is finished when the pass ends and kept alive by the device until it
+// shuts down; an encoder with none ends without touching the device.
+TEST(NullDeviceTest, TheEndOfPassObjectIsFinishedThenKeptUntilShutdown) {
+    struct Probe final : EndOfPassObject {
+        explicit Probe(std::vector<std::string>& log) : log(log) {}
+        ~Probe() override { log.push_back("released"); }
+        void finish() override { log.push_back("finished"); }
+        std::vector<std::string>& log;
+    };
+    for (const bool attached : {false, true}) {
+        std::vector<std::string> log;
+        auto device = makeNull();
+        auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 1, 0, 1);
+        auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), target);
+        ASSERT_NE(encoder, nullptr);
+        if (attached) encoder->setEndOfPassObject(std::make_shared<Probe>(log));
+        encoder->endEncoding();
+        EXPECT_EQ(encoder->endOfPassObject(), nullptr);
+        encoder.reset();
+        commandBuffer->commit();
+        commandBuffer.reset();
+        EXPECT_EQ(log, attached ? std::vector<std::string>{"finished"} : std::vector<std::string>{});
+        device->shutdown();
+        EXPECT_EQ(log, attached ? (std::vector<std::string>{"finished", "released"}) : std::vector<std::string>{});
+    }
 }
 
 TEST(FrameStatisticsTest, BanksFlipOnAPresentingCommit) {

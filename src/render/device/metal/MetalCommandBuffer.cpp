@@ -56,6 +56,7 @@ MetalCommandBuffer::MetalCommandBuffer(const std::shared_ptr<MetalContext>& devi
 std::shared_ptr<BlitEncoder> MetalCommandBuffer::blitEncoder() {
     auto encoder = commandBuffer_->blitCommandEncoder();
     if (!encoder) return nullptr;
+    addCounter(FrameCounter::kEncoders, 1);
     return std::make_shared<MetalBlitEncoder>(shared_from_this(), std::move(encoder));
 }
 
@@ -77,6 +78,8 @@ std::shared_ptr<ql3dRenderEncoder> MetalCommandBuffer::renderEncoder(const std::
                                                        device->metalDevice());
     result->recordPassTraffic();
     trackResource(framebuffer);
+    // The first viewport always reaches Metal: the stored one starts all zero.
+    result->setViewport(0, 0, static_cast<float>(framebuffer->width()), static_cast<float>(framebuffer->height()), 0, 1);
     return result;
 }
 
@@ -171,6 +174,7 @@ MetalRenderEncoder::MetalRenderEncoder(std::shared_ptr<CommandBuffer> commandBuf
 void MetalRenderEncoder::endEncoding() {
     if (usable()) encoder_->endEncoding();
     ql3dRenderEncoder::endEncoding();
+    encoder_.reset();
 }
 
 void MetalRenderEncoder::pushDebugGroup(const char* label) {
@@ -200,15 +204,26 @@ bool MetalRenderEncoder::setViewport(float x, float y, float width, float height
 }
 
 void MetalRenderEncoder::setScissorRect(float x, float y, float width, float height) {
-    ql3dRenderEncoder::setScissorRect(x, y, width, height);
-    if (!usable() || !framebuffer()) return;
-    encoder_->setScissorRect(clampScissor(x, y, width, height, framebuffer()->width(), framebuffer()->height()));
+    if (!framebuffer()) {
+        storeScissorRect(x, y, width, height);
+        return;
+    }
+    // What getScissorRect answers afterwards is the rectangle Metal was given.
+    const mtl::ScissorRect rect = clampScissor(x, y, width, height, framebuffer()->width(), framebuffer()->height());
+    storeScissorRect(static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+                     static_cast<float>(rect.height));
+    if (usable()) encoder_->setScissorRect(rect);
 }
 
 void MetalRenderEncoder::setPipelineState(const std::shared_ptr<RenderPipelineState>& state) {
     auto metal = std::dynamic_pointer_cast<MetalRenderPipelineState>(state);
     if (!metal || !metal->native() || !usable()) return;
     encoder_->setRenderPipelineState(metal->native());
+    // Engine codes equal Metal's; an unknown code is Metal's 0 (fill, clockwise, no culling).
+    const RenderPipelineDesc& desc = state->desc();
+    encoder_->setTriangleFillMode(desc.fillMode <= 1 ? desc.fillMode : 0);
+    encoder_->setFrontFacingWinding(desc.winding <= 1 ? desc.winding : 0);
+    encoder_->setCullMode(desc.cullMode <= 2 ? desc.cullMode : 0);
     hasPipeline_ = true;
     commandBuffer()->addCounter(FrameCounter::kPipelineBinds, 1);
     commandBuffer()->trackResource(state);
@@ -218,6 +233,8 @@ void MetalRenderEncoder::setDepthStencilState(const std::shared_ptr<DepthStencil
     auto metal = std::dynamic_pointer_cast<MetalDepthStencilState>(state);
     if (!metal || !metal->native() || !usable()) return;
     encoder_->setDepthStencilState(metal->native());
+    // Metal keeps the reference values on the encoder, not in the state: the state's own go with it.
+    setStencilReference(state->desc().front.reference, state->desc().back.reference);
     commandBuffer()->addCounter(FrameCounter::kDepthStencilBinds, 1);
     commandBuffer()->trackResource(state);
 }
@@ -231,14 +248,16 @@ void MetalRenderEncoder::setVertexBuffer(const std::shared_ptr<GpuBuffer>& buffe
 
 void MetalRenderEncoder::setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset,
                                                 uint32_t index) {
-    setVertexBuffer(buffer, offset, index);
+    // Uniform blocks sit above the vertex streams in Metal's one buffer table, so that block 0 and
+    // stream 0 do not replace each other.
+    setVertexBuffer(buffer, offset, index + kMetalUniformBufferBase);
 }
 
 void MetalRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset,
                                                   uint32_t index) {
     auto native = bufferOf(buffer);
     if (!native || !usable() || offset > buffer->length()) return;
-    encoder_->setFragmentBuffer(native, offset, index);
+    encoder_->setFragmentBuffer(native, offset, index + kMetalUniformBufferBase);
     commandBuffer()->trackResource(buffer);
 }
 
@@ -280,7 +299,12 @@ void MetalRenderEncoder::flushFragmentSamplers() {
 }
 
 void MetalRenderEncoder::setStencilReference(uint32_t front, uint32_t back) {
-    if (usable()) encoder_->setStencilReferenceValues(front, back);
+    if (!usable()) return;
+    if (front == back) {
+        encoder_->setStencilReferenceValue(front);
+    } else {
+        encoder_->setStencilReferenceValues(front, back);
+    }
 }
 
 void MetalRenderEncoder::setDepthBias(float depthBias, float slopeScale, float clamp) {
@@ -289,7 +313,8 @@ void MetalRenderEncoder::setDepthBias(float depthBias, float slopeScale, float c
 
 namespace {
 // Engine primitive types 1 point, 2 line, 3 line strip, 4 triangle, 5 triangle strip; Metal's from 0.
-uint32_t metalPrimitive(uint32_t type) { return type >= 1 && type <= 5 ? type - 1 : 3; }
+// Any other code is drawn as points.
+uint32_t metalPrimitive(uint32_t type) { return type >= 1 && type <= 5 ? type - 1 : 0; }
 } // namespace
 
 void MetalRenderEncoder::draw(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount,
@@ -298,7 +323,8 @@ void MetalRenderEncoder::draw(uint32_t primitiveType, uint32_t vertexStart, uint
     flushFragmentSamplers();
     encoder_->drawPrimitives(metalPrimitive(primitiveType), vertexStart, vertexCount, instanceCount);
     commandBuffer()->addCounter(FrameCounter::kDrawCalls, 1);
-    commandBuffer()->addCounter(FrameCounter::kPrimitives, uint64_t{primitiveCount(primitiveType, vertexCount)} * instanceCount);
+    // Primitives of one instance: the counter does not multiply instances in.
+    commandBuffer()->addCounter(FrameCounter::kPrimitives, primitiveCount(primitiveType, vertexCount));
 }
 
 void MetalRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount, uint32_t indexType,
@@ -306,7 +332,8 @@ void MetalRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount
                                      uint32_t instanceCount) {
     auto native = bufferOf(indexBuffer);
     if (!usable() || !hasPipeline_ || !native || indexCount == 0 || instanceCount == 0) return;
-    const uint64_t indexSize = indexType == 1 ? 4 : 2; // 0: 16-bit, 1: 32-bit
+    indexType = indexType == 1 ? 1 : 0; // 0: 16-bit, 1: 32-bit; any other code is 16-bit
+    const uint64_t indexSize = indexType == 1 ? 4 : 2;
     if (indexBufferOffset > indexBuffer->length() ||
         uint64_t{indexCount} * indexSize > indexBuffer->length() - indexBufferOffset) {
         reportError(String::format("indexed draw: %u indices do not fit the index buffer", indexCount));
@@ -317,7 +344,7 @@ void MetalRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount
                                     instanceCount);
     commandBuffer()->trackResource(indexBuffer);
     commandBuffer()->addCounter(FrameCounter::kDrawCalls, 1);
-    commandBuffer()->addCounter(FrameCounter::kPrimitives, uint64_t{primitiveCount(primitiveType, indexCount)} * instanceCount);
+    commandBuffer()->addCounter(FrameCounter::kPrimitives, primitiveCount(primitiveType, indexCount));
 }
 
 void MetalRenderEncoder::setBlendColor(float red, float green, float blue, float alpha) {
@@ -329,7 +356,16 @@ void MetalRenderEncoder::setBlendColor(float red, float green, float blue, float
 void MetalBlitEncoder::endEncoding() {
     if (usable()) encoder_->endEncoding();
     BlitEncoder::endEncoding();
+    encoder_.reset();
 }
+
+namespace {
+// PVRTC blocks travel between buffers and textures in rows (Metal's row-linear option).
+uint32_t metalBlitOptions(const GpuTexture& texture) {
+    const uint32_t format = texture.desc().pixelFormat;
+    return format >= 160 && format <= 167 ? mtl::kBlitOptionRowLinearPvrtc : 0;
+}
+} // namespace
 
 void MetalBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                           const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
@@ -344,6 +380,7 @@ void MetalBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& sour
     }
     encoder_->copyBuffer(from, sourceOffset, to, destinationOffset, length);
     destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, length);
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }
@@ -361,8 +398,11 @@ void MetalBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& sou
         reportError("texture copy: the region does not fit the source buffer or the texture");
         return;
     }
-    encoder_->copyBufferToTexture(from, sourceOffset, bytesPerRow, to, level, x, y, width, height);
+    encoder_->copyBufferToTexture(from, sourceOffset, bytesPerRow, to, level, x, y, width, height,
+                                  metalBlitOptions(*destination));
     destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes,
+                                textureLevelSize(destination->desc().pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }
@@ -379,7 +419,8 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
         reportError("texture read-back: the region does not fit the texture or the buffer", false);
         return;
     }
-    encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow);
+    encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow,
+                                  metalBlitOptions(*source));
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, textureLevelSize(source->desc().pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);
@@ -389,7 +430,8 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
 void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel,
                                             uint32_t sourceX, uint32_t sourceY, uint32_t width, uint32_t height,
                                             const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
-                                            uint32_t destinationX, uint32_t destinationY) {
+                                            uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice,
+                                            uint32_t destinationSlice) {
     auto from = textureOf(source);
     auto to = textureOf(destination);
     if (!usable() || !from || !to) return;
@@ -398,14 +440,15 @@ void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& s
     // Both regions checked as if read into a tightly packed buffer of the region's size.
     const uint64_t pitch = textureLevelSize(s.pixelFormat, width, 1, 1);
     const uint64_t size = pitch * height;
-    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) ||
+    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) || sourceSlice >= metalSliceCount(s) ||
+        destinationSlice >= metalSliceCount(d) ||
         !textureRegionFits(s, sourceLevel, sourceX, sourceY, width, height, size, 0, pitch) ||
         !textureRegionFits(d, destinationLevel, destinationX, destinationY, width, height, size, 0, pitch)) {
         reportError("texture copy: the region leaves a texture or the pixel sizes differ", false);
         return;
     }
     encoder_->copyTextureToTexture(from, sourceLevel, sourceX, sourceY, width, height, to, destinationLevel,
-                                   destinationX, destinationY);
+                                   destinationX, destinationY, sourceSlice, destinationSlice);
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes, textureLevelSize(d.pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);

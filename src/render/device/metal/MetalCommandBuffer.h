@@ -16,6 +16,9 @@ namespace ql {
 
 class MetalContext;
 
+// Metal buffer index of uniform block 0; vertex streams use the indices below it.
+constexpr uint32_t kMetalUniformBufferBase = 16;
+
 class MetalCommandQueue final : public CommandQueue, public std::enable_shared_from_this<MetalCommandQueue> {
 public:
     MetalCommandQueue(const std::shared_ptr<MetalContext>& device, std::shared_ptr<mtl::CommandQueue> queue)
@@ -132,7 +135,8 @@ public:
     void copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel, uint32_t sourceX,
                               uint32_t sourceY, uint32_t width, uint32_t height,
                               const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
-                              uint32_t destinationX, uint32_t destinationY);
+                              uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice = 0,
+                              uint32_t destinationSlice = 0);
     // Textures of one level are left alone.
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;

@@ -126,12 +126,19 @@ std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(const std::shared_ptr<m
     return sampler_;
 }
 
+uint32_t metalSliceCount(const TextureDesc& desc) {
+    const uint32_t arrays = desc.type == 3 || desc.type == 6 ? std::max(1u, desc.arrayLength) : 1u;
+    const uint32_t faces = desc.type == 5 || desc.type == 6 ? 6u : 1u;
+    const uint32_t layers = desc.type == 7 ? std::max(1u, desc.depth) : 1u;
+    return arrays * faces * layers;
+}
+
 bool MetalTexture::uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset,
-                               uint32_t bytesPerRow) {
+                               uint32_t bytesPerRow, uint32_t slice) {
     const TextureDesc& d = desc();
     const uint32_t levels = std::max(1u, d.mipLevels);
-    if (!texture_ || level >= levels) {
-        reportError(String::format("texture upload: no level %u", level));
+    if (!texture_ || level >= levels || slice >= metalSliceCount(d)) {
+        reportError(String::format("texture upload: no level %u of slice %u", level, slice));
         return false;
     }
     const uint32_t width = std::max(1u, d.width >> level);
@@ -145,7 +152,7 @@ bool MetalTexture::uploadLevel(uint32_t level, const uint8_t* data, uint64_t len
     }
     const uint32_t rowBytes =
         bytesPerRow != 0 ? bytesPerRow : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
-    if (!texture_->replaceRegion(0, 0, width, height, level, data + offset, length - offset, rowBytes)) {
+    if (!texture_->replaceRegion(0, 0, width, height, level, data + offset, length - offset, rowBytes, slice)) {
         reportError(String::format("texture upload: level %u was refused", level));
         return false;
     }
@@ -189,8 +196,11 @@ std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> 
     desc.arrayLength = native.arrayLength;
     desc.mipLevels = native.mipmapLevelCount;
     desc.sampleCount = native.sampleCount;
-    desc.usage = native.usage;
-    desc.storage = static_cast<uint32_t>(native.storageMode);
+    desc.usage = native.usage & 7;
+    // Shared and managed read back as 0 (a texture's code 1 is shared too).
+    desc.storage = native.storageMode == mtl::StorageMode::kPrivate      ? 2
+                   : native.storageMode == mtl::StorageMode::kMemoryless ? 3
+                                                                          : 0;
     return std::make_shared<MetalTexture>(desc, std::move(texture));
 }
 
@@ -402,8 +412,15 @@ std::shared_ptr<MetalTexture> MetalContext::makeTexture(const TextureDesc& desc)
 
 std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                                 uint32_t bytesPerRow) {
+    if (desc.mipLevels >= 2 && desc.depth >= 2) {
+        debugLog("texture: Metal makes no mipmapped 3D texture from data");
+        return nullptr;
+    }
     auto texture = makeTexture(desc);
     if (data.empty() || !texture->native()) return texture;
+    // PVRTC levels go in whole, without a row pitch.
+    const bool pvrtc = desc.pixelFormat >= 160 && desc.pixelFormat <= 167;
+    const uint32_t rowBytes = pvrtc ? 0 : bytesPerRow;
     if (desc.storage == 2) {
         // Private textures take no writes from the CPU: the levels go into a shared twin, and one blit on
         // the upload queue copies each level over; the call returns once the copy has completed.
@@ -416,25 +433,47 @@ std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDes
             reportError("texture upload: no staging copy for a private texture", false);
             return texture;
         }
-        for (uint32_t level = 0; level < texture->desc().mipLevels; ++level) {
-            blit->copyTextureToTexture(staging, level, 0, 0, std::max(1u, desc.width >> level),
-                                       std::max(1u, desc.height >> level), texture, level, 0, 0);
+        for (uint32_t slice = 0; slice < metalSliceCount(texture->desc()); ++slice) {
+            for (uint32_t level = 0; level < texture->desc().mipLevels; ++level) {
+                blit->copyTextureToTexture(staging, level, 0, 0, std::max(1u, desc.width >> level),
+                                           std::max(1u, desc.height >> level), texture, level, 0, 0, slice, slice);
+            }
         }
         blit->endEncoding();
         commands->commit();
         commands->waitUntilCompleted();
         return texture;
     }
-    // The levels lie one after another in the data; each must lie wholly inside it.
-    uint64_t offset = 0;
-    const uint32_t levels = texture->desc().mipLevels;
-    for (uint32_t level = 0; level < levels; ++level) {
-        const uint32_t width = std::max(1u, desc.width >> level);
-        const uint32_t height = std::max(1u, desc.height >> level);
-        const uint64_t size = textureLevelSize(desc.pixelFormat, width, height, 1);
-        if (!texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? bytesPerRow : 0)) break;
-        offset += size;
+    // The data holds the slices in order (array slice 0 face 0 … 5, array slice 1 …), each with its levels
+    // from level 0 down; a 3-D level holds its depth layers one after another. The upload stops once the
+    // data is used up (data of the first levels alone for a texture whose other levels are made later); a
+    // level cut short by the end of the data is reported. The caller's row pitch serves level 0 of each
+    // slice; later levels are tightly packed.
+    if (rowBytes != 0 && desc.mipLevels >= 2 && rowBytes != textureLevelSize(desc.pixelFormat, desc.width, 1, 1)) {
+        debugLog(String::format("texture: row pitch %u serves level 0 only; later levels are tightly packed", rowBytes));
     }
+    uint64_t offset = 0;
+    uint64_t uploaded = 0;
+    const uint32_t levels = texture->desc().mipLevels;
+    const uint32_t layers = desc.type == 7 ? std::max(1u, desc.depth) : 1u;
+    const uint32_t slices = metalSliceCount(texture->desc()) / layers;
+    bool stopped = false;
+    for (uint32_t slice = 0; slice < slices && !stopped; ++slice) {
+        for (uint32_t level = 0; level < levels && !stopped; ++level) {
+            const uint32_t width = std::max(1u, desc.width >> level);
+            const uint32_t height = std::max(1u, desc.height >> level);
+            const uint64_t size = textureLevelSize(desc.pixelFormat, width, height, 1);
+            for (uint32_t layer = 0; layer < layers; ++layer) {
+                stopped = offset >= data.length() ||
+                          !texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? rowBytes : 0,
+                                                slice * layers + layer);
+                if (stopped) break;
+                offset += size;
+                uploaded += size;
+            }
+        }
+    }
+    frameStatistics()->addCounter(FrameCounter::kTextureUploadBytes, uploaded);
     return texture;
 }
 
@@ -447,7 +486,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     desc.sampleCount = std::max(1u, sampleCount);
     if (colorFormat != 0) {
         TextureDesc color;
-        color.type = 0;
+        color.type = 2; // 2D (type 0 is Metal's 1D)
         color.width = width;
         color.height = height;
         color.mipLevels = (flags & 0x2) != 0 && std::min(width, height) > 1
@@ -461,7 +500,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     }
     if (depthStencilFormat != 0) {
         TextureDesc depth;
-        depth.type = 0;
+        depth.type = 2;
         depth.width = width;
         depth.height = height;
         depth.pixelFormat = depthStencilFormat;
@@ -507,6 +546,17 @@ std::array<std::shared_ptr<GpuTexture>, 4> MetalContext::multisampleTwins(const 
 std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
     auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, multisampleTwins(desc));
     framebuffer->setFlags(framebufferFlags(desc));
+    // Every attachment of a pass has one sample count: a single-sample depth/stencil texture of a
+    // multisampled framebuffer gets a multisample twin to draw into.
+    const std::shared_ptr<GpuTexture> depth = framebuffer->depthStencilAttachment();
+    if (desc.sampleCount > 1 && depth && depth->desc().sampleCount < desc.sampleCount) {
+        TextureDesc twin = depth->desc();
+        twin.type = 4; // 2D multisample
+        twin.mipLevels = 1;
+        twin.sampleCount = desc.sampleCount;
+        twin.usage = 0x5;
+        framebuffer->setMultisampleDepth(makeTexture(twin));
+    }
     return framebuffer;
 }
 

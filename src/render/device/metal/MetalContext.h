@@ -80,7 +80,9 @@ public:
     void assignFrom(const GpuTexture& other) override;
     // Copies one level of tightly or `bytesPerRow`-packed bytes into the texture; false (reported) when the
     // level does not exist or offset + the level's size passes the end of the data.
-    bool uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset, uint32_t bytesPerRow);
+    // `slice`: the array slice, cube face (slice × 6 + face) or 3-D depth layer.
+    bool uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset, uint32_t bytesPerRow,
+                     uint32_t slice = 0);
     const std::shared_ptr<mtl::Texture>& native() const { return texture_; }
     // The Metal sampler of the texture's sampler description (samplerStateForTexture), kept until the
     // description changes.
@@ -96,6 +98,9 @@ private:
 // The shared Metal sampler of a texture sampler description on a Metal device: one per distinct description
 // and device, made on first use and kept while the device lives (an entry of a device that is gone is
 // dropped at the next look-up). Safe from any thread; null when the device could not make one.
+// The 2-D slices of a texture: array slices times cube faces, or the depth layers of a 3-D texture.
+uint32_t metalSliceCount(const TextureDesc& desc);
+
 std::shared_ptr<mtl::SamplerState> samplerStateForTexture(const SamplerDesc& desc,
                                                           const std::shared_ptr<mtl::Device>& device);
 // Samplers the cache holds (for tests).
@@ -165,6 +170,10 @@ public:
     // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
     std::array<float, 16> clipSpaceAdjust() const override;
     const std::array<std::shared_ptr<GpuTexture>, 4>& multisample() const { return multisample_; }
+    // The depth/stencil texture a multisampled offscreen framebuffer draws into (its description's
+    // depth/stencil texture is the resolve target); null otherwise.
+    const std::shared_ptr<GpuTexture>& multisampleDepth() const { return multisampleDepth_; }
+    void setMultisampleDepth(std::shared_ptr<GpuTexture> texture) { multisampleDepth_ = std::move(texture); }
     // A view framebuffer holds the drawable it draws into until released; command buffers present it.
     void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
     const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
@@ -177,6 +186,7 @@ public:
 
 private:
     std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
+    std::shared_ptr<GpuTexture> multisampleDepth_;
     std::shared_ptr<mtl::Drawable> drawable_;
     bool view_ = false;
 };

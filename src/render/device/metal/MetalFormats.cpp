@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace ql {
 
@@ -114,6 +115,24 @@ mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pa
         out.stencilAttachment.slice = desc.stencilSlice;
         out.stencilAttachment.clearStencil = pass.stencilAttachment.clearValue;
     }
+    // A multisampled framebuffer's depth and stencil draw into its multisample twin and resolve into the
+    // framebuffer's own texture when the pass stores them.
+    const auto* metal = dynamic_cast<const MetalFramebuffer*>(&framebuffer);
+    if (metal != nullptr && metal->multisampleDepth()) {
+        const auto resolve = metalTextureOf(*framebuffer.depthStencilAttachment());
+        const std::pair<mtl::RenderPassAttachmentDescriptor*, uint32_t> attachments[] = {
+            {&out.depthAttachment, pass.depthAttachment.storeAction},
+            {&out.stencilAttachment, pass.stencilAttachment.storeAction}};
+        for (const auto& [attachment, storeAction] : attachments) {
+            if (!attachment->texture) continue;
+            attachment->texture = metalTextureOf(*metal->multisampleDepth());
+            attachment->slice = 0;
+            if (storeAction == 1) {
+                attachment->storeAction = mtl::kStoreActionMultisampleResolve;
+                attachment->resolveTexture = resolve;
+            }
+        }
+    }
     return out;
 }
 
@@ -145,14 +164,15 @@ mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
 mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     mtl::TextureDescriptor out;
     out.textureType = desc.type;
-    out.pixelFormat = desc.pixelFormat;
+    // The one- and two-channel formats Metal lacks are made as R8 / RG8.
+    out.pixelFormat = metalAttachmentFormat(desc.pixelFormat);
     out.width = std::max(1u, desc.width);
     out.height = std::max(1u, desc.height);
     out.depth = std::max(1u, desc.depth);
     out.arrayLength = std::max(1u, desc.arrayLength);
     out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
     out.sampleCount = std::max(1u, desc.sampleCount);
-    out.usage = desc.usage;
+    out.usage = desc.usage & 7; // shader read, shader write, render target
     // Textures know no managed storage on the phone: code 1 is shared for them (buffers keep managed).
     out.storageMode = desc.storage == 1 ? mtl::StorageMode::kShared : metalStorageMode(desc.storage);
     return out;

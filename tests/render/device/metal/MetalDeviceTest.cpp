@@ -149,6 +149,40 @@ TEST_F(MetalFixture, PassTranslationAndItsReverse) {
     }
 }
 
+// A multisampled offscreen target draws depth and stencil into a multisample twin of its depth/stencil
+// texture (a pass has one sample count) and resolves into the texture only when the pass stores it.
+TEST_F(MetalFixture, MultisampledTargetsDrawDepthIntoATwinAndResolveWhatIsStored) {
+    auto framebuffer = device->createRenderTarget(16, 8, 80, 260, 2, 0, 4);
+    auto metal = std::static_pointer_cast<MetalFramebuffer>(framebuffer);
+    ASSERT_TRUE(metal->multisampleDepth());
+    EXPECT_EQ(metal->multisampleDepth()->desc().sampleCount, 4u);
+    EXPECT_EQ(metal->multisampleDepth()->desc().pixelFormat, 260u);
+    const auto single = metalTextureOf(*framebuffer->depthStencilAttachment());
+    const auto twin = metalTextureOf(*metal->multisampleDepth());
+    const struct {
+        uint32_t depthStore, stencilStore;
+        uint32_t metalDepthStore, metalStencilStore;
+        bool depthResolved, stencilResolved;
+    } cases[] = {{1, 0, mtl::kStoreActionMultisampleResolve, mtl::kStoreActionDontCare, true, false},
+                 {0, 1, mtl::kStoreActionDontCare, mtl::kStoreActionMultisampleResolve, false, true},
+                 {2, 2, mtl::kStoreActionUnknown, mtl::kStoreActionUnknown, false, false}};
+    for (const auto& c : cases) {
+        RenderPassDesc pass;
+        pass.depthAttachment.storeAction = c.depthStore;
+        pass.stencilAttachment.storeAction = c.stencilStore;
+        const mtl::RenderPassDescriptor d = makeMetalRenderPassDescriptor(pass, *framebuffer);
+        EXPECT_EQ(d.depthAttachment.texture, twin);
+        EXPECT_EQ(d.stencilAttachment.texture, twin);
+        EXPECT_EQ(d.depthAttachment.storeAction, c.metalDepthStore) << c.depthStore;
+        EXPECT_EQ(d.stencilAttachment.storeAction, c.metalStencilStore) << c.stencilStore;
+        EXPECT_EQ(d.depthAttachment.resolveTexture, c.depthResolved ? single : nullptr) << c.depthStore;
+        EXPECT_EQ(d.stencilAttachment.resolveTexture, c.stencilResolved ? single : nullptr) << c.stencilStore;
+    }
+    EXPECT_FALSE(std::static_pointer_cast<MetalFramebuffer>(device->createRenderTarget(16, 8, 80, 260, 2, 0, 1))
+                     ->multisampleDepth())
+        << "one sample: no twin";
+}
+
 TEST_F(MetalFixture, LoadAndStoreActionsTranslateBothWays) {
     // Engine code -> Metal action on every attachment of a pass, and the Metal action read back.
     const struct {
@@ -211,6 +245,12 @@ TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {
         if (c.depth && c.stencil) {
             EXPECT_EQ(framebuffer->desc().depthTexture, framebuffer->desc().stencilTexture);
         }
+        // Every attachment is a 2D Metal texture (type 0 would be a 1D one).
+        for (const auto& texture : {framebuffer->colorAttachment(0), framebuffer->depthStencilAttachment()}) {
+            if (texture) {
+                EXPECT_EQ(metalTextureOf(*texture)->descriptor().textureType, 2u) << c.format;
+            }
+        }
     }
     // Memoryless depth only when the device has it; mip chains by flag 0x2.
     auto memoryless = device->createRenderTarget(64, 16, 80, 252, 2, 0x6, 1);
@@ -246,10 +286,10 @@ TEST_F(MetalFixture, PrivateTexturesAreFilledThroughABlitFromASharedTwin) {
             EXPECT_EQ(call.name.find("error"), std::string::npos) << call.name;
         }
         if (storage == 2) {
-            // {source level, x, y, width, height, destination level, x, y}
+            // {source level, x, y, width, height, destination level, x, y, source slice, destination slice}
             ASSERT_EQ(copies.size(), 2u);
-            EXPECT_EQ(copies[0], (std::vector<mtl::Argument>{0, 0, 0, 4, 4, 0, 0, 0}));
-            EXPECT_EQ(copies[1], (std::vector<mtl::Argument>{1, 0, 0, 2, 2, 1, 0, 0}));
+            EXPECT_EQ(copies[0], (std::vector<mtl::Argument>{0, 0, 0, 4, 4, 0, 0, 0, 0, 0}));
+            EXPECT_EQ(copies[1], (std::vector<mtl::Argument>{1, 0, 0, 2, 2, 1, 0, 0, 0, 0}));
             EXPECT_EQ(commits, 1);
         } else {
             EXPECT_TRUE(copies.empty());
@@ -263,6 +303,64 @@ TEST_F(MetalFixture, PrivateTexturesAreFilledThroughABlitFromASharedTwin) {
     }
 }
 
+// The formats Metal lacks become R8 / RG8, usage keeps its three Metal bits, and a wrapped texture reads
+// its storage back as the engine's code.
+TEST_F(MetalFixture, TextureDescriptionsReachMetalTranslated) {
+    const struct {
+        uint32_t format, usage, storage;
+        uint32_t metalFormat, metalUsage, wrappedStorage;
+    } cases[] = {{70, 1, 0, 70, 1, 0}, {264, 0xFF, 0, 10, 7, 0}, {263, 5, 1, 10, 5, 0}, {265, 3, 2, 30, 3, 2},
+                 {80, 4, 3, 80, 4, 3}};
+    for (const auto& c : cases) {
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.pixelFormat = c.format;
+        desc.usage = c.usage;
+        desc.storage = c.storage;
+        auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+        ASSERT_TRUE(texture) << c.format;
+        const auto native = metalTextureOf(*texture);
+        ASSERT_TRUE(native) << c.format;
+        EXPECT_EQ(native->descriptor().pixelFormat, c.metalFormat) << c.format;
+        EXPECT_EQ(native->descriptor().usage, c.metalUsage) << c.format;
+        EXPECT_EQ(wrapPlatformTexture(native)->desc().storage, c.wrappedStorage) << c.format;
+    }
+}
+
+// Initial data of array slices, cube faces and 3-D layers lands in its own slice, directly or through the
+// private texture's staging twin.
+TEST_F(MetalFixture, InitialDataFillsEverySliceFaceAndLayer) {
+    const struct {
+        const char* what;
+        uint32_t type, arrayLength, depth, slices;
+    } shapes[] = {{"2D array", 3, 3, 1, 3}, {"cube", 5, 1, 1, 6}, {"cube array", 6, 2, 1, 12}, {"3-D", 7, 1, 4, 4}};
+    for (const auto& shape : shapes) {
+        for (const uint32_t storage : {0u, 2u}) {
+            TextureDesc desc;
+            desc.type = shape.type;
+            desc.width = desc.height = 2;
+            desc.arrayLength = shape.arrayLength;
+            desc.depth = shape.depth;
+            desc.storage = storage;
+            // 16 bytes a slice, each slice filled with its number + 1.
+            MappedBuffer data = MappedBuffer::createAnonymous(16 * shape.slices);
+            for (uint32_t slice = 0; slice < shape.slices; ++slice) {
+                std::memset(data.data() + 16 * slice, static_cast<int>(slice + 1), 16);
+            }
+            std::shared_ptr<GpuTexture> texture;
+            EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), 0)
+                << shape.what << " storage " << storage;
+            ASSERT_TRUE(texture);
+            for (uint32_t slice = 0; slice < shape.slices; ++slice) {
+                uint8_t texels[16] = {};
+                ASSERT_TRUE(metalTextureOf(*texture)->getBytes(texels, 16, 8, 0, 0, 2, 2, 0, slice)) << shape.what;
+                EXPECT_EQ(texels[0], slice + 1) << shape.what << " storage " << storage << " slice " << slice;
+                EXPECT_EQ(texels[15], slice + 1) << shape.what << " storage " << storage << " slice " << slice;
+            }
+        }
+    }
+}
+
 TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     TextureDesc desc;
     desc.width = 4;
@@ -273,7 +371,8 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     const struct {
         size_t length;
         int errors;
-    } cases[] = {{80, 0}, {79, 1}, {63, 1}, {0, 0}};
+    } cases[] = {{80, 0}, {79, 1}, {64, 0}, {63, 1}, {0, 0}}; // 64: level 0 alone, level 1 left for later
+    uint64_t uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
     for (const auto& c : cases) {
         MappedBuffer data = c.length == 0 ? MappedBuffer() : MappedBuffer::createAnonymous(c.length);
         if (c.length != 0) std::memcpy(data.data(), bytes.data(), c.length);
@@ -281,12 +380,21 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
         EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), c.errors)
             << c.length;
         ASSERT_TRUE(texture);
+        const uint64_t uploaded = c.length >= 80 ? 80 : c.length >= 64 ? 64 : 0;
+        EXPECT_EQ(device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes) - uploadedBefore, uploaded)
+            << c.length;
+        uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
         if (c.length == 80) {
             std::vector<uint8_t> level1(16);
             ASSERT_TRUE(metalTextureOf(*texture)->getBytes(level1.data(), 16, 8, 0, 0, 2, 2, 1));
             EXPECT_EQ(level1[0], 64) << "level 1 starts after level 0's 64 bytes";
         }
     }
+    // A mipmapped 3-D texture is refused whole: nothing is made.
+    TextureDesc volume = desc;
+    volume.type = 7;
+    volume.depth = 4;
+    EXPECT_EQ(device->createTextureWithData(volume, MappedBuffer(), 0), nullptr);
     // A mip count of 0 still makes a texture of one level.
     desc.mipLevels = 0;
     auto one = device->createTextureWithData(desc, MappedBuffer(), 0);
@@ -737,6 +845,35 @@ TEST_F(MetalFixture, BuffersMoveRealBytes) {
 }
 
 // Read-write (0) and write (2) mappings count as content changes when they end; read mappings (1) do not.
+// A private buffer takes an upload through a staging copy on the main queue: the bytes arrive at the
+// offset and the contents count as changed.
+TEST_F(MetalFixture, PrivateUploadsGoThroughAStagingCopy) {
+    std::vector<uint8_t> bytes(32);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{1});
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    auto previous = currentDevice();
+    setCurrentDevice(device);
+    auto target = device->createBuffer(64, 2, 0);
+    ASSERT_TRUE(target);
+    const uint32_t version = target->contentVersion();
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(target->upload(data, 8)); }), 0);
+    EXPECT_GT(target->contentVersion(), version);
+    // The bytes arrived: read them back through a shared buffer.
+    auto shared = device->createBuffer(64, 0, 0);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    blit->copyBufferToBuffer(target, 8, shared, 0, 32);
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    const uint8_t* mapped = shared->map(0, 32, 1);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, bytes.data(), 32), 0);
+    shared->unmap();
+    setCurrentDevice(previous);
+}
+
 TEST_F(MetalFixture, MappingsThatCouldWriteCountAsChanges) {
     for (const uint32_t storage : {0u, 1u}) {
         auto buffer = device->createBuffer(64, storage, 0);
@@ -804,6 +941,125 @@ TEST_F(MetalFixture, IndexedDrawsMustFitTheirIndexBuffer) {
     encoder->endEncoding();
 }
 
+// What each recording call sends to Metal: the buffer table split between streams and uniform blocks,
+// the pipeline's raster settings, the stencil reference forms, draw and index codes and the counters.
+TEST_F(MetalFixture, EncoderCallsReachMetalAsItsCodes) {
+    auto library = device->shaderLibrary();
+    std::vector<SampledImageBinding> textures;
+    RenderPipelineDesc desc;
+    desc.vertexFunction = library->functionFromSource({}, {}, "vs", "vertex float4 vs(uint i [[vertex_id]])\n{\n}\n",
+                                                      textures, {});
+    auto framebuffer = device->createRenderTarget(100, 50, 80, 0, 2, 0, 1);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    recording->clearCalls();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), framebuffer);
+    ASSERT_TRUE(encoder);
+    const auto lastCall = [&](const std::string& name) {
+        const auto calls = recording->calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->name == "render." + name) return it->arguments;
+        }
+        return std::vector<mtl::Argument>{std::string("not sent")};
+    };
+    using Args = std::vector<mtl::Argument>;
+    EXPECT_EQ(lastCall("setViewport"), (Args{0.0, 0.0, 100.0, 50.0, 0.0, 1.0})) << "the first viewport is sent";
+    recording->clearCalls();
+    EXPECT_FALSE(encoder->setViewport(0, 0, 100, 50, 0, 1));
+    EXPECT_EQ(lastCall("setViewport"), (Args{std::string("not sent")}));
+
+    // Stream 0 and uniform block 0 of either stage keep apart in Metal's buffer table.
+    auto stream = device->createBuffer(64, 0, 0);
+    auto uniforms = device->createBuffer(64, 0, 0);
+    stream->setLabel("stream");
+    uniforms->setLabel("uniforms");
+    encoder->setVertexBuffer(stream, 0, 0);
+    encoder->setVertexUniformBuffer(uniforms, 16, 0);
+    encoder->setFragmentUniformBuffer(uniforms, 32, 2);
+    std::vector<Args> vertexBuffers;
+    for (const auto& call : recording->calls()) {
+        if (call.name == "render.setVertexBuffer") vertexBuffers.push_back(call.arguments);
+    }
+    EXPECT_EQ(vertexBuffers, (std::vector<Args>{{std::string("stream"), int64_t{0}, int64_t{0}},
+                                                {std::string("uniforms"), int64_t{16}, int64_t{16}}}));
+    EXPECT_EQ(lastCall("setFragmentBuffer"), (Args{std::string("uniforms"), int64_t{32}, int64_t{18}}));
+
+    // {fill, winding, cull} of the description and what Metal gets; unknown codes are Metal's 0.
+    const struct {
+        uint32_t fill, winding, cull;
+        int64_t sentFill, sentWinding, sentCull;
+    } pipelines[] = {{0, 1, 2, 0, 1, 2}, {1, 0, 1, 1, 0, 1}, {0, 0, 0, 0, 0, 0}, {5, 9, 3, 0, 0, 0}};
+    for (const auto& c : pipelines) {
+        desc.fillMode = c.fill;
+        desc.winding = c.winding;
+        desc.cullMode = c.cull;
+        auto pipeline = device->createRenderPipeline(desc);
+        ASSERT_TRUE(pipeline);
+        recording->clearCalls();
+        encoder->setPipelineState(pipeline);
+        EXPECT_EQ(recording->callNames(), (std::vector<std::string>{"render.setRenderPipelineState",
+                                                                   "render.setTriangleFillMode",
+                                                                   "render.setFrontFacingWinding", "render.setCullMode"}));
+        EXPECT_EQ(lastCall("setTriangleFillMode"), (Args{c.sentFill})) << c.fill;
+        EXPECT_EQ(lastCall("setFrontFacingWinding"), (Args{c.sentWinding})) << c.winding;
+        EXPECT_EQ(lastCall("setCullMode"), (Args{c.sentCull})) << c.cull;
+    }
+
+    // A depth-stencil state brings its own reference values; one value for both faces when they agree.
+    DepthStencilDesc stencil;
+    stencil.stencilEnabled = true;
+    stencil.front.reference = 3;
+    stencil.back.reference = 4;
+    recording->clearCalls();
+    encoder->setDepthStencilState(device->createDepthStencilState(stencil));
+    EXPECT_EQ(lastCall("setStencilReferenceValues"), (Args{int64_t{3}, int64_t{4}}));
+    recording->clearCalls();
+    encoder->setStencilReference(5, 5);
+    encoder->setStencilReference(5, 6);
+    EXPECT_EQ(recording->callNames(),
+              (std::vector<std::string>{"render.setStencilReferenceValue", "render.setStencilReferenceValues"}));
+    EXPECT_EQ(lastCall("setStencilReferenceValue"), (Args{int64_t{5}}));
+
+    // {engine primitive, vertices, instances}: Metal's primitive and the primitives counted (one instance's).
+    const struct {
+        uint32_t type, vertices, instances;
+        int64_t sentType;
+        uint64_t primitives;
+    } draws[] = {{5, 10, 4, 4, 8}, {4, 9, 2, 3, 3}, {3, 4, 1, 2, 3}, {2, 5, 1, 1, 2}, {1, 7, 1, 0, 7}, {0, 6, 1, 0, 0},
+                 {9, 6, 3, 0, 0}};
+    for (const auto& c : draws) {
+        const uint64_t before = commandBuffer->counter(FrameCounter::kPrimitives);
+        encoder->draw(c.type, 0, c.vertices, c.instances);
+        EXPECT_EQ(lastCall("drawPrimitives"), (Args{c.sentType, int64_t{0}, int64_t{c.vertices}, int64_t{c.instances}}))
+            << c.type;
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kPrimitives) - before, c.primitives) << c.type;
+    }
+    auto index = device->createBuffer(12, 0, 0);
+    index->setLabel("index");
+    const struct {
+        uint32_t indexType;
+        int64_t sent;
+    } indexTypes[] = {{0, 0}, {1, 1}, {7, 0}};
+    for (const auto& c : indexTypes) {
+        encoder->drawIndexed(4, 3, c.indexType, index, 0, 1);
+        EXPECT_EQ(lastCall("drawIndexedPrimitives"),
+                  (Args{int64_t{3}, int64_t{3}, c.sent, std::string("index"), int64_t{0}, int64_t{1}}))
+            << c.indexType;
+    }
+
+    // The scissor is stored as Metal got it.
+    encoder->setScissorRect(-10, -10, 5000, 5000);
+    float scissor[4] = {};
+    encoder->getScissorRect(scissor);
+    EXPECT_EQ(std::vector<float>(scissor, scissor + 4), (std::vector<float>{0, 0, 100, 50}));
+    encoder->setScissorRect(2000, 10, 50, 50);
+    encoder->getScissorRect(scissor);
+    EXPECT_EQ(std::vector<float>(scissor, scissor + 4), (std::vector<float>{100, 10, 0, 40}));
+    encoder->endEncoding();
+    recording->clearCalls();
+    encoder->setBlendColor(1, 1, 1, 1);
+    EXPECT_TRUE(recording->calls().empty()) << "nothing reaches Metal after the end";
+}
+
 TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
     setCurrentDevice(nullptr);
     SurfaceConfig config;
@@ -834,6 +1090,54 @@ TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createFence()); }), 1);
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createCaptureScope()); }), 1);
     old->shutdown();
+}
+
+// Each blit copy counts the bytes it writes (texture bytes in counter 0, buffer bytes in counter 1), the
+// encoder counts itself, and copies to or from PVRTC textures carry Metal's row-linear option.
+TEST_F(MetalFixture, BlitCopiesCountTheirBytesAndPvrtcCopiesGoByRows) {
+    TextureDesc desc;
+    desc.width = desc.height = 8;
+    auto rgba = device->createTextureWithData(desc, MappedBuffer(), 0);
+    desc.pixelFormat = 162; // PVRTC 4 bits per pixel: 8 x 8 is 32 bytes
+    auto pvrtc = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto buffer = device->createBuffer(512, 0, 0);
+    auto other = device->createBuffer(512, 0, 0);
+    ASSERT_TRUE(rgba && pvrtc && buffer && other);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    ASSERT_TRUE(blit);
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kEncoders), 1u);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        uint64_t textureBytes, bufferBytes;
+        int64_t options; // of the last argument of a texture copy; -1 for a buffer copy
+    } copies[] = {
+        {"buffer to buffer", [&] { blit->copyBufferToBuffer(buffer, 0, other, 8, 100); }, 0, 100, -1},
+        {"buffer to RGBA8", [&] { blit->copyBufferToTexture(buffer, 0, 32, rgba, 0, 0, 0, 8, 4); }, 128, 0, 0},
+        {"RGBA8 to buffer", [&] { blit->copyTextureToBuffer(rgba, 0, 0, 0, 4, 4, buffer, 0, 16); }, 0, 64, 0},
+        {"buffer to PVRTC", [&] { blit->copyBufferToTexture(buffer, 0, 16, pvrtc, 0, 0, 0, 8, 8); }, 32, 0, 4},
+        {"PVRTC to buffer", [&] { blit->copyTextureToBuffer(pvrtc, 0, 0, 0, 8, 8, buffer, 0, 32); }, 0, 32, 4},
+    };
+    for (const auto& c : copies) {
+        const uint64_t textureBefore = commandBuffer->counter(FrameCounter::kTextureUploadBytes);
+        const uint64_t bufferBefore = commandBuffer->counter(FrameCounter::kBufferUploadBytes);
+        recording->clearCalls();
+        EXPECT_EQ(test::errorsDuring(c.run), 0) << c.what;
+        const auto calls = recording->calls();
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        if (c.options >= 0) {
+            EXPECT_EQ(calls[0].arguments.back(), mtl::Argument{c.options}) << c.what;
+        }
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kTextureUploadBytes) - textureBefore, c.textureBytes) << c.what;
+        EXPECT_EQ(commandBuffer->counter(FrameCounter::kBufferUploadBytes) - bufferBefore, c.bufferBytes) << c.what;
+    }
+    blit->endEncoding();
+    recording->clearCalls();
+    blit->copyBufferToBuffer(buffer, 0, other, 0, 4);
+    EXPECT_TRUE(recording->calls().empty()) << "nothing reaches Metal after the end";
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
 }
 
 } // namespace
