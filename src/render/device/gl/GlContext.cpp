@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -894,7 +895,13 @@ GlProgram::~GlProgram() {
     program_ = 0;
     if (program == 0) return;
     if (auto device = device_.lock()) {
-        device->postToGlThread([program] { glDeleteProgram(program); });
+        device->postToGlThread([program] {
+            // A program still current would live on in GL until another is made current.
+            GLint current = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+            if (static_cast<uint32_t>(current) == program) glUseProgram(0);
+            glDeleteProgram(program);
+        });
     }
 }
 
@@ -1047,6 +1054,18 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
             fromBinary_ = true;
         } else {
             // A binary of another driver: the cache is stale as a whole; link from sources below.
+            GLint length = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            if (length < 1) {
+                debugLog(String::format("GL program \"%s\" + \"%s\": the stored binary did not link",
+                                        vertex->name().c_str(), fragment->name().c_str()));
+            } else {
+                std::string log(static_cast<size_t>(length), '\0');
+                glGetProgramInfoLog(program, length, nullptr, log.data());
+                debugLog(String::format("GL program \"%s\" + \"%s\": the stored binary did not link: %s",
+                                        vertex->name().c_str(), fragment->name().c_str(), log.c_str()));
+            }
+            debugLog("GL program binary cache: cleared, every program links from its sources");
             glDeleteProgram(program);
             device.programBinaryCache().clear();
         }
@@ -1095,8 +1114,8 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
                 glGetProgramBinary(program, size, &written, &binaryFormat, bytes.data());
                 if (written > 0 && glGetError() == GL_NO_ERROR) {
                     bytes.resize(static_cast<size_t>(written));
-                    device.programBinaryCache().add(key, binaryFormat, std::move(bytes), vertex->name(),
-                                                    fragment->name());
+                    // The entry's two texts stay empty: the key alone finds it.
+                    device.programBinaryCache().add(key, binaryFormat, std::move(bytes));
                 }
             }
         }
@@ -1116,17 +1135,27 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         const int slot = uniformArraySlot(name, vertex, fragment);
         if (slot >= 0) glUniformBlockBinding(program_, static_cast<GLuint>(i), static_cast<GLuint>(slot));
     }
+    // Texture units, one per texture slot: a sampler named "textureN" samples slot N, and each sampler of
+    // a stage's reflection the slot of its binding (the vertex stage's first, so that a name both stages
+    // use ends with the fragment stage's slot). The program current before is current again afterwards:
+    // the replay's draw-state cache knows it as the one GL holds.
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program_);
-    uint32_t units = 0;
-    for (int unit = 0; unit < 16; ++unit) {
-        const std::string name = "texture" + std::to_string(unit);
+    uint32_t usedUnits = 0;
+    const auto assignUnit = [&](const std::string& name, int32_t slot) {
+        if (slot < 0 || slot >= 16) return;
         const GLint location = glGetUniformLocation(program_, name.c_str());
-        if (location >= 0) {
-            glUniform1i(location, unit);
-            ++units;
-        }
+        if (location < 0) return;
+        glUniform1i(location, slot);
+        usedUnits |= 1u << slot;
+    };
+    for (int unit = 0; unit < 16; ++unit) assignUnit("texture" + std::to_string(unit), unit);
+    for (const GlShaderFunction* stage : {vertex, fragment}) {
+        for (const SampledImageBinding& sampler : stage->textures()) assignUnit(sampler.name, sampler.binding);
     }
-    glUseProgram(0);
+    glUseProgram(static_cast<GLuint>(previous));
+    const auto units = static_cast<uint32_t>(std::popcount(usedUnits));
     // OpenGL ES 2 drivers need offer only 8 fragment texture units; the program is kept all the same.
     const uint32_t unitLimit = device.apiLevel() == 1 ? 8 : 16;
     if (units > unitLimit) {
