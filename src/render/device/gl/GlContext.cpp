@@ -548,9 +548,12 @@ void GlTexture::setSamplerDesc(const SamplerDesc& sampler) {
 
 namespace {
 
+// Address modes 0 clamp to edge, 2 repeat, 3 mirrored repeat; 1 (unused), 4 clamp to zero and 5 clamp to
+// a border colour have no OpenGL ES 3.0 form and clamp to the edge, as does any other code.
 GLenum glWrapMode(uint32_t address) {
-    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
-    return kAddress[address & 3];
+    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT,
+                                      GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    return address < 6 ? kAddress[address] : GL_CLAMP_TO_EDGE;
 }
 
 GLenum glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
@@ -862,18 +865,13 @@ void GlSamplerState::releaseNative() {
 }
 
 bool GlSamplerState::create() {
-    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
     const SamplerDesc& d = desc();
     glGenSamplers(1, &name_);
-    const bool linearMin = d.minFilter == 1;
-    GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (d.mipFilter == 1) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    if (d.mipFilter == 2) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(glMinFilter(d.minFilter, d.mipFilter)));
     glSamplerParameteri(name_, GL_TEXTURE_MAG_FILTER, d.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(kAddress[d.addressS & 3]));
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(kAddress[d.addressT & 3]));
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(kAddress[d.addressR & 3]));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(glWrapMode(d.addressS)));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(glWrapMode(d.addressT)));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(glWrapMode(d.addressR)));
     return name_ != 0;
 }
 

@@ -711,12 +711,15 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
     desc.cullMode = 2;
     auto culling = device->createRenderPipeline(desc);
     desc.cullMode = 0;
+    desc.winding = desc.winding == 0 ? 1 : 0;
+    auto otherWinding = device->createRenderPipeline(desc);
+    desc.winding = desc.winding == 0 ? 1 : 0;
     desc.colorAttachments[0].destinationRgbBlendFactor = 1;
     auto otherBlend = device->createRenderPipeline(desc);
     desc.colorAttachments[0].destinationRgbBlendFactor = 5;
     desc.colorAttachments[0].writeMask = 0xE;
     auto otherMask = device->createRenderPipeline(desc);
-    ASSERT_TRUE(first && sameState && culling && otherBlend && otherMask);
+    ASSERT_TRUE(first && sameState && culling && otherWinding && otherBlend && otherMask);
     std::vector<float> v;
     test::appendQuad(v, -1, -1, 1, 1, {1, 0, 0, 0.5f});
     auto vertices = test::vertexBuffer(*device, v);
@@ -739,10 +742,62 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
     callsOf({first}); // uploads the vertices
     // Against a switch of program alone (the program, the vertex stream bound again, the draw):
     const uint64_t programOnly = callsOf({first, sameState});
-    EXPECT_EQ(callsOf({first, culling}), programOnly + 3) << "glEnable, glCullFace, glFrontFace";
+    EXPECT_EQ(callsOf({first, culling}), programOnly + 2) << "glEnable, glCullFace";
+    EXPECT_EQ(callsOf({first, otherWinding}), programOnly + 1) << "glFrontFace";
     EXPECT_EQ(callsOf({first, otherBlend}), programOnly + 2) << "glBlendFuncSeparate, glBlendEquationSeparate";
     EXPECT_EQ(callsOf({first, otherMask}), programOnly + 1) << "glColorMask";
     EXPECT_EQ(callsOf({first, sameState, first, sameState}), programOnly + 2 * (programOnly - callsOf({first})));
+    device->shutdown();
+}
+
+// The pipeline's winding names the front faces also when nothing is culled: a shader reading gl_FrontFacing
+// sees a counter-clockwise triangle as front with winding 1 and as back with winding 0.
+TEST(GlReplayTest, TheWindingDecidesFrontFacesWithoutCulling) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    [&] {
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device->createShaderFunction(
+        "facing_vs", true, "#version 300 es\nin vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
+    desc.fragmentFunction = device->createShaderFunction(
+        "facing_fs", false,
+        "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+        "void main() { c = gl_FrontFacing ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    // Two counter-clockwise triangles covering the target.
+    auto quad = test::vertexBuffer(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const struct {
+        std::vector<uint32_t> windings; // the pipelines drawn in turn; the last one's colour is seen
+        const uint8_t* expected;
+    } cases[] = {{{1}, red}, {{0}, blue}, {{1, 0}, blue}, {{0, 1}, red}};
+    for (const auto& c : cases) {
+        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+        encoder->setVertexBuffer(quad, 0, 0);
+        std::vector<std::shared_ptr<RenderPipelineState>> kept;
+        for (uint32_t winding : c.windings) {
+            desc.winding = winding;
+            kept.push_back(device->createRenderPipeline(desc));
+            ASSERT_NE(kept.back(), nullptr);
+            encoder->setPipelineState(kept.back());
+            encoder->draw(4, 0, 6, 1);
+        }
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::expectEveryPixelOf2x2(target, c.expected, c.windings.size() == 1 ? "one winding" : "winding changed");
+    }
+    }();
+    device->waitUntilIdle();
     device->shutdown();
 }
 
