@@ -321,6 +321,23 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         glTexParameteri(target_, GL_TEXTURE_SWIZZLE_B, GL_RED);
     }
     glBindTexture(target_, 0);
+    if (data != nullptr && faces == 6 && format_.blockBytes != 0) {
+        // Level 0 of each face, the faces one level size apart (the caller checked the length).
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindTexture(target_, name_);
+        const uint64_t bytes = glCompressedLevelBytes(format_, d.width, d.height);
+        for (uint32_t face = 0; face < 6; ++face) {
+            glCompressedTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, static_cast<GLsizei>(d.width),
+                                      static_cast<GLsizei>(d.height), format_.internalFormat,
+                                      static_cast<GLsizei>(bytes), data + bytes * face);
+        }
+        glBindTexture(target_, 0);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        if (!ok) reportError("GL texture: the driver refused the compressed faces", false);
+        bumpContentVersion();
+        return ok;
+    }
     if (data != nullptr && faces == 1 && format_.blockBytes != 0) {
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -343,16 +360,31 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         bumpContentVersion();
         return ok;
     }
-    if (data != nullptr && faces == 1) {
-        // Level 0 of every layer (or depth slice), the layers `pitch * height` bytes apart.
+    if (data != nullptr) {
+        // Level 0 of every layer, depth slice or cube face, `pitch * height` bytes apart.
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
         const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
         const uint64_t stride = static_cast<uint64_t>(pitch) * d.height;
-        for (uint32_t layer = 0; layer < layerCount(); ++layer) {
-            if (!uploadRegion(0, layer, 0, 0, d.width, d.height, data + stride * layer, need, pitch)) return false;
+        const uint32_t images = faces == 6 ? 6 : layerCount();
+        for (uint32_t image = 0; image < images; ++image) {
+            if (!uploadRegion(0, image, 0, 0, d.width, d.height, data + stride * image, need, pitch)) return false;
         }
-        return true;
+        // The further levels are made from level 0 (integer, depth and 32-bit float formats cannot be
+        // filtered: theirs stay to be uploaded).
+        const bool filterable = format_.format != GL_RED_INTEGER && format_.format != GL_RG_INTEGER &&
+                                format_.format != GL_RGBA_INTEGER && format_.format != GL_DEPTH_COMPONENT &&
+                                format_.format != GL_DEPTH_STENCIL && format_.type != GL_FLOAT;
+        if (levels > 1 && filterable) {
+            GLint previous = 0;
+            glGetIntegerv(layered ? (target_ == GL_TEXTURE_3D ? GL_TEXTURE_BINDING_3D : GL_TEXTURE_BINDING_2D_ARRAY)
+                          : faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP
+                                       : GL_TEXTURE_BINDING_2D,
+                          &previous);
+            glBindTexture(target_, name_);
+            glGenerateMipmap(target_);
+            glBindTexture(target_, static_cast<GLuint>(previous));
+        }
     }
     return true;
 }
@@ -1444,7 +1476,7 @@ namespace {
 
 // Layers of level 0 that initial data fills (array layers or depth slices; capped where creation refuses).
 uint64_t initialLayers(const TextureDesc& desc) {
-    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : 1;
+    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : desc.type == 5 ? 6 : 1;
     return std::min<uint64_t>(std::max<uint64_t>(layers, 1), GlTexture::kMaxLayers);
 }
 

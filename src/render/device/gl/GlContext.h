@@ -130,9 +130,9 @@ public:
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
-    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
-    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
-    // level size apart). A compressed 2D texture takes its further levels from the `length` bytes of data
+    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer,
+    // depth slice or cube face, the layers `pitch * height` bytes apart, or one compressed level size
+    // apart); the further levels of a filterable uncompressed format are generated from it. A compressed 2D texture takes its further levels from the `length` bytes of data
     // too, each level right after the one before, as far as whole levels are there (the rest stays to be
     // filled by region uploads).
     bool create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length = 0);
