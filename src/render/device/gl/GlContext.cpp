@@ -904,6 +904,16 @@ bool GlSamplerState::create() {
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(glWrapMode(d.addressS)));
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(glWrapMode(d.addressT)));
     glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(glWrapMode(d.addressR)));
+    // A sampler object overrides the texture's own comparison: one with a compare function (the depth-test
+    // codes 1..7) compares against the reference, one without (0) samples plain values.
+    if (d.compareFunction >= 1 && d.compareFunction <= 7) {
+        static const GLenum kSamplerCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                                 GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(kSamplerCompare[d.compareFunction]));
+    } else if (d.compareFunction != 0) {
+        debugLog("GL sampler: unknown compare function; the sampler does not compare");
+    }
     return name_ != 0;
 }
 

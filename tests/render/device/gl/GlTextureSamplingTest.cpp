@@ -123,8 +123,9 @@ TEST(GlTextureSamplingTest, ACompareFunctionTurnsDepthComparisonOnAndTheDefaultT
     device->shutdown();
 }
 
-// Sampler objects take the same address modes as the textures' own parameters, S, T and R alike.
-TEST(GlTextureSamplingTest, SamplerObjectsTakeEachAddressMode) {
+// Sampler objects take the same address modes as the textures' own parameters, S, T and R alike, and
+// compare as the textures do.
+TEST(GlTextureSamplingTest, SamplerObjectsTakeEachAddressModeAndTheirCompareFunction) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     const struct {
@@ -150,6 +151,26 @@ TEST(GlTextureSamplingTest, SamplerObjectsTakeEachAddressMode) {
         EXPECT_EQ(wrap[1], c.wrap) << c.address;
         EXPECT_EQ(wrap[2], c.wrap) << c.address;
         EXPECT_EQ(minFilter, GL_LINEAR) << c.address;
+    }
+    // A compare function makes the sampler compare; none (0) or an unknown code leaves it sampling values.
+    const struct {
+        uint32_t compare;
+        GLint mode, func;
+    } compares[] = {{0, GL_NONE, GL_LEQUAL}, {1, GL_COMPARE_REF_TO_TEXTURE, GL_LESS},
+                    {7, GL_COMPARE_REF_TO_TEXTURE, GL_ALWAYS}, {9, GL_NONE, GL_LEQUAL}};
+    for (const auto& c : compares) {
+        SamplerDesc desc = sampler(1, 1, 0, 0, 0);
+        desc.compareFunction = c.compare;
+        auto state = glObjectOf<GlSamplerState>(device->createSampler(desc));
+        ASSERT_NE(state, nullptr) << c.compare;
+        device->waitUntilIdle();
+        GLint mode = -1, func = -1;
+        device->runOnGlThread([&] {
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_COMPARE_MODE, &mode);
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_COMPARE_FUNC, &func);
+        });
+        EXPECT_EQ(mode, c.mode) << c.compare;
+        EXPECT_EQ(func, c.func) << c.compare; // GL_LEQUAL is GL's default
     }
     device->shutdown();
 }
