@@ -1571,6 +1571,7 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         }
     }
     runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow, data.length()); });
+    if (ok && bytes != nullptr) frameStatistics()->addCounter(FrameCounter::kTextureUploadBytes, data.length());
     return ok ? texture : nullptr;
 }
 

@@ -201,6 +201,12 @@ TEST_F(GlDeviceTest, TextureBytesAreCountedWhileTheTextureLives) {
     auto second = device_->createTextureWithData(desc, MappedBuffer(), 0);
     second.reset(); // dropping the last reference takes the bytes out too
     EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before);
+    // Initial data counts as uploaded bytes (the whole data given).
+    const uint64_t uploadsBefore = stats.counter(FrameCounter::kTextureUploadBytes);
+    MappedBuffer data = MappedBuffer::createAnonymous(16 * 8 * 4 + 12);
+    auto filled = device_->createTextureWithData(desc, data, 0);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(stats.counter(FrameCounter::kTextureUploadBytes), uploadsBefore + 16u * 8u * 4u + 12u);
 }
 
 TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
