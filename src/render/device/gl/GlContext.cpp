@@ -762,6 +762,13 @@ bool GlFramebuffer::build() {
         reportError("GL framebuffer incomplete", false);
         return false;
     }
+    // A depth texture drawn to be sampled reads nearest and clamped: depth formats cannot be filtered
+    // linearly when sampled as plain values (the texture would be incomplete and read 0). Its stored
+    // sampler settings stay; setting them later applies them over this.
+    auto depth = glObjectOf<GlTexture>(desc_.depthTexture);
+    if ((flags() & kDepthIsTexture) != 0 && desc_.sampleCount <= 1 && depth && depth->name() != 0) {
+        depth->applySampler(SamplerDesc{});
+    }
     return true;
 }
 
