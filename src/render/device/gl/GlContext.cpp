@@ -746,6 +746,15 @@ bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
 
 bool GlFramebuffer::build() {
     multisampleDepth_ = false;
+    // The framebuffer bound before is bound again afterwards (a pass may be between its begin and end).
+    GLint previousFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    const bool built = buildObjects();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    return built;
+}
+
+bool GlFramebuffer::buildObjects() {
     glGenFramebuffers(1, &name_);
     bool complete = false;
     auto device = device_.lock();

@@ -219,6 +219,7 @@ public:
     void setDepthTextureAttached(bool attached);
 
 private:
+    bool buildObjects();
     bool attachTextures(uint32_t framebuffer);
     bool attachTexturesLevelOne(uint32_t framebuffer);
     bool attachMultisampleStorage(uint32_t samples);

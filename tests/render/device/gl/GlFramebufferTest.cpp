@@ -310,5 +310,31 @@ TEST(GlFramebufferTest, ADetachedDepthTextureSamplesTheDepthDrawn) {
     device->shutdown();
 }
 
+// Making a framebuffer (single-sampled or multisampled, with or without depth) leaves the framebuffer
+// binding it found.
+TEST(GlFramebufferTest, MakingAFramebufferKeepsTheBindingItFound) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto other = glObjectOf<GlFramebuffer>(device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 2, 0, 1));
+    ASSERT_NE(other, nullptr);
+    const struct {
+        uint32_t depthFormat, flags, samples;
+    } cases[] = {{0, 0, 1}, {PixelFormat::kDepth24Stencil8, 0, 1}, {PixelFormat::kDepth32Float, 0x1, 1},
+                 {PixelFormat::kDepth24Stencil8, 0, 4}};
+    for (const auto& c : cases) {
+        GLint after = -1;
+        std::shared_ptr<ql3dFramebuffer> made;
+        device->runOnGlThread([&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, other->name());
+            made = device->createRenderTarget(8, 8, PixelFormat::kRgba8, c.depthFormat, 2, c.flags, c.samples);
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        });
+        EXPECT_NE(made, nullptr) << c.depthFormat << " " << c.samples;
+        EXPECT_EQ(after, static_cast<GLint>(other->name())) << c.depthFormat << " " << c.samples;
+    }
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
