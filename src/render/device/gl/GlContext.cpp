@@ -980,6 +980,28 @@ uint32_t compileStage(GLenum type, const GlShaderFunction& function) {
     return 0;
 }
 
+} // namespace
+
+GlShaderFunction::~GlShaderFunction() { releaseNative(); }
+
+void GlShaderFunction::releaseNative() {
+    const uint32_t shader = glShader_.exchange(0);
+    if (shader == 0) return;
+    if (auto owner = device()) {
+        static_cast<GlContext&>(*owner).postToGlThread([shader] { glDeleteShader(shader); });
+    }
+}
+
+uint32_t GlShaderFunction::compiledShader() {
+    if (!compiled_) {
+        compiled_ = true;
+        glShader_.store(compileStage(vertex_ ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, *this));
+    }
+    return glShader_.load();
+}
+
+namespace {
+
 // Vertex and fragment library identities, then the two source identities ({length, hash}).
 ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShaderFunction& fragment) {
     ProgramBinaryCache::Key key{};
@@ -1127,13 +1149,10 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         }
     }
     if (program_ == 0) {
-        const GLuint vs = compileStage(GL_VERTEX_SHADER, *vertex);
-        const GLuint fs = compileStage(GL_FRAGMENT_SHADER, *fragment);
-        if (vs == 0 || fs == 0) {
-            if (vs != 0) glDeleteShader(vs);
-            if (fs != 0) glDeleteShader(fs);
-            return false;
-        }
+        // Each stage compiles once, at the first program that needs it; its GL shader serves the later ones.
+        const GLuint vs = vertex_->compiledShader();
+        const GLuint fs = fragment_->compiledShader();
+        if (vs == 0 || fs == 0) return false;
         const GLuint program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
@@ -1145,8 +1164,6 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         }
         if (binaries) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok != GL_TRUE) {

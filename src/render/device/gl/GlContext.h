@@ -255,8 +255,14 @@ public:
                      const SourceIdentity& sourceIdentity)
         : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(library),
           sourceIdentity_(sourceIdentity) {}
+    ~GlShaderFunction() override;
+    // Deletes the GL shader on the GL thread.
+    void releaseNative() override;
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
+    // GL thread: the stage's GL shader, compiled when a program first needs it and kept for every program
+    // of the stage; 0 when it did not compile (reported once).
+    uint32_t compiledShader();
     const std::string& source() const { return source_; }
     std::string code() const override { return source_; }
     const std::array<uint8_t, 16>& libraryIdentity() const { return library_; }
@@ -270,6 +276,8 @@ private:
     std::string source_;
     std::array<uint8_t, 16> library_{};
     SourceIdentity sourceIdentity_;
+    bool compiled_ = false;                // GL thread
+    std::atomic<uint32_t> glShader_{0};    // set on the GL thread, taken by the release
 };
 
 // A linked program of one vertex / fragment stage pair, shared by every pipeline of that pair (and of the

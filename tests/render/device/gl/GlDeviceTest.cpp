@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include <chrono>
@@ -237,6 +238,58 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     }
     RenderPipelineDesc noStages;
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+}
+
+// A stage compiles once: every program it links into holds the same GL shader, which goes when the stage
+// goes.
+TEST_F(GlDeviceTest, AStageCompilesOnceForEveryProgramItLinksInto) {
+    QL_REQUIRE_GL(device_);
+    RenderPipelineDesc base = test::colorPipelineDesc(*device_);
+    base.vertexFunction = device_->createShaderFunction("once_vs", true, base.vertexFunction->code());
+    RenderPipelineDesc otherFragment = base;
+    otherFragment.fragmentFunction = device_->createShaderFunction("once_fs", false, test::kColorFragmentShader);
+    RenderPipelineDesc otherLocations = base;
+    std::swap(otherLocations.vertexLayouts[0].attributes[0].location, otherLocations.vertexLayouts[0].attributes[1].location);
+    const auto shadersOf = [&](const std::shared_ptr<RenderPipelineState>& pipeline) {
+        std::array<GLuint, 2> shaders{};
+        GLint vertexShader = 0;
+        device_->runOnGlThread([&] {
+            GLsizei count = 0;
+            glGetAttachedShaders(std::static_pointer_cast<GlRenderPipeline>(pipeline)->program(), 2, &count,
+                                 shaders.data());
+            for (GLuint shader : shaders) {
+                GLint type = 0;
+                glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+                if (type == GL_VERTEX_SHADER) vertexShader = static_cast<GLint>(shader);
+            }
+        });
+        return std::pair<GLint, std::array<GLuint, 2>>{vertexShader, shaders};
+    };
+    // Linked from the sources each time (a stored binary would bring no shaders).
+    const auto linked = [&](const RenderPipelineDesc& desc) {
+        device_->programBinaryCache().clear();
+        return device_->createRenderPipeline(desc);
+    };
+    auto first = linked(base);
+    auto second = linked(otherFragment);
+    auto third = linked(otherLocations);
+    ASSERT_TRUE(first && second && third);
+    const auto a = shadersOf(first), b = shadersOf(second), c = shadersOf(third);
+    ASSERT_NE(a.first, 0);
+    EXPECT_EQ(b.first, a.first) << "the shared vertex stage";
+    EXPECT_EQ(c.first, a.first) << "the same pair linked for other attribute locations";
+    EXPECT_EQ(c.second, a.second) << "both stages";
+    const auto vertexShader = static_cast<GLuint>(a.first);
+    first.reset();
+    second.reset();
+    third.reset();
+    base.vertexFunction.reset();
+    otherFragment.vertexFunction.reset();
+    otherLocations.vertexFunction.reset();
+    device_->waitUntilIdle();
+    GLboolean alive = GL_TRUE;
+    device_->runOnGlThread([&] { alive = glIsShader(vertexShader); });
+    EXPECT_EQ(alive, GL_FALSE) << "the stage took its GL shader with it";
 }
 
 // Pipelines share the program of their stage pair while one of them holds it; other stages or other attribute
