@@ -1113,7 +1113,7 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         reportError("GL pipeline: a stage is missing or not a GL stage", false);
         return false;
     }
-    const bool binaries = device.capabilities().hasProgramBinary;
+    const bool binaries = programBinaryCacheEnabled() && device.capabilities().hasProgramBinary;
     const ProgramBinaryCache::Key key = binaryKey();
     uint64_t format = 0;
     std::vector<uint8_t> binary;
@@ -1460,13 +1460,13 @@ bool GlContext::supportsPixelFormat(uint32_t format) const {
 
 void GlContext::beginFrame() {
     ql3dContext::beginFrame();
-    scheduleProgramCacheSave();
+    if (programBinaryCacheEnabled()) scheduleProgramCacheSave();
 }
 
 void GlContext::loadShaderLibraries() {
     ql3dContext::loadShaderLibraries();
     loadBundleShaderLibraries(*this);
-    if (!programCachePath_.empty()) programCache_->load(programCachePath_);
+    if (programBinaryCacheEnabled() && !programCachePath_.empty()) programCache_->load(programCachePath_);
 }
 
 void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
@@ -1486,7 +1486,7 @@ void GlContext::shutdown() {
     }
     ql3dContext::shutdown();
     viewFramebuffers_.clear();
-    if (!programCachePath_.empty()) {
+    if (programBinaryCacheEnabled() && !programCachePath_.empty()) {
         programCache_->saveIfDirty(programCachePath_,
                                    [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
     }
