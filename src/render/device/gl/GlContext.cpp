@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "core/Log.h"
@@ -370,12 +371,13 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         for (uint32_t image = 0; image < images; ++image) {
             if (!uploadRegion(0, image, 0, 0, d.width, d.height, data + stride * image, need, pitch)) return false;
         }
-        // The further levels are made from level 0 (integer, depth and 32-bit float formats cannot be
-        // filtered: theirs stay to be uploaded).
-        const bool filterable = format_.format != GL_RED_INTEGER && format_.format != GL_RG_INTEGER &&
-                                format_.format != GL_RGBA_INTEGER && format_.format != GL_DEPTH_COMPONENT &&
-                                format_.format != GL_DEPTH_STENCIL && format_.type != GL_FLOAT;
-        if (levels > 1 && filterable) {
+        // The further levels are made from level 0 where OpenGL ES 3.0 can (formats both colour-renderable
+        // and filterable, or unsized); the others' levels stay to be uploaded.
+        static const GLenum kGlMipmappable[] = {GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGB565, GL_RGB5_A1, GL_RGBA4, GL_R8,
+                                                GL_RG8,   GL_RGB8,         GL_ALPHA,  GL_LUMINANCE, GL_LUMINANCE_ALPHA};
+        const bool mipmappable = std::find(std::begin(kGlMipmappable), std::end(kGlMipmappable),
+                                           format_.internalFormat) != std::end(kGlMipmappable);
+        if (levels > 1 && mipmappable) {
             GLint previous = 0;
             glGetIntegerv(layered ? (target_ == GL_TEXTURE_3D ? GL_TEXTURE_BINDING_3D : GL_TEXTURE_BINDING_2D_ARRAY)
                           : faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP
