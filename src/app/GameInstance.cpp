@@ -64,6 +64,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
+#include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/ql3dContext.h"
 #include "render/graph/FrameGraph.h"
 #include "ui/ConnectionPopup.h"
@@ -520,6 +521,9 @@ bool GameInstance::canRender() const {
 }
 
 void GameInstance::defaultSettings(SurfaceConfig& config) {
+    // OpenGL ES devices keep their linked programs between runs (verified when loaded); set before the
+    // first device, which reads the switches.
+    if (!currentDevice()) setProgramBinaryCacheSwitches(true, true);
     config.depth = 24;
     config.stencil = 8;
     config.color = 8888;

@@ -32,6 +32,7 @@
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 #include "render/graph/FrameGraph.h"
+#include "shell/LinuxShell.h"
 
 namespace {
 
@@ -179,13 +180,7 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
     }
-    if (auto* gl = ql::glObjectOf<ql::GlContext>(device.get())) {
-        // Linked programs are kept between runs in the caches folder (none when it cannot be found).
-        const ql::String caches = ql::getCachesDirectory();
-        if (!caches.isEmpty()) {
-            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
-        }
-    }
+    ql::keepLinkedProgramsInCaches(*device);
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);
     if (ql::debugOverlaysEnabled()) {

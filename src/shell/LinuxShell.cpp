@@ -7,6 +7,8 @@
 
 #include "app/FrameDriver.h"
 #include "app/TestRunner.h"
+#include "files/StandardDirectories.h"
+#include "render/device/gl/GlContext.h"
 #include "render/device/gl/GlView.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
@@ -58,6 +60,13 @@ void LinuxShell::tellScreen() {
     screen.refreshRate = window_ ? window_->refreshRate() : 0;
     screen.forceTouch = false; // a mouse has no pressure; touch screens' pressure is not a force sensor
     linuxDeviceInfo().setScreen(screen);
+}
+
+void keepLinkedProgramsInCaches(ql3dContext& device) {
+    auto* gl = glObjectOf<GlContext>(&device);
+    if (gl == nullptr) return;
+    const String caches = getCachesDirectory();
+    if (!caches.isEmpty()) gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
 }
 
 LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {
@@ -120,6 +129,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         window_.reset();
         return false;
     }
+    keepLinkedProgramsInCaches(*device_);
     device_->loadShaderLibraries();
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);

@@ -180,14 +180,20 @@ bool GlContext::DrawState::apply() {
                               (c.writeMask & 1) != 0));
             appliedColorMask = c.writeMask & 15;
         }
-        const uint32_t cull = p.cullMode == 0 ? 0 : 1 | (p.cullMode == 1 ? 2 : 0) | (p.winding == 0 ? 4 : 0);
+        // The winding decides which faces are front ones also without culling: gl_FrontFacing and the
+        // stencil's front and back faces read it.
+        const uint32_t frontFace = p.winding == 0 ? GL_CW : GL_CCW;
+        if (frontFace != appliedFrontFace) {
+            QL_GL(glFrontFace(frontFace));
+            appliedFrontFace = frontFace;
+        }
+        const uint32_t cull = p.cullMode == 0 ? 0 : 1 | (p.cullMode == 1 ? 2 : 0);
         if (cull != appliedCull) {
             if (cull == 0) {
                 QL_GL(glDisable(GL_CULL_FACE));
             } else {
                 if (appliedCull == 0 || appliedCull == ~0u) QL_GL(glEnable(GL_CULL_FACE));
                 QL_GL(glCullFace(p.cullMode == 1 ? GL_FRONT : GL_BACK));
-                QL_GL(glFrontFace(p.winding == 0 ? GL_CW : GL_CCW));
             }
             appliedCull = cull;
         }

@@ -3,9 +3,11 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "core/Log.h"
@@ -320,6 +322,23 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         glTexParameteri(target_, GL_TEXTURE_SWIZZLE_B, GL_RED);
     }
     glBindTexture(target_, 0);
+    if (data != nullptr && faces == 6 && format_.blockBytes != 0) {
+        // Level 0 of each face, the faces one level size apart (the caller checked the length).
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindTexture(target_, name_);
+        const uint64_t bytes = glCompressedLevelBytes(format_, d.width, d.height);
+        for (uint32_t face = 0; face < 6; ++face) {
+            glCompressedTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, static_cast<GLsizei>(d.width),
+                                      static_cast<GLsizei>(d.height), format_.internalFormat,
+                                      static_cast<GLsizei>(bytes), data + bytes * face);
+        }
+        glBindTexture(target_, 0);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        if (!ok) reportError("GL texture: the driver refused the compressed faces", false);
+        bumpContentVersion();
+        return ok;
+    }
     if (data != nullptr && faces == 1 && format_.blockBytes != 0) {
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -342,16 +361,32 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         bumpContentVersion();
         return ok;
     }
-    if (data != nullptr && faces == 1) {
-        // Level 0 of every layer (or depth slice), the layers `pitch * height` bytes apart.
+    if (data != nullptr) {
+        // Level 0 of every layer, depth slice or cube face, `pitch * height` bytes apart.
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
         const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
         const uint64_t stride = static_cast<uint64_t>(pitch) * d.height;
-        for (uint32_t layer = 0; layer < layerCount(); ++layer) {
-            if (!uploadRegion(0, layer, 0, 0, d.width, d.height, data + stride * layer, need, pitch)) return false;
+        const uint32_t images = faces == 6 ? 6 : layerCount();
+        for (uint32_t image = 0; image < images; ++image) {
+            if (!uploadRegion(0, image, 0, 0, d.width, d.height, data + stride * image, need, pitch)) return false;
         }
-        return true;
+        // The further levels are made from level 0 where OpenGL ES 3.0 can (formats both colour-renderable
+        // and filterable, or unsized); the others' levels stay to be uploaded.
+        static const GLenum kGlMipmappable[] = {GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGB565, GL_RGB5_A1, GL_RGBA4, GL_R8,
+                                                GL_RG8,   GL_RGB8,         GL_ALPHA,  GL_LUMINANCE, GL_LUMINANCE_ALPHA};
+        const bool mipmappable = std::find(std::begin(kGlMipmappable), std::end(kGlMipmappable),
+                                           format_.internalFormat) != std::end(kGlMipmappable);
+        if (levels > 1 && mipmappable) {
+            GLint previous = 0;
+            glGetIntegerv(layered ? (target_ == GL_TEXTURE_3D ? GL_TEXTURE_BINDING_3D : GL_TEXTURE_BINDING_2D_ARRAY)
+                          : faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP
+                                       : GL_TEXTURE_BINDING_2D,
+                          &previous);
+            glBindTexture(target_, name_);
+            glGenerateMipmap(target_);
+            glBindTexture(target_, static_cast<GLuint>(previous));
+        }
     }
     return true;
 }
@@ -547,9 +582,12 @@ void GlTexture::setSamplerDesc(const SamplerDesc& sampler) {
 
 namespace {
 
+// Address modes 0 clamp to edge, 2 repeat, 3 mirrored repeat; 1 (unused), 4 clamp to zero and 5 clamp to
+// a border colour have no OpenGL ES 3.0 form and clamp to the edge, as does any other code.
 GLenum glWrapMode(uint32_t address) {
-    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
-    return kAddress[address & 3];
+    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_REPEAT,
+                                      GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    return address < 6 ? kAddress[address] : GL_CLAMP_TO_EDGE;
 }
 
 GLenum glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
@@ -710,6 +748,15 @@ bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
 
 bool GlFramebuffer::build() {
     multisampleDepth_ = false;
+    // The framebuffer bound before is bound again afterwards (a pass may be between its begin and end).
+    GLint previousFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    const bool built = buildObjects();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    return built;
+}
+
+bool GlFramebuffer::buildObjects() {
     glGenFramebuffers(1, &name_);
     bool complete = false;
     auto device = device_.lock();
@@ -725,6 +772,13 @@ bool GlFramebuffer::build() {
     if (!complete) {
         reportError("GL framebuffer incomplete", false);
         return false;
+    }
+    // A depth texture drawn to be sampled reads nearest and clamped: depth formats cannot be filtered
+    // linearly when sampled as plain values (the texture would be incomplete and read 0). Its stored
+    // sampler settings stay; setting them later applies them over this.
+    auto depth = glObjectOf<GlTexture>(desc_.depthTexture);
+    if ((flags() & kDepthIsTexture) != 0 && desc_.sampleCount <= 1 && depth && depth->name() != 0) {
+        depth->applySampler(SamplerDesc{});
     }
     return true;
 }
@@ -861,18 +915,23 @@ void GlSamplerState::releaseNative() {
 }
 
 bool GlSamplerState::create() {
-    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
     const SamplerDesc& d = desc();
     glGenSamplers(1, &name_);
-    const bool linearMin = d.minFilter == 1;
-    GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (d.mipFilter == 1) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    if (d.mipFilter == 2) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(glMinFilter(d.minFilter, d.mipFilter)));
     glSamplerParameteri(name_, GL_TEXTURE_MAG_FILTER, d.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(kAddress[d.addressS & 3]));
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(kAddress[d.addressT & 3]));
-    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(kAddress[d.addressR & 3]));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(glWrapMode(d.addressS)));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(glWrapMode(d.addressT)));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(glWrapMode(d.addressR)));
+    // A sampler object overrides the texture's own comparison: one with a compare function (the depth-test
+    // codes 1..7) compares against the reference, one without (0) samples plain values.
+    if (d.compareFunction >= 1 && d.compareFunction <= 7) {
+        static const GLenum kSamplerCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                                 GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(name_, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(kSamplerCompare[d.compareFunction]));
+    } else if (d.compareFunction != 0) {
+        debugLog("GL sampler: unknown compare function; the sampler does not compare");
+    }
     return name_ != 0;
 }
 
@@ -894,7 +953,13 @@ GlProgram::~GlProgram() {
     program_ = 0;
     if (program == 0) return;
     if (auto device = device_.lock()) {
-        device->postToGlThread([program] { glDeleteProgram(program); });
+        device->postToGlThread([program] {
+            // A program still current would live on in GL until another is made current.
+            GLint current = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+            if (static_cast<uint32_t>(current) == program) glUseProgram(0);
+            glDeleteProgram(program);
+        });
     }
 }
 
@@ -916,6 +981,28 @@ uint32_t compileStage(GLenum type, const GlShaderFunction& function) {
     glDeleteShader(shader);
     return 0;
 }
+
+} // namespace
+
+GlShaderFunction::~GlShaderFunction() { releaseNative(); }
+
+void GlShaderFunction::releaseNative() {
+    const uint32_t shader = glShader_.exchange(0);
+    if (shader == 0) return;
+    if (auto owner = device()) {
+        static_cast<GlContext&>(*owner).postToGlThread([shader] { glDeleteShader(shader); });
+    }
+}
+
+uint32_t GlShaderFunction::compiledShader() {
+    if (!compiled_) {
+        compiled_ = true;
+        glShader_.store(compileStage(vertex_ ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, *this));
+    }
+    return glShader_.load();
+}
+
+namespace {
 
 // Vertex and fragment library identities, then the two source identities ({length, hash}).
 ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShaderFunction& fragment) {
@@ -1028,7 +1115,7 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         reportError("GL pipeline: a stage is missing or not a GL stage", false);
         return false;
     }
-    const bool binaries = device.capabilities().hasProgramBinary;
+    const bool binaries = programBinaryCacheEnabled() && device.capabilities().hasProgramBinary;
     const ProgramBinaryCache::Key key = binaryKey();
     uint64_t format = 0;
     std::vector<uint8_t> binary;
@@ -1047,18 +1134,27 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
             fromBinary_ = true;
         } else {
             // A binary of another driver: the cache is stale as a whole; link from sources below.
+            GLint length = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            if (length < 1) {
+                debugLog(String::format("GL program \"%s\" + \"%s\": the stored binary did not link",
+                                        vertex->name().c_str(), fragment->name().c_str()));
+            } else {
+                std::string log(static_cast<size_t>(length), '\0');
+                glGetProgramInfoLog(program, length, nullptr, log.data());
+                debugLog(String::format("GL program \"%s\" + \"%s\": the stored binary did not link: %s",
+                                        vertex->name().c_str(), fragment->name().c_str(), log.c_str()));
+            }
+            debugLog("GL program binary cache: cleared, every program links from its sources");
             glDeleteProgram(program);
             device.programBinaryCache().clear();
         }
     }
     if (program_ == 0) {
-        const GLuint vs = compileStage(GL_VERTEX_SHADER, *vertex);
-        const GLuint fs = compileStage(GL_FRAGMENT_SHADER, *fragment);
-        if (vs == 0 || fs == 0) {
-            if (vs != 0) glDeleteShader(vs);
-            if (fs != 0) glDeleteShader(fs);
-            return false;
-        }
+        // Each stage compiles once, at the first program that needs it; its GL shader serves the later ones.
+        const GLuint vs = vertex_->compiledShader();
+        const GLuint fs = fragment_->compiledShader();
+        if (vs == 0 || fs == 0) return false;
         const GLuint program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
@@ -1070,8 +1166,6 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         }
         if (binaries) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok != GL_TRUE) {
@@ -1095,8 +1189,8 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
                 glGetProgramBinary(program, size, &written, &binaryFormat, bytes.data());
                 if (written > 0 && glGetError() == GL_NO_ERROR) {
                     bytes.resize(static_cast<size_t>(written));
-                    device.programBinaryCache().add(key, binaryFormat, std::move(bytes), vertex->name(),
-                                                    fragment->name());
+                    // The entry's two texts stay empty: the key alone finds it.
+                    device.programBinaryCache().add(key, binaryFormat, std::move(bytes));
                 }
             }
         }
@@ -1116,17 +1210,27 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         const int slot = uniformArraySlot(name, vertex, fragment);
         if (slot >= 0) glUniformBlockBinding(program_, static_cast<GLuint>(i), static_cast<GLuint>(slot));
     }
+    // Texture units, one per texture slot: a sampler named "textureN" samples slot N, and each sampler of
+    // a stage's reflection the slot of its binding (the vertex stage's first, so that a name both stages
+    // use ends with the fragment stage's slot). The program current before is current again afterwards:
+    // the replay's draw-state cache knows it as the one GL holds.
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(program_);
-    uint32_t units = 0;
-    for (int unit = 0; unit < 16; ++unit) {
-        const std::string name = "texture" + std::to_string(unit);
+    uint32_t usedUnits = 0;
+    const auto assignUnit = [&](const std::string& name, int32_t slot) {
+        if (slot < 0 || slot >= 16) return;
         const GLint location = glGetUniformLocation(program_, name.c_str());
-        if (location >= 0) {
-            glUniform1i(location, unit);
-            ++units;
-        }
+        if (location < 0) return;
+        glUniform1i(location, slot);
+        usedUnits |= 1u << slot;
+    };
+    for (int unit = 0; unit < 16; ++unit) assignUnit("texture" + std::to_string(unit), unit);
+    for (const GlShaderFunction* stage : {vertex, fragment}) {
+        for (const SampledImageBinding& sampler : stage->textures()) assignUnit(sampler.name, sampler.binding);
     }
-    glUseProgram(0);
+    glUseProgram(static_cast<GLuint>(previous));
+    const auto units = static_cast<uint32_t>(std::popcount(usedUnits));
     // OpenGL ES 2 drivers need offer only 8 fragment texture units; the program is kept all the same.
     const uint32_t unitLimit = device.apiLevel() == 1 ? 8 : 16;
     if (units > unitLimit) {
@@ -1358,13 +1462,13 @@ bool GlContext::supportsPixelFormat(uint32_t format) const {
 
 void GlContext::beginFrame() {
     ql3dContext::beginFrame();
-    scheduleProgramCacheSave();
+    if (programBinaryCacheEnabled()) scheduleProgramCacheSave();
 }
 
 void GlContext::loadShaderLibraries() {
     ql3dContext::loadShaderLibraries();
     loadBundleShaderLibraries(*this);
-    if (!programCachePath_.empty()) programCache_->load(programCachePath_);
+    if (programBinaryCacheEnabled() && !programCachePath_.empty()) programCache_->load(programCachePath_);
 }
 
 void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
@@ -1384,7 +1488,7 @@ void GlContext::shutdown() {
     }
     ql3dContext::shutdown();
     viewFramebuffers_.clear();
-    if (!programCachePath_.empty()) {
+    if (programBinaryCacheEnabled() && !programCachePath_.empty()) {
         programCache_->saveIfDirty(programCachePath_,
                                    [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
     }
@@ -1417,7 +1521,7 @@ namespace {
 
 // Layers of level 0 that initial data fills (array layers or depth slices; capped where creation refuses).
 uint64_t initialLayers(const TextureDesc& desc) {
-    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : 1;
+    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : desc.type == 5 ? 6 : 1;
     return std::min<uint64_t>(std::max<uint64_t>(layers, 1), GlTexture::kMaxLayers);
 }
 
@@ -1502,6 +1606,7 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         }
     }
     runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow, data.length()); });
+    if (ok && bytes != nullptr) frameStatistics()->addCounter(FrameCounter::kTextureUploadBytes, data.length());
     return ok ? texture : nullptr;
 }
 

@@ -130,9 +130,9 @@ public:
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
-    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
-    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
-    // level size apart). A compressed 2D texture takes its further levels from the `length` bytes of data
+    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer,
+    // depth slice or cube face, the layers `pitch * height` bytes apart, or one compressed level size
+    // apart); the further levels of a filterable uncompressed format are generated from it. A compressed 2D texture takes its further levels from the `length` bytes of data
     // too, each level right after the one before, as far as whole levels are there (the rest stays to be
     // filled by region uploads).
     bool create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length = 0);
@@ -219,6 +219,7 @@ public:
     void setDepthTextureAttached(bool attached);
 
 private:
+    bool buildObjects();
     bool attachTextures(uint32_t framebuffer);
     bool attachTexturesLevelOne(uint32_t framebuffer);
     bool attachMultisampleStorage(uint32_t samples);
@@ -254,8 +255,14 @@ public:
                      const SourceIdentity& sourceIdentity)
         : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(library),
           sourceIdentity_(sourceIdentity) {}
+    ~GlShaderFunction() override;
+    // Deletes the GL shader on the GL thread.
+    void releaseNative() override;
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
+    // GL thread: the stage's GL shader, compiled when a program first needs it and kept for every program
+    // of the stage; 0 when it did not compile (reported once).
+    uint32_t compiledShader();
     const std::string& source() const { return source_; }
     std::string code() const override { return source_; }
     const std::array<uint8_t, 16>& libraryIdentity() const { return library_; }
@@ -269,6 +276,8 @@ private:
     std::string source_;
     std::array<uint8_t, 16> library_{};
     SourceIdentity sourceIdentity_;
+    bool compiled_ = false;                // GL thread
+    std::atomic<uint32_t> glShader_{0};    // set on the GL thread, taken by the release
 };
 
 // A linked program of one vertex / fragment stage pair, shared by every pipeline of that pair (and of the

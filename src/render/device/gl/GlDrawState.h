@@ -54,12 +54,13 @@ struct GlContext::DrawState {
     std::array<uint32_t, 16> boundSamplers{};
     uint32_t enabledAttributes = 0;
     GlBuffer* elementBuffer = nullptr;
-    // Blend, colour mask and culling as GL holds them (pipelines that share them send nothing); after a
+    // Blend, colour mask, culling and front face as GL holds them (pipelines that share them send nothing); after a
     // reset unknown (~0), so the first draw of a pass sets them.
     uint32_t appliedBlend = ~0u;      // 0 off, else 1
     uint64_t appliedBlendKey = ~0ull; // factors and operations
     uint32_t appliedColorMask = ~0u;
-    uint32_t appliedCull = ~0u;       // 0 off, else mode and winding
+    uint32_t appliedCull = ~0u;       // 0 off, else 1 | 2 for front faces
+    uint32_t appliedFrontFace = ~0u;  // GL_CW or GL_CCW
 
     void reset();
     // Applies the wanted state; false when no pipeline is stored. No depth-stencil state means neither

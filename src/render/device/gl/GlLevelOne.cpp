@@ -126,10 +126,17 @@ bool GlTexture::createLevelOne(const GlCapabilities& caps, const uint8_t* data, 
         if (data != nullptr) bumpContentVersion();
         return true;
     }
-    if (data != nullptr && faces == 1) {
+    if (data != nullptr) {
+        // Level 0 of each face, `pitch * height` bytes apart.
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
-        return uploadRegion(0, 0, 0, 0, d.width, d.height, data, static_cast<uint64_t>(pitch) * (d.height - 1) + row, pitch);
+        const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
+        for (uint32_t face = 0; face < faces; ++face) {
+            if (!uploadRegion(0, face, 0, 0, d.width, d.height, data + static_cast<uint64_t>(pitch) * d.height * face,
+                              need, pitch)) {
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "render/device/gl/ProgramBinaryCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,19 @@ void copyQuarter(const flatbuffers::Vector<uint8_t>* from, uint8_t* to) {
 }
 
 } // namespace
+
+namespace {
+std::atomic<bool> programBinaryCacheOn{false};
+std::atomic<bool> programBinaryCacheVerifyOn{false};
+} // namespace
+
+void setProgramBinaryCacheSwitches(bool enabled, bool verify) {
+    programBinaryCacheOn.store(enabled);
+    programBinaryCacheVerifyOn.store(verify);
+}
+
+bool programBinaryCacheEnabled() { return programBinaryCacheOn.load(); }
+bool programBinaryCacheVerifies() { return programBinaryCacheVerifyOn.load(); }
 
 bool ProgramBinaryCache::find(const Key& key, uint64_t* format, std::vector<uint8_t>* binary, std::string* text1,
                               std::string* text2) const {

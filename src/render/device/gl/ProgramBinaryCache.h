@@ -20,6 +20,15 @@ namespace ql {
 
 class WorkerPool;
 
+// Process-wide switches of the OpenGL ES devices' program binary caches: whether a device keeps linked
+// binaries at all (looked up and stored by its links, loaded with its shader libraries, saved after its
+// frames), and whether a loaded file must pass the verifier. The game's default settings turn both on
+// before any device exists; both are off until then. A loaded body is verified whatever the second switch
+// says: the file comes from disk and is not trusted.
+void setProgramBinaryCacheSwitches(bool enabled, bool verify);
+bool programBinaryCacheEnabled();
+bool programBinaryCacheVerifies();
+
 class ProgramBinaryCache {
 public:
     using Key = std::array<uint8_t, 64>;

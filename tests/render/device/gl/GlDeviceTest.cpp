@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include <chrono>
@@ -201,6 +202,12 @@ TEST_F(GlDeviceTest, TextureBytesAreCountedWhileTheTextureLives) {
     auto second = device_->createTextureWithData(desc, MappedBuffer(), 0);
     second.reset(); // dropping the last reference takes the bytes out too
     EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before);
+    // Initial data counts as uploaded bytes (the whole data given).
+    const uint64_t uploadsBefore = stats.counter(FrameCounter::kTextureUploadBytes);
+    MappedBuffer data = MappedBuffer::createAnonymous(16 * 8 * 4 + 12);
+    auto filled = device_->createTextureWithData(desc, data, 0);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(stats.counter(FrameCounter::kTextureUploadBytes), uploadsBefore + 16u * 8u * 4u + 12u);
 }
 
 TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
@@ -231,6 +238,58 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     }
     RenderPipelineDesc noStages;
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+}
+
+// A stage compiles once: every program it links into holds the same GL shader, which goes when the stage
+// goes.
+TEST_F(GlDeviceTest, AStageCompilesOnceForEveryProgramItLinksInto) {
+    QL_REQUIRE_GL(device_);
+    RenderPipelineDesc base = test::colorPipelineDesc(*device_);
+    base.vertexFunction = device_->createShaderFunction("once_vs", true, base.vertexFunction->code());
+    RenderPipelineDesc otherFragment = base;
+    otherFragment.fragmentFunction = device_->createShaderFunction("once_fs", false, test::kColorFragmentShader);
+    RenderPipelineDesc otherLocations = base;
+    std::swap(otherLocations.vertexLayouts[0].attributes[0].location, otherLocations.vertexLayouts[0].attributes[1].location);
+    const auto shadersOf = [&](const std::shared_ptr<RenderPipelineState>& pipeline) {
+        std::array<GLuint, 2> shaders{};
+        GLint vertexShader = 0;
+        device_->runOnGlThread([&] {
+            GLsizei count = 0;
+            glGetAttachedShaders(std::static_pointer_cast<GlRenderPipeline>(pipeline)->program(), 2, &count,
+                                 shaders.data());
+            for (GLuint shader : shaders) {
+                GLint type = 0;
+                glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+                if (type == GL_VERTEX_SHADER) vertexShader = static_cast<GLint>(shader);
+            }
+        });
+        return std::pair<GLint, std::array<GLuint, 2>>{vertexShader, shaders};
+    };
+    // Linked from the sources each time (a stored binary would bring no shaders).
+    const auto linked = [&](const RenderPipelineDesc& desc) {
+        device_->programBinaryCache().clear();
+        return device_->createRenderPipeline(desc);
+    };
+    auto first = linked(base);
+    auto second = linked(otherFragment);
+    auto third = linked(otherLocations);
+    ASSERT_TRUE(first && second && third);
+    const auto a = shadersOf(first), b = shadersOf(second), c = shadersOf(third);
+    ASSERT_NE(a.first, 0);
+    EXPECT_EQ(b.first, a.first) << "the shared vertex stage";
+    EXPECT_EQ(c.first, a.first) << "the same pair linked for other attribute locations";
+    EXPECT_EQ(c.second, a.second) << "both stages";
+    const auto vertexShader = static_cast<GLuint>(a.first);
+    first.reset();
+    second.reset();
+    third.reset();
+    base.vertexFunction.reset();
+    otherFragment.vertexFunction.reset();
+    otherLocations.vertexFunction.reset();
+    device_->waitUntilIdle();
+    GLboolean alive = GL_TRUE;
+    device_->runOnGlThread([&] { alive = glIsShader(vertexShader); });
+    EXPECT_EQ(alive, GL_FALSE) << "the stage took its GL shader with it";
 }
 
 // Pipelines share the program of their stage pair while one of them holds it; other stages or other attribute
@@ -711,12 +770,15 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
     desc.cullMode = 2;
     auto culling = device->createRenderPipeline(desc);
     desc.cullMode = 0;
+    desc.winding = desc.winding == 0 ? 1 : 0;
+    auto otherWinding = device->createRenderPipeline(desc);
+    desc.winding = desc.winding == 0 ? 1 : 0;
     desc.colorAttachments[0].destinationRgbBlendFactor = 1;
     auto otherBlend = device->createRenderPipeline(desc);
     desc.colorAttachments[0].destinationRgbBlendFactor = 5;
     desc.colorAttachments[0].writeMask = 0xE;
     auto otherMask = device->createRenderPipeline(desc);
-    ASSERT_TRUE(first && sameState && culling && otherBlend && otherMask);
+    ASSERT_TRUE(first && sameState && culling && otherWinding && otherBlend && otherMask);
     std::vector<float> v;
     test::appendQuad(v, -1, -1, 1, 1, {1, 0, 0, 0.5f});
     auto vertices = test::vertexBuffer(*device, v);
@@ -739,10 +801,62 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
     callsOf({first}); // uploads the vertices
     // Against a switch of program alone (the program, the vertex stream bound again, the draw):
     const uint64_t programOnly = callsOf({first, sameState});
-    EXPECT_EQ(callsOf({first, culling}), programOnly + 3) << "glEnable, glCullFace, glFrontFace";
+    EXPECT_EQ(callsOf({first, culling}), programOnly + 2) << "glEnable, glCullFace";
+    EXPECT_EQ(callsOf({first, otherWinding}), programOnly + 1) << "glFrontFace";
     EXPECT_EQ(callsOf({first, otherBlend}), programOnly + 2) << "glBlendFuncSeparate, glBlendEquationSeparate";
     EXPECT_EQ(callsOf({first, otherMask}), programOnly + 1) << "glColorMask";
     EXPECT_EQ(callsOf({first, sameState, first, sameState}), programOnly + 2 * (programOnly - callsOf({first})));
+    device->shutdown();
+}
+
+// The pipeline's winding names the front faces also when nothing is culled: a shader reading gl_FrontFacing
+// sees a counter-clockwise triangle as front with winding 1 and as back with winding 0.
+TEST(GlReplayTest, TheWindingDecidesFrontFacesWithoutCulling) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    [&] {
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device->createShaderFunction(
+        "facing_vs", true, "#version 300 es\nin vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
+    desc.fragmentFunction = device->createShaderFunction(
+        "facing_fs", false,
+        "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
+        "void main() { c = gl_FrontFacing ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    // Two counter-clockwise triangles covering the target.
+    auto quad = test::vertexBuffer(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const struct {
+        std::vector<uint32_t> windings; // the pipelines drawn in turn; the last one's colour is seen
+        const uint8_t* expected;
+    } cases[] = {{{1}, red}, {{0}, blue}, {{1, 0}, blue}, {{0, 1}, red}};
+    for (const auto& c : cases) {
+        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+        encoder->setVertexBuffer(quad, 0, 0);
+        std::vector<std::shared_ptr<RenderPipelineState>> kept;
+        for (uint32_t winding : c.windings) {
+            desc.winding = winding;
+            kept.push_back(device->createRenderPipeline(desc));
+            ASSERT_NE(kept.back(), nullptr);
+            encoder->setPipelineState(kept.back());
+            encoder->draw(4, 0, 6, 1);
+        }
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::expectEveryPixelOf2x2(target, c.expected, c.windings.size() == 1 ? "one winding" : "winding changed");
+    }
+    }();
+    device->waitUntilIdle();
     device->shutdown();
 }
 

@@ -248,5 +248,93 @@ TEST(GlFramebufferTest, AMultisampledDepthTextureIsReportedAndLeftOut) {
     device->shutdown();
 }
 
+// A render target's depth texture, made to be sampled, reads back the depth a pass left in it once it is
+// taken out of the framebuffer: it samples nearest, as depth cannot be filtered as plain values.
+TEST(GlFramebufferTest, ADetachedDepthTextureSamplesTheDepthDrawn) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    [&] {
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device->createShaderFunction(
+        "depth_read_vs", true, "#version 300 es\nin vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
+    desc.fragmentFunction = device->createShaderFunction(
+        "depth_read_fs", false,
+        "#version 300 es\nprecision highp float;\nuniform highp sampler2D texture0;\nout vec4 c;\n"
+        "void main() { c = vec4(texture(texture0, vec2(0.5)).r, 0.0, 0.0, 1.0); }\n");
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    auto pipeline = device->createRenderPipeline(desc);
+    ASSERT_NE(pipeline, nullptr);
+    auto quad = test::vertexBuffer(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+    for (const uint32_t format : {PixelFormat::kDepth32Float, PixelFormat::kDepth16}) {
+        SCOPED_TRACE(testing::Message() << "depth format " << format);
+        auto shadow = device->createRenderTarget(4, 4, PixelFormat::kRgba8, format, 2, GlFramebuffer::kDepthIsTexture, 1);
+        ASSERT_NE(shadow, nullptr);
+        RenderPassDesc clear;
+        clear.depthAttachment.loadAction = 2;
+        clear.depthAttachment.storeAction = 1;
+        clear.setDepthClear(0.25f);
+        runPass(*device, shadow, clear);
+        shadow->detachDepthTexture();
+        // OpenGL ES 3.0 makes a depth texture sampled without comparison incomplete unless it filters
+        // nearest (Mesa reads it all the same; stricter drivers read 0).
+        GLint minFilter = 0, magFilter = 0;
+        device->runOnGlThread([&] {
+            glBindTexture(GL_TEXTURE_2D, glObjectOf<GlTexture>(shadow->depthStencilAttachment())->name());
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        });
+        EXPECT_EQ(minFilter, GL_NEAREST);
+        EXPECT_EQ(magFilter, GL_NEAREST);
+        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+        encoder->setPipelineState(pipeline);
+        encoder->setVertexBuffer(quad, 0, 0);
+        encoder->setFragmentTexture(shadow->depthStencilAttachment(), 0);
+        encoder->draw(4, 0, 6, 1);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        const uint8_t quarter[4] = {64, 0, 0, 255};
+        test::expectEveryPixelOf2x2(target, quarter, "depth 0.25 read as red");
+    }
+    }();
+    device->waitUntilIdle();
+    device->shutdown();
+}
+
+// Making a framebuffer (single-sampled or multisampled, with or without depth) leaves the framebuffer
+// binding it found.
+TEST(GlFramebufferTest, MakingAFramebufferKeepsTheBindingItFound) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto other = glObjectOf<GlFramebuffer>(device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 2, 0, 1));
+    ASSERT_NE(other, nullptr);
+    const struct {
+        uint32_t depthFormat, flags, samples;
+    } cases[] = {{0, 0, 1}, {PixelFormat::kDepth24Stencil8, 0, 1}, {PixelFormat::kDepth32Float, 0x1, 1},
+                 {PixelFormat::kDepth24Stencil8, 0, 4}};
+    for (const auto& c : cases) {
+        GLint after = -1;
+        std::shared_ptr<ql3dFramebuffer> made;
+        device->runOnGlThread([&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, other->name());
+            made = device->createRenderTarget(8, 8, PixelFormat::kRgba8, c.depthFormat, 2, c.flags, c.samples);
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        });
+        EXPECT_NE(made, nullptr) << c.depthFormat << " " << c.samples;
+        EXPECT_EQ(after, static_cast<GLint>(other->name())) << c.depthFormat << " " << c.samples;
+    }
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql

@@ -81,5 +81,55 @@ TEST(GlLayeredTextureTest, LayersUploadWholeAndByRegion) {
     device->shutdown();
 }
 
+// A cube texture takes its six faces from the initial data, one face after the other; data for fewer faces
+// is refused, and at OpenGL ES 3 the further levels are made from level 0.
+TEST(GlLayeredTextureTest, CubeFacesComeFromTheInitialData) {
+    for (const int api : {GraphicsApi::kGles3, GraphicsApi::kGles2}) {
+        SCOPED_TRACE(api == GraphicsApi::kGles3 ? "OpenGL ES 3" : "OpenGL ES 2");
+        auto device = test::makeGlDevice(api);
+        QL_REQUIRE_GL(device);
+        constexpr uint32_t kSide = 2;
+        constexpr size_t kFaceBytes = kSide * kSide * 4;
+        std::vector<uint8_t> texels(kFaceBytes * 6);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(40 * (i / kFaceBytes) + 10);
+        TextureDesc desc;
+        desc.type = 5;
+        desc.width = desc.height = kSide;
+        desc.mipLevels = 2;
+        MappedBuffer short5 = MappedBuffer::createAnonymous(kFaceBytes * 5);
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(device->createTextureWithData(desc, short5, 0), nullptr); }), 1);
+        MappedBuffer data = MappedBuffer::createAnonymous(texels.size());
+        std::memcpy(data.data(), texels.data(), texels.size());
+        auto made = device->createTextureWithData(desc, data, 0);
+        ASSERT_TRUE(made);
+        const auto* texture = static_cast<const GlTexture*>(made.get());
+        const auto readFace = [&](uint32_t face, int level, uint32_t side) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4, 0);
+            device->runOnGlThread([&] {
+                GLuint framebuffer = 0;
+                glGenFramebuffers(1, &framebuffer);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                                       texture->name(), level);
+                EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+                glReadPixels(0, 0, static_cast<GLsizei>(side), static_cast<GLsizei>(side), GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glDeleteFramebuffers(1, &framebuffer);
+            });
+            return pixels;
+        };
+        for (uint32_t face = 0; face < 6; ++face) {
+            EXPECT_EQ(readFace(face, 0, kSide), std::vector<uint8_t>(kFaceBytes, static_cast<uint8_t>(40 * face + 10)))
+                << "face " << face;
+        }
+        if (api == GraphicsApi::kGles3) {
+            EXPECT_EQ(readFace(4, 1, 1), std::vector<uint8_t>(4, 170)) << "level 1 of face 4";
+        }
+        made.reset();
+        device->shutdown();
+    }
+}
+
 } // namespace
 } // namespace ql

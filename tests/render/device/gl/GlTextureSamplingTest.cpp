@@ -62,8 +62,11 @@ TEST(GlTextureSamplingTest, SamplerSettingsBecomeTheTexturesParameters) {
     } cases[] = {
         // Nearest and repeating (the texture slots' wrap mode 0, filter mode 0).
         {GraphicsApi::kGles3, 8, 8, 1, sampler(0, 0, 0, 2, 2), GL_REPEAT, GL_REPEAT, GL_NEAREST, GL_NEAREST},
-        {GraphicsApi::kGles3, 8, 8, 4, sampler(1, 1, 2, 1, 0), GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
+        {GraphicsApi::kGles3, 8, 8, 4, sampler(1, 1, 2, 3, 0), GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
          GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
+        // Codes without an OpenGL ES form (1 unused, 4 clamp to zero) clamp to the edge.
+        {GraphicsApi::kGles3, 8, 8, 1, sampler(0, 0, 0, 1, 4), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_NEAREST,
+         GL_NEAREST},
         {GraphicsApi::kGles3, 8, 8, 4, sampler(0, 1, 1, 0, 2), GL_CLAMP_TO_EDGE, GL_REPEAT, GL_NEAREST_MIPMAP_NEAREST,
          GL_LINEAR},
         // One level: a mip filter would leave nothing to filter between.
@@ -117,6 +120,58 @@ TEST(GlTextureSamplingTest, ACompareFunctionTurnsDepthComparisonOnAndTheDefaultT
     depth->setSamplerDesc(sampler(1, 1, 0, 0, 0));
     device->waitUntilIdle();
     EXPECT_EQ(parametersOf(*device, *depth).compareMode, GL_NONE);
+    device->shutdown();
+}
+
+// Sampler objects take the same address modes as the textures' own parameters, S, T and R alike, and
+// compare as the textures do.
+TEST(GlTextureSamplingTest, SamplerObjectsTakeEachAddressModeAndTheirCompareFunction) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const struct {
+        uint32_t address;
+        GLint wrap;
+    } cases[] = {{0, GL_CLAMP_TO_EDGE},     {1, GL_CLAMP_TO_EDGE}, {2, GL_REPEAT},        {3, GL_MIRRORED_REPEAT},
+                 {4, GL_CLAMP_TO_EDGE},     {5, GL_CLAMP_TO_EDGE}, {9, GL_CLAMP_TO_EDGE}};
+    for (const auto& c : cases) {
+        SamplerDesc desc = sampler(1, 0, 0, c.address, c.address);
+        desc.addressR = c.address;
+        auto state = glObjectOf<GlSamplerState>(device->createSampler(desc));
+        ASSERT_NE(state, nullptr) << c.address;
+        device->waitUntilIdle();
+        GLint wrap[3] = {};
+        GLint minFilter = 0;
+        device->runOnGlThread([&] {
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_WRAP_S, &wrap[0]);
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_WRAP_T, &wrap[1]);
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_WRAP_R, &wrap[2]);
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_MIN_FILTER, &minFilter);
+        });
+        EXPECT_EQ(wrap[0], c.wrap) << c.address;
+        EXPECT_EQ(wrap[1], c.wrap) << c.address;
+        EXPECT_EQ(wrap[2], c.wrap) << c.address;
+        EXPECT_EQ(minFilter, GL_LINEAR) << c.address;
+    }
+    // A compare function makes the sampler compare; none (0) or an unknown code leaves it sampling values.
+    const struct {
+        uint32_t compare;
+        GLint mode, func;
+    } compares[] = {{0, GL_NONE, GL_LEQUAL}, {1, GL_COMPARE_REF_TO_TEXTURE, GL_LESS},
+                    {7, GL_COMPARE_REF_TO_TEXTURE, GL_ALWAYS}, {9, GL_NONE, GL_LEQUAL}};
+    for (const auto& c : compares) {
+        SamplerDesc desc = sampler(1, 1, 0, 0, 0);
+        desc.compareFunction = c.compare;
+        auto state = glObjectOf<GlSamplerState>(device->createSampler(desc));
+        ASSERT_NE(state, nullptr) << c.compare;
+        device->waitUntilIdle();
+        GLint mode = -1, func = -1;
+        device->runOnGlThread([&] {
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_COMPARE_MODE, &mode);
+            glGetSamplerParameteriv(state->name(), GL_TEXTURE_COMPARE_FUNC, &func);
+        });
+        EXPECT_EQ(mode, c.mode) << c.compare;
+        EXPECT_EQ(func, c.func) << c.compare; // GL_LEQUAL is GL's default
+    }
     device->shutdown();
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -99,6 +102,96 @@ TEST(GlTextureSlotTest, TheFragmentTextureOfASlotWinsOverItsVertexTexture) {
         commands->commit();
         commands->waitUntilCompleted();
         test::expectEveryPixelOf2x2(target, c.expected, c.what);
+    }
+    }();
+    device->waitUntilIdle();
+    device->shutdown();
+}
+
+constexpr const char* kNamedSamplersFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D albedo;
+uniform sampler2D mask;
+uniform int pick;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = pick == 0 ? texture(albedo, vUv) : texture(mask, vUv); }
+)";
+
+// Samplers named by the shader's author take the unit of the slot their reflection gives; the program a
+// pipeline is made under stays current.
+TEST(GlTextureSlotTest, AReflectedSamplerSamplesTheTextureOfItsSlot) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    [&] {
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    auto slot2 = solidTexture(*device, red);
+    auto slot5 = solidTexture(*device, blue);
+    ASSERT_NE(slot2, nullptr);
+    ASSERT_NE(slot5, nullptr);
+    VertexLayout layout;
+    layout.stride = 16;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+    std::vector<float> quad = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    auto vertices = test::vertexBuffer(*device, quad);
+    struct Case {
+        int pick;
+        const uint8_t* expected;
+    };
+    const Case cases[] = {{0, red}, {1, blue}};
+    for (const Case& c : cases) {
+        RenderPipelineDesc pipelineDesc;
+        pipelineDesc.vertexFunction = device->createShaderFunction("named_vs", true, kSlotVertex);
+        std::string fragment = kNamedSamplersFragment;
+        fragment.replace(fragment.find("uniform int pick;"), 17, "const int pick = " + std::to_string(c.pick) + ";");
+        pipelineDesc.fragmentFunction = device->createShaderFunction("named_fs", false, fragment);
+        SampledImageBinding albedo;
+        albedo.name = "albedo";
+        albedo.binding = 2;
+        SampledImageBinding mask;
+        mask.name = "mask";
+        mask.binding = 5;
+        pipelineDesc.fragmentFunction->setReflection({}, 0, nullptr, {}, {}, {albedo, mask}, {});
+        pipelineDesc.vertexLayouts.push_back(layout);
+        pipelineDesc.cullMode = 0;
+        pipelineDesc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+        // Made on the GL thread while another program is current: that one is current again afterwards.
+        std::shared_ptr<RenderPipelineState> pipeline;
+        GLint before = -1;
+        GLint after = -1;
+        RenderPipelineDesc otherDesc = pipelineDesc;
+        otherDesc.fragmentFunction = device->createShaderFunction("slot_fs", false, kSlotFragment);
+        auto otherPipeline = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(otherDesc));
+        ASSERT_NE(otherPipeline, nullptr);
+        const auto other = static_cast<GLuint>(otherPipeline->program());
+        ASSERT_TRUE(device->runOnGlThread([&] {
+            glUseProgram(other);
+            glGetIntegerv(GL_CURRENT_PROGRAM, &before);
+            pipeline = device->createRenderPipeline(pipelineDesc);
+            glGetIntegerv(GL_CURRENT_PROGRAM, &after);
+            glUseProgram(0);
+        }));
+        ASSERT_NE(pipeline, nullptr);
+        EXPECT_EQ(after, before);
+        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+        ASSERT_NE(encoder, nullptr);
+        encoder->setPipelineState(pipeline);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        encoder->setFragmentTexture(slot2, 2);
+        encoder->setFragmentTexture(slot5, 5);
+        encoder->draw(4, 0, 6, 1);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::expectEveryPixelOf2x2(target, c.expected, c.pick == 0 ? "albedo at slot 2" : "mask at slot 5");
     }
     }();
     device->waitUntilIdle();

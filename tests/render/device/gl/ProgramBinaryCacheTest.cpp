@@ -211,7 +211,14 @@ TEST(ProgramBinaryCacheTest, DamagedOrForeignFilesAreRefusedWhole) {
     EXPECT_TRUE(cache.deserialize(image.data(), image.size()));
 }
 
+// Turns the process-wide cache switches on for one test and off again after it.
+struct ProgramBinaryCacheSwitchedOn {
+    ProgramBinaryCacheSwitchedOn() { setProgramBinaryCacheSwitches(true, true); }
+    ~ProgramBinaryCacheSwitchedOn() { setProgramBinaryCacheSwitches(false, false); }
+};
+
 TEST(ProgramBinaryCacheTest, ALinkedProgramComesBackFromItsBinary) {
+    const ProgramBinaryCacheSwitchedOn switchedOn;
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     if (!device->capabilities().hasProgramBinary) {
@@ -238,6 +245,7 @@ TEST(ProgramBinaryCacheTest, ALinkedProgramComesBackFromItsBinary) {
 // A stored binary in a format the driver does not take (a GL error) is passed over: the program links from
 // its sources and the other entries are kept; one that loads but does not link clears the whole cache.
 TEST(ProgramBinaryCacheTest, ABinaryTheDriverRefusesIsPassedOverAndOneThatDoesNotLinkClearsTheCache) {
+    const ProgramBinaryCacheSwitchedOn switchedOn;
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     if (!device->capabilities().hasProgramBinary) {
@@ -275,6 +283,45 @@ TEST(ProgramBinaryCacheTest, ABinaryTheDriverRefusesIsPassedOverAndOneThatDoesNo
         pipeline.reset();
         next->shutdown();
     }
+}
+
+// With the process-wide switch off (before the game's default settings turn it on) a device neither keeps
+// nor uses linked binaries, and loads no cache file.
+TEST(ProgramBinaryCacheTest, NothingIsKeptOrUsedWhileTheSwitchIsOff) {
+    std::vector<uint8_t> image;
+    {
+        const ProgramBinaryCacheSwitchedOn switchedOn;
+        auto device = test::makeGlDevice();
+        QL_REQUIRE_GL(device);
+        if (!device->capabilities().hasProgramBinary) {
+            device->shutdown();
+            GTEST_SKIP() << "the driver reports no program binary formats";
+        }
+        ASSERT_NE(device->createRenderPipeline(test::colorPipelineDesc(*device)), nullptr);
+        image = device->programBinaryCache().fileImage();
+        device->shutdown();
+    }
+    ASSERT_FALSE(image.empty());
+    ASSERT_FALSE(programBinaryCacheEnabled());
+    auto device = test::makeGlDevice();
+    ASSERT_NE(device, nullptr);
+    const std::string path = ::testing::TempDir() + "program_switch_off.bin";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(image.data(), 1, image.size(), file);
+        std::fclose(file);
+    }
+    device->setProgramCachePath(path);
+    device->loadShaderLibraries();
+    EXPECT_EQ(device->programBinaryCache().size(), 0u) << "no file loaded";
+    ASSERT_TRUE(device->programBinaryCache().deserialize(image.data(), image.size()));
+    auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(test::colorPipelineDesc(*device)));
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_FALSE(pipeline->fromBinary()) << "the entry there is not used";
+    EXPECT_EQ(device->programBinaryCache().size(), 1u) << "nothing new stored";
+    device->shutdown();
+    std::remove(path.c_str());
 }
 
 } // namespace
