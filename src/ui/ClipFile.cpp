@@ -704,15 +704,7 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
             }
             colours_.push_back(c);
         } else if (isTextFieldTag(tag)) {
-            auto field = std::make_unique<TextFieldDefinition>(body.u16());
-            body.readPooledString(stringPool_); // name
-            field->colour = static_cast<uint32_t>(body.readI32());
-            body.skip(4 + 2); // flags, options
-            for (int16_t& edge : field->box) {
-                edge = static_cast<int16_t>(body.readI16());
-            }
-            body.readU8(); // flag
-            field->defaultText = body.readString();
+            auto field = readTextField(tag, body);
             if (body.failed()) {
                 failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
                 return false;
@@ -824,6 +816,57 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
         }
     }
     return true;
+}
+
+std::unique_ptr<TextFieldDefinition> ClipFile::readTextField(int tag, ClipFileReader& body) {
+    auto field = std::make_unique<TextFieldDefinition>(body.u16());
+    field->name = body.readPooledString(stringPool_);
+    field->colour = static_cast<uint32_t>(body.readI32());
+    uint8_t flags = 0;
+    auto flagIf = [&flags](bool set, uint8_t bit) {
+        if (set) flags = static_cast<uint8_t>(flags | bit);
+    };
+    flagIf(body.readBool(), TextFieldDefinition::kFlagBold);
+    flagIf(body.readBool(), TextFieldDefinition::kFlagItalic);
+    flagIf(body.readBool(), TextFieldDefinition::kFlagMultiline);
+    body.readBool(); // read and not used
+    field->alignment = static_cast<uint8_t>(body.readU8());
+    field->fontSize = static_cast<uint8_t>(body.readU8());
+    for (int16_t& edge : field->box) {
+        edge = static_cast<int16_t>(body.readI16());
+    }
+    flagIf(body.readBool(), TextFieldDefinition::kFlagFontVariant);
+    field->defaultText = body.readString();
+    if (tag != 7) {
+        flagIf(body.readBool(), TextFieldDefinition::kFlagFontByAlias);
+    }
+    switch (tag) {
+    case 25:
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        break;
+    case 21:
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        break;
+    case 20:
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        break;
+    case 33: case 43: case 44:
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        field->value = static_cast<uint16_t>(body.readI16());
+        body.readI16(); // read and not used
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        if (tag != 33) {
+            field->angle = static_cast<uint16_t>(body.readI16()) * 32767 / 360;
+        }
+        // Tag 44's last byte (bit 0: the autoFit of the text field's own layout) is left to finish(): our
+        // text fields fit by default and keep kFlagFixedSize for the files that turn it off.
+        break;
+    default:
+        break;
+    }
+    field->flags = flags;
+    return field;
 }
 
 bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {

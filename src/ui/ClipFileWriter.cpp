@@ -194,7 +194,11 @@ uint16_t ClipFileWriter::addColorTransform(const ColorTransform& c) {
 }
 
 void ClipFileWriter::addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box) {
-    textFields_.push_back({id, defaultText, box});
+    textFields_.push_back({id, defaultText, box, 7, {}});
+}
+
+void ClipFileWriter::addTextFieldRecord(uint8_t tag, std::vector<uint8_t> body) {
+    textFields_.push_back({0, String(), {0, 0, 0, 0}, tag, std::move(body)});
 }
 
 void ClipFileWriter::addMaskMarker(uint16_t id, uint8_t code) {
@@ -294,6 +298,11 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
     }
     for (const TextFieldEntry& field : textFields_) {
         Bytes body;
+        if (!field.encoded.empty()) {
+            body.out = field.encoded;
+            file.tag(field.tag, body);
+            continue;
+        }
         body.u16(field.id);
         body.u8(255);      // no name
         body.i32(-1);      // colour: white

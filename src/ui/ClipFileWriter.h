@@ -93,6 +93,8 @@ public:
     uint16_t addColorTransform(const ColorTransform& c);
     // `box`: left, top, right, bottom in design units.
     void addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box = {0, 0, 100, 20});
+    // A text-field tag (7, 15, 20, 21, 25, 33, 43 or 44) whose body the caller encoded.
+    void addTextFieldRecord(uint8_t tag, std::vector<uint8_t> body);
     void addMaskMarker(uint16_t id, uint8_t code);
     void addExport(const String& name, uint16_t timelineId);
     // A scale grid for a timeline (tag 48 after the timelines): its shapes keep their parts outside the
@@ -129,6 +131,8 @@ private:
         uint16_t id;
         String text;
         std::array<int16_t, 4> box;
+        uint8_t tag = 7;
+        std::vector<uint8_t> encoded; // written as it is when not empty
     };
     struct Marker {
         uint16_t id;
