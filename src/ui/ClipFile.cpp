@@ -57,6 +57,9 @@ enum Tag : int {
     kRecordPolygon = 17,           // inside a shape: texture coordinates in pixels
     kRecordPolygonNormalised = 22, // inside a shape: texture coordinates 0..65535
     kRecordFrame = 11,             // inside a timeline
+    kRecordObsoleteInTimeline = 5, // inside a timeline: reported
+    kRecordScaleGrid = 31,         // inside a timeline: x, y, width, height in twips
+    kRecordTimelineOptions = 41,   // inside a timeline: the low 7 bits of its option byte
 };
 
 bool isTextFieldTag(int tag) {
@@ -1048,6 +1051,9 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
         }
         ClipFileReader frame = body.span(static_cast<size_t>(length));
         if (record != kRecordFrame) {
+            if (!readTimelineRecord(record, frame, *timeline, failure)) {
+                return false;
+            }
             frame.finish();
             continue;
         }
@@ -1077,6 +1083,40 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
         timeline->placements.clear();
     }
     addDefinition(std::move(timeline));
+    return true;
+}
+
+bool ClipFile::readTimelineRecord(int record, ClipFileReader& item, ClipDefinition& timeline, String& failure) {
+    const unsigned id = timeline.getId();
+    if (record == kRecordScaleGrid) {
+        int32_t twips[4];
+        for (int32_t& v : twips) {
+            v = item.readI32();
+        }
+        if (item.failed()) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+            return false;
+        }
+        const QuadRect grid{static_cast<float>(twips[0]) / 20.0f, static_cast<float>(twips[1]) / 20.0f,
+                            static_cast<float>(static_cast<int64_t>(twips[0]) + twips[2]) / 20.0f,
+                            static_cast<float>(static_cast<int64_t>(twips[1]) + twips[3]) / 20.0f};
+        if (!(grid.right > grid.left) || !(grid.bottom > grid.top)) {
+            failure = String::format(clip_texts::kBadScaleGrid, id);
+            return false;
+        }
+        if (timeline.hasGrid) {
+            reportError(String::format(clip_texts::kSecondScaleGrid, id, path_.c_str()));
+        }
+        timeline.hasGrid = true;
+        timeline.grid = grid;
+    } else if (record == kRecordTimelineOptions) {
+        const int value = item.readU8();
+        timeline.options = static_cast<uint8_t>((timeline.options & 0x80) | (value & 0x7F));
+    } else if (record == kRecordObsoleteInTimeline) {
+        reportError(String::format(clip_texts::kObsoleteTimelineRecord, record, id, path_.c_str()));
+    } else {
+        reportError(String::format(clip_texts::kUnknownTimelineRecord, record, id, path_.c_str()));
+    }
     return true;
 }
 

@@ -175,9 +175,11 @@ public:
     std::vector<uint16_t> childIds;
     std::vector<String> childNames; // empty, or one per child (an empty text for an unnamed child)
     String exportName;              // set for exported timelines
-    // The scale grid (tag 48): the timeline's shapes are built as ScaleGridShapes around it.
+    // The scale grid (tag 48, or the timeline's own record 31 in twips): the timeline's shapes are built as
+    // ScaleGridShapes around it.
     bool hasGrid = false;
     QuadRect grid{0, 0, 0, 0};
+    uint8_t options = 0; // the option byte; record 41 sets its low 7 bits
 };
 
 class TextFieldDefinition : public ClipFileDefinition {
@@ -292,6 +294,8 @@ private:
     std::unique_ptr<TextFieldDefinition> readTextField(int tag, ClipFileReader& body);
     bool readShape(int tag, ClipFileReader& body, String& failure);
     bool readTimeline(int tag, ClipFileReader& body, String& failure);
+    // A timeline record other than a frame: its scaling grid, option byte, or a reported unknown record.
+    bool readTimelineRecord(int record, ClipFileReader& item, ClipDefinition& timeline, String& failure);
     bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
     // The timeline of that id read so far (the last one), or null.

@@ -174,13 +174,23 @@ void ClipFileWriter::addShape(uint16_t id, std::vector<ClipFileRect> rects) {
 }
 
 void ClipFileWriter::addTimeline(uint16_t id, std::vector<ClipFileChild> children, uint16_t frameCount, uint8_t frameRate) {
-    timelines_.push_back({id, std::move(children), frameCount, frameRate, {}, {}, false});
+    timelines_.push_back({id, std::move(children), frameCount, frameRate, {}, {}, false, {}});
 }
 
 void ClipFileWriter::addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                                        uint8_t frameRate, std::vector<uint8_t> instanceFlags) {
     const auto count = static_cast<uint16_t>(frames.size());
-    timelines_.push_back({id, std::move(children), count, frameRate, std::move(frames), std::move(instanceFlags), true});
+    timelines_.push_back(
+        {id, std::move(children), count, frameRate, std::move(frames), std::move(instanceFlags), true, {}});
+}
+
+void ClipFileWriter::addTimelineRecord(uint16_t id, uint8_t record, std::vector<uint8_t> body) {
+    for (Timeline& timeline : timelines_) {
+        if (timeline.id == id) {
+            timeline.records.emplace_back(record, std::move(body));
+            return;
+        }
+    }
 }
 
 uint16_t ClipFileWriter::addMatrix(const Matrix2x3& m) {
@@ -383,6 +393,11 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
             } else {
                 body.string(child.name);
             }
+        }
+        for (const auto& [record, encoded] : timeline.records) {
+            Bytes item;
+            item.out = encoded;
+            body.tag(record, item);
         }
         for (const ClipFileFrame& f : frames) {
             Bytes frame;

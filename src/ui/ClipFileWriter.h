@@ -86,6 +86,9 @@ public:
     // A timeline with its own frames (instance flags: one byte per child or none).
     void addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                            uint8_t frameRate = 24, std::vector<uint8_t> instanceFlags = {});
+    // A record of the timeline `id` (added before), written before its frame records: a scaling grid (31),
+    // an option byte (41) or any other record the caller encoded.
+    void addTimelineRecord(uint16_t id, uint8_t record, std::vector<uint8_t> body);
     // Tag 42: a new matrix bank holding these entries; timelines added after it index this bank.
     void addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours);
     // Indices for placements, in the order added.
@@ -122,6 +125,7 @@ private:
         std::vector<ClipFileFrame> frames; // without explicitFrames: every child on every frame
         std::vector<uint8_t> instanceFlags;
         bool explicitFrames;
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> records; // before the frames
     };
     struct ShapeEntry {
         uint16_t id;

@@ -585,3 +585,66 @@ TEST(ClipFileTextFields, ABodyShortOfItsTagsValuesFailsTheLoad) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+std::vector<uint8_t> littleEndianWords(std::initializer_list<int32_t> values) {
+    std::vector<uint8_t> out;
+    for (int32_t v : values) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    return out;
+}
+
+// A timeline's own records besides its frames: record 31 is its scaling grid in twips (a second one is
+// reported and replaces the first), 41 sets the low 7 bits of its option byte, 5 and unknown records are
+// reported and passed over; an empty grid fails the load.
+TEST(ClipFileTimelineRecords, GridOptionsAndReportedRecords) {
+    using Records = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
+    struct Case {
+        const char* what;
+        Records records;
+        bool loads;
+        int errors;
+        bool hasGrid;
+        QuadRect grid;
+        uint8_t options;
+    };
+    const Case cases[] = {
+        {"grid", {{31, littleEndianWords({200, 100, 400, 60})}}, true, 0, true, {10, 5, 30, 8}, 0},
+        {"second grid",
+         {{31, littleEndianWords({200, 100, 400, 60})}, {31, littleEndianWords({0, 0, 20, 40})}},
+         true, 1, true, {0, 0, 1, 2}, 0},
+        {"options", {{41, {0xFF}}}, true, 0, false, {0, 0, 0, 0}, 0x7F},
+        {"obsolete", {{5, {}}}, true, 1, false, {0, 0, 0, 0}, 0},
+        {"unknown", {{99, {1, 2, 3}}}, true, 1, false, {0, 0, 0, 0}, 0},
+        {"empty grid", {{31, littleEndianWords({200, 100, 0, 60})}}, false, 1, false, {0, 0, 0, 0}, 0},
+        {"short grid", {{31, littleEndianWords({200, 100})}}, false, 1, false, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        ClipFileWriter writer;
+        writer.addShape(1);
+        writer.addTimeline(2, {{1, ""}});
+        for (const auto& [record, body] : c.records) {
+            writer.addTimelineRecord(2, record, body);
+        }
+        std::unique_ptr<ClipFile> file;
+        const int errors = errorsDuring([&] { file = readClip(writer.write()); });
+        EXPECT_EQ(errors, c.errors) << c.what;
+        ASSERT_EQ(file != nullptr, c.loads) << c.what;
+        if (!c.loads) {
+            continue;
+        }
+        const auto* timeline = static_cast<const ClipDefinition*>(file->getDefinition(ClipDefinitionKind::Timeline, 0));
+        EXPECT_EQ(timeline->hasGrid, c.hasGrid) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.left, c.grid.left) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.top, c.grid.top) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.right, c.grid.right) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.bottom, c.grid.bottom) << c.what;
+        EXPECT_EQ(timeline->options, c.options) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test
