@@ -582,7 +582,11 @@ bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, 
     // Exported timelines learn their export name (the first export naming them).
     for (size_t i = 0; i < exportIds_.size(); ++i) {
         auto it = definitionById_.find(exportIds_[i]);
-        if (it != definitionById_.end() && it->second->getKind() == ClipDefinitionKind::Timeline) {
+        if (it == definitionById_.end() || it->second->getKind() != ClipDefinitionKind::Timeline) {
+            // The export stays without a definition; instantiating it reports again and gives null.
+            reportError(String::format(clip_texts::kExportWithoutTimeline, exportNames_[i].c_str(),
+                                       static_cast<unsigned>(exportIds_[i]), path_.c_str()));
+        } else {
             auto* timeline = const_cast<ClipDefinition*>(static_cast<const ClipDefinition*>(it->second));
             if (timeline->exportName.isEmpty()) {
                 timeline->exportName = exportNames_[i];

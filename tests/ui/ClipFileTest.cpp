@@ -648,3 +648,34 @@ TEST(ClipFileTimelineRecords, GridOptionsAndReportedRecords) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// An export whose id names no movie clip (nothing, or a shape) is reported once at load and stays
+// without a definition; the file still loads and its other exports work.
+TEST(ClipFileExports, AnExportNamingNoMovieClipIsReportedAtLoad) {
+    struct Case {
+        const char* what;
+        uint16_t exportedId;
+        int loadErrors;
+    };
+    const Case cases[] = {{"timeline", 2, 0}, {"shape", 1, 1}, {"nothing", 77, 1}};
+    for (const Case& c : cases) {
+        ClipFileWriter writer;
+        writer.addShape(1);
+        writer.addTimeline(2, {{1, ""}});
+        writer.addExport("main", 2);
+        writer.addExport("odd", c.exportedId);
+        std::unique_ptr<ClipFile> file;
+        EXPECT_EQ(errorsDuring([&] { file = readClip(writer.write()); }), c.loadErrors) << c.what;
+        ASSERT_NE(file, nullptr) << c.what;
+        EXPECT_NE(file->instantiateExport("main"), nullptr) << c.what;
+        std::unique_ptr<MovieClip> odd;
+        EXPECT_EQ(errorsDuring([&] { odd = file->instantiateExport("odd"); }), c.loadErrors) << c.what;
+        EXPECT_EQ(odd != nullptr, c.loadErrors == 0) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test
