@@ -1,11 +1,13 @@
 #include "assets/WholeFileReaders.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/PixelFormat.h"
 #include "assets/Pvrtc.h"
 #include "stream/OpenStream.h"
 #include "core/Log.h"
+#include "render/ImagePixels.h"
 
 namespace ql {
 
@@ -217,16 +219,11 @@ bool readPvrImageHeader(const uint8_t* bytes, uint64_t size, PvrImageHeader* hea
     return true;
 }
 
-ImageResult loadPvrImage(const char* path) {
+namespace {
+
+// A PVR file's bytes decoded to RGBA8, or an empty result.
+ImageResult decodePvrImageBytes(const MappedBuffer& bytes) {
     ImageResult result;
-    if (!path || !wholeFileNameEndsWith(path, ".pvr")) {
-        return result;
-    }
-    StreamPtr stream = openStream(path, 0);
-    if (!Stream::isOpen(stream)) {
-        return result;
-    }
-    const MappedBuffer& bytes = stream->contents();
     PvrImageHeader header;
     if (!readPvrImageHeader(bytes.data(), bytes.length(), &header)) {
         return result;
@@ -243,6 +240,47 @@ ImageResult loadPvrImage(const char* path) {
     result.width = static_cast<int>(header.width);
     result.height = static_cast<int>(header.height);
     result.channels = 4;
+    return result;
+}
+
+} // namespace
+
+ImageResult loadPvrImage(const char* path) {
+    if (!path || !wholeFileNameEndsWith(path, ".pvr")) {
+        return ImageResult();
+    }
+    StreamPtr stream = openStream(path, 0);
+    return Stream::isOpen(stream) ? decodePvrImageBytes(stream->contents()) : ImageResult();
+}
+
+ImageResult loadImage(const char* path) {
+    StreamPtr stream = openStream(path ? path : "", 0);
+    if (!Stream::isOpen(stream)) {
+        return ImageResult();
+    }
+    const MappedBuffer& bytes = stream->contents();
+    ImageResult result;
+    if (wholeFileNameEndsWith(path, ".pvr")) {
+        result = decodePvrImageBytes(bytes);
+    }
+    if (result.pixels) {
+        return result;
+    }
+    const uint64_t size = std::min<uint64_t>(stream->size(), bytes.length());
+    const DecodedImage image = decodeImage(bytes.data(), size, 0);
+    if (image.pixels.empty() || image.channels <= 0) {
+        return ImageResult();
+    }
+    const size_t length = image.pixels.length();
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[length]);
+    if (!pixels) {
+        return ImageResult();
+    }
+    std::memcpy(pixels.get(), image.pixels.data(), length);
+    result.pixels = std::move(pixels);
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    result.channels = image.channels;
     return result;
 }
 

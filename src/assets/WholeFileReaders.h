@@ -85,5 +85,8 @@ struct ImageResult {
 };
 // A PVRTC file (path ending ".pvr") decoded to RGBA8; an empty result for other files or bad data.
 ImageResult loadPvrImage(const char* path);
+// Any image file: a ".pvr" file through the PVRTC decoder (RGBA8), and whatever that does not decode
+// through the plain-image decoder (PNG, JPEG; channels as the file stores them). Empty when neither does.
+ImageResult loadImage(const char* path);
 
 } // namespace ql

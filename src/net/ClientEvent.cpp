@@ -39,7 +39,7 @@ void ClientEvent::setBool(const String& key, bool value) {
 
 void ClientEvent::setParameters(JsonObject* object) {
     if (object == nullptr) {
-        reportError("client event: null parameters", false);
+        reportError("client event: null parameters", true);
     }
     if (object != params) {
         delete params;

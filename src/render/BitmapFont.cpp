@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "render/device/GpuResource.h"
 #include "render/device/ql3dContext.h"
+#include "render/TextureSlot.h"
 
 namespace ql {
 
@@ -394,7 +395,7 @@ std::unique_ptr<BitmapFont> readBitmapFont(Stream& input, const std::string& pat
     if (!font->pageFile_.empty() && font->pageFile_.find("..") == std::string::npos &&
         font->pageFile_.front() != '/') {
         const std::string pagePath = directoryOf(path) + "/" + font->pageFile_;
-        font->page_ = pageLoader() ? pageLoader()(pagePath) : loadGreyscalePageTexture(pagePath);
+        font->page_ = pageLoader() ? pageLoader()(pagePath) : loadBitmapFontPage(pagePath);
     }
     const int64_t pageWidth = font->page_ ? font->page_->desc().width : 0;
     const int64_t pageHeight = font->page_ ? font->page_->desc().height : 0;
@@ -449,6 +450,20 @@ std::unique_ptr<BitmapFont> readBitmapFont(Stream& input, const std::string& pat
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
     return font;
+}
+
+std::shared_ptr<GpuTexture> loadBitmapFontPage(const std::string& path) {
+    {
+        StreamPtr stream = openStream(path);
+        if (Stream::isOpen(stream) && stream->contents().length() >= 2 && stream->contents().data()[0] == 'P' &&
+            stream->contents().data()[1] == '5') {
+            return loadGreyscalePageTexture(path);
+        }
+    }
+    // Any other page (PNG, KTX, ...) through the texture slot's file loader, whose fallback texture stands
+    // in for a page that does not open.
+    TextureSlot slot;
+    return slot.loadFromFile(String(path.c_str()), 1, 1);
 }
 
 std::shared_ptr<GpuTexture> loadGreyscalePageTexture(const std::string& path) {

@@ -109,7 +109,7 @@ private:
 
 // Reads a font description; null when the file is missing (reported) or any line does not give its
 // values. Glyphs and kerning pairs are sorted after reading; the page texture comes from the page loader
-// (a missing page leaves the font without a texture).
+// (see loadBitmapFontPage).
 std::unique_ptr<BitmapFont> readBitmapFont(const std::string& path);
 // The same over an open stream; `path` names the description (its folder holds the page).
 std::unique_ptr<BitmapFont> readBitmapFont(Stream& stream, const std::string& path);
@@ -117,6 +117,10 @@ std::unique_ptr<BitmapFont> readBitmapFont(Stream& stream, const std::string& pa
 // Loads a page texture by path (null when it cannot). The default reads binary greyscale PGM files into a
 // one-channel texture of the current device.
 using BitmapFontPageLoader = std::function<std::shared_ptr<GpuTexture>(const std::string& path)>;
+// The default page loader: a binary greyscale PGM page as one channel (loadGreyscalePageTexture), any other
+// file through TextureSlot::loadFromFile (wrap 1, filter 1), whose 64 x 64 fallback stands in for a page
+// that does not open.
+std::shared_ptr<GpuTexture> loadBitmapFontPage(const std::string& path);
 void setBitmapFontPageLoader(BitmapFontPageLoader loader);
 std::shared_ptr<GpuTexture> loadGreyscalePageTexture(const std::string& path);
 

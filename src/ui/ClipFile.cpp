@@ -57,6 +57,9 @@ enum Tag : int {
     kRecordPolygon = 17,           // inside a shape: texture coordinates in pixels
     kRecordPolygonNormalised = 22, // inside a shape: texture coordinates 0..65535
     kRecordFrame = 11,             // inside a timeline
+    kRecordObsoleteInTimeline = 5, // inside a timeline: reported
+    kRecordScaleGrid = 31,         // inside a timeline: x, y, width, height in twips
+    kRecordTimelineOptions = 41,   // inside a timeline: the low 7 bits of its option byte
 };
 
 bool isTextFieldTag(int tag) {
@@ -579,7 +582,11 @@ bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, 
     // Exported timelines learn their export name (the first export naming them).
     for (size_t i = 0; i < exportIds_.size(); ++i) {
         auto it = definitionById_.find(exportIds_[i]);
-        if (it != definitionById_.end() && it->second->getKind() == ClipDefinitionKind::Timeline) {
+        if (it == definitionById_.end() || it->second->getKind() != ClipDefinitionKind::Timeline) {
+            // The export stays without a definition; instantiating it reports again and gives null.
+            reportError(String::format(clip_texts::kExportWithoutTimeline, exportNames_[i].c_str(),
+                                       static_cast<unsigned>(exportIds_[i]), path_.c_str()));
+        } else {
             auto* timeline = const_cast<ClipDefinition*>(static_cast<const ClipDefinition*>(it->second));
             if (timeline->exportName.isEmpty()) {
                 timeline->exportName = exportNames_[i];
@@ -704,15 +711,7 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
             }
             colours_.push_back(c);
         } else if (isTextFieldTag(tag)) {
-            auto field = std::make_unique<TextFieldDefinition>(body.u16());
-            body.readPooledString(stringPool_); // name
-            field->colour = static_cast<uint32_t>(body.readI32());
-            body.skip(4 + 2); // flags, options
-            for (int16_t& edge : field->box) {
-                edge = static_cast<int16_t>(body.readI16());
-            }
-            body.readU8(); // flag
-            field->defaultText = body.readString();
+            auto field = readTextField(tag, body);
             if (body.failed()) {
                 failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
                 return false;
@@ -824,6 +823,57 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
         }
     }
     return true;
+}
+
+std::unique_ptr<TextFieldDefinition> ClipFile::readTextField(int tag, ClipFileReader& body) {
+    auto field = std::make_unique<TextFieldDefinition>(body.u16());
+    field->name = body.readPooledString(stringPool_);
+    field->colour = static_cast<uint32_t>(body.readI32());
+    uint8_t flags = 0;
+    auto flagIf = [&flags](bool set, uint8_t bit) {
+        if (set) flags = static_cast<uint8_t>(flags | bit);
+    };
+    flagIf(body.readBool(), TextFieldDefinition::kFlagBold);
+    flagIf(body.readBool(), TextFieldDefinition::kFlagItalic);
+    flagIf(body.readBool(), TextFieldDefinition::kFlagMultiline);
+    body.readBool(); // read and not used
+    field->alignment = static_cast<uint8_t>(body.readU8());
+    field->fontSize = static_cast<uint8_t>(body.readU8());
+    for (int16_t& edge : field->box) {
+        edge = static_cast<int16_t>(body.readI16());
+    }
+    flagIf(body.readBool(), TextFieldDefinition::kFlagFontVariant);
+    field->defaultText = body.readString();
+    if (tag != 7) {
+        flagIf(body.readBool(), TextFieldDefinition::kFlagFontByAlias);
+    }
+    switch (tag) {
+    case 25:
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        break;
+    case 21:
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        break;
+    case 20:
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        break;
+    case 33: case 43: case 44:
+        field->secondColour = static_cast<uint32_t>(body.readI32());
+        field->value = static_cast<uint16_t>(body.readI16());
+        body.readI16(); // read and not used
+        flags = static_cast<uint8_t>(flags | TextFieldDefinition::kFlagInsetMargin);
+        if (tag != 33) {
+            field->angle = static_cast<uint16_t>(body.readI16()) * 32767 / 360;
+        }
+        // Tag 44's last byte (bit 0: the autoFit of the text field's own layout) is left to finish(): our
+        // text fields fit by default and keep kFlagFixedSize for the files that turn it off.
+        break;
+    default:
+        break;
+    }
+    field->flags = flags;
+    return field;
 }
 
 bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {
@@ -1005,6 +1055,9 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
         }
         ClipFileReader frame = body.span(static_cast<size_t>(length));
         if (record != kRecordFrame) {
+            if (!readTimelineRecord(record, frame, *timeline, failure)) {
+                return false;
+            }
             frame.finish();
             continue;
         }
@@ -1034,6 +1087,40 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
         timeline->placements.clear();
     }
     addDefinition(std::move(timeline));
+    return true;
+}
+
+bool ClipFile::readTimelineRecord(int record, ClipFileReader& item, ClipDefinition& timeline, String& failure) {
+    const unsigned id = timeline.getId();
+    if (record == kRecordScaleGrid) {
+        int32_t twips[4];
+        for (int32_t& v : twips) {
+            v = item.readI32();
+        }
+        if (item.failed()) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+            return false;
+        }
+        const QuadRect grid{static_cast<float>(twips[0]) / 20.0f, static_cast<float>(twips[1]) / 20.0f,
+                            static_cast<float>(static_cast<int64_t>(twips[0]) + twips[2]) / 20.0f,
+                            static_cast<float>(static_cast<int64_t>(twips[1]) + twips[3]) / 20.0f};
+        if (!(grid.right > grid.left) || !(grid.bottom > grid.top)) {
+            failure = String::format(clip_texts::kBadScaleGrid, id);
+            return false;
+        }
+        if (timeline.hasGrid) {
+            reportError(String::format(clip_texts::kSecondScaleGrid, id, path_.c_str()));
+        }
+        timeline.hasGrid = true;
+        timeline.grid = grid;
+    } else if (record == kRecordTimelineOptions) {
+        const int value = item.readU8();
+        timeline.options = static_cast<uint8_t>((timeline.options & 0x80) | (value & 0x7F));
+    } else if (record == kRecordObsoleteInTimeline) {
+        reportError(String::format(clip_texts::kObsoleteTimelineRecord, record, id, path_.c_str()));
+    } else {
+        reportError(String::format(clip_texts::kUnknownTimelineRecord, record, id, path_.c_str()));
+    }
     return true;
 }
 

@@ -175,9 +175,11 @@ public:
     std::vector<uint16_t> childIds;
     std::vector<String> childNames; // empty, or one per child (an empty text for an unnamed child)
     String exportName;              // set for exported timelines
-    // The scale grid (tag 48): the timeline's shapes are built as ScaleGridShapes around it.
+    // The scale grid (tag 48, or the timeline's own record 31 in twips): the timeline's shapes are built as
+    // ScaleGridShapes around it.
     bool hasGrid = false;
     QuadRect grid{0, 0, 0, 0};
+    uint8_t options = 0; // the option byte; record 41 sets its low 7 bits
 };
 
 class TextFieldDefinition : public ClipFileDefinition {
@@ -186,14 +188,23 @@ public:
     std::unique_ptr<DisplayObject> instantiateWithin(const ClipFile& file, Budget& budget) const override;
 
     String defaultText;
+    const String* name = nullptr;   // the font name, pooled by the clip file (null: none)
     uint32_t colour = 0xFFFFFFFFu; // ARGB
+    uint32_t secondColour = 0;      // the outline or effect colour of tags 21, 25, 33, 43 and 44
     int16_t box[4] = {0, 0, 0, 0};  // left, top, right, bottom
     // Layout flags (kFlag*), the alignment byte (TextField::setAlignFlags) and the autoFit default.
+    static constexpr uint8_t kFlagFontByAlias = 0x01;
+    static constexpr uint8_t kFlagFontVariant = 0x02;
+    static constexpr uint8_t kFlagBold = 0x04;
+    static constexpr uint8_t kFlagItalic = 0x08;
     static constexpr uint8_t kFlagMultiline = 0x10;
     static constexpr uint8_t kFlagInsetMargin = 0x20;
     static constexpr uint8_t kFlagFixedSize = 0x40; // autoFit off
     uint8_t flags = 0;
-    uint8_t alignment = 0;
+    uint8_t alignment = 0; // the first option byte
+    uint8_t fontSize = 0;  // the second option byte
+    uint16_t value = 0;    // the u16 of tags 33, 43 and 44
+    int32_t angle = 0;     // tags 43 and 44: degrees x 32767 / 360
 };
 
 class MaskMarkerDefinition : public ClipFileDefinition {
@@ -280,8 +291,11 @@ public:
 private:
     bool readBody(ClipFileReader& reader, const ClipLoadOptions& options, String& failure);
     bool readTags(ClipFileReader& reader, const ClipLoadOptions& options, bool texturePass, String& failure);
+    std::unique_ptr<TextFieldDefinition> readTextField(int tag, ClipFileReader& body);
     bool readShape(int tag, ClipFileReader& body, String& failure);
     bool readTimeline(int tag, ClipFileReader& body, String& failure);
+    // A timeline record other than a frame: its scaling grid, option byte, or a reported unknown record.
+    bool readTimelineRecord(int record, ClipFileReader& item, ClipDefinition& timeline, String& failure);
     bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
     // The timeline of that id read so far (the last one), or null.

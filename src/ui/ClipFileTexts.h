@@ -58,6 +58,10 @@ inline constexpr const char kBadPlacement[] = "timeline %u places instance %d wi
 inline constexpr const char kTooManyMarkers[] = "more mask markers than the %d announced";
 inline constexpr const char kReadFailed[] = "Clips: %s cannot be read: %s";
 inline constexpr const char kUnknownTag[] = "Clips: unknown tag %d in %s";
+inline constexpr const char kExportWithoutTimeline[] = "Clips: export %s names %u, no movie clip of %s";
+inline constexpr const char kUnknownTimelineRecord[] = "Clips: unknown record %d of timeline %u in %s";
+inline constexpr const char kObsoleteTimelineRecord[] = "Clips: obsolete record %d of timeline %u in %s";
+inline constexpr const char kSecondScaleGrid[] = "Clips: timeline %u in %s has a second scale grid; it replaces the first";
 inline constexpr const char kOldTimelineTag[] = "Clips: timeline %u in %s uses the old form (tag %d)";
 
 // What the reader is inside, for kTruncated.

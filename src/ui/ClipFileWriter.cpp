@@ -174,13 +174,23 @@ void ClipFileWriter::addShape(uint16_t id, std::vector<ClipFileRect> rects) {
 }
 
 void ClipFileWriter::addTimeline(uint16_t id, std::vector<ClipFileChild> children, uint16_t frameCount, uint8_t frameRate) {
-    timelines_.push_back({id, std::move(children), frameCount, frameRate, {}, {}, false});
+    timelines_.push_back({id, std::move(children), frameCount, frameRate, {}, {}, false, {}});
 }
 
 void ClipFileWriter::addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                                        uint8_t frameRate, std::vector<uint8_t> instanceFlags) {
     const auto count = static_cast<uint16_t>(frames.size());
-    timelines_.push_back({id, std::move(children), count, frameRate, std::move(frames), std::move(instanceFlags), true});
+    timelines_.push_back(
+        {id, std::move(children), count, frameRate, std::move(frames), std::move(instanceFlags), true, {}});
+}
+
+void ClipFileWriter::addTimelineRecord(uint16_t id, uint8_t record, std::vector<uint8_t> body) {
+    for (Timeline& timeline : timelines_) {
+        if (timeline.id == id) {
+            timeline.records.emplace_back(record, std::move(body));
+            return;
+        }
+    }
 }
 
 uint16_t ClipFileWriter::addMatrix(const Matrix2x3& m) {
@@ -194,7 +204,11 @@ uint16_t ClipFileWriter::addColorTransform(const ColorTransform& c) {
 }
 
 void ClipFileWriter::addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box) {
-    textFields_.push_back({id, defaultText, box});
+    textFields_.push_back({id, defaultText, box, 7, {}});
+}
+
+void ClipFileWriter::addTextFieldRecord(uint8_t tag, std::vector<uint8_t> body) {
+    textFields_.push_back({0, String(), {0, 0, 0, 0}, tag, std::move(body)});
 }
 
 void ClipFileWriter::addMaskMarker(uint16_t id, uint8_t code) {
@@ -294,6 +308,11 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
     }
     for (const TextFieldEntry& field : textFields_) {
         Bytes body;
+        if (!field.encoded.empty()) {
+            body.out = field.encoded;
+            file.tag(field.tag, body);
+            continue;
+        }
         body.u16(field.id);
         body.u8(255);      // no name
         body.i32(-1);      // colour: white
@@ -374,6 +393,11 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
             } else {
                 body.string(child.name);
             }
+        }
+        for (const auto& [record, encoded] : timeline.records) {
+            Bytes item;
+            item.out = encoded;
+            body.tag(record, item);
         }
         for (const ClipFileFrame& f : frames) {
             Bytes frame;

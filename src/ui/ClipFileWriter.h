@@ -86,6 +86,9 @@ public:
     // A timeline with its own frames (instance flags: one byte per child or none).
     void addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                            uint8_t frameRate = 24, std::vector<uint8_t> instanceFlags = {});
+    // A record of the timeline `id` (added before), written before its frame records: a scaling grid (31),
+    // an option byte (41) or any other record the caller encoded.
+    void addTimelineRecord(uint16_t id, uint8_t record, std::vector<uint8_t> body);
     // Tag 42: a new matrix bank holding these entries; timelines added after it index this bank.
     void addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours);
     // Indices for placements, in the order added.
@@ -93,6 +96,8 @@ public:
     uint16_t addColorTransform(const ColorTransform& c);
     // `box`: left, top, right, bottom in design units.
     void addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box = {0, 0, 100, 20});
+    // A text-field tag (7, 15, 20, 21, 25, 33, 43 or 44) whose body the caller encoded.
+    void addTextFieldRecord(uint8_t tag, std::vector<uint8_t> body);
     void addMaskMarker(uint16_t id, uint8_t code);
     void addExport(const String& name, uint16_t timelineId);
     // A scale grid for a timeline (tag 48 after the timelines): its shapes keep their parts outside the
@@ -120,6 +125,7 @@ private:
         std::vector<ClipFileFrame> frames; // without explicitFrames: every child on every frame
         std::vector<uint8_t> instanceFlags;
         bool explicitFrames;
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> records; // before the frames
     };
     struct ShapeEntry {
         uint16_t id;
@@ -129,6 +135,8 @@ private:
         uint16_t id;
         String text;
         std::array<int16_t, 4> box;
+        uint8_t tag = 7;
+        std::vector<uint8_t> encoded; // written as it is when not empty
     };
     struct Marker {
         uint16_t id;

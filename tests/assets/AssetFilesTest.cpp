@@ -11,6 +11,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "TinyPng.h"
 #include "core/Time.h"
 #include "files/DirectoryListing.h"
 #include "json/JsonNode.h"
@@ -134,6 +135,51 @@ TEST(WholeFileReaders, GlbAndPvrHeaders) {
     EXPECT_EQ(decoded.channels, 4);
     EXPECT_EQ(decoded.pixels[0], 255);
     EXPECT_EQ(decoded.pixels[3], 255);
+}
+
+// The general image reader: PVR files through the PVRTC decoder, everything else (and a ".pvr" name over
+// other bytes) through the plain-image decoder, channels as stored; nothing for what neither decodes.
+TEST(WholeFileReaders, LoadImageTriesThePvrDecoderThenThePlainOne) {
+    TempDir dir;
+    std::string pvr(52 + 32, '\0');
+    const uint32_t words[] = {0x03525650u, 0, 3, 0, 0, 0, 4, 4};
+    std::memcpy(pvr.data(), words, sizeof words);
+    for (int i = 0; i < 4; ++i) { // modulation 0, colour A opaque white
+        pvr[52 + i * 8 + 4] = static_cast<char>(0xFE);
+        pvr[52 + i * 8 + 5] = static_cast<char>(0xFF);
+    }
+    const std::vector<uint8_t> png = test::makePng(2, 1, 3, {255, 0, 0, 10, 20, 30});
+    const std::string pngBytes(png.begin(), png.end());
+    ASSERT_TRUE(test::writeFile(dir.file("w.pvr"), pvr));
+    ASSERT_TRUE(test::writeFile(dir.file("p.png"), pngBytes));
+    ASSERT_TRUE(test::writeFile(dir.file("png-named.pvr"), pngBytes));
+    ASSERT_TRUE(test::writeFile(dir.file("junk.png"), "not an image"));
+    struct Case {
+        const char* name;
+        int width, height, channels;
+        int firstByte, lastByte;
+    };
+    const Case cases[] = {
+        {"w.pvr", 4, 4, 4, 255, 255},
+        {"p.png", 2, 1, 3, 255, 30},
+        {"png-named.pvr", 2, 1, 3, 255, 30},
+        {"junk.png", 0, 0, 0, -1, -1},
+        {"missing.png", 0, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const ImageResult image = loadImage(dir.file(c.name).c_str());
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(image.channels, c.channels) << c.name;
+        if (c.firstByte < 0) {
+            EXPECT_FALSE(image.pixels) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(image.pixels) << c.name;
+        const size_t length = static_cast<size_t>(c.width) * c.height * c.channels;
+        EXPECT_EQ(image.pixels[0], c.firstByte) << c.name;
+        EXPECT_EQ(image.pixels[length - 1], c.lastByte) << c.name;
+    }
 }
 
 TEST(WholeFileReaders, ContentsTextsAndCompressedInputs) {

@@ -494,3 +494,188 @@ TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoade
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The body of a text-field tag in the file's layout: id, pooled name, colour, three flag booleans and an
+// unused one, two option bytes, the box, one more flag boolean and the default text; then what the tag adds.
+std::vector<uint8_t> textFieldBody(uint16_t id, const std::vector<uint8_t>& booleans, uint8_t alignment,
+                                   uint8_t fontSize, bool variant, const std::vector<uint8_t>& extra) {
+    std::vector<uint8_t> out = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    const char name[] = "Main";
+    out.push_back(4);
+    out.insert(out.end(), name, name + 4);
+    for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) out.push_back(b); // colour 0xFFFF0000
+    out.insert(out.end(), booleans.begin(), booleans.end());
+    out.push_back(0); // unused boolean
+    out.push_back(alignment);
+    out.push_back(fontSize);
+    for (int16_t edge : {int16_t{-4}, int16_t{2}, int16_t{120}, int16_t{30}}) {
+        out.push_back(static_cast<uint8_t>(edge));
+        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(edge) >> 8));
+    }
+    out.push_back(variant ? 1 : 0);
+    out.push_back(2);
+    out.push_back('O');
+    out.push_back('K');
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+TEST(ClipFileTextFields, EachTagKeepsItsFlagsOptionsAndValues) {
+    struct Case {
+        uint8_t tag;
+        std::vector<uint8_t> booleans;
+        bool variant;
+        std::vector<uint8_t> extra; // after the default text
+        uint8_t flags;
+        uint32_t secondColour;
+        uint16_t value;
+        int32_t angle;
+    };
+    const std::vector<uint8_t> colour2 = {0x44, 0x33, 0x22, 0x11}; // 0x11223344
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {7, {1, 0, 0}, false, {}, 0x04, 0, 0, 0},
+        {7, {0, 1, 1}, true, {}, 0x08 | 0x10 | 0x02, 0, 0, 0},
+        {15, {0, 0, 0}, false, {1}, 0x01, 0, 0, 0},
+        {25, {0, 0, 1}, false, join({0}, colour2), 0x10, 0x11223344u, 0, 0},
+        {21, {0, 0, 0}, false, join({1}, colour2), 0x01 | 0x20, 0x11223344u, 0, 0},
+        {20, {1, 1, 0}, false, {0}, 0x04 | 0x08 | 0x20, 0, 0, 0},
+        {33, {0, 0, 0}, false, join(join({0}, colour2), {0x34, 0x12, 0xAA, 0xAA}), 0x20, 0x11223344u, 0x1234, 0},
+        // 90 degrees: 90 * 32767 / 360 = 8191 (truncated).
+        {43, {0, 0, 0}, false, join(join({0}, colour2), {7, 0, 0, 0, 90, 0}), 0x20, 0x11223344u, 7, 8191},
+        {44, {0, 0, 0}, false, join(join({0}, colour2), {7, 0, 0, 0, 0x68, 0x01, 1}), 0x20, 0x11223344u, 7, 32767},
+    };
+    for (const Case& c : cases) {
+        ClipFileWriter writer;
+        writer.addTextFieldRecord(c.tag, textFieldBody(9, c.booleans, 3, 18, c.variant, c.extra));
+        auto file = readClip(writer.write());
+        ASSERT_NE(file, nullptr) << int(c.tag);
+        ASSERT_EQ(file->getDefinitionCount(ClipDefinitionKind::TextField), 1) << int(c.tag);
+        const auto* field =
+            static_cast<const TextFieldDefinition*>(file->getDefinition(ClipDefinitionKind::TextField, 0));
+        EXPECT_EQ(field->getId(), 9);
+        ASSERT_NE(field->name, nullptr);
+        EXPECT_EQ(*field->name, String("Main"));
+        EXPECT_EQ(field->colour, 0xFFFF0000u);
+        EXPECT_EQ(field->box[0], -4);
+        EXPECT_EQ(field->box[3], 30);
+        EXPECT_EQ(field->defaultText, String("OK"));
+        EXPECT_EQ(field->flags, c.flags) << int(c.tag);
+        EXPECT_EQ(field->alignment, 3) << int(c.tag);
+        EXPECT_EQ(field->fontSize, 18) << int(c.tag);
+        EXPECT_EQ(field->secondColour, c.secondColour) << int(c.tag);
+        EXPECT_EQ(field->value, c.value) << int(c.tag);
+        EXPECT_EQ(field->angle, c.angle) << int(c.tag);
+    }
+}
+
+// A text field whose tag promises more than its body holds fails the load instead of reading past it.
+TEST(ClipFileTextFields, ABodyShortOfItsTagsValuesFailsTheLoad) {
+    ClipFileWriter writer;
+    writer.addTextFieldRecord(33, textFieldBody(9, {0, 0, 0}, 0, 0, false, {0, 1, 2}));
+    int errors = errorsDuring([&] { EXPECT_EQ(readClip(writer.write()), nullptr); });
+    EXPECT_GE(errors, 1);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+std::vector<uint8_t> littleEndianWords(std::initializer_list<int32_t> values) {
+    std::vector<uint8_t> out;
+    for (int32_t v : values) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    return out;
+}
+
+// A timeline's own records besides its frames: record 31 is its scaling grid in twips (a second one is
+// reported and replaces the first), 41 sets the low 7 bits of its option byte, 5 and unknown records are
+// reported and passed over; an empty grid fails the load.
+TEST(ClipFileTimelineRecords, GridOptionsAndReportedRecords) {
+    using Records = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
+    struct Case {
+        const char* what;
+        Records records;
+        bool loads;
+        int errors;
+        bool hasGrid;
+        QuadRect grid;
+        uint8_t options;
+    };
+    const Case cases[] = {
+        {"grid", {{31, littleEndianWords({200, 100, 400, 60})}}, true, 0, true, {10, 5, 30, 8}, 0},
+        {"second grid",
+         {{31, littleEndianWords({200, 100, 400, 60})}, {31, littleEndianWords({0, 0, 20, 40})}},
+         true, 1, true, {0, 0, 1, 2}, 0},
+        {"options", {{41, {0xFF}}}, true, 0, false, {0, 0, 0, 0}, 0x7F},
+        {"obsolete", {{5, {}}}, true, 1, false, {0, 0, 0, 0}, 0},
+        {"unknown", {{99, {1, 2, 3}}}, true, 1, false, {0, 0, 0, 0}, 0},
+        {"empty grid", {{31, littleEndianWords({200, 100, 0, 60})}}, false, 1, false, {0, 0, 0, 0}, 0},
+        {"short grid", {{31, littleEndianWords({200, 100})}}, false, 1, false, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        ClipFileWriter writer;
+        writer.addShape(1);
+        writer.addTimeline(2, {{1, ""}});
+        for (const auto& [record, body] : c.records) {
+            writer.addTimelineRecord(2, record, body);
+        }
+        std::unique_ptr<ClipFile> file;
+        const int errors = errorsDuring([&] { file = readClip(writer.write()); });
+        EXPECT_EQ(errors, c.errors) << c.what;
+        ASSERT_EQ(file != nullptr, c.loads) << c.what;
+        if (!c.loads) {
+            continue;
+        }
+        const auto* timeline = static_cast<const ClipDefinition*>(file->getDefinition(ClipDefinitionKind::Timeline, 0));
+        EXPECT_EQ(timeline->hasGrid, c.hasGrid) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.left, c.grid.left) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.top, c.grid.top) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.right, c.grid.right) << c.what;
+        EXPECT_FLOAT_EQ(timeline->grid.bottom, c.grid.bottom) << c.what;
+        EXPECT_EQ(timeline->options, c.options) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// An export whose id names no movie clip (nothing, or a shape) is reported once at load and stays
+// without a definition; the file still loads and its other exports work.
+TEST(ClipFileExports, AnExportNamingNoMovieClipIsReportedAtLoad) {
+    struct Case {
+        const char* what;
+        uint16_t exportedId;
+        int loadErrors;
+    };
+    const Case cases[] = {{"timeline", 2, 0}, {"shape", 1, 1}, {"nothing", 77, 1}};
+    for (const Case& c : cases) {
+        ClipFileWriter writer;
+        writer.addShape(1);
+        writer.addTimeline(2, {{1, ""}});
+        writer.addExport("main", 2);
+        writer.addExport("odd", c.exportedId);
+        std::unique_ptr<ClipFile> file;
+        EXPECT_EQ(errorsDuring([&] { file = readClip(writer.write()); }), c.loadErrors) << c.what;
+        ASSERT_NE(file, nullptr) << c.what;
+        EXPECT_NE(file->instantiateExport("main"), nullptr) << c.what;
+        std::unique_ptr<MovieClip> odd;
+        EXPECT_EQ(errorsDuring([&] { odd = file->instantiateExport("odd"); }), c.loadErrors) << c.what;
+        EXPECT_EQ(odd != nullptr, c.loadErrors == 0) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test

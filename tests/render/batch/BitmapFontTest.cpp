@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "render/BitmapFont.h"
+#include "render/TextureSlot.h"
 #include "render/device/GpuResource.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -139,6 +140,36 @@ TEST_F(FontFixture, TheLastPageLineWinsAndPathsStayInTheFolder) {
     font = read("chars count=0\n", "page id=0 file=\"../p.pgm\"\n");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->glyphTexture(), nullptr); // not looked up outside the folder
+}
+
+// A page that is no PGM file (a PNG page, as font tools write them) is loaded through the installed
+// texture-file loader by its path beside the description; its size clips the glyphs and scales their
+// texture coordinates.
+TEST_F(FontFixture, APageOtherThanPgmComesFromTheTextureFileLoader) {
+    std::string loadedName;
+    setTextureFileLoader([&](const TextureLoadSettings& settings, const String& name, const MappedBuffer& bytes) {
+        loadedName = std::string(name.view());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length()), "png bytes");
+        TextureDesc desc;
+        desc.width = 32;
+        desc.height = 8;
+        return settings.resolvedDevice()->createTextureWithData(desc, MappedBuffer::createAnonymous(32 * 8 * 4), 128);
+    });
+    test::writeFile(dir.file("page.png"), "png bytes");
+    auto font = read("chars count=1\n" + charLine('A', 24, 4, 16, 8, 9), "page id=0 file=\"page.png\"\n");
+    setTextureFileLoader(nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(loadedName, dir.file("page.png"));
+    ASSERT_NE(font->glyphTexture(), nullptr);
+    EXPECT_EQ(font->glyphTexture()->desc().width, 32u);
+    const BitmapGlyph* glyph = font->findGlyph('A');
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->width, 8);  // 24 + 16 clipped at 32
+    EXPECT_EQ(glyph->height, 4); // 4 + 8 clipped at 8
+    EXPECT_FLOAT_EQ(glyph->left, 24.0f / 32.0f);
+    EXPECT_FLOAT_EQ(glyph->right, 1.0f);
+    EXPECT_FLOAT_EQ(glyph->top, 0.5f);
+    EXPECT_FLOAT_EQ(glyph->bottom, 1.0f);
 }
 
 // ---- Measuring and fitting
