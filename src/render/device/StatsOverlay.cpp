@@ -102,11 +102,15 @@ void StatsOverlay::setUp(uint32_t fontAtlasFormat, const std::shared_ptr<ShaderF
     ShaderConstantMap constants;
     if (fontAtlasFormat == kLuminanceAlpha8) constants.emplace(401, makeShaderConstant(true));
     if (fontAtlasFormat == kLuminance8) constants.emplace(402, makeShaderConstant(true));
-    textVertex_ = vertex;
-    textFragment_ = fragment;
+    // Each text stage is asked again of the library that built it (the device's for a stage without one).
+    const auto refetch = [&](const std::shared_ptr<ShaderFunction>& stage) -> std::shared_ptr<ShaderFunction> {
+        const std::shared_ptr<ShaderLibrary> own = stage ? stage->library() : nullptr;
+        const std::shared_ptr<ShaderLibrary>& from = own ? own : library;
+        return stage && from ? from->getProgramWithConstants(stage->name(), constants) : stage;
+    };
+    textVertex_ = refetch(vertex);
+    textFragment_ = refetch(fragment);
     if (library) {
-        if (vertex) textVertex_ = library->getProgramWithConstants(vertex->name(), constants);
-        if (fragment) textFragment_ = library->getProgramWithConstants(fragment->name(), constants);
         flatVertex_ = library->getProgramByName(kColorPassVertex);
         flatFragment_ = library->getProgramByName(kColorPassFragment);
     }

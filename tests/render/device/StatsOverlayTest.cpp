@@ -87,6 +87,25 @@ TEST_F(OverlayFixture, SetUpConfiguresTheCountersAndHistoriesKeepTheLastHundred)
     EXPECT_EQ(counter.highest, 101);
 }
 
+// The text stages are asked again of the library that built them, not of whichever device is current.
+TEST_F(OverlayFixture, TheTextPairComesFromTheLibraryOfItsStages) {
+    setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+    auto other = createNullContext();
+    other->loadShaderLibraries();
+    setShaderLibraryDirectory("shaders");
+    auto otherLibrary = other->shaderLibrary();
+    StatsOverlay& overlay = StatsOverlay::instance();
+    overlay.setUp(264, otherLibrary->getProgramByName("sprite_vert"), otherLibrary->getProgramByName("sprite_frag"));
+    ASSERT_TRUE(overlay.textVertex() && overlay.textFragment());
+    EXPECT_EQ(overlay.textVertex()->library(), otherLibrary);
+    EXPECT_EQ(overlay.textFragment()->library(), otherLibrary);
+    EXPECT_EQ(overlay.textFragment()->constants().count(402), 1u);
+    ASSERT_TRUE(overlay.flatVertex());
+    EXPECT_EQ(overlay.flatVertex()->library(), device->shaderLibrary()); // the flat pair is the device's
+    overlay.setUp(0, nullptr, nullptr);
+    other->shutdown();
+}
+
 TEST_F(OverlayFixture, GpuObjectsAreMadeOnceForTheTarget) {
     StatsOverlay& overlay = StatsOverlay::instance();
     auto library = device->shaderLibrary();
