@@ -1712,6 +1712,13 @@ std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
                                           std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(*this)));
 }
 
+void GlShaderLibrary::prepareModule(const std::shared_ptr<SpirvVariantLibrary>& module) {
+    const std::shared_ptr<ql3dContext> owner = device();
+    if (module && owner && !owner->supportsFeature(5)) {
+        module->setCompilerHook([](SpirvCompiler& compiler) { compiler.flattenUniformBuffers(); });
+    }
+}
+
 std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
     const std::array<uint8_t, 16>& identity, const SourceIdentity& sourceIdentity, const char* entryName,
     const std::string& source, std::vector<SampledImageBinding>& /*textures*/, const ShaderConstantMap& /*constants*/) {
