@@ -16,6 +16,7 @@
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "render/device/TextUtilities.h"
 
 namespace ql {
 
@@ -160,10 +161,8 @@ std::string leafName(const std::string& path) {
 
 EffectFolder* EffectRegistry::getOrCreateFolders(EffectFolder* start, const std::string& path) {
     EffectFolder* folder = start;
-    size_t begin = 0;
-    for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', begin)) {
-        const std::string component = path.substr(begin, dot - begin);
-        begin = dot + 1;
+    // Every dotted component but the last (the leaf) names a folder.
+    for (const std::string& component : splitOnDotsDropLast(path)) {
         EffectNode* found = folder->findChild(component);
         EffectFolder* next = found != nullptr ? found->asFolder() : nullptr;
         if (next == nullptr) {

@@ -41,6 +41,7 @@
 #include "reflection/ResourceLoadQueue.h"
 #include "render/RenderToolkit.h"
 #include "render/device/GpuResource.h"
+#include "render/device/ShaderProgram.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 #include "ui/TextureResources.h"
@@ -469,6 +470,21 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
         }
         std::printf("assets: %d shader pair(s) of %zu built through the registry, %d on the fallback pair\n", pairs,
                     bases.size(), fellBack);
+        // Each couple as a material's program: both stages' blocks merged, flattened into parameters.
+        int filled = 0;
+        size_t uniformParameters = 0;
+        size_t textureParameters = 0;
+        for (const std::string& base : bases) {
+            ShaderProgram program;
+            program.name = base + " material";
+            program.device = currentDevice();
+            if (!loadProgramPairByName(program, base)) continue;
+            ++filled;
+            textureParameters += program.textureParameters.size();
+            uniformParameters += program.parameters.size() - program.textureParameters.size();
+        }
+        std::printf("assets: %d material program(s) of %zu filled, %zu uniform and %zu texture parameter(s)\n", filled,
+                    bases.size(), uniformParameters, textureParameters);
     }
     // Graph documents are read into graphs as they load.
     int graphs = 0;

@@ -9,7 +9,6 @@
 namespace ql {
 
 void enableDebugOverlays(const std::string& fontPath, const std::string& header) {
-    StatsOverlay::instance().setUp(264, nullptr, nullptr);
     setOverlayFontProvider([fontPath](ql3dContext&) -> std::shared_ptr<OverlayFont> {
         std::shared_ptr<BitmapFont> font = readBitmapFont(fontPath);
         return font;

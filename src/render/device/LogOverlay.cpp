@@ -106,7 +106,7 @@ uint32_t drawDebugOverlays(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
     if (device && fontProvider() && fontDevice.lock() != device) {
         fontDevice = device;
         auto font = fontProvider()(*device);
-        StatsOverlay::instance().canvas().setFont(font);
+        StatsOverlay::instance().setUp(font, nullptr, nullptr); // the overlay's font, flat pair and counters
         LogOverlay::instance().canvas().setFont(font);
     }
     static int64_t previous = 0;

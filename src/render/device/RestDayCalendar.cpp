@@ -6,12 +6,14 @@
 
 namespace ql {
 
+namespace {
+// years since 1900 x 365 + day of the year - 25550: (year - 1970) x 365 + day, leap days not counted.
+int32_t restDayKeyOf(const std::tm& tm) { return tm.tm_year * 365 + tm.tm_yday - 25550; }
+} // namespace
+
 int32_t calendarDayKey(const std::time_t* t) {
     const std::tm* tm = utc8CalendarTime(t);
-    if (tm == nullptr) {
-        return 0;
-    }
-    return tm->tm_year * 365 + tm->tm_yday - 25550;
+    return tm != nullptr ? restDayKeyOf(*tm) : 0;
 }
 
 bool isListedDay(const std::time_t* t, const std::vector<int32_t>& days) {
@@ -23,7 +25,7 @@ int32_t chooseByRestDay(int32_t workValue, int32_t restValue, const std::time_t*
                         const std::vector<int32_t>& workDays, uint8_t* isRest) {
     const std::tm* tm = utc8CalendarTime(t);
     const int weekday = tm != nullptr ? tm->tm_wday : 1;
-    const int32_t key = tm != nullptr ? tm->tm_year * 365 + tm->tm_yday - 25550 : 0;
+    const int32_t key = tm != nullptr ? restDayKeyOf(*tm) : 0; // one breakdown: weekday and key of one moment
     const auto listed = [key](const std::vector<int32_t>& days) {
         return std::find(days.begin(), days.end(), key) != days.end();
     };

@@ -8,7 +8,7 @@
 // listed as make-up working days, weekdays are working days unless listed as public rest days. Days are
 // named by day keys: (year - 1970) * 365 + day of the year (from 0), leap days not counted, so 31 December
 // of a leap year and 1 January after it share a key (lists made elsewhere use the same keys).
-// Not safe from several threads at once (the UTC+8 breakdown is shared).
+// Safe from any thread: the UTC+8 breakdown is kept per thread (core/Calendar).
 
 namespace ql {
 

@@ -93,11 +93,6 @@ std::shared_ptr<PrebuiltShaderModule> openPrebuiltModule(const MappedBuffer& ima
     }
     auto names = std::make_shared<ShaderDefineNames>();
     if (const auto* list = root->define_names()) {
-        if (list->size() > kMaxDefineNames) {
-            reportError(String::format("prebuilt shader module %s: %u define names, at most %u allowed", path.c_str(),
-                                       list->size(), static_cast<unsigned>(kMaxDefineNames)));
-            return nullptr;
-        }
         for (const flatbuffers::String* name : *list) {
             names->push_back(textOf(name));
         }

@@ -35,7 +35,7 @@ struct PrebuiltShaderModule {
     std::shared_ptr<const ShaderDefineNames> defineNames;
     std::array<uint8_t, 16> identifier{};
 };
-// Null (reported) when the FlatBuffers part does not verify, has no variants or more than 64 defines.
+// Null (reported) when the FlatBuffers part does not verify or has no variants.
 std::shared_ptr<PrebuiltShaderModule> openPrebuiltModule(const MappedBuffer& image, uint32_t kind,
                                                          const std::string& path);
 

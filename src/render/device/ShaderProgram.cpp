@@ -128,8 +128,9 @@ bool loadProgramPair(ShaderProgram& program, const std::string& baseName, const 
     program.parameters = std::move(parameters);
     program.textureParameters = std::move(textures);
     program.uniformBlocks = std::move(merged);
-    program.vertexTextureSlots.assign(program.textureParameters.size(), nullptr);
-    program.fragmentTextureSlots.assign(program.textureParameters.size(), nullptr);
+    // Resized, not refilled: what the renderer bound for a texture stays in its slot across a reload.
+    program.vertexTextureSlots.resize(program.textureParameters.size());
+    program.fragmentTextureSlots.resize(program.textureParameters.size());
     return true;
 }
 

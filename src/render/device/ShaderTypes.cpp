@@ -74,10 +74,9 @@ std::string shaderNameFromPath(std::string_view path) {
 
 uint64_t defineMaskFor(const ShaderDefineNames& names, const std::vector<std::string>& defines) {
     uint64_t mask = 0;
-    const size_t count = std::min<size_t>(names.size(), 64);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < names.size(); ++i) {
         if (std::find(defines.begin(), defines.end(), names[i]) != defines.end()) {
-            mask |= uint64_t{1} << i;
+            mask |= uint64_t{1} << (i % 64);
         }
     }
     return mask;
@@ -85,8 +84,8 @@ uint64_t defineMaskFor(const ShaderDefineNames& names, const std::vector<std::st
 
 std::vector<std::string> defineNameList(const ShaderDefineNames& names, uint64_t mask) {
     std::vector<std::string> out;
-    for (size_t i = 0; i < 64 && i < names.size(); ++i) {
-        if ((mask >> i) & 1U) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if ((mask >> (i % 64)) & 1U) {
             out.push_back(names[i]);
         }
     }
@@ -113,9 +112,9 @@ std::string defineNamesText(const ShaderDefineNames& names, uint64_t mask) {
 }
 
 bool defineIsSet(const ShaderDefineNames& names, uint64_t mask, std::string_view name) {
-    for (size_t i = 0; i < names.size() && i < 64; ++i) {
+    for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
-            return ((mask >> i) & 1U) != 0;
+            return ((mask >> (i % 64)) & 1U) != 0;
         }
     }
     return false;

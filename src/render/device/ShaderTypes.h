@@ -91,10 +91,11 @@ constexpr const char* kSpirvEntryPoint = "main";
 // The library name of a file: last path component, normalised, without its last extension, dots -> '_'.
 std::string shaderNameFromPath(std::string_view path);
 
-// Bit i is set when names[i] is among the request's defines. Names past the 64th have no bit: a library
-// with more define names is refused when it is read, so no two names ever share a bit.
+// Bit (i mod 64) is set when names[i] is among the request's defines: a library with more than 64 define
+// names gives names i and i + 64 one bit.
 uint64_t defineMaskFor(const ShaderDefineNames& names, const std::vector<std::string>& defines);
-// The names whose bits are set, in bit order; bits beyond the list are skipped.
+// The names whose bits are set, in the order of the list (so defineMaskFor of the result gives the mask
+// back); bits beyond the list are skipped.
 std::vector<std::string> defineNameList(const ShaderDefineNames& names, uint64_t mask);
 // Those names joined by ", "; a bit beyond the list prints as "#<bit>".
 std::string defineNamesText(const ShaderDefineNames& names, uint64_t mask);

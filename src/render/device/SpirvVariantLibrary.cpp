@@ -330,12 +330,6 @@ void SpirvVariantLibrary::parse(const MappedBuffer& image) {
     const uint32_t variantCount = readU32(bytes + 10);
     const uint64_t blockSize = readU32(bytes + 14);
     const uint64_t blockEnd = kVariantLibraryHeaderSize + blockSize;
-    if (nameCount > kMaxDefineNames) {
-        reportError(String::format("shader library %s: %u define names, at most %u allowed", path_.c_str(),
-                                   nameCount, static_cast<unsigned>(kMaxDefineNames)));
-        defineNames_ = std::make_shared<const ShaderDefineNames>();
-        return;
-    }
     auto names = std::make_shared<ShaderDefineNames>();
     const uint64_t readableEnd = std::min(blockEnd, length);
     uint64_t position = kVariantLibraryHeaderSize;

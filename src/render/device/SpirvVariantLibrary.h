@@ -20,7 +20,7 @@
 // bytes); 3 bytes unused; V entries of 20 bytes {u64 define mask, u32 module offset, u32 module size,
 // 4 bytes unused}. Bit i of a mask is the i-th name in ascending byte order. Files are outside input:
 // every offset and size is checked against the image; modules lie inside it with a size that is a
-// non-zero multiple of 4; more than 64 define names are refused.
+// non-zero multiple of 4. Past 64 define names, names i and i + 64 share bit i mod 64.
 
 namespace ql {
 
@@ -30,7 +30,6 @@ constexpr uint32_t kVariantLibraryKind = 4;
 constexpr uint32_t kVariantLibraryHeaderSize = 20;
 constexpr uint32_t kVariantEntrySize = 20;
 constexpr size_t kMaxDefineNameLength = 255;
-constexpr size_t kMaxDefineNames = 64;
 
 // A SPIRV-Cross compiler over one parsed module (owns its SPIRV-Cross context).
 class SpirvCompiler {

@@ -95,18 +95,36 @@ int32_t StatsOverlay::Counter::average() const {
     return static_cast<int32_t>(sum / count);
 }
 
-void StatsOverlay::setUp(uint32_t fontAtlasFormat, const std::shared_ptr<ShaderFunction>& vertex,
+void StatsOverlay::setUp(const std::shared_ptr<OverlayFont>& font, const std::shared_ptr<ShaderFunction>& vertex,
                          const std::shared_ptr<ShaderFunction>& fragment) {
     const std::shared_ptr<ql3dContext> device = currentDevice();
     const std::shared_ptr<ShaderLibrary> library = device ? device->shaderLibrary() : nullptr;
     ShaderConstantMap constants;
-    if (fontAtlasFormat == kLuminanceAlpha8) constants.emplace(401, makeShaderConstant(true));
-    if (fontAtlasFormat == kLuminance8) constants.emplace(402, makeShaderConstant(true));
-    textVertex_ = vertex;
-    textFragment_ = fragment;
+    const std::shared_ptr<GpuTexture> atlas = font ? font->overlayTexture() : nullptr;
+    const uint32_t atlasFormat = atlas ? atlas->desc().pixelFormat : 0;
+    if (atlasFormat == kLuminanceAlpha8) constants.emplace(401, makeShaderConstant(true));
+    if (atlasFormat == kLuminance8) constants.emplace(402, makeShaderConstant(true));
+    canvas_.setFont(font);
+    if (device && device != setUpDevice_.lock()) {
+        if (auto previous = setUpDevice_.lock(); previous && shutdownListener_) {
+            previous->removeShutdownListener(shutdownListener_.get());
+        }
+        setUpDevice_ = device;
+        if (!shutdownListener_) {
+            shutdownListener_ = std::make_shared<std::function<void(const std::shared_ptr<ql3dContext>&)>>(
+                [this](const std::shared_ptr<ql3dContext>&) { releaseDeviceObjects(); });
+        }
+        device->addShutdownListener(shutdownListener_);
+    }
+    // Each text stage is asked again of the library that built it (the device's for a stage without one).
+    const auto refetch = [&](const std::shared_ptr<ShaderFunction>& stage) -> std::shared_ptr<ShaderFunction> {
+        const std::shared_ptr<ShaderLibrary> own = stage ? stage->library() : nullptr;
+        const std::shared_ptr<ShaderLibrary>& from = own ? own : library;
+        return stage && from ? from->getProgramWithConstants(stage->name(), constants) : stage;
+    };
+    textVertex_ = refetch(vertex);
+    textFragment_ = refetch(fragment);
     if (library) {
-        if (vertex) textVertex_ = library->getProgramWithConstants(vertex->name(), constants);
-        if (fragment) textFragment_ = library->getProgramWithConstants(fragment->name(), constants);
         flatVertex_ = library->getProgramByName(kColorPassVertex);
         flatFragment_ = library->getProgramByName(kColorPassFragment);
     }
@@ -143,6 +161,17 @@ void StatsOverlay::setUp(uint32_t fontAtlasFormat, const std::shared_ptr<ShaderF
     }
     counters_[15].thresholds.push_back({16666, 0xFFFF0000u});
     counters_[15].thresholds.push_back({8333, 0xFFFFFF00u});
+}
+
+void StatsOverlay::releaseDeviceObjects() {
+    textVertex_.reset();
+    textFragment_.reset();
+    flatVertex_.reset();
+    flatFragment_.reset();
+    texturedPipeline_.reset();
+    flatPipeline_.reset();
+    overlayDepthState_.reset();
+    setUpDevice_.reset();
 }
 
 void StatsOverlay::sampleFrameStatistics() {

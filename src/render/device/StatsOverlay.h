@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +44,10 @@ public:
     // The process-wide overlay (made on first use).
     static StatsOverlay& instance();
 
-    // Shader pairs and the initial display configuration; resets the counters. The text pair is fetched
-    // again with the constants the font's atlas format asks for (format 0: no font).
-    void setUp(uint32_t fontAtlasFormat, const std::shared_ptr<ShaderFunction>& vertex,
+    // The font, the shader pairs and the initial display configuration; resets the counters. The text pair
+    // is fetched again with the constants the format of the font's glyph atlas asks for (none without a
+    // font). Called once the device and the font are known, before the first draw.
+    void setUp(const std::shared_ptr<OverlayFont>& font, const std::shared_ptr<ShaderFunction>& vertex,
                const std::shared_ptr<ShaderFunction>& fragment);
     // Pushes the current values into the histories (and the device's last-frame figures into theirs).
     void sampleFrameStatistics();
@@ -109,6 +111,8 @@ public:
 private:
     StatsOverlay();
     void drawCounterRow(int index, float x, float y);
+    // The stages, pipelines and depth state of the set-up's device, let go when that device shuts down.
+    void releaseDeviceObjects();
 
     std::array<Counter, kStatCounterCount> counters_{};
     std::array<std::string, kStatCounterCount> names_;
@@ -124,6 +128,8 @@ private:
     std::shared_ptr<RenderPipelineState> texturedPipeline_;
     std::shared_ptr<RenderPipelineState> flatPipeline_;
     std::shared_ptr<DepthStencilState> overlayDepthState_;
+    std::weak_ptr<ql3dContext> setUpDevice_;
+    std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> shutdownListener_;
 };
 
 } // namespace ql

@@ -8,6 +8,7 @@
 #include "render/device/gl/GlContext.h"
 #include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
+#include "render/device/ShaderLibrary.h"
 
 namespace ql {
 
@@ -48,6 +49,8 @@ std::shared_ptr<PipelineRegistry> ql3dContext::pipelineRegistry() {
     }
     return pipelineRegistry_;
 }
+
+void ql3dContext::loadShaderLibraries() { loadBundleShaderLibraries(*this); }
 
 std::shared_ptr<ShaderLibrary> ql3dContext::shaderLibrary() {
     std::lock_guard<std::recursive_mutex> lock(libraryMutex_);

@@ -45,7 +45,9 @@ public:
     virtual void endFrame() {}
     virtual uint32_t preferredColorFormat() const = 0;
     virtual bool supportsPixelFormat(uint32_t /*format*/) const { return true; }
-    virtual void loadShaderLibraries() {}
+    // Loads the shader library files shipped with the application (loadBundleShaderLibraries); back ends
+    // that keep more at start-up extend it.
+    virtual void loadShaderLibraries();
     virtual void waitUntilIdle() = 0;
     // Calls the shutdown listeners, drains the deferred releases, releases the native part of every live
     // object, drops the caches and reports objects still alive. Runs once; later calls do nothing.

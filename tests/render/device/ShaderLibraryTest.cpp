@@ -14,6 +14,8 @@
 #include "core/Hash.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/ShaderLibraryPacker.h"
+#include "render/device/metal/MetalContext.h"
+#include "port/metal/RecordingMetal.h"
 #include "render/device/null/NullContext.h"
 #include "NullDeviceTestSupport.h"
 
@@ -172,14 +174,15 @@ TEST(ShaderLibraryTest, DamagedLibraryFilesAreRefusedWithoutReadingOutside) {
     }
 }
 
-TEST(ShaderLibraryTest, DefineNameBlocksAreCheckedAndMoreThan64NamesRefused) {
+TEST(ShaderLibraryTest, DefineNameBlocksAreCheckedAndLongListsKept) {
     const auto vert = readFixture("sprite_vert.spv");
     auto options = std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(DeviceKind::kNull, 0, false));
 
     // A block stated shorter than its names: the names read so far stay.
     auto shortBlock = packVariantLibrary({"BB", "AA"}, {{0, vert}});
     std::vector<std::string> names64;
-    for (int i = 0; i < 65; ++i) names64.push_back("D" + std::to_string(i));
+    for (int i = 64; i >= 0; --i) names64.push_back((i < 10 ? "D0" : "D") + std::to_string(i));
+    ShaderDefineNames sorted64(names64.rbegin(), names64.rend());
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -188,7 +191,7 @@ TEST(ShaderLibraryTest, DefineNameBlocksAreCheckedAndMoreThan64NamesRefused) {
     } cases[] = {
         {"long name", packVariantLibrary({std::string(300, 'x')}, {{0, vert}}), {}, 1},
         {"255 bytes", packVariantLibrary({std::string(255, 'y')}, {{0, vert}}), {std::string(255, 'y')}, 0},
-        {"65 names", packVariantLibrary(names64, {{0, vert}}), {}, 1},
+        {"65 names", packVariantLibrary(names64, {{0, vert}}), sorted64, 0},
     };
     for (const auto& c : cases) {
         SpirvVariantLibrary library(options);
@@ -200,6 +203,41 @@ TEST(ShaderLibraryTest, DefineNameBlocksAreCheckedAndMoreThan64NamesRefused) {
     SpirvVariantLibrary library(options);
     EXPECT_EQ(test::errorsDuring([&] { library.parse(bufferOf(shortBlock)); }), 2); // names, then the moved table
     EXPECT_EQ(*library.defineNames(), (ShaderDefineNames{"BB"}));
+}
+
+// A mask has 64 bits: past 64 define names, names i and i + 64 stand for the same bit, and so for the
+// same variant and the same cached stage.
+TEST(ShaderLibraryTest, DefineNamesPast64ShareTheirBit) {
+    ShaderDefineNames names;
+    for (int i = 0; i < 66; ++i) names.push_back((i < 10 ? "D0" : "D") + std::to_string(i));
+    const struct {
+        std::vector<std::string> defines;
+        uint64_t mask;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {{"D00"}, 1, {"D00", "D64"}},
+        {{"D64"}, 1, {"D00", "D64"}},
+        {{"D65", "D63"}, (uint64_t{1} << 63) | 2, {"D01", "D63", "D65"}},
+        {{}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(defineMaskFor(names, c.defines), c.mask);
+        EXPECT_EQ(defineNameList(names, c.mask), c.listed);
+        EXPECT_EQ(defineMaskFor(names, defineNameList(names, c.mask)), c.mask);
+        for (const std::string& define : c.defines) EXPECT_TRUE(defineIsSet(names, c.mask, define)) << define;
+    }
+    EXPECT_FALSE(defineIsSet(names, 1, "D63"));
+
+    auto device = makeNull();
+    auto library = device->shaderLibrary();
+    const auto vert = readFixture("sprite_vert.spv");
+    const auto bytes = packVariantLibrary(names, {{0, vert}, {1, vert}});
+    ASSERT_TRUE(library->addFromMemory("wide_vert", bytes.data(), bytes.size()));
+    const auto first = library->getProgram("wide_vert", {}, {"D00"});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->defineMask(), 1u);
+    EXPECT_EQ(library->getProgram("wide_vert", {}, {"D64"}), first);
+    EXPECT_EQ(library->cachedFunctionCount("wide_vert"), 1u);
 }
 
 TEST(ShaderLibraryTest, RequestsAreCachedByNameConstantsAndDefines) {
@@ -473,6 +511,31 @@ TEST(ShaderLibraryTest, TheNullDeviceLoadsTheShippedLibraries) {
     EXPECT_EQ(fragment->defineMask(), 1u);
     EXPECT_TRUE(library->readVariantFile(std::string(QL_CONTENT_SHADER_DIR) + "/sprite.frag.qlsl"));
     EXPECT_FALSE(library->readVariantFile(std::string(QL_CONTENT_SHADER_DIR) + "/none.qlsl"));
+}
+
+// Every device kind loads the shipped libraries at start-up, not only those whose back end asks for it.
+TEST(ShaderLibraryTest, EveryDeviceKindLoadsTheShippedLibraries) {
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<ql3dContext>()> make;
+    } cases[] = {
+        {"null", [] { return std::shared_ptr<ql3dContext>(makeNull()); }},
+        {"metal",
+         [] {
+             return std::shared_ptr<ql3dContext>(
+                 std::make_shared<MetalContext>(mtl::createRecordingDevice(), MetalPlatformInfo{}));
+         }},
+    };
+    for (const auto& c : cases) {
+        setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+        auto device = c.make();
+        device->loadShaderLibraries();
+        setShaderLibraryDirectory("shaders");
+        auto library = device->shaderLibrary();
+        EXPECT_GE(library->libraryCount(), 2u) << c.what;
+        EXPECT_TRUE(library->findVariantLibrary("sprite_vert")) << c.what;
+        device->shutdown();
+    }
 }
 
 } // namespace

@@ -63,6 +63,16 @@ TEST(ShaderProgramTest, APairFlattensUniformsAndTexturesIntoParameters) {
     EXPECT_EQ(program.textureParameters[0]->vertexBinding, -1);
     EXPECT_EQ(program.fragmentTextureSlots.size(), 1u);
 
+    // A reload keeps what the renderer bound for each texture that is still there.
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    const auto bound = device->createTextureWithData(desc, MappedBuffer(), 16);
+    program.fragmentTextureSlots[0] = bound;
+    ASSERT_TRUE(loadProgramPairByName(program, "sprite"));
+    EXPECT_EQ(program.fragmentTextureSlots[0], bound);
+    program.fragmentTextureSlots[0].reset();
+
     // Reserved buffer slot 1 (binding 17) and texture binding 0 are the renderer's own.
     ASSERT_TRUE(loadProgramPair(program, "sprite", {1}, {0}));
     EXPECT_EQ(program.uniformBlocks.size(), 1u);

@@ -2,12 +2,34 @@
 
 #include <memory>
 
+#include "render/device/OverlayCanvas.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/StatsOverlay.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
 namespace {
+
+// A font that is only its glyph atlas, of a chosen pixel format.
+class StatsTestAtlasFont final : public OverlayFont {
+public:
+    StatsTestAtlasFont(ql3dContext& device, uint32_t format) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.pixelFormat = format;
+        atlas_ = device.createTextureWithData(desc, MappedBuffer(), 4);
+    }
+    int overlayLineHeight() const override { return 8; }
+    int overlayBaseline() const override { return 7; }
+    std::shared_ptr<GpuTexture> overlayTexture() const override { return atlas_; }
+    void layoutGlyphs(std::string_view, std::vector<OverlayGlyph>& out, float& width, float& height) const override {
+        out.clear();
+        width = height = 0;
+    }
+
+private:
+    std::shared_ptr<GpuTexture> atlas_;
+};
 
 struct OverlayFixture : ::testing::Test {
     void SetUp() override {
@@ -26,7 +48,7 @@ struct OverlayFixture : ::testing::Test {
 
 TEST_F(OverlayFixture, CountersAreWrittenOnlyWhileEnabled) {
     StatsOverlay& overlay = StatsOverlay::instance();
-    overlay.setUp(0, nullptr, nullptr);
+    overlay.setUp(nullptr, nullptr, nullptr);
     setStatsEnabled(false);
     setStatCounter(0, 60);
     addStatCounter(0, 1);
@@ -47,7 +69,9 @@ TEST_F(OverlayFixture, CountersAreWrittenOnlyWhileEnabled) {
 TEST_F(OverlayFixture, SetUpConfiguresTheCountersAndHistoriesKeepTheLastHundred) {
     StatsOverlay& overlay = StatsOverlay::instance();
     auto library = device->shaderLibrary();
-    overlay.setUp(265, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    const auto font = std::make_shared<StatsTestAtlasFont>(*device, 265);
+    overlay.setUp(font, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    EXPECT_EQ(overlay.canvas().font(), font);
     const struct {
         int index;
         int32_t minimum;
@@ -87,10 +111,48 @@ TEST_F(OverlayFixture, SetUpConfiguresTheCountersAndHistoriesKeepTheLastHundred)
     EXPECT_EQ(counter.highest, 101);
 }
 
+// The text stages are asked again of the library that built them, not of whichever device is current.
+TEST_F(OverlayFixture, TheTextPairComesFromTheLibraryOfItsStages) {
+    setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+    auto other = createNullContext();
+    other->loadShaderLibraries();
+    setShaderLibraryDirectory("shaders");
+    auto otherLibrary = other->shaderLibrary();
+    StatsOverlay& overlay = StatsOverlay::instance();
+    overlay.setUp(std::make_shared<StatsTestAtlasFont>(*other, 264), otherLibrary->getProgramByName("sprite_vert"),
+                  otherLibrary->getProgramByName("sprite_frag"));
+    ASSERT_TRUE(overlay.textVertex() && overlay.textFragment());
+    EXPECT_EQ(overlay.textVertex()->library(), otherLibrary);
+    EXPECT_EQ(overlay.textFragment()->library(), otherLibrary);
+    EXPECT_EQ(overlay.textFragment()->constants().count(402), 1u);
+    ASSERT_TRUE(overlay.flatVertex());
+    EXPECT_EQ(overlay.flatVertex()->library(), device->shaderLibrary()); // the flat pair is the device's
+    overlay.setUp(nullptr, nullptr, nullptr);
+    other->shutdown();
+}
+
+// The overlay lets go of the set-up device's stages, pipelines and depth state when that device shuts down.
+TEST_F(OverlayFixture, TheSetUpDevicesObjectsGoWithItsShutdown) {
+    StatsOverlay& overlay = StatsOverlay::instance();
+    auto library = device->shaderLibrary();
+    overlay.setUp(nullptr, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    auto target = device->createRenderTarget(64, 64, PixelFormat::kBgra8, PixelFormat::kDepth32Float, 2, 1, 1);
+    ASSERT_TRUE(overlay.ensureGpuObjects(target->desc()));
+    ASSERT_TRUE(overlay.flatVertex() && overlay.textVertex() && overlay.texturedPipeline());
+    target.reset();
+    library.reset();
+    setCurrentDevice(nullptr);
+    device->shutdown();
+    EXPECT_FALSE(overlay.textVertex());
+    EXPECT_FALSE(overlay.flatFragment());
+    EXPECT_FALSE(overlay.texturedPipeline());
+    EXPECT_FALSE(overlay.overlayDepthState());
+}
+
 TEST_F(OverlayFixture, GpuObjectsAreMadeOnceForTheTarget) {
     StatsOverlay& overlay = StatsOverlay::instance();
     auto library = device->shaderLibrary();
-    overlay.setUp(0, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    overlay.setUp(nullptr, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
     auto target = device->createRenderTarget(64, 64, PixelFormat::kBgra8, PixelFormat::kDepth32Float, 2, 1, 1);
     ASSERT_TRUE(overlay.ensureGpuObjects(target->desc()));
     auto textured = overlay.texturedPipeline();

@@ -1467,7 +1467,6 @@ void GlContext::beginFrame() {
 
 void GlContext::loadShaderLibraries() {
     ql3dContext::loadShaderLibraries();
-    loadBundleShaderLibraries(*this);
     if (programBinaryCacheEnabled() && !programCachePath_.empty()) programCache_->load(programCachePath_);
 }
 
@@ -1816,6 +1815,13 @@ std::shared_ptr<DepthStencilState> GlContext::createDepthStencilState(const Dept
 std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
     return makeGpuObject<GlShaderLibrary>(*this, "createShaderLibrary",
                                           std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(*this)));
+}
+
+void GlShaderLibrary::prepareModule(const std::shared_ptr<SpirvVariantLibrary>& module) {
+    const std::shared_ptr<ql3dContext> owner = device();
+    if (module && owner && !owner->supportsFeature(5)) {
+        module->setCompilerHook([](SpirvCompiler& compiler) { compiler.flattenUniformBuffers(); });
+    }
 }
 
 std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(

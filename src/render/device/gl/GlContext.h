@@ -391,6 +391,9 @@ class GlShaderLibrary final : public ShaderLibrary {
 public:
     GpuBackend backend() const override { return GpuBackend::kGl; }
     using ShaderLibrary::ShaderLibrary;
+    // Without uniform buffers, every uniform block of a variant becomes one vec4 array named after the
+    // block, which the draw fills from the buffer bound at the block's slot.
+    void prepareModule(const std::shared_ptr<SpirvVariantLibrary>& module) override;
     std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
                                                        const SourceIdentity& sourceIdentity, const char* entryName,
                                                        const std::string& source,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GlTestSupport.h"
+#include "render/device/ShaderLibrary.h"
 
 // OpenGL ES 2 (level 1): the vertex array object of the OES extension, and uniform blocks sent as plain
 // vec4 arrays from the uniform buffers bound at their slots.
@@ -172,6 +173,46 @@ TEST(GlLevelOneTest, PipelinesOfOneStagePairShareTheProgramAndWhatItsArraysHold)
     EXPECT_EQ(pixel(1, 4), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(6, 4), (std::vector<uint8_t>{255, 0, 0, 255})) << "red is sent again after the other pipeline's blue";
     device->shutdown();
+}
+
+// Stages built from the shader library: without uniform buffers each block is one vec4 array named after
+// the block, which the pipeline finds at the block's slot; with them the blocks stay blocks.
+TEST(GlLevelOneTest, LibraryStagesFlattenTheirBlocksWithoutUniformBuffers) {
+    const struct {
+        int api;
+        const char* block;
+        size_t arrays;
+    } cases[] = {
+        {GraphicsApi::kGles2, "uniform vec4 SpriteTransform[", 2},
+        {GraphicsApi::kGles3, "uniform SpriteTransform", 0},
+    };
+    for (const auto& c : cases) {
+        auto device = test::makeGlDevice(c.api);
+        QL_REQUIRE_GL(device);
+        setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+        device->loadShaderLibraries();
+        setShaderLibraryDirectory("shaders");
+        auto library = device->shaderLibrary();
+        RenderPipelineDesc desc;
+        desc.vertexFunction = library->getProgramByName("sprite_vert");
+        desc.fragmentFunction = library->getProgramByName("sprite_frag");
+        ASSERT_TRUE(desc.vertexFunction && desc.fragmentFunction) << c.block;
+        EXPECT_NE(desc.vertexFunction->code().find(c.block), std::string::npos) << desc.vertexFunction->code();
+        VertexLayout layout;
+        layout.stride = 32;
+        layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+        layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+        layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
+        desc.vertexLayouts.push_back(layout);
+        desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+        auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(desc));
+        ASSERT_NE(pipeline, nullptr) << c.block;
+        EXPECT_EQ(pipeline->uniformArrays().size(), c.arrays) << c.block;
+        pipeline.reset();
+        desc = RenderPipelineDesc{};
+        library.reset();
+        device->shutdown();
+    }
 }
 
 } // namespace

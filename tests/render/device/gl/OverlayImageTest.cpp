@@ -187,7 +187,7 @@ TEST(StatsOverlayDraw, DrawsOnlyWhileEnabledAndClearsTheCounters) {
     auto device = nullDeviceWithShaders();
     setCurrentDevice(device);
     StatsOverlay& overlay = StatsOverlay::instance();
-    overlay.setUp(0, nullptr, nullptr);
+    overlay.setUp(nullptr, nullptr, nullptr);
     overlay.canvas().setFont(std::make_shared<BoxFont>(*device));
     Frame f = openFrame(*device, 640);
     setStatsEnabled(false);
