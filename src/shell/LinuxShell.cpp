@@ -102,11 +102,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         auto platform = std::make_unique<WindowGlPlatformContext>(surface, *window_);
         if (platform->hasContext()) {
             WindowGlPlatformContext* windowGl = platform.get();
-            device_ = createGlContext(surface, std::move(platform));
-            if (device_) {
-                windowGl_ = windowGl;
-                if (!currentDevice()) setCurrentDevice(device_);
-            }
+            device_ = selectRenderDevice(surface, std::move(platform));
+            if (device_) windowGl_ = windowGl;
         }
     }
     if (!device_) {
@@ -121,6 +118,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         return false;
     }
     device_->loadShaderLibraries();
+    debugLog(String::format("render device kind %d", static_cast<int>(device_->kind())));
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);
     tellScreen();

@@ -371,7 +371,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     desc.sampleCount = std::max(1u, sampleCount);
     if (colorFormat != 0) {
         TextureDesc color;
-        color.type = 0;
+        color.type = 2; // 2D (the engine's type codes are Metal's)
         color.width = width;
         color.height = height;
         color.mipLevels = (flags & 0x2) != 0 && std::min(width, height) > 1
@@ -385,7 +385,7 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     }
     if (depthStencilFormat != 0) {
         TextureDesc depth;
-        depth.type = 0;
+        depth.type = 2;
         depth.width = width;
         depth.height = height;
         depth.pixelFormat = depthStencilFormat;

@@ -130,13 +130,15 @@ RenderPassDesc renderPassDescFromMetal(const mtl::RenderPassDescriptor& pass) {
 }
 
 mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
-    // The engine's codes are Metal's; the R address mode and the flag byte are not sent.
+    // The engine's codes are Metal's but for address code 1; the R address mode and the flag byte are not
+    // sent.
     mtl::SamplerDescriptor out;
     out.minFilter = desc.minFilter;
     out.magFilter = desc.magFilter;
     out.mipFilter = desc.mipFilter;
-    out.sAddressMode = desc.addressS;
-    out.tAddressMode = desc.addressT;
+    // Address code 1 is not one of the engine's modes: it goes as clamp to edge (0).
+    out.sAddressMode = desc.addressS == 1 ? 0 : desc.addressS;
+    out.tAddressMode = desc.addressT == 1 ? 0 : desc.addressT;
     out.compareFunction = desc.compareFunction;
     return out;
 }
@@ -179,6 +181,25 @@ uint32_t metalAttachmentFormat(uint32_t format) {
     return format;
 }
 
+uint32_t metalStepFunction(uint32_t engine) {
+    switch (engine) {
+    case 0: return 1; // per vertex
+    case 1: return 2; // per instance
+    default: return 0; // constant
+    }
+}
+
+uint32_t metalBlendOperation(uint32_t engine) {
+    // Engine codes 1 add .. 5 max are Metal's 0 .. 4; 0 (no blending on that channel) is sent as add.
+    return engine == 0 ? 0 : engine - 1;
+}
+
+uint32_t metalColorWriteMask(uint32_t engine) {
+    // Engine bits 0 red, 1 green, 2 blue, 3 alpha; Metal's are the other way round (red 8 .. alpha 1).
+    if (engine == 0xFF) return 0xF;
+    return ((engine & 0x1) << 3) | ((engine & 0x2) << 1) | ((engine & 0x4) >> 1) | ((engine & 0x8) >> 3);
+}
+
 mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
                                                             const std::string& fragmentName) {
     mtl::RenderPipelineDescriptor out;
@@ -186,10 +207,6 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
     out.fragmentFunction = fragmentName;
     for (const VertexLayout& layout : desc.vertexLayouts) {
         if (layout.bufferIndex >= mtl::kMaxVertexBuffers) continue;
-        mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
-        l.stride = layout.stride;
-        l.stepFunction = layout.stepFunction;
-        l.stepRate = layout.stepRate;
         for (const VertexAttribute& attribute : layout.attributes) {
             if (attribute.location >= mtl::kMaxVertexAttributes) continue;
             mtl::VertexAttributeDescriptor& a = out.vertexDescriptor.attributes[attribute.location];
@@ -197,25 +214,32 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
             a.offset = attribute.offset;
             a.bufferIndex = layout.bufferIndex;
         }
+        mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
+        l.stride = layout.stride;
+        l.stepFunction = metalStepFunction(layout.stepFunction);
+        l.stepRate = layout.stepRate;
     }
     for (size_t i = 0; i < 4; ++i) {
         const ColorAttachmentDesc& c = desc.colorAttachments[i];
+        if (c.pixelFormat == 0) continue; // an unused attachment keeps the platform's defaults
         mtl::RenderPipelineColorAttachmentDescriptor& m = out.colorAttachments[i];
         m.pixelFormat = metalAttachmentFormat(c.pixelFormat);
-        m.writeMask = c.writeMask & 0xF;
-        m.rgbBlendOperation = c.rgbBlendOperation;
-        m.alphaBlendOperation = c.alphaBlendOperation;
+        m.writeMask = metalColorWriteMask(c.writeMask);
+        // Blending is on when an operation is set or the factors are not the replace pair (one, zero):
+        // the renderer's callers ask for blending by their factors alone.
+        m.blendingEnabled = c.rgbBlendOperation != 0 || c.alphaBlendOperation != 0 ||
+                            !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
+                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0);
+        if (!m.blendingEnabled) continue;
+        m.rgbBlendOperation = metalBlendOperation(c.rgbBlendOperation);
+        m.alphaBlendOperation = metalBlendOperation(c.alphaBlendOperation);
         m.sourceRGBBlendFactor = c.sourceRgbBlendFactor;
         m.sourceAlphaBlendFactor = c.sourceAlphaBlendFactor;
         m.destinationRGBBlendFactor = c.destinationRgbBlendFactor;
         m.destinationAlphaBlendFactor = c.destinationAlphaBlendFactor;
-        m.blendingEnabled = m.pixelFormat != 0 &&
-                            !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
-                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
-                              c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
     }
-    out.depthAttachmentPixelFormat = desc.depthFormat;
-    out.stencilAttachmentPixelFormat = desc.stencilFormat;
+    out.depthAttachmentPixelFormat = isDepthFormat(desc.depthFormat) ? desc.depthFormat : 0;
+    out.stencilAttachmentPixelFormat = isStencilFormat(desc.stencilFormat) ? desc.stencilFormat : 0;
     out.sampleCount = std::max(1u, desc.sampleCount);
     return out;
 }
@@ -234,6 +258,13 @@ mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& 
             targets[i]->depthStencilPassOperation = faces[i]->depthStencilPass;
             targets[i]->readMask = faces[i]->readMask;
             targets[i]->writeMask = faces[i]->writeMask;
+        }
+    } else {
+        // Both faces always pass and keep everything, and neither reads nor writes a stencil bit.
+        for (mtl::StencilDescriptor* face : {&out.frontFaceStencil, &out.backFaceStencil}) {
+            *face = mtl::StencilDescriptor{};
+            face->readMask = 0;
+            face->writeMask = 0;
         }
     }
     return out;

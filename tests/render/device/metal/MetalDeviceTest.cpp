@@ -14,6 +14,7 @@
 #include "core/CountingSemaphore.h"
 #include "port/metal/RecordingMetal.h"
 #include "render/device/metal/MetalCommandBuffer.h"
+#include "render/device/metal/MetalFormats.h"
 
 namespace ql {
 namespace {
@@ -777,7 +778,7 @@ TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
     EXPECT_TRUE(native.colorAttachments[0].blendingEnabled);
     EXPECT_EQ(native.colorAttachments[0].sourceRGBBlendFactor, 4u);
     EXPECT_EQ(native.colorAttachments[0].destinationRGBBlendFactor, 5u);
-    EXPECT_EQ(native.colorAttachments[0].writeMask, 0xEu);
+    EXPECT_EQ(native.colorAttachments[0].writeMask, 0x7u) << "green, blue and alpha in Metal's bit order";
     EXPECT_EQ(native.colorAttachments[1].pixelFormat, 10u);
     EXPECT_FALSE(native.colorAttachments[1].blendingEnabled);
     EXPECT_EQ(native.depthAttachmentPixelFormat, 260u);
@@ -804,6 +805,71 @@ TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
     stencil.stencilEnabled = false;
     auto noStencil = std::static_pointer_cast<MetalDepthStencilState>(device->createDepthStencilState(stencil));
     EXPECT_EQ(noStencil->native()->descriptor().frontFaceStencil.stencilCompareFunction, 7u) << "always passes";
+    EXPECT_EQ(noStencil->native()->descriptor().backFaceStencil.readMask, 0u);
+    EXPECT_EQ(noStencil->native()->descriptor().backFaceStencil.writeMask, 0u);
+}
+
+// The engine's codes become Metal's: blend operations 1..5 are Metal's 0..4, the write mask's bits are
+// reversed, step functions shift, an unused attachment keeps the defaults, and depth and stencil formats
+// go only when they are of their class.
+TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
+    const struct {
+        uint32_t rgbOperation, alphaOperation, writeMask;
+        bool blending;
+        uint32_t metalRgb, metalAlpha, metalMask;
+    } attachments[] = {
+        {1, 1, 0xFF, true, 0, 0, 0xF},  // add, all channels
+        {5, 4, 0x1, true, 4, 3, 0x8},   // max and min; red only
+        {0, 1, 0x8, true, 0, 0, 0x1},   // alpha only; the RGB operation goes as add
+        {2, 3, 0x6, true, 1, 2, 0x6},   // subtract, reverse subtract; green and blue
+        {0, 0, 0x0, false, 0, 0, 0x0},  // replace, no channel
+    };
+    for (const auto& c : attachments) {
+        RenderPipelineDesc desc;
+        desc.colorAttachments[0].pixelFormat = 80;
+        desc.colorAttachments[0].rgbBlendOperation = c.rgbOperation;
+        desc.colorAttachments[0].alphaBlendOperation = c.alphaOperation;
+        desc.colorAttachments[0].writeMask = c.writeMask;
+        const mtl::RenderPipelineColorAttachmentDescriptor m = metalRenderPipelineDescriptor(desc, "v", "f").colorAttachments[0];
+        EXPECT_EQ(m.blendingEnabled, c.blending) << c.rgbOperation << "/" << c.alphaOperation;
+        EXPECT_EQ(m.rgbBlendOperation, c.metalRgb) << c.rgbOperation;
+        EXPECT_EQ(m.alphaBlendOperation, c.metalAlpha) << c.alphaOperation;
+        EXPECT_EQ(m.writeMask, c.metalMask) << c.writeMask;
+    }
+
+    RenderPipelineDesc desc;
+    desc.colorAttachments[1].writeMask = 0x1; // no pixel format: left out
+    desc.colorAttachments[1].rgbBlendOperation = 1;
+    VertexLayout layout;
+    layout.stride = 16;
+    for (uint32_t step = 0; step < 3; ++step) { // layout i has step function i
+        layout.bufferIndex = step;
+        layout.stepFunction = step;
+        desc.vertexLayouts.push_back(layout);
+    }
+    const struct {
+        uint32_t depth, stencil, metalDepth, metalStencil;
+    } formats[] = {{253, 255, 0, 255}, {260, 253, 260, 253}, {250, 252, 250, 0}, {80, 0, 0, 0}};
+    for (const auto& f : formats) {
+        desc.depthFormat = f.depth;
+        desc.stencilFormat = f.stencil;
+        const mtl::RenderPipelineDescriptor out = metalRenderPipelineDescriptor(desc, "v", "f");
+        EXPECT_EQ(out.depthAttachmentPixelFormat, f.metalDepth) << f.depth;
+        EXPECT_EQ(out.stencilAttachmentPixelFormat, f.metalStencil) << f.stencil;
+        EXPECT_EQ(out.colorAttachments[1].pixelFormat, 0u);
+        EXPECT_FALSE(out.colorAttachments[1].blendingEnabled);
+        EXPECT_EQ(out.colorAttachments[1].writeMask, 0xFu) << "the platform default";
+        const uint32_t metalSteps[3] = {1, 2, 0}; // per vertex, per instance, constant
+        for (uint32_t step = 0; step < 3; ++step) {
+            EXPECT_EQ(out.vertexDescriptor.layouts[step].stepFunction, metalSteps[step]) << step;
+        }
+    }
+
+    SamplerDesc sampler;
+    sampler.addressS = 1;
+    sampler.addressT = 3;
+    EXPECT_EQ(metalSamplerDescriptor(sampler).sAddressMode, 0u) << "code 1 goes as clamp to edge";
+    EXPECT_EQ(metalSamplerDescriptor(sampler).tAddressMode, 3u);
 }
 
 // Pixels go texture -> texture -> buffer on the GPU thread; regions outside a texture or buffer and
