@@ -9,6 +9,7 @@
 #include "render/device/gl/GlPlatformContext.h"
 #include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
+#include "render/device/ShaderLibrary.h"
 
 namespace ql {
 
@@ -49,6 +50,8 @@ std::shared_ptr<PipelineRegistry> ql3dContext::pipelineRegistry() {
     }
     return pipelineRegistry_;
 }
+
+void ql3dContext::loadShaderLibraries() { loadBundleShaderLibraries(*this); }
 
 std::shared_ptr<ShaderLibrary> ql3dContext::shaderLibrary() {
     std::lock_guard<std::recursive_mutex> lock(libraryMutex_);

@@ -47,7 +47,9 @@ public:
     virtual void endFrame() {}
     virtual uint32_t preferredColorFormat() const = 0;
     virtual bool supportsPixelFormat(uint32_t /*format*/) const { return true; }
-    virtual void loadShaderLibraries() {}
+    // Loads every shader library file of the shader directory into the device's library
+    // (loadBundleShaderLibraries); a back end may add its own set-up.
+    virtual void loadShaderLibraries();
     virtual void waitUntilIdle() = 0;
     // Calls the shutdown listeners, drains the deferred releases, releases the native part of every live
     // object, drops the caches and reports objects still alive. Runs once; later calls do nothing.

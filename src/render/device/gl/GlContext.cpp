@@ -1363,7 +1363,6 @@ void GlContext::beginFrame() {
 
 void GlContext::loadShaderLibraries() {
     ql3dContext::loadShaderLibraries();
-    loadBundleShaderLibraries(*this);
     if (!programCachePath_.empty()) programCache_->load(programCachePath_);
 }
 

@@ -359,6 +359,7 @@ std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDes
         if (!texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? bytesPerRow : 0)) break;
         offset += size;
     }
+    frameStatistics()->addCounter(FrameCounter::kTextureUploadBytes, offset); // the bytes of the levels sent
     return texture;
 }
 

@@ -274,12 +274,16 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     const struct {
         size_t length;
         int errors;
-    } cases[] = {{80, 0}, {79, 1}, {63, 1}, {0, 0}};
+        uint64_t uploaded; // what the frame's texture-upload counter grows by: the levels that went
+    } cases[] = {{80, 0, 80}, {79, 1, 64}, {63, 1, 0}, {0, 0, 0}};
     for (const auto& c : cases) {
         MappedBuffer data = c.length == 0 ? MappedBuffer() : MappedBuffer::createAnonymous(c.length);
         if (c.length != 0) std::memcpy(data.data(), bytes.data(), c.length);
         std::shared_ptr<GpuTexture> texture;
+        const uint64_t before = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
         EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), c.errors)
+            << c.length;
+        EXPECT_EQ(device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes) - before, c.uploaded)
             << c.length;
         ASSERT_TRUE(texture);
         if (c.length == 80) {
