@@ -204,9 +204,14 @@ public:
 
 class Drawable {
 public:
+    using PresentedHandler = std::function<void(Drawable&)>;
     virtual ~Drawable() = default;
     virtual std::shared_ptr<Texture> texture() = 0;
     virtual uint64_t drawableId() const = 0;
+    // Called (on the GPU's thread) once the drawable was shown, or once it is known it never will be.
+    virtual void addPresentedHandler(PresentedHandler handler) = 0;
+    // Seconds on the GPU clock when the drawable was shown; 0 when it was not (yet) shown.
+    virtual double presentedTime() const = 0;
 };
 
 class CommandEncoder {
@@ -269,6 +274,8 @@ public:
     virtual void addScheduledHandler(Handler handler) = 0;
     virtual void addCompletedHandler(Handler handler) = 0;
     virtual void presentDrawable(const std::shared_ptr<Drawable>& drawable) = 0;
+    // Presents the drawable no sooner than the given seconds after the one shown before it.
+    virtual void presentDrawableAfterMinimumDuration(const std::shared_ptr<Drawable>& drawable, double seconds) = 0;
     virtual void enqueue() = 0;
     virtual void commit() = 0;
     virtual void waitUntilCompleted() = 0;

@@ -279,9 +279,11 @@ double MetalContext::lastPresentationTime() const {
     return lastPresentation_;
 }
 
-void MetalContext::setLastPresentationTime(double seconds) {
+void MetalContext::recordPresentation(double t) {
     std::lock_guard<std::mutex> lock(presentationMutex_);
-    lastPresentation_ = seconds;
+    const double previous = lastPresentation_;
+    if (t > 0) lastPresentation_ = t;
+    if (previous != 0) frameStatistics()->recordPresentInterval(t > 0 ? static_cast<float>(t - previous) : 0.0f);
 }
 
 void MetalContext::waitUntilIdle() {

@@ -262,7 +262,10 @@ public:
     const std::shared_ptr<mtl::Device>& metalDevice() const { return device_; }
     const MetalPlatformInfo& platform() const { return platform_; }
     double lastPresentationTime() const;
-    void setLastPresentationTime(double seconds);
+    // A drawable's presentation at t seconds (0 or less: it was never shown): a shown one becomes the last
+    // presentation, and the interval since the one before goes into the statistics' present ring; one not
+    // shown puts an interval of 0 there. Nothing is pushed before the first presentation.
+    void recordPresentation(double t);
     // Queues made by newCommandQueue that still exist (the main and upload queues are not registered).
     size_t registeredQueueCount();
     // The view's framebuffer of one frame, from the device's pool of view framebuffers: one whose frame has

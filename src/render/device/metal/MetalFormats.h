@@ -15,6 +15,8 @@ namespace ql {
 // What the system offers the Metal device: the OS major version and the GPU families (Apple1 = 1001 ...).
 struct MetalPlatformInfo {
     uint32_t osMajor = 13;
+    uint32_t osMinor = 0;
+    bool atLeast(uint32_t major, uint32_t minor) const { return osMajor > major || (osMajor == major && osMinor >= minor); }
 };
 
 mtl::StorageMode metalStorageMode(uint32_t storage);
