@@ -9,8 +9,8 @@
 namespace ql {
 
 mtl::StorageMode metalStorageMode(uint32_t storage) {
+    // Codes 0 and 1 are both shared memory on the phone (it has no managed storage).
     switch (storage) {
-    case 1: return mtl::StorageMode::kManaged;
     case 2: return mtl::StorageMode::kPrivate;
     case 3: return mtl::StorageMode::kMemoryless;
     default: return mtl::StorageMode::kShared;
@@ -146,16 +146,15 @@ mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
 mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     mtl::TextureDescriptor out;
     out.textureType = desc.type;
-    out.pixelFormat = desc.pixelFormat;
+    out.pixelFormat = metalAttachmentFormat(desc.pixelFormat); // the engine's luminance formats as R8 / RG8
     out.width = std::max(1u, desc.width);
     out.height = std::max(1u, desc.height);
     out.depth = std::max(1u, desc.depth);
     out.arrayLength = std::max(1u, desc.arrayLength);
     out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
     out.sampleCount = std::max(1u, desc.sampleCount);
-    out.usage = desc.usage;
-    // Textures know no managed storage on the phone: code 1 is shared for them (buffers keep managed).
-    out.storageMode = desc.storage == 1 ? mtl::StorageMode::kShared : metalStorageMode(desc.storage);
+    out.usage = desc.usage & 7; // shader read, shader write, render target
+    out.storageMode = metalStorageMode(desc.storage);
     return out;
 }
 
@@ -181,23 +180,9 @@ uint32_t metalAttachmentFormat(uint32_t format) {
     return format;
 }
 
-uint32_t metalStepFunction(uint32_t engine) {
-    switch (engine) {
-    case 0: return 1; // per vertex
-    case 1: return 2; // per instance
-    default: return 0; // constant
-    }
-}
-
 uint32_t metalBlendOperation(uint32_t engine) {
     // Engine codes 1 add .. 5 max are Metal's 0 .. 4; 0 (no blending on that channel) is sent as add.
     return engine == 0 ? 0 : engine - 1;
-}
-
-uint32_t metalColorWriteMask(uint32_t engine) {
-    // Engine bits 0 red, 1 green, 2 blue, 3 alpha; Metal's are the other way round (red 8 .. alpha 1).
-    if (engine == 0xFF) return 0xF;
-    return ((engine & 0x1) << 3) | ((engine & 0x2) << 1) | ((engine & 0x4) >> 1) | ((engine & 0x8) >> 3);
 }
 
 mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
@@ -216,7 +201,7 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
         }
         mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
         l.stride = layout.stride;
-        l.stepFunction = metalStepFunction(layout.stepFunction);
+        l.stepFunction = layout.stepFunction; // the engine's step codes are Metal's
         l.stepRate = layout.stepRate;
     }
     for (size_t i = 0; i < 4; ++i) {
@@ -224,7 +209,9 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
         if (c.pixelFormat == 0) continue; // an unused attachment keeps the platform's defaults
         mtl::RenderPipelineColorAttachmentDescriptor& m = out.colorAttachments[i];
         m.pixelFormat = metalAttachmentFormat(c.pixelFormat);
-        m.writeMask = metalColorWriteMask(c.writeMask);
+        // The engine's write mask is in Metal's bit order (red 8, green 4, blue 2, alpha 1; 0xFF all four),
+        // as the GL back end reads it too.
+        m.writeMask = c.writeMask & 0xF;
         // Blending is on when an operation is set or the factors are not the replace pair (one, zero):
         // the renderer's callers ask for blending by their factors alone.
         m.blendingEnabled = c.rgbBlendOperation != 0 || c.alphaBlendOperation != 0 ||

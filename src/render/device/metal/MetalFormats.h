@@ -49,11 +49,8 @@ mtl::ScissorRect clampScissor(float x, float y, float width, float height, uint3
 // The format sent for a colour attachment of a pipeline: 263 and 264 go as R8 (10), 265 as RG8 (30).
 uint32_t metalAttachmentFormat(uint32_t format);
 
-// Engine -> Metal codes of the pipeline descriptor: step function (0 per vertex, 1 per instance, else
-// constant), blend operation (1 add .. 5 max; 0 sent as add) and colour write mask (0xFF all four).
-uint32_t metalStepFunction(uint32_t engine);
+// The Metal blend operation of an engine code (1 add .. 5 max are Metal's 0 .. 4; 0 is sent as add).
 uint32_t metalBlendOperation(uint32_t engine);
-uint32_t metalColorWriteMask(uint32_t engine);
 
 // The Metal pipeline descriptor of an engine pipeline: the function names, each layout's attributes at
 // their locations with the layout's buffer index, stride and step, each colour attachment's format, write

@@ -782,7 +782,7 @@ TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
     EXPECT_TRUE(native.colorAttachments[0].blendingEnabled);
     EXPECT_EQ(native.colorAttachments[0].sourceRGBBlendFactor, 4u);
     EXPECT_EQ(native.colorAttachments[0].destinationRGBBlendFactor, 5u);
-    EXPECT_EQ(native.colorAttachments[0].writeMask, 0x7u) << "green, blue and alpha in Metal's bit order";
+    EXPECT_EQ(native.colorAttachments[0].writeMask, 0xEu);
     EXPECT_EQ(native.colorAttachments[1].pixelFormat, 10u);
     EXPECT_FALSE(native.colorAttachments[1].blendingEnabled);
     EXPECT_EQ(native.depthAttachmentPixelFormat, 260u);
@@ -813,9 +813,9 @@ TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
     EXPECT_EQ(noStencil->native()->descriptor().backFaceStencil.writeMask, 0u);
 }
 
-// The engine's codes become Metal's: blend operations 1..5 are Metal's 0..4, the write mask's bits are
-// reversed, step functions shift, an unused attachment keeps the defaults, and depth and stencil formats
-// go only when they are of their class.
+// The engine's codes become Metal's: blend operations 1..5 are Metal's 0..4, an unused attachment keeps
+// the defaults, depth and stencil formats go only when they are of their class, the luminance formats
+// are made as R8 and RG8, and storage 1 is shared memory.
 TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
     const struct {
         uint32_t rgbOperation, alphaOperation, writeMask;
@@ -823,8 +823,8 @@ TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
         uint32_t metalRgb, metalAlpha, metalMask;
     } attachments[] = {
         {1, 1, 0xFF, true, 0, 0, 0xF},  // add, all channels
-        {5, 4, 0x1, true, 4, 3, 0x8},   // max and min; red only
-        {0, 1, 0x8, true, 0, 0, 0x1},   // alpha only; the RGB operation goes as add
+        {5, 4, 0x8, true, 4, 3, 0x8},   // max and min; red only (Metal's bit order)
+        {0, 1, 0x1, true, 0, 0, 0x1},   // the RGB operation goes as add; alpha only
         {2, 3, 0x6, true, 1, 2, 0x6},   // subtract, reverse subtract; green and blue
         {0, 0, 0x0, false, 0, 0, 0x0},  // replace, no channel
     };
@@ -844,13 +844,6 @@ TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
     RenderPipelineDesc desc;
     desc.colorAttachments[1].writeMask = 0x1; // no pixel format: left out
     desc.colorAttachments[1].rgbBlendOperation = 1;
-    VertexLayout layout;
-    layout.stride = 16;
-    for (uint32_t step = 0; step < 3; ++step) { // layout i has step function i
-        layout.bufferIndex = step;
-        layout.stepFunction = step;
-        desc.vertexLayouts.push_back(layout);
-    }
     const struct {
         uint32_t depth, stencil, metalDepth, metalStencil;
     } formats[] = {{253, 255, 0, 255}, {260, 253, 260, 253}, {250, 252, 250, 0}, {80, 0, 0, 0}};
@@ -863,11 +856,26 @@ TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
         EXPECT_EQ(out.colorAttachments[1].pixelFormat, 0u);
         EXPECT_FALSE(out.colorAttachments[1].blendingEnabled);
         EXPECT_EQ(out.colorAttachments[1].writeMask, 0xFu) << "the platform default";
-        const uint32_t metalSteps[3] = {1, 2, 0}; // per vertex, per instance, constant
-        for (uint32_t step = 0; step < 3; ++step) {
-            EXPECT_EQ(out.vertexDescriptor.layouts[step].stepFunction, metalSteps[step]) << step;
-        }
     }
+
+    const struct {
+        uint32_t format, storage, metalFormat;
+        mtl::StorageMode mode;
+    } textures[] = {{264, 0, 10, mtl::StorageMode::kShared},
+                    {265, 1, 30, mtl::StorageMode::kShared}, // one and two luminance channels; code 1 is shared
+                    {70, 2, 70, mtl::StorageMode::kPrivate},
+                    {252, 3, 252, mtl::StorageMode::kMemoryless}};
+    for (const auto& t : textures) {
+        TextureDesc texture;
+        texture.pixelFormat = t.format;
+        texture.storage = t.storage;
+        texture.usage = 0xFD;
+        const mtl::TextureDescriptor out = metalTextureDescriptor(texture);
+        EXPECT_EQ(out.pixelFormat, t.metalFormat) << t.format;
+        EXPECT_EQ(out.storageMode, t.mode) << t.storage;
+        EXPECT_EQ(out.usage, 5u) << "only the three usage bits";
+    }
+    EXPECT_EQ(metalStorageMode(1), mtl::StorageMode::kShared) << "buffers too";
 
     SamplerDesc sampler;
     sampler.addressS = 1;
