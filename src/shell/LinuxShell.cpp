@@ -404,6 +404,7 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
             windowClosed_ = true;
             // As leaving for the background: the game pauses (its sound with it) and draws no more.
             if (game_ != nullptr) game_->onPause(true);
+            if (metalView_) metalView_->setPaused(true); // its display link stops ticking
         }
         return;
     case Kind::kFocusLost:

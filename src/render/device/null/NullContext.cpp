@@ -75,7 +75,7 @@ std::shared_ptr<ql3dFramebuffer> NullContext::createRenderTarget(uint32_t width,
     // Its own attachments, so that what reads them finds real objects: colour always, depth and stencil
     // when the format has them.
     TextureDesc color;
-    color.type = 0;
+    color.type = 2; // 2D
     color.width = width;
     color.height = height;
     color.pixelFormat = colorFormat;
