@@ -136,8 +136,9 @@ void MetalCommandBuffer::commit() {
             device->frameStatistics()->recordGpuTime(frame, static_cast<float>(strong->gpuTime()));
         }
         strong->drawable_.reset();
-        strong->complete();
+        // Out of the queue's in-flight list first, so that an idle wait woken by the completion finds it gone.
         queue->removeInFlight(strong.get());
+        strong->complete();
     });
     commandBuffer_->commit();
 }
