@@ -294,6 +294,15 @@ public:
     virtual std::shared_ptr<CommandBuffer> commandBuffer() = 0;
 };
 
+// A capture scope of the shared capture manager: what is encoded between begin and end is captured
+// while a capture of the scope runs.
+class CaptureScope {
+public:
+    virtual ~CaptureScope() = default;
+    virtual void beginScope() = 0;
+    virtual void endScope() = 0;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -317,6 +326,10 @@ public:
                                                                         std::string& error) = 0;
     virtual std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
     virtual std::shared_ptr<Fence> newFence() = 0;
+    // The shared capture manager: a new capture scope for this device, and a capture of a scope started
+    // (false with the reason in `error` when it could not start).
+    virtual std::shared_ptr<CaptureScope> newCaptureScope() = 0;
+    virtual bool startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) = 0;
 };
 
 // The layer a view shows: hands out drawables of its size and format (null while none is free).

@@ -162,6 +162,19 @@ class RecordingFence final : public Fence {
 public:
     QL_MTL_LABEL
 };
+class RecordingCaptureScope final : public CaptureScope {
+public:
+    explicit RecordingCaptureScope(std::weak_ptr<RecordingDevice> device) : device_(std::move(device)) {}
+    void beginScope() override {
+        if (auto device = device_.lock()) device->record("captureScope.begin", {});
+    }
+    void endScope() override {
+        if (auto device = device_.lock()) device->record("captureScope.end", {});
+    }
+
+private:
+    std::weak_ptr<RecordingDevice> device_;
+};
 class RecordingPipeline final : public RenderPipelineState {
 public:
     explicit RecordingPipeline(const RenderPipelineDescriptor& d) : descriptor_(d) {}
@@ -823,6 +836,20 @@ std::shared_ptr<DepthStencilState> RecordingDevice::newDepthStencilState(const D
 std::shared_ptr<Fence> RecordingDevice::newFence() {
     record("device.newFence", {});
     return std::make_shared<RecordingFence>();
+}
+
+std::shared_ptr<CaptureScope> RecordingDevice::newCaptureScope() {
+    record("captureManager.newCaptureScope", {});
+    return std::make_shared<RecordingCaptureScope>(weak_from_this());
+}
+
+bool RecordingDevice::startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) {
+    record("captureManager.startCapture", {});
+    if (!scope) {
+        error = "no capture object";
+        return false;
+    }
+    return true;
 }
 
 RecordingLayer::RecordingLayer(std::shared_ptr<RecordingDevice> device, uint32_t pixelFormat, uint32_t drawableCount)

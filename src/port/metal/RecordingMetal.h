@@ -51,6 +51,8 @@ public:
                                                                 std::string& error) override;
     std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<Fence> newFence() override;
+    std::shared_ptr<CaptureScope> newCaptureScope() override;
+    bool startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) override;
 
     // ---- Test controls (any thread).
     // The next creation of each kind in the mask fails once.

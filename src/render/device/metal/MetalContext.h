@@ -213,17 +213,21 @@ public:
                                                        const ShaderConstantMap& constants) override;
 };
 
+// A capture scope of the platform's shared capture manager. From iOS 13 on, begin starts a capture of the
+// scope (its error ignored) and begins the scope, end ends it; earlier systems report an error.
 class MetalCaptureScope final : public CaptureScope {
 public:
-    explicit MetalCaptureScope(std::shared_ptr<mtl::Device> device) : device_(std::move(device)) {}
-    void begin() override { ++depth_; }
-    void end() override {
-        if (depth_ > 0) --depth_;
-    }
+    MetalCaptureScope(std::shared_ptr<mtl::Device> device, std::shared_ptr<mtl::CaptureScope> scope,
+                      uint32_t osMajor)
+        : device_(std::move(device)), scope_(std::move(scope)), osMajor_(osMajor) {}
+    void begin() override;
+    void end() override;
     int depth() const { return depth_; }
 
 private:
     std::shared_ptr<mtl::Device> device_;
+    std::shared_ptr<mtl::CaptureScope> scope_;
+    uint32_t osMajor_;
     int depth_ = 0;
 };
 

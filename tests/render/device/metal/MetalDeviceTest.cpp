@@ -729,7 +729,16 @@ TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
 
 TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
     EXPECT_TRUE(device->createFence());
-    EXPECT_TRUE(device->createCaptureScope());
+    auto scope = device->createCaptureScope();
+    ASSERT_TRUE(scope);
+    // A capture of the scope starts, then the scope begins; the end closes it, once.
+    const size_t before = recording->calls().size();
+    scope->begin();
+    scope->end();
+    scope->end();
+    std::vector<std::string> names;
+    for (size_t i = before; i < recording->calls().size(); ++i) names.push_back(recording->calls()[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"captureManager.startCapture", "captureScope.begin", "captureScope.end"}));
     auto old = std::make_shared<MetalContext>(recording, MetalPlatformInfo{9});
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createFence()); }), 1);
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createCaptureScope()); }), 1);
