@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
+#include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/LogOverlay.h"
 #include "render/device/ql3dContext.h"
@@ -77,12 +78,14 @@ bool FrameDriver::drawFrame(float dt) {
         reportError(kInFlightTimeout, false);
     }
     std::shared_ptr<CommandBuffer> commandBuffer = device->mainCommandQueue()->commandBuffer();
+    setCurrentCommandBuffer(commandBuffer);
     application->update(dt, dt);
     const bool render = !tornDown_ && application->canRender() && application->wantsRender();
     if (render) {
         application->render(*commandBuffer, framebuffer);
         drawDebugOverlays(*commandBuffer, framebuffer); // nothing unless the developer overlays are on
     }
+    setCurrentCommandBuffer(nullptr);
     commandBuffer->addWaiter(inFlight_);
     commandBuffer->enqueue();
     if (render) {

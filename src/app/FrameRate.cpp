@@ -19,9 +19,7 @@ void FrameRate::selectPreset(int index) {
         reportError(kBadPreset, false);
         return;
     }
-    FramePacing& pacing = FramePacing::instance();
-    pacing.maxFps = pacing.fpsPresets[index];
-    pacing.frameTime = static_cast<float>(1.0 / pacing.maxFps);
+    FramePacing::instance().selectPreset(index);
 }
 
 void FrameRate::setPreset(int index, double framesPerSecond) {

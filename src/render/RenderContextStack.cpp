@@ -37,6 +37,19 @@ RenderContextProvider providerForEncoder(std::shared_ptr<ql3dRenderEncoder> enco
     return [encoder = std::move(encoder)] { return encoder; };
 }
 
+namespace {
+std::shared_ptr<CommandBuffer>& renderContextFrameCommands() {
+    static std::shared_ptr<CommandBuffer> commandBuffer;
+    return commandBuffer;
+}
+} // namespace
+
+void setCurrentCommandBuffer(std::shared_ptr<CommandBuffer> commandBuffer) {
+    renderContextFrameCommands() = std::move(commandBuffer);
+}
+
+std::shared_ptr<CommandBuffer> currentCommandBuffer() { return renderContextFrameCommands(); }
+
 RenderContextProvider defaultRenderContextProvider() { return [] { return currentRenderContext(); }; }
 
 } // namespace ql

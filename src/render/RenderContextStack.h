@@ -9,7 +9,14 @@
 
 namespace ql {
 
+class CommandBuffer;
 class ql3dRenderEncoder;
+
+// The command buffer of the frame being made: the frame loop makes its command buffer current before the
+// game's update and clears it once the frame is recorded, so that work made during the update (an
+// offscreen render, an upload) can join the frame's commands. Main thread; empty outside a frame.
+void setCurrentCommandBuffer(std::shared_ptr<CommandBuffer> commandBuffer);
+std::shared_ptr<CommandBuffer> currentCommandBuffer();
 
 void pushRenderContext(const std::shared_ptr<ql3dRenderEncoder>& encoder);
 // Removes the top entry (also an expired one); a pop of an empty stack is reported and ignored.

@@ -111,11 +111,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         auto platform = std::make_unique<WindowGlPlatformContext>(surface, *window_);
         if (platform->hasContext()) {
             WindowGlPlatformContext* windowGl = platform.get();
-            device_ = createGlContext(surface, std::move(platform));
-            if (device_) {
-                windowGl_ = windowGl;
-                if (!currentDevice()) setCurrentDevice(device_);
-            }
+            device_ = selectRenderDevice(surface, std::move(platform));
+            if (device_) windowGl_ = windowGl;
         }
     }
     if (!device_) {
@@ -131,6 +128,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     }
     keepLinkedProgramsInCaches(*device_);
     device_->loadShaderLibraries();
+    debugLog(String::format("render device kind %d", static_cast<int>(device_->kind())));
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);
     tellScreen();
@@ -416,6 +414,7 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
             windowClosed_ = true;
             // As leaving for the background: the game pauses (its sound with it) and draws no more.
             if (game_ != nullptr) game_->onPause(true);
+            if (metalView_) metalView_->setPaused(true); // its display link stops ticking
         }
         return;
     case Kind::kFocusLost:

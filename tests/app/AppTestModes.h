@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Mode.h"
+#include "render/RenderContextStack.h"
 #include "app/ModeManager.h"
 
 namespace ql::test {
@@ -15,6 +16,7 @@ namespace ql::test {
 struct ModeLog {
     std::vector<std::string> calls;
     int updates = 0;
+    int updatesInsideAFrame = 0; // updates that found the frame's command buffer current
     float lastDt = -1.0f;
     void add(const std::string& call) { calls.push_back(call); }
 };
@@ -33,6 +35,7 @@ public:
     float getLoadProgress() const override { return stepsLeft_ <= 0 ? 1.0f : 0.5f; }
     void update(float, float dt) override {
         ++log_.updates;
+        if (currentCommandBuffer()) ++log_.updatesInsideAFrame;
         log_.lastDt = dt;
     }
     void updateLogicOnly(float dt) override { log_.add(name_ + ".logic " + std::to_string(static_cast<int>(dt))); }

@@ -71,6 +71,9 @@ TEST(GameLoopTest, AFixedStepRunsEveryFrameOnTheNullDevice) {
     ASSERT_NE(loop.game.modeManager(), nullptr);
     EXPECT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
     EXPECT_EQ(log.updates, frames);
+    // The frame's command buffer is current while the game updates, and only then.
+    EXPECT_EQ(log.updatesInsideAFrame, frames);
+    EXPECT_EQ(currentCommandBuffer(), nullptr);
     // Every frame slot came back: the null device completes at commit.
     EXPECT_EQ(loop.device->commandBufferSlots().inUseCount(), 0);
     // One render pass description for every frame, made again only when the clear colour changes.

@@ -244,9 +244,14 @@ public:
 
 class Drawable {
 public:
+    using PresentedHandler = std::function<void(Drawable&)>;
     virtual ~Drawable() = default;
     virtual std::shared_ptr<Texture> texture() = 0;
     virtual uint64_t drawableId() const = 0;
+    // Called (on the GPU's thread) once the drawable was shown, or once it is known it never will be.
+    virtual void addPresentedHandler(PresentedHandler handler) = 0;
+    // Seconds on the GPU clock when the drawable was shown; 0 when it was not (yet) shown.
+    virtual double presentedTime() const = 0;
 };
 
 class CommandEncoder {
@@ -320,6 +325,8 @@ public:
     virtual void addScheduledHandler(Handler handler) = 0;
     virtual void addCompletedHandler(Handler handler) = 0;
     virtual void presentDrawable(const std::shared_ptr<Drawable>& drawable) = 0;
+    // Presents the drawable no sooner than the given seconds after the one shown before it.
+    virtual void presentDrawableAfterMinimumDuration(const std::shared_ptr<Drawable>& drawable, double seconds) = 0;
     virtual void enqueue() = 0;
     virtual void commit() = 0;
     virtual void waitUntilCompleted() = 0;
@@ -336,6 +343,15 @@ class CommandQueue {
 public:
     virtual ~CommandQueue() = default;
     virtual std::shared_ptr<CommandBuffer> commandBuffer() = 0;
+};
+
+// A capture scope of the shared capture manager: what is encoded between begin and end is captured
+// while a capture of the scope runs.
+class CaptureScope {
+public:
+    virtual ~CaptureScope() = default;
+    virtual void beginScope() = 0;
+    virtual void endScope() = 0;
 };
 
 class Device {
@@ -366,6 +382,10 @@ public:
                                                                         std::string& error) = 0;
     virtual std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
     virtual std::shared_ptr<Fence> newFence() = 0;
+    // The shared capture manager: a new capture scope for this device, and a capture of a scope started
+    // (false with the reason in `error` when it could not start).
+    virtual std::shared_ptr<CaptureScope> newCaptureScope() = 0;
+    virtual bool startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) = 0;
 };
 
 // The layer a view shows: hands out drawables of its size and format (null while none is free).

@@ -181,6 +181,19 @@ class RecordingFence final : public Fence {
 public:
     QL_MTL_LABEL
 };
+class RecordingCaptureScope final : public CaptureScope {
+public:
+    explicit RecordingCaptureScope(std::weak_ptr<RecordingDevice> device) : device_(std::move(device)) {}
+    void beginScope() override {
+        if (auto device = device_.lock()) device->record("captureScope.begin", {});
+    }
+    void endScope() override {
+        if (auto device = device_.lock()) device->record("captureScope.end", {});
+    }
+
+private:
+    std::weak_ptr<RecordingDevice> device_;
+};
 class RecordingPipeline final : public RenderPipelineState {
 public:
     explicit RecordingPipeline(const RenderPipelineDescriptor& d) : descriptor_(d) {}
@@ -240,14 +253,37 @@ public:
     }
     std::shared_ptr<Texture> texture() override { return texture_; }
     uint64_t drawableId() const override { return id_; }
-    void presented() {
-        if (auto layer = layer_.lock()) layer->drawablePresented();
+    void addPresentedHandler(PresentedHandler handler) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (handler) handlers_.push_back(std::move(handler));
+    }
+    double presentedTime() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return presentedTime_;
+    }
+    // The frame is done at `ready` (shown), or failed (never shown); the presented handlers run either way.
+    void presented(bool shown, double ready, double minimumDuration) {
+        double time = 0;
+        if (shown) {
+            auto layer = layer_.lock();
+            time = layer ? layer->drawablePresented(ready, minimumDuration) : ready;
+        }
+        std::vector<PresentedHandler> handlers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            presentedTime_ = time;
+            handlers.swap(handlers_);
+        }
+        for (auto& handler : handlers) handler(*this);
     }
 
 private:
     std::weak_ptr<RecordingLayer> layer_;
     std::shared_ptr<Texture> texture_;
     uint64_t id_;
+    mutable std::mutex mutex_;
+    std::vector<PresentedHandler> handlers_;
+    double presentedTime_ = 0;
 };
 
 // The encoders append their data moves to the command buffer's work, run later on the GPU thread.
@@ -466,7 +502,11 @@ public:
     }
     void presentDrawable(const std::shared_ptr<Drawable>& drawable) override {
         device_->record("commandBuffer.presentDrawable", {i(drawable ? drawable->drawableId() : 0)});
-        if (drawable) drawables_.push_back(drawable);
+        if (drawable) drawables_.push_back({drawable, 0.0});
+    }
+    void presentDrawableAfterMinimumDuration(const std::shared_ptr<Drawable>& drawable, double seconds) override {
+        device_->record("commandBuffer.presentDrawable", {i(drawable ? drawable->drawableId() : 0), seconds});
+        if (drawable) drawables_.push_back({drawable, std::max(0.0, seconds)});
     }
     void enqueue() override {
         device_->record("commandBuffer.enqueue", {});
@@ -521,11 +561,11 @@ private:
             std::lock_guard<std::mutex> lock(device_->dataMutex());
             for (auto& step : *work_) step();
         }
-        for (auto& drawable : drawables_) {
-            if (!fail) static_cast<RecordingDrawable&>(*drawable).presented();
-        }
         double start = 0, end = 0;
         device_->takeGpuTimes(start, end);
+        for (auto& [drawable, minimumDuration] : drawables_) {
+            static_cast<RecordingDrawable&>(*drawable).presented(!fail, end, minimumDuration);
+        }
         std::vector<Handler> completed;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -549,7 +589,7 @@ private:
     std::shared_ptr<RecordingDevice> device_;
     std::shared_ptr<bool> open_ = std::make_shared<bool>(false);
     std::shared_ptr<Work> work_ = std::make_shared<Work>();
-    std::vector<std::shared_ptr<Drawable>> drawables_;
+    std::vector<std::pair<std::shared_ptr<Drawable>, double>> drawables_; // with the minimum duration
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::vector<Handler> scheduled_;
@@ -840,6 +880,20 @@ std::shared_ptr<Fence> RecordingDevice::newFence() {
     return std::make_shared<RecordingFence>();
 }
 
+std::shared_ptr<CaptureScope> RecordingDevice::newCaptureScope() {
+    record("captureManager.newCaptureScope", {});
+    return std::make_shared<RecordingCaptureScope>(weak_from_this());
+}
+
+bool RecordingDevice::startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) {
+    record("captureManager.startCapture", {});
+    if (!scope) {
+        error = "no capture object";
+        return false;
+    }
+    return true;
+}
+
 RecordingLayer::RecordingLayer(std::shared_ptr<RecordingDevice> device, uint32_t pixelFormat, uint32_t drawableCount)
     : device_(std::move(device)), pixelFormat_(pixelFormat), drawableCount_(drawableCount) {}
 
@@ -901,9 +955,11 @@ uint64_t RecordingLayer::presentedCount() const {
     return presented_;
 }
 
-void RecordingLayer::drawablePresented() {
+double RecordingLayer::drawablePresented(double ready, double minimumDuration) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++presented_;
+    lastShown_ = presented_ == 1 ? ready : std::max(ready, lastShown_ + minimumDuration);
+    return lastShown_;
 }
 
 void RecordingLayer::drawableReturned() {

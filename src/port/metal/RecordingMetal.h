@@ -55,6 +55,8 @@ public:
                                                                 std::string& error) override;
     std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<Fence> newFence() override;
+    std::shared_ptr<CaptureScope> newCaptureScope() override;
+    bool startCapture(const std::shared_ptr<CaptureScope>& scope, std::string& error) override;
 
     // ---- Test controls (any thread).
     // The next creation of each kind in the mask fails once.
@@ -124,7 +126,9 @@ public:
     void withholdDrawables(bool withhold);
     uint32_t drawablesInUse() const;
     uint64_t presentedCount() const;
-    void drawablePresented();
+    // Shows a drawable whose frame the GPU finished at `ready`: it appears then, but no sooner than
+    // minimumDuration after the drawable shown before it. Returns the time it was shown.
+    double drawablePresented(double ready, double minimumDuration);
     void drawableReturned();
 
 private:
@@ -137,6 +141,7 @@ private:
     uint32_t inUse_ = 0;
     uint64_t nextId_ = 1;
     uint64_t presented_ = 0;
+    double lastShown_ = 0;
     bool withheld_ = false;
 };
 

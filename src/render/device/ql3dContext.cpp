@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "render/device/gl/GlContext.h"
+#include "render/device/gl/GlPlatformContext.h"
 #include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ShaderLibrary.h"
@@ -89,14 +90,15 @@ void ql3dContext::shutdown() {
     }
     // Keeps the device alive while the listeners run, even when one drops the last other reference.
     const std::shared_ptr<ql3dContext> self = shared_from_this();
-    std::vector<std::shared_ptr<ShutdownListener>> listeners;
     {
-        // The listeners are called over a copy, so that one may add or remove listeners (itself included).
+        // Under the listener lock (recursive, so that a listener may add or remove listeners, itself
+        // included): the listeners are called over a copy in the order added, then the list is emptied.
         std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
-        listeners.swap(shutdownListeners_);
-    }
-    for (const auto& listener : listeners) {
-        (*listener)(self);
+        const std::vector<std::shared_ptr<ShutdownListener>> listeners = shutdownListeners_;
+        for (const auto& listener : listeners) {
+            (*listener)(self);
+        }
+        shutdownListeners_.clear();
     }
     std::deque<std::shared_ptr<void>> deferred;
     {
@@ -158,6 +160,11 @@ const SurfaceConfig& activeSurfaceConfig() {
 }
 
 std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config) {
+    return selectRenderDevice(config, nullptr);
+}
+
+std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config,
+                                                std::unique_ptr<GlPlatformContext> platformGl) {
     surfaceConfigHolder() = config;
     std::shared_ptr<ql3dContext> result;
     if ((config.allowedGraphicsApi & GraphicsApi::kNull) != 0) {
@@ -169,7 +176,9 @@ std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config) {
         if (!result) surfaceConfigHolder().allowedGraphicsApi |= GraphicsApi::kGles2;
     }
     if (!result && (surfaceConfigHolder().allowedGraphicsApi & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0) {
-        result = createGlContext(surfaceConfigHolder());
+        // The GL back end picks its API level from the bits it was given, not from the fall-back above:
+        // ES 3 when 0x02 is set, else ES 2; ES 2 after a failed ES 3 only when 0x01 is set too.
+        result = createGlContext(config, std::move(platformGl));
     }
     if (!result) {
         reportError(kNoDevice, false);

@@ -25,6 +25,8 @@
 
 namespace ql {
 
+class GlPlatformContext;
+
 // Registry of the render pipeline builders of a device (made on first use).
 class PipelineRegistry {
 public:
@@ -92,8 +94,8 @@ public:
     std::thread::id creatorThread() const { return creatorThread_; }
     const std::map<int, std::pair<uint64_t, uint64_t>>& deviceProperties() const { return properties_; }
 
-    // Listeners are called in the order added, each with the device, by shutdown; a listener may add or
-    // remove listeners while it runs (the calls go over a copy).
+    // Listeners are called in the order added, each with the device, by shutdown, which then empties the
+    // list; a listener may add or remove listeners while it runs (the calls go over a copy).
     void addShutdownListener(const std::shared_ptr<ShutdownListener>& listener);
     // Removes the first entry holding that same listener object; nothing when none does.
     void removeShutdownListener(const ShutdownListener* listener);
@@ -139,7 +141,12 @@ const SurfaceConfig& activeSurfaceConfig();
 
 // Picks the back end from config.allowedGraphicsApi (0x20 null, 0x04 Metal, 0x02 / 0x01 OpenGL ES; Metal on
 // Linux is the recording stand-in, and a Metal device that cannot be made allows OpenGL ES 2) and makes it
-// the current device when none is set. Null when no allowed back end could be made. OpenGL ES is made without a window (EGL, surfaceless or a pbuffer).
+// the current device when none is set. Null when no allowed back end could be made. OpenGL ES reads the
+// bits of the configuration given (ES 3 when 0x02, ES 2 when 0x02 failed and 0x01 is set, or when only the
+// Metal fall-back allowed it) and adopts the platform context when one is given, else makes one without a
+// window (EGL, surfaceless or a pbuffer).
 std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config);
+std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config,
+                                                std::unique_ptr<GlPlatformContext> platformGl);
 
 } // namespace ql

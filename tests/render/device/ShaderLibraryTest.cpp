@@ -17,6 +17,7 @@
 #include "render/device/metal/MetalContext.h"
 #include "port/metal/RecordingMetal.h"
 #include "render/device/null/NullContext.h"
+#include "render/device/metal/MetalContext.h"
 #include "NullDeviceTestSupport.h"
 
 namespace ql {
@@ -498,8 +499,14 @@ TEST(ShaderLibraryTest, ConstantDefinitionsGoRightBeforeTheMarker) {
     }
 }
 
-TEST(ShaderLibraryTest, TheNullDeviceLoadsTheShippedLibraries) {
+TEST(ShaderLibraryTest, EveryDeviceLoadsTheShippedLibraries) {
+    // The loading is the device base's own: the Metal stand-in's library gets the files as well.
     setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+    auto metal = createMetalContext();
+    ASSERT_TRUE(metal);
+    metal->loadShaderLibraries();
+    EXPECT_TRUE(metal->shaderLibrary()->getProgramByName("sprite_vert"));
+    metal->shutdown();
     auto device = makeNull();
     device->loadShaderLibraries();
     setShaderLibraryDirectory("shaders");

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "render/device/metal/MetalContext.h"
+#include "render/device/metal/MetalView.h"
 
 namespace ql {
 
@@ -51,7 +52,8 @@ void MetalCommandQueue::removeInFlight(const CommandBuffer* commandBuffer) {
 MetalCommandBuffer::MetalCommandBuffer(const std::shared_ptr<MetalContext>& device,
                                        std::shared_ptr<MetalCommandQueue> queue,
                                        std::shared_ptr<mtl::CommandBuffer> commandBuffer)
-    : CommandBuffer(device), queue_(std::move(queue)), commandBuffer_(std::move(commandBuffer)) {}
+    : CommandBuffer(device), queue_(std::move(queue)), commandBuffer_(std::move(commandBuffer)),
+      frame_(device ? device->frameCounter() : 0) {}
 
 std::shared_ptr<BlitEncoder> MetalCommandBuffer::blitEncoder() {
     auto encoder = commandBuffer_->blitCommandEncoder();
@@ -77,6 +79,8 @@ std::shared_ptr<ql3dRenderEncoder> MetalCommandBuffer::renderEncoder(const std::
     auto result = std::make_shared<MetalRenderEncoder>(shared_from_this(), pass, framebuffer, std::move(encoder),
                                                        device->metalDevice());
     result->recordPassTraffic();
+    // The encoder starts with the whole framebuffer as its viewport, depth 0 to 1.
+    result->setViewport(0, 0, static_cast<float>(framebuffer->width()), static_cast<float>(framebuffer->height()), 0, 1);
     trackResource(framebuffer);
     // The first viewport always reaches Metal: the stored one starts all zero.
     result->setViewport(0, 0, static_cast<float>(framebuffer->width()), static_cast<float>(framebuffer->height()), 0, 1);
@@ -92,7 +96,19 @@ void MetalCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffe
     if (const auto* metal = dynamic_cast<const MetalFramebuffer*>(framebuffer.get()); metal && metal->drawable()) {
         drawable_ = metal->drawable();
     }
-    if (drawable_) commandBuffer_->presentDrawable(drawable_);
+    if (!drawable_) return;
+    auto device = std::dynamic_pointer_cast<MetalContext>(this->device());
+    if (!device || !device->platform().atLeast(10, 3)) {
+        commandBuffer_->presentDrawable(drawable_);
+        return;
+    }
+    // The drawable stays on screen at least one frame time of the pacing; when it was shown (or dropped),
+    // the device records the interval since the presentation before.
+    std::weak_ptr<MetalContext> weak = device;
+    drawable_->addPresentedHandler([weak](mtl::Drawable& drawable) {
+        if (auto owner = weak.lock()) owner->recordPresentation(drawable.presentedTime());
+    });
+    commandBuffer_->presentDrawableAfterMinimumDuration(drawable_, FramePacing::instance().frameTime);
 }
 
 void MetalCommandBuffer::commit() {
@@ -105,7 +121,7 @@ void MetalCommandBuffer::commit() {
     queue_->addInFlight(self);
     std::weak_ptr<MetalCommandBuffer> weak = self;
     auto queue = queue_;
-    const uint64_t frame = this->device() ? this->device()->frameCounter() : 0;
+    const uint64_t frame = frame_;
     commandBuffer_->addCompletedHandler([weak, queue, frame](mtl::CommandBuffer& native) {
         auto strong = weak.lock();
         if (!strong) return;
@@ -117,13 +133,15 @@ void MetalCommandBuffer::commit() {
         if (strong->failed_) {
             reportError(String::format("command buffer failed: %s", native.error().c_str()));
         }
-        if (auto device = std::dynamic_pointer_cast<MetalContext>(strong->device())) {
+        // GPU times are known from iOS 10.3 on.
+        auto device = std::dynamic_pointer_cast<MetalContext>(strong->device());
+        if (device && device->platform().atLeast(10, 3)) {
             device->frameStatistics()->recordGpuTime(frame, static_cast<float>(strong->gpuTime()));
-            if (strong->presentsFrame()) device->setLastPresentationTime(native.gpuEndTime());
         }
         strong->drawable_.reset();
-        strong->complete();
+        // Out of the queue's in-flight list first, so that an idle wait woken by the completion finds it gone.
         queue->removeInFlight(strong.get());
+        strong->complete();
     });
     commandBuffer_->commit();
 }

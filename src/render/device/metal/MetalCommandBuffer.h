@@ -67,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     double gpuTime_ = 0;
     bool failed_ = false;
+    uint64_t frame_ = 0; // the device's frame counter when this command buffer was made
 };
 
 class MetalRenderEncoder final : public ql3dRenderEncoder {

@@ -365,9 +365,11 @@ double MetalContext::lastPresentationTime() const {
     return lastPresentation_;
 }
 
-void MetalContext::setLastPresentationTime(double seconds) {
+void MetalContext::recordPresentation(double t) {
     std::lock_guard<std::mutex> lock(presentationMutex_);
-    lastPresentation_ = seconds;
+    const double previous = lastPresentation_;
+    if (t > 0) lastPresentation_ = t;
+    if (previous != 0) frameStatistics()->recordPresentInterval(t > 0 ? static_cast<float>(t - previous) : 0.0f);
 }
 
 void MetalContext::waitUntilIdle() {
@@ -731,7 +733,31 @@ std::shared_ptr<CaptureScope> MetalContext::createCaptureScope() {
         reportError(kNoCaptureScopes, false);
         return nullptr;
     }
-    return std::make_shared<MetalCaptureScope>(device_);
+    return std::make_shared<MetalCaptureScope>(device_, device_ ? device_->newCaptureScope() : nullptr,
+                                               platform_.osMajor);
+}
+
+void MetalCaptureScope::begin() {
+    if (osMajor_ < 13) {
+        reportError(kNoCaptureScopes, false);
+        return;
+    }
+    if (device_ && scope_) {
+        std::string error;
+        device_->startCapture(scope_, error); // a capture that cannot start leaves the scope working
+        scope_->beginScope();
+    }
+    ++depth_;
+}
+
+void MetalCaptureScope::end() {
+    if (osMajor_ < 13) {
+        reportError(kNoCaptureScopes, false);
+        return;
+    }
+    if (depth_ == 0) return;
+    --depth_;
+    if (scope_) scope_->endScope();
 }
 
 } // namespace ql

@@ -246,17 +246,21 @@ private:
                                                   const ShaderConstantMap& constants);
 };
 
+// A capture scope of the platform's shared capture manager. From iOS 13 on, begin starts a capture of the
+// scope (its error ignored) and begins the scope, end ends it; earlier systems report an error.
 class MetalCaptureScope final : public CaptureScope {
 public:
-    explicit MetalCaptureScope(std::shared_ptr<mtl::Device> device) : device_(std::move(device)) {}
-    void begin() override { ++depth_; }
-    void end() override {
-        if (depth_ > 0) --depth_;
-    }
+    MetalCaptureScope(std::shared_ptr<mtl::Device> device, std::shared_ptr<mtl::CaptureScope> scope,
+                      uint32_t osMajor)
+        : device_(std::move(device)), scope_(std::move(scope)), osMajor_(osMajor) {}
+    void begin() override;
+    void end() override;
     int depth() const { return depth_; }
 
 private:
     std::shared_ptr<mtl::Device> device_;
+    std::shared_ptr<mtl::CaptureScope> scope_;
+    uint32_t osMajor_;
     int depth_ = 0;
 };
 
@@ -295,7 +299,10 @@ public:
     const std::shared_ptr<mtl::Device>& metalDevice() const { return device_; }
     const MetalPlatformInfo& platform() const { return platform_; }
     double lastPresentationTime() const;
-    void setLastPresentationTime(double seconds);
+    // A drawable's presentation at t seconds (0 or less: it was never shown): a shown one becomes the last
+    // presentation, and the interval since the one before goes into the statistics' present ring; one not
+    // shown puts an interval of 0 there. Nothing is pushed before the first presentation.
+    void recordPresentation(double t);
     // Queues made by newCommandQueue that still exist (the main and upload queues are not registered).
     size_t registeredQueueCount();
     // The view's framebuffer of one frame, from the device's pool of view framebuffers: one whose frame has

@@ -11,8 +11,8 @@
 namespace ql {
 
 mtl::StorageMode metalStorageMode(uint32_t storage) {
+    // Codes 0 and 1 are both shared memory on the phone (it has no managed storage).
     switch (storage) {
-    case 1: return mtl::StorageMode::kManaged;
     case 2: return mtl::StorageMode::kPrivate;
     case 3: return mtl::StorageMode::kMemoryless;
     default: return mtl::StorageMode::kShared;
@@ -150,13 +150,15 @@ RenderPassDesc renderPassDescFromMetal(const mtl::RenderPassDescriptor& pass) {
 }
 
 mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
-    // The engine's codes are Metal's; the R address mode and the flag byte are not sent.
+    // The engine's codes are Metal's but for address code 1; the R address mode and the flag byte are not
+    // sent.
     mtl::SamplerDescriptor out;
     out.minFilter = desc.minFilter;
     out.magFilter = desc.magFilter;
     out.mipFilter = desc.mipFilter;
-    out.sAddressMode = desc.addressS;
-    out.tAddressMode = desc.addressT;
+    // Address code 1 is not one of the engine's modes: it goes as clamp to edge (0).
+    out.sAddressMode = desc.addressS == 1 ? 0 : desc.addressS;
+    out.tAddressMode = desc.addressT == 1 ? 0 : desc.addressT;
     out.compareFunction = desc.compareFunction;
     return out;
 }
@@ -164,8 +166,7 @@ mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
 mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     mtl::TextureDescriptor out;
     out.textureType = desc.type;
-    // The one- and two-channel formats Metal lacks are made as R8 / RG8.
-    out.pixelFormat = metalAttachmentFormat(desc.pixelFormat);
+    out.pixelFormat = metalAttachmentFormat(desc.pixelFormat); // the engine's luminance formats as R8 / RG8
     out.width = std::max(1u, desc.width);
     out.height = std::max(1u, desc.height);
     out.depth = std::max(1u, desc.depth);
@@ -173,8 +174,7 @@ mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
     out.sampleCount = std::max(1u, desc.sampleCount);
     out.usage = desc.usage & 7; // shader read, shader write, render target
-    // Textures know no managed storage on the phone: code 1 is shared for them (buffers keep managed).
-    out.storageMode = desc.storage == 1 ? mtl::StorageMode::kShared : metalStorageMode(desc.storage);
+    out.storageMode = metalStorageMode(desc.storage);
     return out;
 }
 
@@ -200,6 +200,11 @@ uint32_t metalAttachmentFormat(uint32_t format) {
     return format;
 }
 
+uint32_t metalBlendOperation(uint32_t engine) {
+    // Engine codes 1 add .. 5 max are Metal's 0 .. 4; 0 (no blending on that channel) is sent as add.
+    return engine == 0 ? 0 : engine - 1;
+}
+
 mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
                                                             const std::string& fragmentName) {
     mtl::RenderPipelineDescriptor out;
@@ -207,10 +212,6 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
     out.fragmentFunction = fragmentName;
     for (const VertexLayout& layout : desc.vertexLayouts) {
         if (layout.bufferIndex >= mtl::kMaxVertexBuffers) continue;
-        mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
-        l.stride = layout.stride;
-        l.stepFunction = layout.stepFunction;
-        l.stepRate = layout.stepRate;
         for (const VertexAttribute& attribute : layout.attributes) {
             if (attribute.location >= mtl::kMaxVertexAttributes) continue;
             mtl::VertexAttributeDescriptor& a = out.vertexDescriptor.attributes[attribute.location];
@@ -218,25 +219,34 @@ mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipeline
             a.offset = attribute.offset;
             a.bufferIndex = layout.bufferIndex;
         }
+        mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
+        l.stride = layout.stride;
+        l.stepFunction = layout.stepFunction; // the engine's step codes are Metal's
+        l.stepRate = layout.stepRate;
     }
     for (size_t i = 0; i < 4; ++i) {
         const ColorAttachmentDesc& c = desc.colorAttachments[i];
+        if (c.pixelFormat == 0) continue; // an unused attachment keeps the platform's defaults
         mtl::RenderPipelineColorAttachmentDescriptor& m = out.colorAttachments[i];
         m.pixelFormat = metalAttachmentFormat(c.pixelFormat);
+        // The engine's write mask is in Metal's bit order (red 8, green 4, blue 2, alpha 1; 0xFF all four),
+        // as the GL back end reads it too.
         m.writeMask = c.writeMask & 0xF;
-        m.rgbBlendOperation = c.rgbBlendOperation;
-        m.alphaBlendOperation = c.alphaBlendOperation;
+        // Blending is on when an operation is set or the factors are not the replace pair (one, zero):
+        // the renderer's callers ask for blending by their factors alone.
+        m.blendingEnabled = c.rgbBlendOperation != 0 || c.alphaBlendOperation != 0 ||
+                            !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
+                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0);
+        if (!m.blendingEnabled) continue;
+        m.rgbBlendOperation = metalBlendOperation(c.rgbBlendOperation);
+        m.alphaBlendOperation = metalBlendOperation(c.alphaBlendOperation);
         m.sourceRGBBlendFactor = c.sourceRgbBlendFactor;
         m.sourceAlphaBlendFactor = c.sourceAlphaBlendFactor;
         m.destinationRGBBlendFactor = c.destinationRgbBlendFactor;
         m.destinationAlphaBlendFactor = c.destinationAlphaBlendFactor;
-        m.blendingEnabled = m.pixelFormat != 0 &&
-                            !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
-                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
-                              c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
     }
-    out.depthAttachmentPixelFormat = desc.depthFormat;
-    out.stencilAttachmentPixelFormat = desc.stencilFormat;
+    out.depthAttachmentPixelFormat = isDepthFormat(desc.depthFormat) ? desc.depthFormat : 0;
+    out.stencilAttachmentPixelFormat = isStencilFormat(desc.stencilFormat) ? desc.stencilFormat : 0;
     out.sampleCount = std::max(1u, desc.sampleCount);
     return out;
 }
@@ -255,6 +265,13 @@ mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& 
             targets[i]->depthStencilPassOperation = faces[i]->depthStencilPass;
             targets[i]->readMask = faces[i]->readMask;
             targets[i]->writeMask = faces[i]->writeMask;
+        }
+    } else {
+        // Both faces always pass and keep everything, and neither reads nor writes a stencil bit.
+        for (mtl::StencilDescriptor* face : {&out.frontFaceStencil, &out.backFaceStencil}) {
+            *face = mtl::StencilDescriptor{};
+            face->readMask = 0;
+            face->writeMask = 0;
         }
     }
     return out;

@@ -15,6 +15,8 @@ namespace ql {
 // What the system offers the Metal device: the OS major version and the GPU families (Apple1 = 1001 ...).
 struct MetalPlatformInfo {
     uint32_t osMajor = 13;
+    uint32_t osMinor = 0;
+    bool atLeast(uint32_t major, uint32_t minor) const { return osMajor > major || (osMajor == major && osMinor >= minor); }
 };
 
 mtl::StorageMode metalStorageMode(uint32_t storage);
@@ -63,13 +65,17 @@ mtl::ScissorRect clampScissor(float x, float y, float width, float height, uint3
 // The format sent for a colour attachment of a pipeline: 263 and 264 go as R8 (10), 265 as RG8 (30).
 uint32_t metalAttachmentFormat(uint32_t format);
 
+// The Metal blend operation of an engine code (1 add .. 5 max are Metal's 0 .. 4; 0 is sent as add).
+uint32_t metalBlendOperation(uint32_t engine);
+
 // The Metal pipeline descriptor of an engine pipeline: the function names, each layout's attributes at
 // their locations with the layout's buffer index, stride and step, each colour attachment's format, write
 // mask and blend state (blending on unless the factors and operations are the no-blend defaults), the
-// depth and stencil formats and the sample count.
+// depth format when it is one and the stencil format when it is one (else 0), and the sample count.
 mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
                                                             const std::string& fragmentName);
-// Depth compare and writes; the stencil faces only when the stencil test is on (otherwise always/keep).
+// Depth compare and writes; the stencil faces only when the stencil test is on (otherwise always pass,
+// keep, and read and write masks 0).
 mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& desc);
 
 bool metalSupportsPixelFormat(uint32_t format, const MetalPlatformInfo& platform, const mtl::Device& device);

@@ -10,10 +10,12 @@ FramePacing& FramePacing::instance() {
     return pacing;
 }
 
-void FramePacing::selectPreset(int index) {
-    if (index < 0 || index > 2 || fpsPresets[index] <= 0) return;
-    maxFps = fpsPresets[index];
-    frameTime = static_cast<float>(1.0 / maxFps);
+float FramePacing::selectPreset(int index) {
+    if (index >= 0 && index <= 2 && fpsPresets[index] > 0) {
+        maxFps = fpsPresets[index];
+        frameTime = static_cast<float>(1.0 / maxFps);
+    }
+    return static_cast<float>(1.0 / maxFps);
 }
 
 void FramePacing::setPreset(int index, double fps) {

@@ -22,8 +22,9 @@ struct FramePacing {
     bool skipLateFrames = true;
 
     static FramePacing& instance();
-    // Out-of-range indices are ignored.
-    void selectPreset(int index);
+    // maxFps = the preset, frameTime = 1 / maxFps; returns 1 / maxFps. Out-of-range indices (and presets
+    // that are no frame rate) change nothing.
+    float selectPreset(int index);
     void setPreset(int index, double fps);
 };
 

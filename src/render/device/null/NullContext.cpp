@@ -221,8 +221,6 @@ void NullCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer
     }
 }
 
-void NullContext::loadShaderLibraries() { ql3dContext::loadShaderLibraries(); }
-
 std::shared_ptr<ShaderFunction> NullShaderLibrary::make(const char* entryName) {
     const std::shared_ptr<ql3dContext> device = this->device();
     if (!device || device->backend() != GpuBackend::kNull) {

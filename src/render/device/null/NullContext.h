@@ -135,8 +135,6 @@ public:
     std::string deviceName() const override { return "null"; }
     std::shared_ptr<CaptureScope> createCaptureScope() override;
     void* nativeDevice() const override { return nullptr; }
-    // Loads the library files of the shader directory (loadBundleShaderLibraries).
-    void loadShaderLibraries() override;
 
     // A stage named by its entry point (what the null shader library hands out).
     std::shared_ptr<ShaderFunction> createShaderFunction(const std::string& name,

@@ -11,6 +11,7 @@
 #include "GlTestSupport.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
+#include "port/metal/RecordingMetal.h"
 
 namespace ql {
 namespace {
@@ -107,6 +108,52 @@ TEST(GlDeviceSelectionTest, NoPlatformContextMakesNoDevice) {
     std::shared_ptr<ql3dContext> device;
     EXPECT_EQ(test::errorsDuring([&] { device = createGlContext(SurfaceConfig{}, std::make_unique<NoContext>()); }), 1);
     EXPECT_EQ(device, nullptr);
+}
+
+TEST(GlDeviceSelectionTest, AGivenPlatformContextIsAdoptedInsteadOfANewOne) {
+    // The window's context is handed to the selection: a platform that cannot make a context yields no
+    // device, although EGL could have made one, and the configuration is still recorded.
+    class NoContext final : public GlPlatformContext {
+    public:
+        NoContext() : GlPlatformContext(SurfaceConfig{}) {}
+        bool makeCurrent() override { return false; }
+        void flush() override {}
+        void* nativeContext() const override { return nullptr; }
+    };
+    setCurrentDevice(nullptr);
+    SurfaceConfig config;
+    config.allowedGraphicsApi = GraphicsApi::kGles3;
+    config.depth = 24;
+    std::shared_ptr<ql3dContext> device;
+    test::errorsDuring([&] { device = selectRenderDevice(config, std::make_unique<NoContext>()); });
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(currentDevice(), nullptr);
+    EXPECT_EQ(activeSurfaceConfig().depth, 24);
+}
+
+TEST(GlDeviceSelectionTest, WithoutMetalTheApiLevelComesFromTheCallersBits) {
+    // The Metal fall-back allows OpenGL ES 2 in the recorded configuration, but the GL back end reads the
+    // bits it was given: ES 3 is asked for only when 0x02 was set.
+    const struct {
+        int32_t allowed;
+        DeviceKind kind;
+    } cases[] = {{GraphicsApi::kMetal, DeviceKind::kGles2},
+                 {GraphicsApi::kMetal | GraphicsApi::kGles3, DeviceKind::kGles3},
+                 {GraphicsApi::kMetal | GraphicsApi::kGles3 | GraphicsApi::kGles2, DeviceKind::kGles3}};
+    for (const auto& c : cases) {
+        setCurrentDevice(nullptr);
+        SurfaceConfig config;
+        config.allowedGraphicsApi = c.allowed;
+        mtl::injectNextDeviceFailure();
+        std::shared_ptr<ql3dContext> device;
+        test::errorsDuring([&] { device = selectRenderDevice(config); });
+        EXPECT_EQ(activeSurfaceConfig().allowedGraphicsApi, c.allowed | GraphicsApi::kGles2) << c.allowed;
+        if (!device) GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";
+        EXPECT_EQ(device->kind(), c.kind) << c.allowed;
+        EXPECT_EQ(currentDevice(), device);
+        setCurrentDevice(nullptr);
+        device->shutdown();
+    }
 }
 
 TEST_F(GlDeviceTest, UploadsAndReadBacksCheckLengthsOffsetsAndPitches) {

@@ -14,6 +14,7 @@
 #include "core/CountingSemaphore.h"
 #include "port/metal/RecordingMetal.h"
 #include "render/device/metal/MetalCommandBuffer.h"
+#include "render/device/metal/MetalFormats.h"
 
 namespace ql {
 namespace {
@@ -371,19 +372,18 @@ TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     const struct {
         size_t length;
         int errors;
-    } cases[] = {{80, 0}, {79, 1}, {64, 0}, {63, 1}, {0, 0}}; // 64: level 0 alone, level 1 left for later
-    uint64_t uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
+        uint64_t uploaded; // what the frame's texture-upload counter grows by: the levels that went
+    } cases[] = {{80, 0, 80}, {79, 1, 64}, {64, 0, 64}, {63, 1, 0}, {0, 0, 0}}; // 64: level 0 alone, level 1 later
     for (const auto& c : cases) {
         MappedBuffer data = c.length == 0 ? MappedBuffer() : MappedBuffer::createAnonymous(c.length);
         if (c.length != 0) std::memcpy(data.data(), bytes.data(), c.length);
         std::shared_ptr<GpuTexture> texture;
+        const uint64_t before = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
         EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), c.errors)
             << c.length;
-        ASSERT_TRUE(texture);
-        const uint64_t uploaded = c.length >= 80 ? 80 : c.length >= 64 ? 64 : 0;
-        EXPECT_EQ(device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes) - uploadedBefore, uploaded)
+        EXPECT_EQ(device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes) - before, c.uploaded)
             << c.length;
-        uploadedBefore = device->frameStatistics()->counter(FrameCounter::kTextureUploadBytes);
+        ASSERT_TRUE(texture);
         if (c.length == 80) {
             std::vector<uint8_t> level1(16);
             ASSERT_TRUE(metalTextureOf(*texture)->getBytes(level1.data(), 16, 8, 0, 0, 2, 2, 1));
@@ -1085,7 +1085,16 @@ TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
 
 TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
     EXPECT_TRUE(device->createFence());
-    EXPECT_TRUE(device->createCaptureScope());
+    auto scope = device->createCaptureScope();
+    ASSERT_TRUE(scope);
+    // A capture of the scope starts, then the scope begins; the end closes it, once.
+    const size_t before = recording->calls().size();
+    scope->begin();
+    scope->end();
+    scope->end();
+    std::vector<std::string> names;
+    for (size_t i = before; i < recording->calls().size(); ++i) names.push_back(recording->calls()[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"captureManager.startCapture", "captureScope.begin", "captureScope.end"}));
     auto old = std::make_shared<MetalContext>(recording, MetalPlatformInfo{9});
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createFence()); }), 1);
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createCaptureScope()); }), 1);
@@ -1213,6 +1222,79 @@ TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
     stencil.stencilEnabled = false;
     auto noStencil = std::static_pointer_cast<MetalDepthStencilState>(device->createDepthStencilState(stencil));
     EXPECT_EQ(noStencil->native()->descriptor().frontFaceStencil.stencilCompareFunction, 7u) << "always passes";
+    EXPECT_EQ(noStencil->native()->descriptor().backFaceStencil.readMask, 0u);
+    EXPECT_EQ(noStencil->native()->descriptor().backFaceStencil.writeMask, 0u);
+}
+
+// The engine's codes become Metal's: blend operations 1..5 are Metal's 0..4, an unused attachment keeps
+// the defaults, depth and stencil formats go only when they are of their class, the luminance formats
+// are made as R8 and RG8, and storage 1 is shared memory.
+TEST(MetalPipelineDescriptor, EngineCodesAreTranslated) {
+    const struct {
+        uint32_t rgbOperation, alphaOperation, writeMask;
+        bool blending;
+        uint32_t metalRgb, metalAlpha, metalMask;
+    } attachments[] = {
+        {1, 1, 0xFF, true, 0, 0, 0xF},  // add, all channels
+        {5, 4, 0x8, true, 4, 3, 0x8},   // max and min; red only (Metal's bit order)
+        {0, 1, 0x1, true, 0, 0, 0x1},   // the RGB operation goes as add; alpha only
+        {2, 3, 0x6, true, 1, 2, 0x6},   // subtract, reverse subtract; green and blue
+        {0, 0, 0x0, false, 0, 0, 0x0},  // replace, no channel
+    };
+    for (const auto& c : attachments) {
+        RenderPipelineDesc desc;
+        desc.colorAttachments[0].pixelFormat = 80;
+        desc.colorAttachments[0].rgbBlendOperation = c.rgbOperation;
+        desc.colorAttachments[0].alphaBlendOperation = c.alphaOperation;
+        desc.colorAttachments[0].writeMask = c.writeMask;
+        const mtl::RenderPipelineColorAttachmentDescriptor m = metalRenderPipelineDescriptor(desc, "v", "f").colorAttachments[0];
+        EXPECT_EQ(m.blendingEnabled, c.blending) << c.rgbOperation << "/" << c.alphaOperation;
+        EXPECT_EQ(m.rgbBlendOperation, c.metalRgb) << c.rgbOperation;
+        EXPECT_EQ(m.alphaBlendOperation, c.metalAlpha) << c.alphaOperation;
+        EXPECT_EQ(m.writeMask, c.metalMask) << c.writeMask;
+    }
+
+    RenderPipelineDesc desc;
+    desc.colorAttachments[1].writeMask = 0x1; // no pixel format: left out
+    desc.colorAttachments[1].rgbBlendOperation = 1;
+    const struct {
+        uint32_t depth, stencil, metalDepth, metalStencil;
+    } formats[] = {{253, 255, 0, 255}, {260, 253, 260, 253}, {250, 252, 250, 0}, {80, 0, 0, 0}};
+    for (const auto& f : formats) {
+        desc.depthFormat = f.depth;
+        desc.stencilFormat = f.stencil;
+        const mtl::RenderPipelineDescriptor out = metalRenderPipelineDescriptor(desc, "v", "f");
+        EXPECT_EQ(out.depthAttachmentPixelFormat, f.metalDepth) << f.depth;
+        EXPECT_EQ(out.stencilAttachmentPixelFormat, f.metalStencil) << f.stencil;
+        EXPECT_EQ(out.colorAttachments[1].pixelFormat, 0u);
+        EXPECT_FALSE(out.colorAttachments[1].blendingEnabled);
+        EXPECT_EQ(out.colorAttachments[1].writeMask, 0xFu) << "the platform default";
+    }
+
+    const struct {
+        uint32_t format, storage, metalFormat;
+        mtl::StorageMode mode;
+    } textures[] = {{264, 0, 10, mtl::StorageMode::kShared},
+                    {265, 1, 30, mtl::StorageMode::kShared}, // one and two luminance channels; code 1 is shared
+                    {70, 2, 70, mtl::StorageMode::kPrivate},
+                    {252, 3, 252, mtl::StorageMode::kMemoryless}};
+    for (const auto& t : textures) {
+        TextureDesc texture;
+        texture.pixelFormat = t.format;
+        texture.storage = t.storage;
+        texture.usage = 0xFD;
+        const mtl::TextureDescriptor out = metalTextureDescriptor(texture);
+        EXPECT_EQ(out.pixelFormat, t.metalFormat) << t.format;
+        EXPECT_EQ(out.storageMode, t.mode) << t.storage;
+        EXPECT_EQ(out.usage, 5u) << "only the three usage bits";
+    }
+    EXPECT_EQ(metalStorageMode(1), mtl::StorageMode::kShared) << "buffers too";
+
+    SamplerDesc sampler;
+    sampler.addressS = 1;
+    sampler.addressT = 3;
+    EXPECT_EQ(metalSamplerDescriptor(sampler).sAddressMode, 0u) << "code 1 goes as clamp to edge";
+    EXPECT_EQ(metalSamplerDescriptor(sampler).tAddressMode, 3u);
 }
 
 // Pixels go texture -> texture -> buffer on the GPU thread; regions outside a texture or buffer and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "port/metal/RecordingMetal.h"
 
 namespace ql {
@@ -92,6 +93,55 @@ TEST_F(ViewFixture, ViewFramebuffersAreReusedAndDrawableTexturesWrapped) {
         << "drawable textures are not registered";
     for (const auto& texture : drawableTextures) EXPECT_TRUE(texture.expired()) << "nor kept after their frame";
     EXPECT_EQ(layer->presentedCount(), 4u);
+}
+
+// Each shown drawable stays at least the pacing's frame time on screen; the device pushes the interval
+// since the presentation before into the present ring (0 for a frame that failed and was never shown),
+// and before iOS 10.3 drawables are presented plainly and nothing is measured.
+TEST_F(ViewFixture, PresentationsFeedThePresentRing) {
+    FramePacing::instance().frameTime = 0.02f;
+    const struct {
+        double start, end;
+        bool fail;
+        float interval; // pushed by this frame; < 0: nothing pushed
+    } frames[] = {
+        {0.0, 0.001, false, -1},   // the first presentation only stores its time
+        {0.002, 0.003, false, 0.02f}, // ready early: held for the frame time
+        {0.004, 0.050, false, 0.029f}, // ready late: shown when ready
+        {0.051, 0.052, true, 0.0f},  // failed: never shown
+        {0.053, 0.054, false, 0.02f}, // held after the last shown one
+    };
+    std::vector<float> expected;
+    for (const auto& f : frames) {
+        recording->queueGpuTimes(f.start, f.end);
+        if (f.fail) recording->injectFailure(mtl::Failure::kCommandBuffer);
+        test::errorsDuring([&] { tick(false); });
+        if (f.interval >= 0) expected.push_back(f.interval);
+        float ring[8] = {};
+        const int count = device->frameStatistics()->presentIntervals(ring, 8);
+        ASSERT_EQ(count, static_cast<int>(expected.size())) << f.end;
+        for (int i = 0; i < count; ++i) EXPECT_NEAR(ring[i], expected[static_cast<size_t>(i)], 1e-5f) << i;
+    }
+    EXPECT_NEAR(device->lastPresentationTime(), 0.070, 1e-9);
+
+    auto old = std::make_shared<MetalContext>(recording, MetalPlatformInfo{10, 2});
+    MetalView oldView(old, layer);
+    oldView.setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+        auto commandBuffer = old->mainCommandQueue()->commandBuffer();
+        commandBuffer->presentFramebuffer(framebuffer);
+        commandBuffer->commit();
+        commandBuffer->waitUntilCompleted();
+    });
+    oldView.setDisplayLink(std::make_shared<mtl::RecordingDisplayLink>());
+    oldView.resizeDrawable(64, 32);
+    const uint64_t shown = layer->presentedCount();
+    for (int n = 0; n < 3; ++n) oldView.render();
+    EXPECT_EQ(layer->presentedCount(), shown + 3);
+    float ring[4] = {};
+    EXPECT_EQ(old->frameStatistics()->presentIntervals(ring, 4), 0);
+    EXPECT_EQ(old->lastPresentationTime(), 0.0);
+    oldView.stopRenderLoop();
+    old->shutdown();
 }
 
 TEST_F(ViewFixture, FrameRateChangesReachTheDisplayLinkOnce) {
