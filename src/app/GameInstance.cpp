@@ -41,6 +41,8 @@
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
 #include "render/ScreenMetrics.h"
+#include "files/StandardDirectories.h"
+#include "render/device/gl/GlContext.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -523,6 +525,11 @@ void GameInstance::defaultSettings(SurfaceConfig& config) {
     config.allowedOrientations = 12;
     config.allowedGraphicsApi = 15;
     config.msaa = false;
+    // Linked OpenGL ES programs are kept in the caches folder, so that later runs skip compiling them.
+    if (!currentDevice()) {
+        setProgramBinaryCacheSwitches(true, true);
+        setProgramBinaryCacheDirectory(getCachesDirectory().c_str());
+    }
 }
 
 void GameInstance::onResize(int width, int height) {

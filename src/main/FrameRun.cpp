@@ -14,7 +14,6 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
-#include "files/StandardDirectories.h"
 #include "main/FrameJobTrace.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
@@ -178,13 +177,6 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
     if (!device) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
-    }
-    if (auto* gl = ql::glObjectOf<ql::GlContext>(device.get())) {
-        // Linked programs are kept between runs in the caches folder (none when it cannot be found).
-        const ql::String caches = ql::getCachesDirectory();
-        if (!caches.isEmpty()) {
-            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
-        }
     }
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);

@@ -533,6 +533,9 @@ public:
                      const std::shared_ptr<GpuBuffer>& indexBuffer, uint64_t indexBufferOffset,
                      uint32_t instanceCount) override;
     void setBlendColor(float red, float green, float blue, float alpha) override;
+    // Whether the last pipeline / depth-stencil state set was one (false before any is set).
+    bool hasPipeline() const { return hasPipeline_; }
+    bool hasDepthStencilState() const { return hasDepthStencilState_; }
 
 private:
     GlCommandBuffer& buffer() { return static_cast<GlCommandBuffer&>(*commandBuffer_); }
@@ -540,6 +543,8 @@ private:
         if (object) buffer().trackResource(object);
     }
     bool instancing_;
+    bool hasDepthStencilState_ = false;
+    bool hasPipeline_ = false;
 };
 
 class GlBlitEncoder final : public BlitEncoder {
@@ -646,6 +651,8 @@ public:
     // GL thread: the queue replay (commit tasks and fence follow-ups).
     void activateQueue(const std::shared_ptr<GlCommandQueue>& queue);
     void runActiveQueues();
+    // GL thread: command buffers replayed so far (the shutdown's drain stops when a round adds none).
+    void countReplay() { ++replayedCount_; }
     // GL thread: the draw-state cache of the replay.
     struct DrawState;
     DrawState& drawState() { return *drawState_; }
@@ -668,6 +675,7 @@ private:
     std::shared_ptr<GlCommandQueue> mainQueue_;
     std::shared_ptr<GlCommandQueue> uploadQueue_;
     std::vector<std::shared_ptr<GlCommandQueue>> activeQueues_;
+    uint64_t replayedCount_ = 0;
     std::set<uint32_t> supportedFormats_;
     std::shared_ptr<ProgramBinaryCache> programCache_;
     std::string programCachePath_;
@@ -701,6 +709,18 @@ private:
     bool started_ = false;
     bool glShutDown_ = false;
 };
+
+// The process-wide switches of the program binary cache: the game's default settings turn both on while no
+// device exists yet. A device made while caching is enabled keeps its linked programs in a file under the
+// caches directory given here: loaded after its shader libraries, saved from its frames. The file is
+// always verified when it is read (it comes from disk); the verification switch is kept for callers
+// that ask.
+void setProgramBinaryCacheSwitches(bool enabled, bool verify);
+bool programBinaryCacheEnabled();
+bool programBinaryCacheVerified();
+void setProgramBinaryCacheDirectory(const std::string& directory);
+// The cache file under the directory given (empty while caching is off or no directory is known).
+std::string programBinaryCacheFile();
 
 // The OpenGL ES device for the surface configuration; null (reported) when no platform context could be
 // made or the driver could not be started.

@@ -683,6 +683,13 @@ TEST(GlShaderLibraryTest, ShippedLibrariesCompileAndLinkOnTheDriver) {
         RenderPipelineDesc desc = test::colorPipelineDesc(*device);
         desc.vertexFunction = vertex;
         desc.fragmentFunction = fragment;
+        // The layout names the stage's own inputs (a description whose names differ is refused).
+        VertexLayout& layout = desc.vertexLayouts[0];
+        layout.attributes.clear();
+        for (const VertexInputInfo& input : vertex->vertexInputs()) {
+            layout.attributes.push_back(VertexAttribute{static_cast<uint32_t>(input.location), 31,
+                                                        layout.attributes.size() * 8, input.name, 0});
+        }
         std::shared_ptr<RenderPipelineState> pipeline;
         const int errors = test::errorsDuring([&] { pipeline = device->createRenderPipeline(desc); });
         EXPECT_NE(pipeline, nullptr) << name;
