@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include <pthread.h>
+
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/String.h"
@@ -1232,6 +1234,8 @@ void GlContext::postToGlThread(std::function<void()> fn) {
 
 bool GlContext::startUp() {
     thread_->queue().claimOwnership();
+    // The GL thread is named in thread lists and crash reports.
+    pthread_setname_np(pthread_self(), "ql-gl");
     if (!platform_->makeCurrent()) {
         reportError("GL: the platform context could not be made current", false);
         return false;
