@@ -360,6 +360,17 @@ std::shared_ptr<CommandBuffer> GlCommandQueue::commandBuffer() {
 
 std::shared_ptr<ql3dContext> GlCommandQueue::device() const { return device_.lock(); }
 
+void GlCommandQueue::dropUnreplayed(uint64_t serial) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (serials_.erase(serial) == 0) return;
+    for (auto it = order_.begin(); it != order_.end(); ++it) {
+        if ((*it)->serial() == serial) {
+            order_.erase(it);
+            break;
+        }
+    }
+}
+
 void GlCommandQueue::enqueue(const std::shared_ptr<GlCommandBuffer>& buffer) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (serials_.insert(buffer->serial()).second) order_.push_back(buffer);
@@ -432,14 +443,21 @@ void GlCommandBuffer::commit() {
     committed_ = true;
     enqueue();
     auto device = std::static_pointer_cast<GlContext>(queue_->device());
-    if (device) {
-        auto self = std::static_pointer_cast<GlCommandBuffer>(shared_from_this());
-        auto queue = queue_;
-        device->postToGlThread([device, queue, self] {
-            self->markCommitSeen();
-            device->activateQueue(queue);
-            device->runActiveQueues();
-        });
+    auto self = std::static_pointer_cast<GlCommandBuffer>(shared_from_this());
+    auto queue = queue_;
+    const bool posted = device && device->postToGlThread([device, queue, self] {
+        self->markCommitSeen();
+        device->activateQueue(queue);
+        device->runActiveQueues();
+    });
+    if (!posted) {
+        // No GL thread will replay it (the device is gone or shut down): reported, and completed at once
+        // without drawing, so that its waiters and handlers are not left waiting for ever.
+        reportError("GL: a command buffer committed without a running device is not drawn", false);
+        queue_->dropUnreplayed(serial_);
+        completion_.post();
+        complete();
+        reset();
     }
 }
 

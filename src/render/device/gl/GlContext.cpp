@@ -1225,11 +1225,11 @@ bool GlContext::runOnGlThread(const std::function<void()>& fn, int timeoutMillis
     return task->wasRun();
 }
 
-void GlContext::postToGlThread(std::function<void()> fn) {
+bool GlContext::postToGlThread(std::function<void()> fn) {
     // Always queued, also from the GL thread: a replay that posts work must not re-enter itself.
-    if (thread_ && thread_->isRunning() && !glShutDown_) {
-        thread_->queue().push(std::make_shared<Task>(fn));
-    }
+    if (!thread_ || !thread_->isRunning() || glShutDown_) return false;
+    thread_->queue().push(std::make_shared<Task>(fn));
+    return true;
 }
 
 bool GlContext::startUp() {

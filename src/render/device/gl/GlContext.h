@@ -446,6 +446,8 @@ public:
     std::shared_ptr<ql3dContext> device() const override;
 
     void enqueue(const std::shared_ptr<GlCommandBuffer>& buffer);
+    // Takes a command buffer that will never replay out of the order (nothing waits behind it).
+    void dropUnreplayed(uint64_t serial);
     // GL thread: replays ready command buffers in enqueue order; false once empty (true: blocked).
     bool run(GlContext& device);
 
@@ -622,8 +624,8 @@ public:
     // thread, or the time-out in milliseconds passed; negative waits without bound).
     bool runOnGlThread(const std::function<void()>& fn, int timeoutMilliseconds = -1);
     // Queues fn on the GL thread without waiting, also when called there (dropped once the device has no
-    // thread).
-    void postToGlThread(std::function<void()> fn);
+    // thread: false).
+    bool postToGlThread(std::function<void()> fn);
     bool isGlThread() const;
 
     bool started() const { return started_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include <chrono>
@@ -831,6 +832,42 @@ TEST(GlCommandBufferWait, AnUncommittedBufferIsReportedInsteadOfWaitedForForever
     uncommitted.reset();
     committed.reset();
     device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A command buffer committed once the device has shut down has no GL thread to replay it: it is reported
+// and completed at once (handlers run, waits return) instead of leaving its waiter blocked for ever.
+TEST(GlCommandBufferWait, ACommitAfterShutdownCompletesAtOnceInsteadOfHanging) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto queue = device->mainCommandQueue();
+    device->shutdown();
+    auto commands = queue->commandBuffer();
+    ASSERT_NE(commands, nullptr);
+    std::atomic<bool> handled{false};
+    commands->addCompletedHandler([&handled] { handled = true; });
+    std::atomic<bool> returned{false};
+    std::atomic<int> errors{0};
+    std::thread waiter([&] {
+        errors = test::errorsDuring([&] {
+            commands->commit();
+            commands->waitUntilCompleted();
+        });
+        returned = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!returned && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(returned) << "the wait did not return";
+    waiter.join();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(errors, 1);
 }
 
 } // namespace
