@@ -1259,8 +1259,10 @@ bool GlContext::startUp() {
         }
     }
     if (caps.apiLevel == 2) {
-        // ETC2 and EAC are core in OpenGL ES 3.
-        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u}) supportedFormats_.insert(f);
+        // ETC2 and EAC are core in OpenGL ES 3, and so are the sRGB colour formats.
+        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u, 71u, 81u}) {
+            supportedFormats_.insert(f);
+        }
     }
     if (caps.apiLevel != 1) supportedFormats_.insert(10);
     caps.majorVersion = platform_->majorVersion();

@@ -37,6 +37,7 @@ TEST_F(GlDeviceTest, StartUpProbesTheDriverOnce) {
     EXPECT_GE(caps.majorVersion, 3);
     EXPECT_TRUE(caps.level3Features);
     EXPECT_FALSE(caps.useVertexArrayObject);
+    EXPECT_EQ(device_->vertexArrayObject(), 0u); // OpenGL ES 3 draws with its default vertex array
     EXPECT_TRUE(caps.hasUniformBuffers);
     EXPECT_GE(caps.maxUniformBufferBindings, 8);
     const struct {
