@@ -66,6 +66,8 @@
 #include "data/StartupChecks.h"
 #include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/ql3dContext.h"
+#include "render/device/gl/GlContext.h"
+#include "files/StandardDirectories.h"
 #include "render/graph/FrameGraph.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupKinds.h"
@@ -521,15 +523,17 @@ bool GameInstance::canRender() const {
 }
 
 void GameInstance::defaultSettings(SurfaceConfig& config) {
-    // OpenGL ES devices keep their linked programs between runs (verified when loaded); set before the
-    // first device, which reads the switches.
-    if (!currentDevice()) setProgramBinaryCacheSwitches(true, true);
     config.depth = 24;
     config.stencil = 8;
     config.color = 8888;
     config.allowedOrientations = 12;
     config.allowedGraphicsApi = 15;
     config.msaa = false;
+    // Linked OpenGL ES programs are kept in the caches folder, so that later runs skip compiling them.
+    if (!currentDevice()) {
+        setProgramBinaryCacheSwitches(true, true);
+        setProgramBinaryCacheDirectory(getCachesDirectory().c_str());
+    }
 }
 
 void GameInstance::onResize(int width, int height) {

@@ -14,7 +14,6 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
-#include "files/StandardDirectories.h"
 #include "main/FrameJobTrace.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
@@ -180,7 +179,6 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
     }
-    ql::keepLinkedProgramsInCaches(*device);
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);
     if (ql::debugOverlaysEnabled()) {

@@ -62,13 +62,6 @@ void LinuxShell::tellScreen() {
     linuxDeviceInfo().setScreen(screen);
 }
 
-void keepLinkedProgramsInCaches(ql3dContext& device) {
-    auto* gl = glObjectOf<GlContext>(&device);
-    if (gl == nullptr) return;
-    const String caches = getCachesDirectory();
-    if (!caches.isEmpty()) gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
-}
-
 LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {
     pointers_.addListener([this](const TrackedPointer& change) {
         // A pointer going down is recorded as a touch-down, not as a move.
@@ -126,7 +119,6 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         window_.reset();
         return false;
     }
-    keepLinkedProgramsInCaches(*device_);
     device_->loadShaderLibraries();
     debugLog(String::format("render device kind %d", static_cast<int>(device_->kind())));
     game_->setContentScale(settings_.contentScale, settings_.contentScale);

@@ -48,10 +48,6 @@ namespace mtl {
 class SteadyDisplayLink;
 }
 
-// An OpenGL ES device keeps its linked programs in gl/programs.bin of the caches folder (nothing when the
-// folder cannot be found, or for other devices). Before the device loads its shader libraries.
-void keepLinkedProgramsInCaches(ql3dContext& device);
-
 class LinuxShell {
 public:
     struct Settings {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/String.h"
 #include "render/device/gl/GlPlatformContext.h"
 
 namespace ql {
@@ -95,9 +96,18 @@ bool EglPlatformContext::createContext(int major) {
     }
     context_ = context;
     config_egl_ = config;
-    // The level follows the request: an OpenGL ES 2 request is served as level 1 even by a driver that
-    // hands out a newer context.
-    apiLevel_ = major >= 3 ? 2 : 1;
+    // The level is the context's client API as made (the version asked for at creation): an OpenGL ES 2
+    // request is served as level 1 even by a driver that hands out a newer context. Any other answer is
+    // reported and leaves the level unknown (3).
+    EGLint client = 0;
+    if (eglQueryContext(display, context, EGL_CONTEXT_CLIENT_VERSION, &client) != EGL_TRUE) client = major;
+    if (client == 3 || client == 2) {
+        apiLevel_ = client == 3 ? 2 : 1;
+    } else {
+        reportError(String::format("EGL: the context reports OpenGL ES %d, which the device does not know", client)
+                        .c_str(),
+                    false);
+    }
     return true;
 }
 

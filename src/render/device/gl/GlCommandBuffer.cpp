@@ -85,6 +85,11 @@ bool vertexFormat(uint32_t code, bool es2, GLint* size, GLenum* type, GLboolean*
     return false;
 }
 
+// The bottom-left y of a rectangle given top-left in a framebuffer `height` pixels high.
+GLint glFlippedY(uint32_t height, float y, float rectangleHeight) {
+    return static_cast<GLint>(height) - static_cast<GLint>(y + rectangleHeight);
+}
+
 // Integer formats reach an attribute marked integer as integers (not converted to floats).
 bool glVertexFormatIsInteger(uint32_t code) { return (code >= 1 && code <= 24) || (code >= 32 && code <= 39); }
 
@@ -361,6 +366,17 @@ std::shared_ptr<CommandBuffer> GlCommandQueue::commandBuffer() {
 
 std::shared_ptr<ql3dContext> GlCommandQueue::device() const { return device_.lock(); }
 
+void GlCommandQueue::dropUnreplayed(uint64_t serial) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (serials_.erase(serial) == 0) return;
+    for (auto it = order_.begin(); it != order_.end(); ++it) {
+        if ((*it)->serial() == serial) {
+            order_.erase(it);
+            break;
+        }
+    }
+}
+
 void GlCommandQueue::enqueue(const std::shared_ptr<GlCommandBuffer>& buffer) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (serials_.insert(buffer->serial()).second) order_.push_back(buffer);
@@ -433,14 +449,21 @@ void GlCommandBuffer::commit() {
     committed_ = true;
     enqueue();
     auto device = std::static_pointer_cast<GlContext>(queue_->device());
-    if (device) {
-        auto self = std::static_pointer_cast<GlCommandBuffer>(shared_from_this());
-        auto queue = queue_;
-        device->postToGlThread([device, queue, self] {
-            self->markCommitSeen();
-            device->activateQueue(queue);
-            device->runActiveQueues();
-        });
+    auto self = std::static_pointer_cast<GlCommandBuffer>(shared_from_this());
+    auto queue = queue_;
+    const bool posted = device && device->postToGlThread([device, queue, self] {
+        self->markCommitSeen();
+        device->activateQueue(queue);
+        device->runActiveQueues();
+    });
+    if (!posted) {
+        // No GL thread will replay it (the device is gone or shut down): reported, and completed at once
+        // without drawing, so that its waiters and handlers are not left waiting for ever.
+        reportError("GL: a command buffer committed without a running device is not drawn", false);
+        queue_->dropUnreplayed(serial_);
+        completion_.post();
+        complete();
+        reset();
     }
 }
 
@@ -474,6 +497,7 @@ bool GlCommandBuffer::isReady() const {
 }
 
 void GlCommandBuffer::replay(GlContext& device) {
+    device.countReplay();
     GlContext::DrawState& state = device.drawState();
     state.reset();
     const PassDescription* pass = nullptr;
@@ -547,24 +571,24 @@ void GlCommandBuffer::replay(GlContext& device) {
                 break;
             }
             case kGlViewport: {
-                // Top-left origin in, bottom-left origin out.
-                const float y = static_cast<float>(state.framebufferHeight) - k.f[1] - k.f[3];
-                QL_GL(glViewport(static_cast<GLint>(k.f[0]), static_cast<GLint>(y), static_cast<GLsizei>(k.f[2]),
-                                 static_cast<GLsizei>(k.f[3])));
+                // Top-left origin in, bottom-left origin out: the rectangle's far edge is rounded as one
+                // value (y + height), so that rectangles which meet in floats meet in pixels too.
+                QL_GL(glViewport(static_cast<GLint>(k.f[0]), glFlippedY(state.framebufferHeight, k.f[1], k.f[3]),
+                                 static_cast<GLsizei>(k.f[2]), static_cast<GLsizei>(k.f[3])));
                 QL_GL(glDepthRangef(k.f[4], k.f[5]));
                 break;
             }
             case kGlScissor: {
-                const auto x = static_cast<int64_t>(k.f[0]);
-                const auto y = static_cast<int64_t>(k.f[1]);
-                const auto w = static_cast<int64_t>(k.f[2]);
-                const auto h = static_cast<int64_t>(k.f[3]);
-                if (x == 0 && y == 0 && w == state.framebufferWidth && h == state.framebufferHeight) {
+                // The whole framebuffer (compared as floats) switches the test off; any other rectangle,
+                // flipped as the viewport is, switches it on. A negative size cuts nothing but stays legal.
+                if (k.f[0] == 0.0f && k.f[1] == 0.0f && k.f[2] == static_cast<float>(state.framebufferWidth) &&
+                    k.f[3] == static_cast<float>(state.framebufferHeight)) {
                     QL_GL(glDisable(GL_SCISSOR_TEST));
                 } else {
                     QL_GL(glEnable(GL_SCISSOR_TEST));
-                    QL_GL(glScissor(static_cast<GLint>(x), static_cast<GLint>(state.framebufferHeight - y - h),
-                                    static_cast<GLsizei>(std::max<int64_t>(w, 0)), static_cast<GLsizei>(std::max<int64_t>(h, 0))));
+                    QL_GL(glScissor(static_cast<GLint>(k.f[0]), glFlippedY(state.framebufferHeight, k.f[1], k.f[3]),
+                                    std::max<GLsizei>(static_cast<GLsizei>(k.f[2]), 0),
+                                    std::max<GLsizei>(static_cast<GLsizei>(k.f[3]), 0)));
                 }
                 break;
             }
@@ -776,12 +800,14 @@ void GlRenderEncoder::setScissorRect(float x, float y, float width, float height
 void GlRenderEncoder::setPipelineState(const std::shared_ptr<RenderPipelineState>& state) {
     track(state);
     buffer().append(kGlPipeline).object = glObjectOf<GlRenderPipeline>(state.get());
+    hasPipeline_ = state != nullptr;
     buffer().addCounter(static_cast<FrameCounter>(9), 1);
 }
 
 void GlRenderEncoder::setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) {
     track(state);
     buffer().append(kGlDepthStencil).object = state.get();
+    hasDepthStencilState_ = state != nullptr;
     buffer().addCounter(static_cast<FrameCounter>(10), 1);
 }
 

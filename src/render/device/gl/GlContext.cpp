@@ -10,11 +10,14 @@
 #include <iterator>
 #include <thread>
 
+#include <pthread.h>
+
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/String.h"
 #include "render/device/TextureLevelDecoder.h"
 #include "render/device/gl/GlDrawState.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -1242,11 +1245,34 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
 
 // ---- Device
 
+namespace {
+
+std::mutex glProgramCacheDirectoryMutex;
+std::string glProgramCacheDirectory;
+constexpr const char* kGlProgramCacheRelativeName = "gl/programs.bin";
+
+} // namespace
+
+void setProgramBinaryCacheDirectory(const std::string& directory) {
+    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
+    glProgramCacheDirectory = directory;
+}
+
+std::string programBinaryCacheFile() {
+    if (!programBinaryCacheEnabled()) return {};
+    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
+    if (glProgramCacheDirectory.empty()) return {};
+    // One separator between the two, unless the directory already ends with one.
+    const bool separated = glProgramCacheDirectory.back() == '/';
+    return glProgramCacheDirectory + (separated ? "" : "/") + kGlProgramCacheRelativeName;
+}
+
 GlContext::GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kind)
     : ql3dContext(kind), platform_(std::move(platform)), streamPool_(std::make_shared<GlStreamPool>()),
       programCache_(std::make_shared<ProgramBinaryCache>()), capabilities_(std::make_shared<GlCapabilities>()),
       drawState_(std::make_unique<DrawState>()) {
     capabilities_->apiLevel = static_cast<int>(kind);
+    programCachePath_ = programBinaryCacheFile();
     if (!platform_ || platform_->nativeContext() == nullptr) {
         return;
     }
@@ -1293,15 +1319,17 @@ bool GlContext::runOnGlThread(const std::function<void()>& fn, int timeoutMillis
     return task->wasRun();
 }
 
-void GlContext::postToGlThread(std::function<void()> fn) {
+bool GlContext::postToGlThread(std::function<void()> fn) {
     // Always queued, also from the GL thread: a replay that posts work must not re-enter itself.
-    if (thread_ && thread_->isRunning() && !glShutDown_) {
-        thread_->queue().push(std::make_shared<Task>(fn));
-    }
+    if (!thread_ || !thread_->isRunning() || glShutDown_) return false;
+    thread_->queue().push(std::make_shared<Task>(fn));
+    return true;
 }
 
 bool GlContext::startUp() {
     thread_->queue().claimOwnership();
+    // The GL thread is named in thread lists and crash reports.
+    pthread_setname_np(pthread_self(), "ql-gl");
     if (!platform_->makeCurrent()) {
         reportError("GL: the platform context could not be made current", false);
         return false;
@@ -1325,8 +1353,10 @@ bool GlContext::startUp() {
         }
     }
     if (caps.apiLevel == 2) {
-        // ETC2 and EAC are core in OpenGL ES 3.
-        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u}) supportedFormats_.insert(f);
+        // ETC2 and EAC are core in OpenGL ES 3, and so are the sRGB colour formats.
+        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u, 71u, 81u}) {
+            supportedFormats_.insert(f);
+        }
     }
     if (caps.apiLevel != 1) supportedFormats_.insert(10);
     caps.majorVersion = platform_->majorVersion();
@@ -1391,8 +1421,9 @@ bool GlContext::startUp() {
             gen(1, &vertexArrayObject_);
             bindVertexArrayOes_(vertexArrayObject_);
         }
-    } else {
-        // A core-style context needs a bound vertex array; one serves the device's whole life.
+    } else if (caps.has(1)) {
+        // Desktop OpenGL needs a bound vertex array: one serves the device's whole life. OpenGL ES 3 draws
+        // with its default vertex array.
         glGenVertexArrays(1, &vertexArrayObject_);
         glBindVertexArray(vertexArrayObject_);
     }
@@ -1491,14 +1522,56 @@ void GlContext::shutdown() {
         programCache_->saveIfDirty(programCachePath_,
                                    [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
     }
+    {
+        // No pipeline made from now on finds a program of this device.
+        std::lock_guard<std::mutex> lock(programMutex_);
+        programsByShaderPair_.clear();
+    }
     if (!thread_ || !thread_->isRunning()) return;
-    // Every committed command buffer replays before the thread ends; a driver that hangs does not hold the
-    // process: after the bound the thread is left behind.
-    const bool drained = runOnGlThread([this] {
-        runActiveQueues();
+    // Every committed command buffer replays before the thread ends: round trips to the GL thread until no
+    // queue has work left. Each round also runs what was queued before it (commit tasks, the follow-ups of
+    // signalled fences). A queue that stays blocked (a buffer enqueued but never committed, a fence nothing
+    // updates) ends the rounds once one replays nothing; a driver that hangs does not hold the process:
+    // after the bound the thread is left behind.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    auto millisecondsLeft = [&deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<int64_t>(left.count(), 0));
+    };
+    struct DrainRound {
+        std::atomic<bool> empty{false};
+        std::atomic<uint64_t> replayed{0};
+    };
+    bool drained = false;
+    for (uint64_t replayedBefore = ~uint64_t{0};;) {
+        auto round = std::make_shared<DrainRound>();
+        const int left = millisecondsLeft();
+        if (left == 0 || !runOnGlThread([this, round] {
+                runActiveQueues();
+                round->empty = activeQueues_.empty();
+                round->replayed = replayedCount_;
+            }, left)) {
+            break;
+        }
+        if (round->empty || round->replayed == replayedBefore) {
+            drained = true;
+            break;
+        }
+        replayedBefore = round->replayed;
+    }
+    const int left = millisecondsLeft();
+    drained = drained && left > 0 && runOnGlThread([this] {
         deleteVertexArray();
-        if (platform_) platform_->release();
-    }, 5000);
+        if (platform_) {
+            platform_->release();
+            platform_.reset();
+        }
+    }, left);
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        mainQueue_.reset();
+        uploadQueue_.reset();
+    }
     glShutDown_ = true;
     if (!drained) {
         reportError("GL: the GL thread did not finish its work in time; left behind", false);
@@ -1642,19 +1715,24 @@ bool renderTargetAttachments(GlContext& device, int maxSamples, uint32_t width, 
         if (!desc.colorTextures[0]) return false;
         desc.colorFormat = colorFormat;
     }
-    if (depthStencilFormat != 0 && depthStencilFormat != PixelFormat::kNone) {
+    // Depth16, Depth32Float, Depth24_Stencil8 and Depth32Float_Stencil8 have depth; Stencil8 and the two
+    // packed formats have stencil. Any other code makes no attachment.
+    const bool hasDepth = depthStencilFormat == 250 || depthStencilFormat == 252 || depthStencilFormat == 255 ||
+                          depthStencilFormat == 260;
+    const bool hasStencil = depthStencilFormat == 253 || depthStencilFormat == 255 || depthStencilFormat == 260;
+    if (hasDepth || hasStencil) {
+        // The depth/stencil storage is always a texture here: sampled when the target asks for it (flag
+        // 0x1), otherwise the resolve target of multisampled depth or simply the depth the passes test.
         TextureDesc t;
         t.width = width;
         t.height = height;
         t.pixelFormat = depthStencilFormat;
-        t.usage = 4;
-        t.storage = 2;
+        t.usage = 5;
+        t.storage = storage;
         auto depth = device.createTextureWithData(t, MappedBuffer(), 0);
         if (!depth) return false;
-        if (isDepthFormat(depthStencilFormat) || depthStencilFormat == 255 || depthStencilFormat == 260) {
-            desc.depthTexture = depth;
-        }
-        if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = depth;
+        if (hasDepth) desc.depthTexture = depth;
+        if (hasStencil) desc.stencilTexture = depth;
         desc.depthFormat = depthStencilFormat;
     }
     return true;
@@ -1665,6 +1743,9 @@ bool renderTargetAttachments(GlContext& device, int maxSamples, uint32_t width, 
 std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
                                                                uint32_t depthStencilFormat, uint32_t storage,
                                                                uint32_t flags, uint32_t sampleCount) {
+    // A multisampled target cannot sample its depth as a texture: the request gives way, and the
+    // framebuffer keeps its depth and stencil in multisample storage of its own (resolved into the texture).
+    if ((flags & GlFramebuffer::kDepthIsTexture) != 0 && sampleCount >= 2) flags &= ~GlFramebuffer::kDepthIsTexture;
     FramebufferDesc desc;
     if (!renderTargetAttachments(*this, maxSamples_, width, height, colorFormat, depthStencilFormat, storage, flags,
                                  sampleCount, desc)) {
@@ -1754,6 +1835,9 @@ std::shared_ptr<RenderPipelineState> GlContext::createRenderPipeline(const Rende
         debugLog("GL: pipeline description without a vertex and a fragment stage");
         return nullptr;
     }
+    // The description is checked as the Metal device checks it (reflected vertex inputs against the
+    // layouts' attributes), so that both devices refuse the same descriptions.
+    if (!validatePipelineDesc(desc)) return nullptr;
     std::shared_ptr<GlProgram> program =
         getCachedGlProgram(glObjectOf<GlShaderFunction>(desc.vertexFunction),
                            glObjectOf<GlShaderFunction>(desc.fragmentFunction), desc.vertexLayouts);

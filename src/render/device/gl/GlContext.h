@@ -458,6 +458,8 @@ public:
     std::shared_ptr<ql3dContext> device() const override;
 
     void enqueue(const std::shared_ptr<GlCommandBuffer>& buffer);
+    // Takes a command buffer that will never replay out of the order (nothing waits behind it).
+    void dropUnreplayed(uint64_t serial);
     // GL thread: replays ready command buffers in enqueue order; false once empty (true: blocked).
     bool run(GlContext& device);
 
@@ -545,6 +547,9 @@ public:
                      const std::shared_ptr<GpuBuffer>& indexBuffer, uint64_t indexBufferOffset,
                      uint32_t instanceCount) override;
     void setBlendColor(float red, float green, float blue, float alpha) override;
+    // Whether the last pipeline / depth-stencil state set was one (false before any is set).
+    bool hasPipeline() const { return hasPipeline_; }
+    bool hasDepthStencilState() const { return hasDepthStencilState_; }
 
 private:
     GlCommandBuffer& buffer() { return static_cast<GlCommandBuffer&>(*commandBuffer_); }
@@ -552,6 +557,8 @@ private:
         if (object) buffer().trackResource(object);
     }
     bool instancing_;
+    bool hasDepthStencilState_ = false;
+    bool hasPipeline_ = false;
 };
 
 class GlBlitEncoder final : public BlitEncoder {
@@ -629,8 +636,8 @@ public:
     // thread, or the time-out in milliseconds passed; negative waits without bound).
     bool runOnGlThread(const std::function<void()>& fn, int timeoutMilliseconds = -1);
     // Queues fn on the GL thread without waiting, also when called there (dropped once the device has no
-    // thread).
-    void postToGlThread(std::function<void()> fn);
+    // thread: false).
+    bool postToGlThread(std::function<void()> fn);
     bool isGlThread() const;
 
     bool started() const { return started_; }
@@ -658,6 +665,8 @@ public:
     // GL thread: the queue replay (commit tasks and fence follow-ups).
     void activateQueue(const std::shared_ptr<GlCommandQueue>& queue);
     void runActiveQueues();
+    // GL thread: command buffers replayed so far (the shutdown's drain stops when a round adds none).
+    void countReplay() { ++replayedCount_; }
     // GL thread: the draw-state cache of the replay.
     struct DrawState;
     DrawState& drawState() { return *drawState_; }
@@ -680,6 +689,7 @@ private:
     std::shared_ptr<GlCommandQueue> mainQueue_;
     std::shared_ptr<GlCommandQueue> uploadQueue_;
     std::vector<std::shared_ptr<GlCommandQueue>> activeQueues_;
+    uint64_t replayedCount_ = 0;
     std::set<uint32_t> supportedFormats_;
     std::shared_ptr<ProgramBinaryCache> programCache_;
     std::string programCachePath_;
@@ -713,6 +723,15 @@ private:
     bool started_ = false;
     bool glShutDown_ = false;
 };
+
+// The process-wide switches of the program binary cache: the game's default settings turn both on while no
+// device exists yet. A device made while caching is enabled keeps its linked programs in a file under the
+// caches directory given here: loaded after its shader libraries, saved from its frames. The file is
+// always verified when it is read (it comes from disk); the verification switch is kept for callers
+// that ask.
+void setProgramBinaryCacheDirectory(const std::string& directory);
+// The cache file under the directory given (empty while caching is off or no directory is known).
+std::string programBinaryCacheFile();
 
 // The OpenGL ES device for the surface configuration; null (reported) when no platform context could be
 // made or the driver could not be started.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 #include <chrono>
@@ -38,6 +39,7 @@ TEST_F(GlDeviceTest, StartUpProbesTheDriverOnce) {
     EXPECT_GE(caps.majorVersion, 3);
     EXPECT_TRUE(caps.level3Features);
     EXPECT_FALSE(caps.useVertexArrayObject);
+    EXPECT_EQ(device_->vertexArrayObject(), 0u); // OpenGL ES 3 draws with its default vertex array
     EXPECT_TRUE(caps.hasUniformBuffers);
     EXPECT_GE(caps.maxUniformBufferBindings, 8);
     const struct {
@@ -789,6 +791,13 @@ TEST(GlShaderLibraryTest, ShippedLibrariesCompileAndLinkOnTheDriver) {
         RenderPipelineDesc desc = test::colorPipelineDesc(*device);
         desc.vertexFunction = vertex;
         desc.fragmentFunction = fragment;
+        // The layout names the stage's own inputs (a description whose names differ is refused).
+        VertexLayout& layout = desc.vertexLayouts[0];
+        layout.attributes.clear();
+        for (const VertexInputInfo& input : vertex->vertexInputs()) {
+            layout.attributes.push_back(VertexAttribute{static_cast<uint32_t>(input.location), 31,
+                                                        layout.attributes.size() * 8, input.name, 0});
+        }
         std::shared_ptr<RenderPipelineState> pipeline;
         const int errors = test::errorsDuring([&] { pipeline = device->createRenderPipeline(desc); });
         EXPECT_NE(pipeline, nullptr) << name;
@@ -985,6 +994,42 @@ TEST(GlCommandBufferWait, AnUncommittedBufferIsReportedInsteadOfWaitedForForever
     uncommitted.reset();
     committed.reset();
     device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A command buffer committed once the device has shut down has no GL thread to replay it: it is reported
+// and completed at once (handlers run, waits return) instead of leaving its waiter blocked for ever.
+TEST(GlCommandBufferWait, ACommitAfterShutdownCompletesAtOnceInsteadOfHanging) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto queue = device->mainCommandQueue();
+    device->shutdown();
+    auto commands = queue->commandBuffer();
+    ASSERT_NE(commands, nullptr);
+    std::atomic<bool> handled{false};
+    commands->addCompletedHandler([&handled] { handled = true; });
+    std::atomic<bool> returned{false};
+    std::atomic<int> errors{0};
+    std::thread waiter([&] {
+        errors = test::errorsDuring([&] {
+            commands->commit();
+            commands->waitUntilCompleted();
+        });
+        returned = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!returned && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(returned) << "the wait did not return";
+    waiter.join();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(errors, 1);
 }
 
 } // namespace

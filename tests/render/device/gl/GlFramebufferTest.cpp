@@ -224,7 +224,9 @@ TEST(GlFramebufferTest, AMultisampledDepthTextureIsReportedAndLeftOut) {
         uint32_t flags, samples;
         int errors;
     } cases[] = {
-        {0x1, 4, 1}, // the depth attachment is a texture to sample: it cannot be multisampled
+        // A render target asked for a depth texture to sample and for multisampling: the depth-texture
+        // request gives way, depth is drawn into multisample storage and resolved into the texture.
+        {0x1, 4, 0},
         {0x0, 4, 0}, // depth drawn into multisample storage, resolved into the texture
         {0x1, 1, 0},
     };
@@ -245,6 +247,23 @@ TEST(GlFramebufferTest, AMultisampledDepthTextureIsReportedAndLeftOut) {
         device->runOnGlThread([&] { error = glGetError(); });
         EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << c.flags << " " << c.samples;
     }
+    // A framebuffer built directly with a multisampled description and its depth as a texture to sample
+    // cannot have both: reported, and its passes draw without depth.
+    FramebufferDesc both;
+    both.width = both.height = 8;
+    both.sampleCount = 4;
+    both.colorFormat = PixelFormat::kRgba8;
+    both.depthFormat = 252;
+    TextureDesc texture;
+    texture.width = texture.height = 8;
+    texture.pixelFormat = PixelFormat::kRgba8;
+    texture.usage = 5;
+    both.colorTextures[0] = device->createTextureWithData(texture, MappedBuffer(), 0);
+    texture.pixelFormat = 252;
+    both.depthTexture = device->createTextureWithData(texture, MappedBuffer(), 0);
+    std::shared_ptr<ql3dFramebuffer> direct;
+    EXPECT_EQ(test::errorsDuring([&] { direct = device->makeFramebuffer(both, GlFramebuffer::kDepthIsTexture); }), 1);
+    EXPECT_NE(direct, nullptr);
     device->shutdown();
 }
 
