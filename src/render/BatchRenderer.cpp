@@ -10,6 +10,7 @@
 #include "render/StreamingMemoryOwner.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
+#include "render/TextureSlot.h"
 #include "render/device/DepthStencilStateCache.h"
 #include "render/device/PipelineCache.h"
 #include "core/MappedBuffer.h"
@@ -664,7 +665,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
     std::shared_ptr<RenderPipelineState> pipeline;
     if (hasMaterialProgram(batch.material)) {
         // Render-target textures keep their rows bottom first.
-        const bool flip = batch.texture && (batch.texture->desc().usage & 4u) != 0;
+        const bool flip = textureOriginFlag(batch.texture.get()) == 0;
         pipeline = pipelineFor(encoder, batch.material, flip, batch.texture ? batch.texture->desc().pixelFormat : 0,
                                colourWrites);
     } else if (resolver_) {
