@@ -40,7 +40,7 @@ std::vector<BatchRenderer*>& currentRendererStack();
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device)
     : device_(std::move(device)), depthStencil_(std::make_unique<DepthStencilStateCache>(device_)) {
-    batches_.resize(64);
+    batches_.resize(150); // room for a typical frame's batches before the array doubles
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
     projection_ = orthographicProjection(0, 1, 1, 0, -1, 1);
