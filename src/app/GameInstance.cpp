@@ -40,6 +40,7 @@
 #include "port/audio/AudioEngine.h"
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
+#include "render/ThreadFrameObject.h"
 #include "render/ScreenMetrics.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
@@ -468,6 +469,12 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     if (!device) {
         return;
     }
+    // The frame's command buffer is this thread's frame object while the frame records (the 3D scene asks
+    // for it); cleared when the frame is done, whichever way render returns.
+    setThreadFrameObject(commandBuffer.weak_from_this().lock());
+    struct FrameObjectReset {
+        ~FrameObjectReset() { setThreadFrameObject(nullptr); }
+    } frameObjectReset;
     // The graph's passes (skinning) run on its workers while the frame is recorded.
     if (!frameGraph_) {
         frameGraph_ = std::make_unique<FrameGraph>(2, std::make_shared<GpuResourcePool>(device));

@@ -10,6 +10,7 @@
 #include "render/StreamingMemoryOwner.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
+#include "render/TextureSlot.h"
 #include "render/device/DepthStencilStateCache.h"
 #include "render/device/PipelineCache.h"
 #include "core/MappedBuffer.h"
@@ -39,7 +40,7 @@ std::vector<BatchRenderer*>& currentRendererStack();
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device)
     : device_(std::move(device)), depthStencil_(std::make_unique<DepthStencilStateCache>(device_)) {
-    batches_.resize(64);
+    batches_.resize(150); // room for a typical frame's batches before the array doubles
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
     projection_ = orthographicProjection(0, 1, 1, 0, -1, 1);
@@ -664,7 +665,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
     std::shared_ptr<RenderPipelineState> pipeline;
     if (hasMaterialProgram(batch.material)) {
         // Render-target textures keep their rows bottom first.
-        const bool flip = batch.texture && (batch.texture->desc().usage & 4u) != 0;
+        const bool flip = textureOriginFlag(batch.texture.get()) == 0;
         pipeline = pipelineFor(encoder, batch.material, flip, batch.texture ? batch.texture->desc().pixelFormat : 0,
                                colourWrites);
     } else if (resolver_) {

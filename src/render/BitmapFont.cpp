@@ -206,38 +206,79 @@ int32_t BitmapFont::fitTextToWidth(std::string_view text, int32_t maxWidth, int3
     return count;
 }
 
-void BitmapFont::layoutGlyphs(std::string_view text, std::vector<OverlayGlyph>& out, float& width,
-                              float& height) const {
-    out.clear();
-    float x = 0, y = 0;
-    width = 0;
-    int32_t previous = 0;
+BitmapTextLayout BitmapFont::createTextLayout(std::string_view text, int32_t flags, bool wrap, float maxWidth,
+                                              float alignWidth, float scale) const {
+    BitmapTextLayout layout;
+    const float lineStep = static_cast<float>(lineHeight_) * scale;
+    auto unit = [](float t) { return static_cast<uint16_t>(std::clamp(t, 0.0f, 1.0f) * 65535.0f + 0.5f); };
     const char* p = text.data();
     const char* end = p + text.size();
-    auto unit = [](float t) { return static_cast<uint16_t>(std::clamp(t, 0.0f, 1.0f) * 65535.0f + 0.5f); };
-    while (p < end) {
-        uint32_t c = 0;
-        p = decodeUtf8(p, end, c);
-        if (c == '\n') {
-            x = 0;
-            y += static_cast<float>(lineHeight_);
-            previous = 0;
-            continue;
+    float y = 0;
+    for (;;) {
+        // The line's end: the next line feed, or with wrap what fitText lets stand on the line (at least
+        // one code point, so that a glyph wider than the line still moves the text on).
+        const char* lineEnd = end;
+        if (wrap) {
+            int32_t fit = fitText(std::string_view(p, static_cast<size_t>(end - p)), 0, nullptr, nullptr, maxWidth, scale);
+            if (fit < 1) fit = 1;
+            const char* q = p;
+            for (int32_t i = 0; i < fit && q < end; ++i) {
+                uint32_t c = 0;
+                q = decodeUtf8(q, end, c);
+            }
+            lineEnd = q;
         }
-        const BitmapGlyph* glyph = findGlyph(c);
-        if (glyph == nullptr) continue;
-        const KerningPair* kerning = findKerning(previous, glyph->codePoint);
-        if (kerning != nullptr) x += static_cast<float>(kerning->amount);
-        if (glyph->width > 0 && glyph->height > 0) {
-            const float gx = x + static_cast<float>(glyph->xOffset), gy = y + static_cast<float>(glyph->yOffset);
-            out.push_back({gx, gy, gx + static_cast<float>(glyph->width), gy + static_cast<float>(glyph->height),
-                           unit(glyph->left), unit(glyph->top), unit(glyph->right), unit(glyph->bottom)});
+        float pen = 0;
+        int32_t previous = 0;
+        bool lineFeed = false;
+        while (p < lineEnd) {
+            uint32_t c = 0;
+            p = decodeUtf8(p, end, c);
+            if (c == '\n') {
+                lineFeed = true;
+                break;
+            }
+            const BitmapGlyph* glyph = findGlyph(c);
+            if (glyph == nullptr) continue;
+            const KerningPair* kerning = findKerning(previous, glyph->codePoint);
+            const float kern = kerning != nullptr ? static_cast<float>(kerning->amount) : 0.0f;
+            if (glyph->width > 0 && glyph->height > 0) {
+                const float gx = pen + (kern + static_cast<float>(glyph->xOffset)) * scale;
+                const float gy = y + static_cast<float>(glyph->yOffset) * scale;
+                layout.glyphs.push_back({gx, gy, gx + static_cast<float>(glyph->width) * scale,
+                                         gy + static_cast<float>(glyph->height) * scale, unit(glyph->left),
+                                         unit(glyph->top), unit(glyph->right), unit(glyph->bottom)});
+            }
+            pen += scale == 1.0f ? static_cast<float>(glyph->xAdvance) + kern
+                                 : std::ceil((static_cast<float>(glyph->xAdvance) + kern) * scale);
+            layout.width = std::max(layout.width, pen);
+            previous = glyph->codePoint;
         }
-        x += static_cast<float>(glyph->xAdvance);
-        width = std::max(width, x);
-        previous = glyph->codePoint;
+        if (p >= end && !lineFeed) break;
+        y += lineStep;
     }
-    height = y + static_cast<float>(lineHeight_);
+    layout.height = y + lineStep;
+    const int32_t align = flags & kAlignMask;
+    if (align == kAlignRight) {
+        layout.x = alignWidth - layout.width;
+    } else if (align == kAlignCentre) {
+        layout.x = (alignWidth - layout.width) * 0.5f;
+    }
+    if (layout.x != 0.0f) {
+        for (OverlayGlyph& g : layout.glyphs) {
+            g.x0 += layout.x;
+            g.x1 += layout.x;
+        }
+    }
+    return layout;
+}
+
+void BitmapFont::layoutGlyphs(std::string_view text, std::vector<OverlayGlyph>& out, float& width,
+                              float& height) const {
+    BitmapTextLayout layout = createTextLayout(text, 0, false, 0.0f, 0.0f, 1.0f);
+    out = std::move(layout.glyphs);
+    width = layout.width;
+    height = layout.height;
 }
 
 // ---- Reading

@@ -39,6 +39,15 @@ struct KerningPair {
     int32_t amount = 0; // added to the advance of the second
 };
 
+// A text laid out in a bitmap font: glyph rectangles from the layout's top-left (already moved by x),
+// the horizontal placement x, and the extent.
+struct BitmapTextLayout {
+    std::vector<OverlayGlyph> glyphs;
+    float x = 0;
+    float width = 0;
+    float height = 0;
+};
+
 class BitmapFont : public IFont, public OverlayFont {
 public:
     static constexpr int32_t kMaxGlyphs = 65536;
@@ -80,6 +89,14 @@ public:
                     float maxWidth, float scale) const;
     int32_t fitTextToWidth(std::string_view text, int32_t maxWidth, int32_t spacing, int32_t* outWidth,
                            const char* breakCharacters, float scale) const;
+
+    // Lays the text out line by line (line feeds end lines; with wrap, lines also break where fitText
+    // says, within maxWidth), glyph sizes and advances times scale, then places it by bits 2 to 4 of the
+    // flags (0x1C): 0x10 right-aligned at alignWidth - width, 0x08 centred at (alignWidth - width) / 2,
+    // anything else at 0.
+    static constexpr int32_t kAlignMask = 0x1C, kAlignRight = 0x10, kAlignCentre = 0x08;
+    BitmapTextLayout createTextLayout(std::string_view text, int32_t flags, bool wrap, float maxWidth,
+                                      float alignWidth, float scale) const;
 
     const BitmapGlyph* findGlyph(uint32_t codePoint) const;
     const KerningPair* findKerning(int32_t first, int32_t second) const;

@@ -204,8 +204,8 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
         if (!texture) texture = defaultTexture_;
         if (texture) encoder.setFragmentTexture(texture, 5);
     }
-    // 7. Parameters.
-    DrawParams* params = item.params;
+    // 7. Parameters: the list's override params stand for every item's own.
+    DrawParams* params = overrideParams_ != nullptr ? overrideParams_ : item.params;
     if (params != nullptr && params->bindsItself()) {
         if (params != lastParams_) {
             params->bind(encoder);
@@ -442,9 +442,7 @@ void DrawList::bindInstances(ql3dRenderEncoder& encoder, const DrawItem* items, 
 uint32_t DrawList::submitItem(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial,
                               int textureBindMode, int depthMode) {
     if (item.mesh == nullptr) return 0;
-    DrawItem bound = item;
-    if (overrideParams_ != nullptr) bound.params = overrideParams_;
-    bindItemState(encoder, bound, overrideMaterial, textureBindMode, depthMode, 1);
+    bindItemState(encoder, item, overrideMaterial, textureBindMode, depthMode, 1);
     Material* material = overrideMaterial != nullptr ? overrideMaterial : item.material;
     if (material == nullptr || !lastPipeline_) return 0;
     if (instanceLayout_.enabled) {
@@ -461,10 +459,8 @@ uint32_t DrawList::submitItem(ql3dRenderEncoder& encoder, const DrawItem& item, 
 uint32_t DrawList::submitRun(ql3dRenderEncoder& encoder, const DrawItem* items, size_t count, Material* overrideMaterial,
                              int textureBindMode, int depthMode) {
     if (items == nullptr || count == 0 || items[0].mesh == nullptr) return 0;
-    DrawItem bound = items[0];
-    if (overrideParams_ != nullptr) bound.params = overrideParams_;
     const auto n = static_cast<uint32_t>(std::min<size_t>(count, UINT32_MAX));
-    bindItemState(encoder, bound, overrideMaterial, textureBindMode, depthMode, n);
+    bindItemState(encoder, items[0], overrideMaterial, textureBindMode, depthMode, n);
     if (!lastPipeline_) return 0;
     if (instanceLayout_.enabled) {
         bindInstances(encoder, items, count);

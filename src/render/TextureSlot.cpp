@@ -16,6 +16,10 @@
 
 namespace ql {
 
+int textureOriginFlag(const GpuTexture* texture) {
+    return texture != nullptr && (texture->desc().usage & 4u) != 0 ? 0 : 1;
+}
+
 namespace {
 
 std::atomic<bool> gSynchronousUploads{false};

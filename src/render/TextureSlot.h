@@ -107,6 +107,10 @@ using TextureFileLoader =
 void setTextureFileLoader(TextureFileLoader loader);
 bool hasTextureFileLoader();
 
+// A texture's vertical-orientation flag: 0 for a render-target texture, whose rows are stored bottom
+// first (drawing flips v for it), 1 for any other texture and for none.
+int textureOriginFlag(const GpuTexture* texture);
+
 class TextureSlot {
 public:
     TextureSlot() = default;
@@ -120,6 +124,9 @@ public:
     TextureLoadSettings loader;
     std::shared_ptr<GpuTexture> texture;
     String name;
+
+    // The origin flag of the slot's texture (textureOriginFlag), 1 when the slot has none.
+    int originFlag() const { return textureOriginFlag(texture.get()); }
 
     // Empty slot on the current device; flags cleared.
     void reset();

@@ -229,6 +229,44 @@ TEST_F(FontFixture, LaysOutGlyphRectanglesForTheOverlays) {
     EXPECT_EQ(glyphs[0].u1, static_cast<uint16_t>(65535.0f * 6.0f / 16.0f + 0.5f)); // 'h' at x 4..6
 }
 
+struct LayoutCase {
+    const char* name;
+    const char* text;
+    int32_t flags;
+    bool wrap;
+    float maxWidth, alignWidth, scale;
+    size_t glyphs;
+    float x, width, height;
+    float lastX0, lastY0; // the last glyph's top-left
+};
+
+class TextLayoutTest : public FontFixture, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TextLayoutTest, WrapsScalesAndPlaces) {
+    auto font = read(words());
+    ASSERT_NE(font, nullptr);
+    const LayoutCase& c = GetParam();
+    const BitmapTextLayout layout = font->createTextLayout(c.text, c.flags, c.wrap, c.maxWidth, c.alignWidth, c.scale);
+    ASSERT_EQ(layout.glyphs.size(), c.glyphs);
+    EXPECT_FLOAT_EQ(layout.x, c.x);
+    EXPECT_FLOAT_EQ(layout.width, c.width);
+    EXPECT_FLOAT_EQ(layout.height, c.height);
+    EXPECT_FLOAT_EQ(layout.glyphs.back().x0, c.lastX0);
+    EXPECT_FLOAT_EQ(layout.glyphs.back().y0, c.lastY0);
+}
+
+// "he" is 12 wide (e after h kerned +2, so e's rectangle starts at 7); lines are 10 high, y offsets 1.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextLayoutTest,
+    ::testing::Values(LayoutCase{"wraps_after_the_space", "hello world", 0, true, 35, 0, 1, 11, 0, 29, 20, 20, 11},
+                      LayoutCase{"long_word_wraps_where_it_fits", "hello", 0, true, 16, 0, 1, 5, 0, 14, 20, 9, 11},
+                      LayoutCase{"no_wrap_one_line", "hello world", 0, false, 35, 0, 1, 11, 0, 54, 10, 49, 1},
+                      LayoutCase{"right_aligned", "he", 0x10, false, 0, 20, 1, 2, 8, 12, 10, 15, 1},
+                      LayoutCase{"centred", "he", 0x08, false, 0, 20, 1, 2, 4, 12, 10, 11, 1},
+                      LayoutCase{"both_bits_is_left", "he", 0x18, false, 0, 20, 1, 2, 0, 12, 10, 7, 1},
+                      LayoutCase{"scaled", "he", 0, false, 0, 0, 2, 2, 0, 24, 20, 14, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BitmapFontContent, TheShippedDebugFontReads) {
     auto device = createNullContext();
     setCurrentDevice(device);

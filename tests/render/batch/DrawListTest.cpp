@@ -74,6 +74,37 @@ TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
     device->shutdown();
 }
 
+// The list's override params stand for every item's own on the plain submit too: both items draw at the
+// override's matrix, bound once, and the items' own matrices are never used.
+TEST(DrawListTest, OverrideParamsReplaceEveryItemsOwnOnSubmit) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 16;
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
+    DrawList list(device);
+    for (int i = 0; i < 2; ++i) {
+        DrawItem item;
+        item.mesh = mesh.get();
+        item.material = &material;
+        item.params = &right;
+        list.items().push_back(item);
+    }
+    list.setOverrideParams(&left);
+    const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        list.beginPass(DrawPassDesc{});
+        list.depthStencilKey().depthTest = false;
+        return list.submit(encoder);
+    });
+    EXPECT_EQ(submitted, 2u);
+    EXPECT_EQ(list.bindCounts().params, 1u);
+    test::expectPixel(image, 4, 8, {255, 255, 255, 255}); // the override's square: x 2..6
+    test::expectPixel(image, 11, 8, {0, 0, 0, 255});      // the items' own square is never drawn
+    device->shutdown();
+}
+
 TEST(DrawListTest, DepthStencilStatesAreCachedByTheWholeKey) {
     auto device = createNullContext();
     DrawList list(device);
