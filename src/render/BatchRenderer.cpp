@@ -970,6 +970,13 @@ uint32_t BatchRenderer::renderFrame(float frameArgument) {
     return draws;
 }
 
+std::pair<int, int> grownGlyphAtlasSize(int width, int height) {
+    constexpr int kLargest = 2048;
+    if (width < 1 || height < 1) return {width, height};
+    if (height < kLargest) return {width, std::min(height <= kLargest / 2 ? 2 * height : kLargest, kLargest)};
+    return {width >= kLargest ? width : std::min(width <= kLargest / 2 ? 2 * width : kLargest, kLargest), height};
+}
+
 BlendFactors blendFactorsFor(uint32_t state) {
     constexpr uint32_t kZero = 0, kOne = 1, kOneMinusSourceColour = 3, kSourceAlpha = 4, kOneMinusSourceAlpha = 5,
                        kDestinationColour = 6;
