@@ -168,12 +168,15 @@ TEST_F(GlDeviceTest, BufferBytesAreCountedWhileTheBufferLives) {
     QL_REQUIRE_GL(device_);
     FrameStatistics& stats = *device_->frameStatistics();
     const uint64_t before = stats.total(FrameTotal::kBufferBytes);
+    const uint64_t cpuBefore = stats.total(FrameTotal::kOtherBytes);
     auto buffer = device_->createBuffer(1000, 0, 0);
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before + 1000);
+    EXPECT_EQ(stats.total(FrameTotal::kOtherBytes), cpuBefore + 1000); // its CPU copy
     EXPECT_GE(stats.counter(FrameCounter::kBufferCreatedBytes), 1000u);
     buffer->releaseNative();
     buffer->releaseNative(); // once only
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    EXPECT_EQ(stats.total(FrameTotal::kOtherBytes), cpuBefore);
     buffer.reset();
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
     std::shared_ptr<GpuBuffer> huge;
@@ -201,6 +204,13 @@ TEST_F(GlDeviceTest, TextureBytesAreCountedWhileTheTextureLives) {
     auto second = device_->createTextureWithData(desc, MappedBuffer(), 0);
     second.reset(); // dropping the last reference takes the bytes out too
     EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before);
+    // Texels given with the creation are this frame's texture uploads; a creation without them uploads none.
+    const uint64_t uploadedBefore = stats.counter(FrameCounter::kTextureUploadBytes);
+    EXPECT_NE(device_->createTextureWithData(desc, MappedBuffer(), 0), nullptr);
+    EXPECT_EQ(stats.counter(FrameCounter::kTextureUploadBytes), uploadedBefore);
+    MappedBuffer texels = MappedBuffer::createAnonymous(16 * 8 * 4);
+    EXPECT_NE(device_->createTextureWithData(desc, texels, 0), nullptr);
+    EXPECT_EQ(stats.counter(FrameCounter::kTextureUploadBytes), uploadedBefore + texels.length());
 }
 
 TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
