@@ -351,6 +351,8 @@ private:
                   const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba, const QuadRect& uv);
     void sinkTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
                        const BatchVertex* vertices, size_t count);
+    // A rectangle under the projection in force, in the frame's pixels (its bounding box).
+    QuadRect screenBoundsOf(const QuadRect& rect) const;
     bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
     void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();
