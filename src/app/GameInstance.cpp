@@ -242,6 +242,14 @@ bool GameInstance::start(const ConfigBase* config) {
         addToStage(*popups, stage_.get());
     }
     touchDispatcher_->addReceiver(stage_.get());
+    // From the start on the top and bottom insets are 0 and the sides are the reduced ones; a surface whose
+    // size the shell already gave is laid out with them at once.
+    setSafeAreaTopOverride(0);
+    setSafeAreaBottomOverride(0);
+    reduceSafeAreaInsets();
+    if (previousWidth_ > 0 && previousHeight_ > 0) {
+        applyStageLayout(previousWidth_, previousHeight_);
+    }
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.
     registerStandardPopupKinds();

@@ -11,6 +11,7 @@
 #include "data/rows/DataTable09.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "render/ScreenMetrics.h"
 
 namespace ql {
 
@@ -191,7 +192,8 @@ void HttpEventSender::place() {
     host.margin = margin;
     host.widthPercent = widthPercent;
     host.heightPercent = heightPercent;
-    host.placeWebView(screenWidth_, screenHeight_, WebViewInsets{});
+    const SafeAreaInsets insets = safeAreaInsets(); // the page keeps clear of the notch and rounded corners
+    host.placeWebView(screenWidth_, screenHeight_, {insets.top, insets.right, insets.bottom, insets.left});
     placePending_ = false;
 }
 

@@ -108,9 +108,28 @@ BatchRenderer::Batch& BatchRenderer::newBatch() {
     return batch;
 }
 
+QuadRect BatchRenderer::screenBoundsOf(const QuadRect& rect) const {
+    // The corners through the projection in force (clip space), then into the frame's pixels.
+    const float* m = projection_.m;
+    const float xs[2] = {rect.left, rect.right};
+    const float ys[2] = {rect.top, rect.bottom};
+    QuadRect out{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const float x = xs[i & 1], y = ys[i >> 1];
+        const float px = (m[0] * x + m[4] * y + m[12] + 1.0f) * 0.5f * static_cast<float>(width_);
+        const float py = (1.0f - (m[1] * x + m[5] * y + m[13])) * 0.5f * static_cast<float>(height_);
+        out = i == 0 ? QuadRect{px, py, px, py}
+                     : QuadRect{std::min(out.left, px), std::min(out.top, py), std::max(out.right, px),
+                                std::max(out.bottom, py)};
+    }
+    return out;
+}
+
 BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
-                                              const QuadRect& bounds) {
+                                              const QuadRect& shapeBounds) {
     Batch* target = nullptr;
+    // Under a pushed projection the shape's numbers are in other units: overlaps are judged where it lands.
+    const QuadRect bounds = projectionStack_.empty() ? shapeBounds : screenBoundsOf(shapeBounds);
     const BinRange range = binsOf(bounds);
     const size_t floor = std::max(mergeFloor_, batchCount_ > kMergeWindow ? batchCount_ - kMergeWindow : size_t{0});
     for (size_t i = batchCount_; i > floor; --i) {
@@ -971,6 +990,13 @@ uint32_t BatchRenderer::renderFrame(float frameArgument) {
     const uint32_t draws = renderFrame(0.0f);
     retrying_ = false;
     return draws;
+}
+
+std::pair<int, int> grownGlyphAtlasSize(int width, int height) {
+    constexpr int kLargest = 2048;
+    if (width < 1 || height < 1) return {width, height};
+    if (height < kLargest) return {width, std::min(height <= kLargest / 2 ? 2 * height : kLargest, kLargest)};
+    return {width >= kLargest ? width : std::min(width <= kLargest / 2 ? 2 * width : kLargest, kLargest), height};
 }
 
 BlendFactors blendFactorsFor(uint32_t state) {

@@ -75,6 +75,10 @@ public:
     virtual void growGlyphAtlas() {}
 };
 
+// The size a glyph atlas of width x height grows to when one frame's glyphs do not fit: twice as high up to
+// 2048, then (at 2048 high or more) twice as wide up to 2048; unchanged when it can grow no more or is empty.
+std::pair<int, int> grownGlyphAtlasSize(int width, int height);
+
 // The second colour is what programs that mix two colours read (the outline of outlined text), bytes
 // R, G, B, A premultiplied; the other programs ignore it.
 struct BatchVertex {
@@ -347,6 +351,8 @@ private:
                   const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba, const QuadRect& uv);
     void sinkTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
                        const BatchVertex* vertices, size_t count);
+    // A rectangle under the projection in force, in the frame's pixels (its bounding box).
+    QuadRect screenBoundsOf(const QuadRect& rect) const;
     bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
     void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();

@@ -352,6 +352,10 @@ bool GlyphCache::uploadDirtyRows(const std::shared_ptr<ql3dContext>& device) {
 }
 
 GlyphCache* createGlyphAtlas(int width, int height) { return GlyphCache::create(width, height); }
+void resetGlyphCache() {
+    GlyphCache::destroy();
+    ++gLayoutGeneration;
+}
 int glyphAtlasWidth() { return GlyphCache::get() != nullptr ? GlyphCache::get()->atlasWidth() : 0; }
 int glyphAtlasHeight() { return GlyphCache::get() != nullptr ? GlyphCache::get()->atlasHeight() : 0; }
 const TextureSlot* glyphAtlasTextureSlot() {

@@ -148,6 +148,9 @@ private:
 
 // The process-wide atlas as the renderer sees it (zero sizes and a null slot without a cache).
 GlyphCache* createGlyphAtlas(int width, int height);
+// Destroys the process-wide cache and moves the layout generation on, so that every laid-out text takes
+// its glyphs again from the cache made next (createGlyphAtlas).
+void resetGlyphCache();
 int glyphAtlasWidth();
 int glyphAtlasHeight();
 const TextureSlot* glyphAtlasTextureSlot();

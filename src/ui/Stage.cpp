@@ -72,6 +72,19 @@ void Stage::drawRoot(BatchRenderer& renderer, uint32_t drawSequence, float dt) {
 
 uint32_t Stage::glyphAtlasGeneration() const { return GlyphCache::layoutGeneration(); }
 
+void Stage::growGlyphAtlas() {
+    const int width = glyphAtlasWidth();
+    const int height = glyphAtlasHeight();
+    const auto [grownWidth, grownHeight] = grownGlyphAtlasSize(width, height);
+    if (grownWidth == width && grownHeight == height) {
+        return;
+    }
+    resetGlyphCache();
+    if (createGlyphAtlas(grownWidth, grownHeight) == nullptr) {
+        createGlyphAtlas(width, height); // an atlas the platform refuses: keep the size that worked
+    }
+}
+
 uint32_t Stage::drawFrame(BatchRenderer& renderer, int widthPixels, int heightPixels, float dt) {
     pass_ += kPassStep;
     if (pass_ == 0) {

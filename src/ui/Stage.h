@@ -78,6 +78,8 @@ public:
     // the glyph atlas is the glyph cache's.
     void drawRoot(BatchRenderer& renderer, uint32_t drawSequence, float dt) override;
     uint32_t glyphAtlasGeneration() const override;
+    // The glyph cache is made anew with the larger atlas (see grownGlyphAtlasSize); the texts lay out again.
+    void growGlyphAtlas() override;
     // Typesets the visible text fields and rasterises their glyphs (before the atlas texture is made).
     void prepareGlyphs();
     // The glyph atlas texture that texts draw with (none: texts draw no glyphs).

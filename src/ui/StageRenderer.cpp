@@ -255,7 +255,10 @@ StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(devi
 uint32_t StageRenderer::draw(Stage& stage, const std::shared_ptr<ql3dRenderEncoder>& encoder, int width, int height,
                              float dt) {
     pushRenderContext(encoder);
-    renderer_.beginFrame(width, height);
+    // The full-screen viewport with the stage's safe-area insets: what the renderer's logical clips, stage
+    // fits and screen points measure from.
+    renderer_.beginFrameWithOffset(width, height, stage.insetLeft(), stage.insetRight(), stage.insetTop(),
+                                   stage.insetBottom());
     renderer_.setScale(stage.scale());
     if (GlyphCache::get() != nullptr) {
         stage.prepareGlyphs();  // the glyphs of this frame are in the atlas

@@ -74,6 +74,26 @@ TEST_F(SafeAreaReduction, WithoutARightInsetTheEdgesStayMeasuredAndTheNextCallTr
     EXPECT_EQ(insets.left, 21u);
 }
 
+// The start takes the top and bottom insets away whatever the screen reports; the sides stay measured
+// while there is no right inset, and a surface the shell sized before the start is laid out at once.
+TEST_F(SafeAreaReduction, TheStartZeroesTopAndBottomAndLaysOutTheSizedSurface) {
+    resetInsets(44, 0, 34, 30);
+    GameInstance game;
+    game.onResize(1334, 750);
+    game.start(nullptr);
+    SafeAreaInsets insets = safeAreaInsets();
+    EXPECT_EQ(insets.top, 0u);
+    EXPECT_EQ(insets.bottom, 0u);
+    EXPECT_EQ(insets.left, 30u);
+    gMeasured[3] = 40; // still measured live
+    EXPECT_EQ(safeAreaLeftInsetPixels(), 40u);
+    ASSERT_NE(game.getStage(), nullptr);
+    EXPECT_FLOAT_EQ(game.getStage()->viewport().right, 1334.0f);
+    EXPECT_FLOAT_EQ(game.getStage()->insetTop(), 0.0f);
+    EXPECT_FLOAT_EQ(game.getStage()->insetLeft(), 30.0f);
+    EXPECT_FLOAT_EQ(game.getStage()->scale(), computeUiScale(1334, 750, 30, 0));
+}
+
 TEST_F(SafeAreaReduction, AnOverriddenRightInsetIsReducedLikeAMeasuredOne) {
     resetInsets(0, 0, 0, 0);
     setSafeAreaRightOverride(132);

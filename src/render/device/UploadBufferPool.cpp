@@ -246,8 +246,9 @@ UploadBufferPool::Placed UploadBufferPool::upload(const void* bytes, uint32_t si
     currentBlock_ = nullptr;
     placed.buffer = block->buffer;
     placed.offset = static_cast<uint32_t>(block->header.used);
-    block->header.used = static_cast<int32_t>(std::min<uint32_t>(
-        alignUp(placed.offset + size, alignment), static_cast<uint32_t>(block->header.start) + blockSize_));
+    // The range's size rounded up to the alignment follows the range (blocks never pass their end).
+    block->header.used = static_cast<int32_t>(std::min<uint64_t>(
+        uint64_t{placed.offset} + alignUp(size, alignment), static_cast<uint64_t>(block->header.start) + blockSize_));
     return placed;
 }
 

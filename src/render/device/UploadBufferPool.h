@@ -133,8 +133,8 @@ protected:
     void purge(int64_t now);
     void freeBlock(Block* block);
 
-    std::weak_ptr<ql3dContext> device_;
     std::vector<std::shared_ptr<CommandBuffer>> commandBuffers_;
+    std::weak_ptr<ql3dContext> device_;
     uint32_t usage_;
     Block* head_ = nullptr;
     std::shared_ptr<GpuBuffer> currentBuffer_;

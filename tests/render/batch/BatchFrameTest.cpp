@@ -169,6 +169,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderFrameTest,
                                            RetryCase{"emptied_twice_grows_the_atlas", 2, 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(BatchFrame, TheGlyphAtlasGrowsHigherFirstThenWiderUpTo2048) {
+    const struct {
+        int width, height, grownWidth, grownHeight;
+    } cases[] = {
+        {512, 512, 512, 1024},     {512, 1500, 512, 2048},   {512, 2048, 1024, 2048},
+        {1500, 2048, 2048, 2048},  {2048, 2048, 2048, 2048}, {4096, 4096, 4096, 4096},
+        {0, 512, 0, 512},          {512, 0, 512, 0},
+    };
+    for (const auto& c : cases) {
+        const auto [width, height] = grownGlyphAtlasSize(c.width, c.height);
+        EXPECT_EQ(width, c.grownWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(height, c.grownHeight) << c.width << "x" << c.height;
+    }
+}
+
 TEST(BatchFrame, TheDrawSequenceIsTheNextMultipleOf1024) {
     BatchRenderer renderer(createNullContext());
     CountingRoot root;

@@ -212,6 +212,33 @@ TEST(BatchRenderer, ProjectionsMapQuadsUntilPopped) {
     EXPECT_EQ(renderer.projectionDepth(), 0u);
 }
 
+// A quad drawn under a pushed projection is judged where the projection puts it on screen: it does not
+// join a batch drawn before one it covers there, and a later screen quad over it does not move before it.
+TEST(BatchRenderer, QuadsUnderAProjectionMergeByWhereTheyLand) {
+    auto device = createNullContext();
+    std::array<std::shared_ptr<GpuTexture>, 2> textures;
+    for (auto& t : textures) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        t = device->createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
+        ASSERT_NE(t, nullptr);
+    }
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 64);
+    renderer.addQuad(textures[0], 0, kLeft, kRed);
+    renderer.addQuad(textures[1], 0, kRight, kRed);
+    renderer.pushProjection(orthographicProjection(0, 6.4f, 6.4f, 0, -1, 1)); // ten pixels a unit
+    renderer.addQuad(textures[0], 0, {4, 0, 5, 1}, kRed);                  // on screen: over kRight
+    EXPECT_EQ(renderer.batchCount(), 3u);
+    renderer.addQuad(textures[0], 0, {0, 2, 1, 3}, kRed); // same space, nothing after it: joins
+    EXPECT_EQ(renderer.batchCount(), 3u);
+    renderer.popProjection();
+    renderer.addQuad(textures[1], 0, {42, 2, 48, 8}, kRed); // screen units again, over the projected quad
+    EXPECT_EQ(renderer.batchCount(), 4u);
+    renderer.addQuad(textures[0], 0, {20, 40, 30, 50}, kRed); // clear of everything after batch 2: joins it
+    EXPECT_EQ(renderer.batchCount(), 4u);
+}
+
 TEST(BatchRenderer, CurrentRendererStack) {
     auto device = createNullContext();
     BatchRenderer a(device);

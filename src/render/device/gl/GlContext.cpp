@@ -121,9 +121,20 @@ GlBuffer::GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t st
 
 GlBuffer::~GlBuffer() { releaseNative(); }
 
+void GlBuffer::onCreated() {
+    countMemory();
+    auto device = device_.lock();
+    if (device && !shadow_.empty() && countedCopyBytes_.exchange(shadow_.size()) == 0) {
+        device->frameStatistics()->addTotal(FrameTotal::kOtherBytes, static_cast<int64_t>(shadow_.size()));
+    }
+}
+
 void GlBuffer::releaseNative() {
     auto device = device_.lock();
     uncountMemory(); // the bytes leave the live total when the native buffer goes
+    if (const uint64_t copy = countedCopyBytes_.exchange(0); copy != 0 && device) {
+        device->frameStatistics()->addTotal(FrameTotal::kOtherBytes, -static_cast<int64_t>(copy));
+    }
     const uint32_t name = name_;
     name_ = 0;
     if (name == 0) return;

@@ -94,7 +94,8 @@ public:
     // The device's uniform-buffer offset alignment: sub-allocations of upload pools bind at such offsets.
     uint32_t alignment() const override { return alignment_; }
     void releaseNative() override;
-    void onCreated() override { countMemory(); }
+    // Counts the GL storage (buffer bytes) and the CPU copy (CPU-side bytes) into the device's totals.
+    void onCreated() override;
     // GL thread: binds the buffer to `target` and brings the GL storage up to the CPU copy. The first bind
     // allocates the storage with the contents (a static-draw hint for private storage, stream-draw else);
     // later binds send only the byte range written since the last one: a whole-buffer write orphans the old
@@ -118,6 +119,7 @@ private:
     uint64_t mappedLength_ = 0;
     uint32_t access_ = 0; // of the open mapping: 0 read-write, 1 read, 2 write
     uint32_t alignment_ = 16;
+    std::atomic<uint64_t> countedCopyBytes_{0}; // the CPU copy's bytes in the CPU-side total, until release
 };
 
 class GlTexture final : public GpuTexture {

@@ -218,12 +218,15 @@ TEST_F(GlDeviceTest, BufferBytesAreCountedWhileTheBufferLives) {
     QL_REQUIRE_GL(device_);
     FrameStatistics& stats = *device_->frameStatistics();
     const uint64_t before = stats.total(FrameTotal::kBufferBytes);
+    const uint64_t cpuBefore = stats.total(FrameTotal::kOtherBytes);
     auto buffer = device_->createBuffer(1000, 0, 0);
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before + 1000);
+    EXPECT_EQ(stats.total(FrameTotal::kOtherBytes), cpuBefore + 1000); // its CPU copy
     EXPECT_GE(stats.counter(FrameCounter::kBufferCreatedBytes), 1000u);
     buffer->releaseNative();
     buffer->releaseNative(); // once only
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    EXPECT_EQ(stats.total(FrameTotal::kOtherBytes), cpuBefore);
     buffer.reset();
     EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
     std::shared_ptr<GpuBuffer> huge;
