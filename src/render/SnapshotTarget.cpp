@@ -102,8 +102,13 @@ void SnapshotTarget::end() {
     popRenderContext();
     encoder_->endEncoding();
     commands_->commit();
+    lastCommitted_ = std::move(commands_);
     encoder_.reset();
-    commands_.reset();
+}
+
+void SnapshotTarget::waitUntilDrawn() {
+    if (lastCommitted_) lastCommitted_->waitUntilCompleted();
+    lastCommitted_.reset();
 }
 
 bool SnapshotTarget::render(const std::function<void(BatchRenderer&)>& draw, uint32_t key) {
@@ -133,7 +138,7 @@ bool SnapshotTarget::readPixels(uint8_t* destination, size_t capacity) {
     if (bytes == nullptr) return false;
     std::memcpy(destination, bytes, length);
     buffer->unmap();
-    if (device_->backend() == GpuBackend::kGl) { // OpenGL keeps rows bottom first
+    if (device_->deviceProperty(2) == 0) { // rows stored bottom first (OpenGL): turn them top first
         std::vector<uint8_t> row(rowBytes);
         for (int i = 0; i < height_ / 2; ++i) {
             uint8_t* a = destination + static_cast<size_t>(i) * rowBytes;
@@ -152,6 +157,7 @@ void SnapshotTarget::release() {
         end();
     }
     releaseTexture();
+    lastCommitted_.reset();
     keys_.clear();
     passes_.clear();
 }

@@ -63,6 +63,8 @@ public:
     // copy. False when the destination is too small or nothing could be read.
     bool readPixels(uint8_t* destination, size_t capacity);
 
+    // Blocks until the device has run the last committed drawing (nothing when none was committed).
+    void waitUntilDrawn();
     // Drops the texture, the passes and an open drawing.
     void release();
     // Drops only the texture (and the target it belongs to); nothing can be drawn afterwards.
@@ -78,6 +80,7 @@ private:
     std::vector<std::shared_ptr<PassDescription>> passes_;
     std::shared_ptr<CommandBuffer> commands_;
     std::shared_ptr<ql3dRenderEncoder> encoder_;
+    std::shared_ptr<CommandBuffer> lastCommitted_;
     int depth_ = 0;
 };
 

@@ -48,6 +48,8 @@ bool OffscreenImage::preRender(BatchRenderer& like) {
     const int count = std::max(content_->getFrameCount(), 1);
     std::vector<std::unique_ptr<SnapshotTarget>> frames;
     for (int i = 0; i < count; ++i) {
+        // At most two frames in flight: a frame starts once the one two before it has been drawn.
+        if (i >= 2) frames[static_cast<size_t>(i - 2)]->waitUntilDrawn();
         auto target = std::make_unique<SnapshotTarget>(like.device(), width_, height_, &like);
         content_->gotoAndStop(i); // each texture holds exactly its frame
         if (!target->valid() || !renderInto(*target, like, 0.0f)) {
