@@ -70,6 +70,11 @@ std::shared_ptr<PassDescription> SnapshotTarget::passFor(uint32_t key, bool& cre
     return make(key);
 }
 
+QuadRect SnapshotTarget::uprightCoordinates() const {
+    if (device_ && device_->deviceProperty(2) != 0) return QuadRect{0, 0, 1, 1};
+    return QuadRect{0, 1, 1, 0};
+}
+
 BatchRenderer* SnapshotTarget::begin(uint32_t key) {
     if (!framebuffer_ || !renderer_) return nullptr;
     if (depth_ == 0) {

@@ -23,6 +23,7 @@ class PassDescription;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
+struct QuadRect;
 
 class SnapshotTarget {
 public:
@@ -38,8 +39,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // The colour texture (null when the device made none, or after release). Its rows are stored bottom
-    // first on OpenGL: draw it with v running from 1 at the top to 0 at the bottom.
+    // first on OpenGL and top first on Metal: draw it with uprightCoordinates.
     std::shared_ptr<GpuTexture> texture() const;
+    // The texture rectangle (u0, v0, u1, v1) that shows the texture upright on a quad whose first corner is
+    // its top-left: v runs from 1 at the top where rows are stored bottom first (device property 2 clear:
+    // OpenGL), from 0 where they are stored top first (Metal).
+    QuadRect uprightCoordinates() const;
     bool valid() const { return framebuffer_ != nullptr; }
 
     // The cached pass of a key. When four passes are cached already the first is handed out and `created`

@@ -95,21 +95,26 @@ TEST(SnapshotTarget, DrawsIntoItsTextureAndReadsItBackTopRowFirst) {
 }
 
 // Rows written into the texture come back top first: as stored where the device keeps rows top first
-// (Metal, row-order property 2 set), reversed where it keeps them bottom first (OpenGL).
+// (Metal, row-order property 2 set), reversed where it keeps them bottom first (OpenGL); quads show the
+// texture upright with v running from 0 at the top on the first, from 1 on the second.
 TEST(SnapshotTarget, ReadBackTurnsRowsByTheDevicesRowOrder) {
     struct Case {
         const char* name;
         std::shared_ptr<ql3dContext> device;
         uint64_t rowOrder;
         bool reversed;
+        std::array<float, 4> upright;
     };
-    const Case cases[] = {{"metal", createMetalContext(), 1, false}, {"gl", test::makeGlDevice(), 0, true}};
+    const Case cases[] = {{"metal", createMetalContext(), 1, false, {0, 0, 1, 1}},
+                          {"gl", test::makeGlDevice(), 0, true, {0, 1, 1, 0}}};
     for (const Case& c : cases) {
         if (!c.device) continue; // no GL on this machine
         EXPECT_EQ(c.device->deviceProperty(2), c.rowOrder) << c.name;
         {
             SnapshotTarget target(c.device, 2, 3);
             ASSERT_TRUE(target.texture()) << c.name;
+            const QuadRect uv = target.uprightCoordinates();
+            EXPECT_EQ((std::array<float, 4>{uv.left, uv.top, uv.right, uv.bottom}), c.upright) << c.name;
             std::vector<uint8_t> rows(2 * 3 * 4);
             for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i / 8 + 1); // row r holds r + 1
             MappedBuffer data = MappedBuffer::createAnonymous(rows.size());
