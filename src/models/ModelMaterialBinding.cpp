@@ -254,9 +254,7 @@ bool ModelMaterialBinding::bind(ql3dRenderEncoder& encoder, const ModelMaterial&
     values.materialFloat = material.evaluate();
     for (size_t h = 0; h < values.flipped.size(); ++h) values.flipped[h] = material.textureHolders[h].flipped;
     if (device_ != nullptr) {
-        const auto& properties = device_->deviceProperties();
-        const auto found = properties.find(2);
-        values.rowsTopFirst = found != properties.end() && found->second.first != 0 ? 1 : 0;
+        values.rowsTopFirst = device_->deviceProperty(2) != 0 ? 1 : 0;
     }
     // The hooks are the material's own; they may not change what the binding reads from it.
     writeModelMaterialUniforms(encoder, layouts, const_cast<ModelMaterial*>(&material), values, pool, variant);

@@ -158,11 +158,14 @@ bool blitFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, const std
     PassResources& r = resourcesOf(device);
     DepthStencilDesc desc;
     desc.depthCompare = 7;
-    desc.front.compare = desc.back.compare = 7;
-    const auto depthState = depthStateFor(r, *device, 1u << 31, desc); // the blit's own kind
+    for (StencilFace* face : {&desc.front, &desc.back}) {
+        face->compare = 7;
+        face->readMask = face->writeMask = 0;
+    }
+    // Kind 1: a fill with flags 1 builds the very same state (no depth write, stencil off), so they share it.
+    const auto depthState = depthStateFor(r, *device, 1, desc);
     if (!r.blitVertices) {
-        const auto found = device->deviceProperties().find(2);
-        const float c = found != device->deviceProperties().end() && found->second.first != 0 ? 1.0f : 0.0f;
+        const float c = device->deviceProperty(2) != 0 ? 1.0f : 0.0f; // rows stored top first: v = 1 at the bottom
         const float vertices[24] = {-1, -1, 0, c,     1, -1, 1, c, 1, 1, 1, 1 - c,
                                     -1, -1, 0, c,     1, 1,  1, 1 - c, -1, 1, 0, 1 - c};
         r.blitVertices = staticBuffer(*device, vertices, 24);

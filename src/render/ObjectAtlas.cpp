@@ -76,13 +76,7 @@ bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Mate
         target_.height > 2 * neededHeight) {
         if (!target_.ensureSize(*device_, std::max(neededWidth, target_.width), neededHeight)) return false;
     }
-    auto commands = device_->mainCommandQueue()->commandBuffer();
-    RenderPassDesc pass;
-    pass.colorAttachments[0].loadAction = 2;
-    pass.colorAttachments[0].storeAction = 1;
-    pass.colorAttachments[0].clearValue = 0;
-    pass.depthAttachment.loadAction = 2;
-    auto encoder = commands ? commands->renderEncoder(device_->createPassDescription(pass), target_.framebuffer()) : nullptr;
+    const auto encoder = target_.beginFullPass(*device_);
     if (!encoder) return false;
     list.resetBoundState();
     auto drawAt = [&](const AtlasObject& object, int32_t x, int32_t y, Material* overrideMaterial) {
@@ -107,8 +101,7 @@ bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Mate
         }
     }
     list.releaseInstanceBuffer();
-    encoder->endEncoding();
-    commands->commit();
+    target_.endPass();
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -76,6 +78,55 @@ bool OffscreenTarget::ensureSize(ql3dContext& device, int32_t newWidth, int32_t 
 
 std::shared_ptr<GpuTexture> OffscreenTarget::texture() const {
     return framebuffer_ ? framebuffer_->colorAttachment(0) : nullptr;
+}
+
+std::shared_ptr<ql3dRenderEncoder> OffscreenTarget::beginPass(ql3dContext& device,
+                                                             const std::shared_ptr<CommandBuffer>& commands, float x,
+                                                             float y, float w, float h, bool ownsCommandBuffer) {
+    if (encoder_ || !framebuffer_ || !commands) return nullptr;
+    ownsCommandBuffer_ = ownsCommandBuffer;
+    if (!passDescription_) {
+        uint32_t packed = 0;
+        for (const float value : clearColour) {
+            packed = (packed << 8) | static_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+        }
+        RenderPassDesc desc;
+        desc.colorAttachments[0].loadAction = 2;
+        desc.colorAttachments[0].storeAction = 1;
+        desc.colorAttachments[0].clearValue = packed;
+        desc.setDepthClear(1.0f);
+        if (wantsDepth) desc.depthAttachment.loadAction = 2;
+        if (wantsStencil) desc.stencilAttachment.loadAction = 2;
+        passDescription_ = device.createPassDescription(desc);
+    }
+    encoder_ = passDescription_ ? commands->renderEncoder(passDescription_, framebuffer_) : nullptr;
+    if (!encoder_) {
+        ownsCommandBuffer_ = true;
+        return nullptr;
+    }
+    encoder_->setViewport(x, y, w, h, 0.0f, 1.0f);
+    return encoder_;
+}
+
+std::shared_ptr<ql3dRenderEncoder> OffscreenTarget::beginPassOnNewCommandBuffer(ql3dContext& device, float x, float y,
+                                                                               float w, float h) {
+    const auto queue = device.mainCommandQueue();
+    return beginPass(device, queue ? queue->commandBuffer() : nullptr, x, y, w, h, true);
+}
+
+std::shared_ptr<ql3dRenderEncoder> OffscreenTarget::beginFullPass(ql3dContext& device) {
+    return beginPassOnNewCommandBuffer(device, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+}
+
+void OffscreenTarget::endPass() {
+    if (!encoder_) return;
+    encoder_->endEncoding();
+    if (ownsCommandBuffer_ && encoder_->commandBuffer()) {
+        encoder_->commandBuffer()->enqueue();
+        encoder_->commandBuffer()->commit();
+    }
+    ownsCommandBuffer_ = true;
+    encoder_.reset();
 }
 
 void writeFlipRow(int originFlag, bool flip, uint8_t* buffer, uint32_t capacity, uint32_t* length, int32_t offset) {

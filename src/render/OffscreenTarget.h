@@ -11,9 +11,12 @@
 
 namespace ql {
 
+class CommandBuffer;
 class GpuTexture;
+class PassDescription;
 class ql3dContext;
 class ql3dFramebuffer;
+class ql3dRenderEncoder;
 
 struct OffscreenFormats {
     uint32_t color = 0;
@@ -32,6 +35,8 @@ public:
     bool wantsColour = true;
     bool mipmapped = false;
     bool highPrecision = false;
+    // The colour every pass starts from (R, G, B, A, 0 to 1).
+    float clearColour[4] = {0, 0, 0, 0};
 
     // Colour: 0 without colour, else BGRA8 (80), or RGBA16F (115) for high precision where supported.
     // Depth and stencil: the smallest supported format that holds what is wanted (the most precise for
@@ -53,8 +58,28 @@ public:
     // The framebuffer's first colour texture (what the target shows), or null.
     std::shared_ptr<GpuTexture> texture() const;
 
+    // Opens a pass over the target on `commands`, its viewport on (x, y, w, h) with depths 0 to 1. The pass
+    // description is made by the first pass and kept: colour cleared to clearColour (0xRRGGBBAA, each
+    // value x 255) and stored, depth (cleared to 1.0) and stencil cleared where the target has them. With
+    // ownsCommandBuffer, endPass enqueues and commits the command buffer. Null (nothing opened) without a
+    // framebuffer, while a pass is open, or when the command buffer gives no encoder.
+    std::shared_ptr<ql3dRenderEncoder> beginPass(ql3dContext& device, const std::shared_ptr<CommandBuffer>& commands,
+                                                 float x, float y, float w, float h, bool ownsCommandBuffer);
+    // beginPass on a new command buffer of the device's main queue, which the pass owns.
+    std::shared_ptr<ql3dRenderEncoder> beginPassOnNewCommandBuffer(ql3dContext& device, float x, float y, float w,
+                                                                   float h);
+    // The same over the whole target.
+    std::shared_ptr<ql3dRenderEncoder> beginFullPass(ql3dContext& device);
+    // Ends the open pass (commits its command buffer when the pass owns it); nothing when none is open.
+    void endPass();
+    const std::shared_ptr<ql3dRenderEncoder>& encoder() const { return encoder_; }
+    bool ownsCommandBuffer() const { return ownsCommandBuffer_; }
+
 private:
     std::shared_ptr<ql3dFramebuffer> framebuffer_;
+    std::shared_ptr<PassDescription> passDescription_;
+    std::shared_ptr<ql3dRenderEncoder> encoder_;
+    bool ownsCommandBuffer_ = true;
 };
 
 // Writes {1, -1, 0, 1} (v flipped) when `flip` is set and the texture's origin flag is 0, else

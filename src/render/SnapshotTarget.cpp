@@ -70,6 +70,11 @@ std::shared_ptr<PassDescription> SnapshotTarget::passFor(uint32_t key, bool& cre
     return make(key);
 }
 
+QuadRect SnapshotTarget::uprightCoordinates() const {
+    if (device_ && device_->deviceProperty(2) != 0) return QuadRect{0, 0, 1, 1};
+    return QuadRect{0, 1, 1, 0};
+}
+
 BatchRenderer* SnapshotTarget::begin(uint32_t key) {
     if (!framebuffer_ || !renderer_) return nullptr;
     if (depth_ == 0) {
@@ -102,8 +107,13 @@ void SnapshotTarget::end() {
     popRenderContext();
     encoder_->endEncoding();
     commands_->commit();
+    lastCommitted_ = std::move(commands_);
     encoder_.reset();
-    commands_.reset();
+}
+
+void SnapshotTarget::waitUntilDrawn() {
+    if (lastCommitted_) lastCommitted_->waitUntilCompleted();
+    lastCommitted_.reset();
 }
 
 bool SnapshotTarget::render(const std::function<void(BatchRenderer&)>& draw, uint32_t key) {
@@ -133,7 +143,7 @@ bool SnapshotTarget::readPixels(uint8_t* destination, size_t capacity) {
     if (bytes == nullptr) return false;
     std::memcpy(destination, bytes, length);
     buffer->unmap();
-    if (device_->backend() == GpuBackend::kGl) { // OpenGL keeps rows bottom first
+    if (device_->deviceProperty(2) == 0) { // rows stored bottom first (OpenGL): turn them top first
         std::vector<uint8_t> row(rowBytes);
         for (int i = 0; i < height_ / 2; ++i) {
             uint8_t* a = destination + static_cast<size_t>(i) * rowBytes;
@@ -152,6 +162,7 @@ void SnapshotTarget::release() {
         end();
     }
     releaseTexture();
+    lastCommitted_.reset();
     keys_.clear();
     passes_.clear();
 }

@@ -23,6 +23,7 @@ class PassDescription;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
+struct QuadRect;
 
 class SnapshotTarget {
 public:
@@ -38,8 +39,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // The colour texture (null when the device made none, or after release). Its rows are stored bottom
-    // first on OpenGL: draw it with v running from 1 at the top to 0 at the bottom.
+    // first on OpenGL and top first on Metal: draw it with uprightCoordinates.
     std::shared_ptr<GpuTexture> texture() const;
+    // The texture rectangle (u0, v0, u1, v1) that shows the texture upright on a quad whose first corner is
+    // its top-left: v runs from 1 at the top where rows are stored bottom first (device property 2 clear:
+    // OpenGL), from 0 where they are stored top first (Metal).
+    QuadRect uprightCoordinates() const;
     bool valid() const { return framebuffer_ != nullptr; }
 
     // The cached pass of a key. When four passes are cached already the first is handed out and `created`
@@ -63,6 +68,8 @@ public:
     // copy. False when the destination is too small or nothing could be read.
     bool readPixels(uint8_t* destination, size_t capacity);
 
+    // Blocks until the device has run the last committed drawing (nothing when none was committed).
+    void waitUntilDrawn();
     // Drops the texture, the passes and an open drawing.
     void release();
     // Drops only the texture (and the target it belongs to); nothing can be drawn afterwards.
@@ -78,6 +85,7 @@ private:
     std::vector<std::shared_ptr<PassDescription>> passes_;
     std::shared_ptr<CommandBuffer> commands_;
     std::shared_ptr<ql3dRenderEncoder> encoder_;
+    std::shared_ptr<CommandBuffer> lastCommitted_;
     int depth_ = 0;
 };
 

@@ -62,12 +62,11 @@ bool BlurBackdrop::capture(DrawContext& context, int width, int height) {
     if (!drew) {
         return false;
     }
-    // Render-target textures keep their rows bottom first: sampled with v from 1 at the top.
     const QuadRect whole{0, 0, w, h};
-    const QuadRect flipped{0, 1, 1, 0};
+    const QuadRect upright = image_->uprightCoordinates();
     auto pass = [&](SnapshotTarget& into, SnapshotTarget& from, uint32_t material) {
         const std::shared_ptr<GpuTexture> source = from.texture();
-        return into.render([&](BatchRenderer& renderer) { renderer.addQuad(source, material, whole, {1, 1, 1, 1}, flipped); });
+        return into.render([&](BatchRenderer& renderer) { renderer.addQuad(source, material, whole, {1, 1, 1, 1}, upright); });
     };
     return pass(*across_, *image_, DrawContext::kBlurAcrossMaterial) &&
            pass(*image_, *across_, DrawContext::kBlurDownMaterial);
@@ -97,7 +96,7 @@ bool BlurBackdrop::draw(DrawContext& context, const Matrix2x3& /*parentMatrix*/,
     uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
     return context.addQuad(Matrix2x3{}, context.viewport, image_->texture(), DrawContext::kImageMaterial, {1, 1, 1, 1},
-                           colour, {0, 1, 1, 0});
+                           colour, image_->uprightCoordinates());
 }
 
 } // namespace ql

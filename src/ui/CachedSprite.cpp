@@ -79,8 +79,8 @@ bool CachedSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
     if (!context.measuring && !texture) {
         return false;
     }
-    // Render-target textures keep their rows bottom first: v runs from 1 at the top to 0.
-    return context.addQuad(matrix, content_, texture, DrawContext::kImageMaterial, {1, 1, 1, 1}, colour, {0, 1, 1, 0});
+    return context.addQuad(matrix, content_, texture, DrawContext::kImageMaterial, {1, 1, 1, 1}, colour,
+                           target_ ? target_->uprightCoordinates() : QuadRect{0, 1, 1, 0});
 }
 
 } // namespace ql

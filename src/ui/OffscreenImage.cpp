@@ -48,6 +48,8 @@ bool OffscreenImage::preRender(BatchRenderer& like) {
     const int count = std::max(content_->getFrameCount(), 1);
     std::vector<std::unique_ptr<SnapshotTarget>> frames;
     for (int i = 0; i < count; ++i) {
+        // At most two frames in flight: a frame starts once the one two before it has been drawn.
+        if (i >= 2) frames[static_cast<size_t>(i - 2)]->waitUntilDrawn();
         auto target = std::make_unique<SnapshotTarget>(like.device(), width_, height_, &like);
         content_->gotoAndStop(i); // each texture holds exactly its frame
         if (!target->valid() || !renderInto(*target, like, 0.0f)) {
@@ -80,9 +82,9 @@ bool OffscreenImage::draw(DrawContext& context, const Matrix2x3& parentMatrix, c
     if (context.measuring || context.renderer == nullptr) {
         return context.addQuad(matrix, local, nullptr, 0, {1, 1, 1, 1}, ColorTransform{});
     }
-    std::shared_ptr<GpuTexture> texture;
+    const SnapshotTarget* shown = nullptr;
     if (isPreRendered()) {
-        texture = frames_[static_cast<size_t>(std::clamp(lastFrame_, 0, preRenderedFrames() - 1))]->texture();
+        shown = frames_[static_cast<size_t>(std::clamp(lastFrame_, 0, preRenderedFrames() - 1))].get();
     } else if (content_) {
         if (!live_) {
             live_ = std::make_unique<SnapshotTarget>(context.renderer->device(), width_, height_, context.renderer);
@@ -95,15 +97,17 @@ bool OffscreenImage::draw(DrawContext& context, const Matrix2x3& parentMatrix, c
             pendingDt_ = 0.0f;
             lastFrame_ = content_->getCurrentFrame();
         }
-        texture = live_->texture();
+        shown = live_.get();
     }
+    const std::shared_ptr<GpuTexture> texture = shown ? shown->texture() : nullptr;
     if (!texture) {
         return false;
     }
     ColorTransform colour;
     uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
-    return context.addQuad(matrix, local, texture, DrawContext::kImageMaterial, {1, 1, 1, 1}, colour, {0, 1, 1, 0});
+    return context.addQuad(matrix, local, texture, DrawContext::kImageMaterial, {1, 1, 1, 1}, colour,
+                           shown->uprightCoordinates());
 }
 
 } // namespace ql

@@ -93,6 +93,12 @@ public:
     bool isShutDown() const { return shutDown_; }
     std::thread::id creatorThread() const { return creatorThread_; }
     const std::map<int, std::pair<uint64_t, uint64_t>>& deviceProperties() const { return properties_; }
+    // One property's first value, 0 when the device has none. Code 2 is 1 where texture rows are stored top
+    // first (Metal), 0 where they are stored bottom first (OpenGL).
+    uint64_t deviceProperty(int code) const {
+        const auto found = properties_.find(code);
+        return found != properties_.end() ? found->second.first : 0;
+    }
 
     // Listeners are called in the order added, each with the device, by shutdown, which then empties the
     // list; a listener may add or remove listeners while it runs (the calls go over a copy).

@@ -287,5 +287,56 @@ TEST(ShadowRegionPass, ViewportScissorAndRefusedRegions) {
     device->shutdown();
 }
 
+// Depth-stencil states and pipelines are made once per fill kind; a fill with flags 1 and the blit describe
+// the same state (no depth write, stencil off) and share it. Each step runs in a pass of its own that is
+// waited for, so the uniform blocks of the one before are free again and only new states count.
+TEST(FullScreenPasses, StatesAreMadeOncePerKindAndTheBlitSharesKindOne) {
+    struct Rig {
+        std::shared_ptr<ql3dContext> device = createNullContext();
+        std::shared_ptr<ql3dFramebuffer> target =
+            device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        std::shared_ptr<GpuTexture> texture =
+            device->createRenderTarget(4, 4, PixelFormat::kRgba8, 0, 2, 0, 1)->colorAttachment(0);
+        std::shared_ptr<PassDescription> pass = device->createPassDescription(RenderPassDesc{});
+        // Objects the device made while one step ran: -1 when the step drew nothing.
+        int64_t made(const std::function<bool(const std::shared_ptr<ql3dRenderEncoder>&)>& step) {
+            auto& created = static_cast<NullContext*>(device.get())->record().objectsCreated;
+            auto commands = device->mainCommandQueue()->commandBuffer();
+            auto encoder = commands->renderEncoder(pass, target);
+            const uint64_t before = created.load();
+            const bool drawn = encoder && step(encoder);
+            const uint64_t after = created.load();
+            if (encoder) encoder->endEncoding();
+            commands->commit();
+            commands->waitUntilCompleted();
+            return drawn ? static_cast<int64_t>(after - before) : -1;
+        }
+    };
+    const auto fill = [](uint32_t flags) {
+        return [flags](const std::shared_ptr<ql3dRenderEncoder>& e) { return fillFullScreen(e, flags, 0xFF, 1, 1.0f); };
+    };
+    Rig rig;
+    setCurrentDevice(rig.device);
+    const auto blit = [&rig](const std::shared_ptr<ql3dRenderEncoder>& e) { return blitFullScreen(e, rig.texture); };
+    EXPECT_GT(rig.made(fill(2)), 0); // with the shared vertex buffer and the uniform pool
+    EXPECT_EQ(rig.made(fill(2)), 0) << "a second fill of a kind makes nothing";
+    EXPECT_GE(rig.made(fill(6)), 2) << "another kind: its own depth-stencil state and pipeline";
+    EXPECT_EQ(rig.made(fill(6)), 0);
+    EXPECT_GE(rig.made(fill(1)), 2);
+    const int64_t blitAfterFillOne = rig.made(blit);
+    EXPECT_GE(blitAfterFillOne, 2) << "the blit's own pipeline and vertex buffer";
+    EXPECT_EQ(rig.made(blit), 0);
+    {
+        // On a second device the blit runs before any fill of flags 1: it makes one object more, the state.
+        Rig other;
+        setCurrentDevice(other.device);
+        EXPECT_EQ(other.made([&other](const auto& e) { return blitFullScreen(e, other.texture); }), blitAfterFillOne + 1);
+        setCurrentDevice(nullptr);
+        other.device->shutdown();
+    }
+    setCurrentDevice(nullptr);
+    rig.device->shutdown();
+}
+
 } // namespace
 } // namespace ql

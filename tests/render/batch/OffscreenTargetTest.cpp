@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <set>
 
+#include "GlTestSupport.h"
 #include "render/OffscreenTarget.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/GpuResource.h"
 #include "render/device/null/NullContext.h"
 
@@ -71,6 +76,62 @@ TEST(FlipRow, WritesTheRowOrNothing) {
     EXPECT_EQ(numberText(1234567), "1,234,567");
     EXPECT_EQ(numberText(-1234), "-1234");
     EXPECT_EQ(numberText(999), "999");
+}
+
+// A pass clears to the clear colour of the first pass (the description is kept), sets the viewport, opens
+// one pass at a time, and commits the command buffer only when the pass owns it.
+TEST(OffscreenTarget, PassesClearToTheFirstClearColourAndCommitWhatTheyOwn) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    {
+        OffscreenTarget target;
+        target.wantsDepth = true;
+        EXPECT_EQ(target.beginFullPass(*device), nullptr) << "no framebuffer yet";
+        ASSERT_TRUE(target.ensureSize(*device, 4, 4));
+        EXPECT_EQ(target.width, 16);
+        const auto readCentre = [&] {
+            std::array<uint8_t, 16 * 16 * 4> pixels{};
+            EXPECT_TRUE(static_cast<GlFramebuffer*>(target.framebuffer().get())
+                            ->readPixels(0, 0, 16, 16, pixels.data(), pixels.size(), 16 * 4));
+            const size_t i = (8 * 16 + 8) * 4;
+            return std::array<int, 4>{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+        };
+        const float colours[2][4] = {{1, 0.5f, 0, 1}, {0, 0, 1, 1}};
+        for (const auto& colour : colours) {
+            std::copy(colour, colour + 4, target.clearColour);
+            const auto encoder = target.beginFullPass(*device);
+            ASSERT_NE(encoder, nullptr);
+            EXPECT_TRUE(target.ownsCommandBuffer());
+            EXPECT_EQ(target.beginFullPass(*device), nullptr) << "one pass at a time";
+            float viewport[6]{};
+            encoder->getViewport(viewport);
+            EXPECT_EQ((std::array<float, 6>{viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]}),
+                      (std::array<float, 6>{0, 0, 16, 16, 0, 1}));
+            const auto commands = encoder->commandBuffer();
+            target.endPass();
+            EXPECT_EQ(target.encoder(), nullptr);
+            commands->waitUntilCompleted();
+            EXPECT_EQ(readCentre(), (std::array<int, 4>{255, 127, 0, 255})) << "the first pass's clear colour";
+        }
+
+        const auto commands = device->mainCommandQueue()->commandBuffer();
+        std::atomic<bool> completed{false};
+        commands->addCompletedHandler([&] { completed = true; });
+        const auto encoder = target.beginPass(*device, commands, 2, 3, 4, 5, false);
+        ASSERT_NE(encoder, nullptr);
+        EXPECT_FALSE(target.ownsCommandBuffer());
+        float viewport[6]{};
+        encoder->getViewport(viewport);
+        EXPECT_EQ((std::array<float, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+                  (std::array<float, 4>{2, 3, 4, 5}));
+        target.endPass();
+        EXPECT_TRUE(target.ownsCommandBuffer()) << "back to owning after the pass";
+        EXPECT_FALSE(completed) << "the caller's command buffer is not committed by the pass";
+        commands->commit();
+        commands->waitUntilCompleted();
+        EXPECT_TRUE(completed);
+    }
+    device->shutdown();
 }
 
 } // namespace

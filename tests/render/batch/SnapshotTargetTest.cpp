@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -8,6 +9,7 @@
 #include "render/RenderContextStack.h"
 #include "render/SnapshotTarget.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -90,6 +92,48 @@ TEST(SnapshotTarget, DrawsIntoItsTextureAndReadsItBackTopRowFirst) {
         EXPECT_EQ(at(3, 5), (std::array<int, 4>{0, 0, 255, 255})); // the clear colour below it
     }
     device->shutdown();
+}
+
+// Rows written into the texture come back top first: as stored where the device keeps rows top first
+// (Metal, row-order property 2 set), reversed where it keeps them bottom first (OpenGL); quads show the
+// texture upright with v running from 0 at the top on the first, from 1 on the second.
+TEST(SnapshotTarget, ReadBackTurnsRowsByTheDevicesRowOrder) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ql3dContext> device;
+        uint64_t rowOrder;
+        bool reversed;
+        std::array<float, 4> upright;
+    };
+    const Case cases[] = {{"metal", createMetalContext(), 1, false, {0, 0, 1, 1}},
+                          {"gl", test::makeGlDevice(), 0, true, {0, 1, 1, 0}}};
+    for (const Case& c : cases) {
+        if (!c.device) continue; // no GL on this machine
+        EXPECT_EQ(c.device->deviceProperty(2), c.rowOrder) << c.name;
+        {
+            SnapshotTarget target(c.device, 2, 3);
+            ASSERT_TRUE(target.texture()) << c.name;
+            const QuadRect uv = target.uprightCoordinates();
+            EXPECT_EQ((std::array<float, 4>{uv.left, uv.top, uv.right, uv.bottom}), c.upright) << c.name;
+            std::vector<uint8_t> rows(2 * 3 * 4);
+            for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i / 8 + 1); // row r holds r + 1
+            MappedBuffer data = MappedBuffer::createAnonymous(rows.size());
+            std::memcpy(data.data(), rows.data(), rows.size());
+            auto source = c.device->createBufferWithData(data, 1, 2);
+            auto commands = c.device->mainCommandQueue()->commandBuffer();
+            auto blit = commands->blitEncoder();
+            ASSERT_TRUE(source && blit) << c.name;
+            blit->copyBufferToTexture(source, 0, 8, target.texture(), 0, 0, 0, 2, 3);
+            blit->endEncoding();
+            commands->commit();
+            std::vector<uint8_t> pixels(rows.size());
+            ASSERT_TRUE(target.readPixels(pixels.data(), pixels.size())) << c.name;
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_EQ(pixels[static_cast<size_t>(r) * 8], c.reversed ? 3 - r : r + 1) << c.name << " row " << r;
+            }
+        }
+        c.device->shutdown();
+    }
 }
 
 } // namespace

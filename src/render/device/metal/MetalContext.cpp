@@ -330,6 +330,7 @@ std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromModule(const std
 MetalContext::MetalContext(std::shared_ptr<mtl::Device> device, MetalPlatformInfo platform)
     : ql3dContext(DeviceKind::kMetal), device_(std::move(device)), platform_(platform) {
     if (device_) {
+        properties_[2] = {1, 0}; // texture rows are stored top first
         properties_[100] = {1, 0};
         properties_[101] = {0, 0};
     }
