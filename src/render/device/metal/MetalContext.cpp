@@ -150,8 +150,12 @@ bool MetalTexture::uploadLevel(uint32_t level, const uint8_t* data, uint64_t len
                                    static_cast<unsigned long long>(length)));
         return false;
     }
-    const uint32_t rowBytes =
-        bytesPerRow != 0 ? bytesPerRow : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
+    // PVRTC levels go in whole, with no row pitch (Metal requires 0 for them); other formats give the
+    // pitch of one row of pixels or blocks when the caller gives none.
+    const bool pvrtc = d.pixelFormat >= 160 && d.pixelFormat <= 167;
+    const uint32_t rowBytes = pvrtc                ? 0u
+                              : bytesPerRow != 0 ? bytesPerRow
+                                                 : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
     if (!texture_->replaceRegion(0, 0, width, height, level, data + offset, length - offset, rowBytes, slice)) {
         reportError(String::format("texture upload: level %u was refused", level));
         return false;
