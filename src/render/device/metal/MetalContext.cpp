@@ -229,16 +229,8 @@ std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromLibraryData(
     auto owner = std::dynamic_pointer_cast<MetalContext>(device());
     if (!owner || !owner->metalDevice() || entryName == nullptr) return nullptr;
     if (owner->deviceLimit(0) < 120) {
-        // Older devices are handed MSL text: the constants are written into it. A constant of an unknown type
-        // empties the text, whose compilation then fails and is reported.
-        bool invalid = false;
-        const std::string text = insertConstantDefinitions(
-            data != nullptr ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length))
-                            : std::string(),
-            constants, glslConstantTextFormat(), &invalid);
-        if (invalid) debugLog(String::format("shader library: a constant of %s has an unknown type", entryName));
-        sourceIdentity = sourceIdentityOf(text);
-        return functionFromSource(identity, sourceIdentity, entryName, text, textures, constants);
+        // Older devices are handed MSL text: the constants are written into it.
+        return functionFromConstantText(identity, entryName, data, length, textures, constants, sourceIdentity);
     }
     std::string error;
     auto library = owner->metalDevice()->newLibraryWithData(data, length, error);
