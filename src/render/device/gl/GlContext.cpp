@@ -997,10 +997,12 @@ void GlShaderFunction::releaseNative() {
     }
 }
 
+static_assert(GL_VERTEX_SHADER == 0x8B31 && GL_FRAGMENT_SHADER == 0x8B30);
+
 uint32_t GlShaderFunction::compiledShader() {
     if (!compiled_) {
         compiled_ = true;
-        glShader_.store(compileStage(vertex_ ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, *this));
+        glShader_.store(compileStage(shaderType(), *this));
     }
     return glShader_.load();
 }

@@ -260,6 +260,8 @@ public:
     void releaseNative() override;
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
+    // GL_VERTEX_SHADER or GL_FRAGMENT_SHADER.
+    uint32_t shaderType() const { return vertex_ ? 0x8B31u : 0x8B30u; }
     // GL thread: the stage's GL shader, compiled when a program first needs it and kept for every program
     // of the stage; 0 when it did not compile (reported once).
     uint32_t compiledShader();
