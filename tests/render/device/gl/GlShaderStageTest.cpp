@@ -53,26 +53,43 @@ constexpr const char* kGlStageFragmentText =
 TEST(GlShaderStageTest, PrebuiltModulesBuildOnTheGlAndMetalDevices) {
     const ShaderConstantMap constants{{3, makeShaderConstant(int32_t{7})}};
 
-    auto gl = test::makeGlDevice();
-    QL_REQUIRE_GL(gl);
-    const int32_t glLevel = static_cast<int32_t>(gl->deviceLimit(0));
-    const auto glBytes = glStageModule({{4, 120, 0x4, "MTLBfragment float4 lit_frag()\n"},
-                                        {3, glLevel + 1, 0x2, "not this level"},
-                                        {3, glLevel, 0x2, kGlStageFragmentText}});
-    auto glLibrary = gl->shaderLibrary();
-    glLibrary->addFromMemory("lit_frag", glBytes.data(), glBytes.size());
-    std::shared_ptr<ShaderFunction> glStage;
-    EXPECT_EQ(test::errorsDuring([&] {
-                  glStage = glLibrary->getProgramWithConstants("lit_frag", constants);
-                  gl->waitUntilIdle();
-              }),
-              0);
-    ASSERT_TRUE(glStage);
-    EXPECT_TRUE(glStage->isFragment());
-    EXPECT_NE(glStage->code().find("#define QL_CONSTANT_3 7\n#define QL_CONSTANT_DEFINITIONS\n"), std::string::npos)
-        << glStage->code();
-    glStage.reset();
-    gl->shutdown();
+    const struct {
+        int api;
+        uint8_t platform;
+        uint16_t mask;
+        const char* text;
+    } glDevices[] = {
+        {GraphicsApi::kGles3, 3, 0x2, kGlStageFragmentText},
+        {GraphicsApi::kGles2, 2, 0x1,
+         "#version 100\nprecision mediump float;\n#define QL_CONSTANT_DEFINITIONS\n"
+         "void main() { gl_FragColor = vec4(float(QL_CONSTANT_3)); }\n"},
+    };
+    for (const auto& d : glDevices) {
+        auto gl = test::makeGlDevice(d.api);
+        QL_REQUIRE_GL(gl);
+        const int32_t glLevel = static_cast<int32_t>(gl->deviceLimit(0));
+        const uint8_t otherPlatform = d.platform == 3 ? 2 : 3;
+        const uint16_t otherMask = d.mask == 0x2 ? 0x1 : 0x2;
+        const auto glBytes = glStageModule({{4, 120, 0x4, "MTLBfragment float4 lit_frag()\n"},
+                                            {d.platform, glLevel + 1, d.mask, "not this level"},
+                                            {otherPlatform, glLevel, otherMask, "not this platform"},
+                                            {d.platform, glLevel, d.mask, d.text}});
+        auto glLibrary = gl->shaderLibrary();
+        glLibrary->addFromMemory("lit_frag", glBytes.data(), glBytes.size());
+        std::shared_ptr<ShaderFunction> glStage;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      glStage = glLibrary->getProgramWithConstants("lit_frag", constants);
+                      gl->waitUntilIdle();
+                  }),
+                  0)
+            << "platform " << int{d.platform};
+        ASSERT_TRUE(glStage) << "platform " << int{d.platform};
+        EXPECT_TRUE(glStage->isFragment());
+        EXPECT_NE(glStage->code().find("#define QL_CONSTANT_3 7\n#define QL_CONSTANT_DEFINITIONS\n"), std::string::npos)
+            << glStage->code();
+        glStage.reset();
+        gl->shutdown();
+    }
 
     auto recording = mtl::createRecordingDevice();
     auto metal = std::make_shared<MetalContext>(recording, MetalPlatformInfo{13});
