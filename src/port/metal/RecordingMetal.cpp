@@ -14,15 +14,47 @@ namespace {
 std::atomic<bool> gFailNextDevice{false};
 
 // Bytes per pixel of the formats the recording device keeps bytes for; 0 for block-compressed or unknown.
-uint32_t bytesPerPixel(uint32_t format) {
-    switch (format) {
-    case 10: case 13: return 1;                                 // R8
-    case 30: case 40: case 41: case 42: case 43: case 25: return 2; // RG8, 16-bit packed, R16F
-    case 70: case 71: case 80: case 81: case 90: case 94: case 252: case 55: case 53: return 4;
-    case 115: case 105: case 260: case 261: return 8;
-    case 125: return 16;
-    default: return 0;
+// Bytes and pixel size of one block of a pixel format (1 x 1 for uncompressed formats); 0 bytes for a
+// format the stand-in does not know.
+struct RecordingFormatBlock {
+    uint32_t bytes = 0;
+    uint32_t width = 1;
+    uint32_t height = 1;
+};
+
+bool recordingIsPvrtc(uint32_t format) { return format >= 160 && format <= 167; }
+
+RecordingFormatBlock recordingFormatBlock(uint32_t format) {
+    if (recordingIsPvrtc(format)) return {8, ((format - 160) / 2) % 2 == 0 ? 8u : 4u, 4}; // 2 or 4 bits a pixel
+    // ASTC: 186..190 and 192..200 (sRGB), 204..208 and 210..218, 16 bytes a block of these sizes.
+    static constexpr uint8_t astc[14][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {8, 5}, {8, 6},
+                                            {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+    for (const uint32_t base : {186u, 204u}) {
+        if (format >= base && format <= base + 4) return {16, astc[format - base][0], astc[format - base][1]};
+        if (format >= base + 6 && format <= base + 14) {
+            return {16, astc[format - base - 1][0], astc[format - base - 1][1]};
+        }
     }
+    switch (format) {
+    case 1: case 10: case 11: case 12: case 13: case 14: case 253: return {1};       // A8, R8, stencil
+    case 20: case 22: case 23: case 24: case 25: case 30: case 31: case 32: case 33: case 34:
+    case 40: case 41: case 42: case 43: case 250: return {2};                          // R16, RG8, packed, depth 16
+    case 53: case 54: case 55: case 60: case 62: case 63: case 64: case 65: case 70: case 71: case 72: case 73:
+    case 74: case 80: case 81: case 90: case 91: case 92: case 93: case 94: case 252: case 255: case 552:
+    case 553: case 260: return {4}; // depth 32 + stencil 8 as the device sizes it
+    case 103: case 104: case 105: case 110: case 112: case 113: case 114: case 115: case 261:
+    case 554: case 555: return {8};
+    case 123: case 124: case 125: return {16};
+    case 170: case 172: case 180: case 181: case 182: case 183: return {8, 4, 4};     // EAC R11, ETC2 RGB8
+    case 174: case 176: case 178: case 179: return {16, 4, 4};                         // EAC RG11, EAC RGBA8
+    default: return {};
+    }
+}
+
+// Blocks across or down a level of this many pixels (PVRTC levels are at least two blocks each way).
+uint64_t recordingBlocks(uint64_t pixels, uint32_t blockSize, bool pvrtc) {
+    const uint64_t blocks = (pixels + blockSize - 1) / blockSize;
+    return pvrtc ? std::max<uint64_t>(blocks, 2) : blocks;
 }
 
 class RecordingResource {
@@ -77,15 +109,15 @@ private:
 
 class RecordingTexture final : public Texture {
 public:
-    explicit RecordingTexture(const TextureDescriptor& d) : descriptor_(d) {
-        const uint32_t bpp = bytesPerPixel(d.pixelFormat);
+    explicit RecordingTexture(const TextureDescriptor& d) : descriptor_(d), block_(recordingFormatBlock(d.pixelFormat)) {
         const bool cube = d.textureType == 5 || d.textureType == 6;
         const uint32_t slices = std::max(1u, d.depth) * std::max(1u, d.arrayLength) * (cube ? 6u : 1u);
         slices_ = slices;
+        const bool pvrtc = recordingIsPvrtc(d.pixelFormat);
         for (uint32_t level = 0; level < std::max(1u, d.mipmapLevelCount); ++level) {
-            const uint64_t w = std::max(1u, d.width >> level);
-            const uint64_t h = std::max(1u, d.height >> level);
-            levels_.emplace_back(bpp == 0 ? 0 : static_cast<size_t>(w * h * bpp * slices), 0);
+            const uint64_t w = recordingBlocks(std::max(1u, d.width >> level), block_.width, pvrtc);
+            const uint64_t h = recordingBlocks(std::max(1u, d.height >> level), block_.height, pvrtc);
+            levels_.emplace_back(static_cast<size_t>(w * h * block_.bytes * slices), 0);
         }
     }
     QL_MTL_LABEL
@@ -105,26 +137,43 @@ public:
     }
 
 private:
+    // Regions are copied block row by block row; a row pitch of 0 means tightly packed rows. A region of a
+    // block-compressed texture starts on a block and ends on one or at the edge of the level; a PVRTC
+    // region is the whole level.
     template <typename Fn>
     bool copyRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, uint32_t slice,
                     uint32_t bytesPerRow, uint64_t length, Fn&& fn) {
-        const uint32_t bpp = bytesPerPixel(descriptor_.pixelFormat);
-        if (bpp == 0 || level >= levels_.size() || slice >= slices_) return false;
+        if (block_.bytes == 0 || level >= levels_.size() || slice >= slices_) return false;
+        const bool pvrtc = recordingIsPvrtc(descriptor_.pixelFormat);
         const uint64_t levelWidth = std::max(1u, descriptor_.width >> level);
         const uint64_t levelHeight = std::max(1u, descriptor_.height >> level);
         if (uint64_t{x} + width > levelWidth || uint64_t{y} + height > levelHeight) return false;
-        const uint64_t rowBytes = uint64_t{width} * bpp;
         if (height == 0 || width == 0) return true;
-        if (bytesPerRow < rowBytes || uint64_t{bytesPerRow} * (height - 1) + rowBytes > length) return false;
+        const auto edgeOrBlock = [](uint64_t end, uint64_t size, uint32_t block) { return end == size || end % block == 0; };
+        if (x % block_.width != 0 || y % block_.height != 0 || !edgeOrBlock(x + width, levelWidth, block_.width) ||
+            !edgeOrBlock(y + height, levelHeight, block_.height)) {
+            return false;
+        }
+        if (pvrtc && (x != 0 || y != 0 || width != levelWidth || height != levelHeight)) return false;
+        const uint64_t levelBlocksAcross = recordingBlocks(levelWidth, block_.width, pvrtc);
+        const uint64_t levelBlocksDown = recordingBlocks(levelHeight, block_.height, pvrtc);
+        const uint64_t blocksAcross = pvrtc ? levelBlocksAcross : recordingBlocks(width, block_.width, false);
+        const uint64_t blocksDown = pvrtc ? levelBlocksDown : recordingBlocks(height, block_.height, false);
+        const uint64_t rowBytes = blocksAcross * block_.bytes;
+        const uint64_t pitch = bytesPerRow == 0 ? rowBytes : bytesPerRow;
+        if (pitch < rowBytes || pitch * (blocksDown - 1) + rowBytes > length) return false;
         // Each level holds its slices one after another.
-        uint8_t* first = levels_[level].data() + slice * levelWidth * levelHeight * bpp;
-        for (uint32_t row = 0; row < height; ++row) {
-            fn(first + ((y + row) * levelWidth + x) * bpp, uint64_t{row} * bytesPerRow, rowBytes);
+        uint8_t* first = levels_[level].data() + slice * levelBlocksAcross * levelBlocksDown * block_.bytes;
+        const uint64_t column = x / block_.width;
+        const uint64_t top = y / block_.height;
+        for (uint64_t row = 0; row < blocksDown; ++row) {
+            fn(first + ((top + row) * levelBlocksAcross + column) * block_.bytes, row * pitch, rowBytes);
         }
         return true;
     }
 
     TextureDescriptor descriptor_;
+    RecordingFormatBlock block_;
     std::vector<std::vector<uint8_t>> levels_;
     uint32_t slices_ = 1;
 };
@@ -441,20 +490,25 @@ public:
         rec("copyTextureToTexture", {int64_t{sourceLevel}, int64_t{sourceX}, int64_t{sourceY}, int64_t{width},
                                      int64_t{height}, int64_t{destinationLevel}, int64_t{destinationX},
                                      int64_t{destinationY}, int64_t{sourceSlice}, int64_t{destinationSlice}});
-        const uint32_t bpp = source ? bytesPerPixel(source->descriptor().pixelFormat) : 0;
-        if (!source || !destination || bpp == 0 || bpp != bytesPerPixel(destination->descriptor().pixelFormat) ||
-            width > (1u << 16) || height > (1u << 16)) {
+        const RecordingFormatBlock block =
+            source ? recordingFormatBlock(source->descriptor().pixelFormat) : RecordingFormatBlock{};
+        const RecordingFormatBlock other =
+            destination ? recordingFormatBlock(destination->descriptor().pixelFormat) : RecordingFormatBlock{};
+        if (!source || !destination || block.bytes == 0 || block.bytes != other.bytes || block.width != other.width ||
+            block.height != other.height || width > (1u << 16) || height > (1u << 16)) {
             rec("error", {std::string("copyTextureToTexture between incompatible textures")});
             return;
         }
         auto device = device_;
         work_->push_back([=] {
-            const uint32_t pitch = width * bpp;
-            std::vector<uint8_t> region(static_cast<size_t>(pitch) * height);
-            if (!source->getBytes(region.data(), region.size(), pitch, sourceX, sourceY, width, height, sourceLevel,
+            const bool pvrtc = recordingIsPvrtc(source->descriptor().pixelFormat);
+            const uint64_t pitch = recordingBlocks(width, block.width, pvrtc) * block.bytes;
+            std::vector<uint8_t> region(static_cast<size_t>(pitch * recordingBlocks(height, block.height, pvrtc)));
+            const uint32_t rowPitch = static_cast<uint32_t>(pitch);
+            if (!source->getBytes(region.data(), region.size(), rowPitch, sourceX, sourceY, width, height, sourceLevel,
                                   sourceSlice) ||
                 !destination->replaceRegion(destinationX, destinationY, width, height, destinationLevel,
-                                            region.data(), region.size(), pitch, destinationSlice)) {
+                                            region.data(), region.size(), rowPitch, destinationSlice)) {
                 device->record("gpu.error", {std::string("copyTextureToTexture does not fit")});
             }
         });

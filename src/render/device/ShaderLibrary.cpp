@@ -149,6 +149,22 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::functionFromSource(const std::arr
     return nullptr;
 }
 
+std::shared_ptr<ShaderFunction> ShaderLibrary::functionFromConstantText(const std::array<uint8_t, 16>& identity,
+                                                                        const char* entryName, const uint8_t* data,
+                                                                        uint64_t length,
+                                                                        std::vector<SampledImageBinding>& textures,
+                                                                        const ShaderConstantMap& constants,
+                                                                        SourceIdentity& sourceIdentity) {
+    if (entryName == nullptr) return nullptr;
+    bool invalid = false;
+    const std::string text = insertConstantDefinitions(
+        data != nullptr ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)) : std::string(),
+        constants, glslConstantTextFormat(), &invalid);
+    if (invalid) debugLog(String::format("shader library: a constant of %s has an unknown type", entryName));
+    sourceIdentity = sourceIdentityOf(text);
+    return functionFromSource(identity, sourceIdentity, entryName, text, textures, constants);
+}
+
 std::shared_ptr<ShaderFunction> ShaderLibrary::functionFromModule(const std::shared_ptr<SpirvVariantLibrary>& module) {
     if (!module) {
         return nullptr;

@@ -90,6 +90,16 @@ public:
     // Registered variant libraries and prebuilt modules.
     size_t libraryCount();
 
+protected:
+    // Library data that is a source text: the constants are written into it at the constant marker (a
+    // constant of an unknown type empties the text, with a debug line, so that its compilation fails), and
+    // the text goes to functionFromSource with its own identity, which is also handed back.
+    std::shared_ptr<ShaderFunction> functionFromConstantText(const std::array<uint8_t, 16>& identity,
+                                                             const char* entryName, const uint8_t* data,
+                                                             uint64_t length, std::vector<SampledImageBinding>& textures,
+                                                             const ShaderConstantMap& constants,
+                                                             SourceIdentity& sourceIdentity);
+
 private:
     std::shared_ptr<ShaderFunction> lookUpOrBuild(const std::string& name, const ShaderConstantMap& constants,
                                                   const std::vector<std::string>& defines);

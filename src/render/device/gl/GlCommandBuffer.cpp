@@ -421,6 +421,7 @@ GlPacket& GlCommandBuffer::append(uint32_t id) {
 
 std::shared_ptr<BlitEncoder> GlCommandBuffer::blitEncoder() {
     encoderOpen_ = true;
+    addCounter(FrameCounter::kEncoders, 1);
     return std::make_shared<GlBlitEncoder>(std::static_pointer_cast<GlCommandBuffer>(shared_from_this()));
 }
 
@@ -930,6 +931,7 @@ void GlBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source,
     if (from != nullptr && to != nullptr && length > 0) std::memmove(to, from, static_cast<size_t>(length));
     source->unmap();
     destination->unmap();
+    buffer().addCounter(FrameCounter::kBufferUploadBytes, length);
 }
 
 void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
@@ -961,7 +963,10 @@ void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source
     if (width > (1u << 24) || height > (1u << 24)) {
         k.id = 0;
         reportError("GL blit: copy region too large", false);
+        return;
     }
+    buffer().addCounter(FrameCounter::kTextureUploadBytes,
+                        textureLevelSize(destination->desc().pixelFormat, width, height, 1));
 }
 
 void GlBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,

@@ -1008,10 +1008,12 @@ void GlShaderFunction::releaseNative() {
     }
 }
 
+static_assert(GL_VERTEX_SHADER == 0x8B31 && GL_FRAGMENT_SHADER == 0x8B30);
+
 uint32_t GlShaderFunction::compiledShader() {
     if (!compiled_) {
         compiled_ = true;
-        glShader_.store(compileStage(vertex_ ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, *this));
+        glShader_.store(compileStage(shaderType(), *this));
     }
     return glShader_.load();
 }
@@ -1919,6 +1921,13 @@ void GlShaderLibrary::prepareModule(const std::shared_ptr<SpirvVariantLibrary>& 
     }
 }
 
+std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromLibraryData(
+    const std::array<uint8_t, 16>& identity, const char* entryName, const uint8_t* data, uint64_t length,
+    std::vector<SampledImageBinding>& textures, const std::vector<UniformBlockInfo>& /*blocks*/,
+    const ShaderConstantMap& constants, SourceIdentity& sourceIdentity) {
+    return functionFromConstantText(identity, entryName, data, length, textures, constants, sourceIdentity);
+}
+
 std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
     const std::array<uint8_t, 16>& identity, const SourceIdentity& sourceIdentity, const char* entryName,
     const std::string& source, std::vector<SampledImageBinding>& /*textures*/, const ShaderConstantMap& /*constants*/) {
@@ -1926,16 +1935,23 @@ std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
         return nullptr;
     }
     const std::string name(entryName);
-    const bool vertex = (name.size() >= kVertexStageSuffix.size() &&
-                         name.compare(name.size() - kVertexStageSuffix.size(), std::string::npos,
-                                      kVertexStageSuffix) == 0) ||
-                        source.find("gl_Position") != std::string::npos;
+    const auto endsWith = [&name](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), std::string::npos, suffix) == 0;
+    };
+    const bool vertex = !endsWith(kFragmentStageSuffix) &&
+                        (endsWith(kVertexStageSuffix) || source.find("gl_Position") != std::string::npos);
     const std::shared_ptr<ql3dContext> owner = device();
     if (!owner) {
         return nullptr;
     }
-    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source, identity,
-                                           sourceIdentity);
+    auto function = makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source, identity,
+                                                    sourceIdentity);
+    // Returned at once; the task holds the stage until its GL shader is compiled. A program that links the
+    // stage before the task has run compiles it then (a stage compiles once).
+    if (function) {
+        static_cast<GlContext&>(*owner).postToGlThread([function] { function->compiledShader(); });
+    }
+    return function;
 }
 
 GlShaderFunction::GlShaderFunction(std::string name, bool vertex, std::string source)

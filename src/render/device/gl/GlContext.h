@@ -262,6 +262,8 @@ public:
     void releaseNative() override;
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
+    // GL_VERTEX_SHADER or GL_FRAGMENT_SHADER.
+    uint32_t shaderType() const { return vertex_ ? 0x8B31u : 0x8B30u; }
     // GL thread: the stage's GL shader, compiled when a program first needs it and kept for every program
     // of the stage; 0 when it did not compile (reported once).
     uint32_t compiledShader();
@@ -396,6 +398,16 @@ public:
     // Without uniform buffers, every uniform block of a variant becomes one vec4 array named after the
     // block, which the draw fills from the buffer bound at the block's slot.
     void prepareModule(const std::shared_ptr<SpirvVariantLibrary>& module) override;
+    // Prebuilt stages carry GLSL text: the constants are written into it, then it is made as a source.
+    std::shared_ptr<ShaderFunction> functionFromLibraryData(const std::array<uint8_t, 16>& identity,
+                                                            const char* entryName, const uint8_t* data, uint64_t length,
+                                                            std::vector<SampledImageBinding>& textures,
+                                                            const std::vector<UniformBlockInfo>& blocks,
+                                                            const ShaderConstantMap& constants,
+                                                            SourceIdentity& sourceIdentity) override;
+    // The stage is a fragment stage when its name ends "_frag", a vertex stage when it ends "_vert"; other
+    // names (SPIR-V entry points are all "main") go by whether the text writes gl_Position. The GL shader
+    // is compiled on the GL thread by a task queued here.
     std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
                                                        const SourceIdentity& sourceIdentity, const char* entryName,
                                                        const std::string& source,

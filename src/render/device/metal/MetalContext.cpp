@@ -150,8 +150,12 @@ bool MetalTexture::uploadLevel(uint32_t level, const uint8_t* data, uint64_t len
                                    static_cast<unsigned long long>(length)));
         return false;
     }
-    const uint32_t rowBytes =
-        bytesPerRow != 0 ? bytesPerRow : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
+    // PVRTC levels go in whole, with no row pitch (Metal requires 0 for them); other formats give the
+    // pitch of one row of pixels or blocks when the caller gives none.
+    const bool pvrtc = d.pixelFormat >= 160 && d.pixelFormat <= 167;
+    const uint32_t rowBytes = pvrtc                ? 0u
+                              : bytesPerRow != 0 ? bytesPerRow
+                                                 : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
     if (!texture_->replaceRegion(0, 0, width, height, level, data + offset, length - offset, rowBytes, slice)) {
         reportError(String::format("texture upload: level %u was refused", level));
         return false;
@@ -225,16 +229,8 @@ std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromLibraryData(
     auto owner = std::dynamic_pointer_cast<MetalContext>(device());
     if (!owner || !owner->metalDevice() || entryName == nullptr) return nullptr;
     if (owner->deviceLimit(0) < 120) {
-        // Older devices are handed MSL text: the constants are written into it. A constant of an unknown type
-        // empties the text, whose compilation then fails and is reported.
-        bool invalid = false;
-        const std::string text = insertConstantDefinitions(
-            data != nullptr ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length))
-                            : std::string(),
-            constants, glslConstantTextFormat(), &invalid);
-        if (invalid) debugLog(String::format("shader library: a constant of %s has an unknown type", entryName));
-        sourceIdentity = sourceIdentityOf(text);
-        return functionFromSource(identity, sourceIdentity, entryName, text, textures, constants);
+        // Older devices are handed MSL text: the constants are written into it.
+        return functionFromConstantText(identity, entryName, data, length, textures, constants, sourceIdentity);
     }
     std::string error;
     auto library = owner->metalDevice()->newLibraryWithData(data, length, error);

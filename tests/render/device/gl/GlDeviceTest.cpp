@@ -637,6 +637,45 @@ TEST(GlBlitTest, BufferToTextureCopiesReplayInStreamOrderAndCheckTheirPitch) {
     device->shutdown();
 }
 
+// Each blit encoder counts itself, and each copy its bytes, in its command buffer: buffer copies and
+// read-backs as buffer bytes, copies into a texture as texture bytes of the region's level size.
+TEST(GlBlitTest, CopiesCountTheirBytesInTheCommandBuffer) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    TextureDesc desc;
+    desc.width = desc.height = 8;
+    auto rgba = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto buffer = device->createBuffer(512, 0, 0);
+    auto other = device->createBuffer(512, 0, 0);
+    ASSERT_TRUE(rgba && buffer && other);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto blit = commands->blitEncoder();
+    EXPECT_EQ(commands->counter(FrameCounter::kEncoders), 1u);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        uint64_t textureBytes, bufferBytes;
+        int errors;
+    } copies[] = {
+        {"buffer to buffer", [&] { blit->copyBufferToBuffer(buffer, 0, other, 8, 100); }, 0, 100, 0},
+        {"buffer to RGBA8", [&] { blit->copyBufferToTexture(buffer, 0, 32, rgba, 0, 0, 0, 8, 4); }, 128, 0, 0},
+        {"RGBA8 to buffer", [&] { blit->copyTextureToBuffer(rgba, 0, 0, 0, 4, 4, buffer, 0, 16); }, 0, 64, 0},
+        {"buffer copy past the end", [&] { blit->copyBufferToBuffer(buffer, 500, other, 0, 100); }, 0, 0, 1},
+        {"too large a region", [&] { blit->copyBufferToTexture(buffer, 0, 32, rgba, 0, 0, 0, 1u << 25, 1); }, 0, 0, 1},
+    };
+    for (const auto& c : copies) {
+        const uint64_t textureBefore = commands->counter(FrameCounter::kTextureUploadBytes);
+        const uint64_t bufferBefore = commands->counter(FrameCounter::kBufferUploadBytes);
+        EXPECT_EQ(test::errorsDuring(c.run), c.errors) << c.what;
+        EXPECT_EQ(commands->counter(FrameCounter::kTextureUploadBytes) - textureBefore, c.textureBytes) << c.what;
+        EXPECT_EQ(commands->counter(FrameCounter::kBufferUploadBytes) - bufferBefore, c.bufferBytes) << c.what;
+    }
+    blit->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    device->shutdown();
+}
+
 // A read-back replays in its place in the stream (after the upload recorded before it) and writes the
 // region's rows at the buffer offset and pitch; what does not fit, or a format GL cannot read, is refused
 // when recorded.

@@ -362,6 +362,35 @@ TEST_F(MetalFixture, InitialDataFillsEverySliceFaceAndLayer) {
     }
 }
 
+// Every format the device reports as supported takes its initial data and gives the same bytes back:
+// 1-byte alpha, compressed blocks (ETC2, EAC, ASTC) and PVRTC levels among them. The overlay's A8 font
+// atlas was refused by the stand-in before it knew those formats.
+TEST_F(MetalFixture, EverySupportedFormatTakesItsInitialData) {
+    recording->setFamilies({1001, 1002, 1003, 1004});
+    device = std::make_shared<MetalContext>(recording, MetalPlatformInfo{13});
+    int formats = 0;
+    for (uint32_t format = 0; format < 600; ++format) {
+        if (!device->supportsPixelFormat(format)) continue;
+        ++formats;
+        TextureDesc desc;
+        desc.pixelFormat = format;
+        desc.width = desc.height = 16;
+        const uint64_t size = textureLevelSize(format, 16, 16, 1);
+        ASSERT_GT(size, 0u) << format;
+        MappedBuffer data = MappedBuffer::createAnonymous(size);
+        for (uint64_t i = 0; i < size; ++i) data.data()[i] = static_cast<uint8_t>(i * 7 + 1);
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), 0) << format;
+        ASSERT_TRUE(texture) << format;
+        std::vector<uint8_t> back(size);
+        const bool pvrtc = format >= 160 && format <= 167;
+        const uint32_t pitch = pvrtc ? 0u : static_cast<uint32_t>(textureLevelSize(format, 16, 1, 1));
+        ASSERT_TRUE(metalTextureOf(*texture)->getBytes(back.data(), size, pitch, 0, 0, 16, 16, 0)) << format;
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), data.data())) << format;
+    }
+    EXPECT_GT(formats, 40);
+}
+
 TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     TextureDesc desc;
     desc.width = 4;
