@@ -114,6 +114,10 @@ void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& 
     std::string error;
     if (!readClipExportTable(bytes.data(), bytes.size(), exports, error)) {
         reportError(("Clip file " + path + ": " + error).c_str(), true);
+        // A wrong signature still leaves the children in name order; a wrong version stops at once.
+        if (bytes.size() < 2 || bytes[0] != 'Q' || bytes[1] != 'L') {
+            node.sortChildrenByName();
+        }
         return;
     }
     const std::shared_ptr<AssetNode> self = node.shared_from_this();
