@@ -1,4 +1,7 @@
 #include "app/GameInstance.h"
+
+#include "assets/AssetDatabase.h"
+#include "assets/BuiltInPrograms.h"
 #include "app/LocalNotifications.h"
 #include "app/CallbackPopup.h"
 #include "data/TweakClient.h"
@@ -155,6 +158,9 @@ GameInstance::~GameInstance() {
     stage_.reset();
     touchDispatcher_.reset();
     session_.reset();
+    // The asset database goes with the game (after the stage, whose nodes hold its objects); the next
+    // game starts with an empty one.
+    AssetDatabase::destroyInstance();
 }
 
 GameInstance* GameInstance::getInstance() {
@@ -264,6 +270,8 @@ bool GameInstance::start(const ConfigBase* config) {
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();
+    // The engine's own programs, by id, with the device's shader program builder (none without a device).
+    registerBuiltInPrograms();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -1,4 +1,5 @@
 #include "assets/AssetDatabase.h"
+#include "assets/AssetDatabaseResolver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1421,20 +1422,7 @@ int AssetLoadQueue::loadAll(bool force) {
 }
 
 AssetId assetRefFromText(const std::string& text) {
-    std::string path = text;
-    if (path.rfind("content:", 0) == 0) {
-        path.erase(0, 8);
-    }
-    if (const size_t hash = path.find('#'); hash != std::string::npos) {
-        path.erase(hash);
-    }
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        path.erase(dot);
-    }
-    std::shared_ptr<AssetNode> node = AssetDatabase::instance().findPath(path);
-    return node != nullptr && node->meta() != nullptr ? node->meta()->id : AssetId{};
+    return assetIdFromPathText(AssetDatabase::instance(), text);
 }
 
 std::string cutNameAtCharacter(const std::string& name, size_t maxBytes) {

@@ -77,6 +77,7 @@ bool readClipExportTable(const uint8_t* data, size_t size, std::vector<ClipExpor
     exports.reserve(std::min<size_t>(map.size(), 4096));
     for (size_t i = 0; i < map.size(); ++i) {
         ClipExport entry;
+        entry.id = assetIdFromBytes(kindHash, nullptr, 0); // no value bytes: the kind hash alone
         if (i < keys.size()) {
             const flexbuffers::Reference key = keys[i];
             if (key.IsKey()) {
@@ -93,8 +94,6 @@ bool readClipExportTable(const uint8_t* data, size_t size, std::vector<ClipExpor
             } else if (value.IsString()) {
                 const flexbuffers::String text = value.AsString();
                 entry.id = assetIdFromBytes(kindHash, reinterpret_cast<const uint8_t*>(text.c_str()), text.size());
-            } else {
-                entry.id = assetIdFromBytes(kindHash, nullptr, 0);
             }
         }
         exports.push_back(std::move(entry));
@@ -114,6 +113,10 @@ void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& 
     std::string error;
     if (!readClipExportTable(bytes.data(), bytes.size(), exports, error)) {
         reportError(("Clip file " + path + ": " + error).c_str(), true);
+        // A wrong signature still leaves the children in name order; a wrong version stops at once.
+        if (bytes.size() < 2 || bytes[0] != 'Q' || bytes[1] != 'L') {
+            node.sortChildrenByName();
+        }
         return;
     }
     const std::shared_ptr<AssetNode> self = node.shared_from_this();

@@ -240,7 +240,8 @@ void GeneratedImageComponent::detach(bool unregister) {
 void GeneratedImageComponent::renewId() {
     const auto owner = owner_.lock();
     detach(true);
-    id = randomAssetId(assetkinds::generatedImage().nameHash);
+    // A renewed id is led by the image kind's hash (a first id by the generated-image kind's).
+    id = randomAssetId(assetkinds::imageAsset().nameHash);
     if (owner != nullptr) {
         attach(owner);
     }

@@ -45,7 +45,11 @@ void TextureLinkComponent::update() {
     const bool changed = link.update();
     auto resource = std::dynamic_pointer_cast<TextureAssetResource>(link.texture());
     std::shared_ptr<GpuTexture> published = resource != nullptr ? resource->texture : nullptr;
-    if (published != texture) {
+    if (!link.isValid()) {
+        // An unresolved link publishes nothing and tells its followers so on every update.
+        texture.reset();
+        if (textureOutput_ != nullptr) textureOutput_->bumpVersion();
+    } else if (published != texture) {
         texture = std::move(published); // the output port sees the new object
     } else if (changed && texture != nullptr && link.generation() != before && textureOutput_ != nullptr) {
         textureOutput_->bumpVersion(); // new content in the same texture object

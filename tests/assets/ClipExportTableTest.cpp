@@ -106,5 +106,38 @@ TEST(ClipExportTableTest, ImportedClipPublishesExportsFoundById) {
     std::filesystem::remove(file);
 }
 
+TEST(ClipExportTableTest, ARefusedFileLeavesTheNodeLoadedWithoutExports) {
+    registerBuiltInAssetKinds();
+    std::vector<uint8_t> swapped = clipFile({{"x", idBytes(1)}});
+    std::swap(swapped[0], swapped[1]);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> children; // after the import
+    };
+    const Case cases[] = {
+        {"wrong signature: the children are put in name order", swapped, {"a", "b"}},
+        {"wrong version: stopped before any sorting", clipFile({{"x", idBytes(1)}}, 5), {"b", "a"}},
+    };
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ql_clip_refused_" + std::to_string(::getpid()) + ".clip");
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        AssetDatabase db;
+        std::shared_ptr<AssetNode> clip = db.root()->createPath("clips/refused");
+        clip->addChild(std::make_shared<AssetNode>("b", clip));
+        clip->addChild(std::make_shared<AssetNode>("a", clip));
+        AssetMeta meta;
+        importClipExportTable(*clip, file.string(), meta);
+        EXPECT_FALSE(clip->needsLoad) << c.what;
+        EXPECT_EQ(meta.sourcePath, file.string()) << c.what;
+        std::vector<std::string> names;
+        for (const auto& child : clip->children()) names.push_back(child.first);
+        EXPECT_EQ(names, c.children) << c.what;
+    }
+    std::filesystem::remove(file);
+}
+
 } // namespace
 } // namespace ql

@@ -164,8 +164,12 @@ TEST_F(LinkComponents, TextureLinkPublishesTheLinkedFilesTexture) {
     EXPECT_EQ(references.size(), 1u);
 
     db.removeAtPath("content/textures/hero.png", true);
-    follower->evaluate();
-    EXPECT_EQ(follower->texture, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint64_t before = follower->textureOutput()->version();
+        follower->evaluate();
+        EXPECT_EQ(follower->texture, nullptr);
+        EXPECT_GT(follower->textureOutput()->version(), before) << "an unresolved link is announced on every pass";
+    }
     follower->validate();
     EXPECT_TRUE(follower->hasError());
 

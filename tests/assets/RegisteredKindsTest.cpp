@@ -158,6 +158,9 @@ TEST_F(RegisteredKinds, GeneratedImagesTakeTheFirstFreeNumberedNameAndLeaveNoSta
 
     image.renewId();
     EXPECT_NE(image.id, first);
+    const AssetId imageLed = assetIdFromBytes(assetkinds::imageAsset().nameHash, nullptr, 0);
+    EXPECT_TRUE(std::equal(image.id.bytes.begin(), image.id.bytes.begin() + 4, imageLed.bytes.begin()))
+        << "a renewed id is led by the image kind";
     EXPECT_EQ(db.findById(first), nullptr) << "the old id must not point at a dropped node";
     ASSERT_NE(db.findById(image.id), nullptr);
 
