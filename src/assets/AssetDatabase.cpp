@@ -1348,11 +1348,13 @@ void AssetLoadQueue::sort() {
     });
 }
 
+// A node that holds an object (imported, or put there in memory) is loaded again only when forced, so an
+// object made in memory is not replaced by its file's.
 bool AssetLoadQueue::loadable(const AssetNode& node) const {
     static const uint32_t excluded = assetKindNameHash("GeneratedImageAsset");
     const auto& meta = node.meta();
     return meta != nullptr && !meta->type.isEmpty() && meta->type.nameHash != excluded &&
-           (node.needsLoad || force_) && !node.isSubAsset && !node.isGenerated;
+           (node.object() == nullptr || force_) && !node.isSubAsset && !node.isGenerated;
 }
 
 bool AssetLoadQueue::loadNode(const std::shared_ptr<AssetNode>& node) {
