@@ -41,7 +41,7 @@ void visitDefinition(EffectDefinition& definition, int32_t version, FieldVisitor
 
 namespace assetkinds {
 const AssetType& particleAssetBase() {
-    static const AssetType kind("ParticleAssetBase");
+    static const AssetType kind(&dataAsset(), "ParticleAssetBase");
     return kind;
 }
 const AssetType& particleEmitter() {
