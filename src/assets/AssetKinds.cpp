@@ -42,6 +42,10 @@ const AssetType& assetKind04() {
     static const AssetType kind(&fileAsset(), "AssetKind04");
     return kind;
 }
+const AssetType& assetKind16() {
+    static const AssetType kind("AssetKind16");
+    return kind;
+}
 const AssetType& assetKind05() {
     static const AssetType kind(&fileAsset(), "AssetKind05");
     return kind;
@@ -267,6 +271,10 @@ void registerDataAssetKinds() {
             registry.registerFactory(*made, [made] { return std::make_shared<FileBackedAsset>(*made); });
             registry.registerImporter(extension, *made, std::make_shared<AssetImporter>(*made));
         }
+        // A collection kind named by meta records alone: a factory, no importer of its own.
+        registry.registerType(assetkinds::assetKind16());
+        registry.registerFactory(assetkinds::assetKind16(),
+                                 [] { return std::make_shared<AssetReferenceList>(assetkinds::assetKind16()); });
         auto add = [&](const AssetType& kind, AssetFactory factory, const char* extension) {
             registry.registerType(kind);
             registry.registerFactory(kind, std::move(factory));

@@ -262,6 +262,7 @@ TEST(AssetKindsTest, StartUpRegistrationFollowsTheKindTable) {
         {&assetkinds::graphAsset(), false, nullptr},
         {&assetkinds::assetKind04(), true, &assetkinds::fileAsset()},
         {&assetkinds::assetKind05(), true, &assetkinds::fileAsset()},
+        {&assetkinds::assetKind16(), true, nullptr},
         {&assetkinds::inlineIcon(), true, &assetkinds::dataAsset()},
         {&assetkinds::textStyle(), true, &assetkinds::dataAsset()},
         {&assetkinds::particleEmitter(), true, &assetkinds::dataAsset()},
