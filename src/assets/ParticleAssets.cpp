@@ -143,6 +143,20 @@ const EffectDefinition* findParticleDefinition(const EffectLibrary* library, Ass
     return asset != nullptr ? &asset->definition : nullptr;
 }
 
+ParticleSettingsProvider& ParticleSettingsProvider::instance() {
+    static ParticleSettingsProvider provider;
+    return provider;
+}
+
+const NamedParticleSettingsType& ParticleSettingsProvider::description() const {
+    static const std::shared_ptr<NamedParticleSettingsType> described = makeNamedParticleSettingsTypeHandler();
+    return *described;
+}
+
+std::unique_ptr<NamedParticleSettingsAsset> ParticleSettingsProvider::create() const {
+    return std::unique_ptr<NamedParticleSettingsAsset>(description().handler->create());
+}
+
 void registerParticleAssetKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
