@@ -20,6 +20,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/CodedBreadcrumbs.h"
+#include "assets/ParticleAssets.h"
 #include "app/EventTracker.h"
 #include "core/MtRandom.h"
 #include "app/DebugOptions.h"
@@ -208,6 +209,8 @@ bool GameInstance::start(const ConfigBase* config) {
         ResourceLoader::instance().setPumpQueue(queue);
     }
     setClearColor(0);
+    // The particle settings maker is there before any effect reads its settings.
+    ParticleSettingsProvider::instance();
     AccountInfo::create();
     resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();

@@ -731,16 +731,24 @@ void AssetDatabase::registerNode(AssetNode& node) {
 }
 
 void AssetDatabase::unregisterNode(AssetNode& node) {
-    if (node.meta() == nullptr || node.meta()->id.isNull()) {
-        return;
-    }
     std::lock_guard<std::recursive_mutex> lock(mapLock_);
-    if (eraseRegistration(node, node.meta()->id)) {
-        for (IAssetDatabaseListener* listener : listeners_) {
-            listener->nodeRemoved(node);
-        }
-        dropKindCache();
+    const std::shared_ptr<AssetMeta> meta = node.meta();
+    if (meta != nullptr && !meta->id.isNull()) {
+        // Only the node's own entry goes: a node that lost an id clash must not take the winner's entry.
+        eraseRegistration(node, meta->id);
     }
+    // A derived asset that leaves is no longer patched from its base.
+    if (!node.isGenerated && meta != nullptr && !meta->baseId.isNull()) {
+        const std::shared_ptr<AssetNode> self = node.weak_from_this().lock();
+        auto base = nodesById_.find(meta->baseId);
+        if (self != nullptr && base != nodesById_.end()) {
+            base->second->removeDerived(self);
+        }
+    }
+    for (IAssetDatabaseListener* listener : listeners_) {
+        listener->nodeRemoved(node);
+    }
+    dropKindCache();
 }
 
 void AssetDatabase::addListener(IAssetDatabaseListener* listener) {
@@ -1341,11 +1349,13 @@ void AssetLoadQueue::sort() {
     });
 }
 
+// A node that holds an object (imported, or put there in memory) is loaded again only when forced, so an
+// object made in memory is not replaced by its file's.
 bool AssetLoadQueue::loadable(const AssetNode& node) const {
     static const uint32_t excluded = assetKindNameHash("GeneratedImageAsset");
     const auto& meta = node.meta();
     return meta != nullptr && !meta->type.isEmpty() && meta->type.nameHash != excluded &&
-           (node.needsLoad || force_) && !node.isSubAsset && !node.isGenerated;
+           (node.object() == nullptr || force_) && !node.isSubAsset && !node.isGenerated;
 }
 
 bool AssetLoadQueue::loadNode(const std::shared_ptr<AssetNode>& node) {

@@ -34,16 +34,32 @@ constexpr const char* kLayerKeys[4] = {"fill", "outline", "shadow", "glow"};
 } // namespace
 
 namespace assetkinds {
+const AssetType& dataAsset() {
+    static const AssetType kind("DataAsset");
+    return kind;
+}
+const AssetType& assetKind04() {
+    static const AssetType kind(&fileAsset(), "AssetKind04");
+    return kind;
+}
+const AssetType& assetKind16() {
+    static const AssetType kind("AssetKind16");
+    return kind;
+}
+const AssetType& assetKind05() {
+    static const AssetType kind(&fileAsset(), "AssetKind05");
+    return kind;
+}
 const AssetType& resourcePath() {
     static const AssetType kind("ResourcePathAsset");
     return kind;
 }
 const AssetType& inlineIcon() {
-    static const AssetType kind("InlineIconAsset");
+    static const AssetType kind(&dataAsset(), "InlineIconAsset");
     return kind;
 }
 const AssetType& textStyle() {
-    static const AssetType kind("TextStyleAsset");
+    static const AssetType kind(&dataAsset(), "TextStyleAsset");
     return kind;
 }
 const AssetType& clipReference() {
@@ -55,11 +71,7 @@ const AssetType& rawFile() {
     return kind;
 }
 const AssetType& plainFile() {
-    static const AssetType kind = [] {
-        AssetType named("PlainFileAsset");
-        named.secondName = "PlainFile";
-        return named;
-    }();
+    static const AssetType kind("PlainFileAsset", "PlainFile");
     return kind;
 }
 const AssetType& plainFileObject() {
@@ -249,6 +261,20 @@ void registerDataAssetKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
         AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+        // The base of the described data kinds: abstract, so only type tests use it.
+        registry.registerType(assetkinds::dataAsset());
+        // Two further file kinds, each with its own standard importer: file-backed objects of their kind.
+        for (const auto& [kind, extension] : {std::pair{&assetkinds::assetKind04(), ".kind04"},
+                                              std::pair{&assetkinds::assetKind05(), ".kind05"}}) {
+            const AssetType* made = kind;
+            registry.registerType(*made);
+            registry.registerFactory(*made, [made] { return std::make_shared<FileBackedAsset>(*made); });
+            registry.registerImporter(extension, *made, std::make_shared<AssetImporter>(*made));
+        }
+        // A collection kind named by meta records alone: a factory, no importer of its own.
+        registry.registerType(assetkinds::assetKind16());
+        registry.registerFactory(assetkinds::assetKind16(),
+                                 [] { return std::make_shared<AssetReferenceList>(assetkinds::assetKind16()); });
         auto add = [&](const AssetType& kind, AssetFactory factory, const char* extension) {
             registry.registerType(kind);
             registry.registerFactory(kind, std::move(factory));

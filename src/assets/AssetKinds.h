@@ -16,6 +16,10 @@
 namespace ql {
 
 namespace assetkinds {
+const AssetType& dataAsset();    // abstract base of the described data kinds (icons, text styles, particles)
+const AssetType& assetKind04();  // file kinds of their own extensions (".kind04", ".kind05"), file-backed objects
+const AssetType& assetKind05();
+const AssetType& assetKind16();  // a collection kind that meta records name; its objects are reference lists
 const AssetType& resourcePath(); // a resource named by path (".res": one path text)
 const AssetType& inlineIcon();   // an icon placed inside text (".icon")
 const AssetType& textStyle();    // a layered text style (".style")

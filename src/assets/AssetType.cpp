@@ -30,6 +30,15 @@ AssetType::AssetType(const AssetType* base, const char* kindName)
     setName(kindName);
 }
 
+AssetType::AssetType(const char* kindName, const char* second) : secondName(second != nullptr ? second : "") {
+    setName(kindName);
+}
+
+AssetType::AssetType(const AssetType* base, const char* kindName, const char* second)
+    : secondName(second != nullptr ? second : ""), parent(base) {
+    setName(kindName);
+}
+
 void AssetType::setName(const char* kindName) {
     name = kindName != nullptr ? kindName : "";
     nameHash = assetKindNameHash(name.c_str());
@@ -185,7 +194,7 @@ std::string AssetTypeRegistry::extensionForType(const AssetType& type) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [extension, candidate] : importersByExtension_) {
         if (candidate == importer) {
-            return extension;
+            return extension.empty() || extension.front() == '.' ? extension : "." + extension;
         }
     }
     return {};

@@ -31,6 +31,9 @@ struct AssetType {
     AssetType() = default;
     explicit AssetType(const char* kindName);
     AssetType(const AssetType* base, const char* kindName);
+    // The same with a second stored text (the one-text forms use the name for it).
+    AssetType(const char* kindName, const char* second);
+    AssetType(const AssetType* base, const char* kindName, const char* second);
 
     void setName(const char* kindName);
     // This kind or one of its ancestors has base's name hash.
@@ -68,6 +71,8 @@ public:
     std::shared_ptr<AssetObject> createObject(const AssetType& type) const;
     const AssetType& findTypeByHash(uint32_t hash) const;
     const AssetType& findTypeByName(const char* name) const;
+    // The descriptor registered under the name, or null.
+    const AssetType* findType(const std::string& name) const { return findTypeOrNull(assetKindNameHash(name.c_str())); }
     const AssetType* findTypeOrNull(uint32_t hash) const {
         const AssetType& kind = findTypeByHash(hash);
         return kind.isEmpty() ? nullptr : &kind;
@@ -85,7 +90,8 @@ public:
     void registerImporter(const char* extension, const AssetType& type, std::shared_ptr<AssetImporter> importer);
     std::shared_ptr<AssetImporter> importerForType(const AssetType& type) const;
     std::shared_ptr<AssetImporter> importerForExtension(const std::string& extension) const;
-    // The dotted extension under which the kind's importer is registered; empty when none.
+    // The extension under which the kind's importer is registered (the first in key order), given its dot
+    // when the key has none; empty when none.
     std::string extensionForType(const AssetType& type) const;
     // The registered extensions whose importers describe themselves, each with its importer's line, in
     // extension order.

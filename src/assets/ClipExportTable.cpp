@@ -188,4 +188,8 @@ std::shared_ptr<IClipContent> instantiateClipExport(const std::string& clipFileN
     return instantiator ? instantiator(clipFileName, exportName) : nullptr;
 }
 
+std::shared_ptr<IClipContent> ClipExportAsset::instantiate() const {
+    return instantiateClipExport(clipFileName, exportName);
+}
+
 } // namespace ql

@@ -14,12 +14,16 @@
 
 namespace ql {
 
+class IClipContent;
+
 // One export of a clip file, made by the clip importer (never loaded from a file of its own).
 class ClipExportAsset : public AssetObject {
 public:
     ClipExportAsset() : AssetObject(assetkinds::clipExport()) {}
     // Queues the clip file the export lives in (nothing without one).
     bool queueResources(ResourceLoadQueue& batch) override;
+    // The exported display object, made anew; null when the clip file or the export is missing.
+    std::shared_ptr<IClipContent> instantiate() const;
     std::string clipFileName;
     std::string exportName;
     std::weak_ptr<AssetNode> owner;
@@ -39,7 +43,6 @@ void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& 
 
 // Makes the content of one export of a clip file (the library that owns movie clips installs it; until
 // then no export can be instantiated). Null when the file or the export is unknown.
-class IClipContent;
 using ClipExportInstantiator =
     std::function<std::shared_ptr<IClipContent>(const std::string& clipFileName, const std::string& exportName)>;
 void setClipExportInstantiator(ClipExportInstantiator instantiator);

@@ -145,7 +145,7 @@ void ClipTextureComponent::update() {
     if (forceReload || clip->clipFileName != clipFileName) {
         clipFileName = clip->clipFileName;
         exportName = clip->exportName;
-        content_ = instantiateClipExport(clipFileName, exportName);
+        content_ = clip->instantiate();
         image_.reset();
         started_ = false;
         forceReload = false;

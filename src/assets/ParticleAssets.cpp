@@ -41,7 +41,7 @@ void visitDefinition(EffectDefinition& definition, int32_t version, FieldVisitor
 
 namespace assetkinds {
 const AssetType& particleAssetBase() {
-    static const AssetType kind("ParticleAssetBase");
+    static const AssetType kind(&dataAsset(), "ParticleAssetBase");
     return kind;
 }
 const AssetType& particleEmitter() {
@@ -141,6 +141,20 @@ const EffectDefinition* findParticleDefinition(const EffectLibrary* library, Ass
     }
     const ParticleAssetBase* asset = findParticleAsset(database, name);
     return asset != nullptr ? &asset->definition : nullptr;
+}
+
+ParticleSettingsProvider& ParticleSettingsProvider::instance() {
+    static ParticleSettingsProvider provider;
+    return provider;
+}
+
+const NamedParticleSettingsType& ParticleSettingsProvider::description() const {
+    static const std::shared_ptr<NamedParticleSettingsType> described = makeNamedParticleSettingsTypeHandler();
+    return *described;
+}
+
+std::unique_ptr<NamedParticleSettingsAsset> ParticleSettingsProvider::create() const {
+    return std::unique_ptr<NamedParticleSettingsAsset>(description().handler->create());
 }
 
 void registerParticleAssetKinds() {

@@ -83,6 +83,17 @@ struct NamedParticleSettingsType {
 };
 std::shared_ptr<NamedParticleSettingsType> makeNamedParticleSettingsTypeHandler();
 
+// The process-wide maker of named particle settings (made on first use; the game's start asks for it): the
+// description of their class, built once on the first request, and new settings objects.
+class ParticleSettingsProvider {
+public:
+    static ParticleSettingsProvider& instance();
+    virtual ~ParticleSettingsProvider() = default;
+    virtual const NamedParticleSettingsType& description() const;
+    // New settings with the defaults and an empty name.
+    virtual std::unique_ptr<NamedParticleSettingsAsset> create() const;
+};
+
 // The particle asset of the given name: the first node of kind particleAssetBase (in the database's order)
 // with that name whose object is a ParticleAssetBase; null when none.
 ParticleAssetBase* findParticleAsset(AssetDatabase& database, const std::string& name);

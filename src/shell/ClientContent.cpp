@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/SoundManager.h"
+#include "assets/AssetType.h"
 #include "assets/TextureLoader.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -41,6 +42,8 @@ ClientContent loadClientContent(const std::string& dir) {
         mountStandardFolders(*VirtualFileSystem::instance(), root);
         std::free(root);
     }
+    // The asset kinds, their factories and importers: once, with the folders mounted, before the game starts.
+    registerBuiltInAssetKinds();
     // The device check of the game's start (table 9's patterns and memory floor) before the tables load.
     static DeviceCheckOwner deviceCheck;
     runDeviceCheck(deviceCheck);

@@ -483,3 +483,48 @@ TEST(AssetDatabaseTest, NodesLeaveTheIdMapsWithTheirWholeSubtree) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// A derived asset that leaves the database (removed with unregistering, or moved) is no longer listed by its
+// base; detaching without unregistering, or a generated node, keeps the entry. Listeners hear of every node
+// unregistered, one without an id included.
+TEST(AssetDatabaseTest, UnregisteringADerivedNodeTakesItOffItsBase) {
+    registerBuiltInAssetKinds();
+    const AssetType& kind = assetkinds::textureAsset();
+    struct Case {
+        const char* name;
+        bool generated;
+        std::function<void(AssetDatabase&)> leave;
+        size_t derivedLeft;
+    };
+    const Case cases[] = {
+        {"removed with unregistering", false, [](AssetDatabase& db) { db.removeAtPath("derived", true); }, 0},
+        {"moved", false, [](AssetDatabase& db) { db.moveNode("derived", "elsewhere/derived", 0); }, 0},
+        {"detached without unregistering", false, [](AssetDatabase& db) { db.removeAtPath("derived", false); }, 1},
+        {"generated, removed with unregistering", true, [](AssetDatabase& db) { db.removeAtPath("derived", true); }, 1},
+    };
+    for (const Case& c : cases) {
+        AssetDatabase db;
+        const std::shared_ptr<AssetNode> base = db.createTyped("base", kind);
+        const std::shared_ptr<AssetNode> derived = db.createTyped("derived", kind);
+        derived->isGenerated = c.generated;
+        derived->meta()->baseId = base->meta()->id;
+        base->addDerived(derived);
+        c.leave(db);
+        EXPECT_EQ(base->derivedNodes().size(), c.derivedLeft) << c.name;
+    }
+
+    AssetDatabase db;
+    CountingListener listener;
+    db.addListener(&listener);
+    db.createFolder("folder");
+    db.moveNode("folder", "moved/folder", 0);
+    EXPECT_EQ(listener.added, 0);
+    EXPECT_EQ(listener.removed, 1);
+    db.removeListener(&listener);
+}
+
+} // namespace
+} // namespace ql

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "assets/AssetKinds.h"
+#include "assets/GeneratedImage.h"
 #include "assets/GraphAssets.h"
+#include "assets/ParticleAssets.h"
 #include "core/String.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceLoadBatch.h"
@@ -233,6 +235,82 @@ TEST(AssetKindsTest, KindsWithoutARoleAreRegisteredAsTheirEntriesSay) {
         EXPECT_FALSE(lines[described].empty()) << described;
     }
     EXPECT_EQ(lines.count(".bin"), 0u) << "the standard file import has no line";
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The kind table after start-up: abstract kinds make no objects, the described data kinds and the particle
+// kinds are data assets, the two further file kinds import file-backed objects of their own kind, and the
+// two kinds that share a name keep the first descriptor while the later factory wins.
+TEST(AssetKindsTest, StartUpRegistrationFollowsTheKindTable) {
+    registerBuiltInAssetKinds();
+    AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+    struct Case {
+        const AssetType* kind;
+        bool instantiable;
+        const AssetType* base; // a kind it must be of, or null
+    };
+    const Case cases[] = {
+        {&assetkinds::dataAsset(), false, nullptr},
+        {&assetkinds::assetKind10(), false, nullptr},
+        {&assetkinds::imageAsset(), false, &assetkinds::fileAsset()},
+        {&assetkinds::generatedImage(), false, &assetkinds::fileAsset()},
+        {&assetkinds::graphAsset(), false, nullptr},
+        {&assetkinds::assetKind04(), true, &assetkinds::fileAsset()},
+        {&assetkinds::assetKind05(), true, &assetkinds::fileAsset()},
+        {&assetkinds::assetKind16(), true, nullptr},
+        {&assetkinds::inlineIcon(), true, &assetkinds::dataAsset()},
+        {&assetkinds::textStyle(), true, &assetkinds::dataAsset()},
+        {&assetkinds::particleEmitter(), true, &assetkinds::dataAsset()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(registry.findType(c.kind->name), &registry.findTypeByHash(c.kind->nameHash)) << c.kind->name;
+        EXPECT_EQ(registry.findTypeByHash(c.kind->nameHash).nameHash, c.kind->nameHash) << c.kind->name;
+        EXPECT_EQ(registry.createObject(*c.kind) != nullptr, c.instantiable) << c.kind->name;
+        if (c.base != nullptr) {
+            EXPECT_TRUE(c.kind->isKindOf(*c.base)) << c.kind->name;
+        }
+    }
+    EXPECT_EQ(registry.findType("NoSuchKind"), nullptr);
+    EXPECT_EQ(registry.findType(""), nullptr);
+
+    for (const AssetType* kind : {&assetkinds::assetKind04(), &assetkinds::assetKind05()}) {
+        const std::string extension = registry.extensionForType(*kind);
+        ASSERT_FALSE(extension.empty()) << kind->name;
+        const auto importer = registry.importerForExtension(extension);
+        ASSERT_NE(importer, nullptr) << extension;
+        EXPECT_EQ(importer->type().nameHash, kind->nameHash);
+        const auto object = registry.createObject(*kind);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NE(dynamic_cast<FileBackedAsset*>(object.get()), nullptr) << kind->name;
+        EXPECT_EQ(object->kind().nameHash, kind->nameHash);
+    }
+
+    const AssetType& shared = registry.findTypeByName("PlainFileAsset");
+    EXPECT_EQ(&shared, &assetkinds::plainFile());
+    EXPECT_EQ(shared.secondName, "PlainFile");
+    const auto made = registry.createObject(shared);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kind().secondName, assetkinds::plainFileObject().secondName) << "made by the later factory";
+}
+
+// An importer registered under an extension key without its dot is reported with the dot.
+TEST(AssetKindsTest, ExtensionOfAKindGetsItsDot) {
+    static const AssetType kind("ExtensionProbeKind");
+    AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {{".probe", ".probe"}, {"probe2", ".probe2"}};
+    for (const auto& c : cases) {
+        auto importer = std::make_shared<AssetImporter>(kind);
+        registry.registerImporter(c.key, kind, importer);
+        EXPECT_EQ(registry.extensionForType(kind), c.expected) << c.key;
+    }
 }
 
 } // namespace

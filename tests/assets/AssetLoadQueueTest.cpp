@@ -20,6 +20,7 @@ struct NodeRow {
     bool queued = true;    // handed to the queue (otherwise reached only by reference)
     bool loaded = false;   // holds an object before the queue runs
     bool hasMeta = true;
+    bool imported = true;  // a loaded object came from an importer (otherwise it was put there in memory)
 };
 
 // Loads by making a reference list of the fixture's references and records the order of loads.
@@ -61,7 +62,7 @@ struct Fixture {
             }
             if (row.loaded) {
                 node->setObject(std::make_shared<AssetReferenceList>(assetkinds::collection()));
-                node->needsLoad = false;
+                node->needsLoad = !row.imported;
             }
             for (const std::string& ref : row.refs) refs[row.name].push_back(idOf(ref));
             nodes[row.name] = node;
@@ -92,6 +93,8 @@ const Case kCases[] = {
      {"a", "p", "d"}, {"a", "p", "d"}, {"d", "p"}},
     {"loaded nodes are skipped and not followed by reference",
      {{"a", false, {"b"}}, {"b", false, {}, true, true}}, false, {"a"}, {"a"}, {"b"}},
+    {"an object put there in memory is not loaded over",
+     {{"a", false, {"b"}}, {"b", false, {}, false, true, true, false}}, false, {"a"}, {"a"}, {"b"}},
     {"force loads them again",
      {{"a", false, {"b"}}, {"b", false, {}, true, true}}, true, {"a", "b"}, {"a", "b"}, {"b"}},
     {"nodes without metas are walked past",
