@@ -378,8 +378,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         }
         if (lastFit > lineStart) {
             int cut = lastFit;
-            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)]) &&
-                isHangul(text[static_cast<size_t>(cut)])) {
+            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)])) {
                 for (int k = cut - 1; k > lineStart; --k) {
                     if (isSpace(text[static_cast<size_t>(k - 1)])) {
                         cut = k;

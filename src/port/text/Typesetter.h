@@ -30,8 +30,8 @@ struct TypesetOptions {
     // Inline objects: (code point offset, width) of U+FFFC characters that reserve room for a picture or
     // widget, ascending by offset. Such a character gets one glyph of that advance, marked `object`.
     const std::vector<std::pair<int, float>>* objects = nullptr;
-    // Korean word wrap: a line that would end between two Hangul characters ends after the line's last
-    // space instead (a line without spaces keeps its break).
+    // Korean word wrap: a line that would end in a Hangul character (before the end of the text) ends
+    // after the line's last space instead (a line without spaces keeps its break).
     bool keepHangulWords = false;
     // Runs of another primary face or size (code points [start, end), ascending, not overlapping); the
     // rest of the text takes the layout's face and size.
