@@ -11,6 +11,8 @@ namespace ql {
 
 namespace {
 
+bool gCoreTextHangulWordWrap = false;
+
 Typesetter& sharedTypesetter() {
     static Typesetter typesetter(getTextFontLibrary());
     return typesetter;
@@ -39,6 +41,9 @@ void layoutMarkup(Font& font, const String& text, bool wrap, float boxWidth, flo
 
 } // namespace
 
+void setTextHangulWordWrap(bool on) { gCoreTextHangulWordWrap = on; }
+bool getTextHangulWordWrap() { return gCoreTextHangulWordWrap; }
+
 CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool wrap, float boxWidth,
                                float boxHeight, float scale, float extraLineSpacing)
     : font_(font), flags_(flags), boxWidth_(std::isfinite(boxWidth) ? std::max(0.0f, boxWidth) : 0.0f),
@@ -49,7 +54,7 @@ CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool w
         TypesetOptions options;
         options.maxWidth = wrap ? boxWidth_ : 0.0f;
         options.align = TextAlign::Left; // aligned here, inside the box
-        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0;
+        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0 || gCoreTextHangulWordWrap;
         if (flags & TextLayoutFlags::kMarkup) {
             layoutMarkup(font, text, wrap, boxWidth_, size_, layout_, colours_);
         } else {

@@ -1,5 +1,6 @@
 #include "text/StartupFontSetup.h"
 
+#include "text/CoreTextLayout.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -80,6 +81,10 @@ void StartupFontSetup::clearFallbackFonts() {
 
 int StartupFontSetup::getFallbackFontCount() {
     return FontFallbackList::instance().count();
+}
+
+void StartupFontSetup::setHangulWordWrap(bool on) {
+    setTextHangulWordWrap(on);
 }
 
 void StartupFontSetup::replaceLanguageFonts(const String& name) {

@@ -32,6 +32,8 @@ public:
     void clearFallbackFonts() override;
     int getFallbackFontCount() override;
     void replaceLanguageFonts(const String& name) override;
+    // Turns the text layouts' Korean word wrap on or off (setTextHangulWordWrap).
+    void setHangulWordWrap(bool on) override;
 
     int getAtlasWidth() const { return atlasWidth_; }
     int getAtlasHeight() const { return atlasHeight_; }
