@@ -241,7 +241,7 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
         } else if (style.distanceField) {
             applyDistanceField(origin, w * 4, cell.width, cell.height, top, bottom - top);
         } else if (GlyphPostProcess hook = getGlyphPostProcess()) {
-            hook(cell.x, cell.y, cell.width, cell.height, w * 4, atlas_->pixels(), bottom, right, top, left);
+            hook(cell.x, cell.y, cell.width, cell.height, w, h, atlas_->pixels(), top, right, bottom, left);
         }
         dirtyTop_ = std::max(0, std::min(dirtyTop_, cell.y - 1));
         dirtyBottom_ = std::max(dirtyBottom_, std::min(h, cell.y + cell.height + 1));
