@@ -36,8 +36,10 @@ void outlineFilter(int cellX, int cellY, int cellWidth, int cellHeight, int atla
     auto coverage = [&](int x, int y) -> uint8_t& {
         return pixels[(static_cast<size_t>(y0 + y) * static_cast<size_t>(atlasWidth) + static_cast<size_t>(x0 + x)) * 4];
     };
-    // The largest coverage over the window, separably: along each row, then down each column.
-    std::vector<uint8_t> across(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // The largest coverage over the window, separably: along each row, then down each column. The glyph
+    // cache calls this under its lock, so one scratch buffer, grown to the largest cell, serves every call.
+    static std::vector<uint8_t> across;
+    across.resize(std::max(across.size(), static_cast<size_t>(w) * static_cast<size_t>(h)));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t m = 0;
