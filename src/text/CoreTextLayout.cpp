@@ -120,7 +120,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     glyphX = g.x - line.x + lineOffset(line);
     stringIndex = g.cluster;
     advance_ = static_cast<int>(std::ceil(g.advance - 1e-4f));
-    rightToLeft = layout_.rightToLeft;
+    rightToLeft = g.rightToLeft; // the direction of the glyph's own run
     colourGlyph = false;
     if (g.object) return true; // an inline object: room without pixels
     if (GlyphCache* cache = GlyphCache::get()) {

@@ -477,7 +477,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     for (const ShapedGlyph& g : *glyphs) {
                         out.glyphs.push_back(LaidGlyph{g.glyph, item->face, pen + g.xOffset,
                                                        line.baseline - g.yOffset, g.advance, g.cluster, g.object,
-                                                       item->size});
+                                                       item->size, (item->level & 1) != 0});
                         const size_t c = static_cast<size_t>(std::clamp(g.cluster, 0, n));
                         if (!placed[c]) {
                             left[c] = pen;

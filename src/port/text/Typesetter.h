@@ -53,6 +53,7 @@ struct LaidGlyph {
     int cluster = 0; // code point offset of the glyph's first character
     bool object = false; // an inline object's placeholder (glyph 0, the object's width)
     float size = 0;      // the pixel size of the glyph's font
+    bool rightToLeft = false; // the glyph's run is set right to left
 };
 
 struct TextLine {
