@@ -125,14 +125,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     if (g.object) return true; // an inline object: room without pixels
     if (GlyphCache* cache = GlyphCache::get()) {
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
-            GlyphStyle style;
-            style.referenceSize = font_.getOutlineReferenceSize();
-            for (int i = 0; i < 4; ++i) {
-                const int pad = static_cast<int>(std::min<uint32_t>(font_.scaledOutlineExtent(i, size_), GlyphCache::kMaxPadding));
-                (i == 0 ? style.top : i == 1 ? style.right : i == 2 ? style.bottom : style.left) = pad;
-            }
-            style.fullCell = font_.getEffectVariant() != 0;
-            cache->getGlyph(*font, g.glyph, quad, style);
+            cache->getGlyphForFont(*font, g.glyph, quad, font_, size_);
             colourGlyph = font->hasColourGlyphs();
             // The glyph's own offset from the line's baseline (a stacked mark sits above the one below it).
             const float offset = g.y - line.baseline;

@@ -269,14 +269,21 @@ bool GlyphCache::getGlyphForFont(uint32_t glyph, GlyphQuad& quad, Font& owner, f
         quad = GlyphQuad{};
         return false;
     }
+    return getGlyphForFont(*font, glyph, quad, owner, drawnSize);
+}
+
+bool GlyphCache::getGlyphForFont(const PlatformFont& font, uint32_t glyph, GlyphQuad& quad, const Font& owner,
+                                 float drawnSize) {
     GlyphStyle style;
     style.referenceSize = owner.getOutlineReferenceSize();
-    style.top = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(0, drawnSize), kMaxPadding));
-    style.right = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(1, drawnSize), kMaxPadding));
-    style.bottom = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(2, drawnSize), kMaxPadding));
-    style.left = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(3, drawnSize), kMaxPadding));
+    if (!font.hasColourGlyphs()) { // a colour face's glyphs carry their own colours, no outline room
+        style.top = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(0, drawnSize), kMaxPadding));
+        style.right = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(1, drawnSize), kMaxPadding));
+        style.bottom = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(2, drawnSize), kMaxPadding));
+        style.left = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(3, drawnSize), kMaxPadding));
+    }
     style.fullCell = owner.getEffectVariant() != 0;
-    return getGlyph(*font, glyph, quad, style);
+    return getGlyph(font, glyph, quad, style);
 }
 
 void GlyphCache::flush() {
