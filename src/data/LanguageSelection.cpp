@@ -86,6 +86,10 @@ void selectLanguage(int i, bool store) {
         }
         // The row of the language goes with the index (null when table 1 has no language rows).
         setCurrentLanguage(i != -1 ? findLanguage(table->getLanguageName(i)) : nullptr);
+        if (IStartupFonts* fonts = getStartupFonts()) {
+            const Table01Data* row = getCurrentLanguage();
+            fonts->setHangulWordWrap(row != nullptr && row->getLanguageCode().equals(lt::kHangulLanguageCode));
+        }
     }
     if (store) {
         storeLanguageSetting(getCurrentLanguageName());

@@ -56,6 +56,8 @@ inline constexpr const char kTextFileNotLoaded[] = "Texts: the text file %s of l
 inline constexpr const char kLanguageSettingKey[] = "language";
 // The language whose screens need their own layout (currentLanguageIsMarked).
 inline constexpr const char kMarkedLanguageCode[] = "JP";
+// The language whose wrapped lines break at word spaces rather than inside Hangul words.
+inline constexpr const char kHangulLanguageCode[] = "KR";
 // The build default language: with the alternate-column switch off and on.
 inline constexpr const char kBuildDefaultLanguage[] = "EN";
 inline constexpr const char kBuildDefaultLanguageAlt[] = "CN";

@@ -29,6 +29,9 @@ public:
     virtual int getFallbackFontCount() = 0;
     // Every interface font is replaced by the named font (FontManager::replaceLanguageFonts).
     virtual void replaceLanguageFonts(const String& name) = 0;
+    // Whether wrapped text of the selected language breaks at word spaces (Korean), told at every
+    // language selection.
+    virtual void setHangulWordWrap(bool) {}
 };
 
 // The installed font side (not owned; null removes it).

@@ -103,9 +103,7 @@ void getScalar(MaterialProperties& material, PropertyValue& value) {
         return;
     }
     std::array<float, 4>& c = std::get<kPropertyVector>(value.value);
-    c[0] = material.*Member;
-    c[1] = 0.0f;
-    c[2] = 0.0f;
+    c = {material.*Member, 0.0f, 0.0f, 0.0f};
 }
 
 void setVector(MaterialProperties& material, const PropertyValue& value) {

@@ -11,6 +11,8 @@ namespace ql {
 
 namespace {
 
+bool gCoreTextHangulWordWrap = false;
+
 Typesetter& sharedTypesetter() {
     static Typesetter typesetter(getTextFontLibrary());
     return typesetter;
@@ -39,6 +41,9 @@ void layoutMarkup(Font& font, const String& text, bool wrap, float boxWidth, flo
 
 } // namespace
 
+void setTextHangulWordWrap(bool on) { gCoreTextHangulWordWrap = on; }
+bool getTextHangulWordWrap() { return gCoreTextHangulWordWrap; }
+
 CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool wrap, float boxWidth,
                                float boxHeight, float scale, float extraLineSpacing)
     : font_(font), flags_(flags), boxWidth_(std::isfinite(boxWidth) ? std::max(0.0f, boxWidth) : 0.0f),
@@ -49,7 +54,7 @@ CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool w
         TypesetOptions options;
         options.maxWidth = wrap ? boxWidth_ : 0.0f;
         options.align = TextAlign::Left; // aligned here, inside the box
-        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0;
+        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0 || gCoreTextHangulWordWrap;
         if (flags & TextLayoutFlags::kMarkup) {
             layoutMarkup(font, text, wrap, boxWidth_, size_, layout_, colours_);
         } else {
@@ -115,19 +120,12 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     glyphX = g.x - line.x + lineOffset(line);
     stringIndex = g.cluster;
     advance_ = static_cast<int>(std::ceil(g.advance - 1e-4f));
-    rightToLeft = layout_.rightToLeft;
+    rightToLeft = g.rightToLeft; // the direction of the glyph's own run
     colourGlyph = false;
     if (g.object) return true; // an inline object: room without pixels
     if (GlyphCache* cache = GlyphCache::get()) {
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
-            GlyphStyle style;
-            style.referenceSize = font_.getOutlineReferenceSize();
-            for (int i = 0; i < 4; ++i) {
-                const int pad = static_cast<int>(std::min<uint32_t>(font_.scaledOutlineExtent(i, size_), GlyphCache::kMaxPadding));
-                (i == 0 ? style.top : i == 1 ? style.right : i == 2 ? style.bottom : style.left) = pad;
-            }
-            style.fullCell = font_.getEffectVariant() != 0;
-            cache->getGlyph(*font, g.glyph, quad, style);
+            cache->getGlyphForFont(*font, g.glyph, quad, font_, size_);
             colourGlyph = font->hasColourGlyphs();
             // The glyph's own offset from the line's baseline (a stacked mark sits above the one below it).
             const float offset = g.y - line.baseline;

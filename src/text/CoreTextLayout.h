@@ -15,6 +15,12 @@ namespace ql {
 
 class Font;
 
+// Process-wide Korean word wrap (set by the language selection): every wrapped layout of a font then
+// ends a line that would stop inside a Hangul word after the line's last space, as the
+// kKeepHangulWords flag asks for one layout. Main thread.
+void setTextHangulWordWrap(bool on);
+bool getTextHangulWordWrap();
+
 class CoreTextLayout : public ITextLayout {
 public:
     // box width and height in pixels; with wrap, lines break at the box width; extraLineSpacing is added

@@ -144,13 +144,16 @@ void FontFallbackList::clear() {
 // ---- Font ----
 
 Font::Font(FontFaceRef face, const String& requestedName, int style, float size)
-    : face_(std::move(face)), requestedName_(requestedName), style_(style), size_(size) {}
+    : face_(std::move(face)), requestedName_(requestedName), style_(style), size_(size) {
+    if (face_) familyName_ = face_->familyName;
+}
 
 Font::~Font() = default;
 
 Font* Font::createByName(const String& name, int style, float size) {
     FontFaceRef face = getFontSource().findByName(name, style);
     if (!face) {
+        debugLog(String::format("Font \"%s\" not found", name.c_str()));
         return nullptr;
     }
     auto* font = new Font(std::move(face), name, style, size);
@@ -177,9 +180,6 @@ Font* Font::createFromFile(const String& path, float size, bool reportFailure, i
     return font;
 }
 
-const String& Font::getFamilyName() const {
-    return face_->familyName;
-}
 
 String Font::getFullName() const {
     char name[255];

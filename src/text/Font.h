@@ -98,13 +98,17 @@ public:
 
     // 1 for every font of this class.
     virtual int getKind() const { return 1; }
-    virtual const String& getFamilyName() const;
+    virtual const String& getFamilyName() const { return familyName_; }
+    // Replaces the family name the font reports (it starts as its face's family).
+    void setFamilyName(const String& name) { familyName_ = name; }
     // The full name of the face the font draws with ("DejaVu Sans Bold"); empty when it has none.
     String getFullName() const;
     // The point size without its fraction.
     virtual int getSizeInt() const { return static_cast<int>(size_); }
     const String& getRequestedName() const { return requestedName_; }
     int getStyle() const { return style_; }
+    bool isBold() const { return (style_ & 1) != 0; }
+    bool isItalic() const { return (style_ & 2) != 0; }
     float getSize() const { return size_; }
     const std::vector<FontFaceRef>& getCascade() const { return cascade_; }
 
@@ -139,6 +143,7 @@ public:
 
 private:
     FontFaceRef face_;
+    String familyName_;
     String requestedName_;
     int style_;
     float size_;

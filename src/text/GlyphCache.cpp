@@ -241,7 +241,7 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
         } else if (style.distanceField) {
             applyDistanceField(origin, w * 4, cell.width, cell.height, top, bottom - top);
         } else if (GlyphPostProcess hook = getGlyphPostProcess()) {
-            hook(cell.x, cell.y, cell.width, cell.height, w * 4, atlas_->pixels(), bottom, right, top, left);
+            hook(cell.x, cell.y, cell.width, cell.height, w, h, atlas_->pixels(), top, right, bottom, left);
         }
         dirtyTop_ = std::max(0, std::min(dirtyTop_, cell.y - 1));
         dirtyBottom_ = std::max(dirtyBottom_, std::min(h, cell.y + cell.height + 1));
@@ -269,14 +269,21 @@ bool GlyphCache::getGlyphForFont(uint32_t glyph, GlyphQuad& quad, Font& owner, f
         quad = GlyphQuad{};
         return false;
     }
+    return getGlyphForFont(*font, glyph, quad, owner, drawnSize);
+}
+
+bool GlyphCache::getGlyphForFont(const PlatformFont& font, uint32_t glyph, GlyphQuad& quad, const Font& owner,
+                                 float drawnSize) {
     GlyphStyle style;
     style.referenceSize = owner.getOutlineReferenceSize();
-    style.top = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(0, drawnSize), kMaxPadding));
-    style.right = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(1, drawnSize), kMaxPadding));
-    style.bottom = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(2, drawnSize), kMaxPadding));
-    style.left = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(3, drawnSize), kMaxPadding));
+    if (!font.hasColourGlyphs()) { // a colour face's glyphs carry their own colours, no outline room
+        style.top = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(0, drawnSize), kMaxPadding));
+        style.right = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(1, drawnSize), kMaxPadding));
+        style.bottom = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(2, drawnSize), kMaxPadding));
+        style.left = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(3, drawnSize), kMaxPadding));
+    }
     style.fullCell = owner.getEffectVariant() != 0;
-    return getGlyph(*font, glyph, quad, style);
+    return getGlyph(font, glyph, quad, style);
 }
 
 void GlyphCache::flush() {

@@ -102,8 +102,12 @@ public:
     bool getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& quad, const GlyphStyle& style);
 
     // The glyph of a text font drawn at drawnSize: the paddings are the font's outline extents scaled to the
-    // size, the full cell its effect variant; a font without a real face gives a zero quad.
+    // size (none for a colour face), the full cell its effect variant; a font without a real face gives a
+    // zero quad. The second form takes the glyph from `font` (the run's face, a fallback face too) with
+    // the owner's style.
     bool getGlyphForFont(uint32_t glyph, GlyphQuad& quad, Font& owner, float drawnSize);
+    bool getGlyphForFont(const PlatformFont& font, uint32_t glyph, GlyphQuad& quad, const Font& owner,
+                         float drawnSize);
 
     void flush();
     // The rows changed since the last upload, [top, bottom); empty when none. `markUploaded` clears them.

@@ -10,11 +10,19 @@
 
 namespace ql {
 
-// What the glyph rasterizer calls for every rendered glyph (x0, y0, width, height, stride, pixels, down,
-// right, up, left); null: nothing. The start-up installs the glyph outline pass here.
-using GlyphPostProcess = void (*)(int, int, int, int, int, uint8_t*, int, int, int, int);
+// What the glyph cache calls for every new glyph cell that is neither a colour glyph nor a distance field
+// (cell x, cell y, cell width, cell height, atlas width, atlas height, RGBA atlas pixels, top, right,
+// bottom, left padding); null: nothing. The renderer's start (initRenderer) installs outlineFilter.
+using GlyphPostProcess = void (*)(int, int, int, int, int, int, uint8_t*, int, int, int, int);
 void setGlyphPostProcess(GlyphPostProcess callback);
 GlyphPostProcess getGlyphPostProcess();
+
+// The outline ring of a glyph cell: channel 1 of every pixel (but the cell's last row and column, its gap)
+// becomes max(0, m - c), c the pixel's coverage (channel 0) and m the largest coverage from `bottom` rows
+// above to `top` rows below it and from `left` columns left to `right` columns right of it, inside the
+// cell. Nothing when all paddings are 0.
+void outlineFilter(int cellX, int cellY, int cellWidth, int cellHeight, int atlasWidth, int atlasHeight,
+                   uint8_t* pixels, int top, int right, int bottom, int left);
 
 class StartupFontSetup : public IStartupFonts {
 public:
@@ -32,6 +40,8 @@ public:
     void clearFallbackFonts() override;
     int getFallbackFontCount() override;
     void replaceLanguageFonts(const String& name) override;
+    // Turns the text layouts' Korean word wrap on or off (setTextHangulWordWrap).
+    void setHangulWordWrap(bool on) override;
 
     int getAtlasWidth() const { return atlasWidth_; }
     int getAtlasHeight() const { return atlasHeight_; }

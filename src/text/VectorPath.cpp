@@ -58,12 +58,17 @@ void VectorPath::closePath() {
         subpath.segments.back().x = first.x;
         subpath.segments.back().y = first.y;
     } else {
+        // The closing line is drawn in stored (transformed) coordinates; the pen and the transform are
+        // the caller's again afterwards.
         const std::array<float, 16> saved = transform_;
+        const float penX = currentX_, penY = currentY_;
         transform_ = kIdentity;
         currentX_ = cx;
         currentY_ = cy;
         lineTo(first.x, first.y);
         transform_ = saved;
+        currentX_ = penX;
+        currentY_ = penY;
     }
     subpaths_.back().closed = true;
 }

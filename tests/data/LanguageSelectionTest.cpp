@@ -9,6 +9,7 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupLoads.h"
+#include "data/TextTable.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 
@@ -39,8 +40,10 @@ public:
     void clearFallbackFonts() override { fallback.clear(); }
     int getFallbackFontCount() override { return static_cast<int>(fallback.size()); }
     void replaceLanguageFonts(const String& name) override { calls.push_back("replace " + str(name)); }
+    void setHangulWordWrap(bool on) override { hangul.push_back(on); }
 
     bool ready = false;
+    std::vector<bool> hangul; // every word-wrap switch the selections told
     std::vector<std::string> calls;
     std::vector<std::string> fallback;
 };
@@ -186,6 +189,36 @@ TEST_F(LanguageSelectionTest, TheMarkedLanguageIsRecognised) {
     storeLanguageSetting(String("JP"));
     initLanguage();
     EXPECT_TRUE(isCurrentLanguageMarked());
+}
+
+// Korean text wraps at word spaces: every selection tells the text system whether the chosen language is
+// Korean, switching the word wrap on and off again.
+TEST_F(LanguageSelectionTest, SelectingKoreanTurnsTheHangulWordWrapOnAndAnotherLanguageOff) {
+    TempDir dir;
+    std::string table = readFile(languageFixture() + "/data/table01.csv");
+    table.replace(table.find("JP,,JP Text1,FALSE,FALSE"), 24, "KR,texts/en.csv,KR Text1,TRUE,TRUE");
+    writeLanguageDataSet(dir, {{"data/table01.csv", table}});
+    useDataSet(dir.path());
+    ASSERT_TRUE(loadTables());
+    RecordingFonts fonts;
+    setStartupFonts(&fonts);
+    storeLanguageSetting(String("KR"));
+    initLanguage();
+    ASSERT_FALSE(fonts.hangul.empty());
+    EXPECT_TRUE(fonts.hangul.back());
+    struct Case {
+        const char* language;
+        bool wrapAtSpaces;
+    } cases[] = {{"EN", false}, {"KR", true}, {"DE", false}};
+    TextTable* texts = TextTable::getGlobal();
+    ASSERT_NE(texts, nullptr);
+    for (const Case& c : cases) {
+        const int i = texts->findLanguageIndex(String(c.language));
+        ASSERT_NE(i, -1) << c.language;
+        selectLanguage(i, false);
+        EXPECT_EQ(fonts.hangul.back(), c.wrapAtSpaces) << c.language;
+    }
+    setStartupFonts(nullptr);
 }
 
 TEST_F(LanguageSelectionTest, PreloadSkipsSkippedAndLinkedLanguages) {

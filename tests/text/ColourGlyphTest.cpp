@@ -111,6 +111,22 @@ TEST(ColourGlyphs, TheAtlasKeepsTheirColoursAndLayoutsMarkThem) {
     EXPECT_EQ(colour, (std::vector<bool>{false, true}));
     std::unique_ptr<ITextLayout> plain(font->createLayout(String("ab"), 0, false, 0, 300, 50, 1.0f, 0));
     EXPECT_FALSE(plain->hasColourGlyphs());
+    // The font's outline room pads its own glyphs' cells, never an emoji's: a colour glyph has no outline.
+    auto widths = [&] {
+        std::vector<int> w;
+        std::unique_ptr<ITextLayout> l(font->createLayout(String(utf8.c_str()), 0, false, 0, 300, 50, 1.0f, 0));
+        GlyphQuad g;
+        while (l->nextGlyph(g)) w.push_back(g.x1 - g.x0);
+        return w;
+    };
+    font->setEffectVariant(1);
+    const std::vector<int> bare = widths();
+    font->setOutline(3, 3, 3, 3, 24);
+    const std::vector<int> padded = widths();
+    ASSERT_EQ(bare.size(), 2u);
+    ASSERT_EQ(padded.size(), 2u);
+    EXPECT_EQ(padded[0], bare[0] + 6);
+    EXPECT_EQ(padded[1], bare[1]);
     GlyphCache::destroy();
 }
 

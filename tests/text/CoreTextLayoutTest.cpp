@@ -91,6 +91,68 @@ TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
 namespace ql {
 namespace {
 
+// Korean word wrap comes from the layout's own flag or from the process-wide switch the language
+// selection sets; either way a wrapped line stops after its last space, not inside a Hangul word.
+TEST(CoreTextLayout, KoreanWordWrapFollowsTheFlagOrTheProcessWideSwitch) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20, false, Font::kFontFileNoCascade));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    const String text("\xEA\xB0\x80\xEB\x82\x98 \xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88\xEB\xB0\x94\xEC\x82\xAC");
+    const float syllable = static_cast<float>(font->measureTextWidth(String("\xEA\xB0\x80")));
+    const float width = 3.5f * syllable + static_cast<float>(font->measureTextWidth(String(" ")));
+    ASSERT_GT(syllable, 0);
+    struct Case {
+        int flags;
+        bool processWide;
+        int firstLineCharacters;
+    } cases[] = {
+        {0, false, 4},                                 // the break falls inside the second word
+        {TextLayoutFlags::kKeepHangulWords, false, 3}, // after the space
+        {0, true, 3},
+    };
+    for (const Case& c : cases) {
+        setTextHangulWordWrap(c.processWide);
+        std::unique_ptr<ITextLayout> layout(font->createLayout(text, c.flags, true, 0, width, 100, 1.0f, 0));
+        GlyphQuad quad;
+        ASSERT_TRUE(layout->nextGlyph(quad));
+        EXPECT_EQ(layout->lineCharacterCount(), c.firstLineCharacters) << c.flags << " " << c.processWide;
+    }
+    setTextHangulWordWrap(false);
+}
+
+// A glyph reports the direction of its own run: in a mixed line Latin letters and digits are left to right,
+// Hebrew letters right to left, whatever the paragraph's direction.
+TEST(CoreTextLayout, EveryGlyphReportsTheDirectionOfItsRun) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20, false, Font::kFontFileNoCascade));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    struct Case {
+        const char* text;
+        const char* directions; // per character index: 'L', 'R', or ' ' for one not checked (spaces)
+    } cases[] = {
+        {"ab \xD7\x90\xD7\x91", "LL RR"},
+        {"\xD7\x90\xD7\x91 12 \xD7\x92", "RR LL R"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ITextLayout> layout(font->createLayout(String(c.text), 0, false, 0, 300, 100, 1.0f, 0));
+        GlyphQuad quad;
+        int checked = 0;
+        while (layout->nextGlyph(quad)) {
+            const int i = layout->stringIndex;
+            ASSERT_GE(i, 0);
+            ASSERT_LT(i, static_cast<int>(std::char_traits<char>::length(c.directions))) << c.text;
+            if (c.directions[i] == ' ') continue;
+            EXPECT_EQ(layout->rightToLeft, c.directions[i] == 'R') << c.text << " at " << i;
+            ++checked;
+        }
+        EXPECT_EQ(checked, static_cast<int>(std::count_if(c.directions, c.directions + std::char_traits<char>::length(c.directions),
+                                                           [](char d) { return d != ' '; })))
+            << c.text;
+    }
+}
+
 TEST(CoreTextLayout, OutlinesFollowTheLines) {
     if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
     std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));

@@ -207,6 +207,8 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
         std::unique_ptr<Font> font(Font::createFromFile(String(dir.file(c.file).c_str()), 16.0f));
         ASSERT_NE(font, nullptr) << c.file;
         EXPECT_EQ(font->getStyle(), c.style) << c.file;
+        EXPECT_EQ(font->isBold(), (c.style & 1) != 0) << c.file;
+        EXPECT_EQ(font->isItalic(), (c.style & 2) != 0) << c.file;
         ASSERT_EQ(font->getCascade().size(), 1u) << c.file;
         EXPECT_EQ(font->getCascade()[0]->familyName, "Headline");
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "text/Font.h"
 #include "text/FontManager.h"
@@ -157,10 +158,44 @@ TEST(GlyphCache, DistanceFieldAndShadow) {
     }
 }
 
+// The outline ring: channel 1 of a cell becomes how much the largest coverage of the padding window
+// exceeds the pixel's own. The cell sits at (3, 2) in a 12 x 10 atlas, 7 x 6 with its gap column and row;
+// one pixel of coverage 200 at cell (2, 2). '#' marks 200, '.' 0 and '+' a pixel the filter leaves alone.
+TEST(GlyphCache, OutlineFilterRingsTheCoverageWithinThePaddings) {
+    struct Case {
+        int top, right, bottom, left;
+        const char* ring; // the cell's channel 1, row by row
+    } cases[] = {
+        {0, 0, 0, 0, "+++++++" "+++++++" "+++++++" "+++++++" "+++++++" "+++++++"},
+        {1, 1, 1, 1, "......+" ".###..+" ".#.#..+" ".###..+" "......+" "+++++++"},
+        // Rows from `bottom` above to `top` below, columns from `left` left to `right` right.
+        {1, 1, 2, 0, "......+" ".##...+" ".#....+" ".##...+" ".##...+" "+++++++"},
+        {0, 3, 0, 0, "......+" "......+" "##....+" "......+" "......+" "+++++++"},
+    };
+    constexpr int kW = 12, kH = 10, kX = 3, kY = 2, kCellW = 7, kCellH = 6;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> atlas(kW * kH * 4, 0);
+        for (int i = 0; i < kW * kH; ++i) atlas[static_cast<size_t>(i) * 4 + 1] = 77;
+        atlas[((kY + 2) * kW + kX + 2) * 4] = 200;
+        outlineFilter(kX, kY, kCellW, kCellH, kW, kH, atlas.data(), c.top, c.right, c.bottom, c.left);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const bool inCell = x >= kX && x < kX + kCellW && y >= kY && y < kY + kCellH;
+                const char mark = inCell ? c.ring[(y - kY) * kCellW + (x - kX)] : '+';
+                const int want = mark == '#' ? 200 : mark == '.' ? 0 : 77;
+                EXPECT_EQ(atlas[static_cast<size_t>(y * kW + x) * 4 + 1], want)
+                    << "paddings " << c.top << c.right << c.bottom << c.left << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(GlyphCache, StartUpMakesTheAtlas) {
     StartupFontSetup setup;
+    setGlyphPostProcess(nullptr);
     setup.initRenderer(1024, 512);
     EXPECT_TRUE(setup.isRendererReady());
+    EXPECT_EQ(getGlyphPostProcess(), &outlineFilter) << "new glyph cells get their outline ring";
     ASSERT_NE(GlyphCache::get(), nullptr);
     EXPECT_EQ(GlyphCache::get()->atlasWidth(), 1024);
     setup.initRenderer(0, 512);

@@ -42,6 +42,13 @@ TEST(VectorPath, LinesCurvesAndClosing) {
     scaled.lineTo(2, 1);
     EXPECT_FLOAT_EQ(scaled.subpaths()[0].segments[0].x, 12);
     EXPECT_FLOAT_EQ(scaled.subpaths()[0].segments[1].x, 14);
+    // Closing under a transform leaves the pen where the caller put it: a line drawn next starts there.
+    scaled.lineTo(2, 2);
+    scaled.closePath();
+    scaled.lineTo(3, 2);
+    EXPECT_FLOAT_EQ(scaled.subpaths()[0].segments.back().x, 16);
+    EXPECT_FLOAT_EQ(scaled.subpaths()[0].segments.back().inX, 10 + 2 * (2 * 3 + 2) / 3.0f);
+    EXPECT_FLOAT_EQ(scaled.subpaths()[0].segments.back().inY, 2 * (2 * 2 + 2) / 3.0f);
 }
 
 TEST(GlyphOutlines, LaidOutGlyphsBecomeClosedSubpathsAtTheirPens) {

@@ -378,8 +378,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         }
         if (lastFit > lineStart) {
             int cut = lastFit;
-            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)]) &&
-                isHangul(text[static_cast<size_t>(cut)])) {
+            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)])) {
                 for (int k = cut - 1; k > lineStart; --k) {
                     if (isSpace(text[static_cast<size_t>(k - 1)])) {
                         cut = k;
@@ -478,7 +477,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     for (const ShapedGlyph& g : *glyphs) {
                         out.glyphs.push_back(LaidGlyph{g.glyph, item->face, pen + g.xOffset,
                                                        line.baseline - g.yOffset, g.advance, g.cluster, g.object,
-                                                       item->size});
+                                                       item->size, (item->level & 1) != 0});
                         const size_t c = static_cast<size_t>(std::clamp(g.cluster, 0, n));
                         if (!placed[c]) {
                             left[c] = pen;

@@ -30,8 +30,8 @@ struct TypesetOptions {
     // Inline objects: (code point offset, width) of U+FFFC characters that reserve room for a picture or
     // widget, ascending by offset. Such a character gets one glyph of that advance, marked `object`.
     const std::vector<std::pair<int, float>>* objects = nullptr;
-    // Korean word wrap: a line that would end between two Hangul characters ends after the line's last
-    // space instead (a line without spaces keeps its break).
+    // Korean word wrap: a line that would end in a Hangul character (before the end of the text) ends
+    // after the line's last space instead (a line without spaces keeps its break).
     bool keepHangulWords = false;
     // Runs of another primary face or size (code points [start, end), ascending, not overlapping); the
     // rest of the text takes the layout's face and size.
@@ -53,6 +53,7 @@ struct LaidGlyph {
     int cluster = 0; // code point offset of the glyph's first character
     bool object = false; // an inline object's placeholder (glyph 0, the object's width)
     float size = 0;      // the pixel size of the glyph's font
+    bool rightToLeft = false; // the glyph's run is set right to left
 };
 
 struct TextLine {

@@ -392,6 +392,13 @@ TEST(Typesetter, KeepingHangulWordsMovesTheBreakToTheLastSpace) {
     EXPECT_EQ(kept.lines[0].end, 3); // after the space
     EXPECT_EQ(kept.lines[1].start, 3);
     EXPECT_EQ(kept.lines.back().end, 8);
+    // A line that ends in a syllable before a Latin letter ends after its last space as well.
+    const char* mixed = "\xEA\xB0\x80 \xEB\x82\x98\xEB\x8B\xA4" "xyz w";
+    options.maxWidth = 3.2f * syllable + space;
+    options.keepHangulWords = false;
+    EXPECT_EQ(typesetter.layout(mixed, sans, 20, options).lines.at(0).end, 4);
+    options.keepHangulWords = true;
+    EXPECT_EQ(typesetter.layout(mixed, sans, 20, options).lines.at(0).end, 2);
     // A line without spaces keeps its break.
     TextLayout solid = typesetter.layout("\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88\xEB\xB0\x94\xEC\x82\xAC", sans, 20,
                                          TypesetOptions{2.5f * syllable, TextDirection::Natural, TextAlign::Natural,
