@@ -5,6 +5,7 @@
 #include "assets/ShaderProgramAsset.h"
 #include "core/Log.h"
 #include "render/device/ShaderLibrary.h"
+#include "render/device/ql3dContext.h"
 
 namespace ql {
 
@@ -95,6 +96,12 @@ bool registerBuiltInPrograms() {
     sprite.stride = kSpriteVertexSize;
     const bool spriteDone = registerProgram(kSpriteProgramId, builder, "sprite_vert", "sprite_frag", {}, sprite, std::nullopt);
     const bool colorDone = registerProgram(kColorProgramId, builder, "color_vert", "color_frag", {}, std::nullopt, std::nullopt);
+    // The table holds the device's program builder: it lets go of it when that device shuts down, so that no
+    // shader library outlives its device.
+    if (const std::shared_ptr<ql3dContext> device = currentDevice()) {
+        device->addShutdownListener(std::make_shared<ql3dContext::ShutdownListener>(
+            [](const std::shared_ptr<ql3dContext>&) { clearRegisteredPrograms(); }));
+    }
     return spriteDone && colorDone;
 }
 
