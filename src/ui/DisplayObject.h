@@ -96,9 +96,7 @@ public:
 
     uint16_t getTouchMask() const { return touchMask_; }
     uint16_t getPendingTouchMask() const { return pendingTouchMask_; }
-    // Bit (id mod 32) of a 16-bit touch mask: ids whose bit falls above the mask (16 to 31 mod 32) have
-    // none, so they are never taken for the id 16 below them.
-    static uint16_t touchBit(int touchId) { return static_cast<uint16_t>(1u << (static_cast<unsigned>(touchId) & 31u)); }
+    static uint16_t touchBit(int touchId) { return static_cast<uint16_t>(1u << (static_cast<unsigned>(touchId) & 15u)); }
 
     int walkMark = 0; // scratch value of tree walks
 

@@ -241,7 +241,7 @@ bool Stage::touchMoved(const TouchEvent& pixels) {
     const uint16_t bit = DisplayObject::touchBit(event.touchId);
     for (size_t j = t->overChain.size(); j > 0;) {
         j = nextOutward(j - 1, t->overChain);
-        if (j < t->overChain.size() && bit != 0 && (t->overChain[j]->getPendingTouchMask() & bit) == 0) {
+        if (j < t->overChain.size() && (t->overChain[j]->getPendingTouchMask() & bit) == 0) {
             t->overChain[j]->markTouchPending(event.touchId);
         }
     }

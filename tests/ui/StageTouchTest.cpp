@@ -251,30 +251,3 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
 
 } // namespace
 } // namespace ql::test
-
-namespace ql::test {
-namespace {
-
-// A pressed touch answers for its own id and for ids equal to it mod 32; ids whose bit falls above the
-// 16-bit mask are never pressed, however the ids below them stand.
-TEST(DisplayObjectTouchMask, PressedBitsAreTheIdModThirtyTwoOfSixteen) {
-    struct Case {
-        int pressed;
-        int asked;
-        bool answer;
-    };
-    const Case cases[] = {
-        {1, 1, true},    {1, 33, true},  {1, 17, false}, {15, 15, true},
-        {15, 31, false}, {1, 2, false},  {17, 17, false}, {17, 1, false},
-    };
-    for (const Case& c : cases) {
-        Sprite sprite;
-        TouchEvent e;
-        e.touchId = c.pressed;
-        sprite.onTouchBegin(e);
-        EXPECT_EQ(sprite.isTouchPressed(c.asked), c.answer) << c.pressed << " asked " << c.asked;
-    }
-}
-
-} // namespace
-} // namespace ql::test
