@@ -8,6 +8,7 @@
 #include "assets/TextureDecoding.h"
 #include "stream/OpenStream.h"
 #include "core/Log.h"
+#include "files/Paths.h"
 #include "files/StandardDirectories.h"
 #include "render/ImagePixels.h"
 #include "render/UtilityTextures.h"
@@ -56,8 +57,11 @@ uint32_t readKtxWord(const uint8_t* bytes, uint64_t length, uint64_t& cursor, bo
 }
 
 String decodedTextureCachePath(const String& sourcePath) {
+    // Both paths are compared normalised, so "x/./y" and "x/../y" forms of one file share a cache file.
     std::string path(sourcePath.view());
-    const std::string resources(getResourceDirectory().view());
+    normalizePath(path);
+    std::string resources(getResourceDirectory().view());
+    normalizePath(resources);
     if (!resources.empty() && path.size() > resources.size() && path.compare(0, resources.size(), resources) == 0 &&
         (path[resources.size()] == '/' || resources.back() == '/')) {
         path.erase(0, resources.size());

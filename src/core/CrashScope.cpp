@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <string>
 
+#include "core/Log.h"
+
 namespace ql {
 
 namespace {
@@ -16,6 +18,8 @@ constexpr const char kThreadFormat[] = "%llu";
 constexpr const char kSeparator[] = ")";
 constexpr const char kLineSeparator[] = ":";
 constexpr const char kTerminator[] = ".";
+// System failures go into the crash report's trail as error-level file notes.
+constexpr const char kFileErrorBreadcrumbCategory[] = "file";
 
 std::mutex& scopeMutex() {
     static std::mutex mutex;
@@ -60,10 +64,7 @@ void reportFileError(const String& path, int32_t line) {
     char buffer[256];
     const char* reason = ::strerror_r(error, buffer, sizeof buffer);
     const std::string_view whole = path.view();
-    size_t cut = whole.rfind('/');
-    if (cut == std::string_view::npos) {
-        cut = whole.rfind('\\');
-    }
+    const size_t cut = whole.find_last_of("/\\");
     const std::string_view file = cut == std::string_view::npos ? whole : whole.substr(cut + 1);
     std::string note(reason != nullptr ? reason : "");
     note += kThreadText;
@@ -74,7 +75,9 @@ void reportFileError(const String& path, int32_t line) {
     note += kLineSeparator;
     note += std::to_string(line);
     note += kTerminator;
-    setCrashScopeValue(String(kFileErrorScopeKey), String::fromBytes(note.data(), static_cast<int>(note.size()), -1));
+    const String text = String::fromBytes(note.data(), static_cast<int>(note.size()), -1);
+    addBreadcrumb(text, String(kFileErrorBreadcrumbCategory), kErrorBreadcrumbLevel);
+    setCrashScopeValue(String(kFileErrorScopeKey), text);
     errno = error;
 }
 

@@ -179,7 +179,7 @@ GlyphAtlas::Render GlyphAtlas::renderGlyph(const PlatformFont& font, uint32_t gl
 }
 
 GlyphCache* GlyphCache::create(int width, int height) {
-    gCache.reset();
+    destroy();
     std::unique_ptr<GlyphAtlas> atlas = GlyphAtlas::create(width, height);
     if (!atlas) return nullptr;
     gCache = std::make_unique<GlyphCache>(std::move(atlas));
@@ -187,7 +187,12 @@ GlyphCache* GlyphCache::create(int width, int height) {
 }
 
 GlyphCache* GlyphCache::get() { return gCache.get(); }
-void GlyphCache::destroy() { gCache.reset(); }
+// Quads laid out against the old atlas point at glyphs that are gone: the generation moves on so that
+// their holders lay their texts out again.
+void GlyphCache::destroy() {
+    gCache.reset();
+    ++gLayoutGeneration;
+}
 uint32_t GlyphCache::layoutGeneration() { return gLayoutGeneration.load(); }
 
 GlyphCache::GlyphCache(std::unique_ptr<GlyphAtlas> atlas) : atlas_(std::move(atlas)), dirtyTop_(atlas_->height()) {}

@@ -19,6 +19,7 @@
 #include "data/TextUtils.h"
 #include "data/StartupChecks.h"
 #include "files/FileOperations.h"
+#include "files/PathRedirectHook.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
@@ -1173,11 +1174,15 @@ public:
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override {
+        // An installed redirect hook may send the load to another file; the entry keeps its own name. The
+        // reader has one mode, so the hook's redirected flag changes nothing further.
+        bool redirected = false;
+        const String filePath = redirectedPath(String(path().c_str()), redirected);
         MappedBuffer bytes;
-        if (!readResourceFile(path(), bytes, failure)) {
+        if (!readResourceFile(std::string(filePath.view()), bytes, failure)) {
             return nullptr;
         }
-        auto file = std::make_shared<ClipFile>(String(path().c_str()));
+        auto file = std::make_shared<ClipFile>(filePath);
         ClipLoadOptions options;
         options.fileExists = [](const String& candidate) {
             MappedBuffer probe;

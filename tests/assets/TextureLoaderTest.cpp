@@ -242,9 +242,15 @@ TEST_F(TextureLoaderTest, PvrOnADeviceWithoutPvrtcDecodesToRgba8) {
 TEST_F(TextureLoaderTest, CachePathsStayUnderTheCacheFolder) {
     const std::string root = std::string(getCachesDirectory().view()) + "/decoded-textures/";
     const std::pair<const char*, const char*> table[] = {
-        {"ui/a.ktx", "ui/a.ktx"}, {"../../etc/passwd", "__/__/etc/passwd"}, {"/abs/./b.pvr", "abs/b.pvr"}, {"", "unnamed"}};
+        {"ui/a.ktx", "ui/a.ktx"}, {"../../etc/passwd", "__/__/etc/passwd"}, {"/abs/./b.pvr", "abs/b.pvr"}, {"", "unnamed"},
+        {"ui/old/../a.ktx", "ui/a.ktx"}, {"ui\\.\\a.ktx", "ui/a.ktx"}, {"ui/../../x.ktx", "__/x.ktx"}};
     for (const auto& [name, want] : table) {
         EXPECT_EQ(std::string(decodedTextureCachePath(String(name)).view()), root + want) << name;
+    }
+    // A file of the resource folder is named relative to it, also when its path takes a detour.
+    const std::string resources(getResourceDirectory().view());
+    for (const std::string& name : {resources + "/tex/c.pvr", resources + "/./tex/../tex/c.pvr"}) {
+        EXPECT_EQ(std::string(decodedTextureCachePath(String(name.c_str())).view()), root + "tex/c.pvr") << name;
     }
 }
 

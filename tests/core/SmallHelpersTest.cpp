@@ -119,6 +119,7 @@ TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
 #include "core/CrashScope.h"
 #include "core/IntLists.h"
 #include "core/LinkParameters.h"
+#include "port/crashreport/RecordingCrashReporter.h"
 
 namespace ql {
 namespace {
@@ -130,17 +131,26 @@ TEST(CrashScopeTest, FailedFileOperationsLeaveANote) {
     };
     const Case cases[] = {{"/data/saves/slot1.bin", " slot1.bin:42."},
                           {"C:\\saves\\slot2.bin", " slot2.bin:42."},
+                          {"src/win\\mixed.cpp", " mixed.cpp:42."},
                           {"plain.txt", " plain.txt:42."}};
+    RecordingCrashReporter reporter;
+    setCrashReporter(&reporter);
     for (const Case& c : cases) {
         clearCrashScopeValues();
+        reporter.clearBreadcrumbs();
         errno = ENOENT;
         reportFileError(String(c.path), 42);
         EXPECT_EQ(errno, ENOENT); // left for the caller
         const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+        // The same line goes into the crash report's breadcrumb trail.
+        const std::vector<Breadcrumb> trail = reporter.getBreadcrumbs();
+        ASSERT_EQ(trail.size(), 1u) << c.path;
+        EXPECT_EQ(trail[0].message, note);
         EXPECT_EQ(note.rfind(std::strerror(ENOENT), 0), 0u) << note;
         EXPECT_NE(note.find(std::string(threadIdText().view())), std::string::npos) << note;
         EXPECT_EQ(note.substr(note.size() - std::strlen(c.file)), c.file) << note;
     }
+    setCrashReporter(nullptr);
     clearCrashScopeValues();
     EXPECT_TRUE(getCrashScopeValue(String(kFileErrorScopeKey)).isEmpty());
 }

@@ -190,6 +190,26 @@ TEST(GlyphCache, OutlineFilterRingsTheCoverageWithinThePaddings) {
     }
 }
 
+// Replacing or dropping the process-wide cache moves the layout generation on, so text laid out against
+// the old atlas is laid out again; reading the cache does not.
+TEST(GlyphCache, ReplacingOrDroppingTheCacheStalesEarlierLayouts) {
+    const struct {
+        const char* step;
+        bool (*run)();
+        bool moves;
+    } steps[] = {
+        {"create", [] { return GlyphCache::create(64, 64) != nullptr; }, true},
+        {"get", [] { return GlyphCache::get() != nullptr; }, false},
+        {"create larger", [] { return GlyphCache::create(128, 128) != nullptr; }, true},
+        {"destroy", [] { GlyphCache::destroy(); return GlyphCache::get() == nullptr; }, true},
+    };
+    for (const auto& step : steps) {
+        const uint32_t before = GlyphCache::layoutGeneration();
+        EXPECT_TRUE(step.run()) << step.step;
+        EXPECT_EQ(GlyphCache::layoutGeneration() != before, step.moves) << step.step;
+    }
+}
+
 TEST(GlyphCache, StartUpMakesTheAtlas) {
     StartupFontSetup setup;
     setGlyphPostProcess(nullptr);

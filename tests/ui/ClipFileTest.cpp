@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/TextUtils.h"
 #include "data/StartupChecks.h"
+#include "files/PathRedirectHook.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -313,6 +315,42 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
     EXPECT_NE(findClipFile("broken.qc"), nullptr); // mended on disk: found on the next request
     std::unique_ptr<MovieClip> clip = createExportedClip("menu_alt.qc", "only_in_alternative");
     EXPECT_NE(clip, nullptr);
+    setOnDemandResourceLoading(false);
+}
+
+// A redirect hook's replacement is read in place of the named file when it differs and exists; the
+// entry stays under the asked name. A missing or unchanged replacement leaves the named file.
+TEST_F(ClipFileTest, AnInstalledRedirectHookChoosesTheFileThatIsRead) {
+    struct Hook : PathRedirectHook {
+        String redirect(const String& name, bool& redirected) override {
+            redirected = true;
+            if (name == "menu.qc") return String("patched/menu.qc");
+            if (name == "plain.qc") return String("gone.qc");
+            return name;
+        }
+    } hook;
+    load({});
+    setOnDemandResourceLoading(true);
+    ClipFileWriter patched = sampleWriter();
+    patched.addExport("only_patched", 3);
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("menu.qc").c_str())));
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("plain.qc").c_str())));
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("same.qc").c_str())));
+    std::filesystem::create_directories(dir.file("patched"));
+    ASSERT_TRUE(patched.writeToFile(String(dir.file("patched/menu.qc").c_str())));
+    setPathRedirectHook(&hook);
+    const struct {
+        const char* name;
+        const char* readFrom;
+    } cases[] = {{"menu.qc", "patched/menu.qc"}, {"plain.qc", "plain.qc"}, {"same.qc", "same.qc"}};
+    for (const auto& c : cases) {
+        ClipFile* file = findClipFile(c.name, "test");
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(file->getPath(), String(c.readFrom)) << c.name;
+        EXPECT_TRUE(ResourceRegistry::instance().hasFile(c.name)) << c.name;
+    }
+    EXPECT_NE(createExportedClip("menu.qc", "only_patched"), nullptr);
+    setPathRedirectHook(nullptr);
     setOnDemandResourceLoading(false);
 }
 

@@ -251,3 +251,23 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The shell numbers touches upwards from 1 to 65535: every id, however large, presses the sprite it
+// begins on and lets go when it ends.
+TEST(DisplayObjectTouchMask, EveryShellTouchIdPressesAndReleases) {
+    for (const int id : {1, 15, 16, 17, 31, 32, 33, 4097, 65535}) {
+        Sprite sprite;
+        TouchEvent e;
+        e.touchId = id;
+        sprite.onTouchBegin(e);
+        EXPECT_TRUE(sprite.isTouchPressed(id)) << id;
+        sprite.onTouchEnd(e);
+        EXPECT_FALSE(sprite.isTouchPressed(id)) << id;
+    }
+}
+
+} // namespace
+} // namespace ql::test
