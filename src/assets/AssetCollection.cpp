@@ -3,15 +3,21 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "core/ByteStream.h"
 #include "core/Log.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "reflection/BasicStreamReader.h"
+#include "reflection/BasicStreamWriter.h"
+#include "reflection/JsonRecordReader.h"
 
 namespace ql {
 
 namespace {
 
 constexpr long kMaxCollectionBytes = 16L << 20;
+// The initial room of the stream through which a reloaded item's fields reach the node's object.
+constexpr int32_t kCollectionCopyStreamBytes = 10240;
 
 std::string stringOf(const JsonObject& object, const char* key) {
     const JsonString* text = object.getString(key);
@@ -50,13 +56,24 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
             reportError(("Asset collection " + path + ": item " + name + " has unknown kind " + kindName).c_str(), true);
             continue;
         }
+        JsonObject* data = item->getObject("data");
+        if (data == nullptr) {
+            reportError(("Asset collection " + path + ": item " + name + " has no data object").c_str(), true);
+            continue;
+        }
         if (!names.insert(name).second) {
             reportError(("Asset collection " + path + ": item " + name + " given twice").c_str(), true);
             continue;
         }
+        {
+            JsonRecordReader reader(data);
+            object->visitFields(reader);
+            if (reader.hasFailed()) {
+                reportError(("Asset collection " + path + ": item " + name + " read with errors").c_str(), true);
+            }
+        }
         if (AssetReferenceList* refs = object->asReferenceList()) {
-            const JsonObject* data = item->getObject("data");
-            const JsonArray* ids = data != nullptr ? data->getArray("refs") : nullptr;
+            const JsonArray* ids = data->getArray("refs");
             for (int k = 0; ids != nullptr && k < ids->size(); ++k) {
                 const JsonString* idText = ids->getString(k);
                 if (idText != nullptr && idText->getValue() != nullptr) {
@@ -67,6 +84,27 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
         items.push_back({name, id, &kind, std::move(object)});
     }
     return true;
+}
+
+void copyCollectionItemInto(AssetObject& from, AssetObject& to) {
+    // One binary round trip: holders of the node's object keep it and see the reloaded values.
+    ByteStream stream(kCollectionCopyStreamBytes);
+    {
+        BasicStreamWriter<StreamForm::Compact> writer(&stream);
+        from.visitFields(writer);
+    }
+    stream.rewindForReading();
+    BasicStreamReader<StreamForm::Compact> reader(&stream);
+    to.visitFields(reader);
+    if (reader.hasFailed()) {
+        reportError("Asset collection item copied with errors", true);
+    }
+    // The reference list is the item's data itself (read from its refs member, not through its fields).
+    AssetReferenceList* fromList = from.asReferenceList();
+    AssetReferenceList* toList = to.asReferenceList();
+    if (fromList != nullptr && toList != nullptr) {
+        toList->items = fromList->items;
+    }
 }
 
 int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
@@ -85,8 +123,14 @@ int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
                 reportError(("Asset " + existing->path() + " changed its kind; item skipped").c_str(), true);
                 continue;
             }
-            // Reloaded: the node stays (references by id and holders of the node keep working).
-            existing->setObject(entry.object);
+            // Reloaded: the node stays (references by id and holders of the node keep working), and so
+            // does its object, which takes the item's values.
+            if (existing->object() != nullptr) {
+                copyCollectionItemInto(*entry.object, *existing->object());
+                entry.object.reset();
+            } else {
+                existing->setObject(entry.object);
+            }
             merged.insert(existing.get());
             continue;
         }
