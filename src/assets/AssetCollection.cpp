@@ -1,6 +1,8 @@
 #include "assets/AssetCollection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
 #include "core/ByteStream.h"
@@ -113,6 +115,31 @@ int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
     std::unordered_set<AssetNode*> merged;
     for (SubAssetEntry& entry : entries) {
         std::shared_ptr<AssetNode> existing = db != nullptr ? db->nodeById(entry.id) : nullptr;
+        if (existing != nullptr && existing->parent().get() == &node && existing->name() != entry.name) {
+            const bool shared = std::count_if(entries.begin(), entries.end(), [&](const SubAssetEntry& other) {
+                                    return other.id == entry.id;
+                                }) > 1;
+            if (shared) {
+                // Another item keeps the id: this one is a new asset with an id of its own.
+                const AssetId fresh = db->makeAssetId(*entry.kind, node.path() + "/" + entry.name, true);
+                if (db->nodeById(fresh) != nullptr) {
+                    reportError(("Asset " + node.path() + "/" + entry.name + ": no free id; item skipped").c_str(), true);
+                    continue;
+                }
+                entry.id = fresh;
+                existing = nullptr;
+            } else {
+                // The item was renamed: its node follows under the new name, id, object and holders kept.
+                if (std::shared_ptr<AssetNode> holder = node.findChild(entry.name); holder != nullptr && holder != existing) {
+                    node.removeChild(entry.name, true);
+                }
+                existing = db->moveNode(existing->path(), node.path() + "/" + entry.name, std::numeric_limits<int>::max());
+                if (existing == nullptr) {
+                    continue;
+                }
+                existing->isSubAsset = true;
+            }
+        }
         if (existing != nullptr) {
             if (existing->parent().get() != &node || existing->name() != entry.name) {
                 reportError(("Asset " + node.path() + "/" + entry.name + ": its id is held by " + existing->path()).c_str(),

@@ -137,5 +137,46 @@ TEST(AssetCollectionTest, ReloadCopiesIntoTheObjectsNodesHold) {
     std::filesystem::remove(file);
 }
 
+// A renamed item keeps its node (id, object, holders) under the new name; an item that repeats another's
+// id becomes an asset of its own with a fresh id.
+TEST(AssetCollectionTest, RenamedItemsKeepTheirNodeAndRepeatedIdsGetTheirOwn) {
+    registerBuiltInAssetKinds();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ql_collection_rename_" + std::to_string(::getpid()) + ".collection");
+    const AssetId a = derivedAssetId(8, "a");
+    auto write = [&](const std::string& items) { std::ofstream(file) << "{\"items\": {" << items << "}}"; };
+    write(item("a", a, "AssetCollection"));
+    AssetDatabase db;
+    auto node = db.root()->createPath("sets/rename");
+    node->setFilePath(file.string());
+    node->setMeta(newAssetMeta(assetkinds::collection(), derivedAssetId(9, "sets/rename")));
+    AssetLoadQueue queue;
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(), 1);
+    AssetNode* original = db.findById(a);
+    ASSERT_NE(original, nullptr);
+    const std::shared_ptr<AssetObject> held = original->object();
+
+    write(item("renamed", a, "AssetCollection"));
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(a), original);
+    EXPECT_EQ(original->path(), "sets/rename/renamed");
+    EXPECT_EQ(original->object(), held);
+    EXPECT_EQ(node->childCount(), 1u);
+
+    write(item("renamed", a, "AssetCollection") + ", " + item("twin", a, "AssetCollection"));
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(a), original);
+    EXPECT_EQ(node->childCount(), 2u);
+    const std::shared_ptr<AssetNode> twin = node->findChild("twin");
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->meta(), nullptr);
+    EXPECT_FALSE(twin->meta()->id == a);
+    EXPECT_EQ(db.findById(twin->meta()->id), twin.get());
+    std::filesystem::remove(file);
+}
+
 } // namespace
 } // namespace ql
