@@ -162,7 +162,7 @@ int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
             continue;
         }
         auto meta = newAssetMeta(*entry.kind, entry.id);
-        meta->sourcePath = node.filePath();
+        meta->setSourcePath(node.filePath());
         std::shared_ptr<AssetNode> child = node.findChild(entry.name);
         if (child != nullptr) {
             node.removeChild(entry.name, true); // the name now belongs to another id
