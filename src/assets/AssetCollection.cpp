@@ -1,17 +1,25 @@
 #include "assets/AssetCollection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <unordered_set>
 
+#include "core/ByteStream.h"
 #include "core/Log.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "reflection/BasicStreamReader.h"
+#include "reflection/BasicStreamWriter.h"
+#include "reflection/JsonRecordReader.h"
 
 namespace ql {
 
 namespace {
 
 constexpr long kMaxCollectionBytes = 16L << 20;
+// The initial room of the stream through which a reloaded item's fields reach the node's object.
+constexpr int32_t kCollectionCopyStreamBytes = 10240;
 
 std::string stringOf(const JsonObject& object, const char* key) {
     const JsonString* text = object.getString(key);
@@ -50,13 +58,24 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
             reportError(("Asset collection " + path + ": item " + name + " has unknown kind " + kindName).c_str(), true);
             continue;
         }
+        JsonObject* data = item->getObject("data");
+        if (data == nullptr) {
+            reportError(("Asset collection " + path + ": item " + name + " has no data object").c_str(), true);
+            continue;
+        }
         if (!names.insert(name).second) {
             reportError(("Asset collection " + path + ": item " + name + " given twice").c_str(), true);
             continue;
         }
+        {
+            JsonRecordReader reader(data);
+            object->visitFields(reader);
+            if (reader.hasFailed()) {
+                reportError(("Asset collection " + path + ": item " + name + " read with errors").c_str(), true);
+            }
+        }
         if (AssetReferenceList* refs = object->asReferenceList()) {
-            const JsonObject* data = item->getObject("data");
-            const JsonArray* ids = data != nullptr ? data->getArray("refs") : nullptr;
+            const JsonArray* ids = data->getArray("refs");
             for (int k = 0; ids != nullptr && k < ids->size(); ++k) {
                 const JsonString* idText = ids->getString(k);
                 if (idText != nullptr && idText->getValue() != nullptr) {
@@ -69,12 +88,58 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
     return true;
 }
 
+void copyCollectionItemInto(AssetObject& from, AssetObject& to) {
+    // One binary round trip: holders of the node's object keep it and see the reloaded values.
+    ByteStream stream(kCollectionCopyStreamBytes);
+    {
+        BasicStreamWriter<StreamForm::Compact> writer(&stream);
+        from.visitFields(writer);
+    }
+    stream.rewindForReading();
+    BasicStreamReader<StreamForm::Compact> reader(&stream);
+    to.visitFields(reader);
+    if (reader.hasFailed()) {
+        reportError("Asset collection item copied with errors", true);
+    }
+    // The reference list is the item's data itself (read from its refs member, not through its fields).
+    AssetReferenceList* fromList = from.asReferenceList();
+    AssetReferenceList* toList = to.asReferenceList();
+    if (fromList != nullptr && toList != nullptr) {
+        toList->items = fromList->items;
+    }
+}
+
 int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
     AssetDatabase* db = node.database();
     node.hasSubAssets = true; // the file declares its items (the collection itself is no standalone asset)
     std::unordered_set<AssetNode*> merged;
     for (SubAssetEntry& entry : entries) {
         std::shared_ptr<AssetNode> existing = db != nullptr ? db->nodeById(entry.id) : nullptr;
+        if (existing != nullptr && existing->parent().get() == &node && existing->name() != entry.name) {
+            const bool shared = std::count_if(entries.begin(), entries.end(), [&](const SubAssetEntry& other) {
+                                    return other.id == entry.id;
+                                }) > 1;
+            if (shared) {
+                // Another item keeps the id: this one is a new asset with an id of its own.
+                const AssetId fresh = db->makeAssetId(*entry.kind, node.path() + "/" + entry.name, true);
+                if (db->nodeById(fresh) != nullptr) {
+                    reportError(("Asset " + node.path() + "/" + entry.name + ": no free id; item skipped").c_str(), true);
+                    continue;
+                }
+                entry.id = fresh;
+                existing = nullptr;
+            } else {
+                // The item was renamed: its node follows under the new name, id, object and holders kept.
+                if (std::shared_ptr<AssetNode> holder = node.findChild(entry.name); holder != nullptr && holder != existing) {
+                    node.removeChild(entry.name, true);
+                }
+                existing = db->moveNode(existing->path(), node.path() + "/" + entry.name, std::numeric_limits<int>::max());
+                if (existing == nullptr) {
+                    continue;
+                }
+                existing->isSubAsset = true;
+            }
+        }
         if (existing != nullptr) {
             if (existing->parent().get() != &node || existing->name() != entry.name) {
                 reportError(("Asset " + node.path() + "/" + entry.name + ": its id is held by " + existing->path()).c_str(),
@@ -85,13 +150,19 @@ int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
                 reportError(("Asset " + existing->path() + " changed its kind; item skipped").c_str(), true);
                 continue;
             }
-            // Reloaded: the node stays (references by id and holders of the node keep working).
-            existing->setObject(entry.object);
+            // Reloaded: the node stays (references by id and holders of the node keep working), and so
+            // does its object, which takes the item's values.
+            if (existing->object() != nullptr) {
+                copyCollectionItemInto(*entry.object, *existing->object());
+                entry.object.reset();
+            } else {
+                existing->setObject(entry.object);
+            }
             merged.insert(existing.get());
             continue;
         }
         auto meta = newAssetMeta(*entry.kind, entry.id);
-        meta->sourcePath = node.filePath();
+        meta->setSourcePath(node.filePath());
         std::shared_ptr<AssetNode> child = node.findChild(entry.name);
         if (child != nullptr) {
             node.removeChild(entry.name, true); // the name now belongs to another id

@@ -28,6 +28,9 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
 // that no entry merged are removed with their ids. Returns how many entries were merged.
 int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries);
 
+// Copies the stored fields (and a reference list's items) of from into to, an object of the same kind.
+void copyCollectionItemInto(AssetObject& from, AssetObject& to);
+
 // Loads the collection file of node (its filePath) and merges its items.
 bool loadObjectCollection(AssetNode& node);
 

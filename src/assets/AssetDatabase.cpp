@@ -9,11 +9,19 @@
 #include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
 
+#include "assets/AssetCollection.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/AssetDocument.h"
+#include "assets/AssetPaths.h"
+#include "assets/TableCollectionAsset.h"
+#include "core/ByteStream.h"
+#include "files/VirtualFileSystem.h"
+#include "reflection/BasicStreamReader.h"
 #include "assets/JsonDocuments.h"
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
@@ -1360,11 +1368,81 @@ bool AssetLoadQueue::loadable(const AssetNode& node) const {
 
 bool AssetLoadQueue::loadNode(const std::shared_ptr<AssetNode>& node) {
     std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForType(node->kind());
-    if (importer == nullptr) {
+    if (importer != nullptr) {
+        // A reload replaces the object whole, so nothing of the previous content survives it.
+        importer->import(*node);
+        return true;
+    }
+    return loadNodeWithoutImporter(*node, force_);
+}
+
+namespace {
+// The bytes of a binary asset document; false for a file that does not open, cannot be read whole or is
+// larger than a stream can hold.
+bool assetDatabaseReadFileBytes(const std::string& path, std::vector<char>& bytes) {
+    constexpr long kLargest = 64L << 20;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         return false;
     }
-    // A reload replaces the object whole, so nothing of the previous content survives it.
-    importer->import(*node);
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = ok && size >= 0 && size <= kLargest && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+} // namespace
+
+bool loadNodeWithoutImporter(AssetNode& node, bool force) {
+    if (node.meta() == nullptr) {
+        return false;
+    }
+    if (node.object() == nullptr) {
+        std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(node.meta()->type);
+        if (object == nullptr) {
+            return false;
+        }
+        if (object->kind().nameHash != node.meta()->type.nameHash) {
+            node.meta()->type = object->kind();
+        }
+        node.setObject(object);
+    }
+    const std::string& path = node.filePath();
+    std::error_code error;
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (path.empty() || !(std::filesystem::exists(path, error) || (files != nullptr && files->exists(path)))) {
+        reportError(("Asset file not found: " + (path.empty() ? node.path() : path)).c_str(), true);
+        return false;
+    }
+    const uint32_t kindHash = node.kind().nameHash;
+    if (kindHash == assetkinds::tableCollection().nameHash) {
+        return loadTableCollection(node);
+    }
+    if (kindHash == assetkinds::collection().nameHash) {
+        return loadObjectCollection(node);
+    }
+    if (endsWith(path, kJsonDocumentSuffix) || endsWith(path, kObjectDocumentSuffix)) {
+        loadObjectDocument(node, force);
+        return true;
+    }
+    if (endsWith(path, kBinaryDocumentSuffix)) {
+        std::vector<char> bytes;
+        if (!assetDatabaseReadFileBytes(path, bytes)) {
+            reportError(("Cannot read asset document " + path).c_str(), true);
+            return true;
+        }
+        ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+        BasicStreamReader<StreamForm::Compact> reader(&stream);
+        node.object()->visitFields(reader);
+        if (reader.hasFailed()) {
+            reportError(("Asset document " + path + " read with errors").c_str(), true);
+        }
+        return true;
+    }
     return true;
 }
 

@@ -430,6 +430,12 @@ private:
     bool scanned_ = false;
 };
 
+// Loads a node whose kind has no importer: makes its object when it has none (the meta record takes the
+// made object's kind when it differs), reports a missing file, then reads the file by the node's kind
+// (table collection, object collection) or else by the path's ending (JSON or object document, a
+// compact byte document; any other ending reads nothing). False when nothing could be loaded.
+bool loadNodeWithoutImporter(AssetNode& node, bool force);
+
 // Loads the objects of queued nodes through their kinds' importers, one node per step, nodes without a base
 // asset before nodes derived from one; skips sub-assets, generated nodes and nodes already loaded unless
 // `force`. The references of each loaded object that are not loaded yet are loaded after it (level by level

@@ -92,16 +92,20 @@ std::unique_ptr<JsonNode> patchedBaseDocument(AssetNode& node, const JsonNode& d
 
 void DocumentImporter::import(AssetNode& node) {
     AssetImporter::import(node);
+    loadObjectDocument(node, false);
+}
+
+void loadObjectDocument(AssetNode& node, bool force) {
     const std::shared_ptr<AssetObject>& object = node.object();
     if (object == nullptr) {
         return;
     }
-    std::unique_ptr<JsonNode> document = readNodeDocument(node, true);
+    std::unique_ptr<JsonNode> document = readNodeDocument(node, !force);
     if (document == nullptr) {
         return;
     }
     if (node.meta() != nullptr && !node.meta()->baseId.isNull()) {
-        document = patchedBaseDocument(node, *document, false);
+        document = patchedBaseDocument(node, *document, force);
         if (document == nullptr) {
             return;
         }

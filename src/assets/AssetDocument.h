@@ -30,4 +30,9 @@ public:
     void import(AssetNode& node) override;
 };
 
+// Reads the fields of the node's object (already attached) from its document, patched onto its base's
+// fields when its meta names a base. With force set the document is read from the source file only and
+// the base is neither loaded on demand nor linked to the node.
+void loadObjectDocument(AssetNode& node, bool force);
+
 } // namespace ql

@@ -13,6 +13,9 @@ namespace ql {
 
 // The suffix of object documents (TOML).
 constexpr const char* kObjectDocumentSuffix = ".toml";
+// The suffix of JSON documents, and of documents holding an object's fields in the compact byte form.
+constexpr const char* kJsonDocumentSuffix = ".json";
+constexpr const char* kBinaryDocumentSuffix = ".bytes";
 // Separates a resource name from its options ("name#option#option").
 constexpr char kNameOptionSeparator = '#';
 

@@ -7,6 +7,7 @@
 #include "core/Utf8.h"
 #include "text/Font.h"
 #include "ui/ClipWidget.h"
+#include "ui/ShellOverlay.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -116,12 +117,21 @@ void InputField::onTextUpdated(int start, int length) {
 
 void InputField::onEditingEnded() {
     TextInput::onEditingEnded();
+    if (currentTextInput() == this || currentTextInput() == nullptr) {
+        shellTextEntryHost().endEntry();
+    }
     syncEditing();
     showText();
 }
 
 void InputField::setActive(bool active) {
     TextInput::setActive(active);
+    // The shell's overlay stays up while any entry is being edited.
+    if (active) {
+        shellTextEntryHost().beginEntry(view().showsAccessory() ? 1 : 0);
+    } else if (currentTextInput() == nullptr) {
+        shellTextEntryHost().endEntry();
+    }
     syncEditing();
     showText();
 }

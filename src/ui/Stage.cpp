@@ -46,6 +46,17 @@ bool isOnStage(const DisplayObject& object) {
     return object.getParent() != nullptr && object.isDescendantOfStage();
 }
 
+bool isDescendantOfStage(Stage* stage, const DisplayObject* object) {
+    if (stage == nullptr || object == nullptr) {
+        return false;
+    }
+    const DisplayObject* top = object;
+    while (top->getParent() != nullptr) {
+        top = top->getParent();
+    }
+    return top == &stage->root();
+}
+
 Stage::Stage() : root_(*this) {
     targets_.reserve(64);
 }

@@ -154,5 +154,7 @@ void setMainStage(Stage* stage);
 void addToStage(DisplayObject& object, Stage* stage = nullptr);
 // Whether the object's parent chain reaches a stage's root (false without a parent).
 bool isOnStage(const DisplayObject& object);
+// Whether the object's parent chain reaches the given stage's root (false for a null object or stage).
+bool isDescendantOfStage(Stage* stage, const DisplayObject* object);
 
 } // namespace ql

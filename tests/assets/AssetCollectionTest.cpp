@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/AssetCollection.h"
+#include "assets/AssetKinds.h"
 
 namespace ql {
 namespace {
@@ -82,6 +83,99 @@ TEST(AssetCollectionTest, ReferencesGoOnlyToReferenceLists) {
             EXPECT_TRUE(entry.object->references().empty());
         }
     }
+}
+
+// Items are read through their kind's fields; an item without a data object is skipped.
+TEST(AssetCollectionTest, ItemsReadTheirFieldsAndNeedADataObject) {
+    registerBuiltInAssetKinds();
+    const AssetId a = derivedAssetId(4, "a"), b = derivedAssetId(4, "b");
+    const std::string text = "{\"items\": {\"a\": {\"id\": \"" + formatAssetId(a) +
+                             "\", \"type\": \"ResourcePathAsset\", \"data\": {\"path\": \"pics/a.png\"}}, \"b\": {\"id\": \"" +
+                             formatAssetId(b) + "\", \"type\": \"ResourcePathAsset\", \"data\": 7}}}";
+    std::vector<SubAssetEntry> items;
+    ASSERT_TRUE(readCollectionItems(text.c_str(), text.size(), "t", items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, "a");
+    auto* asset = dynamic_cast<ResourcePathAsset*>(items[0].object.get());
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->path, "pics/a.png");
+}
+
+// A reload copies each item's values into the object its node already holds, so holders of that object
+// see the new values; reference lists take their new items the same way.
+TEST(AssetCollectionTest, ReloadCopiesIntoTheObjectsNodesHold) {
+    registerBuiltInAssetKinds();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ql_collection_copy_" + std::to_string(::getpid()) + ".collection");
+    const AssetId p = derivedAssetId(5, "p"), l = derivedAssetId(5, "l");
+    auto write = [&](const std::string& path, const std::string& refs) {
+        std::ofstream(file) << "{\"items\": {\"p\": {\"id\": \"" << formatAssetId(p)
+                            << "\", \"type\": \"ResourcePathAsset\", \"data\": {\"path\": \"" << path << "\"}}, "
+                            << item("l", l, "AssetCollection", refs) << "}}";
+    };
+    write("one.png", "");
+    AssetDatabase db;
+    auto node = db.root()->createPath("sets/copy");
+    node->setFilePath(file.string());
+    node->setMeta(newAssetMeta(assetkinds::collection(), derivedAssetId(6, "sets/copy")));
+    AssetLoadQueue queue;
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(), 1);
+    ASSERT_NE(db.findById(p), nullptr);
+    const std::shared_ptr<AssetObject> held = db.findById(p)->object();
+    const std::shared_ptr<AssetObject> heldList = db.findById(l)->object();
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(heldList, nullptr);
+
+    write("two.png", "\"" + formatAssetId(p) + "\"");
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(p)->object(), held);
+    EXPECT_EQ(dynamic_cast<ResourcePathAsset&>(*held).path, "two.png");
+    EXPECT_EQ(db.findById(l)->object(), heldList);
+    EXPECT_EQ(heldList->references(), std::vector<AssetId>{p});
+    std::filesystem::remove(file);
+}
+
+// A renamed item keeps its node (id, object, holders) under the new name; an item that repeats another's
+// id becomes an asset of its own with a fresh id.
+TEST(AssetCollectionTest, RenamedItemsKeepTheirNodeAndRepeatedIdsGetTheirOwn) {
+    registerBuiltInAssetKinds();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ql_collection_rename_" + std::to_string(::getpid()) + ".collection");
+    const AssetId a = derivedAssetId(8, "a");
+    auto write = [&](const std::string& items) { std::ofstream(file) << "{\"items\": {" << items << "}}"; };
+    write(item("a", a, "AssetCollection"));
+    AssetDatabase db;
+    auto node = db.root()->createPath("sets/rename");
+    node->setFilePath(file.string());
+    node->setMeta(newAssetMeta(assetkinds::collection(), derivedAssetId(9, "sets/rename")));
+    AssetLoadQueue queue;
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(), 1);
+    AssetNode* original = db.findById(a);
+    ASSERT_NE(original, nullptr);
+    const std::shared_ptr<AssetObject> held = original->object();
+
+    write(item("renamed", a, "AssetCollection"));
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(a), original);
+    EXPECT_EQ(original->path(), "sets/rename/renamed");
+    EXPECT_EQ(original->object(), held);
+    EXPECT_EQ(node->childCount(), 1u);
+
+    write(item("renamed", a, "AssetCollection") + ", " + item("twin", a, "AssetCollection"));
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(a), original);
+    EXPECT_EQ(node->childCount(), 2u);
+    const std::shared_ptr<AssetNode> twin = node->findChild("twin");
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->meta(), nullptr);
+    EXPECT_FALSE(twin->meta()->id == a);
+    EXPECT_EQ(db.findById(twin->meta()->id), twin.get());
+    std::filesystem::remove(file);
 }
 
 } // namespace
