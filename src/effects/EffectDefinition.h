@@ -54,7 +54,7 @@ struct LegacyEmitterSettings {
     float emissionDurationSpread = 0.0f;
     ScalarCurve lifetimeBase{10.0f};
     ScalarCurve lifetimeSpread{0.0f};
-    ScalarCurve rate{0.0f};
+    ScalarCurve rate{60.0f};
     ScalarCurve rateJitter{0.0f};
     std::vector<Burst> bursts;
     float mass = 1.0f;

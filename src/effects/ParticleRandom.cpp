@@ -64,7 +64,7 @@ Vector3 noise3(uint32_t seed, float x, float y, float z) {
     const Vector3 ga = g[0], gb = g[1], gc = g[2], gd = g[3], ge = g[4], gf = g[5], gg = g[6], gh = g[7];
     const Vector3 G = ga + (gb - ga) * u + (gc - ga) * v + (ge - ga) * w + (ga - gb - gc + gd) * (u * v) +
                       (ga - gc - ge + gg) * (v * w) + (ga - gb - ge + gf) * (w * u) +
-                      (gb + gc - gd + ge - gf - gg + gh - ga) * (u * v * w);
+                      (-ga + gb + gc - gd + ge - gf - gg + gh) * (u * v * w);
     return {G.x + du * (k1 + v * k4 + w * k6 + v * w * k7), G.y + dv * (k2 + w * k5 + u * k4 + w * u * k7),
             G.z + dw * (k3 + u * k6 + v * k5 + u * v * k7)};
 }

@@ -203,9 +203,13 @@ TEST_F(EffectLibraryTest, OlderLayoutIsUpgraded) {
         float rate;
     };
     const Case cases[] = {
-        {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "shapeMode": 1, "radiusMax": 2},
+        {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "shapeMode": 1, "radiusMax": 2, "rate": 0},
              "modules": [{"type": "DragModule"}]})",
          {"RateEmissionModule", "SpawnShapeModule", "DragModule"}, true, 1000.0f},
+        // A record that never stored its rate emits at the older layout's default of 60 a second.
+        {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "radiusMax": 2},
+             "modules": [{"type": "DragModule"}]})",
+         {"RateEmissionModule", "SpawnShapeModule", "DragModule"}, true, 60.0f},
         {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "emissionDuration": 2, "rate": 5,
              "bursts": [{"time": 0, "count": 3}], "radiusMax": 2},
              "modules": [{"type": "RadialSpawnModule"}]})",
