@@ -41,6 +41,12 @@ protected:
     }
 };
 
+// One handler serves every module-list row (emitter settings and definitions), made on first request.
+std::shared_ptr<FieldHandler> effectModuleListHandler() {
+    static const std::shared_ptr<FieldHandler> handler = std::make_shared<ModuleListHandler>();
+    return handler;
+}
+
 } // namespace
 
 namespace {
@@ -74,7 +80,7 @@ void EmitterSettings::describeFields(FieldListBuilder<EmitterSettings>& fields) 
     fields.add<FieldType::Vec3>("spawnOrigin", &E::spawnOrigin);
     addCurveField(fields, "gravity", &E::gravity);
     fields.add("followEmitter", &E::followEmitter).add("autoRestart", &E::autoRestart);
-    fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
+    fields.addHandler("modules", FieldType::Record, effectModuleListHandler(),
                       reflection_detail::memberOffset(&E::modules));
 }
 
@@ -169,7 +175,7 @@ void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fi
                       std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
                       reflection_detail::memberOffset(&LegacyEffectRecord::visualSettings));
     fields.add("assets", &LegacyEffectRecord::assets);
-    fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
+    fields.addHandler("modules", FieldType::Record, effectModuleListHandler(),
                       reflection_detail::memberOffset(&LegacyEffectRecord::modules));
 }
 

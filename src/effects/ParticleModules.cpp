@@ -32,6 +32,9 @@ void SpawnShapeModule::describeFields(FieldListBuilder<SpawnShapeModule>& fields
 
 const TypeDescriptor* RadialSpawnModule::getTypeDescriptor() { return ql::describeType<RadialSpawnModule>(kTypeName); }
 void RadialSpawnModule::describeFields(FieldListBuilder<RadialSpawnModule>& fields) {
+    // The radius pair comes first: rows are visited (and written) in this order, not in member order.
+    addCurveField(fields, "radiusMin", &RadialSpawnModule::radiusMin);
+    addCurveField(fields, "radiusMax", &RadialSpawnModule::radiusMax);
     addCurveField(fields, "angleStart", &RadialSpawnModule::angleStart);
     addCurveField(fields, "angleEnd", &RadialSpawnModule::angleEnd);
     addCurveField(fields, "planarSpeedMin", &RadialSpawnModule::planarSpeedMin);
@@ -39,8 +42,6 @@ void RadialSpawnModule::describeFields(FieldListBuilder<RadialSpawnModule>& fiel
     addCurveField(fields, "verticalSpeedMin", &RadialSpawnModule::verticalSpeedMin);
     addCurveField(fields, "verticalSpeedMax", &RadialSpawnModule::verticalSpeedMax);
     fields.add("randomAngle", &RadialSpawnModule::randomAngle);
-    addCurveField(fields, "radiusMin", &RadialSpawnModule::radiusMin);
-    addCurveField(fields, "radiusMax", &RadialSpawnModule::radiusMax);
 }
 
 const TypeDescriptor* InitialVelocityModule::getTypeDescriptor() { return ql::describeType<InitialVelocityModule>(kTypeName); }

@@ -157,5 +157,33 @@ TEST(EffectModuleFile, ShippedReferenceListEffectReads) {
               (std::vector<std::string>{"RateEmissionModule", "SpawnShapeModule", "InitialVelocityModule"}));
 }
 
+
+// Rows are visited, and so written, in the order each kind describes them; the radial spawn kind puts its
+// radius pair before the arc.
+TEST(EffectModuleFile, ModuleRowsAreVisitedInTheirDescribedOrder) {
+    const struct {
+        const TypeDescriptor* type;
+        std::vector<std::string> rows;
+    } kinds[] = {
+        {RateEmissionModule::getTypeDescriptor(), {"looping", "duration", "durationSpread", "rate", "rateJitter"}},
+        {SpawnShapeModule::getTypeDescriptor(), {"shapeMode", "radiusMin", "radiusMax"}},
+        {RadialSpawnModule::getTypeDescriptor(),
+         {"radiusMin", "radiusMax", "angleStart", "angleEnd", "planarSpeedMin", "planarSpeedMax", "verticalSpeedMin",
+          "verticalSpeedMax", "randomAngle"}},
+        {ConeVelocityModule::getTypeDescriptor(), {"direction", "coneAngle", "velocity", "velocitySpread"}},
+        {AttractorModule::getTypeDescriptor(), {"target", "stiffness", "damping", "relativeToEmitter"}},
+        {GroundBounceModule::getTypeDescriptor(), {"bounciness", "friction"}},
+        {GroundClampModule::getTypeDescriptor(), {}},
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_NE(kind.type, nullptr);
+        std::vector<std::string> rows;
+        for (const FieldDescriptor* f = kind.type->fields; f != nullptr && f->name != nullptr; ++f) {
+            rows.push_back(f->name);
+        }
+        EXPECT_EQ(rows, kind.rows) << kind.type->name;
+    }
+}
+
 } // namespace
 } // namespace ql
