@@ -85,6 +85,7 @@
 #include "ui/PopupCallbacks.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
+#include "render/SnapshotTarget.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/ScreenRecords.h"
@@ -1163,11 +1164,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
             }
             if (exportTexture && exportTexture->render(renderer.batches())) {
-                // The target's texture below the card (its rows stored bottom first: the view flips them).
+                // The target's texture below the card, upright by the device's row order.
                 exportView = std::make_unique<ql::RenderTargetView>(96, 54,
                                                                     ql::QuadRect{exportPlace.tx, exportPlace.ty,
                                                                                  exportPlace.tx + 96, exportPlace.ty + 54},
-                                                                    exportTexture->textureSlot.texture);
+                                                                    exportTexture->textureSlot.texture,
+                                                                    ql::SnapshotTarget::uprightCoordinatesOn(device.get()));
                 stage.root().addChild(exportView.get());
                 exportDrawn = true;
             }
@@ -1511,8 +1513,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     const auto& cell = objects[0];
                     ql::ShapeItem item;
                     item.rect = {0, 0, 48, 48};
-                    // The target's rows are stored bottom first.
-                    item.uv = {cell.cellX / w, 1.0f - cell.cellY / h, (cell.cellX + 48) / w, 1.0f - (cell.cellY + 48) / h};
+                    // The cell's rows upright by the device's row order: v runs from the upright top to bottom.
+                    const ql::QuadRect up = ql::SnapshotTarget::uprightCoordinatesOn(device.get());
+                    const auto cellV = [&](float y) { return up.top + (up.bottom - up.top) * y / h; };
+                    item.uv = {cell.cellX / w, cellV(cell.cellY), (cell.cellX + 48) / w, cellV(cell.cellY + 48)};
                     item.texture = atlas.texture();
                     item.material = ql::DrawContext::kImageMaterial;
                     icon.setItems({item});
@@ -1616,7 +1620,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
                     ql::ShapeItem item;
                     item.rect = {0, 0, 48, 48};
-                    item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                    item.uv = ql::SnapshotTarget::uprightCoordinatesOn(device.get()); // upright by row order
                     item.texture = markerSprite.textureSet().slot().texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     face.setItems({item});
@@ -1640,7 +1644,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     clipComponent->update();
                     ql::ShapeItem item;
                     item.rect = {0, 0, 64, 64};
-                    item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                    item.uv = ql::SnapshotTarget::uprightCoordinatesOn(device.get()); // upright by row order
                     item.texture = clipComponent->texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     clipComponentView.setItems({item});

@@ -70,9 +70,13 @@ std::shared_ptr<PassDescription> SnapshotTarget::passFor(uint32_t key, bool& cre
     return make(key);
 }
 
-QuadRect SnapshotTarget::uprightCoordinates() const {
-    if (device_ && device_->deviceProperty(2) != 0) return QuadRect{0, 0, 1, 1};
+QuadRect SnapshotTarget::uprightCoordinatesOn(const ql3dContext* device) {
+    if (device && device->deviceProperty(2) != 0) return QuadRect{0, 0, 1, 1};
     return QuadRect{0, 1, 1, 0};
+}
+
+QuadRect SnapshotTarget::uprightCoordinates() const {
+    return uprightCoordinatesOn(device_.get());
 }
 
 BatchRenderer* SnapshotTarget::begin(uint32_t key) {

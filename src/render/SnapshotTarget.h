@@ -45,6 +45,8 @@ public:
     // its top-left: v runs from 1 at the top where rows are stored bottom first (device property 2 clear:
     // OpenGL), from 0 where they are stored top first (Metal).
     QuadRect uprightCoordinates() const;
+    // The same rectangle for any target texture the device made (a null device: rows bottom first).
+    static QuadRect uprightCoordinatesOn(const ql3dContext* device);
     bool valid() const { return framebuffer_ != nullptr; }
 
     // The cached pass of a key. When four passes are cached already the first is handed out and `created`

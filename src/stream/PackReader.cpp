@@ -53,7 +53,7 @@ MappedBuffer ownedBuffer(uint64_t length) {
     return MappedBuffer(nullptr, std::shared_ptr<uint8_t>(bytes, [](uint8_t* p) { delete[] p; }), length, false, false);
 }
 
-bool digestMatches(const uint8_t expected[32], const uint8_t* data, uint64_t length) {
+bool packDigestMatches(const uint8_t expected[32], const uint8_t* data, uint64_t length) {
     uint8_t digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, data, static_cast<unsigned long long>(length));
     return std::memcmp(digest, expected, sizeof digest) == 0;
@@ -308,7 +308,7 @@ bool PackReader::readDirectory() {
             directory = copy.data();
         }
     }
-    if ((header_.flags & PackFlags::kDigest) && !digestMatches(header_.directoryDigest, directory, stored)) {
+    if ((header_.flags & PackFlags::kDigest) && !packDigestMatches(header_.directoryDigest, directory, stored)) {
         return false;
     }
     uint64_t plainLength = stored;
@@ -483,7 +483,7 @@ Stream* PackReader::openEntry(const char* name, unsigned mode) {
         lock.unlock();
         if (state == 0) {
             // The bytes are plain by now and no one writes them again, so the result can be kept.
-            state = digestMatches(entry->digest, stored.data(), entry->storedSize) ? 1 : 2;
+            state = packDigestMatches(entry->digest, stored.data(), entry->storedSize) ? 1 : 2;
             lock.lock();
             checked_[index] = state;
             lock.unlock();

@@ -7,25 +7,26 @@
 
 namespace ql {
 
-RenderTargetView::RenderTargetView(int width, int height, const QuadRect& source, std::shared_ptr<GpuTexture> texture)
+RenderTargetView::RenderTargetView(int width, int height, const QuadRect& source, std::shared_ptr<GpuTexture> texture,
+                                   const QuadRect& uv)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), source_(source) {
     setPosition(source.left, source.top);
     addChild(&quad_);
-    setTexture(std::move(texture));
+    setTexture(std::move(texture), uv);
 }
 
 RenderTargetView::~RenderTargetView() {
     removeAllChildren();
 }
 
-void RenderTargetView::setTexture(std::shared_ptr<GpuTexture> texture) {
+void RenderTargetView::setTexture(std::shared_ptr<GpuTexture> texture, const QuadRect& uv) {
     if (texture == nullptr) {
         quad_.setItems({});
         return;
     }
     ShapeItem item;
     item.rect = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-    item.uv = {0, 1, 1, 0}; // (0, 0) takes v = 1: the target's rows are stored bottom first
+    item.uv = uv;
     item.texture = std::move(texture);
     item.material = DrawContext::kImageMaterial;
     quad_.setItems({item});

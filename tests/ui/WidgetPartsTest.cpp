@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "render/SnapshotTarget.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -101,28 +102,41 @@ TEST(ScrollContentList, RefillPutsTheItemsBackInOrderAndSizesTheScrolledArea) {
     view.clearContent();
 }
 
-TEST(RenderTargetView, ShowsTheTargetUpsideDownAtItsSourceCorner) {
-    RenderTargetView view(96, 54, {880, 160, 976, 214}, nullptr);
-    EXPECT_TRUE(view.quad().items().empty()); // no texture yet: nothing shown
-    EXPECT_FLOAT_EQ(view.getX(), 880.0f);
-    EXPECT_FLOAT_EQ(view.getY(), 160.0f);
-    auto device = createNullContext();
-    auto target = std::make_unique<SnapshotTarget>(device, 96, 54);
-    ASSERT_NE(target->texture(), nullptr);
-    view.setTexture(target->texture());
-    ASSERT_EQ(view.quad().items().size(), 1u);
-    const ShapeItem& item = view.quad().items()[0];
-    EXPECT_FLOAT_EQ(item.rect.right, 96.0f);
-    EXPECT_FLOAT_EQ(item.rect.bottom, 54.0f);
-    EXPECT_FLOAT_EQ(item.uv.top, 1.0f); // the top edge takes v = 1
-    EXPECT_FLOAT_EQ(item.uv.bottom, 0.0f);
-    EXPECT_EQ(item.texture, target->texture());
-    const QuadRect b = view.getBounds();
-    EXPECT_FLOAT_EQ(b.right - b.left, 96.0f);
-    view.setTexture(nullptr);
-    EXPECT_TRUE(view.quad().items().empty());
-    target.reset();
-    device->shutdown();
+// The view shows the target upright by the device's row order: v from 1 at the top where rows are stored
+// bottom first (the null device, as OpenGL), from 0 where they are stored top first (Metal).
+TEST(RenderTargetView, ShowsTheTargetUprightByTheDevicesRowOrderAtItsSourceCorner) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ql3dContext> device;
+        float top, bottom;
+    };
+    const Case cases[] = {{"null", createNullContext(), 1.0f, 0.0f}, {"metal", createMetalContext(), 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        ASSERT_NE(c.device, nullptr) << c.name;
+        auto target = std::make_unique<SnapshotTarget>(c.device, 96, 54);
+        ASSERT_NE(target->texture(), nullptr) << c.name;
+        const QuadRect up = SnapshotTarget::uprightCoordinatesOn(c.device.get());
+        RenderTargetView view(96, 54, {880, 160, 976, 214}, nullptr, up);
+        EXPECT_TRUE(view.quad().items().empty()) << c.name; // no texture yet: nothing shown
+        EXPECT_FLOAT_EQ(view.getX(), 880.0f);
+        EXPECT_FLOAT_EQ(view.getY(), 160.0f);
+        view.setTexture(target->texture(), target->uprightCoordinates());
+        ASSERT_EQ(view.quad().items().size(), 1u) << c.name;
+        const ShapeItem& item = view.quad().items()[0];
+        EXPECT_FLOAT_EQ(item.rect.right, 96.0f);
+        EXPECT_FLOAT_EQ(item.rect.bottom, 54.0f);
+        EXPECT_FLOAT_EQ(item.uv.top, c.top) << c.name;
+        EXPECT_FLOAT_EQ(item.uv.bottom, c.bottom) << c.name;
+        EXPECT_FLOAT_EQ(up.top, c.top) << c.name; // any target of the device takes the same rectangle
+        EXPECT_EQ(item.texture, target->texture());
+        const QuadRect b = view.getBounds();
+        EXPECT_FLOAT_EQ(b.right - b.left, 96.0f);
+        view.setTexture(nullptr, up);
+        EXPECT_TRUE(view.quad().items().empty());
+        target.reset();
+        c.device->shutdown();
+    }
+    EXPECT_FLOAT_EQ(SnapshotTarget::uprightCoordinatesOn(nullptr).top, 1.0f); // no device: rows bottom first
 }
 
 } // namespace
