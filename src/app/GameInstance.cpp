@@ -270,6 +270,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRowPopupKinds();
     registerRevealPopupKind();
     installClipCueSounds();
+    installGameButtonFeedback();
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();

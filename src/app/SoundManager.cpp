@@ -15,7 +15,9 @@
 #include "data/rows/Table12Data.h"
 #include "files/VirtualFileSystem.h"
 #include "port/audio/AudioEngine.h"
+#include "ui/Button.h"
 #include "ui/ClipSoundCues.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -789,6 +791,19 @@ void musicFadeIn() { SoundManager::instance().startVolumeFade(1.0f, SoundManager
 void installClipCueSounds() {
     setClipCuePlayer({[](const GameData* row) { SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f); },
                       [](const GameData* row) { SoundManager::instance().playMusic(row); }});
+}
+
+void installGameButtonFeedback() {
+    GameButton::setSoundHook([](const String& name) {
+        if (const GameData* row = findSoundRowByName(name)) {
+            SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+        }
+    });
+    GameButton::setMessageHook([](const String& text) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(text);
+        }
+    });
 }
 
 } // namespace ql

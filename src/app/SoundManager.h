@@ -277,4 +277,8 @@ void musicFadeIn();
 // a sound at volume 1, a music row as the background music. Installed at start-up (again: the same).
 void installClipCueSounds();
 
+// Game buttons play their press sound (the sound row of that name, at volume 1) through the sound manager
+// and show a locked button's message as floating text of the popup manager.
+void installGameButtonFeedback();
+
 } // namespace ql

@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -66,7 +67,8 @@ void localizeTextFields(MovieClip& clip) {
 }
 
 std::unique_ptr<MovieClip> loadClipInitNamed(const String& fileName, const String& exportName) {
-    std::unique_ptr<MovieClip> clip = createExportedClip(fileName, exportName);
+    // The clip files the program builds in memory first, then the loaded ones (createExportedClip).
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(fileName, exportName);
     if (clip != nullptr) {
         localizeTextFields(*clip);
     }

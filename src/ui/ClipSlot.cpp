@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "data/GameData.h"
 #include "ui/ClipInit.h"
 
 namespace ql {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr const char kNoParent[] = "ClipSlot: no parent clip for the placeholder";
 constexpr const char kNoPlaceholder[] = "ClipSlot: no placeholder ";
+constexpr const char kNoRowFile[] = "ClipSlot: no clip file in the row ";
+constexpr const char kNoRowExport[] = "ClipSlot: no export in the row ";
 constexpr const char kNotShown[] = "ClipSlot: the placeholder %s is not on its clip's display list";
 
 float width(const QuadRect& r) {
@@ -21,6 +24,25 @@ float height(const QuadRect& r) {
 }
 
 } // namespace
+
+ClipSlot::ClipSlot(const GameData* row, const String& nameSuffix) : nameSuffix_(nameSuffix) {
+    setDataRow(row);
+}
+
+void ClipSlot::setDataRow(const GameData* row) {
+    clearClip();
+    dataRow_ = row;
+    if (row == nullptr) {
+        return;
+    }
+    if (row->getClipFileName().isEmpty()) {
+        debugLog(String(kNoRowFile) + row->getNameText());
+    } else if (row->getExportName().isEmpty()) {
+        debugLog(String(kNoRowExport) + row->getNameText());
+    } else {
+        loadClip(row->getClipFileName(), row->getExportName());
+    }
+}
 
 ClipSlot::~ClipSlot() {
     clearClip();

@@ -15,9 +15,14 @@
 
 namespace ql {
 
+class GameData;
+
 class ClipSlot : public Sprite {
 public:
     ClipSlot() = default;
+    // A slot for the clip a data row names (its clip file and export), with an optional suffix to every
+    // export name it loads.
+    explicit ClipSlot(const GameData* row, const String& nameSuffix = String());
     ~ClipSlot() override;
 
     // Replaces the clip (the old one is deleted); it plays its whole timeline in a loop.
@@ -27,6 +32,10 @@ public:
     // loadClipInitNamed(file, export + suffix); the slot stays empty when that fails (reported there).
     void loadClip(const String& fileName, const String& exportName);
     void setNameSuffix(const String& suffix) { nameSuffix_ = suffix; }
+    // Deletes the clip and keeps the row (not owned); a row naming both its clip file and its export
+    // loads that clip, one missing either says so in the debug log and leaves the slot empty.
+    void setDataRow(const GameData* row);
+    const GameData* getDataRow() const { return dataRow_; }
 
     void placeAtPlaceholder(MovieClip* parent, const String& placeholderName, int fitMode, int alignMode);
     // `self` is this slot, handed over: the parent owns it afterwards (or it is deleted with the
@@ -37,6 +46,7 @@ public:
 private:
     void fit(const DisplayObject& placeholder, int fitMode, int alignMode, bool undoPlaceholderScale);
 
+    const GameData* dataRow_ = nullptr;
     std::unique_ptr<MovieClip> clip_;
     String nameSuffix_;
 };

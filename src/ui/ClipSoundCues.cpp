@@ -35,20 +35,6 @@ String cueName(const String& label) {
     return String(text, static_cast<int>(length));
 }
 
-// The last sound row of that name (searched from the end of the table).
-const GameData* findSoundRow(const String& name) {
-    const DataTable* table = DataTables::getTable(kSoundTable);
-    if (table == nullptr) {
-        return nullptr;
-    }
-    for (int i = table->rowCount() - 1; i >= 0; --i) {
-        const GameData* row = table->rowAt(i);
-        if (row != nullptr && row->getName() == name) {
-            return row;
-        }
-    }
-    return nullptr;
-}
 
 // The first music row of that name.
 const GameData* findMusicRow(const String& name) {
@@ -67,6 +53,21 @@ const GameData* findMusicRow(const String& name) {
 
 } // namespace
 
+// The last sound row of that name (searched from the end of the table).
+const GameData* findSoundRowByName(const String& name) {
+    const DataTable* table = DataTables::getTable(kSoundTable);
+    if (table == nullptr) {
+        return nullptr;
+    }
+    for (int i = table->rowCount() - 1; i >= 0; --i) {
+        const GameData* row = table->rowAt(i);
+        if (row != nullptr && row->getName() == name) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
 void setClipCuePlayer(ClipCuePlayer player) { cuePlayer() = std::move(player); }
 
 ClipSoundCues::ClipSoundCues(const MovieClip* clip) : clip_(clip) {
@@ -83,7 +84,7 @@ ClipSoundCues::ClipSoundCues(const MovieClip* clip) : clip_(clip) {
         if (name.isEmpty()) {
             continue;
         }
-        const GameData* sound = findSoundRow(name);
+        const GameData* sound = findSoundRowByName(name);
         const GameData* music = findMusicRow(name);
         if (sound != nullptr || music != nullptr) {
             cues_.push_back({frame, sound, music, false});

@@ -21,6 +21,9 @@ struct ClipCuePlayer {
 };
 void setClipCuePlayer(ClipCuePlayer player);
 
+// The last sound row (table 4) of that name, or null.
+const GameData* findSoundRowByName(const String& name);
+
 class ClipSoundCues {
 public:
     struct Cue {

@@ -139,12 +139,10 @@ ClipSlot* placeDataClip(int32_t rowId, MovieClip& clip) {
         reportError(String::format("no data row %d for a clip", rowId));
         return nullptr;
     }
-    std::unique_ptr<MovieClip> rowClip = loadScreenRowClip(*row);
-    if (rowClip == nullptr) {
+    auto slot = std::make_unique<ClipSlot>(row);
+    if (slot->getClip() == nullptr) {
         return nullptr;
     }
-    auto slot = std::make_unique<ClipSlot>();
-    slot->setClip(std::move(rowClip));
     return ClipSlot::replacePlaceholder(std::move(slot), &clip, String(kDataPlaceholder), 3, 1);
 }
 

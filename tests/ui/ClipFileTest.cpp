@@ -717,3 +717,60 @@ TEST(ClipFileExports, AnExportNamingNoMovieClipIsReportedAtLoad) {
 
 } // namespace
 } // namespace ql::test
+
+#include <memory>
+
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RowFactory.h"
+#include "ui/ClipSlot.h"
+
+namespace ql::test {
+namespace {
+
+// A slot made for a data row shows the clip the row names by its clip file and export, the slot's suffix
+// after the export; a row missing either name leaves it empty, and a new row drops the clip before.
+TEST_F(ClipFileTest, ClipSlotsLoadTheClipTheirDataRowNames) {
+    load({{"menu.qc", sampleWriter()}});
+    DataTables::unloadAll();
+    RowFactory::clearRegistrations();
+    const std::string text = "Name,ClipFile,ExportName\nString,String,String\n"
+                             "both,menu.qc,button\nnofile,,button\nnoexport,menu.qc,\nstem,menu.qc,pan\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("slots.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
+    const DataTable* table = DataTables::getTable(4);
+    ASSERT_NE(table, nullptr);
+
+    struct Case {
+        int row;
+        const char* suffix;
+        const char* shownExport; // null: the slot stays empty
+    };
+    const Case cases[] = {{0, "", "button"}, {1, "", nullptr}, {2, "", nullptr}, {3, "el", "panel"}, {-1, "", nullptr}};
+    for (const Case& c : cases) {
+        const GameData* row = c.row < 0 ? nullptr : table->rowAt(c.row);
+        ASSERT_TRUE(c.row < 0 || row != nullptr) << c.row;
+        ClipSlot slot(row, String(c.suffix));
+        EXPECT_EQ(slot.getDataRow(), row) << c.row;
+        if (c.shownExport == nullptr) {
+            EXPECT_EQ(slot.getClip(), nullptr) << c.row;
+            EXPECT_EQ(slot.getNumChildren(), 0) << c.row;
+            continue;
+        }
+        ASSERT_NE(slot.getClip(), nullptr) << c.row;
+        EXPECT_EQ(slot.getClip()->getExportName(), String(c.shownExport)) << c.row;
+        EXPECT_EQ(slot.getChildAt(0), slot.getClip()) << c.row;
+    }
+
+    ClipSlot slot(table->rowAt(0));
+    ASSERT_NE(slot.getClip(), nullptr);
+    slot.setDataRow(table->rowAt(1));
+    EXPECT_EQ(slot.getClip(), nullptr);
+    EXPECT_EQ(slot.getNumChildren(), 0);
+    DataTables::unloadAll();
+}
+
+} // namespace
+} // namespace ql::test
