@@ -408,7 +408,7 @@ void GameButton::setLocked(bool isLocked, const String& message, bool dim) {
     lockedMessage = message;
     locked = isLocked;
     setDisabledRecursive(this, isLocked); // the whole button dims, a tinted label turning grey
-    setAlpha(isLocked && dim ? 0.7f : 1.0f);
+    DisplayObject::setDimmed(isLocked, dim);
 }
 
 void GameButton::setPulse(bool on, int duration, bool scales, float phase) {

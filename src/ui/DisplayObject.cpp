@@ -66,13 +66,33 @@ void DisplayObject::localToStage(float x, float y, float& outX, float& outY) con
 }
 
 bool DisplayObject::stageToLocal(float x, float y, float& outX, float& outY) const {
+    const Matrix2x3 m = getStageMatrix();
     Matrix2x3 inverse;
-    if (!getStageMatrix().invert(inverse)) {
-        outX = outY = 0.0f;
+    if (!m.invert(inverse)) {
+        m.apply(x, y, outX, outY); // a flat matrix has no inverse: the point goes through it uninverted
         return false;
     }
     inverse.apply(x, y, outX, outY);
     return true;
+}
+
+void DisplayObject::localToGlobal(float x, float y, float& outX, float& outY, bool floorToPixel) const {
+    localToStage(x, y, outX, outY);
+    if (floorToPixel) {
+        outX = std::floor(outX);
+        outY = std::floor(outY);
+    }
+}
+
+void DisplayObject::setDimmed(DisplayObject* object, bool disabled, bool dim) {
+    if (object != nullptr) {
+        object->setDimmed(disabled, dim);
+    }
+}
+
+void DisplayObject::setDimmed(bool disabled, bool dim) {
+    setDisabledFlag(disabled);
+    setAlpha(disabled && dim ? 0.7f : 1.0f);
 }
 
 namespace {
@@ -80,10 +100,19 @@ namespace {
 QuadRect measure(DisplayObject& object, const Matrix2x3& parent) {
     DrawContext context;
     context.measuring = true;
-    // The measuring pass leaves the stamps alone (they belong to the stage's passes) and advances no
-    // timeline (dt 0).
+    // A hidden object is measured as if shown (its hidden children stay out: their parents skip them);
+    // the measuring draw leaves the flags word, pass stamp included, as it was and advances no timeline.
+    const bool wasVisible = object.isVisible();
+    const uint32_t flags = object.getFlags();
+    object.DisplayObject::setVisible(true);
     object.draw(context, parent, ColorTransform{}, 0, 0.0f);
-    return context.measuredAny ? context.measured : QuadRect{0, 0, 0, 0};
+    object.restoreMeasuredState(wasVisible, flags);
+    if (context.measuredAny) {
+        return context.measured;
+    }
+    // Nothing drawn: the empty box at the object's position in the measuring space.
+    const Matrix2x3 at = Matrix2x3::concat(parent, object.getMatrix());
+    return QuadRect{at.tx, at.ty, at.tx, at.ty};
 }
 
 } // namespace
@@ -98,6 +127,38 @@ QuadRect DisplayObject::getStageBounds() {
         parent = parent_->getStageMatrix();
     }
     return measure(*this, parent);
+}
+
+QuadRect DisplayObject::getBoundsIn(const DisplayObject* space) {
+    if (space == nullptr) {
+        const Matrix2x3 kept = matrix_;
+        matrix_.tx = 0.0f;
+        matrix_.ty = 0.0f;
+        const QuadRect box = measure(*this, Matrix2x3{});
+        matrix_ = kept;
+        return box;
+    }
+    Matrix2x3 above;
+    for (const Sprite* p = parent_; p != nullptr && p != space; p = p->getParent()) {
+        above = Matrix2x3::concat(p->getMatrix(), above);
+    }
+    return measure(*this, above);
+}
+
+void DisplayObject::getSize(float& outWidth, float& outHeight, const DisplayObject* space) {
+    const QuadRect box = getBoundsIn(space);
+    outWidth = box.right - box.left;
+    outHeight = box.bottom - box.top;
+}
+
+float DisplayObject::getWidth() const {
+    const QuadRect box = const_cast<DisplayObject*>(this)->getBoundsIn(nullptr);
+    return box.right - box.left;
+}
+
+float DisplayObject::getHeight() const {
+    const QuadRect box = const_cast<DisplayObject*>(this)->getBoundsIn(nullptr);
+    return box.bottom - box.top;
 }
 
 void DisplayObject::stretchToWidth(float width) {
@@ -277,9 +338,7 @@ void Sprite::moveChildToIndex(DisplayObject* child, int index) {
 void Sprite::setInteractive(bool interactive) {
     interactive_ = interactive;
     for (DisplayObject* child : children_) {
-        if (child->isSprite()) {
-            static_cast<Sprite*>(child)->setInteractive(interactive);
-        }
+        child->setInteractive(interactive);
     }
 }
 
@@ -297,9 +356,7 @@ void Sprite::setHitRect(const QuadRect& rect, bool extends) {
 }
 
 void Sprite::setFlagRecursive(uint8_t mode) {
-    if (isMovieClip()) {
-        playbackMode = mode;
-    }
+    playbackMode = mode;
     // Only clips are followed: a plain sprite child and everything below it keep their values.
     for (DisplayObject* child : children_) {
         if (child->isMovieClip()) {
@@ -445,7 +502,7 @@ void Sprite::clearTouchPending(int touchId) {
 }
 
 void Sprite::releaseTouch(int touchId) {
-    for (int id = 0; id < 16 && pendingTouchMask_ != 0; ++id) {
+    for (int id = 1; id < 16 && pendingTouchMask_ != 0; ++id) {
         if ((pendingTouchMask_ & touchBit(id)) != 0) {
             clearTouchPending(id);
         }

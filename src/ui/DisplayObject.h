@@ -89,8 +89,12 @@ public:
     void setRenderFlag16(bool on) { on ? setFlagBits(RenderFlag::kFlag16) : clearFlagBits(RenderFlag::kFlag16); }
     uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
     void setDisabledFlag(bool disabled);
-    // The disabled (dimmed) look.
+    // The disabled (dimmed) look alone; the alpha stays.
     void setDimmed(bool dimmed) { setDisabledFlag(dimmed); }
+    // The disabled flag, and alpha 0.7 when the object is both disabled and dimmed (1.0 otherwise).
+    void setDimmed(bool disabled, bool dim);
+    // The same on an object that may be null (nothing then).
+    static void setDimmed(DisplayObject* object, bool disabled, bool dim);
     void setBlendMode(uint32_t mode);
     uint32_t getBlendMode() const { return (flags_ & RenderFlag::kBlendMask) >> RenderFlag::kBlendShift; }
 
@@ -108,12 +112,21 @@ public:
     virtual bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix);
     // Clears the touch state of the object (and of its subtree for sprites).
     virtual void cancelTouches();
+    // Nothing for a leaf; a sprite stores the flag and passes it to its children.
+    virtual void setInteractive(bool) {}
 
-    // The box of what the object draws, in its parent's space (its own matrix applied); empty (all 0) when
-    // it draws nothing.
+    // The box of what the object draws, in its parent's space (its own matrix applied); a hidden object is
+    // measured as if shown. When it draws nothing, the empty box at its position (tx, ty).
     QuadRect getBounds();
     // The same box in stage space (through every ancestor).
     QuadRect getStageBounds();
+    // The box in the space of `space`: through the ancestors below it (every one when it is not an
+    // ancestor); with a null space, in the object's own orientation without its translation.
+    QuadRect getBoundsIn(const DisplayObject* space);
+    void getSize(float& outWidth, float& outHeight, const DisplayObject* space);
+    // The size of the box with a null space.
+    virtual float getWidth() const;
+    virtual float getHeight() const;
     // Scales x (or y) so that the box in the parent's space becomes `width` wide (`height` high); nothing
     // for an object that draws nothing on that axis or a size that is not above 0.
     void stretchToWidth(float width);
@@ -126,15 +139,21 @@ public:
     void setHeight(float height);
     // Points between the object's space and the stage.
     void localToStage(float x, float y, float& outX, float& outY) const;
+    // False when the stage matrix cannot invert (determinant 0); the point then goes through it uninverted.
     bool stageToLocal(float x, float y, float& outX, float& outY) const;
     Matrix2x3 getStageMatrix() const;
     void localToGlobal(float x, float y, float& outX, float& outY) const { localToStage(x, y, outX, outY); }
+    // With floorToPixel both results are rounded down to whole pixels.
+    void localToGlobal(float x, float y, float& outX, float& outY, bool floorToPixel) const;
     bool globalToLocal(float x, float y, float& outX, float& outY) const { return stageToLocal(x, y, outX, outY); }
 
     // The stage whose root this object hangs under, or null.
     Stage* getStage() const;
     // Whether the parent chain reaches a stage's root.
     bool isDescendantOfStage() const { return getStage() != nullptr; }
+
+    // Puts back the visible flag and flags word a measurement saved (no Sprite pass-down of visibility).
+    void restoreMeasuredState(bool visible, uint32_t flags) { visible_ = visible; flags_ = flags; }
 
 protected:
     friend class Sprite;
@@ -182,7 +201,7 @@ public:
     static bool placeChildAt(DisplayObject* object, Sprite* container, int index);
 
     bool isInteractive() const { return interactive_; }
-    virtual void setInteractive(bool interactive);
+    void setInteractive(bool interactive) override;
     void setVisible(bool visible) override;
 
     // Hit rectangle in local space: when set, a touch outside it reaches none of the children unless
@@ -197,8 +216,8 @@ public:
     uint8_t playbackMode = 0; // used by MovieClip
     // This sprite's mode only (its children keep theirs).
     void setPlaybackMode(uint8_t mode) { playbackMode = mode; }
-    // Sets playbackMode on this sprite when it is a clip and on every clip below it (plain sprites and
-    // what is below them keep theirs).
+    // Sets playbackMode on this sprite and on every clip child, recursively through clips (plain sprite
+    // children and what is below them keep theirs).
     void setFlagRecursive(uint8_t mode);
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,

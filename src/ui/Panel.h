@@ -145,8 +145,8 @@ public:
     const PanelLook& look() const { return look_; }
     bool usesDefaultHeader() const { return defaultHeader_; }
     void setSize(float width, float height) { width_ = width; height_ = height; }
-    float getWidth() const { return width_; }
-    float getHeight() const { return height_; }
+    float getWidth() const override { return width_; }
+    float getHeight() const override { return height_; }
     // The sound played when the panel closes (empty: none), through the sound hook.
     void setCloseSound(const String& sound) { closeSound_ = sound; }
     static void setSoundHook(std::function<void(const String&)> hook);

@@ -166,12 +166,14 @@ void TooltipBubble::update(float dt) {
     openProgress_ = closing_ ? openProgress_ - kOpenRate * dt : std::min(openProgress_ + kOpenRate * dt, 1.0f);
     body_.setAlpha(std::clamp(openProgress_ * 10.0f / 6.0f, 0.0f, 1.0f));
     arrow_.setAlpha(body_.getAlpha());
-    if (!active_) {
-        return;
+    if (active_) {
+        layout();
+        if (placeOnScreen_) {
+            keepOnScreen();
+        }
     }
-    layout();
-    if (placeOnScreen_) {
-        keepOnScreen();
+    if (scaleCurve_ != nullptr) {
+        setScale(scaleCurve_->evaluate(scaleCurveVariant_, openProgress_, 0.0f, 1.0f, 1.0f));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/Easing.h"
 #include "ui/DisplayObject.h"
 
 // A small speech bubble beside an anchor point: a body (background stretched round the content, an
@@ -24,6 +25,9 @@ public:
     void setSide(int side) { side_ = side; setAnchor(anchorX_, anchorY_); }
     int getTag() const { return tag_; }
     void setActive(bool active) { active_ = active; }
+    // The curve that maps the open progress to the bubble's scale in every update (variant 0 in, 1 out,
+    // 2 in and out, from 0 to 1 over a progress of 1); none keeps the scale as it is.
+    void setScaleCurve(const Easing* curve, int variant) { scaleCurve_ = curve; scaleCurveVariant_ = variant; }
     void setAnchorOffset(float offset) { anchorOffset_ = offset; }
     void setArrowSize(float size) { arrowSize_ = size; }
     float arrowSize() const { return arrowSize_; }
@@ -72,6 +76,8 @@ private:
     QuadRect bodyRect_{0, 0, 0, 0};
     float anchorX_ = 0.0f;
     float anchorY_ = 0.0f;
+    const Easing* scaleCurve_ = nullptr;
+    int scaleCurveVariant_ = 1;
     float openProgress_ = 0.0f;
     float arrowSize_ = 16.0f;
     float anchorOffset_ = 0.0f;

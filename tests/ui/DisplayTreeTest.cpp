@@ -58,6 +58,27 @@ TEST(Sprite, ChildOrderAndStoredIndicesFollowMovesAndRemovals) {
     EXPECT_FALSE(a.addChild(&other)); // an ancestor cannot become a child
 }
 
+TEST(Sprite, PlaybackModeGoesDownThroughClipChildrenOnly) {
+    struct ClipLike : Sprite {
+        bool isMovieClip() const override { return true; }
+    };
+    Sprite top;
+    ClipLike clip;
+    ClipLike clipInClip;
+    Sprite plain;
+    ClipLike clipInPlain;
+    top.addChild(&clip);
+    clip.addChild(&clipInClip);
+    top.addChild(&plain);
+    plain.addChild(&clipInPlain);
+    top.setFlagRecursive(2);
+    EXPECT_EQ(top.playbackMode, 2); // the sprite it is called on, clip or not
+    EXPECT_EQ(clip.playbackMode, 2);
+    EXPECT_EQ(clipInClip.playbackMode, 2);
+    EXPECT_EQ(plain.playbackMode, 0);
+    EXPECT_EQ(clipInPlain.playbackMode, 0);
+}
+
 TEST(Sprite, RefusesChildrenBeyondTheCap) {
     Sprite parent;
     std::vector<std::unique_ptr<Shape>> shapes(Sprite::kMaxChildren + 1);
@@ -167,6 +188,113 @@ TEST(DisplayObject, BoundsAndStagePointsFollowTheMatrices) {
     Sprite empty;
     const QuadRect none = empty.getBounds();
     EXPECT_EQ(none.right - none.left, 0.0f);
+}
+
+TEST(DisplayObject, EmptyAndHiddenObjectsMeasureWithoutChangingTheirState) {
+    Sprite parent;
+    Sprite empty;
+    parent.addChild(&empty);
+    empty.setPosition(7, -3);
+    const QuadRect none = empty.getBounds();
+    EXPECT_FLOAT_EQ(none.left, 7);
+    EXPECT_FLOAT_EQ(none.right, 7);
+    EXPECT_FLOAT_EQ(none.top, -3);
+    EXPECT_FLOAT_EQ(none.bottom, -3);
+    parent.setPosition(100, 50);
+    const QuadRect onStage = empty.getStageBounds();
+    EXPECT_FLOAT_EQ(onStage.left, 107);
+    EXPECT_FLOAT_EQ(onStage.top, 47);
+
+    Shape hidden;
+    hidden.setItems({rectItem(0, 0, 10, 4)});
+    hidden.setVisible(false);
+    hidden.setDisabledFlag(true);
+    const uint32_t flags = hidden.getFlags();
+    const QuadRect box = hidden.getBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 10);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 4);
+    EXPECT_FALSE(hidden.isVisible());
+    EXPECT_EQ(hidden.getFlags(), flags);
+}
+
+TEST(DisplayObject, BoundsInASpaceTakeTheMatricesBelowIt) {
+    Sprite root;
+    Sprite inner;
+    Shape box;
+    box.setItems({rectItem(0, 0, 10, 20)});
+    root.addChild(&inner);
+    inner.addChild(&box);
+    root.setPosition(100, 50);
+    inner.setScale(2.0f);
+    box.setPosition(5, 5);
+    box.setScale(0.5f);
+    struct Case {
+        const DisplayObject* space;
+        QuadRect expected;
+    };
+    const Case cases[] = {
+        {nullptr, {0, 0, 5, 10}},        // own scale, no translation
+        {&inner, {5, 5, 10, 15}},        // the parent's space: own matrix applied
+        {&root, {10, 10, 20, 30}},       // through the parent's scale too
+        {&box, {110, 60, 120, 80}},      // not an ancestor: through every ancestor
+    };
+    for (const Case& c : cases) {
+        const QuadRect r = box.getBoundsIn(c.space);
+        EXPECT_FLOAT_EQ(r.left, c.expected.left);
+        EXPECT_FLOAT_EQ(r.top, c.expected.top);
+        EXPECT_FLOAT_EQ(r.right, c.expected.right);
+        EXPECT_FLOAT_EQ(r.bottom, c.expected.bottom);
+    }
+    EXPECT_FLOAT_EQ(box.getWidth(), 5);
+    EXPECT_FLOAT_EQ(box.getHeight(), 10);
+    float w = 0, h = 0;
+    box.getSize(w, h, &root);
+    EXPECT_FLOAT_EQ(w, 10);
+    EXPECT_FLOAT_EQ(h, 20);
+    EXPECT_FLOAT_EQ(box.getX(), 5); // the measurement put the translation back
+}
+
+TEST(DisplayObject, DimmingSetsTheDisabledBitAndTheAlphaByBothArguments) {
+    struct Case {
+        bool disabled;
+        bool dim;
+        bool bit;
+        float alpha;
+    };
+    const Case cases[] = {{true, false, true, 1.0f}, {true, true, true, 0.7f}, {false, true, false, 1.0f},
+                          {false, false, false, 1.0f}};
+    for (const Case& c : cases) {
+        Shape object;
+        object.setAlpha(0.2f);
+        DisplayObject::setDimmed(&object, c.disabled, c.dim);
+        EXPECT_EQ((object.getFlags() & RenderFlag::kDisabled) != 0, c.bit) << c.disabled << c.dim;
+        EXPECT_NEAR(object.getAlpha(), c.alpha, 0.005f) << c.disabled << c.dim;
+    }
+    DisplayObject::setDimmed(nullptr, true, true); // nothing happens on no object
+}
+
+TEST(DisplayObject, StagePointsFloorToPixelsAndAFlatMatrixGoesUninverted) {
+    Sprite root;
+    Shape dot;
+    root.addChild(&dot);
+    struct Case {
+        float x, y, floorX, floorY;
+    };
+    const Case cases[] = {{10.7f, -0.5f, 10, -1}, {0.0f, 3.0f, 0, 3}, {-2.25f, 4.99f, -3, 4}};
+    for (const Case& c : cases) {
+        float x = 0, y = 0;
+        dot.localToGlobal(c.x, c.y, x, y, true);
+        EXPECT_EQ(x, c.floorX);
+        EXPECT_EQ(y, c.floorY);
+        dot.localToGlobal(c.x, c.y, x, y, false);
+        EXPECT_FLOAT_EQ(x, c.x);
+    }
+    root.setScaleX(0.0f); // determinant 0
+    root.setPosition(5, 6);
+    float x = -1, y = -1;
+    EXPECT_FALSE(dot.stageToLocal(10, 20, x, y));
+    EXPECT_FLOAT_EQ(x, 5);
+    EXPECT_FLOAT_EQ(y, 26);
 }
 
 // ---- drawing and stamps

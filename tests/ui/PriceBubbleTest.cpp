@@ -139,6 +139,26 @@ TEST(CostBubbles, TheTextButtonBubblesButtonCallsBack) {
     EXPECT_STREQ(odd->rowAt(1)->getText().c_str(), "");
 }
 
+TEST(TooltipBubble, TheOpenProgressScalesThroughTheCurveAndFadesTheBody) {
+    struct Case {
+        float dt;
+        float scale;
+    };
+    // Linear curve: the scale is the progress (6 per second, held at 1 while opening).
+    const Case cases[] = {{0.05f, 0.3f}, {0.05f, 0.6f}, {0.1f, 1.0f}, {0.5f, 1.0f}};
+    TooltipBubble bubble(0, false, -1, 0, 0);
+    bubble.setScaleCurve(&easing(EasingKind::Linear), 0);
+    for (const Case& c : cases) {
+        bubble.update(c.dt);
+        EXPECT_NEAR(bubble.getScaleX(), c.scale, 1e-4f);
+        EXPECT_NEAR(bubble.getScaleY(), c.scale, 1e-4f);
+    }
+    TooltipBubble plain(0, false, -1, 0, 0);
+    plain.setScale(0.5f);
+    plain.update(0.05f);
+    EXPECT_FLOAT_EQ(plain.getScaleX(), 0.5f); // without a curve the scale stays
+}
+
 TEST(CostBubbles, TheContentWidthReachesTheEndOfItsLongestText) {
     TooltipBubble bubble(0, false, -1, 0, 0);
     EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 0.0f);
