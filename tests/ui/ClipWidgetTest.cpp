@@ -466,3 +466,24 @@ TEST_F(ClipWidgetTest, TheButtonNameFlagAlsoChoosesTheReleaseStep) {
 }
 
 } // namespace ql::test
+
+namespace ql::test {
+
+TEST_F(ClipWidgetTest, AdoptedButtonsOfSubClipsReportPressesToThePanel) {
+    struct RecordingPanel : Panel {
+        std::vector<Button*> pressed;
+        void onButtonPressed(Button& button) override { pressed.push_back(&button); }
+    } panel;
+    panel.setClip(file->instantiateExport("panel"));
+    MovieClip* list = panel.findMovieClip("list");
+    ASSERT_NE(list, nullptr);
+    GameButton* face = panel.adoptGameButton(*list, "FACE");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(list->getChildByName("face"), face);
+    face->press();
+    ASSERT_EQ(panel.pressed.size(), 1u);
+    EXPECT_EQ(panel.pressed[0], face);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(panel.adoptGameButton(*list, "missing"), nullptr); }), 1);
+}
+
+} // namespace ql::test
