@@ -312,6 +312,23 @@ TEST_F(PopupRulesTest, PopupsUpdateFromTheTopDownAndOnesShownMeanwhileWaitAFrame
     EXPECT_EQ(log, (std::vector<int>{83, 82, 81, 80}));
 }
 
+TEST_F(PopupRulesTest, TheBackButtonGoesToOnBackButtonOnlyEvenWithAnActionEntry) {
+    struct WithBack : Probe {
+        using Probe::Probe;
+        void makeBack(Button* button) { backButton_ = button; }
+    };
+    auto made = std::make_unique<WithBack>(52);
+    WithBack* p = made.get();
+    int actions = 0;
+    Button* back = p->addAction(std::make_unique<Button>(), 4, [&](int) { ++actions; });
+    p->makeBack(back);
+    show(std::move(made));
+    p->onButtonPressed(*back);
+    EXPECT_EQ(p->events, (std::vector<std::string>{"back"}));
+    EXPECT_EQ(actions, 0);
+    EXPECT_FALSE(p->isClosed());
+}
+
 TEST_F(PopupRulesTest, FullScreenPopupsHideTheScreenAndThePopupsBelowUntilTheyClose) {
     Sprite screen;
     manager->setScreenLayer(&screen);
