@@ -74,6 +74,8 @@ public:
     void setListener(IButtonListener* listener) { listener_ = listener; }
     void setName(const String& name) { name_ = name; }
     const String& getName() const { return name_; }
+    // While set (the default), a completed press runs onReleased before the listener hears of it.
+    void setReleaseHook(bool hook) { releaseHook_ = hook; }
     // Sets the text of the clip's text field named "label"; the button keeps it as its caption (also when it
     // shows no clip).
     void setText(const String& text);

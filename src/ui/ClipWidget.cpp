@@ -118,6 +118,7 @@ Button* ClipWidget::createButtonForChild(const char* name) {
         debugLog(String::format("child %s of %s is not an instance of its clip", name, widgetName.c_str()));
         return nullptr;
     }
+    button->setReleaseHook(keepButtonNames_);
     if (keepButtonNames_) {
         button->setName(String(name));
     }

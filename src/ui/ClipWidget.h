@@ -83,7 +83,8 @@ public:
     const std::vector<Button*>& buttons() const { return buttons_; }
     // Every listed button back to state 0, in the order they were made (a disabled one stays disabled).
     void resetButtonStates();
-    // Buttons keep the instance names of the children they replace (on by default).
+    // Buttons keep the instance names of the children they replace and run their release step before
+    // telling the widget of a press (on by default).
     void setKeepButtonNames(bool keep) { keepButtonNames_ = keep; }
     bool keepsButtonNames() const { return keepButtonNames_; }
 

@@ -465,6 +465,8 @@ GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {
     shown->setColorTransform(ColorTransform());
     raw->setName(childName);
     raw->setup(std::move(shown));
+    // The panel hears its presses, as of the buttons it makes on its own clip.
+    raw->setListener(this);
     adopted_.push_back(raw);
     return raw;
 }

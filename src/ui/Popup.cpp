@@ -104,11 +104,16 @@ Popup::~Popup() {
 }
 
 void Popup::onButtonPressed(Button& button) {
+    // The header's back and home buttons and the close button never reach the action entries.
     if (&button == backButton_) {
         onBackButton(button);
-    } else if (&button == homeButton_) {
+        return;
+    }
+    if (&button == homeButton_) {
         onHomeButton(button);
-    } else if (&button == closeButton_) {
+        return;
+    }
+    if (&button == closeButton_) {
         onCloseButton(button);
         close();
         return;

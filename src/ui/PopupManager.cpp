@@ -508,9 +508,8 @@ void PopupManager::update(float dt) {
         return; // a popup's update asked for the manager's: once per frame
     }
     updating_ = true;
-    // Popups shown during the pass are updated from the next frame.
-    const size_t count = stack_.size();
-    for (size_t i = 0; i < count && i < stack_.size(); ++i) {
+    // From the top of the stack down; popups shown during the pass (pushed above) wait for the next frame.
+    for (size_t i = stack_.size(); i-- > 0;) {
         stack_[i]->runUpdate(dt);
     }
     updating_ = false;

@@ -421,3 +421,69 @@ TEST(Scene3DView, ContentDrawsInTheClipRectsViewportBelowTheChildrenAndTakesTouc
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+struct ReleaseCountingButton : Button {
+    int* released;
+    explicit ReleaseCountingButton(int* counter) : released(counter) {}
+    void onReleased() override { ++*released; }
+};
+
+struct ReleaseCountingWidget : ClipWidget {
+    int released = 0;
+    int heard = 0;
+    void onButtonPressed(Button&) override { ++heard; }
+    std::unique_ptr<Button> createButtonObject() override {
+        return std::make_unique<ReleaseCountingButton>(&released);
+    }
+};
+
+} // namespace
+
+TEST_F(ClipWidgetTest, TheButtonNameFlagAlsoChoosesTheReleaseStep) {
+    struct Case {
+        bool keepNames;
+        const char* name;
+        int released;
+    };
+    for (const Case& c : {Case{true, "ok_btn", 1}, Case{false, "", 0}}) {
+        SCOPED_TRACE(c.keepNames);
+        ClipScreen screen;
+        ReleaseCountingWidget widget;
+        widget.setClip(file->instantiateExport("panel"));
+        widget.setKeepButtonNames(c.keepNames);
+        Button* ok = widget.createButton("ok_btn", true);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_STREQ(ok->getName().c_str(), c.name);
+        screen.stage.root().addChild(&widget);
+        screen.frame();
+        screen.tap(20, 20);
+        EXPECT_EQ(widget.heard, 1);
+        EXPECT_EQ(widget.released, c.released);
+    }
+}
+
+} // namespace ql::test
+
+namespace ql::test {
+
+TEST_F(ClipWidgetTest, AdoptedButtonsOfSubClipsReportPressesToThePanel) {
+    struct RecordingPanel : Panel {
+        std::vector<Button*> pressed;
+        void onButtonPressed(Button& button) override { pressed.push_back(&button); }
+    } panel;
+    panel.setClip(file->instantiateExport("panel"));
+    MovieClip* list = panel.findMovieClip("list");
+    ASSERT_NE(list, nullptr);
+    GameButton* face = panel.adoptGameButton(*list, "FACE");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(list->getChildByName("face"), face);
+    face->press();
+    ASSERT_EQ(panel.pressed.size(), 1u);
+    EXPECT_EQ(panel.pressed[0], face);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(panel.adoptGameButton(*list, "missing"), nullptr); }), 1);
+}
+
+} // namespace ql::test

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/device/null/NullContext.h"
@@ -283,6 +285,48 @@ TEST_F(PopupRulesTest, KindsLookupsAndClosingPopups) {
     // With the forced one closed, a new one of the kind is kept while the first still animates out.
     forced->close();
     EXPECT_NE(show(std::make_unique<Probe>(70)), nullptr);
+}
+
+TEST_F(PopupRulesTest, PopupsUpdateFromTheTopDownAndOnesShownMeanwhileWaitAFrame) {
+    struct Ordered : Probe {
+        std::vector<int>* log;
+        std::function<void()> during;
+        Ordered(int kind, std::vector<int>* l) : Probe(kind), log(l) {}
+        void update(float dt) override {
+            Popup::update(dt);
+            log->push_back(getPopupKind());
+            if (during) {
+                std::exchange(during, nullptr)();
+            }
+        }
+    };
+    std::vector<int> log;
+    Ordered* bottom = show(std::make_unique<Ordered>(80, &log));
+    ASSERT_NE(show(std::make_unique<Ordered>(81, &log)), nullptr);
+    ASSERT_NE(show(std::make_unique<Ordered>(82, &log)), nullptr);
+    bottom->during = [&] { show(std::make_unique<Ordered>(83, &log)); };
+    manager->update(0.016f);
+    EXPECT_EQ(log, (std::vector<int>{82, 81, 80}));
+    log.clear();
+    manager->update(0.016f);
+    EXPECT_EQ(log, (std::vector<int>{83, 82, 81, 80}));
+}
+
+TEST_F(PopupRulesTest, TheBackButtonGoesToOnBackButtonOnlyEvenWithAnActionEntry) {
+    struct WithBack : Probe {
+        using Probe::Probe;
+        void makeBack(Button* button) { backButton_ = button; }
+    };
+    auto made = std::make_unique<WithBack>(52);
+    WithBack* p = made.get();
+    int actions = 0;
+    Button* back = p->addAction(std::make_unique<Button>(), 4, [&](int) { ++actions; });
+    p->makeBack(back);
+    show(std::move(made));
+    p->onButtonPressed(*back);
+    EXPECT_EQ(p->events, (std::vector<std::string>{"back"}));
+    EXPECT_EQ(actions, 0);
+    EXPECT_FALSE(p->isClosed());
 }
 
 TEST_F(PopupRulesTest, FullScreenPopupsHideTheScreenAndThePopupsBelowUntilTheyClose) {
