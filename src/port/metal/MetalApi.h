@@ -218,7 +218,7 @@ class Function : public Resource {
 public:
     virtual std::string name() const = 0;
     virtual uint32_t functionType() const = 0;
-    // The constant values it was specialised with (none for newFunction without values).
+    // The constant values it was made with (none for newFunction without values).
     virtual const FunctionConstantValues& constantValues() const = 0;
 };
 

@@ -221,7 +221,7 @@ private:
 class MetalShaderLibrary final : public ShaderLibrary {
 public:
     using ShaderLibrary::ShaderLibrary;
-    // From level 120 the bytes are a compiled library whose function is specialised with the constants
+    // From level 120 the bytes are a compiled library whose function takes the constants as function constants
     // (64-bit and double values narrowed to 32 bits, with a warning; an unknown type fails the request after
     // every constant was looked at); below it they are MSL text, the constants written into it before its
     // marker, handed to functionFromSource (its SourceIdentity written to `sourceIdentity`).

@@ -31,7 +31,7 @@ struct MetalLanguageChoice {
 };
 MetalLanguageChoice metalLanguageVersion(uint32_t level, uint32_t osMajor);
 
-// The MTLDataType a specialization constant is set as (53 bool, 29 int, 33 uint, 3 float) and its 4-byte
+// The MTLDataType a function constant is set as (53 bool, 29 int, 33 uint, 3 float) and its 4-byte
 // value: 64-bit integers cut to their low 32 bits and doubles converted to float, `narrowed` telling so.
 // False for a constant of an unknown type.
 bool metalConstantValue(const ShaderConstantValue& value, uint32_t& dataType, std::array<uint8_t, 4>& bytes,

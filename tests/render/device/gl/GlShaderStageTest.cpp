@@ -49,7 +49,7 @@ constexpr const char* kGlStageFragmentText =
 
 // A prebuilt module's stage is built from the entry of the device's own platform and level, on the GL
 // device (its GLSL text with the constants written in, compiled on the GL thread) and on Metal (a compiled
-// library specialised with the constants); the other platforms' entries are passed over.
+// library made with the constants); the other platforms' entries are passed over.
 TEST(GlShaderStageTest, PrebuiltModulesBuildOnTheGlAndMetalDevices) {
     const ShaderConstantMap constants{{3, makeShaderConstant(int32_t{7})}};
 
