@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kMapFailedFormat = "MappedBuffer: anonymous mapping of %zu bytes failed: %s";
 constexpr const char* kCrcBeyondBuffer = "MappedBuffer::crc32Of: length beyond the buffer";
 constexpr const char* kSliceOutside = "MappedBuffer::slice: range outside the buffer";
+constexpr const char* kWordsUnaligned = "MappedBuffer::asWords: the bytes do not start on a word boundary";
 constexpr const char* kCursorShort = "MappedBufferCursor::take: fewer bytes remain than asked for";
 
 } // namespace
@@ -102,6 +103,15 @@ MappedBuffer MappedBuffer::sliceToEnd(uint64_t offset) const {
         return MappedBuffer();
     }
     return slice(data() + offset, length_ - offset);
+}
+
+std::span<const uint32_t> MappedBuffer::asWords() const {
+    if (length_ < 4) return {};
+    if (reinterpret_cast<uintptr_t>(data()) % alignof(uint32_t) != 0) {
+        reportError(kWordsUnaligned, false);
+        return {};
+    }
+    return {reinterpret_cast<const uint32_t*>(data()), static_cast<size_t>(length_ / 4)};
 }
 
 void MappedBuffer::clear() {

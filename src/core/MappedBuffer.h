@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // A shared block of bytes in which file contents, decoded data and stream payloads travel. Copies share
 // the bytes; reference counts are atomic, the bytes themselves are not guarded.
@@ -54,6 +55,10 @@ public:
     MappedBuffer sliceAt(uint64_t offset, uint64_t length) const;
     // From `offset` to the end (empty when offset is at or past the end).
     MappedBuffer sliceToEnd(uint64_t offset) const;
+    // The same bytes seen as 32-bit words, length / 4 of them (a trailing partial word is not part of
+    // the view). A view whose bytes do not start on a 4-byte boundary (a slice at an odd offset) cannot
+    // be read as words in place: that is reported and gives an empty span; copy such bytes instead.
+    std::span<const uint32_t> asWords() const;
     // Drops both references; the length becomes 0. Other views of the same bytes are not affected.
     void clear();
 

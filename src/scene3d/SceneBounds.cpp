@@ -13,12 +13,16 @@ void sceneBoundsMergeUnder(Box3& box, const Box3& own, const Matrix4& m) {
     if (own.isValid()) box.merge(transformBox(own, m));
 }
 
+void sceneBoundsOfNode(Box3& box, const SceneNode& node, bool skipEmpty) {
+    if (node.view == nullptr) return;
+    const Box3 own = drawListBounds(node.view->drawList);
+    if (skipEmpty && !own.isValid()) return;
+    sceneBoundsMergeUnder(box, own, node.renderMatrix);
+}
+
 void sceneBoundsOfList(Box3& box, const std::vector<SceneNode*>& nodes, bool skipEmpty) {
     for (const SceneNode* node : nodes) {
-        if (node == nullptr || node->view == nullptr) continue;
-        const Box3 own = drawListBounds(node->view->drawList);
-        if (skipEmpty && !own.isValid()) continue;
-        sceneBoundsMergeUnder(box, own, node->renderMatrix);
+        if (node != nullptr) sceneBoundsOfNode(box, *node, skipEmpty);
     }
 }
 
@@ -33,6 +37,8 @@ Box3 drawListBounds(const ModelDrawList& list) {
 }
 
 void modelListBounds(Box3& box, const std::vector<SceneNode*>& nodes) { sceneBoundsOfList(box, nodes, true); }
+
+void expandBoundsByNode(Box3& box, const SceneNode& node) { sceneBoundsOfNode(box, node, true); }
 
 void modelListBoundsAll(Box3& box, const std::vector<SceneNode*>& nodes) { sceneBoundsOfList(box, nodes, false); }
 

@@ -18,6 +18,9 @@ Box3 drawListBounds(const ModelDrawList& list);
 // matrix merged into `box` (which the caller sets up). The first skips views whose box is empty; the
 // second merges every one.
 void modelListBounds(Box3& box, const std::vector<SceneNode*>& nodes);
+// One node of such a list: its view's draw-list bounds under the node's render matrix merged into `box`;
+// a node without a view, or whose view draws nothing, leaves the box as it was.
+void expandBoundsByNode(Box3& box, const SceneNode& node);
 void modelListBoundsAll(Box3& box, const std::vector<SceneNode*>& nodes);
 
 } // namespace ql

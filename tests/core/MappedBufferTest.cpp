@@ -99,6 +99,33 @@ TEST(MappedBufferTest, Crc32OfCoversTheFirstBytesAndStaysInside) {
     EXPECT_EQ(getErrorCount(), errorsBefore + 1);
 }
 
+TEST(MappedBufferTest, WordViewCountsWholeWordsAndRefusesUnalignedBytes) {
+    MappedBuffer buffer = MappedBuffer::createAnonymous(16);
+    const uint32_t words[4] = {0x04030201u, 0x08070605u, 0xDEADBEEFu, 7u};
+    std::memcpy(buffer.data(), words, sizeof words);
+    struct Case {
+        uint64_t offset, length;
+        size_t count;    // words in the view
+        bool reported;   // refused as unaligned
+    };
+    const Case cases[] = {
+        {0, 16, 4, false},  // the whole buffer
+        {4, 9, 2, false},   // a trailing partial word is left out
+        {8, 3, 0, false},   // shorter than a word: empty, nothing to report
+        {1, 8, 0, true},    // an odd offset cannot be read in place
+        {6, 8, 0, true},
+    };
+    for (const Case& c : cases) {
+        const int errorsBefore = getErrorCount();
+        const MappedBuffer view = buffer.sliceAt(c.offset, c.length);
+        const std::span<const uint32_t> seen = view.asWords();
+        EXPECT_EQ(seen.size(), c.count) << c.offset << "+" << c.length;
+        EXPECT_EQ(getErrorCount(), errorsBefore + (c.reported ? 1 : 0)) << c.offset << "+" << c.length;
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], words[c.offset / 4 + i]);
+    }
+    EXPECT_TRUE(MappedBuffer().asWords().empty());
+}
+
 TEST(MappedBufferTest, MovedFromBufferIsEmpty) {
     MappedBuffer source = MappedBuffer::createAnonymous(4096);
     uint8_t* bytes = source.data();

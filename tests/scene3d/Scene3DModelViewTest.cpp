@@ -140,6 +140,15 @@ TEST(Scene3DModelView, BoundsTable) {
     Box3 allBox = Box3::empty();
     modelListBoundsAll(allBox, {&hidden.node});
     EXPECT_TRUE(allBox.isEmpty());
+    // One node at a time grows a box the caller already holds; a node without a view or with nothing
+    // visible leaves it as it was.
+    Box3 grown{0, 0, 0, 1, 1, 1};
+    SceneNode bare;
+    expandBoundsByNode(grown, bare);
+    expandBoundsByNode(grown, hidden.node);
+    expectBox(grown, {0, 0, 0, 1, 1, 1});
+    expandBoundsByNode(grown, drawn.node);
+    expectBox(grown, {0, -1, -1, 11, 1, 1});
     // A tree: the parent's box and its child's under the child's render matrix.
     ModelView child;
     child.drawList.addMesh(box, nullptr, nullptr);
