@@ -31,19 +31,26 @@ struct Matrix2x3 {
         outY = b * x + d * y + ty;
     }
 
-    // The inverse; false (and this left unchanged in `out`) when the transform is singular.
+    // The inverse; false (and `out` left unchanged) when the transform is singular.
     bool invert(Matrix2x3& out) const {
         const float det = a * d - b * c;
         if (det == 0.0f) {
             return false;
         }
+        // Computed into locals first so that `m.invert(m)` inverts in place.
         const float inv = 1.0f / det;
-        out.a = d * inv;
-        out.b = -b * inv;
-        out.c = -c * inv;
-        out.d = a * inv;
-        out.tx = -(out.a * tx + out.c * ty);
-        out.ty = -(out.b * tx + out.d * ty);
+        const float na = d * inv;
+        const float nb = -b * inv;
+        const float nc = -c * inv;
+        const float nd = a * inv;
+        const float ntx = -(na * tx + nc * ty);
+        const float nty = -(nb * tx + nd * ty);
+        out.a = na;
+        out.b = nb;
+        out.c = nc;
+        out.d = nd;
+        out.tx = ntx;
+        out.ty = nty;
         return true;
     }
 

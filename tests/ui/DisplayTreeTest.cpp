@@ -9,6 +9,7 @@
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
+#include "ui/Matrix2x3.h"
 #include "ui/Stage.h"
 
 namespace ql::test {
@@ -447,6 +448,43 @@ TEST(Stage, TheMainStageTakesObjectsAndKnowsWhatIsOnIt) {
         stage.root().removeAllChildren();
     }
     EXPECT_EQ(mainStage(), nullptr); // a destroyed stage is no longer the main one
+}
+
+// Inverting into a separate matrix and in place give the same inverse; a singular matrix is left as it was.
+TEST(Matrix2x3, InvertsIntoAnotherMatrixAndInPlace) {
+    struct Case {
+        Matrix2x3 m;
+        bool invertible;
+        Matrix2x3 expected;
+    };
+    const Case cases[] = {
+        {{2, 0, 0, 4, 6, -8}, true, {0.5f, 0, 0, 0.25f, -3, 2}},
+        {{0, 1, -1, 0, 3, 5}, true, {0, -1, 1, 0, -5, 3}},          // a quarter turn plus a move
+        {{1, 2, 3, 4, 10, 20}, true, {-2, 1, 1.5f, -0.5f, -10, 0}},
+        {{1, 2, 2, 4, 7, 9}, false, {1, 2, 2, 4, 7, 9}},            // determinant 0
+    };
+    for (const Case& c : cases) {
+        Matrix2x3 other{9, 9, 9, 9, 9, 9};
+        const Matrix2x3 before = other;
+        EXPECT_EQ(c.m.invert(other), c.invertible);
+        Matrix2x3 self = c.m;
+        EXPECT_EQ(self.invert(self), c.invertible);
+        std::vector<const Matrix2x3*> results{&self};
+        if (c.invertible) {
+            results.push_back(&other);
+        }
+        for (const Matrix2x3* got : results) {
+            EXPECT_NEAR(got->a, c.expected.a, 1e-5f);
+            EXPECT_NEAR(got->b, c.expected.b, 1e-5f);
+            EXPECT_NEAR(got->c, c.expected.c, 1e-5f);
+            EXPECT_NEAR(got->d, c.expected.d, 1e-5f);
+            EXPECT_NEAR(got->tx, c.expected.tx, 1e-5f);
+            EXPECT_NEAR(got->ty, c.expected.ty, 1e-5f);
+        }
+        if (!c.invertible) {
+            EXPECT_EQ(other, before);
+        }
+    }
 }
 
 } // namespace
