@@ -32,6 +32,15 @@ std::shared_ptr<Mesh> square(const std::shared_ptr<ql3dContext>& device) {
     return Mesh::create(device, vertices, sizeof vertices, batchVertexLayout(), {{0, 6}});
 }
 
+// An item drawing `mesh` with `material` and `params`.
+DrawItem drawItemOf(const Mesh& mesh, Material& material, DrawParams* params) {
+    DrawItem item;
+    item.mesh = &mesh;
+    item.material = &material;
+    item.params = params;
+    return item;
+}
+
 std::vector<uint8_t> matrixBytes(float scale, float x, float y) {
     const float m[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
     std::vector<uint8_t> bytes(sizeof m);
@@ -50,13 +59,8 @@ TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
     FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
     ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
     DrawList list(device);
-    for (DrawParams* params : {static_cast<DrawParams*>(&left), static_cast<DrawParams*>(&right)}) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = params;
-        list.items().push_back(item);
-    }
+    list.items().push_back(drawItemOf(*mesh, material, &left));
+    list.items().push_back(drawItemOf(*mesh, material, &right));
     const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
         list.beginPass(DrawPassDesc{});
         list.depthStencilKey().depthTest = false;
@@ -85,13 +89,7 @@ TEST(DrawListTest, OverrideParamsReplaceEveryItemsOwnOnSubmit) {
     FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
     ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
     DrawList list(device);
-    for (int i = 0; i < 2; ++i) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = &right;
-        list.items().push_back(item);
-    }
+    for (int i = 0; i < 2; ++i) list.items().push_back(drawItemOf(*mesh, material, &right));
     list.setOverrideParams(&left);
     const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
         list.beginPass(DrawPassDesc{});
@@ -490,13 +488,7 @@ TEST(ObjectAtlasTest, ObjectsAreDrawnIntoTheirCells) {
     std::vector<AtlasObject> objects(2);
     objects[0].width = 40, objects[0].height = 20;
     objects[1].width = 16, objects[1].height = 16, objects[1].wantsSecondCell = true;
-    for (AtlasObject& o : objects) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = &whole;
-        o.items.push_back(item);
-    }
+    for (AtlasObject& o : objects) o.items.push_back(drawItemOf(*mesh, material, &whole));
     DrawList list(device);
     DrawPassDesc pass;
     pass.cullFaces = false;
