@@ -164,16 +164,24 @@ TEST(ColorTransform, ComposesMultipliersAndAddTermsAndSetsFlags) {
     EXPECT_EQ(t.multiplyAlpha, 127);
 }
 
-TEST(DisplayObject, BoundsAndStagePointsFollowTheMatrices) {
+// A 10 x 20 box at (5, 5) in a sprite scaled by 2, in a root at (100, 50).
+struct DisplayNestedBox {
     Sprite root;
     Sprite inner;
     Shape box;
-    box.setItems({rectItem(0, 0, 10, 20)});
-    root.addChild(&inner);
-    inner.addChild(&box);
-    root.setPosition(100, 50);
-    inner.setScale(2.0f);
-    box.setPosition(5, 5);
+    DisplayNestedBox() {
+        box.setItems({rectItem(0, 0, 10, 20)});
+        root.addChild(&inner);
+        inner.addChild(&box);
+        root.setPosition(100, 50);
+        inner.setScale(2.0f);
+        box.setPosition(5, 5);
+    }
+};
+
+TEST(DisplayObject, BoundsAndStagePointsFollowTheMatrices) {
+    DisplayNestedBox tree;
+    Shape& box = tree.box;
     const QuadRect local = box.getBounds();
     EXPECT_FLOAT_EQ(local.left, 5);
     EXPECT_FLOAT_EQ(local.bottom, 25);
@@ -219,15 +227,10 @@ TEST(DisplayObject, EmptyAndHiddenObjectsMeasureWithoutChangingTheirState) {
 }
 
 TEST(DisplayObject, BoundsInASpaceTakeTheMatricesBelowIt) {
-    Sprite root;
-    Sprite inner;
-    Shape box;
-    box.setItems({rectItem(0, 0, 10, 20)});
-    root.addChild(&inner);
-    inner.addChild(&box);
-    root.setPosition(100, 50);
-    inner.setScale(2.0f);
-    box.setPosition(5, 5);
+    DisplayNestedBox tree;
+    Sprite& root = tree.root;
+    Sprite& inner = tree.inner;
+    Shape& box = tree.box;
     box.setScale(0.5f);
     struct Case {
         const DisplayObject* space;

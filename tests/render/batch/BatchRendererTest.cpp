@@ -60,6 +60,16 @@ struct Quad {
     QuadRect rect;
 };
 
+// Two distinct 4 x 4 textures, so that quads can differ by texture alone.
+void makeTwoBatchTextures(ql3dContext& device, std::array<std::shared_ptr<GpuTexture>, 2>& textures) {
+    for (auto& t : textures) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        t = device.createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
+        ASSERT_NE(t, nullptr);
+    }
+}
+
 struct BatchCase {
     const char* name;
     std::vector<Quad> quads;
@@ -71,12 +81,7 @@ class BatchCountTest : public ::testing::TestWithParam<BatchCase> {};
 TEST_P(BatchCountTest, QuadsMergeUnlessAnOverlapOrdersThem) {
     auto device = createNullContext();
     std::array<std::shared_ptr<GpuTexture>, 2> textures;
-    for (auto& t : textures) {
-        TextureDesc desc;
-        desc.width = desc.height = 4;
-        t = device->createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
-        ASSERT_NE(t, nullptr);
-    }
+    ASSERT_NO_FATAL_FAILURE(makeTwoBatchTextures(*device, textures));
     BatchRenderer renderer(device);
     renderer.beginFrame(64, 64);
     for (const Quad& q : GetParam().quads) {
@@ -217,12 +222,7 @@ TEST(BatchRenderer, ProjectionsMapQuadsUntilPopped) {
 TEST(BatchRenderer, QuadsUnderAProjectionMergeByWhereTheyLand) {
     auto device = createNullContext();
     std::array<std::shared_ptr<GpuTexture>, 2> textures;
-    for (auto& t : textures) {
-        TextureDesc desc;
-        desc.width = desc.height = 4;
-        t = device->createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
-        ASSERT_NE(t, nullptr);
-    }
+    ASSERT_NO_FATAL_FAILURE(makeTwoBatchTextures(*device, textures));
     BatchRenderer renderer(device);
     renderer.beginFrame(64, 64);
     renderer.addQuad(textures[0], 0, kLeft, kRed);

@@ -32,6 +32,15 @@ std::shared_ptr<Mesh> square(const std::shared_ptr<ql3dContext>& device) {
     return Mesh::create(device, vertices, sizeof vertices, batchVertexLayout(), {{0, 6}});
 }
 
+// An item drawing `mesh` with `material` and `params`.
+DrawItem drawItemOf(const Mesh& mesh, Material& material, DrawParams* params) {
+    DrawItem item;
+    item.mesh = &mesh;
+    item.material = &material;
+    item.params = params;
+    return item;
+}
+
 std::vector<uint8_t> matrixBytes(float scale, float x, float y) {
     const float m[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
     std::vector<uint8_t> bytes(sizeof m);
@@ -39,24 +48,27 @@ std::vector<uint8_t> matrixBytes(float scale, float x, float y) {
     return bytes;
 }
 
+// The square mesh, a fixed position-matrix material and the square placed at the left and at the right.
+struct DrawListSquares {
+    explicit DrawListSquares(const std::shared_ptr<ql3dContext>& device)
+        : mesh(square(device)), material(RenderToolkit(device).positionMatrixPipelineDescription()) {}
+    std::shared_ptr<Mesh> mesh;
+    FixedPipelineMaterial material;
+    ByteDrawParams left{matrixBytes(0.25f, -0.5f, 0)};
+    ByteDrawParams right{matrixBytes(0.25f, 0.5f, 0)};
+};
+
 // Two items of one mesh and material with their own matrices: geometry and pipeline are bound once, the
 // parameters twice, and both squares land where their matrices put them.
 TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 16;
-    auto mesh = square(device);
-    ASSERT_NE(mesh, nullptr);
-    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
-    ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
+    DrawListSquares squares(device);
+    ASSERT_NE(squares.mesh, nullptr);
     DrawList list(device);
-    for (DrawParams* params : {static_cast<DrawParams*>(&left), static_cast<DrawParams*>(&right)}) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = params;
-        list.items().push_back(item);
-    }
+    list.items().push_back(drawItemOf(*squares.mesh, squares.material, &squares.left));
+    list.items().push_back(drawItemOf(*squares.mesh, squares.material, &squares.right));
     const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
         list.beginPass(DrawPassDesc{});
         list.depthStencilKey().depthTest = false;
@@ -66,7 +78,7 @@ TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
     EXPECT_EQ(list.bindCounts().geometry, 1u);
     EXPECT_EQ(list.bindCounts().pipelines, 1u);
     EXPECT_EQ(list.bindCounts().params, 2u);
-    EXPECT_EQ(material.pipelineCount(), 1u);
+    EXPECT_EQ(squares.material.pipelineCount(), 1u);
     test::expectPixel(image, 4, 8, {255, 255, 255, 255}); // left square: x 2..6
     test::expectPixel(image, 11, 8, {255, 255, 255, 255}); // right square: x 10..14
     test::expectPixel(image, 8, 8, {0, 0, 0, 255});
@@ -80,19 +92,11 @@ TEST(DrawListTest, OverrideParamsReplaceEveryItemsOwnOnSubmit) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 16;
-    auto mesh = square(device);
-    ASSERT_NE(mesh, nullptr);
-    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
-    ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
+    DrawListSquares squares(device);
+    ASSERT_NE(squares.mesh, nullptr);
     DrawList list(device);
-    for (int i = 0; i < 2; ++i) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = &right;
-        list.items().push_back(item);
-    }
-    list.setOverrideParams(&left);
+    for (int i = 0; i < 2; ++i) list.items().push_back(drawItemOf(*squares.mesh, squares.material, &squares.right));
+    list.setOverrideParams(&squares.left);
     const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
         list.beginPass(DrawPassDesc{});
         list.depthStencilKey().depthTest = false;
@@ -490,13 +494,7 @@ TEST(ObjectAtlasTest, ObjectsAreDrawnIntoTheirCells) {
     std::vector<AtlasObject> objects(2);
     objects[0].width = 40, objects[0].height = 20;
     objects[1].width = 16, objects[1].height = 16, objects[1].wantsSecondCell = true;
-    for (AtlasObject& o : objects) {
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = &material;
-        item.params = &whole;
-        o.items.push_back(item);
-    }
+    for (AtlasObject& o : objects) o.items.push_back(drawItemOf(*mesh, material, &whole));
     DrawList list(device);
     DrawPassDesc pass;
     pass.cullFaces = false;

@@ -98,15 +98,17 @@ TEST(GlDeviceSelectionTest, SelectionMakesTheGlDeviceWhenAllowed) {
     device->shutdown();
 }
 
+// A platform that cannot make its context current, as when the driver refuses the surface.
+class NoContext final : public GlPlatformContext {
+public:
+    NoContext() : GlPlatformContext(SurfaceConfig{}) {}
+    bool makeCurrent() override { return false; }
+    void flush() override {}
+    void* nativeContext() const override { return nullptr; }
+};
+
 TEST(GlDeviceSelectionTest, NoPlatformContextMakesNoDevice) {
     // A platform that could not make a context: no device, one reported error, no crash.
-    class NoContext final : public GlPlatformContext {
-    public:
-        NoContext() : GlPlatformContext(SurfaceConfig{}) {}
-        bool makeCurrent() override { return false; }
-        void flush() override {}
-        void* nativeContext() const override { return nullptr; }
-    };
     std::shared_ptr<ql3dContext> device;
     EXPECT_EQ(test::errorsDuring([&] { device = createGlContext(SurfaceConfig{}, std::make_unique<NoContext>()); }), 1);
     EXPECT_EQ(device, nullptr);
@@ -115,13 +117,6 @@ TEST(GlDeviceSelectionTest, NoPlatformContextMakesNoDevice) {
 TEST(GlDeviceSelectionTest, AGivenPlatformContextIsAdoptedInsteadOfANewOne) {
     // The window's context is handed to the selection: a platform that cannot make a context yields no
     // device, although EGL could have made one, and the configuration is still recorded.
-    class NoContext final : public GlPlatformContext {
-    public:
-        NoContext() : GlPlatformContext(SurfaceConfig{}) {}
-        bool makeCurrent() override { return false; }
-        void flush() override {}
-        void* nativeContext() const override { return nullptr; }
-    };
     setCurrentDevice(nullptr);
     SurfaceConfig config;
     config.allowedGraphicsApi = GraphicsApi::kGles3;
@@ -409,12 +404,7 @@ TEST_F(GlDeviceTest, AReflectedUniformBlockReadsTheBufferOfItsSlot) {
     block.binding = 17; // fragment slot 1
     block.size = 16;
     desc.fragmentFunction->setReflection({block}, 0, nullptr, {}, {}, {}, {});
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
-    desc.cullMode = 0;
-    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    test::usePositionQuadState(desc);
     auto pipeline = device_->createRenderPipeline(desc);
     ASSERT_NE(pipeline, nullptr);
     const auto bytes = [&](const std::vector<float>& values) {
@@ -920,12 +910,7 @@ TEST(GlReplayTest, TheWindingDecidesFrontFacesWithoutCulling) {
         "facing_fs", false,
         "#version 300 es\nprecision mediump float;\nout vec4 c;\n"
         "void main() { c = gl_FrontFacing ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0, 0.0, 1.0, 1.0); }\n");
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
-    desc.cullMode = 0;
-    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    test::usePositionQuadState(desc);
     // Two counter-clockwise triangles covering the target.
     auto quad = test::vertexBuffer(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
     const uint8_t red[4] = {255, 0, 0, 255};

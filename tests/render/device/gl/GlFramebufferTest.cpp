@@ -280,12 +280,7 @@ TEST(GlFramebufferTest, ADetachedDepthTextureSamplesTheDepthDrawn) {
         "depth_read_fs", false,
         "#version 300 es\nprecision highp float;\nuniform highp sampler2D texture0;\nout vec4 c;\n"
         "void main() { c = vec4(texture(texture0, vec2(0.5)).r, 0.0, 0.0, 1.0); }\n");
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
-    desc.cullMode = 0;
-    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    test::usePositionQuadState(desc);
     auto pipeline = device->createRenderPipeline(desc);
     ASSERT_NE(pipeline, nullptr);
     auto quad = test::vertexBuffer(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});

@@ -57,12 +57,7 @@ TEST(GlLevelOneTest, UniformArraysTakeTheBytesOfTheBuffersAtTheirSlots) {
     RenderPipelineDesc desc;
     desc.vertexFunction = device->createShaderFunction("array_vs", true, kArrayVertex);
     desc.fragmentFunction = device->createShaderFunction("array_fs", false, kArrayFragment);
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
-    desc.cullMode = 0;
-    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    test::usePositionQuadState(desc);
     auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(desc));
     ASSERT_NE(pipeline, nullptr);
     ASSERT_EQ(pipeline->uniformArrays().size(), 2u);
@@ -124,12 +119,7 @@ TEST(GlLevelOneTest, PipelinesOfOneStagePairShareTheProgramAndWhatItsArraysHold)
     RenderPipelineDesc desc;
     desc.vertexFunction = device->createShaderFunction("array_vs", true, kArrayVertex);
     desc.fragmentFunction = device->createShaderFunction("array_fs", false, kArrayFragment);
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
-    desc.cullMode = 0;
-    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    test::usePositionQuadState(desc);
     auto first = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(desc));
     RenderPipelineDesc blended = desc;
     blended.colorAttachments[0].destinationRgbBlendFactor = 1; // additive

@@ -56,6 +56,33 @@ std::pair<uint32_t, RgbaImage> drawIntoClearedFrame(GlContext& device, uint32_t 
     return {count, std::move(image)};
 }
 
+// Loads a 2 x 2 RGBA8 target cleared, draws the six vertices of `vertices` with `pipeline` in one pass
+// (after `bind` has set what else the draw reads), commits and waits: the target, or null (with a failed
+// check) when the target or its encoder could not be made.
+template <typename Bind>
+auto drawSixVerticesInto2x2(GlContext& device, const std::shared_ptr<RenderPipelineState>& pipeline,
+                            const std::shared_ptr<GpuBuffer>& vertices, Bind&& bind)
+    -> decltype(device.createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1)) {
+    auto target = device.createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+    EXPECT_NE(target, nullptr);
+    if (!target) return nullptr;
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device.createPassDescription(passDesc), target);
+    EXPECT_NE(encoder, nullptr);
+    if (!encoder) return nullptr;
+    encoder->setPipelineState(pipeline);
+    encoder->setVertexBuffer(vertices, 0, 0);
+    bind(*encoder);
+    encoder->draw(4, 0, 6, 1);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    return target;
+}
+
 // Reads a 2 x 2 GL target back and expects each of its four pixels to be `expected` (RGBA).
 template <typename Target>
 void expectEveryPixelOf2x2(const Target& target, const uint8_t* expected, const char* what) {
@@ -84,6 +111,17 @@ inline RenderPipelineDesc colorPipelineDesc(GlContext& device) {
     desc.cullMode = 0;
     desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
     return desc;
+}
+
+// Gives `desc` one vertex stream of 2-D float positions (8 bytes a vertex), no culling and an RGBA8
+// colour target: the state of the full-target quads most GL tests draw.
+inline void usePositionQuadState(RenderPipelineDesc& desc) {
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
 }
 
 struct Rgba {

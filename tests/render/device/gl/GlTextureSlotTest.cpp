@@ -40,6 +40,20 @@ std::shared_ptr<GpuTexture> solidTexture(GlContext& device, const uint8_t (&rgba
     return device.createTextureWithData(desc, bytes, 4);
 }
 
+// A stream of 2-D positions with texture coordinates (16 bytes a vertex).
+VertexLayout slotUvLayout() {
+    VertexLayout layout;
+    layout.stride = 16;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+    return layout;
+}
+
+// Two triangles covering the target in that stream, the texture's corners on the target's.
+std::shared_ptr<GpuBuffer> slotUvQuad(GlContext& device) {
+    return test::vertexBuffer(device, {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1});
+}
+
 TEST(GlTextureSlotTest, TheFragmentTextureOfASlotWinsOverItsVertexTexture) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
@@ -55,17 +69,13 @@ TEST(GlTextureSlotTest, TheFragmentTextureOfASlotWinsOverItsVertexTexture) {
     RenderPipelineDesc pipelineDesc;
     pipelineDesc.vertexFunction = device->createShaderFunction("slot_vs", true, kSlotVertex);
     pipelineDesc.fragmentFunction = device->createShaderFunction("slot_fs", false, kSlotFragment);
-    VertexLayout layout;
-    layout.stride = 16;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+    const VertexLayout layout = slotUvLayout();
     pipelineDesc.vertexLayouts.push_back(layout);
     pipelineDesc.cullMode = 0;
     pipelineDesc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
     auto pipeline = device->createRenderPipeline(pipelineDesc);
     ASSERT_NE(pipeline, nullptr);
-    std::vector<float> quad = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-    auto vertices = test::vertexBuffer(*device, quad);
+    auto vertices = slotUvQuad(*device);
 
     enum Step { kFragment, kVertex };
     struct Case {
@@ -80,27 +90,16 @@ TEST(GlTextureSlotTest, TheFragmentTextureOfASlotWinsOverItsVertexTexture) {
         {"fragment texture set after the vertex one", {kVertex, kFragment}, red},
     };
     for (const Case& c : cases) {
-        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
-        ASSERT_NE(target, nullptr);
-        RenderPassDesc passDesc;
-        passDesc.colorAttachments[0].loadAction = 2;
-        passDesc.colorAttachments[0].storeAction = 1;
-        auto commands = device->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
-        ASSERT_NE(encoder, nullptr);
-        encoder->setPipelineState(pipeline);
-        encoder->setVertexBuffer(vertices, 0, 0);
-        for (Step step : c.steps) {
-            if (step == kFragment) {
-                encoder->setFragmentTexture(fragmentTexture, 0);
-            } else {
-                encoder->setVertexTexture(vertexTexture, 0);
+        auto target = test::drawSixVerticesInto2x2(*device, pipeline, vertices, [&](ql3dRenderEncoder& encoder) {
+            for (Step step : c.steps) {
+                if (step == kFragment) {
+                    encoder.setFragmentTexture(fragmentTexture, 0);
+                } else {
+                    encoder.setVertexTexture(vertexTexture, 0);
+                }
             }
-        }
-        encoder->draw(4, 0, 6, 1);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
+        });
+        ASSERT_NE(target, nullptr);
         test::expectEveryPixelOf2x2(target, c.expected, c.what);
     }
     }();
@@ -130,12 +129,8 @@ TEST(GlTextureSlotTest, AReflectedSamplerSamplesTheTextureOfItsSlot) {
     auto slot5 = solidTexture(*device, blue);
     ASSERT_NE(slot2, nullptr);
     ASSERT_NE(slot5, nullptr);
-    VertexLayout layout;
-    layout.stride = 16;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
-    std::vector<float> quad = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
-    auto vertices = test::vertexBuffer(*device, quad);
+    const VertexLayout layout = slotUvLayout();
+    auto vertices = slotUvQuad(*device);
     struct Case {
         int pick;
         const uint8_t* expected;
@@ -175,22 +170,11 @@ TEST(GlTextureSlotTest, AReflectedSamplerSamplesTheTextureOfItsSlot) {
         }));
         ASSERT_NE(pipeline, nullptr);
         EXPECT_EQ(after, before);
-        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        auto target = test::drawSixVerticesInto2x2(*device, pipeline, vertices, [&](ql3dRenderEncoder& encoder) {
+            encoder.setFragmentTexture(slot2, 2);
+            encoder.setFragmentTexture(slot5, 5);
+        });
         ASSERT_NE(target, nullptr);
-        RenderPassDesc passDesc;
-        passDesc.colorAttachments[0].loadAction = 2;
-        passDesc.colorAttachments[0].storeAction = 1;
-        auto commands = device->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
-        ASSERT_NE(encoder, nullptr);
-        encoder->setPipelineState(pipeline);
-        encoder->setVertexBuffer(vertices, 0, 0);
-        encoder->setFragmentTexture(slot2, 2);
-        encoder->setFragmentTexture(slot5, 5);
-        encoder->draw(4, 0, 6, 1);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
         test::expectEveryPixelOf2x2(target, c.expected, c.pick == 0 ? "albedo at slot 2" : "mask at slot 5");
     }
     }();

@@ -212,6 +212,13 @@ TEST(ProgramBinaryCacheTest, DamagedOrForeignFilesAreRefusedWhole) {
 }
 
 // Turns the process-wide cache switches on for one test and off again after it.
+// Skips a test whose driver keeps no linked program binaries, shutting its device down first.
+#define QL_REQUIRE_PROGRAM_BINARY(device)                                                                      \
+    if (!(device)->capabilities().hasProgramBinary) {                                                         \
+        (device)->shutdown();                                                                                  \
+        GTEST_SKIP() << "the driver reports no program binary formats";                                       \
+    }
+
 struct ProgramBinaryCacheSwitchedOn {
     ProgramBinaryCacheSwitchedOn() { setProgramBinaryCacheSwitches(true, true); }
     ~ProgramBinaryCacheSwitchedOn() { setProgramBinaryCacheSwitches(false, false); }
@@ -221,10 +228,7 @@ TEST(ProgramBinaryCacheTest, ALinkedProgramComesBackFromItsBinary) {
     const ProgramBinaryCacheSwitchedOn switchedOn;
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
-    if (!device->capabilities().hasProgramBinary) {
-        device->shutdown();
-        GTEST_SKIP() << "the driver reports no program binary formats";
-    }
+    QL_REQUIRE_PROGRAM_BINARY(device);
     auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(test::colorPipelineDesc(*device)));
     ASSERT_NE(pipeline, nullptr);
     EXPECT_FALSE(pipeline->fromBinary());
@@ -248,10 +252,7 @@ TEST(ProgramBinaryCacheTest, ABinaryTheDriverRefusesIsPassedOverAndOneThatDoesNo
     const ProgramBinaryCacheSwitchedOn switchedOn;
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
-    if (!device->capabilities().hasProgramBinary) {
-        device->shutdown();
-        GTEST_SKIP() << "the driver reports no program binary formats";
-    }
+    QL_REQUIRE_PROGRAM_BINARY(device);
     auto first = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(test::colorPipelineDesc(*device)));
     ASSERT_NE(first, nullptr);
     const ProgramBinaryCache::Key pairKey = first->sharedProgram()->binaryKey();
@@ -293,10 +294,7 @@ TEST(ProgramBinaryCacheTest, NothingIsKeptOrUsedWhileTheSwitchIsOff) {
         const ProgramBinaryCacheSwitchedOn switchedOn;
         auto device = test::makeGlDevice();
         QL_REQUIRE_GL(device);
-        if (!device->capabilities().hasProgramBinary) {
-            device->shutdown();
-            GTEST_SKIP() << "the driver reports no program binary formats";
-        }
+        QL_REQUIRE_PROGRAM_BINARY(device);
         ASSERT_NE(device->createRenderPipeline(test::colorPipelineDesc(*device)), nullptr);
         image = device->programBinaryCache().fileImage();
         device->shutdown();
