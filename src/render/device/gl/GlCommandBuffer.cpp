@@ -117,6 +117,17 @@ uint32_t glPassDiscards(const RenderPassDesc& pass, const GlFramebuffer& framebu
 
 // ---- Draw-state cache
 
+namespace {
+// The two pipelines read their vertex streams alike: the same layouts, in the same order.
+bool glSameVertexLayouts(const RenderPipelineDesc& a, const RenderPipelineDesc& b) {
+    if (a.vertexLayouts.size() != b.vertexLayouts.size()) return false;
+    for (size_t i = 0; i < a.vertexLayouts.size(); ++i) {
+        if (!a.vertexLayouts[i].sameAs(b.vertexLayouts[i])) return false;
+    }
+    return true;
+}
+} // namespace
+
 void GlContext::DrawState::reset() {
     for (uint32_t unit = 0; unit < 16; ++unit) {
         if (boundTextures[unit] != 0) {
@@ -202,9 +213,12 @@ bool GlContext::DrawState::apply() {
             }
             appliedCull = cull;
         }
+        // The vertex layouts belong to the pipeline: rebind every stream, unless the pipeline before had the
+        // same layouts (the attribute pointers, divisors and enabled arrays set for it already hold).
+        if (appliedPipeline == nullptr || !glSameVertexLayouts(appliedPipeline->desc(), p)) {
+            boundVertexBuffers.fill(nullptr);
+        }
         appliedPipeline = pipeline;
-        // The vertex layouts belong to the pipeline: rebind every stream.
-        boundVertexBuffers.fill(nullptr);
     }
     // A pipeline made without a depth (stencil) format does no depth (stencil) testing, whatever the state
     // bound and whatever the framebuffer holds.

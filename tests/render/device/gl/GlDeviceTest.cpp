@@ -887,13 +887,69 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
         return glCallCount().load() - before;
     };
     callsOf({first}); // uploads the vertices
-    // Against a switch of program alone (the program, the vertex stream bound again, the draw):
+    // Against a switch of program alone (the program and the draw; the vertex stream stays bound):
     const uint64_t programOnly = callsOf({first, sameState});
     EXPECT_EQ(callsOf({first, culling}), programOnly + 2) << "glEnable, glCullFace";
     EXPECT_EQ(callsOf({first, otherWinding}), programOnly + 1) << "glFrontFace";
     EXPECT_EQ(callsOf({first, otherBlend}), programOnly + 2) << "glBlendFuncSeparate, glBlendEquationSeparate";
     EXPECT_EQ(callsOf({first, otherMask}), programOnly + 1) << "glColorMask";
     EXPECT_EQ(callsOf({first, sameState, first, sameState}), programOnly + 2 * (programOnly - callsOf({first})));
+    device->shutdown();
+}
+
+// A pipeline change keeps the vertex stream bound when both pipelines read their vertices alike; a pipeline
+// of another layout points every attribute again (the buffer, then a pointer and a divisor an attribute).
+TEST(GlReplayTest, TheVertexStreamIsBoundAgainOnlyForAnotherLayout) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    RenderPipelineDesc desc = test::colorPipelineDesc(*device);
+    auto first = device->createRenderPipeline(desc);
+    desc.fragmentFunction = device->createShaderFunction("color_fs_2", false, test::kColorFragmentShader);
+    auto sameLayout = device->createRenderPipeline(desc);
+    desc.vertexLayouts[0].attributes[1].offset = 12;
+    auto otherOffset = device->createRenderPipeline(desc);
+    desc.vertexLayouts[0].attributes[1].offset = 8;
+    desc.vertexLayouts[0].stride = 28;
+    auto otherStride = device->createRenderPipeline(desc);
+    desc.vertexLayouts[0].stride = 24;
+    desc.vertexLayouts[0].attributes.pop_back();
+    auto fewerAttributes = device->createRenderPipeline(desc);
+    ASSERT_TRUE(first && sameLayout && otherOffset && otherStride && fewerAttributes);
+    std::vector<float> v;
+    test::appendQuad(v, -1, -1, 1, 1, {1, 0, 0, 1});
+    auto vertices = test::vertexBuffer(*device, v);
+    auto target = device->createRenderTarget(4, 4, PixelFormat::kRgba8, 0, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc{});
+    const auto callsOf = [&](const std::vector<std::shared_ptr<RenderPipelineState>>& pipelines) {
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(pass, target);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        for (const auto& pipeline : pipelines) {
+            encoder->setPipelineState(pipeline);
+            encoder->draw(4, 0, 6, 1);
+        }
+        encoder->endEncoding();
+        const uint64_t before = glCallCount().load();
+        commands->commit();
+        commands->waitUntilCompleted();
+        return glCallCount().load() - before;
+    };
+    callsOf({first}); // uploads the vertices
+    const uint64_t one = callsOf({first});
+    // The same layout costs the program and the draw alone; another one at least points its attributes
+    // again (glBindBuffer, then glVertexAttribPointer and glVertexAttribDivisor for each attribute).
+    EXPECT_EQ(callsOf({first, sameLayout}), one + 2) << "glUseProgram, glDrawArrays";
+    struct Case {
+        const char* name;
+        std::shared_ptr<RenderPipelineState> second;
+        uint64_t atLeast; // calls over the one-pipeline frame
+    };
+    const Case cases[] = {
+        {"other offset", otherOffset, 2 + 1 + 2 * 2},
+        {"other stride", otherStride, 2 + 1 + 2 * 2},
+        {"one attribute fewer (and that array disabled)", fewerAttributes, 2 + 1 + 2 + 1},
+    };
+    for (const Case& c : cases) EXPECT_GE(callsOf({first, c.second}), one + c.atLeast) << c.name;
     device->shutdown();
 }
 
