@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <set>
 
@@ -129,6 +131,8 @@ TEST(OffscreenTarget, PassesClearToTheFirstClearColourAndCommitWhatTheyOwn) {
         EXPECT_FALSE(completed) << "the caller's command buffer is not committed by the pass";
         commands->commit();
         commands->waitUntilCompleted();
+        // Completion handlers may run on the device's own thread just after the waiters are released.
+        for (int i = 0; i < 200 && !completed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(completed);
     }
     device->shutdown();
