@@ -43,6 +43,14 @@ TEST_F(GlDeviceTest, StartUpProbesTheDriverOnce) {
     EXPECT_TRUE(caps.hasUniformBuffers);
     EXPECT_GE(caps.maxUniformBufferBindings, 8);
     const struct {
+        int code;
+        bool held;
+    } capabilityCodes[] = {{0, true},  {2, true},  {3, true},  {5, true},  {1, caps.useVertexArrayObject},
+                           {8, caps.hasProgramBinary}, {4, false}, {6, false}, {9, false}, {-1, false}};
+    for (const auto& c : capabilityCodes) {
+        EXPECT_EQ(caps.has(c.code), c.held) << "capability " << c.code;
+    }
+    const struct {
         uint32_t code;
         bool supported;
     } features[] = {{1, true}, {2, true}, {4, true}, {13, true}, {8, true}, {6, false}, {9, false}, {99, false}};
