@@ -29,17 +29,23 @@ std::array<float, 3> randomUnitVector() {
 
 void seedRandomFromTime() { randomSeed = static_cast<uint32_t>(std::time(nullptr)) & 0x7FFFu; }
 
-float randomFraction() {
+// One step of the process-wide seed; its 15 drawn bits.
+static uint32_t randomDrawBits() {
     randomSeed = randomSeed * 22695477u + 1u;
-    return static_cast<float>((randomSeed >> 16) & 0x7FFFu) * 3.0518509e-5f;
+    return (randomSeed >> 16) & 0x7FFFu;
 }
+
+float randomFraction() { return static_cast<float>(randomDrawBits()) * 3.0518509e-5f; }
 
 float randomSigned() { return 2.0f * randomFraction() - 1.0f; }
 
 int32_t randomIntBetween(int32_t a, int32_t b) {
     const int64_t low = a < b ? a : b;
     const int64_t span = a < b ? int64_t{b} - a : int64_t{a} - b;
-    return static_cast<int32_t>(low + static_cast<int64_t>(static_cast<double>(randomFraction()) * double(span) + 0.5));
+    // The drawn bits over 32767 in double: a float fraction would be off by one for wide spans such as colour
+    // channels (0 .. 0xFF0000).
+    const double unit = static_cast<double>(randomDrawBits()) / 32767.0;
+    return static_cast<int32_t>(low + static_cast<int64_t>(unit * double(span) + 0.5));
 }
 
 int32_t randomIntBetweenOrEqual(int32_t a, int32_t b) { return a == b ? a : randomIntBetween(a, b); }

@@ -90,5 +90,27 @@ TEST(QuintEasingTest, FreeFunctionsAndTheFamilyAgree) {
     EXPECT_FLOAT_EQ(easeOutQuad01(1), 1);
 }
 
+// The integer is min + int(bits / 32767 x (max - min) + 0.5) taken exactly; each seed is the one whose next step
+// draws the given 15 bits. Bits 803 and 867 are where a single-precision fraction lands one above.
+TEST(RandomDrawsTest, IntegerFollowsTheDrawnBitsExactly) {
+    struct Case {
+        uint32_t seed;
+        int32_t low, high, expected;
+    };
+    const Case cases[] = {
+        {0xedd1ebe3u, 0, 0xFF0000, 0x63fc6}, // bits 803
+        {0xf511ebe3u, 0, 0xFF0000, 0x6bf47}, // bits 867
+        {0xd6daebe3u, 0, 0xFF0000, 0},       // bits 0: the low end
+        {0x42bdebe3u, 0, 0xFF0000, 0xFF0000}, // bits 32767: the high end
+        {0x42bdebe3u, 1, 5, 5},
+        {0xd6daebe3u, -3, 3, -3},
+    };
+    for (const Case& c : cases) {
+        randomSeed = c.seed;
+        EXPECT_EQ(randomIntBetween(c.low, c.high), c.expected) << std::hex << c.seed;
+    }
+}
+
 } // namespace
 } // namespace ql
+

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/RandomDirection.h"
 #include "core/Time.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ScopeNameRegistry.h"
@@ -60,13 +61,8 @@ bool statCounterSet(int index) { return validIndex(index) && state().set[index].
 uint32_t statTextDrawCount() { return state().texts.load(); }
 void countStatText() { state().texts.fetch_add(1, std::memory_order_relaxed); }
 
-// The timeline's colour generator: seed = seed * 22695477 + 1, value scaled into [min, max].
-int32_t timelineRandom(int32_t minimum, int32_t maximum) {
-    static uint32_t seed = 0;
-    seed = seed * 22695477u + 1u;
-    const double unit = static_cast<double>((seed >> 16) & 0x7FFF) / 32767.0;
-    return minimum + static_cast<int32_t>(unit * static_cast<double>(maximum - minimum) + 0.5);
-}
+// The timeline's colour generator: the 3-D scene's random integer, on its process-wide seed.
+int32_t timelineRandom(int32_t minimum, int32_t maximum) { return randomIntBetween(minimum, maximum); }
 
 StatsOverlay::StatsOverlay() {
     static const char* const kNames[kStatCounterCount] = {

@@ -1483,7 +1483,10 @@ void GlContext::addExtension(const std::string& name) {
     } else if (name == "GL_EXT_discard_framebuffer") {
         capabilities_->hasDiscardFramebuffer = true;
     } else if (name == "GL_KHR_texture_compression_astc_ldr") {
-        for (uint32_t f = 186; f <= 218; ++f) supportedFormats_.insert(f);
+        // The ASTC codes: 186-190, 192-200 (sRGB), 204-208, 210-218; 191, 201-203 and 209 are no formats.
+        for (uint32_t f = 186; f <= 218; ++f) {
+            if (f != 191 && (f < 201 || f > 203) && f != 209) supportedFormats_.insert(f);
+        }
     }
 }
 

@@ -55,8 +55,11 @@ struct GlCapabilities {
     // Offsets of uniform buffers bound for a draw are multiples of this (GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT,
     // at least 4); 16 without uniform buffers.
     uint32_t uniformBufferAlignment = 16;
-    // Code 1: a vertex array object is used; code 8: program binaries.
-    bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
+    // Codes 0, 2, 3 and 5 always hold; code 1: a vertex array object is used; code 8: program binaries.
+    bool has(int code) const {
+        if (code == 0 || code == 2 || code == 3 || code == 5) return true;
+        return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false;
+    }
 };
 
 // GL internal format, format and type of a pixel format at an API level; false for formats GL cannot make.

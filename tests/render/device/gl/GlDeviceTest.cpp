@@ -43,6 +43,22 @@ TEST_F(GlDeviceTest, StartUpProbesTheDriverOnce) {
     EXPECT_TRUE(caps.hasUniformBuffers);
     EXPECT_GE(caps.maxUniformBufferBindings, 8);
     const struct {
+        int code;
+        bool held;
+    } capabilityCodes[] = {{0, true},  {2, true},  {3, true},  {5, true},  {1, caps.useVertexArrayObject},
+                           {8, caps.hasProgramBinary}, {4, false}, {6, false}, {9, false}, {-1, false}};
+    for (const auto& c : capabilityCodes) {
+        EXPECT_EQ(caps.has(c.code), c.held) << "capability " << c.code;
+    }
+    // Codes between the ASTC ranges are no formats, whatever extensions the driver lists; the ASTC codes come as
+    // one set.
+    for (uint32_t gap : {191u, 201u, 202u, 203u, 209u}) {
+        EXPECT_FALSE(device_->supportsPixelFormat(gap)) << "code " << gap;
+    }
+    for (uint32_t astc : {186u, 190u, 192u, 200u, 204u, 208u, 210u, 218u}) {
+        EXPECT_EQ(device_->supportsPixelFormat(astc), device_->supportsPixelFormat(186)) << "code " << astc;
+    }
+    const struct {
         uint32_t code;
         bool supported;
     } features[] = {{1, true}, {2, true}, {4, true}, {13, true}, {8, true}, {6, false}, {9, false}, {99, false}};
