@@ -61,9 +61,6 @@ bool statCounterSet(int index) { return validIndex(index) && state().set[index].
 uint32_t statTextDrawCount() { return state().texts.load(); }
 void countStatText() { state().texts.fetch_add(1, std::memory_order_relaxed); }
 
-// The timeline's colour generator: the 3-D scene's random integer, on its process-wide seed.
-int32_t timelineRandom(int32_t minimum, int32_t maximum) { return randomIntBetween(minimum, maximum); }
-
 StatsOverlay::StatsOverlay() {
     static const char* const kNames[kStatCounterCount] = {
         "frames per second", "texture upload MiB", "buffer upload MiB", "texture created MiB", "buffer created MiB",
@@ -265,9 +262,10 @@ uint32_t StatsOverlay::scopeColour(uint32_t id) {
     for (const auto& entry : scopeColours_) {
         if (entry.first == id) return entry.second;
     }
-    const uint32_t colour = 0x77000000u | static_cast<uint32_t>(timelineRandom(0, 0xFF0000) & 0xFF0000) |
-                            static_cast<uint32_t>(timelineRandom(0, 0xFF00) & 0xFF00) |
-                            static_cast<uint32_t>(timelineRandom(0, 0xFF) & 0xFF);
+    // A scope's colour comes from the process-wide random draws.
+    const uint32_t colour = 0x77000000u | static_cast<uint32_t>(randomIntBetween(0, 0xFF0000) & 0xFF0000) |
+                            static_cast<uint32_t>(randomIntBetween(0, 0xFF00) & 0xFF00) |
+                            static_cast<uint32_t>(randomIntBetween(0, 0xFF) & 0xFF);
     scopeColours_.emplace_back(id, colour);
     return colour;
 }

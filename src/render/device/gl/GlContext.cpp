@@ -1258,28 +1258,6 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
 
 // ---- Device
 
-namespace {
-
-std::mutex glProgramCacheDirectoryMutex;
-std::string glProgramCacheDirectory;
-constexpr const char* kGlProgramCacheRelativeName = "gl/programs.bin";
-
-} // namespace
-
-void setProgramBinaryCacheDirectory(const std::string& directory) {
-    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
-    glProgramCacheDirectory = directory;
-}
-
-std::string programBinaryCacheFile() {
-    if (!programBinaryCacheEnabled()) return {};
-    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
-    if (glProgramCacheDirectory.empty()) return {};
-    // One separator between the two, unless the directory already ends with one.
-    const bool separated = glProgramCacheDirectory.back() == '/';
-    return glProgramCacheDirectory + (separated ? "" : "/") + kGlProgramCacheRelativeName;
-}
-
 GlContext::GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kind)
     : ql3dContext(kind), platform_(std::move(platform)), streamPool_(std::make_shared<GlStreamPool>()),
       programCache_(std::make_shared<ProgramBinaryCache>()), capabilities_(std::make_shared<GlCapabilities>()),

@@ -741,14 +741,6 @@ private:
     bool glShutDown_ = false;
 };
 
-// The process-wide switches of the program binary cache: the game's default settings turn both on while no
-// device exists yet. A device made while caching is enabled keeps its linked programs in a file under the
-// caches directory given here: loaded after its shader libraries, saved from its frames. The file is
-// always verified when it is read (it comes from disk); the verification switch is kept for callers
-// that ask.
-void setProgramBinaryCacheDirectory(const std::string& directory);
-// The cache file under the directory given (empty while caching is off or no directory is known).
-std::string programBinaryCacheFile();
 
 // The OpenGL ES device for the surface configuration; null (reported) when no platform context could be
 // made or the driver could not be started.

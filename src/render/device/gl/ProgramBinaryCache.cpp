@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include <flatbuffers/flatbuffers.h>
@@ -48,6 +50,28 @@ void setProgramBinaryCacheSwitches(bool enabled, bool verify) {
 
 bool programBinaryCacheEnabled() { return programBinaryCacheOn.load(); }
 bool programBinaryCacheVerifies() { return programBinaryCacheVerifyOn.load(); }
+
+namespace {
+
+std::mutex glProgramCacheDirectoryMutex;
+std::string glProgramCacheDirectory;
+constexpr const char* kGlProgramCacheRelativeName = "gl/programs.bin";
+
+} // namespace
+
+void setProgramBinaryCacheDirectory(const std::string& directory) {
+    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
+    glProgramCacheDirectory = directory;
+}
+
+std::string programBinaryCacheFile() {
+    if (!programBinaryCacheEnabled()) return {};
+    std::lock_guard<std::mutex> lock(glProgramCacheDirectoryMutex);
+    if (glProgramCacheDirectory.empty()) return {};
+    // One separator between the two, unless the directory already ends with one.
+    const bool separated = glProgramCacheDirectory.back() == '/';
+    return glProgramCacheDirectory + (separated ? "" : "/") + kGlProgramCacheRelativeName;
+}
 
 bool ProgramBinaryCache::find(const Key& key, uint64_t* format, std::vector<uint8_t>* binary, std::string* text1,
                               std::string* text2) const {

@@ -28,6 +28,12 @@ class WorkerPool;
 void setProgramBinaryCacheSwitches(bool enabled, bool verify);
 bool programBinaryCacheEnabled();
 bool programBinaryCacheVerifies();
+// A device made while caching is enabled keeps its linked programs in a file under the caches directory
+// given here (set with the switches, before the first device): loaded after its shader libraries, saved
+// from its frames.
+void setProgramBinaryCacheDirectory(const std::string& directory);
+// The cache file under the directory given (empty while caching is off or no directory is known).
+std::string programBinaryCacheFile();
 
 class ProgramBinaryCache {
 public:
