@@ -499,14 +499,8 @@ TEST(ShaderLibraryTest, ConstantDefinitionsGoRightBeforeTheMarker) {
     }
 }
 
-TEST(ShaderLibraryTest, EveryDeviceLoadsTheShippedLibraries) {
-    // The loading is the device base's own: the Metal stand-in's library gets the files as well.
+TEST(ShaderLibraryTest, TheShippedLibrariesGiveProgramsAndVariantFiles) {
     setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
-    auto metal = createMetalContext();
-    ASSERT_TRUE(metal);
-    metal->loadShaderLibraries();
-    EXPECT_TRUE(metal->shaderLibrary()->getProgramByName("sprite_vert"));
-    metal->shutdown();
     auto device = makeNull();
     device->loadShaderLibraries();
     setShaderLibraryDirectory("shaders");
@@ -541,6 +535,7 @@ TEST(ShaderLibraryTest, EveryDeviceKindLoadsTheShippedLibraries) {
         auto library = device->shaderLibrary();
         EXPECT_GE(library->libraryCount(), 2u) << c.what;
         EXPECT_TRUE(library->findVariantLibrary("sprite_vert")) << c.what;
+        EXPECT_TRUE(library->getProgramByName("sprite_vert")) << c.what;
         device->shutdown();
     }
 }
