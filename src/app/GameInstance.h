@@ -245,17 +245,27 @@ public:
     // The on-screen keyboard's height in points (0: hidden), as the shell reports it.
     void setKeyboardHeight(float height) { keyboardHeight_ = height > 0.0f ? height : 0.0f; }
     float keyboardHeight() const { return keyboardHeight_; }
-    // A restart of the game or of the shell is on its way: screens that are about to go skip their
-    // reports (the number-entry popup's "shown" report and breadcrumb).
+    // The side in pixels of the offscreen target a 3-D scene sprite draws its scene into (a square; read
+    // when the sprite's offscreen pass is made). Values below 16 are raised to 16.
+    static constexpr int kDefaultOffscreenPassSize = 256;
+    void setOffscreenPassSize(int size) { offscreenPassSize_ = size < 16 ? 16 : size; }
+    int offscreenPassSize() const { return offscreenPassSize_; }
+    // A restart of the game or of the shell is on its way.
     bool isRestartPending() const { return restartRequested_ || restartAfterUpdate_ || shellRebuildRequested_; }
-    // Presses of the two help buttons of the number-entry popup (0: "why", 1: "help"), for the status.
+    // Another screen is on its way: an alert screen held back until one can be shown, a screen request
+    // waiting for its turn (parked while another was up), or a restart going to bring up the start screen.
+    // Screens about to be replaced skip their reports (the number-entry popup's "shown" report and
+    // breadcrumb).
+    bool hasPendingScreen() const { return alerts_.deferred || pendingSystemAlertKind() != 0 || isRestartPending(); }
+    // The game instance's counters: presses of the two help buttons of the number-entry popup (0: "why",
+    // 1: "help"), for the status. Other values count nothing.
     static constexpr int kPopupButtonCounters = 2;
-    void countPopupButton(int which) {
+    void incrementCounter(int which) {
         if (which >= 0 && which < kPopupButtonCounters) {
             ++popupButtonCounts_[static_cast<size_t>(which)];
         }
     }
-    int popupButtonCount(int which) const {
+    int counter(int which) const {
         return which >= 0 && which < kPopupButtonCounters ? popupButtonCounts_[static_cast<size_t>(which)] : 0;
     }
 
@@ -321,6 +331,7 @@ private:
     String launchUrl_;
     bool advertisingReported_ = false;
     std::array<int, kPopupButtonCounters> popupButtonCounts_{};
+    int offscreenPassSize_ = kDefaultOffscreenPassSize;
 };
 
 } // namespace ql

@@ -158,7 +158,7 @@ void NumberEntryPopup::update(float dt) {
     }
     if (!shownReported_) {
         const GameInstance* game = GameInstance::current();
-        if (game == nullptr || !game->isRestartPending()) {
+        if (game == nullptr || !game->hasPendingScreen()) {
             shownReported_ = true;
             report("shown");
             addBreadcrumb(kShownBreadcrumb);
@@ -184,7 +184,7 @@ void NumberEntryPopup::onActionButton(Button* /*button*/, int id) {
     case kWhy:
     case kHelp: {
         if (GameInstance* game = GameInstance::current()) {
-            game->countPopupButton(id - kWhy);
+            game->incrementCounter(id - kWhy);
         }
         auto event = std::make_unique<ClientEvent>(String(kEventName));
         event->setParam(String("action"), String("info"));

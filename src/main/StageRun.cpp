@@ -80,6 +80,7 @@
 #include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
+#include "app/GameInstance.h"
 #include "app/GroupMemberRow.h"
 #include "app/ScaleToggle.h"
 #include "ui/PopupCallbacks.h"
@@ -672,6 +673,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int sceneSpriteFrames = -1;
     size_t sceneSpriteChunks = 0;
     size_t sceneSpriteDraws = 0;
+    int sceneSpriteOffscreen = 0;
+    int sceneSpriteTargetSide = 0;
     // The world view left of the model viewport: its frames, the lists of its last frame, its shadow passes.
     int worldFrames = -1;
     size_t worldPasses = 0, worldItems = 0, worldShadowItems = 0;
@@ -895,6 +898,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         // straight into the frame's encoder with the batch renderer's program for their state.
         auto sceneSprite = std::make_shared<ql::SceneSpriteContent>(device);
         ql::MeshLayer& sceneSpriteMesh = sceneSprite->addMeshLayer();
+        // The sprite shows its scene as a picture: the layers go into its offscreen target of the game
+        // instance's pass size, which the sprite's quad shows over the view.
+        ql::Scene sceneSpriteScene;
+        ql::SceneSprite sceneSpriteHolder(sceneSpriteScene, 0, device);
+        const ql::GameInstance* sceneSpriteGame = ql::GameInstance::current();
+        const int sceneSpritePassSize =
+            sceneSpriteGame != nullptr ? sceneSpriteGame->offscreenPassSize() : ql::GameInstance::kDefaultOffscreenPassSize;
+        sceneSpriteHolder.offscreen = true;
+        sceneSpriteHolder.offscreenPass = std::make_unique<ql::SceneOffscreenPass>(device, sceneSpritePassSize);
+        sceneSprite->sprite = &sceneSpriteHolder;
         ql::Scene3DView sceneSpriteView(sceneSprite);
         sceneSpriteView.setClipRect({0, 0, 32, 32});
         ql::Matrix2x3 sceneSpritePlace;
@@ -2267,6 +2280,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         sceneSpriteFrames = sceneSprite->framesDrawn;
         sceneSpriteChunks = sceneSprite->totalCounts.chunks;
         sceneSpriteDraws = sceneSprite->totalCounts.draws;
+        sceneSpriteOffscreen = sceneSprite->offscreenFrames;
+        sceneSpriteTargetSide = sceneSpriteHolder.offscreenPass->target.width;
+        sceneSprite->sprite = nullptr;
         stage.root().removeChild(&sceneSpriteView);
         cardAtlasWidth = stageCards.batch.atlasWidth();
         cardAtlasHeight = stageCards.batch.atlasHeight();
@@ -2542,6 +2558,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shimmerSparklesThrown, stageEffectFrames, stageEffectsRemoved);
         std::printf(", a scene sprite drawn %d time(s), its mesh layer's strips copied in %zu chunk(s) and drawn in %zu",
                     sceneSpriteFrames, sceneSpriteChunks, sceneSpriteDraws);
+        std::printf(", shown %d time(s) through its %d x %d offscreen target", sceneSpriteOffscreen, sceneSpriteTargetSide,
+                    sceneSpriteTargetSide);
     }
     if (worldFrames >= 0) {
         std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "

@@ -1,15 +1,20 @@
 #include "scene3d/SceneSprite.h"
 
+#include <cstring>
+
 #include "models/ModelMaterial.h"
+#include "render/BatchRenderer.h"
 #include "render/Mesh.h"
+#include "render/RenderContextStack.h"
 #include "render/RenderToolkit.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "scene3d/Scene.h"
 
 namespace ql {
 
 SceneSprite::SceneSprite(Scene& owner, int32_t layerValue, std::shared_ptr<ql3dContext> device)
-    : layer(layerValue), mainList(device), shadowList(device) {
+    : layer(layerValue), mainList(device), shadowList(device), device(device) {
     reset();
     scene = &owner;
     owner.sprite = this;
@@ -32,9 +37,101 @@ SceneSprite::~SceneSprite() {
     if (scene != nullptr && scene->sprite == this) scene->sprite = nullptr;
 }
 
+std::array<float, 16> SceneSprite::displayQuadVertices(const std::array<float, 4>& rect, bool negateY) {
+    const float ySign = negateY ? -1.0f : 1.0f;
+    std::array<float, 16> v{};
+    const float xs[2] = {rect[0], rect[2]};
+    const float ys[2] = {rect[1], rect[3]};
+    for (size_t corner = 0; corner < 4; ++corner) {
+        const float fx = xs[corner % 2];
+        const float fy = ys[corner / 2];
+        v[corner * 4 + 0] = 2.0f * fx - 1.0f;
+        v[corner * 4 + 1] = ySign * (1.0f - 2.0f * fy);
+        v[corner * 4 + 2] = fx;
+        v[corner * 4 + 3] = 1.0f - fy;
+    }
+    return v;
+}
+
+bool SceneSprite::buildDisplayQuad() {
+    if (offscreenPass == nullptr) return false;
+    if (device == nullptr) return false;
+    // Devices whose textures keep their first row at the top see the picture upside down otherwise.
+    const bool negateY = device->deviceProperty(2) != 0;
+    const std::array<float, 16> vertices = displayQuadVertices(viewRect, negateY);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof vertices);
+    std::memcpy(bytes->data(), vertices.data(), sizeof vertices);
+    VertexLayout layout;
+    layout.add(0, 29, 0, -1); // float2 position
+    layout.add(1, 29, 0, -1); // float2 texture coordinate
+    layout.attributes[0].name = "position";
+    layout.attributes[1].name = "uv";
+    auto mesh = Mesh::createEmpty(device);
+    if (!mesh || !mesh->setVertexStreams(4, bytes, layout, nullptr, {}, false)) return false;
+    // Counter-clockwise on the screen either way (negated y positions turn the corners round).
+    const uint16_t upright[6] = {0, 2, 1, 1, 2, 3};
+    const uint16_t turned[6] = {0, 1, 2, 1, 3, 2};
+    if (!mesh->setIndices(6, false, negateY ? turned : upright, {{0, 6, &offscreenPass->material}})) return false;
+    quadMesh = std::move(mesh);
+    offscreenPass->mesh = quadMesh;
+    return true;
+}
+
+uint32_t SceneSprite::drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* renderer,
+                                    const Matrix4& combined, const Matrix4& view,
+                                    const std::function<void(ql3dRenderEncoder&)>& drawLayers) {
+    if (offscreenPass == nullptr || device == nullptr) return 0;
+    SceneOffscreenPass& pass = *offscreenPass;
+    if (targetDirty) {
+        // What the renderer holds belongs to the screen: it goes there before the target's pass opens.
+        if (renderer != nullptr) renderer->flush();
+        if (std::shared_ptr<ql3dRenderEncoder> encoder = pass.target.beginFullPass(*device)) {
+            pushRenderContext(encoder);
+            if (drawLayers) drawLayers(*encoder);
+            if (renderer != nullptr) renderer->flush();
+            popRenderContext();
+            pass.target.endPass();
+            targetDirty = false;
+        }
+    }
+    target = pass.target.framebuffer();
+    std::shared_ptr<GpuTexture> picture = pass.target.texture();
+    if (picture == nullptr) return 0;
+    pass.material.setTextureSlot(std::move(picture));
+    const Matrix4 identity = Matrix4::identity();
+    uint8_t block[3 * sizeof(Matrix4)];
+    std::memcpy(block, &combined, sizeof(Matrix4));
+    std::memcpy(block + sizeof(Matrix4), &view, sizeof(Matrix4));
+    std::memcpy(block + 2 * sizeof(Matrix4), &identity, sizeof(Matrix4));
+    quadParams.setBytes(block, sizeof block);
+    if (quadMesh == nullptr && !buildDisplayQuad()) return 0;
+    if (renderer != nullptr) renderer->flush();
+    DrawPassDesc quadPass; // culling, all colours, depth written and tested less-or-equal over 0 to 1, no stencil
+    quadPass.cullFaces = true;
+    quadPass.colourWriteMask = 255;
+    quadPass.manageDepthStencil = true;
+    quadPass.depthWrite = true;
+    quadPass.depthTest = true;
+    quadPass.depthNear = 0.0f;
+    quadPass.depthFar = 1.0f;
+    quadPass.depthCompare = 3;
+    quadPass.stencilEnabled = false;
+    quadPass.face = StencilFace{0, 0, 0, 7, 0, 0};
+    quadPass.stencilReference = 0;
+    pass.list.setPassState(quadPass);
+    DrawItem item;
+    item.mesh = quadMesh.get();
+    item.partIndex = 0;
+    item.material = &pass.material;
+    item.params = &quadParams;
+    pass.list.queue(item);
+    return pass.list.sortAndDraw(screen);
+}
+
 void SceneSprite::reset() {
     target.reset();
     quadMesh.reset();
+    offscreenPass.reset();
     material.reset();
     drawState.reset();
     identityPart.reset();

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "core/Matrix4.h"
 
 #include "render/DrawList.h"
 #include "render/device/RenderTypes.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneOffscreenPass.h"
 #include "ui/DisplayObject.h"
 
 // The display object through which one scene is drawn: the scene's two draw lists (the main collection's
@@ -16,12 +22,14 @@
 
 namespace ql {
 
+class BatchRenderer;
 class GpuBuffer;
 class Mesh;
 class ModelMaterial;
 class Scene;
 class ql3dContext;
 class ql3dFramebuffer;
+class ql3dRenderEncoder;
 
 class SceneSprite : public Sprite {
 public:
@@ -41,6 +49,24 @@ public:
     // to be rendered again; the vertex buffer released.
     void reset();
 
+    // The quad's four vertices {x, y, u, v} (clip-space position, texture coordinate), corners top-left,
+    // top-right, bottom-left, bottom-right of the view rectangle `rect` (left, top, right, bottom as
+    // fractions of the viewport, y growing downwards): x = 2 left - 1 and y = 1 - 2 top (negated when
+    // `negateY`, on devices that store rows top first); u = the fraction across, v = 1 - the fraction
+    // down, since the target's first row is its bottom.
+    static std::array<float, 16> displayQuadVertices(const std::array<float, 4>& rect, bool negateY);
+    // Builds the quad mesh over viewRect (two triangles over the four vertices, drawn with the offscreen
+    // pass's material) and keeps it; false without an offscreen pass or when the device makes no mesh.
+    bool buildDisplayQuad();
+    // Offscreen mode: when the target is marked dirty, renders the layers (drawLayers, given the target's
+    // encoder) into the offscreen target and clears the mark; then shows the target on `screen` through
+    // the pass's draw list as the quad over the view rectangle, its parameter block the camera's combined
+    // matrix, the camera's view matrix and an identity matrix. The renderer is flushed before each pass.
+    // The draws of the quad (0 when nothing could be shown).
+    uint32_t drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* renderer,
+                           const Matrix4& combined, const Matrix4& view,
+                           const std::function<void(ql3dRenderEncoder&)>& drawLayers);
+
     Scene* scene = nullptr; // the scene drawn (not owned)
     int32_t layer = 0;
     DrawList mainList;
@@ -53,8 +79,14 @@ public:
     bool offscreen = false;
     bool targetDirty = true;
     bool pending = false;
+    // Offscreen mode's pass (made by the owner with the game instance's pass size), the view rectangle the
+    // quad covers (fractions of the viewport: left, top, right, bottom) and the quad's parameter block.
+    std::unique_ptr<SceneOffscreenPass> offscreenPass;
+    std::array<float, 4> viewRect{0.0f, 0.0f, 1.0f, 1.0f};
+    ByteDrawParams quadParams{{}};
     std::shared_ptr<GpuBuffer> vertexBuffer;
     VertexLayout vertexLayout;
+    std::shared_ptr<ql3dContext> device; // where the offscreen pass and the quad are made
 };
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #include "views3d/MeshLayer.h"
 
+#include "scene3d/SceneSprite.h"
+
 #include <algorithm>
 
 #include "render/RenderContextStack.h"
@@ -104,9 +106,28 @@ bool SceneSpriteContent::drawScene(DrawContext& context, const Scene3DFrame&) {
     if (renderer == nullptr || encoder == nullptr) {
         return false;
     }
+    const Matrix4 combined = cameraProjection * cameraView;
+    if (sprite != nullptr && sprite->offscreen && sprite->offscreenPass != nullptr &&
+        sprite->offscreenPass->target.framebuffer() != nullptr) {
+        // Offscreen mode: the layers were refilled for this frame, so the target is drawn again.
+        sprite->targetDirty = true;
+        MeshDrawCounts counts;
+        const uint32_t shown = sprite->drawOffscreen(*encoder, renderer, combined, cameraView, [&](ql3dRenderEncoder& target) {
+            renderer->pushProjection(combined);
+            counts = drawLayers(target, renderer);
+            renderer->popProjection();
+        });
+        if (!sprite->targetDirty) {
+            lastCounts = counts;
+            totalCounts += lastCounts;
+            offscreenFrames += shown > 0 ? 1 : 0;
+            ++framesDrawn;
+            return shown > 0;
+        }
+    }
     // Direct mode: what the renderer holds goes first, then the layers under the camera.
     renderer->flush();
-    renderer->pushProjection(cameraProjection * cameraView);
+    renderer->pushProjection(combined);
     lastCounts = drawLayers(*encoder, renderer);
     totalCounts += lastCounts;
     renderer->popProjection();

@@ -17,6 +17,7 @@
 
 namespace ql {
 
+class SceneSprite;
 class UploadBufferPool;
 
 class MeshLayer {
@@ -68,6 +69,12 @@ public:
     std::vector<Layer> layers;
     Matrix4 cameraProjection;
     Matrix4 cameraView;
+    // The scene sprite whose offscreen mode the content draws through (not owned; none: direct mode):
+    // with its offscreen flag and pass, the layers (refilled every frame) go into its offscreen target
+    // under the camera and the target is shown through its quad. Where no target pass can be opened the
+    // layers are drawn directly.
+    SceneSprite* sprite = nullptr;
+    int offscreenFrames = 0; // frames shown through the sprite's target
 
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
     // Every enabled layer through its draw list and mesh layer (its strips testing depth without writing

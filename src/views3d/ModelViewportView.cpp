@@ -216,7 +216,17 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     }
     const std::shared_ptr<ql3dRenderEncoder> screen = device_ != nullptr ? currentRenderContext() : nullptr;
     if (device_ != nullptr && modelList_ == nullptr) {
-        modelList_ = std::make_unique<DrawList>(device_);
+        for (std::unique_ptr<RenderLayer>& layer : layers_) {
+            layer = std::make_unique<RenderLayer>(device_, 1, true, 0);
+            layer->setCamera(viewport_->camera.get());
+            layer->vertexListSet = effectLists_.get(); // the viewport's effect geometry (none before drawScene)
+        }
+        // Layers 0 and 1 sort their main lists by state and draw runs of more than one like item at once.
+        for (size_t i = 0; i < 2; ++i) {
+            layers_[i]->mainList.setFirstSortMode(kSortByState);
+            layers_[i]->mainList.setFirstMergeThreshold(1);
+        }
+        modelList_ = &layers_[0]->mainList;
         shadowList_ = std::make_unique<DrawList>(device_);
         shadowList_->setFirstSortMode(1); // submission order
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "render/DrawList.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/RenderLayer.h"
 #include "scene3d/Scene.h"
 #include "ui/Scene3DView.h"
 #include "views3d/VertexListSet.h"
@@ -133,6 +135,8 @@ public:
     // Draws the device made in the last frame: the shadow pass's casters and the model passes'.
     uint32_t shadowDraws = 0;
     uint32_t modelDraws = 0;
+    // Render layer 0, 1 or 2 (null before the first frame with a device).
+    const RenderLayer* layer(size_t i) const { return i < layers_.size() ? layers_[i].get() : nullptr; }
 
 private:
     // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
@@ -142,7 +146,10 @@ private:
 
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
-    std::unique_ptr<DrawList> modelList_;
+    // Layers 0 to 2 of the viewport's scene under the viewport's camera, made with the first device frame;
+    // the models go through layer 0's main list.
+    std::array<std::unique_ptr<RenderLayer>, 3> layers_;
+    DrawList* modelList_ = nullptr;
     std::unique_ptr<DrawList> shadowList_;
     Scene passScene_; // the nodes a pass queues, gathered for the scene collection (no node belongs to it)
     std::shared_ptr<ql3dContext> device_;

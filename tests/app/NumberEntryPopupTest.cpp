@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST(NumberEntryPopupTest, StaysWhileTheNumberIsNeededOrAskedAgainElseReportsAnd
     }
 }
 
-TEST(NumberEntryPopupTest, FirstUpdateReportsAndLeavesOneBreadcrumbUnlessARestartIsPending) {
+TEST(NumberEntryPopupTest, FirstUpdateReportsAndLeavesOneBreadcrumbUnlessAnotherScreenIsPending) {
     std::vector<int> codes;
     static std::vector<int>* recorded = nullptr;
     recorded = &codes;
@@ -166,8 +167,29 @@ TEST(NumberEntryPopupTest, FirstUpdateReportsAndLeavesOneBreadcrumbUnlessARestar
         EXPECT_NE(sink.events[0].find("\"shown\""), std::string::npos);
         EXPECT_NE(sink.events[0].find("\"text\""), std::string::npos);
     }
-    game.requestRestart();
-    {
+    // Another screen on its way, each case alone on a game instance of its own: an alert held back until a
+    // screen can show it (no mode manager here), a screen request parked behind it, a restart. The popup
+    // about to be replaced reports nothing.
+    const std::vector<std::function<void(GameInstance&)>> pendingScreens = {
+        [](GameInstance& g) {
+            EXPECT_FALSE(requestSystemAlert(3, 0, false));
+            EXPECT_TRUE(g.isAlertDeferred());
+        },
+        [](GameInstance&) {
+            EXPECT_FALSE(requestSystemAlert(3, 0, false));
+            EXPECT_FALSE(requestSystemAlert(4, 0, false));
+            EXPECT_EQ(pendingSystemAlertKind(), 4);
+        },
+        [](GameInstance& g) { g.requestRestart(); },
+    };
+    for (size_t i = 0; i < pendingScreens.size(); ++i) {
+        SCOPED_TRACE(i);
+        resetSystemAlertRequests();
+        GameInstance other;
+        other.start(nullptr);
+        EXPECT_FALSE(other.hasPendingScreen());
+        pendingScreens[i](other);
+        EXPECT_TRUE(other.hasPendingScreen());
         NumberEntryPopup popup(NumberEntryPopup::Mode::kKeypad, nullptr);
         Sink sink;
         sink.attach(popup);
@@ -176,6 +198,7 @@ TEST(NumberEntryPopupTest, FirstUpdateReportsAndLeavesOneBreadcrumbUnlessARestar
         EXPECT_TRUE(sink.events.empty());
         EXPECT_EQ(codes.size(), 1u);
     }
+    resetSystemAlertRequests();
     setCodedBreadcrumbSink(nullptr);
     addAppCodedBreadcrumb(8); // without a sink: a plain breadcrumb, nothing recorded
     EXPECT_EQ(codes.size(), 1u);
@@ -211,8 +234,8 @@ TEST(NumberEntryPopupTest, ButtonsCountReportOpenTheAccountWindowAndEditTheNumbe
         ASSERT_NE(button, nullptr) << step.id;
         popup.onButtonPressed(*button); // through the popup's button actions
         EXPECT_EQ(popup.number(), step.number) << step.id;
-        EXPECT_EQ(game.popupButtonCount(0), step.why);
-        EXPECT_EQ(game.popupButtonCount(1), step.help);
+        EXPECT_EQ(game.counter(0), step.why);
+        EXPECT_EQ(game.counter(1), step.help);
         EXPECT_EQ(static_cast<int>(views.size()), step.windows);
         if (step.event == nullptr) {
             EXPECT_EQ(sink.events.size(), events) << step.id;

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
 #include "models/ModelMaterial.h"
+#include "render/OffscreenTarget.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneSprite.h"
@@ -41,6 +49,91 @@ TEST(SceneSprite, ConstructionResetAndTheScene) {
         EXPECT_EQ(sprite.vertexBuffer, nullptr);
     }
     EXPECT_EQ(scene.getSprite(), nullptr);
+    device->shutdown();
+}
+
+// The quad over the view rectangle: positions in clip space (y up, negated for devices that keep rows top
+// first), texture coordinates the rectangle's fractions with v flipped (the target's first row is its
+// bottom). Corners top-left, top-right, bottom-left, bottom-right.
+TEST(SceneSprite, DisplayQuadVerticesFollowTheViewRectangle) {
+    struct Case {
+        std::array<float, 4> rect;
+        bool negateY;
+        std::array<float, 16> want;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, false, {-1, 1, 0, 1, 1, 1, 1, 1, -1, -1, 0, 0, 1, -1, 1, 0}},
+        {{0, 0, 1, 1}, true, {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0}},
+        {{0.25f, 0.5f, 0.75f, 1}, false, {-0.5f, 0, 0.25f, 0.5f, 0.5f, 0, 0.75f, 0.5f, -0.5f, -1, 0.25f, 0, 0.5f, -1, 0.75f, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::array<float, 16> got = SceneSprite::displayQuadVertices(c.rect, c.negateY);
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(got[i], c.want[i]) << "value " << i;
+    }
+}
+
+// A scene sprite in offscreen mode on Mesa: its layers (green over the upper half, magenta over the lower) go
+// into the offscreen target of the pass size, and the target reaches the frame through the quad over the
+// view rectangle, upright. Drawn again without a new mark, the target is kept (the layers do not run) and
+// still shown; a view rectangle over the left half leaves the right half of the frame as it was.
+TEST(SceneSprite, OffscreenModeShowsTheTargetThroughTheQuadUpright) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    Scene scene;
+    SceneSprite sprite(scene, 0, device);
+    sprite.offscreen = true;
+    sprite.offscreenPass = std::make_unique<SceneOffscreenPass>(device, 64);
+    ASSERT_NE(sprite.offscreenPass->target.framebuffer(), nullptr);
+    EXPECT_EQ(sprite.offscreenPass->target.width, 64);
+    const OffscreenFormats formats = OffscreenTarget::chooseFormats(*device, true, true, false, false, false, 0);
+    RenderPipelineDesc layerDesc = test::colorPipelineDesc(*device);
+    layerDesc.colorAttachments[0].pixelFormat = formats.color;
+    layerDesc.depthFormat = formats.depthStencil;
+    auto layerPipeline = device->createRenderPipeline(layerDesc);
+    ASSERT_NE(layerPipeline, nullptr);
+    std::vector<float> halves;
+    // Colours that read the same with red and blue swapped: the GL device samples rendered BGRA targets so.
+    test::appendQuad(halves, -1, 0, 1, 1, {0, 1, 0, 1});
+    test::appendQuad(halves, -1, -1, 1, 0, {1, 0, 1, 1});
+    auto layerVertices = test::vertexBuffer(*device, halves);
+    int layerRuns = 0;
+    const auto drawLayers = [&](ql3dRenderEncoder& encoder) {
+        ++layerRuns;
+        encoder.setPipelineState(layerPipeline);
+        encoder.setVertexBuffer(layerVertices, 0, 0);
+        encoder.draw(4, 0, 12, 1);
+    };
+    const auto frame = [&] {
+        return test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& screen) {
+            return sprite.drawOffscreen(screen, nullptr, Matrix4::identity(), Matrix4::identity(), drawLayers);
+        });
+    };
+    // The read-back frame's rows run top first.
+    const auto [draws, image] = frame();
+    EXPECT_EQ(draws, 1u);
+    EXPECT_EQ(layerRuns, 1);
+    EXPECT_FALSE(sprite.targetDirty);
+    EXPECT_EQ(sprite.target, sprite.offscreenPass->target.framebuffer());
+    ASSERT_NE(sprite.quadMesh, nullptr);
+    test::expectPixel(image, 16, 3, {0, 255, 0, 255});
+    test::expectPixel(image, 16, kSide - 4, {255, 0, 255, 255});
+    const auto [again, kept] = frame();
+    EXPECT_EQ(again, 1u);
+    EXPECT_EQ(layerRuns, 1);
+    test::expectPixel(kept, 4, 3, {0, 255, 0, 255});
+    sprite.viewRect = {0.0f, 0.0f, 0.5f, 1.0f};
+    sprite.quadMesh.reset();
+    sprite.targetDirty = true;
+    const auto [left, half] = frame();
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(layerRuns, 2);
+    test::expectPixel(half, 8, 3, {0, 255, 0, 255});
+    test::expectPixel(half, 8, kSide - 4, {255, 0, 255, 255});
+    test::expectPixel(half, 24, 3, {0, 0, 0, 255});
+    layerPipeline.reset();
+    layerVertices.reset();
+    sprite.reset();
     device->shutdown();
 }
 
