@@ -1532,18 +1532,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             // The marker's face texture: a second copy of the loading screen drawn into a clip texture of
             // the marker's model sprite before every frame, shown beside the atlas icon.
-            // The clip outlives the sprite, whose clip texture waits for its pending work when it is destroyed.
+            // The clip outlives the sprite (whose clip texture resolves its pending work when it is destroyed).
             std::unique_ptr<ql::MovieClip> faceClip = clipFile ? clipFile->instantiateExport("loading_screen") : nullptr;
             ql::ModelSprite markerSprite(device, 48, 48);
             ql::Shape face;
             bool faceShown = false;
             if (faceClip) {
-                // The face's placement is measured on a loading thread (nothing else touches the clip until
-                // the texture's pending work is resolved on this thread, after the first frame's clip textures).
+                // The face's content is prepared on a loading thread and installed when the texture's pending
+                // work is resolved on this thread, after the first frame's clip textures. The clip is measured
+                // here: measuring lays out its text, which the main thread's fonts and glyph cache serve.
                 ql::ModelClipTexture& faceTexture = markerSprite.addClipTexture({});
                 ql::MovieClip* clip = faceClip.get();
-                faceTexture.setPending(std::async(std::launch::async, [clip, &faceTexture] {
-                    const ql::Matrix2x3 facePlace = ql::fitBoundsInto(*clip, 48, 48);
+                const ql::Matrix2x3 facePlace = ql::fitBoundsInto(*clip, 48, 48);
+                faceTexture.setPending(std::async(std::launch::async, [clip, &faceTexture, facePlace] {
                     return std::function<void()>([clip, &faceTexture, facePlace] {
                         faceTexture.setContent([clip, facePlace](ql::BatchRenderer& r, float clipDt) {
                             ql::DrawContext inner;
