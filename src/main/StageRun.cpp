@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -1543,18 +1545,29 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             // The marker's face texture: a second copy of the loading screen drawn into a clip texture of
             // the marker's model sprite before every frame, shown beside the atlas icon.
-            ql::ModelSprite markerSprite(device, 48, 48);
+            // The clip outlives the sprite (whose clip texture resolves its pending work when it is destroyed).
             std::unique_ptr<ql::MovieClip> faceClip = clipFile ? clipFile->instantiateExport("loading_screen") : nullptr;
+            ql::ModelSprite markerSprite(device, 48, 48);
             ql::Shape face;
+            bool faceShown = false;
             if (faceClip) {
-                const ql::Matrix2x3 facePlace = ql::fitBoundsInto(*faceClip, 48, 48);
-                markerSprite.addClipTexture([&faceClip, facePlace](ql::BatchRenderer& r, float clipDt) {
-                    ql::DrawContext inner;
-                    inner.renderer = &r;
-                    inner.viewport = {0, 0, 48, 48};
-                    faceClip->draw(inner, facePlace, ql::ColorTransform(), 0, clipDt);
-                    while (r.maskDepth() > 0) r.popMask();
-                });
+                // The face's content is prepared on a loading thread and installed when the texture's pending
+                // work is resolved on this thread, after the first frame's clip textures. The clip is measured
+                // here: measuring lays out its text, which the main thread's fonts and glyph cache serve.
+                ql::ModelClipTexture& faceTexture = markerSprite.addClipTexture({});
+                ql::MovieClip* clip = faceClip.get();
+                const ql::Matrix2x3 facePlace = ql::fitBoundsInto(*clip, 48, 48);
+                faceTexture.setPending(std::async(std::launch::async, [clip, &faceTexture, facePlace] {
+                    return std::function<void()>([clip, &faceTexture, facePlace] {
+                        faceTexture.setContent([clip, facePlace](ql::BatchRenderer& r, float clipDt) {
+                            ql::DrawContext inner;
+                            inner.renderer = &r;
+                            inner.viewport = {0, 0, 48, 48};
+                            clip->draw(inner, facePlace, ql::ColorTransform(), 0, clipDt);
+                            while (r.maskDepth() > 0) r.popMask();
+                        });
+                    });
+                }).share());
             }
             // The loading screen once more as a clip frame source, its frame for the time shown below the icons.
             std::unique_ptr<ql::ClipFrameSource> clipFrames;
@@ -1630,7 +1643,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     memberToggle->update(step);
                 }
                 boardMap.step();
-                if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
+                const bool faceDrawn = faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0;
+                markerSprite.resolvePending();
+                if (faceDrawn && !faceShown) {
+                    faceShown = true;
                     ql::ShapeItem item;
                     item.rect = {0, 0, 48, 48};
                     item.uv = ql::SnapshotTarget::uprightCoordinatesOn(device.get()); // upright by row order

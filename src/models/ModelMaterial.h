@@ -9,6 +9,7 @@
 #include "core/String.h"
 #include "json/gltf/GltfMaterialBuilder.h"
 #include "render/MaterialUniformBlocks.h"
+#include "render/TextureSlot.h"
 
 // The material of a loaded model. It is the engine material that both importers fill (EngineMaterial:
 // kind path, mode, flags, the fixed members and the named parameters) with what the model's draw code
@@ -52,9 +53,14 @@ int modelFeatureDefineNumber(uint32_t bit);
 void appendModelDefine(std::string& text, const char* define, int number);
 
 // A loaded texture of one of the material's slots; `flipped` when its rows must be read the other way up.
+// With a slot, the holder draws whatever texture the slot holds at the time of the draw (the slot's owner
+// keeps it alive longer than the material draws with it).
 struct ModelTextureHolder {
     std::shared_ptr<GpuTexture> texture;
     bool flipped = false;
+    const TextureSlot* slot = nullptr;
+    // The slot's current texture when there is a slot, else the loaded texture.
+    const std::shared_ptr<GpuTexture>& drawnTexture() const { return slot != nullptr ? slot->texture : texture; }
 };
 
 // The material is also the hook that may add its own values to its uniform blocks (nothing by default).
@@ -82,6 +88,9 @@ public:
     ModelResource* owner = nullptr;
     // The loaded textures of the slots (empty until loadModelMaterialTextures or the caller fills them).
     std::array<ModelTextureHolder, kTextureSlots> textureHolders;
+
+    // The material draws its base colour (holder 0) with whatever texture `slot` holds (null: its own).
+    void setTextureSlot(const TextureSlot* slot) { textureHolders[0].slot = slot; }
 
     // Texture slot 0..11 (the base colour is slot 0); slots above 11 give an empty text.
     String& texture(int slot);

@@ -188,7 +188,8 @@ uint32_t modelTextureMask(const ModelMaterial& material) {
     uint32_t mask = 0;
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
         const bool present =
-            material.textureHolders[static_cast<size_t>(i)].texture != nullptr || bindingSlotNamesTexture(material.texture(i));
+            material.textureHolders[static_cast<size_t>(i)].texture != nullptr ||
+            material.textureHolders[static_cast<size_t>(i)].slot != nullptr || bindingSlotNamesTexture(material.texture(i));
         if ((flags & kHolderFlags[i]) != 0 && present) mask |= 1u << i;
     }
     if ((flags & 0x400) != 0) mask |= 1u << 12;
@@ -260,7 +261,7 @@ bool ModelMaterialBinding::bind(ql3dRenderEncoder& encoder, const ModelMaterial&
     writeModelMaterialUniforms(encoder, layouts, const_cast<ModelMaterial*>(&material), values, pool, variant);
     for (size_t i = 0; i < 12; ++i) {
         if ((textureMask_ & (1u << i)) == 0) continue;
-        const std::shared_ptr<GpuTexture>& texture = material.textureHolders[i].texture;
+        const std::shared_ptr<GpuTexture>& texture = material.textureHolders[i].drawnTexture();
         if (texture) {
             encoder.setFragmentTexture(texture, static_cast<uint32_t>(i));
         } else if (defaultTexture_) {

@@ -1,6 +1,8 @@
 #include "render/ModelSprite.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "core/Log.h"
 #include "render/BatchRenderer.h"
@@ -61,7 +63,29 @@ ModelClipTexture::ModelClipTexture(std::shared_ptr<ql3dContext> device, int widt
     : device_(std::move(device)), width_(std::clamp(width, 1, kMaxClipTextureSide)),
       height_(std::clamp(height, 1, kMaxClipTextureSide)), content_(std::move(content)) {}
 
-ModelClipTexture::~ModelClipTexture() = default;
+ModelClipTexture::~ModelClipTexture() {
+    // No loading work may be left pointing at a texture that is gone; what fails here has nobody to go to.
+    try {
+        resolvePending();
+    } catch (const std::exception& e) {
+        reportError((std::string("ModelClipTexture: pending work failed: ") + e.what()).c_str(), false);
+    } catch (...) {
+        reportError("ModelClipTexture: pending work failed", false);
+    }
+}
+
+void ModelClipTexture::setPending(Pending pending) {
+    resolvePending();
+    pending_ = std::move(pending);
+}
+
+void ModelClipTexture::resolvePending() {
+    if (!pending_.valid()) return;
+    Pending pending = std::move(pending_);
+    pending_ = Pending();
+    const std::function<void()>& work = pending.get(); // waits; rethrows what the preparation stored
+    if (work) work();
+}
 
 bool ModelClipTexture::render(const BatchRenderer& like, bool& rendered, float dt) {
     if (!content_ || !device_) return false;
@@ -111,6 +135,10 @@ int ModelSprite::renderClipTextures(const BatchRenderer& screen, float dt) {
     }
     if (textures_.index() < 0 && textures_.count() > 0) textures_.select(0);
     return drawn;
+}
+
+void ModelSprite::resolvePending() {
+    for (auto& texture : clipTextures_) texture->resolvePending();
 }
 
 } // namespace ql

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -84,11 +85,21 @@ public:
     // The target, for reading it back (null before the first render).
     SnapshotTarget* target() { return target_.get(); }
 
+    // Work prepared on a loading thread: the future's callable is run on the main thread by resolvePending.
+    // A texture that still has pending work resolves it first.
+    using Pending = std::shared_future<std::function<void()>>;
+    void setPending(Pending pending);
+    bool hasPending() const { return pending_.valid(); }
+    // When work is pending: waits for it, runs its callable on the calling thread and clears it. An
+    // exception the preparation stored (or the callable throws) reaches the caller, with nothing left pending.
+    void resolvePending();
+
 private:
     std::shared_ptr<ql3dContext> device_;
     int width_;
     int height_;
     Content content_;
+    Pending pending_;
     std::unique_ptr<SnapshotTarget> target_;
     int renders_ = 0;
 };
@@ -109,6 +120,8 @@ public:
     // renderer's recording, clip, scale and frame state are left as they were (each texture draws with a
     // renderer of its own). Returns how many drew.
     int renderClipTextures(const BatchRenderer& screen, float dt);
+    // resolvePending on every clip texture, in list order (after the clip textures were rendered).
+    void resolvePending();
 
 private:
     std::shared_ptr<ql3dContext> device_;

@@ -354,17 +354,30 @@ void ScalableWidget::setContentScale(float scale) {
     }
 }
 
+namespace {
+// Depth first in slot order: each instance, then what its own clip holds. Clip files are trees, but a
+// depth bound keeps a damaged file from recursing without end.
+void clipWidgetCollectChildren(const MovieClip& clip, const String& pattern, bool (DisplayObject::*predicate)() const,
+                               int depth, std::vector<DisplayObject*>& found) {
+    constexpr int kClipWidgetMaxSearchDepth = 64;
+    if (depth > kClipWidgetMaxSearchDepth) return;
+    for (int i = 0; i < clip.getInstanceCount(); ++i) {
+        DisplayObject* child = clip.getInstance(i);
+        if (child == nullptr) continue;
+        if (matchesNamePattern(pattern, clip.getInstanceName(i)) && (predicate == nullptr || (child->*predicate)())) {
+            found.push_back(child);
+        }
+        if (child->isMovieClip()) {
+            clipWidgetCollectChildren(*static_cast<const MovieClip*>(child), pattern, predicate, depth + 1, found);
+        }
+    }
+}
+} // namespace
+
 std::vector<DisplayObject*> findClipChildren(const ClipWidget& widget, const String& pattern,
                                              bool (DisplayObject::*predicate)() const) {
     std::vector<DisplayObject*> found;
-    const MovieClip* clip = widget.getClip();
-    for (int i = 0; clip != nullptr && i < clip->getInstanceCount(); ++i) {
-        DisplayObject* child = clip->getInstance(i);
-        if (child != nullptr && matchesNamePattern(pattern, clip->getInstanceName(i)) &&
-            (predicate == nullptr || (child->*predicate)())) {
-            found.push_back(child);
-        }
-    }
+    if (const MovieClip* clip = widget.getClip()) clipWidgetCollectChildren(*clip, pattern, predicate, 0, found);
     return found;
 }
 

@@ -164,8 +164,9 @@ private:
     TabGroup* creatingTabOf_ = nullptr;
 };
 
-// The instances of the widget's clip whose slot names match the pattern (matchesNamePattern: a '*' at
-// either end is a wildcard) and for which the predicate holds, in slot order. Empty without a clip.
+// The instances of the widget's clip, and of the clips inside it at any depth, whose slot names match the
+// pattern (matchesNamePattern: a '*' at either end is a wildcard) and for which the predicate holds, depth
+// first in slot order (an instance before what it holds). Empty without a clip.
 std::vector<DisplayObject*> findClipChildren(const ClipWidget& widget, const String& pattern,
                                              bool (DisplayObject::*predicate)() const);
 

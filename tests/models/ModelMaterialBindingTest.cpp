@@ -218,6 +218,24 @@ TEST(ModelMaterialBinding, WritesColoursVectorsSwitchesAndFlipRowsAtTheDeclaredO
     ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
     ASSERT_EQ(f.encoder.textures.size(), 1u);
     EXPECT_EQ(f.encoder.textures[0].second, own);
+    // Given a texture slot, holder 0 draws with whatever the slot holds at each draw.
+    TextureSlot slot;
+    slot.reset();
+    auto shownFirst = f.texture();
+    auto shownLater = f.texture();
+    material.setTextureSlot(&slot);
+    for (const auto& shown : {shownFirst, shownLater}) {
+        slot.setTexture(shown, 1, 1);
+        f.encoder.textures.clear();
+        ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+        ASSERT_EQ(f.encoder.textures.size(), 1u);
+        EXPECT_EQ(f.encoder.textures[0].second, shown);
+    }
+    material.setTextureSlot(nullptr);
+    f.encoder.textures.clear();
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+    ASSERT_EQ(f.encoder.textures.size(), 1u);
+    EXPECT_EQ(f.encoder.textures[0].second, own) << "without the slot its own texture again";
 }
 
 TEST(ModelMaterialBinding, StagesWithoutABlockBindNothing) {

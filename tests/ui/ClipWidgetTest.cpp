@@ -73,6 +73,9 @@ TEST_F(ClipWidgetTest, FindClipChildrenMatchesSlotNamesAndKeepsThoseThePredicate
     DisplayObject* cancel = clip->getChildByName("Cancel");
     DisplayObject* list = clip->getChildByName("list");
     DisplayObject* bg = clip->getChildByName("bg");
+    DisplayObject* okFace = static_cast<MovieClip*>(ok)->getChildByName("face");
+    DisplayObject* cancelFace = static_cast<MovieClip*>(cancel)->getChildByName("face");
+    DisplayObject* listFace = static_cast<MovieClip*>(list)->getChildByName("face");
     struct Case {
         const char* pattern;
         bool (DisplayObject::*predicate)() const;
@@ -80,7 +83,8 @@ TEST_F(ClipWidgetTest, FindClipChildrenMatchesSlotNamesAndKeepsThoseThePredicate
     };
     const std::vector<Case> cases = {
         {"*", &DisplayObject::isMovieClip, {ok, cancel, list}},  // the shape bg is no clip
-        {"*", nullptr, {bg, ok, cancel, list}},
+        {"*", nullptr, {bg, ok, okFace, cancel, cancelFace, list, listFace}}, // each clip before what it holds
+        {"face", &DisplayObject::isShape, {okFace, cancelFace, listFace}},  // found inside the nested clips
         {"*_btn", &DisplayObject::isMovieClip, {ok}},
         {"l*", &DisplayObject::isMovieClip, {list}},
         {"*anc*", &DisplayObject::isMovieClip, {cancel}},

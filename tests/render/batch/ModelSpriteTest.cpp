@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -139,6 +142,63 @@ TEST(TextureSetHolder, StartsWithNoSelectionAndShowsTheChosenSlot) {
     holder.setCount(2); // a new set: nothing shown is chosen
     EXPECT_EQ(holder.index(), -1);
     EXPECT_EQ(holder.textureAt(2), nullptr);
+}
+
+TEST(ModelClipTexture, PendingWorkPreparedElsewhereRunsOnTheResolvingThreadOnce) {
+    auto device = createNullContext();
+    ModelSprite sprite(device, 16, 16);
+    ModelClipTexture& first = sprite.addClipTexture({});
+    ModelClipTexture& second = sprite.addClipTexture({});
+    std::vector<int> order;
+    std::thread::id ranOn;
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    // The first texture's work is still being prepared when the sprite resolves: resolving waits for it.
+    first.setPending(std::async(std::launch::async, [started, &order, &ranOn] {
+        started.wait();
+        return std::function<void()>([&order, &ranOn] {
+            order.push_back(1);
+            ranOn = std::this_thread::get_id();
+        });
+    }).share());
+    std::promise<std::function<void()>> ready;
+    ready.set_value([&order] { order.push_back(2); });
+    second.setPending(ready.get_future().share());
+    EXPECT_TRUE(first.hasPending());
+    go.set_value();
+    sprite.resolvePending();
+    EXPECT_EQ(order, (std::vector<int>{1, 2})) << "list order";
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(first.hasPending());
+    EXPECT_FALSE(second.hasPending());
+    sprite.resolvePending();
+    EXPECT_EQ(order.size(), 2u) << "resolved work is not run again";
+
+    // A failed preparation reaches the resolver, and nothing stays pending.
+    std::promise<std::function<void()>> failed;
+    failed.set_exception(std::make_exception_ptr(std::runtime_error("no clip")));
+    first.setPending(failed.get_future().share());
+    EXPECT_THROW(first.resolvePending(), std::runtime_error);
+    EXPECT_FALSE(first.hasPending());
+}
+
+TEST(ModelClipTexture, ASpriteDestroyedWithPendingWorkWaitsForItAndAppliesIt) {
+    auto device = createNullContext();
+    bool applied = false;
+    std::promise<void> go;
+    std::future<void> release = go.get_future();
+    std::thread releaser;
+    {
+        ModelSprite sprite(device, 16, 16);
+        std::shared_future<void> started = release.share();
+        sprite.addClipTexture({}).setPending(std::async(std::launch::async, [started, &applied] {
+            started.wait();
+            return std::function<void()>([&applied] { applied = true; });
+        }).share());
+        releaser = std::thread([&go] { go.set_value(); });
+    }
+    releaser.join();
+    EXPECT_TRUE(applied);
 }
 
 TEST(ModelSprite, RendersEachClipTextureIntoItsSlotAndLeavesTheScreenAlone) {
