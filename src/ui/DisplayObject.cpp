@@ -574,18 +574,40 @@ bool Shape::drawItemList(DrawContext& context, const Matrix2x3& matrix, const Co
     return any;
 }
 
+namespace {
+bool shapePreciseTouchesOn = false;
+} // namespace
+
+void Shape::setPreciseTouches(bool on) { shapePreciseTouchesOn = on; }
+bool Shape::preciseTouches() { return shapePreciseTouchesOn; }
+
 bool Shape::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
-    Matrix2x3 inverse;
-    if (!Matrix2x3::concat(parentMatrix, matrix_).invert(inverse)) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    const float sx = stage.touchPointX();
+    const float sy = stage.touchPointY();
+    if (!stage.insideTouchArea(sx, sy)) {
         return false;
     }
-    float x = 0.0f;
-    float y = 0.0f;
-    inverse.apply(stage.touchPointX(), stage.touchPointY(), x, y);
+    if (preciseHitTest_ || shapePreciseTouchesOn) {
+        Matrix2x3 inverse;
+        if (!matrix.invert(inverse)) {
+            return false;
+        }
+        float x = 0.0f;
+        float y = 0.0f;
+        inverse.apply(sx, sy, x, y);
+        for (const ShapeItem& item : items()) {
+            const QuadRect& r = item.rect;
+            if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
+                return true;
+            }
+        }
+        return false;
+    }
     for (const ShapeItem& item : items()) {
-        const QuadRect& r = item.rect;
-        if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
-            return stage.insideTouchArea(stage.touchPointX(), stage.touchPointY());
+        const QuadRect box = transformedBox(matrix, item.rect);
+        if (box.left <= sx && sx <= box.right && box.top <= sy && sy <= box.bottom) {
+            return true;
         }
     }
     return false;

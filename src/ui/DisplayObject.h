@@ -282,6 +282,13 @@ public:
     void clearItems();
     // Whether the items are the shape's own (not a definition's).
     bool ownsItems() const { return shared_ == nullptr; }
+    // Precise touches test the touch point against each item's own outline through the shape's matrix
+    // (and only inside the stage's touch area); otherwise a touch hits an item's box on the stage, as the
+    // renderer culls it. Either the shape's own flag or the process-wide switch (off by default) selects it.
+    void setPreciseHitTest(bool precise) { preciseHitTest_ = precise; }
+    bool getPreciseHitTest() const { return preciseHitTest_; }
+    static void setPreciseTouches(bool on);
+    static bool preciseTouches();
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
@@ -298,6 +305,7 @@ protected:
 private:
     const std::vector<ShapeItem>* shared_ = nullptr;
     std::vector<ShapeItem> own_;
+    bool preciseHitTest_ = false;
 };
 
 // A display object that switches the renderer's mask mode by its code: 0x26 begins a mask (what follows

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,42 @@ TEST(DisplayObjectTouchMask, EveryShellTouchIdPressesAndReleases) {
         sprite.onTouchEnd(e);
         EXPECT_FALSE(sprite.isTouchPressed(id)) << id;
     }
+}
+
+
+TEST_F(StageTouchTest, ShapesHitByTheirStageBoxOrPreciselyByTheirOutline) {
+    // A 20 x 20 square turned by 45 degrees about (100, 100): on the stage a diamond inside a box of
+    // half-width 14.1. (111, 111) lies in the box but outside the diamond; (108, 100) lies in both.
+    Recorder spin{"spin", log};
+    Shape* square = box(shapes, -10, -10, 10, 10);
+    const float c = std::sqrt(0.5f);
+    square->setMatrix(Matrix2x3{c, c, -c, c, 100, 100});
+    spin.addChild(square);
+    stage.root().addChild(&spin);
+    struct Case {
+        bool ownFlag;
+        bool processWide;
+        float x, y;
+        bool hits;
+    };
+    const Case cases[] = {
+        {false, false, 111, 111, true}, {false, false, 108, 100, true}, {false, false, 116, 100, false},
+        {true, false, 111, 111, false}, {true, false, 108, 100, true},  {false, true, 111, 111, false},
+        {false, true, 108, 100, true},
+    };
+    int id = 0;
+    for (const Case& k : cases) {
+        square->setPreciseHitTest(k.ownFlag);
+        Shape::setPreciseTouches(k.processWide);
+        frame();
+        touches.touchBegan(id, k.x, k.y);
+        const bool hit = std::find(log.begin(), log.end(), "spin.begin") != log.end();
+        EXPECT_EQ(hit, k.hits) << k.ownFlag << k.processWide << " at " << k.x << "," << k.y;
+        touches.touchEnded(id, k.x, k.y);
+        id = (id + 1) % 8;
+    }
+    Shape::setPreciseTouches(false);
+    stage.root().removeChild(&spin);
 }
 
 } // namespace
