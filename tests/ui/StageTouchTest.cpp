@@ -244,6 +244,13 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     EXPECT_FLOAT_EQ(r.events[1].x, 3);
     EXPECT_FLOAT_EQ(r.events[2].x, 3);
     EXPECT_FLOAT_EQ(r.events[2].startY, 2);
+    // Each event carries its host-clock time and the time of the touch's event before it.
+    EXPECT_GT(r.events[0].time, 0);
+    EXPECT_EQ(r.events[0].previousTime, r.events[0].time);
+    for (size_t i = 1; i < r.events.size(); ++i) {
+        EXPECT_EQ(r.events[i].previousTime, r.events[i - 1].time) << i;
+        EXPECT_GE(r.events[i].time, r.events[i - 1].time) << i;
+    }
     d.touchBegan(6, 0, 0);
     d.touchCancelled(6);
     d.touchCancelled(6); // no longer down
@@ -305,6 +312,29 @@ TEST_F(StageTouchTest, ShapesHitByTheirStageBoxOrPreciselyByTheirOutline) {
     }
     Shape::setPreciseTouches(false);
     stage.root().removeChild(&spin);
+}
+
+
+TEST_F(StageTouchTest, TheScreenTakesTouchesOnItsLeftAndTopEdgesButNotOnItsRightAndBottomOnes) {
+    // A hit rectangle reaching past the 128 x 128 screen on every side.
+    Recorder pad{"pad", log};
+    pad.setHitRect({-50, -50, 200, 200});
+    stage.root().addChild(&pad);
+    frame();
+    struct Case {
+        float x, y;
+        bool hits;
+    };
+    const Case cases[] = {{0, 0, true},   {127.5f, 127.5f, true}, {128, 64, false},
+                          {64, 128, false}, {-0.5f, 64, false},   {64, -0.5f, false}};
+    for (const Case& k : cases) {
+        touches.touchBegan(3, k.x, k.y);
+        const bool hit = std::find(log.begin(), log.end(), "pad.begin") != log.end();
+        EXPECT_EQ(hit, k.hits) << k.x << "," << k.y;
+        touches.touchEnded(3, k.x, k.y);
+        log.clear();
+    }
+    stage.root().removeChild(&pad);
 }
 
 } // namespace
