@@ -165,8 +165,7 @@ void DisplayObject::stretchToWidth(float width) {
     const QuadRect box = getBounds();
     const float current = box.right - box.left;
     if (current > 0.0f && width > 0.0f) {
-        matrix_.a *= width / current;
-        matrix_.b *= width / current;
+        scaleInParent(width / current, 1.0f);
     }
 }
 
@@ -176,9 +175,15 @@ void DisplayObject::scaleToSize(float width, float height) {
     const float h = box.bottom - box.top;
     const float sx = w > 0.0f && std::isfinite(width) ? width / w : 1.0f;
     const float sy = h > 0.0f && std::isfinite(height) ? height / h : 1.0f;
+    scaleInParent(sx, sy);
+}
+
+void DisplayObject::scaleInParent(float sx, float sy) {
+    // The parent's x row (a, c) and y row (b, d): the box measured in the parent scales by (sx, sy) about
+    // the object's origin whatever its turn.
     matrix_.a *= sx;
-    matrix_.b *= sx;
-    matrix_.c *= sy;
+    matrix_.c *= sx;
+    matrix_.b *= sy;
     matrix_.d *= sy;
 }
 
@@ -194,8 +199,7 @@ void DisplayObject::setHeight(float height) {
     const QuadRect box = getBounds();
     const float current = box.bottom - box.top;
     if (current > 0.0f && height > 0.0f) {
-        matrix_.c *= height / current;
-        matrix_.d *= height / current;
+        scaleInParent(1.0f, height / current);
     }
 }
 

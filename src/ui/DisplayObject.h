@@ -157,6 +157,8 @@ public:
 
 protected:
     friend class Sprite;
+    // Multiplies the matrix in the parent's space: x' by sx, y' by sy (the translation stays).
+    void scaleInParent(float sx, float sy);
     Sprite* parent_ = nullptr;
     int32_t indexInParent_ = -1;
     bool visible_ = true;
