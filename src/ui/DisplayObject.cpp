@@ -249,7 +249,10 @@ bool Sprite::addChildAt(DisplayObject* child, int index) {
         return false;
     }
     if (child->parent_ == this) {
-        moveChildToIndex(child, index);
+        // It lands before the child that stands at the index now (an index past the end: last).
+        const int from = child->indexInParent_;
+        const int at = std::max(index, 0);
+        moveChildToIndex(child, at >= getNumChildren() ? getNumChildren() - 1 : (from < at ? at - 1 : at));
         return true;
     }
     for (const Sprite* p = parent_; p != nullptr; p = p->getParent()) {

@@ -185,7 +185,8 @@ public:
     // Null, the sprite itself, an ancestor of it and a child beyond kMaxChildren are refused (the last two
     // reported). False when refused.
     bool addChild(DisplayObject* child);
-    // Inserts at `index` (clamped to 0 .. count).
+    // Inserts at `index` (clamped to 0 .. count). A child of this sprite moves so that it stands before
+    // the child now at `index` (one place lower when it comes from before it; last past the end).
     bool addChildAt(DisplayObject* child, int index);
     // Removes the child when it is one of this sprite's; false otherwise.
     bool removeChild(DisplayObject* child);
