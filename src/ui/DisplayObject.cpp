@@ -298,13 +298,13 @@ DisplayObject* Sprite::removeChildAt(int index) {
         return nullptr;
     }
     DisplayObject* child = children_[static_cast<size_t>(index)];
-    if (Stage* stage = getStage()) {
+    Stage* stage = getStage();
+    detachAt(index);
+    // Out of the tree first: the release handlers of its subtree see it detached, and then no touch
+    // chain of the stage holds it or anything below it.
+    if (stage != nullptr) {
         child->cancelTouches();
         stage->cutChainsAt(child);
-    }
-    // The handlers above may have moved things: find the child again.
-    if (child->parent_ == this) {
-        detachAt(child->indexInParent_);
     }
     return child;
 }

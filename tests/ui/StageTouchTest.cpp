@@ -224,6 +224,36 @@ TEST(Stage, PositionsBecomeStageUnits) {
     stage.root().removeAllChildren();
 }
 
+TEST_F(StageTouchTest, ARemovedChildIsOutOfTheTreeWhenItsTouchesAreReleased) {
+    struct Watcher : Recorder {
+        using Recorder::Recorder;
+        void releaseTouch(int id) override {
+            Recorder::releaseTouch(id);
+            detachedAtRelease = getParent() == nullptr;
+        }
+        void clearTouchPending(int id) override {
+            Recorder::clearTouchPending(id);
+            detachedAtLeave = getParent() == nullptr;
+        }
+        bool detachedAtRelease = false;
+        bool detachedAtLeave = false;
+    };
+    Watcher held{"held", log, true};
+    held.addChild(box(shapes, 80, 80, 100, 100));
+    content.addChild(&held);
+    frame();
+    touches.touchBegan(4, 90, 90);
+    ASSERT_TRUE(held.isTouchPressed(4));
+    content.removeChild(&held);
+    EXPECT_TRUE(held.detachedAtRelease);
+    EXPECT_TRUE(held.detachedAtLeave);
+    EXPECT_FALSE(held.isTouchPressed(4));
+    EXPECT_EQ(held.getPendingTouchMask(), 0);
+    log.clear();
+    touches.touchEnded(4, 90, 90); // its chains no longer reach it
+    EXPECT_EQ(std::find(log.begin(), log.end(), "held.end"), log.end());
+}
+
 TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     struct Receiver : ITouchReceiver {
         std::vector<TouchEvent> events;
