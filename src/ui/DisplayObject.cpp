@@ -165,8 +165,7 @@ void DisplayObject::stretchToWidth(float width) {
     const QuadRect box = getBounds();
     const float current = box.right - box.left;
     if (current > 0.0f && width > 0.0f) {
-        matrix_.a *= width / current;
-        matrix_.b *= width / current;
+        scaleInParent(width / current, 1.0f);
     }
 }
 
@@ -176,9 +175,15 @@ void DisplayObject::scaleToSize(float width, float height) {
     const float h = box.bottom - box.top;
     const float sx = w > 0.0f && std::isfinite(width) ? width / w : 1.0f;
     const float sy = h > 0.0f && std::isfinite(height) ? height / h : 1.0f;
+    scaleInParent(sx, sy);
+}
+
+void DisplayObject::scaleInParent(float sx, float sy) {
+    // The parent's x row (a, c) and y row (b, d): the box measured in the parent scales by (sx, sy) about
+    // the object's origin whatever its turn.
     matrix_.a *= sx;
-    matrix_.b *= sx;
-    matrix_.c *= sy;
+    matrix_.c *= sx;
+    matrix_.b *= sy;
     matrix_.d *= sy;
 }
 
@@ -194,8 +199,7 @@ void DisplayObject::setHeight(float height) {
     const QuadRect box = getBounds();
     const float current = box.bottom - box.top;
     if (current > 0.0f && height > 0.0f) {
-        matrix_.c *= height / current;
-        matrix_.d *= height / current;
+        scaleInParent(1.0f, height / current);
     }
 }
 
@@ -245,7 +249,10 @@ bool Sprite::addChildAt(DisplayObject* child, int index) {
         return false;
     }
     if (child->parent_ == this) {
-        moveChildToIndex(child, index);
+        // It lands before the child that stands at the index now (an index past the end: last).
+        const int from = child->indexInParent_;
+        const int at = std::max(index, 0);
+        moveChildToIndex(child, at >= getNumChildren() ? getNumChildren() - 1 : (from < at ? at - 1 : at));
         return true;
     }
     for (const Sprite* p = parent_; p != nullptr; p = p->getParent()) {
@@ -291,13 +298,13 @@ DisplayObject* Sprite::removeChildAt(int index) {
         return nullptr;
     }
     DisplayObject* child = children_[static_cast<size_t>(index)];
-    if (Stage* stage = getStage()) {
+    Stage* stage = getStage();
+    detachAt(index);
+    // Out of the tree first: the release handlers of its subtree see it detached, and then no touch
+    // chain of the stage holds it or anything below it.
+    if (stage != nullptr) {
         child->cancelTouches();
         stage->cutChainsAt(child);
-    }
-    // The handlers above may have moved things: find the child again.
-    if (child->parent_ == this) {
-        detachAt(child->indexInParent_);
     }
     return child;
 }
@@ -574,18 +581,40 @@ bool Shape::drawItemList(DrawContext& context, const Matrix2x3& matrix, const Co
     return any;
 }
 
+namespace {
+bool shapePreciseTouchesOn = false;
+} // namespace
+
+void Shape::setPreciseTouches(bool on) { shapePreciseTouchesOn = on; }
+bool Shape::preciseTouches() { return shapePreciseTouchesOn; }
+
 bool Shape::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
-    Matrix2x3 inverse;
-    if (!Matrix2x3::concat(parentMatrix, matrix_).invert(inverse)) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    const float sx = stage.touchPointX();
+    const float sy = stage.touchPointY();
+    if (!stage.insideTouchArea(sx, sy)) {
         return false;
     }
-    float x = 0.0f;
-    float y = 0.0f;
-    inverse.apply(stage.touchPointX(), stage.touchPointY(), x, y);
+    if (preciseHitTest_ || shapePreciseTouchesOn) {
+        Matrix2x3 inverse;
+        if (!matrix.invert(inverse)) {
+            return false;
+        }
+        float x = 0.0f;
+        float y = 0.0f;
+        inverse.apply(sx, sy, x, y);
+        for (const ShapeItem& item : items()) {
+            const QuadRect& r = item.rect;
+            if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
+                return true;
+            }
+        }
+        return false;
+    }
     for (const ShapeItem& item : items()) {
-        const QuadRect& r = item.rect;
-        if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
-            return stage.insideTouchArea(stage.touchPointX(), stage.touchPointY());
+        const QuadRect box = transformedBox(matrix, item.rect);
+        if (box.left <= sx && sx <= box.right && box.top <= sy && sy <= box.bottom) {
+            return true;
         }
     }
     return false;

@@ -157,6 +157,8 @@ public:
 
 protected:
     friend class Sprite;
+    // Multiplies the matrix in the parent's space: x' by sx, y' by sy (the translation stays).
+    void scaleInParent(float sx, float sy);
     Sprite* parent_ = nullptr;
     int32_t indexInParent_ = -1;
     bool visible_ = true;
@@ -183,7 +185,8 @@ public:
     // Null, the sprite itself, an ancestor of it and a child beyond kMaxChildren are refused (the last two
     // reported). False when refused.
     bool addChild(DisplayObject* child);
-    // Inserts at `index` (clamped to 0 .. count).
+    // Inserts at `index` (clamped to 0 .. count). A child of this sprite moves so that it stands before
+    // the child now at `index` (one place lower when it comes from before it; last past the end).
     bool addChildAt(DisplayObject* child, int index);
     // Removes the child when it is one of this sprite's; false otherwise.
     bool removeChild(DisplayObject* child);
@@ -282,6 +285,13 @@ public:
     void clearItems();
     // Whether the items are the shape's own (not a definition's).
     bool ownsItems() const { return shared_ == nullptr; }
+    // Precise touches test the touch point against each item's own outline through the shape's matrix
+    // (and only inside the stage's touch area); otherwise a touch hits an item's box on the stage, as the
+    // renderer culls it. Either the shape's own flag or the process-wide switch (off by default) selects it.
+    void setPreciseHitTest(bool precise) { preciseHitTest_ = precise; }
+    bool getPreciseHitTest() const { return preciseHitTest_; }
+    static void setPreciseTouches(bool on);
+    static bool preciseTouches();
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
@@ -298,6 +308,7 @@ protected:
 private:
     const std::vector<ShapeItem>* shared_ = nullptr;
     std::vector<ShapeItem> own_;
+    bool preciseHitTest_ = false;
 };
 
 // A display object that switches the renderer's mask mode by its code: 0x26 begins a mask (what follows

@@ -68,6 +68,7 @@ void MovieClip::setShapesTouchable() {
             continue;
         }
         if (instance->isShape()) {
+            static_cast<Shape*>(instance)->setPreciseHitTest(true); // touches follow its outline
             Sprite::setInteractive(true); // the shape's parent, this clip, alone (not its other instances)
         } else if (instance->isMovieClip()) {
             static_cast<MovieClip*>(instance)->setShapesTouchable();

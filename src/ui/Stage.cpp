@@ -149,7 +149,7 @@ bool Stage::insideTouchArea(float x, float y) const {
     }
     const float left = -insetLeft_ / scale_;
     const float top = -insetTop_ / scale_;
-    return left <= x && x <= left + viewport_.right / scale_ && top <= y && y <= top + viewport_.bottom / scale_;
+    return left <= x && x < left + viewport_.right / scale_ && top <= y && y < top + viewport_.bottom / scale_;
 }
 
 const std::vector<Sprite*>& Stage::collectTouchTargets(float x, float y) {

@@ -109,6 +109,8 @@ public:
     std::vector<Sprite*>& touchTargets() { return targets_; }
     float touchPointX() const { return touchX_; }
     float touchPointY() const { return touchY_; }
+    // Whether a stage point lies on the screen: left and top edges included, right and bottom excluded
+    // (the pixel row and column past the screen are not on it). Without a viewport every point does.
     bool insideTouchArea(float x, float y) const;
     // A child leaves the tree: every chain loses it and everything deeper.
     void cutChainsAt(const DisplayObject* child);

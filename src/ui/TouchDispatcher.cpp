@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Time.h"
+
 namespace ql {
 
 void TouchDispatcher::init() {
@@ -74,6 +76,8 @@ void TouchDispatcher::touchBegan(int touchId, float x, float y) {
     }
     TouchEvent& slot = slots_[static_cast<size_t>(free)];
     slot = TouchEvent{touchId, x, y, x, y, x, y};
+    slot.time = hostTicks();
+    slot.previousTime = slot.time;
     const TouchEvent event = slot;
     notify([&event](ITouchReceiver* r) { r->onTouchBeganAt(event); });
 }
@@ -88,6 +92,8 @@ void TouchDispatcher::touchMoved(int touchId, float x, float y) {
     slot.previousY = slot.y;
     slot.x = x;
     slot.y = y;
+    slot.previousTime = slot.time;
+    slot.time = hostTicks();
     const TouchEvent event = slot;
     notify([&event](ITouchReceiver* r) { r->onTouchMovedAt(event); });
 }
@@ -102,6 +108,8 @@ void TouchDispatcher::touchEnded(int touchId, float x, float y) {
     event.previousY = event.y;
     event.x = x;
     event.y = y;
+    event.previousTime = event.time;
+    event.time = hostTicks();
     slots_[static_cast<size_t>(index)] = TouchEvent{};
     notify([&event](ITouchReceiver* r) { r->onTouchEndedAt(event); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // The one dispatcher of the platform's touches. It hands every touch to its receivers (the stage, which
@@ -19,6 +20,10 @@ struct TouchEvent {
     float previousY = 0.0f;
     float startX = 0.0f;
     float startY = 0.0f;
+    // Host-clock ticks (hostTicks) of this event and of the touch's event before it (the begin's own
+    // time for a begin); elapsedMilliseconds turns their difference into milliseconds.
+    int64_t time = 0;
+    int64_t previousTime = 0;
 };
 
 class ITouchReceiver {

@@ -79,9 +79,13 @@ TEST(DisplayTreeOps, ClipsReachTheirInstancesThatAreNotShown) {
     // Shapes make their parents touch targets: the outer clip and the hidden one, nothing more.
     clip->setInteractive(false);
     EXPECT_FALSE(hidden->isInteractive());
+    auto* dot = static_cast<Shape*>(hidden->getChildByName("dot"));
+    ASSERT_TRUE(dot->isShape());
+    EXPECT_FALSE(dot->getPreciseHitTest());
     clip->setShapesTouchable();
     EXPECT_TRUE(clip->isInteractive());
     EXPECT_TRUE(hidden->isInteractive());
+    EXPECT_TRUE(dot->getPreciseHitTest()); // its touches follow its outline
 }
 
 TEST(DisplayTreeOps, LayingOutTextsReachesNestedAndHiddenFields) {

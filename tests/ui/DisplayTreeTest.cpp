@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -57,6 +58,33 @@ TEST(Sprite, ChildOrderAndStoredIndicesFollowMovesAndRemovals) {
     EXPECT_EQ(parent.getNumChildren(), 2);
     expectIndices(parent);
     EXPECT_FALSE(a.addChild(&other)); // an ancestor cannot become a child
+}
+
+TEST(Sprite, AddingAChildItAlreadyHoldsPutsItBeforeTheChildAtTheIndex) {
+    // Four children a b c d; the child moves so that it lands before the one that stood at the index
+    // (an index past the end: last).
+    struct Case {
+        int child;
+        int index;
+        const char* order;
+    };
+    const Case cases[] = {{0, 2, "bacd"}, {0, 4, "bcda"}, {0, 9, "bcda"}, {3, 1, "adbc"},
+                          {1, 2, "abcd"}, {0, 1, "abcd"}, {2, -5, "cabd"}, {3, 3, "abcd"}};
+    for (const Case& k : cases) {
+        Sprite parent;
+        Sprite kids[4];
+        for (Sprite& kid : kids) {
+            parent.addChild(&kid);
+        }
+        EXPECT_TRUE(parent.addChildAt(&kids[k.child], k.index));
+        std::string order;
+        for (int i = 0; i < parent.getNumChildren(); ++i) {
+            order += static_cast<char>('a' + (static_cast<Sprite*>(parent.getChildAt(i)) - kids));
+        }
+        EXPECT_EQ(order, k.order) << k.child << " at " << k.index;
+        expectIndices(parent);
+        parent.removeAllChildren();
+    }
 }
 
 TEST(Sprite, PlaybackModeGoesDownThroughClipChildrenOnly) {

@@ -298,6 +298,33 @@ TEST(ShapeKinds, StretchingSetsTheBoxSizeInTheParent) {
     EXPECT_EQ(empty.getScaleX(), 1.0f);
     shape.stretchToWidth(0.0f);
     EXPECT_FLOAT_EQ(shape.getBounds().right - shape.getBounds().left, 60.0f);
+
+    // Turned a quarter: its 20 x 10 rectangle is 10 wide and 20 high in the parent, and each resizer
+    // sets the parent's box, not the rectangle's own sides.
+    struct Case {
+        const char* what;
+        float width, height; // wanted in the parent; a negative value leaves that axis to the resizer
+        float wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {"stretchToWidth", 40, -1, 40, 20}, {"setHeight", -1, 5, 10, 5}, {"scaleToSize", 30, 60, 30, 60}};
+    for (const Case& k : cases) {
+        Shape turned;
+        turned.setItems({item});
+        turned.setMatrix(Matrix2x3{0, 1, -1, 0, 7, 9});
+        if (k.height < 0) {
+            turned.stretchToWidth(k.width);
+        } else if (k.width < 0) {
+            turned.setHeight(k.height);
+        } else {
+            turned.scaleToSize(k.width, k.height);
+        }
+        const QuadRect b = turned.getBounds();
+        EXPECT_NEAR(b.right - b.left, k.wantWidth, 1e-4f) << k.what;
+        EXPECT_NEAR(b.bottom - b.top, k.wantHeight, 1e-4f) << k.what;
+        EXPECT_FLOAT_EQ(turned.getX(), 7.0f) << k.what;
+        EXPECT_FLOAT_EQ(turned.getY(), 9.0f) << k.what;
+    }
 }
 
 TEST(ShapeKinds, ASourceShapeKeepsItsKeyAndCountsRefreshes) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,36 @@ TEST(Stage, PositionsBecomeStageUnits) {
     stage.root().removeAllChildren();
 }
 
+TEST_F(StageTouchTest, ARemovedChildIsOutOfTheTreeWhenItsTouchesAreReleased) {
+    struct Watcher : Recorder {
+        using Recorder::Recorder;
+        void releaseTouch(int id) override {
+            Recorder::releaseTouch(id);
+            detachedAtRelease = getParent() == nullptr;
+        }
+        void clearTouchPending(int id) override {
+            Recorder::clearTouchPending(id);
+            detachedAtLeave = getParent() == nullptr;
+        }
+        bool detachedAtRelease = false;
+        bool detachedAtLeave = false;
+    };
+    Watcher held{"held", log, true};
+    held.addChild(box(shapes, 80, 80, 100, 100));
+    content.addChild(&held);
+    frame();
+    touches.touchBegan(4, 90, 90);
+    ASSERT_TRUE(held.isTouchPressed(4));
+    content.removeChild(&held);
+    EXPECT_TRUE(held.detachedAtRelease);
+    EXPECT_TRUE(held.detachedAtLeave);
+    EXPECT_FALSE(held.isTouchPressed(4));
+    EXPECT_EQ(held.getPendingTouchMask(), 0);
+    log.clear();
+    touches.touchEnded(4, 90, 90); // its chains no longer reach it
+    EXPECT_EQ(std::find(log.begin(), log.end(), "held.end"), log.end());
+}
+
 TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     struct Receiver : ITouchReceiver {
         std::vector<TouchEvent> events;
@@ -242,6 +274,13 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     EXPECT_FLOAT_EQ(r.events[1].x, 3);
     EXPECT_FLOAT_EQ(r.events[2].x, 3);
     EXPECT_FLOAT_EQ(r.events[2].startY, 2);
+    // Each event carries its host-clock time and the time of the touch's event before it.
+    EXPECT_GT(r.events[0].time, 0);
+    EXPECT_EQ(r.events[0].previousTime, r.events[0].time);
+    for (size_t i = 1; i < r.events.size(); ++i) {
+        EXPECT_EQ(r.events[i].previousTime, r.events[i - 1].time) << i;
+        EXPECT_GE(r.events[i].time, r.events[i - 1].time) << i;
+    }
     d.touchBegan(6, 0, 0);
     d.touchCancelled(6);
     d.touchCancelled(6); // no longer down
@@ -267,6 +306,65 @@ TEST(DisplayObjectTouchMask, EveryShellTouchIdPressesAndReleases) {
         sprite.onTouchEnd(e);
         EXPECT_FALSE(sprite.isTouchPressed(id)) << id;
     }
+}
+
+
+TEST_F(StageTouchTest, ShapesHitByTheirStageBoxOrPreciselyByTheirOutline) {
+    // A 20 x 20 square turned by 45 degrees about (100, 100): on the stage a diamond inside a box of
+    // half-width 14.1. (111, 111) lies in the box but outside the diamond; (108, 100) lies in both.
+    Recorder spin{"spin", log};
+    Shape* square = box(shapes, -10, -10, 10, 10);
+    const float c = std::sqrt(0.5f);
+    square->setMatrix(Matrix2x3{c, c, -c, c, 100, 100});
+    spin.addChild(square);
+    stage.root().addChild(&spin);
+    struct Case {
+        bool ownFlag;
+        bool processWide;
+        float x, y;
+        bool hits;
+    };
+    const Case cases[] = {
+        {false, false, 111, 111, true}, {false, false, 108, 100, true}, {false, false, 116, 100, false},
+        {true, false, 111, 111, false}, {true, false, 108, 100, true},  {false, true, 111, 111, false},
+        {false, true, 108, 100, true},
+    };
+    int id = 0;
+    for (const Case& k : cases) {
+        square->setPreciseHitTest(k.ownFlag);
+        Shape::setPreciseTouches(k.processWide);
+        frame();
+        touches.touchBegan(id, k.x, k.y);
+        const bool hit = std::find(log.begin(), log.end(), "spin.begin") != log.end();
+        EXPECT_EQ(hit, k.hits) << k.ownFlag << k.processWide << " at " << k.x << "," << k.y;
+        touches.touchEnded(id, k.x, k.y);
+        id = (id + 1) % 8;
+    }
+    Shape::setPreciseTouches(false);
+    stage.root().removeChild(&spin);
+}
+
+
+TEST_F(StageTouchTest, TheScreenTakesTouchesOnItsLeftAndTopEdgesButNotOnItsRightAndBottomOnes) {
+    // A hit rectangle reaching past the 128 x 128 screen on every side.
+    Recorder pad{"pad", log};
+    pad.setHitRect({-50, -50, 200, 200});
+    stage.root().addChild(&pad);
+    frame();
+    struct Case {
+        float x, y;
+        bool hits;
+    };
+    const Case cases[] = {{0, 0, true},   {127.5f, 127.5f, true}, {128, 64, false},
+                          {64, 128, false}, {-0.5f, 64, false},   {64, -0.5f, false}};
+    for (const Case& k : cases) {
+        touches.touchBegan(3, k.x, k.y);
+        const bool hit = std::find(log.begin(), log.end(), "pad.begin") != log.end();
+        EXPECT_EQ(hit, k.hits) << k.x << "," << k.y;
+        touches.touchEnded(3, k.x, k.y);
+        log.clear();
+    }
+    stage.root().removeChild(&pad);
 }
 
 } // namespace
