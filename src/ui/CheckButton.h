@@ -46,8 +46,10 @@ public:
     bool captureLabelScale();
     float labelScaleX() const { return labelScaleX_; }
     float labelScaleY() const { return labelScaleY_; }
-    void setup(std::unique_ptr<DisplayObject> target) {
-        Button::setup(std::move(target));
+    void setup(std::unique_ptr<DisplayObject> target) { setupOnChild(std::move(target), false); }
+    // The button setup, then the flag shown.
+    void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) override {
+        Button::setupOnChild(std::move(child), loadFrameClip);
         applyChecked();
     }
 
@@ -129,7 +131,8 @@ public:
     // The player's setting that toggles show: true, false, or nothing when it cannot be read (installed
     // by the layer that holds the player's home; none installed reads nothing).
     using SettingReader = std::function<std::optional<bool>()>;
-    static void setSettingReader(SettingReader reader);
+    // Installs the reader; returns the one it replaces.
+    static SettingReader setSettingReader(SettingReader reader);
     // State 2 when the setting is true, else (false or unreadable) state 1.
     void setStateFromSetting();
     int getCurrentState() const { return currentState_; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
@@ -116,6 +118,55 @@ TEST(TabGroup, ALoneCheckButtonFlips) {
     EXPECT_TRUE(button.isChecked());
     button.setChecked(true); // unchanged: nothing
     EXPECT_EQ(button.group(), nullptr);
+}
+
+TEST(TabGroup, ACheckButtonSetUpOnAChildShowsItsFlag) {
+    auto file = tabsFile();
+    auto clip = file->instantiateExport("tabs");
+    for (bool checked : {true, false}) {
+        SCOPED_TRACE(checked);
+        auto button = std::make_unique<CheckButton>();
+        button->setChecked(checked);
+        std::unique_ptr<DisplayObject> tab = clip->removeChildInstance(clip->getChildByName(checked ? "tab_a" : "tab_b"));
+        ASSERT_NE(tab, nullptr);
+        Button& plain = *button; // set up as any button is
+        plain.setupOnChild(std::move(tab), false);
+        ASSERT_NE(button->getOwnerClip(), nullptr);
+        EXPECT_EQ(button->getOwnerClip()->getCurrentFrame(), checked ? 1 : 0);
+    }
+}
+
+TEST(TabGroup, EveryClickOfACallbackCheckButtonPlaysTheButtonSound) {
+    auto file = tabsFile();
+    Screen screen;
+    TabsWidget widget;
+    widget.setClip(file->instantiateExport("tabs"));
+    TabGroup group;
+    CallbackCheckButton* a = widget.createTabButton("tab_a", group);
+    CallbackCheckButton* b = widget.createTabButton("tab_b", group);
+    CallbackCheckButton* c = widget.createTabButton("tab_c", group);
+    ASSERT_TRUE(a && b && c);
+    std::vector<String> sounds;
+    GameButton::setSoundHook([&](const String& sound) { sounds.push_back(sound); });
+    setGameButtonSound(String("tap"));
+    c->setLocked(true, String());
+    screen.stage.root().addChild(&widget);
+    screen.frame();
+    struct Tap {
+        float x;
+        int selected; // the selection after the tap
+    };
+    int taps = 0;
+    for (const Tap& tap : {Tap{70, 1}, Tap{70, 1}, Tap{120, 1}}) { // b, b again, locked c
+        screen.tap(tap.x, 20);
+        ++taps;
+        EXPECT_EQ(group.getSelectedIndex(), tap.selected);
+        ASSERT_EQ(sounds.size(), static_cast<size_t>(taps));
+        EXPECT_EQ(sounds.back(), String("tap"));
+    }
+    setGameButtonSound(String());
+    GameButton::setSoundHook(nullptr);
+    screen.stage.root().removeAllChildren();
 }
 
 TEST(ToggleWidget, ClickingReturnsToThePlainLookWhichFadesIn) {
