@@ -474,24 +474,27 @@ void GameButton::setLabel(const String& text, bool shrink) {
     }
 }
 
-bool GameButton::captureLabelScale() {
-    MovieClip* owner = getOwnerClip();
-    if (owner == nullptr) {
+bool findButtonLabelScale(MovieClip* clip, float& scaleX, float& scaleY) {
+    if (clip == nullptr) {
         return false;
     }
-    for (int i = 0; i < owner->getNumChildren(); ++i) {
-        DisplayObject* child = owner->getChildAt(i);
+    for (int i = 0; i < clip->getNumChildren(); ++i) {
+        DisplayObject* child = clip->getChildAt(i);
         if (child == nullptr || !child->isTextField()) {
             continue;
         }
         const String name = instanceNameOf(*child);
-        if (name.equalsIgnoreCase(kLabelName) || name.startsWith(kLabelNameAlt)) {
-            labelScaleX = child->getScaleX();
-            labelScaleY = child->getScaleY();
+        if (name.equalsIgnoreCase(GameButton::kLabelName) || name.startsWith(GameButton::kLabelNameAlt)) {
+            scaleX = child->getScaleX();
+            scaleY = child->getScaleY();
             return true;
         }
     }
     return false;
+}
+
+bool GameButton::captureLabelScale() {
+    return findButtonLabelScale(getOwnerClip(), labelScaleX, labelScaleY);
 }
 
 void GameButton::setIdleLoop(bool on) {

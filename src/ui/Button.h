@@ -261,6 +261,9 @@ private:
 // The sound every new game button plays on a click (empty until the game sets it: silence).
 const String& getGameButtonSound();
 void setGameButtonSound(const String& sound);
+// The x and y scale of the first text field child of `clip` named as a button label ("label", or a name
+// starting with "title"); false (the scales untouched) when there is none or no clip.
+bool findButtonLabelScale(MovieClip* clip, float& scaleX, float& scaleY);
 // Plays a button's click sound through the game button's sound hook (nothing for an empty name or
 // without a hook).
 void playButtonSound(const String& sound);

@@ -1,7 +1,6 @@
 #include "ui/CheckButton.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "core/Log.h"
@@ -41,19 +40,7 @@ void CheckButton::applyCheckedAndLabelScale() {
 }
 
 bool CheckButton::captureLabelScale() {
-    MovieClip* owner = getOwnerClip();
-    if (owner == nullptr) {
-        return false;
-    }
-    for (const char* name : {"label", "title"}) {
-        if (TextField* field = owner->findTextField(name)) {
-            const Matrix2x3& m = field->getMatrix();
-            labelScaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
-            labelScaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
-            return true;
-        }
-    }
-    return false;
+    return findButtonLabelScale(getOwnerClip(), labelScaleX_, labelScaleY_);
 }
 
 void CheckButton::notifyListener() {

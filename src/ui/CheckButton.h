@@ -40,8 +40,8 @@ public:
     virtual void applyChecked();
     // Row items: the flag, then the label's scale captured (captureLabelScale).
     void applyCheckedAndLabelScale();
-    // The x and y scale of the first label field (instance "label" or "title") of the target clip; the pair
-    // stays at kNoLabelScale until one is found.
+    // The x and y scale of the target clip's label field (findButtonLabelScale); the pair stays at
+    // kNoLabelScale until one is found.
     static constexpr float kNoLabelScale = -1000000000.0f;
     bool captureLabelScale();
     float labelScaleX() const { return labelScaleX_; }

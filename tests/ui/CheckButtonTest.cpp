@@ -38,6 +38,14 @@ std::shared_ptr<ClipFile> tabsFile() {
     w.addTimeline(32, {{31, "toggle"}});
     w.addTimeline(20, {{11, "tab_a"}, {12, "tab_b"}, {13, "tab_c"}, {32, "marker"}});
     w.addExport("tabs", 20);
+    // A lone tab with a label field.
+    w.addTextField(4, String("Tab"));
+    std::vector<ClipFileFrame> labelled(2);
+    labelled[0] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "unchecked"};
+    labelled[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "checked"};
+    w.addTimelineFrames(14, {{1, "face"}, {4, "label"}}, labelled);
+    w.addTimeline(40, {{14, "tab_l"}, {11, "tab_a"}});
+    w.addExport("labelled_tab", 40);
     const auto bytes = w.write();
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("tabs.qc"));
 }
@@ -133,6 +141,24 @@ TEST(TabGroup, ACheckButtonSetUpOnAChildShowsItsFlag) {
         plain.setupOnChild(std::move(tab), false);
         ASSERT_NE(button->getOwnerClip(), nullptr);
         EXPECT_EQ(button->getOwnerClip()->getCurrentFrame(), checked ? 1 : 0);
+    }
+}
+
+TEST(TabGroup, ATabMadeOnAChildCapturesItsLabelScale) {
+    auto file = tabsFile();
+    TabsWidget widget;
+    widget.setClip(file->instantiateExport("labelled_tab"));
+    TabGroup group;
+    struct Case {
+        const char* child;
+        float scale; // kNoLabelScale: no label field
+    };
+    for (const Case& c : {Case{"tab_l", 1.0f}, Case{"tab_a", CheckButton::kNoLabelScale}}) {
+        SCOPED_TRACE(c.child);
+        CallbackCheckButton* tab = widget.createTabButton(c.child, group);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FLOAT_EQ(tab->labelScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(tab->labelScaleY(), c.scale);
     }
 }
 
