@@ -74,7 +74,9 @@
 #include "render/device/gl/GlContext.h"
 #include "files/StandardDirectories.h"
 #include "render/graph/FrameGraph.h"
+#include "ui/CheckButton.h"
 #include "ui/ConnectionPopup.h"
+#include "home/HomeModel.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
@@ -271,6 +273,8 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRevealPopupKind();
     installClipCueSounds();
     installGameButtonFeedback();
+    // Toggles that show the player's home setting read it from the running home mode's model.
+    ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();

@@ -420,6 +420,10 @@ bool isModelValue37Zero() {
     return gCurrentHomeModel == nullptr || gCurrentHomeModel->getIntValue(37, 0) == 0;
 }
 
+bool isHomeFlag17Set() {
+    return gCurrentHomeModel != nullptr && gCurrentHomeModel->getIntValue(17, 0) == 1;
+}
+
 void setCurrentHomeModel(HomeModel* model) {
     gCurrentHomeModel = model;
 }

@@ -226,6 +226,9 @@ void setCurrentHomeModel(HomeModel* model);
 
 // The current model's int value 37 (0 without an entry or without a current model) is 0.
 bool isModelValue37Zero();
+// The player's home setting that toggles show: the current model's int value 17 (0 without an entry) is 1;
+// false without a current model.
+bool isHomeFlag17Set();
 
 // The current model's first profile entry with the id; null when there is none or no current model.
 ProfileEntry* findProfileEntryById(int32_t id);

@@ -8,6 +8,7 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/ScreenTextHelpers.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -90,6 +91,7 @@ ActionCardButton::ActionCardButton(bool actionsEnabled) {
                 if (MovieClip* face = strip2Button_->getOwnerClip()) {
                     if (TextField* label = face->findTextField(kStrip2LabelField)) {
                         label->setText(localizedOrKey(String(kStrip2LabelKey)));
+                        label->setAutoFit(false); // the fitting below then holds
                         label->fitToBoxHeight(true);
                         label->refit(false, false);
                     }
@@ -162,18 +164,7 @@ void ActionCardButton::resetFields() {
 }
 
 bool ActionCardButton::setStripText(bool show, const String& key) {
-    if (!show) {
-        return false;
-    }
-    MovieClip* card = cardClip();
-    MovieClip* strip = card != nullptr ? card->findMovieClip(kTextChild) : nullptr;
-    TextField* field = strip != nullptr ? strip->findTextField(kTextField) : nullptr;
-    if (field == nullptr) {
-        return false;
-    }
-    field->setMarkup(true);
-    field->setText(localizedOrKey(key).replace(String(kTextToken), String()));
-    return true;
+    return setTextWithoutToken(cardClip(), show, key);
 }
 
 void ActionCardButton::onButtonPressed(Button& button) {

@@ -17,7 +17,7 @@ constexpr const char kLabelField[] = "label";
 
 } // namespace
 
-Button::Button() {
+Button::Button() : clipFile_(defaultClipFile()), clipExport_(defaultClipExport()) {
     interactive_ = true;
 }
 
@@ -74,13 +74,13 @@ void Button::setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip) {
     if (owner_->isSprite()) {
         static_cast<Sprite*>(owner_)->setInteractive(true);
     }
-    if (loadFrameClip && !defaultFile().isEmpty()) {
-        if (isClipFileRegistered(defaultFile())) {
-            takeClip(createExportedClip(defaultFile(), defaultExport()));
+    if (loadFrameClip && !clipFile_.isEmpty()) {
+        if (isClipFileRegistered(clipFile_)) {
+            takeClip(createExportedClip(clipFile_, clipExport_));
             return;
         }
         debugLog(String::format("button frame clip file \"%s\" is not loaded: the button shows its own clip",
-                                defaultFile().c_str()));
+                                clipFile_.c_str()));
     }
     addChild(owner_);
     reapplyState();
@@ -91,7 +91,7 @@ void Button::takeClip(std::unique_ptr<MovieClip> frame) {
     if (placeholder == nullptr || !frame->isInstance(placeholder)) {
         if (frame != nullptr) {
             reportError(String::format("button frame clip \"%s\" has no place for the button's clip",
-                                       defaultExport().c_str()));
+                                       clipExport_.c_str()));
         }
         addChild(owner_); // shown on its own
         reapplyState();
@@ -319,6 +319,9 @@ std::function<void(const String&)>& messageHook() {
 }
 
 constexpr float kPulseSpeed = 7.0f;
+// A disabled game button shows its disabled frames only: it marks itself with the caller's bit, not the
+// grey look of a plain button.
+constexpr uint32_t kGameButtonDisabledBits = RenderFlag::kFlag16;
 constexpr float kPulseDelay = 0.3f;
 
 } // namespace
@@ -340,10 +343,17 @@ void setGameButtonSound(const String& sound) {
     gameButtonSound() = sound;
 }
 
+void playButtonSound(const String& sound) {
+    if (!sound.isEmpty() && soundHook()) {
+        soundHook()(sound);
+    }
+}
+
 GameButton::GameButton() {
     reset();
     walkMark = -2; // the text-scaling walk recognises buttons by this mark
     clickSound = getGameButtonSound();
+    setDisabledFlagBits(kGameButtonDisabledBits);
 }
 
 GameButton::~GameButton() {
@@ -464,24 +474,27 @@ void GameButton::setLabel(const String& text, bool shrink) {
     }
 }
 
-bool GameButton::captureLabelScale() {
-    MovieClip* owner = getOwnerClip();
-    if (owner == nullptr) {
+bool findButtonLabelScale(MovieClip* clip, float& scaleX, float& scaleY) {
+    if (clip == nullptr) {
         return false;
     }
-    for (int i = 0; i < owner->getNumChildren(); ++i) {
-        DisplayObject* child = owner->getChildAt(i);
+    for (int i = 0; i < clip->getNumChildren(); ++i) {
+        DisplayObject* child = clip->getChildAt(i);
         if (child == nullptr || !child->isTextField()) {
             continue;
         }
         const String name = instanceNameOf(*child);
-        if (name.equalsIgnoreCase(kLabelName) || name.startsWith(kLabelNameAlt)) {
-            labelScaleX = child->getScaleX();
-            labelScaleY = child->getScaleY();
+        if (name.equalsIgnoreCase(GameButton::kLabelName) || name.startsWith(GameButton::kLabelNameAlt)) {
+            scaleX = child->getScaleX();
+            scaleY = child->getScaleY();
             return true;
         }
     }
     return false;
+}
+
+bool GameButton::captureLabelScale() {
+    return findButtonLabelScale(getOwnerClip(), labelScaleX, labelScaleY);
 }
 
 void GameButton::setIdleLoop(bool on) {
@@ -576,9 +589,7 @@ void GameButton::markTouchPending(int touchId) {
 }
 
 void GameButton::notifyListener() {
-    if (!clickSound.isEmpty() && soundHook()) {
-        soundHook()(clickSound);
-    }
+    playButtonSound(clickSound);
     if (locked) {
         if (!lockedMessage.isEmpty() && messageHook()) {
             messageHook()(lockedMessage);

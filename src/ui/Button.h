@@ -48,9 +48,10 @@ public:
     // frame clip set (setDefaultClip) whose file is loaded, the target is wrapped in that frame clip: the
     // frame takes the target's matrix, the target takes the place of the frame's first child, and the
     // frame plays the state animations. A frame clip file that is not loaded is noted and the target shows
-    // on its own.
+    // on its own. The frame clip is the process-wide one as it was when the button was constructed.
     void setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip = false);
-    void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) {
+    // Setup on the child the button was created on (check buttons then show their flag).
+    virtual void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) {
         setup(std::move(child), loadFrameClip);
     }
     DisplayObject* target() const { return owner_; }
@@ -65,6 +66,9 @@ public:
     static void setDefaultClip(const String& file, const String& exportName);
     static const String& defaultClipFile();
     static const String& defaultClipExport();
+    // The frame clip this button loads on setup (the process-wide one copied at construction).
+    const String& getClipFile() const { return clipFile_; }
+    const String& getClipExport() const { return clipExport_; }
     // Flag bits the button sets on itself while disabled (the dimmed look by default).
     void setDisabledFlagBits(uint32_t bits);
     uint32_t getDisabledFlagBits() const { return disabledFlagBits_; }
@@ -123,6 +127,8 @@ private:
     IButtonListener* listener_ = nullptr;
     String name_;
     String caption_;
+    String clipFile_;
+    String clipExport_;
     int32_t state_ = kNormal;
     int touchId_ = -1;
     uint32_t disabledFlagBits_ = RenderFlag::kDisabled;
@@ -255,6 +261,12 @@ private:
 // The sound every new game button plays on a click (empty until the game sets it: silence).
 const String& getGameButtonSound();
 void setGameButtonSound(const String& sound);
+// The x and y scale of the first text field child of `clip` named as a button label ("label", or a name
+// starting with "title"); false (the scales untouched) when there is none or no clip.
+bool findButtonLabelScale(MovieClip* clip, float& scaleX, float& scaleY);
+// Plays a button's click sound through the game button's sound hook (nothing for an empty name or
+// without a hook).
+void playButtonSound(const String& sound);
 
 } // namespace ql
 

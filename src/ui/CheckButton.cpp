@@ -1,7 +1,7 @@
 #include "ui/CheckButton.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "core/Log.h"
 #include "ui/PopupManager.h"
@@ -40,19 +40,7 @@ void CheckButton::applyCheckedAndLabelScale() {
 }
 
 bool CheckButton::captureLabelScale() {
-    MovieClip* owner = getOwnerClip();
-    if (owner == nullptr) {
-        return false;
-    }
-    for (const char* name : {"label", "title"}) {
-        if (TextField* field = owner->findTextField(name)) {
-            const Matrix2x3& m = field->getMatrix();
-            labelScaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
-            labelScaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
-            return true;
-        }
-    }
-    return false;
+    return findButtonLabelScale(getOwnerClip(), labelScaleX_, labelScaleY_);
 }
 
 void CheckButton::notifyListener() {
@@ -73,7 +61,7 @@ void TabGroup::addButton(CheckButton* button) {
 
 void TabGroup::selectButton(CheckButton* button) {
     int index = -1;
-    for (size_t i = 0; i < buttons_.size(); ++i) {
+    for (size_t i = buttons_.size(); i-- > 0;) { // the last first
         const bool chosen = buttons_[i] == button;
         buttons_[i]->setChecked(chosen);
         if (chosen) {
@@ -129,6 +117,7 @@ void CallbackCheckButton::applyChecked() {
 }
 
 void CallbackCheckButton::notifyListener() {
+    playButtonSound(getGameButtonSound());
     if (locked_) {
         if (!lockedMessage_.isEmpty()) {
             if (PopupManager* popups = PopupManager::findInstance()) {
@@ -167,14 +156,15 @@ ToggleWidget* ToggleWidget::createOnChild(MovieClip& clip, const String& name, I
     shown->setMatrix(Matrix2x3());
     shown->setColorTransform(ColorTransform());
     toggle->setName(name);
-    toggle->setup(std::move(shown));
+    toggle->setup(std::move(shown), true);
+    toggle->captureLabelScale();
     toggle->setListener(listener);
     toggle->setState(1);
     return toggle;
 }
 
 void ToggleWidget::setState(int state) {
-    MovieClip* owner = clip();
+    MovieClip* owner = getOwnerClip(); // the inner clip is the wrapped child's, also inside a frame clip
     if (owner == nullptr) {
         requestedState_ = currentState_;
         return;
@@ -204,8 +194,8 @@ ToggleWidget::SettingReader& settingReader() {
 
 } // namespace
 
-void ToggleWidget::setSettingReader(SettingReader reader) {
-    settingReader() = std::move(reader);
+ToggleWidget::SettingReader ToggleWidget::setSettingReader(SettingReader reader) {
+    return std::exchange(settingReader(), std::move(reader));
 }
 
 void ToggleWidget::setStateFromSetting() {
@@ -222,7 +212,7 @@ void ToggleWidget::update(float dt) {
         return;
     }
     fade_ = std::min(fade_ + std::max(dt, 0.0f), 1.0f);
-    MovieClip* owner = clip();
+    MovieClip* owner = getOwnerClip();
     MovieClip* inner = owner != nullptr ? owner->findMovieClip(toggle_widget::kInnerClip) : nullptr;
     if (inner == nullptr) {
         return;

@@ -40,14 +40,16 @@ public:
     virtual void applyChecked();
     // Row items: the flag, then the label's scale captured (captureLabelScale).
     void applyCheckedAndLabelScale();
-    // The x and y scale of the first label field (instance "label" or "title") of the target clip; the pair
-    // stays at kNoLabelScale until one is found.
+    // The x and y scale of the target clip's label field (findButtonLabelScale); the pair stays at
+    // kNoLabelScale until one is found.
     static constexpr float kNoLabelScale = -1000000000.0f;
     bool captureLabelScale();
     float labelScaleX() const { return labelScaleX_; }
     float labelScaleY() const { return labelScaleY_; }
-    void setup(std::unique_ptr<DisplayObject> target) {
-        Button::setup(std::move(target));
+    void setup(std::unique_ptr<DisplayObject> target) { setupOnChild(std::move(target), false); }
+    // The button setup, then the flag shown.
+    void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) override {
+        Button::setupOnChild(std::move(child), loadFrameClip);
         applyChecked();
     }
 
@@ -129,7 +131,8 @@ public:
     // The player's setting that toggles show: true, false, or nothing when it cannot be read (installed
     // by the layer that holds the player's home; none installed reads nothing).
     using SettingReader = std::function<std::optional<bool>()>;
-    static void setSettingReader(SettingReader reader);
+    // Installs the reader; returns the one it replaces.
+    static SettingReader setSettingReader(SettingReader reader);
     // State 2 when the setting is true, else (false or unreadable) state 1.
     void setStateFromSetting();
     int getCurrentState() const { return currentState_; }

@@ -336,7 +336,7 @@ CallbackCheckButton* ScalableWidget::createTabButton(const char* name, TabGroup&
     }
     auto* tab = static_cast<CallbackCheckButton*>(button);
     tab->setOnClick(std::move(onClick));
-    tab->applyChecked(); // the clip shows the unchecked look from the start
+    tab->applyCheckedAndLabelScale(); // the unchecked look from the start; the label's scale captured
     return tab;
 }
 

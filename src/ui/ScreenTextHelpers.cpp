@@ -150,10 +150,14 @@ bool setFieldText(ClipWidget& widget, const char* name, const String& text, bool
 }
 
 bool setTextWithoutToken(ClipWidget& widget, bool show, const String& key) {
+    return setTextWithoutToken(widget.getClip(), show, key);
+}
+
+bool setTextWithoutToken(MovieClip* clip, bool show, const String& key) {
     if (!show) {
         return false;
     }
-    MovieClip* strip = widget.getClip() != nullptr ? widget.getClip()->findMovieClip(screen_text::kStripClip) : nullptr;
+    MovieClip* strip = clip != nullptr ? clip->findMovieClip(screen_text::kStripClip) : nullptr;
     TextField* field = strip != nullptr ? strip->findTextField(screen_text::kStripField) : nullptr;
     if (field == nullptr) {
         return false;

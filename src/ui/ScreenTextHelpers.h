@@ -62,5 +62,7 @@ bool setFieldText(ClipWidget& widget, const char* name, const String& text, bool
 // With `show`: the strip field of the widget's strip clip gets markup on and the localized key with every
 // kStripToken removed. False when not shown or the field is missing.
 bool setTextWithoutToken(ClipWidget& widget, bool show, const String& key);
+// The same on the strip clip of `clip` (a card's face).
+bool setTextWithoutToken(MovieClip* clip, bool show, const String& key);
 
 } // namespace ql

@@ -170,6 +170,12 @@ std::optional<bool>* shelfSetting() {
     return &value;
 }
 
+// The reader installed before the first open shelf put its own; back when the last one closes.
+ToggleWidget::SettingReader& readerBeforeShelves() {
+    static ToggleWidget::SettingReader reader;
+    return reader;
+}
+
 int& liveShelves() {
     static int count = 0;
     return count;
@@ -217,7 +223,10 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     }
     // The toggle shows the player's "new offers" setting, which the shelf keeps.
     *shelfSetting() = notify_;
-    ToggleWidget::setSettingReader([] { return *shelfSetting(); });
+    ToggleWidget::SettingReader before = ToggleWidget::setSettingReader([] { return *shelfSetting(); });
+    if (liveShelves() == 1) {
+        readerBeforeShelves() = std::move(before);
+    }
     toggle_ = createToggleOnChild(*this, String("notify"));
     if (toggle_ != nullptr) {
         toggle_->setStateFromSetting();
@@ -250,7 +259,10 @@ ShopShelfPopup::~ShopShelfPopup() {
         setPlayerWallet(previousWallet_);
     }
     if (--liveShelves() == 0) {
-        ToggleWidget::setSettingReader(nullptr); // a shelf made and refused while another is open keeps it
+        // A shelf made and refused while another is open keeps the shelves' reader; the last one gives
+        // the reader of before back.
+        ToggleWidget::setSettingReader(std::move(readerBeforeShelves()));
+        readerBeforeShelves() = nullptr;
     }
     if (bubble_ != nullptr) {
         bubble_->content().removeAllChildren();

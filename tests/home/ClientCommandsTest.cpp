@@ -1407,6 +1407,23 @@ TEST_F(ClientCommandsTest, TheContextKnowsItsLogicAndTheModelValue37) {
     setCurrentHomeModel(nullptr);
 }
 
+TEST_F(ClientCommandsTest, TheHomeSettingOfTogglesIsTheModelValue17BeingOne) {
+    EXPECT_FALSE(isHomeFlag17Set()) << "no current model";
+    setCurrentHomeModel(&model());
+    EXPECT_FALSE(isHomeFlag17Set()) << "no entry: 0";
+    struct Case {
+        int32_t value;
+        bool set;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{-1, false}}) {
+        model().configValues.clear();
+        model().configValues.push_back({17, c.value});
+        EXPECT_EQ(isHomeFlag17Set(), c.set) << c.value;
+    }
+    model().configValues.clear();
+    setCurrentHomeModel(nullptr);
+}
+
 TEST_F(ClientCommandsTest, RewardGridLayout) {
     // Mode 1: cells of 40 x 30 grow to 50 x 40; six columns from x = 300 - 25 x 5 = 175.
     const std::vector<RewardGridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
@@ -36,6 +38,14 @@ std::shared_ptr<ClipFile> tabsFile() {
     w.addTimeline(32, {{31, "toggle"}});
     w.addTimeline(20, {{11, "tab_a"}, {12, "tab_b"}, {13, "tab_c"}, {32, "marker"}});
     w.addExport("tabs", 20);
+    // A lone tab with a label field.
+    w.addTextField(4, String("Tab"));
+    std::vector<ClipFileFrame> labelled(2);
+    labelled[0] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "unchecked"};
+    labelled[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "checked"};
+    w.addTimelineFrames(14, {{1, "face"}, {4, "label"}}, labelled);
+    w.addTimeline(40, {{14, "tab_l"}, {11, "tab_a"}});
+    w.addExport("labelled_tab", 40);
     const auto bytes = w.write();
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("tabs.qc"));
 }
@@ -116,6 +126,73 @@ TEST(TabGroup, ALoneCheckButtonFlips) {
     EXPECT_TRUE(button.isChecked());
     button.setChecked(true); // unchanged: nothing
     EXPECT_EQ(button.group(), nullptr);
+}
+
+TEST(TabGroup, ACheckButtonSetUpOnAChildShowsItsFlag) {
+    auto file = tabsFile();
+    auto clip = file->instantiateExport("tabs");
+    for (bool checked : {true, false}) {
+        SCOPED_TRACE(checked);
+        auto button = std::make_unique<CheckButton>();
+        button->setChecked(checked);
+        std::unique_ptr<DisplayObject> tab = clip->removeChildInstance(clip->getChildByName(checked ? "tab_a" : "tab_b"));
+        ASSERT_NE(tab, nullptr);
+        Button& plain = *button; // set up as any button is
+        plain.setupOnChild(std::move(tab), false);
+        ASSERT_NE(button->getOwnerClip(), nullptr);
+        EXPECT_EQ(button->getOwnerClip()->getCurrentFrame(), checked ? 1 : 0);
+    }
+}
+
+TEST(TabGroup, ATabMadeOnAChildCapturesItsLabelScale) {
+    auto file = tabsFile();
+    TabsWidget widget;
+    widget.setClip(file->instantiateExport("labelled_tab"));
+    TabGroup group;
+    struct Case {
+        const char* child;
+        float scale; // kNoLabelScale: no label field
+    };
+    for (const Case& c : {Case{"tab_l", 1.0f}, Case{"tab_a", CheckButton::kNoLabelScale}}) {
+        SCOPED_TRACE(c.child);
+        CallbackCheckButton* tab = widget.createTabButton(c.child, group);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FLOAT_EQ(tab->labelScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(tab->labelScaleY(), c.scale);
+    }
+}
+
+TEST(TabGroup, EveryClickOfACallbackCheckButtonPlaysTheButtonSound) {
+    auto file = tabsFile();
+    Screen screen;
+    TabsWidget widget;
+    widget.setClip(file->instantiateExport("tabs"));
+    TabGroup group;
+    CallbackCheckButton* a = widget.createTabButton("tab_a", group);
+    CallbackCheckButton* b = widget.createTabButton("tab_b", group);
+    CallbackCheckButton* c = widget.createTabButton("tab_c", group);
+    ASSERT_TRUE(a && b && c);
+    std::vector<String> sounds;
+    GameButton::setSoundHook([&](const String& sound) { sounds.push_back(sound); });
+    setGameButtonSound(String("tap"));
+    c->setLocked(true, String());
+    screen.stage.root().addChild(&widget);
+    screen.frame();
+    struct Tap {
+        float x;
+        int selected; // the selection after the tap
+    };
+    int taps = 0;
+    for (const Tap& tap : {Tap{70, 1}, Tap{70, 1}, Tap{120, 1}}) { // b, b again, locked c
+        screen.tap(tap.x, 20);
+        ++taps;
+        EXPECT_EQ(group.getSelectedIndex(), tap.selected);
+        ASSERT_EQ(sounds.size(), static_cast<size_t>(taps));
+        EXPECT_EQ(sounds.back(), String("tap"));
+    }
+    setGameButtonSound(String());
+    GameButton::setSoundHook(nullptr);
+    screen.stage.root().removeAllChildren();
 }
 
 TEST(ToggleWidget, ClickingReturnsToThePlainLookWhichFadesIn) {

@@ -437,6 +437,7 @@ TEST_F(ClipFileTest, ScriptWritesWhatTheWriterWrites) {
 } // namespace ql::test
 
 #include "ui/Button.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipWidget.h"
 #include "ui/TextField.h"
 
@@ -462,6 +463,15 @@ ClipFileWriter frameWriter() {
     w.addExport("button_frame", 20);
     w.addExport("icon", 21);
     w.addExport("panel", 22);
+    // A marker whose inner "toggle" clip has the three looks of a toggle, in a holder.
+    std::vector<ClipFileFrame> looks(3);
+    looks[0] = {{{0, 0xFFFF, 0xFFFF}}, "plain"};
+    looks[1] = {{{0, 0xFFFF, 0xFFFF}}, "marked"};
+    looks[2] = {{{0, 0xFFFF, 0xFFFF}}, "marked_alt"};
+    w.addTimelineFrames(23, {{3, "plain"}}, looks);
+    w.addTimeline(24, {{23, "toggle"}, {4, "label"}});
+    w.addTimeline(25, {{24, "marker"}});
+    w.addExport("toggle_holder", 25);
     return w;
 }
 
@@ -528,6 +538,53 @@ TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoade
     EXPECT_FLOAT_EQ(button->getAlpha(), 1.0f); // not dimmed twice
     EXPECT_TRUE(widget.buttons().empty());
     EXPECT_EQ(widget.createButtonOnClip(panel.get(), String("missing")), nullptr);
+}
+
+TEST_F(ClipFileTest, AButtonLoadsTheFrameClipThatWasSetWhenItWasMade) {
+    load({{"frames.qc", frameWriter()}});
+    ClipFile* file = findClipFile("frames.qc");
+    ASSERT_NE(file, nullptr);
+    const String frames("frames.qc");
+    struct Row {
+        const char* name;
+        bool game;           // a game button, else a plain one
+        bool setBeforeMade;  // the frame clip set before construction (and cleared before setup)
+        bool framed;
+        uint32_t disabledBits;
+    };
+    for (const Row& row : {Row{"plain, set then cleared", false, true, true, RenderFlag::kDisabled},
+                           Row{"plain, set after it was made", false, false, false, RenderFlag::kDisabled},
+                           Row{"game, set then cleared", true, true, true, RenderFlag::kFlag16}}) {
+        SCOPED_TRACE(row.name);
+        Button::setDefaultClip(row.setBeforeMade ? frames : String(), String("button_frame"));
+        std::unique_ptr<Button> button = row.game ? std::make_unique<GameButton>() : std::make_unique<Button>();
+        Button::setDefaultClip(row.setBeforeMade ? String() : frames, String("button_frame"));
+        std::unique_ptr<MovieClip> icon = file->instantiateExport("icon");
+        MovieClip* own = icon.get();
+        button->setupOnChild(std::move(icon), true);
+        EXPECT_EQ(button->getDisplayClip() != own, row.framed);
+        EXPECT_EQ(button->getDisabledFlagBits(), row.disabledBits);
+        button->setEnabled(false);
+        EXPECT_EQ(button->getFlags() & (RenderFlag::kDisabled | RenderFlag::kFlag16), row.disabledBits);
+        button->setEnabled(true);
+        EXPECT_EQ(button->getFlags() & (RenderFlag::kDisabled | RenderFlag::kFlag16), 0u);
+    }
+
+    // A toggle made on a child inside the frame clip shows its looks on the child's inner clip.
+    Button::setDefaultClip(frames, String("button_frame"));
+    std::unique_ptr<MovieClip> holder = file->instantiateExport("toggle_holder");
+    ToggleWidget* toggle = ToggleWidget::createOnChild(*holder, String("marker"), nullptr);
+    Button::setDefaultClip(String(), String());
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(toggle->getOwnerClip(), nullptr);
+    EXPECT_NE(toggle->getDisplayClip(), toggle->getOwnerClip()); // framed
+    MovieClip* inner = toggle->getOwnerClip()->findMovieClip("toggle");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(toggle->getCurrentState(), 1);
+    EXPECT_EQ(inner->getCurrentFrame(), 1);
+    toggle->setState(2);
+    EXPECT_EQ(inner->getCurrentFrame(), 2);
+    EXPECT_GT(toggle->getLabelScaleX(), 0.0f); // the label's scale was captured
 }
 
 } // namespace
