@@ -351,6 +351,21 @@ TEST_F(PopupRulesTest, FullScreenPopupsHideTheScreenAndThePopupsBelowUntilTheyCl
     manager->setScreenLayer(nullptr);
 }
 
+TEST_F(PopupRulesTest, TheHomeScreenHearsEveryPushAndEveryCloseButNotARefusedPopup) {
+    std::vector<std::pair<int, int>> heard; // (reason, popups on the stack when told)
+    PopupManager::setHomeRefresher([&](int reason) { heard.emplace_back(reason, manager->getPopupCount()); });
+    Probe* first = show(std::make_unique<Probe>(70));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(show(std::make_unique<Probe>(70)), nullptr); // refused: one of the kind is open
+    Probe* second = show(std::make_unique<Probe>(71));
+    ASSERT_NE(second, nullptr);
+    second->close();
+    manager->refreshTopPopup();
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 1}, {1, 2}, {0, 2}};
+    EXPECT_EQ(heard, expected);
+    PopupManager::setHomeRefresher(nullptr);
+}
+
 TEST_F(PopupRulesTest, ABackingDimsTheScreenUnderThePopup) {
     Probe* p = show(std::make_unique<Probe>(90), false, true);
     ASSERT_NE(p->backing(), nullptr);
