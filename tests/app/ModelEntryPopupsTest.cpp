@@ -314,6 +314,7 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         bool backCloses;
         std::vector<Sent> sent;
         bool outsideCloses;
+        bool keepsHomeBar = false; // and shows only home element 0, the other home elements hidden
     } cases[] = {
         {51, {80, 9}, true, {{528, 9, 14}}, false},
         {93, {68, 9}, true, {{528, 9, 19}}, false},
@@ -322,11 +323,16 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         {61, {69, 9}, false, {}, false},
         {43, {85, 9}, false, {}, false},
         {52, {79, 9}, false, {}, true},
+        {146, {51, 9}, false, {}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         EntryPopupAtHome at = entryPopup(c.kind, c.entry);
         EXPECT_EQ(at.popup->closesOnOutsideTap(), c.outsideCloses);
+        EXPECT_EQ(at.popup->keepsHomeBarVisible(), c.keepsHomeBar);
+        EXPECT_EQ(at.popup->allowsHomeElement(0), c.keepsHomeBar);
+        EXPECT_FALSE(at.popup->allowsHomeElement(1));
+        EXPECT_EQ(at.popup->keepsHomeElementsVisible(), !c.keepsHomeBar);
         Button back;
         at.popup->onBackButton(back);
         EXPECT_EQ(at.popup->isClosed() || at.popup->isClosing(), c.backCloses);
