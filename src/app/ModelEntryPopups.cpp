@@ -105,13 +105,39 @@ int ModelEntryPopup::closeCode() const {
     return getKind() == 61 && type_ == 50 ? 29 : -1;
 }
 
-int ModelEntryPopup::actionCode() const {
+int ModelEntryPopup::actionCode(int id) const {
     switch (getKind()) {
     case 61: return type_ == 50 ? 29 : type_ == 69 ? 18 : -1;
     case 51: return type_ == 80 ? 14 : -1;
     case 43: return type_ == 85 ? 12 : -1;
     case 148: return type_ == 55 && !seen_ ? 0 : -1;
+    // The reward popup's command goes once: an entry already marked done sends nothing.
+    case 93: return type_ == 68 && !seen_ ? 19 : -1;
+    // The dismissing popup sends its command for its first button only.
+    case 74: return type_ == 74 && id == 0 ? 17 : -1;
     default: return -1;
+    }
+}
+
+void ModelEntryPopup::onBackButton(Button& button) {
+    switch (getKind()) {
+    case 51:
+    case 57:
+    case 93: onActionButton(nullptr, 0); return;
+    case 148: return;
+    default: TextPopup::onBackButton(button); return;
+    }
+}
+
+bool ModelEntryPopup::closesOnOutsideTap() const {
+    switch (getKind()) {
+    case 43:
+    case 51:
+    case 57:
+    case 61:
+    case 93:
+    case 148: return false;
+    default: return TextPopup::closesOnOutsideTap();
     }
 }
 
@@ -127,8 +153,8 @@ void ModelEntryPopup::onCloseButton(Button& /*button*/) {
     acknowledge(closeCode());
 }
 
-void ModelEntryPopup::onActionButton(Button* /*button*/, int /*id*/) {
-    const int code = actionCode();
+void ModelEntryPopup::onActionButton(Button* /*button*/, int id) {
+    const int code = actionCode(id);
     if (getKind() == 148) {
         // The single item is acknowledged before the popup goes.
         acknowledge(code);

@@ -49,10 +49,21 @@ public:
 
     void onCloseButton(Button& button) override;
     void onActionButton(Button* button, int id) override;
+    // Kinds 51, 57 and 93 take the back button as their action button (id 0, no button); kind 148 stays
+    // open on it; the others answer as every popup does.
+    void onBackButton(Button& button) override;
+    // Kinds 43, 51, 57, 61, 93 and 148 are left only through their buttons: an outside tap neither closes
+    // them nor darkens the screen behind them.
+    bool closesOnOutsideTap() const override;
+    // Kind 146 keeps the home bar up with only the home element of kind 0 beside it, as its own popup
+    // class (ui Popup146) does.
+    bool keepsHomeBarVisible() const override { return getKind() == 146; }
+    bool allowsHomeElement(int kind) const override { return getKind() == 146 && kind == 0; }
+    bool keepsHomeElementsVisible() const override { return getKind() != 146; }
     // The acknowledgement code closing with the close button sends; -1 for none.
     int closeCode() const;
-    // The code the action button sends after closing; -1 for none.
-    int actionCode() const;
+    // The code the action button with `id` sends after closing; -1 for none.
+    int actionCode(int id = 0) const;
 
 private:
     void acknowledge(int code);

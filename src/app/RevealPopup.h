@@ -35,6 +35,7 @@ public:
     ~RevealPopup() override;
     void update(float dt) override;
     bool acceptsItemKind(int) const override { return false; }
+    bool keepsHomeElementsVisible() const override { return false; }
 
     // The centre clip (null when it could not be made) and its sound cues.
     MovieClip* centreClip() const { return centre_.get(); }

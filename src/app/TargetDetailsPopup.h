@@ -30,6 +30,8 @@ public:
     explicit TargetDetailsPopup(const Values& values);
     const Values& values() const { return values_; }
     void onActionButton(Button* button, int id) override;
+    void onBackButton(Button&) override { close(); }
+    bool keepsHomeElementsVisible() const override { return false; }
 
 private:
     Values values_;

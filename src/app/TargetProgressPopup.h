@@ -26,6 +26,7 @@ public:
     int32_t price() const { return price_; }
     int32_t pool() const { return pool_; }
     void onActionButton(Button* button, int id) override;
+    bool keepsHomeElementsVisible() const override { return false; }
 
 private:
     int mode_;

@@ -116,6 +116,14 @@ TitledPopup::TitledPopup(const String& titleKey, const String& bodyKey, const St
 
 TitledPopup::~TitledPopup() = default;
 
+void TitledPopup::onBackButton(Button& button) {
+    if (button_ != nullptr) {
+        onButtonPressed(*button_); // as a press of its one button: it closes, then its action runs
+    } else {
+        Popup::onBackButton(button);
+    }
+}
+
 TextField* TitledPopup::bodyField() const {
     return findPopupField(*this, "message");
 }

@@ -76,6 +76,9 @@ public:
     bool setBodyText(const String& text);
     TextField* bodyField() const;
     Button* button() const { return button_; }
+    // The back button acts as its one button; an outside tap leaves it open.
+    void onBackButton(Button& button) override;
+    bool closesOnOutsideTap() const override { return false; }
 
 private:
     Button* button_ = nullptr;

@@ -100,6 +100,8 @@ public:
     void setCloseAction(bool on, std::function<void()> operation = nullptr);
     bool hasCloseAction() const { return closeAction; }
     void close() override;
+    // The back button closes it (its close step runs as for any close).
+    void onBackButton(Button&) override { close(); }
 
 private:
     void buildRows(const NoticeAvailability& notices);

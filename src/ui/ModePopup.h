@@ -95,6 +95,8 @@ public:
 
     void onButtonPressed(Button& button) override;
     bool animatesOpen() const override { return false; }
+    bool closesOnOutsideTap() const override { return false; }
+    bool keepsHomeElementsVisible() const override { return false; }
 
     Button* mainButton() const { return main_; }
     // Whether the last press of the main button sent the map.

@@ -238,6 +238,13 @@ bool PopupManager::closePopupOfKind(int kind) {
     return popup != nullptr;
 }
 
+namespace {
+std::function<void(int)>& popupHomeRefresher() {
+    static std::function<void(int)> refresher;
+    return refresher;
+}
+} // namespace
+
 bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool force, bool backing) {
     if (popup == nullptr) {
         return false;
@@ -249,6 +256,10 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     const int previous = stack_.empty() ? -1 : stack_.back()->getPopupKind();
     for (const auto& open : stack_) {
         open->onCovered();
+    }
+    // The home screen hears of the change (reason 1) before the new popup is on the stack.
+    if (popupHomeRefresher()) {
+        popupHomeRefresher()(1);
     }
     float w = 0, h = 0;
     usableScreen(w, h);
@@ -284,6 +295,9 @@ void PopupManager::applyVisibility() {
 }
 
 void PopupManager::onPanelClosed(Panel* panel) {
+    if (popupHomeRefresher()) {
+        popupHomeRefresher()(1);
+    }
     // From the top down: popups under a settled full-screen one stay hidden.
     bool coveredByFull = false;
     Popup* top = nullptr;
@@ -359,14 +373,7 @@ bool PopupManager::closeTopPopupFromShade() {
     return false;
 }
 
-namespace {
-std::function<void(int)>& homeRefresher() {
-    static std::function<void(int)> refresher;
-    return refresher;
-}
-} // namespace
-
-void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { homeRefresher() = std::move(refresher); }
+void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { popupHomeRefresher() = std::move(refresher); }
 
 void PopupManager::refreshTopPopup() {
     if (transient_ != nullptr) {
@@ -380,8 +387,8 @@ void PopupManager::refreshTopPopup() {
     if (Popup* top = getTopPopup()) {
         top->refresh();
     }
-    if (homeRefresher()) {
-        homeRefresher()(0);
+    if (popupHomeRefresher()) {
+        popupHomeRefresher()(0);
     }
 }
 
@@ -614,7 +621,7 @@ void PopupManager::showFloatingText(const String& text, uint32_t argb, float del
 void PopupManager::showFloatingTextCentred(const String& text, uint32_t argb, float delay) {
     float w = 0, h = 0;
     usableScreen(w, h);
-    showFloatingTextAt(std::floor(w * 0.5f), std::floor(h * 0.5f), text, argb, delay);
+    showFloatingTextAt(w * 0.5f, h * 0.5f, text, argb, delay); // the exact centre, not rounded
 }
 
 void PopupManager::showLocalizedMessage(const String& key) {

@@ -1,6 +1,7 @@
 #include "ui/TransientPopup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "text/FontManager.h"
 #include "ui/DisplayListHelpers.h"
@@ -15,6 +16,7 @@ constexpr float kBubbleWidth = 360.0f;
 constexpr float kTextHeight = 60.0f;
 constexpr float kButtonWidth = 140.0f;
 constexpr float kButtonHeight = 36.0f;
+constexpr float kMaxNoticeTextHeight = 2048.0f; // a notice never grows taller than this
 
 } // namespace
 
@@ -125,18 +127,24 @@ bool TransientPopup::onTouchEnd(const TouchEvent& event) {
 NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text, const String& buttonLabel)
     : TransientPopup(1, 3) {
     Font* font = FontManager::firstFont();
-    auto back = std::make_unique<Shape>();
-    ShapeItem item;
-    item.rect = {-kBubbleWidth / 2 - 10, -10, kBubbleWidth / 2 + 10, kTextHeight + kButtonHeight * 1.75f + 10};
-    item.rgba = {0.98f, 0.96f, 0.88f, 1.0f};
-    back->setItems({item});
-    addChild(back.get());
     auto field = std::make_unique<TextField>();
     field->setMultiline(true);
     field->setFont(font);
     field->setTextColour({0.15f, 0.15f, 0.2f, 1.0f});
     field->setBox({-kBubbleWidth / 2, 0, kBubbleWidth / 2, kTextHeight});
     field->setText(text);
+    // A text taller than the box makes the box grow to it, half of the growth upwards, so that the
+    // text never runs into the button below it.
+    const float measured = field->measureTextHeight();
+    const float textHeight = std::isfinite(measured) ? std::clamp(measured, kTextHeight, kMaxNoticeTextHeight) : kTextHeight;
+    const float lift = (textHeight - kTextHeight) * 0.5f;
+    field->setBox({-kBubbleWidth / 2, -lift, kBubbleWidth / 2, textHeight - lift});
+    auto back = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {-kBubbleWidth / 2 - 10, -10 - lift, kBubbleWidth / 2 + 10, textHeight - lift + kButtonHeight * 1.75f + 10};
+    item.rgba = {0.98f, 0.96f, 0.88f, 1.0f};
+    back->setItems({item});
+    addChild(back.get());
     text_ = field.get();
     addListItem(std::move(field));
     auto button = std::make_unique<GameButton>();
@@ -148,7 +156,11 @@ NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text
     button->setup(std::move(shape));
     button->setListener(listener);
     button_ = button.get();
-    addListItem(std::move(button), kButtonHeight * 0.75f);
+    // Below the text box (not below what its text happens to draw): the box's bottom plus 0.75 of the
+    // button's height.
+    button->setPosition(button->getX(), textHeight - lift + kButtonHeight * 0.75f);
+    addChild(button.get());
+    keep(std::move(button));
     auto caption = std::make_unique<TextField>();
     caption->setFont(font);
     caption->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});

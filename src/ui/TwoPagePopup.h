@@ -61,6 +61,7 @@ public:
     void update(float dt) override;
     bool onTouchEnd(const TouchEvent& event) override;
     bool closesOnOutsideTap() const override { return false; }
+    bool liftsHomeBar() const override { return false; }
 
     Button* pageButton(int page) const { return page == 0 || page == 1 ? buttons_[page] : nullptr; }
     Button* extraButton() const { return extra_; }

@@ -84,7 +84,8 @@ TEST_F(HomeScreenHolderPopupsTest, ClosingTransientPopupsKeepsTheOthersAndTellsU
         EXPECT_FALSE(other->isClosed() || other->isClosing());
         EXPECT_EQ(paged->pages, (std::vector<int>{3, 13}));
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (flags == 0 ? 1 : 0)) << flags;
-        EXPECT_EQ(holder->screenRefreshes, refreshes + 1);
+        // Each of the two closed popups tells the home screen, and the listener refreshes it once more.
+        EXPECT_EQ(holder->screenRefreshes, refreshes + 3);
         EXPECT_FALSE(home.mode->transientPopupsOpen);
         popups->closeAll();
         settle();

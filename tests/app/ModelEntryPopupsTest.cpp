@@ -79,6 +79,17 @@ protected:
         EXPECT_TRUE(home->mode->isReady());
         return home;
     }
+    // An entry popup of the kind over a fresh home, with the entry it was made from.
+    struct EntryPopupAtHome {
+        std::unique_ptr<ReadyHome> home;
+        std::unique_ptr<HomeEntry> entry;
+        std::unique_ptr<ModelEntryPopup> popup;
+    };
+    EntryPopupAtHome entryPopup(int kind, const EntryShape& shape) {
+        EntryPopupAtHome made{homeWith({}), makeEntry(shape), nullptr};
+        made.popup = std::make_unique<ModelEntryPopup>(kind, *made.entry, made.home->mode.get());
+        return made;
+    }
     int topKind() const {
         const Popup* top = popups->getTopPopup();
         return top != nullptr ? top->getKind() : -1;
@@ -265,6 +276,7 @@ TEST_F(ModelEntryPopupsTest, EntryPopupsAcknowledgeOnLeavingOnce) {
         EntryShape entry;
         bool viaClose;
         std::vector<Sent> sent;
+        int id = 0; // the action button's id
     } cases[] = {
         {61, {50, 9}, true, {{528, 9, 29}}},
         {61, {50, 9}, false, {{528, 9, 29}}},
@@ -275,21 +287,56 @@ TEST_F(ModelEntryPopupsTest, EntryPopupsAcknowledgeOnLeavingOnce) {
         {148, {55, 9}, false, {{528, 9, 0}}},
         {148, {55, 9, true}, false, {}},
         {52, {79, 9}, false, {}},
+        {93, {68, 9}, false, {{528, 9, 19}}},
+        {93, {68, 9, true}, false, {}}, // already done
+        {74, {74, 9}, false, {{528, 9, 17}}},
+        {74, {74, 9}, false, {}, 1}, // only its first button sends
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind * 100 + c.entry.type);
-        auto home = homeWith({});
-        std::unique_ptr<HomeEntry> entry = makeEntry(c.entry);
-        ModelEntryPopup popup(c.kind, *entry, home->mode.get());
+        EntryPopupAtHome at = entryPopup(c.kind, c.entry);
         Button button;
         for (int i = 0; i < 2; ++i) {
             if (c.viaClose) {
-                popup.onCloseButton(button);
+                at.popup->onCloseButton(button);
             } else {
-                popup.onActionButton(&button, 0);
+                at.popup->onActionButton(&button, c.id);
             }
         }
-        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        EXPECT_EQ(pendingCommands(*at.home->mode), c.sent);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsLeaveThemOpen) {
+    const struct {
+        int kind;
+        EntryShape entry;
+        bool backCloses;
+        std::vector<Sent> sent;
+        bool outsideCloses;
+        bool keepsHomeBar = false; // and shows only home element 0, the other home elements hidden
+    } cases[] = {
+        {51, {80, 9}, true, {{528, 9, 14}}, false},
+        {93, {68, 9}, true, {{528, 9, 19}}, false},
+        {57, {77, 9}, true, {}, false},
+        {148, {55, 9}, false, {}, false},
+        {61, {69, 9}, false, {}, false},
+        {43, {85, 9}, false, {}, false},
+        {52, {79, 9}, false, {}, true},
+        {146, {51, 9}, false, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EntryPopupAtHome at = entryPopup(c.kind, c.entry);
+        EXPECT_EQ(at.popup->closesOnOutsideTap(), c.outsideCloses);
+        EXPECT_EQ(at.popup->keepsHomeBarVisible(), c.keepsHomeBar);
+        EXPECT_EQ(at.popup->allowsHomeElement(0), c.keepsHomeBar);
+        EXPECT_FALSE(at.popup->allowsHomeElement(1));
+        EXPECT_EQ(at.popup->keepsHomeElementsVisible(), !c.keepsHomeBar);
+        Button back;
+        at.popup->onBackButton(back);
+        EXPECT_EQ(at.popup->isClosed() || at.popup->isClosing(), c.backCloses);
+        EXPECT_EQ(pendingCommands(*at.home->mode), c.sent);
     }
 }
 

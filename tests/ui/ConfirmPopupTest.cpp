@@ -101,5 +101,16 @@ TEST(TitledPopup, ShowsItsTextsAndMarkAndItsButtonClosesThenActs) {
     EXPECT_EQ(confirmTestField(popup, "message"), "Later.");
 }
 
+TEST(TitledPopup, TheBackButtonActsAsItsButtonAndAnOutsideTapLeavesItOpen) {
+    int actions = 0;
+    TitledPopup popup(String("Daily reward"), String("Come back tomorrow."), String("Thanks"), [&] { ++actions; });
+    ASSERT_NE(popup.button(), nullptr);
+    EXPECT_FALSE(popup.closesOnOutsideTap());
+    Button back;
+    popup.onBackButton(back);
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+}
+
 } // namespace
 } // namespace ql::test

@@ -412,6 +412,7 @@ TEST_F(PopupManagerTest, RefreshingTheTopPopupDropsTheTransientOneAndRefreshesTh
     auto owned = std::make_unique<RefreshProbe>(12);
     RefreshProbe* top = owned.get();
     ASSERT_TRUE(manager->showPopup(std::move(owned)));
+    homeRefreshes.clear(); // the push told the home screen (reason 1)
     manager->showTransientPopup(std::make_unique<TransientPopup>(7, 1));
     ASSERT_NE(manager->getTransientPopup(), nullptr);
     manager->refreshTopPopup();

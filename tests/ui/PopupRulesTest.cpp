@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "render/device/null/NullContext.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/Stage.h"
@@ -351,6 +355,21 @@ TEST_F(PopupRulesTest, FullScreenPopupsHideTheScreenAndThePopupsBelowUntilTheyCl
     manager->setScreenLayer(nullptr);
 }
 
+TEST_F(PopupRulesTest, TheHomeScreenHearsEveryPushAndEveryCloseButNotARefusedPopup) {
+    std::vector<std::pair<int, int>> heard; // (reason, popups on the stack when told)
+    PopupManager::setHomeRefresher([&](int reason) { heard.emplace_back(reason, manager->getPopupCount()); });
+    Probe* first = show(std::make_unique<Probe>(70));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(show(std::make_unique<Probe>(70)), nullptr); // refused: one of the kind is open
+    Probe* second = show(std::make_unique<Probe>(71));
+    ASSERT_NE(second, nullptr);
+    second->close();
+    manager->refreshTopPopup();
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {1, 1}, {1, 2}, {0, 2}};
+    EXPECT_EQ(heard, expected);
+    PopupManager::setHomeRefresher(nullptr);
+}
+
 TEST_F(PopupRulesTest, ABackingDimsTheScreenUnderThePopup) {
     Probe* p = show(std::make_unique<Probe>(90), false, true);
     ASSERT_NE(p->backing(), nullptr);
@@ -490,6 +509,37 @@ TEST_F(PopupRulesTest, TransientPopupsFadeCloseOnTheirOwnTapAndGo) {
     EXPECT_TRUE(manager->transientPopup()->isClosing());
     manager->refreshTopPopup();
     EXPECT_EQ(manager->transientPopup(), nullptr);
+}
+
+TEST_F(PopupRulesTest, ANoticeGrowsWithItsTextHalfUpwardsAndKeepsTheButtonBelowIt) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+    String longText;
+    for (int i = 0; i < 12; ++i) {
+        longText = String::format("%sline %d of the notice. ", longText.c_str(), i);
+    }
+    const struct {
+        const char* text;
+        bool grows;
+    } cases[] = {{"A new chest is waiting.", false}, {longText.c_str(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NoticeWithButton notice(nullptr, String(c.text), String("Open"));
+        const TextField& field = *notice.textField();
+        const float height = field.getBoxHeight();
+        EXPECT_EQ(height > 60.0f, c.grows);
+        EXPECT_NEAR(field.getBox().top + field.getY(), -(height - 60.0f) * 0.5f, 0.01f);
+        // The button stands 0.75 of its height below the box, whatever the text draws.
+        EXPECT_NEAR(notice.button()->getY(), field.getBox().bottom + field.getY() + 27.0f, 0.01f);
+    }
+    FontManager::destroy();
+    GlyphCache::destroy();
 }
 
 } // namespace

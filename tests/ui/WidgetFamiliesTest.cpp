@@ -8,6 +8,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MessageDrivenWidget.h"
+#include "ui/ModePopup.h"
 #include "ui/PartsAnimator.h"
 #include "ui/RowCheckButton.h"
 #include "ui/Stage.h"
@@ -153,12 +154,17 @@ TEST(FixedKindPopups, AnswerThePopupManagersQuestions) {
         int kind;
         bool dims;
         bool home0, home2, home7;
+        bool keepsBar, keepsElements;
     };
     std::vector<Case> cases;
-    cases.push_back({"146 darkening", std::make_unique<Popup146>(true), 146, true, true, false, false});
-    cases.push_back({"146 clear", std::make_unique<Popup146>(false), 146, false, true, false, false});
-    cases.push_back({"148", std::make_unique<Popup148>(), 148, false, false, false, false});
+    cases.push_back({"146 darkening", std::make_unique<Popup146>(true), 146, true, true, false, false, true, false});
+    cases.push_back({"146 clear", std::make_unique<Popup146>(false), 146, false, true, false, false, true, false});
+    cases.push_back({"148", std::make_unique<Popup148>(), 148, false, false, false, false, false, true});
+    cases.push_back({"83", std::make_unique<MapEditPopup>(MapEditSubmission{}), 83, false, false, false, false, false,
+                     false});
     for (const Case& c : cases) {
+        EXPECT_EQ(c.popup->keepsHomeBarVisible(), c.keepsBar) << c.what;
+        EXPECT_EQ(c.popup->keepsHomeElementsVisible(), c.keepsElements) << c.what;
         EXPECT_EQ(c.popup->getPopupKind(), c.kind) << c.what;
         EXPECT_EQ(c.popup->closesOnOutsideTap(), c.dims) << c.what;
         EXPECT_EQ(c.popup->allowsHomeElement(0), c.home0) << c.what;
