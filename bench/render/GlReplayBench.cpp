@@ -2,8 +2,9 @@
 // device's encoder (the reference: the same calls with nothing recorded); the replay reports how many GL
 // calls each draw costs through the counting layer, which shows the draw-state cache at work, and the CPU
 // time the GL thread spends on one replay (the whole process's CPU time also counts Mesa's rasteriser). The
-// replay's reference is the same frame issued as hand-written GL calls on the GL thread (the fewest calls
-// that draw it: the driver's own per-draw work, which no replay can avoid).
+// replay's reference is the same frame issued as hand-written GL calls on the GL thread: the fewest calls
+// that any replay of a command buffer must send to draw it (the state it inherits included), so that the
+// pair compares like with like; both sides report their calls a frame and the pixels they lit.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -115,9 +116,31 @@ double glThreadSeconds(ql::GlContext& gl) {
     return seconds;
 }
 
-// The reference: the frame of `record` as direct GL calls (pipeline changes as program and blend state),
-// one glDrawArrays a draw; for the `following` stream one glDrawArrays for each run of draws between two
-// pipeline changes (40 a frame), as the replay merges them, so both sides issue the same GL draws.
+// The pixels of the target that the frame lit (red at 255), read back after the timing: both
+// sides of a pair must report the same count (and none is an error).
+double litPixels(ql::GlFramebuffer& target) {
+    std::vector<uint8_t> image(64 * 64 * 4);
+    if (!target.readPixels(0, 0, 64, 64, image.data(), image.size(), 64 * 4)) return 0;
+    double lit = 0;
+    for (size_t i = 0; i < image.size(); i += 4) lit += image[i] == 255 ? 1 : 0;
+    return lit;
+}
+
+// The reference: the frame of `record` as direct GL calls on the GL thread, counted as the replay's are.
+// It sends what any replay of a command buffer must send, and nothing more:
+// - at the pass's beginning, the state a command buffer cannot know it inherits: the eight capabilities
+//   that change what a draw writes switched off, depth writes off, the bound framebuffer read (to be bound
+//   again at the end), the target bound, the viewport and its depth range;
+// - the first pipeline's fixed state (colour mask, front face, blending off) and the vertex stream (buffer,
+//   pointer, divisor, enabled array);
+// - at each pipeline change the program and the blend switch; the blend factors and equations once, at the
+//   first blended pipeline (the blended pipelines share them);
+// - one glDrawArrays a draw; for the `following` stream one for each run of draws between two pipeline
+//   changes (40 a frame), as the replay merges draws over the next vertices;
+// - at the end the array disabled, the framebuffer found bound again, and a flush (the pass stores its
+//   colour, so nothing is invalidated).
+// The replay's draw-state cache must reach the same count (`gl_calls_per_frame` on both sides) and the same
+// pixels (`lit_pixels`).
 void handWritten(benchmark::State& state, bool following) {
     ReplayScene s = makeScene(true);
     if (!s.device) {
@@ -136,48 +159,76 @@ void handWritten(benchmark::State& state, bool following) {
     double seconds = 0;
     uint64_t rounds = 0;
     uint64_t draws = 0;
+    uint64_t calls = 0;
     for (auto _ : state) {
         const double start = glThreadSeconds(*gl);
         gl->runOnGlThread([&] {
+            uint64_t n = 0;
+            for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_DITHER,
+                               GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE}) {
+                glDisable(cap);
+                ++n;
+            }
+            glDepthMask(GL_FALSE);
+            GLint previous = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
             glBindFramebuffer(GL_FRAMEBUFFER, target->name());
             glViewport(0, 0, 64, 64);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
+            glDepthRangef(0, 1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glFrontFace(GL_CCW);
             glBindBuffer(GL_ARRAY_BUFFER, vertices->bindTarget(GL_ARRAY_BUFFER));
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+            glVertexAttribDivisor(0, 0);
             glEnableVertexAttribArray(0);
+            n += 11;
+            bool blendSent = false;
             for (int i = 0; i < kDraws; ++i) {
                 if (i % 50 == 0) {
                     const size_t p = static_cast<size_t>(i / 50) % programs.size();
                     glUseProgram(programs[p]);
+                    ++n;
                     if (blended[p]) {
                         glEnable(GL_BLEND);
-                        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+                        ++n;
+                        if (!blendSent) {
+                            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+                            glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+                            n += 2;
+                            blendSent = true;
+                        }
                     } else {
                         glDisable(GL_BLEND);
+                        ++n;
                     }
                 }
                 if (!following) {
                     glDrawArrays(GL_TRIANGLES, 0, 3);
+                    ++n;
                 } else if (i % 50 == 0) {
-                    // The replay's stream: the draws between two pipeline changes take the next vertices
-                    // each, so they go to GL as one draw of all their triangles.
+                    // The draws between two pipeline changes take the next vertices each: one draw of all
+                    // their triangles.
                     const int run = std::min(50, kDraws - i);
                     glDrawArrays(GL_TRIANGLES, i * 3, run * 3);
+                    ++n;
                     ++draws;
                 }
             }
             glDisableVertexAttribArray(0);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             glFlush();
+            calls += n + 3;
         });
         seconds += glThreadSeconds(*gl) - start;
         ++rounds;
     }
     state.counters["gl_thread_cpu_us"] = seconds * 1e6 / static_cast<double>(rounds);
+    state.counters["gl_calls_per_frame"] = static_cast<double>(calls) / static_cast<double>(rounds);
     if (following) {
         state.counters["gl_draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(rounds);
     }
+    state.counters["lit_pixels"] = litPixels(*target);
+    if (state.counters["lit_pixels"] == 0) state.SkipWithError("the hand-written frame drew nothing");
     s.device->shutdown();
 }
 
@@ -209,7 +260,10 @@ void recordAndReplay(benchmark::State& state, bool following) {
         ++rounds;
     }
     state.counters["gl_calls_per_draw"] = static_cast<double>(calls) / static_cast<double>(rounds * kDraws);
+    state.counters["gl_calls_per_frame"] = static_cast<double>(calls) / static_cast<double>(rounds);
     state.counters["gl_thread_cpu_us"] = replaySeconds * 1e6 / static_cast<double>(rounds);
+    state.counters["lit_pixels"] = litPixels(*static_cast<ql::GlFramebuffer*>(s.target.get()));
+    if (state.counters["lit_pixels"] == 0) state.SkipWithError("the replayed frame drew nothing");
     s.device->shutdown();
 }
 

@@ -166,7 +166,7 @@ bool GlContext::DrawState::apply() {
         const bool blend = !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
                              c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
-        if (blend != (appliedBlend == 1)) {
+        if (appliedBlend == ~0u || blend != (appliedBlend == 1)) {
             if (blend) {
                 QL_GL(glEnable(GL_BLEND));
             } else {
@@ -230,14 +230,21 @@ bool GlContext::DrawState::apply() {
         static const DepthStencilDesc kNoDepthStencil;
         const DepthStencilDesc& d = depthStencil != nullptr ? depthStencil->desc() : kNoDepthStencil;
         if ((attachments & 1u) == 0 || (d.depthCompare == 7 && !d.depthWriteEnabled)) {
-            QL_GL(glDisable(GL_DEPTH_TEST));
+            if (appliedDepthTest != 0) QL_GL(glDisable(GL_DEPTH_TEST));
+            appliedDepthTest = 0;
         } else {
-            QL_GL(glEnable(GL_DEPTH_TEST));
-            QL_GL(glDepthFunc(lookup(kCompare, d.depthCompare)));
+            if (appliedDepthTest != 1) QL_GL(glEnable(GL_DEPTH_TEST));
+            appliedDepthTest = 1;
+            const GLenum compare = lookup(kCompare, d.depthCompare);
+            if (compare != appliedDepthFunc) QL_GL(glDepthFunc(compare));
+            appliedDepthFunc = compare;
         }
-        QL_GL(glDepthMask(d.depthWriteEnabled ? GL_TRUE : GL_FALSE));
+        const uint32_t depthMask = d.depthWriteEnabled ? 1u : 0u;
+        if (depthMask != appliedDepthMask) QL_GL(glDepthMask(depthMask != 0 ? GL_TRUE : GL_FALSE));
+        appliedDepthMask = depthMask;
         if (d.stencilEnabled && (attachments & 2u) != 0) {
-            QL_GL(glEnable(GL_STENCIL_TEST));
+            if (appliedStencilTest != 1) QL_GL(glEnable(GL_STENCIL_TEST));
+            appliedStencilTest = 1;
             const StencilFace* faces[2] = {&d.front, &d.back};
             const GLenum glFaces[2] = {GL_FRONT, GL_BACK};
             for (int i = 0; i < 2; ++i) {
@@ -250,7 +257,8 @@ bool GlContext::DrawState::apply() {
                 QL_GL(glStencilMaskSeparate(glFaces[i], f.writeMask));
             }
         } else {
-            QL_GL(glDisable(GL_STENCIL_TEST));
+            if (appliedStencilTest != 0) QL_GL(glDisable(GL_STENCIL_TEST));
+            appliedStencilTest = 0;
         }
         appliedDepthStencil = depthStencil;
         depthStencilApplied = true;
@@ -302,8 +310,7 @@ void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
             if (a.location < 16 && vertexFormat(a.format, es2, &size, &type, &normalized)) wanted |= 1u << a.location;
         }
         if (boundVertexBuffers[index] == buffer && boundVertexOffsets[index] == vertexOffsets[index]) continue;
-        glCallCount().fetch_add(1, std::memory_order_relaxed);
-        buffer->bindTarget(GL_ARRAY_BUFFER);
+        buffer->bindTarget(GL_ARRAY_BUFFER); // counts its own calls
         for (const VertexAttribute& a : layout.attributes) {
             GLint size = 0;
             GLenum type = 0;
@@ -519,8 +526,13 @@ void GlCommandBuffer::replay(GlContext& device) {
     GlFramebuffer* framebuffer = nullptr;
     // The framebuffer bound when the pass began: bound again when it ends.
     GLint previousFramebuffer = 0;
+    // A scissor rectangle was switched on in this pass (the pass's beginning switches the test off).
+    bool scissorOn = false;
+    const auto packetsIn = [this](size_t block) {
+        return block + 1 == blocks_.size() ? usedInLast_ : GlStreamPool::kBlockPackets;
+    };
     for (size_t b = 0; b < blocks_.size(); ++b) {
-        const size_t used = b + 1 == blocks_.size() ? usedInLast_ : GlStreamPool::kBlockPackets;
+        size_t used = packetsIn(b);
         for (size_t i = 0; i < used; ++i) {
             const GlPacket& k = (*blocks_[b])[i];
             switch (k.id) {
@@ -564,12 +576,20 @@ void GlCommandBuffer::replay(GlContext& device) {
                     QL_GL(glDepthMask(GL_FALSE));
                     QL_GL(glStencilMask(0));
                 }
+                // What the beginning switched off, the draw-state cache (reset before every pass) knows
+                // is off: the first draw sends only the switches it turns on.
+                state.appliedCull = 0;
+                state.appliedDepthTest = 0;
+                state.appliedDepthMask = 0;
+                state.appliedStencilTest = 0;
+                scissorOn = false;
                 break;
             }
             case kGlEndPass: {
                 if (framebuffer != nullptr && pass != nullptr) {
                     // A resolve or a copy out of the pass must not be cut by the last draw's scissor.
-                    QL_GL(glDisable(GL_SCISSOR_TEST));
+                    if (scissorOn) QL_GL(glDisable(GL_SCISSOR_TEST));
+                    scissorOn = false;
                     const RenderPassDesc& d = pass->desc();
                     // Multisampled drawing lands in the textures only through a resolve of what is stored.
                     if (framebuffer->isMultisampled()) {
@@ -599,8 +619,10 @@ void GlCommandBuffer::replay(GlContext& device) {
                 if (k.f[0] == 0.0f && k.f[1] == 0.0f && k.f[2] == static_cast<float>(state.framebufferWidth) &&
                     k.f[3] == static_cast<float>(state.framebufferHeight)) {
                     QL_GL(glDisable(GL_SCISSOR_TEST));
+                    scissorOn = false;
                 } else {
                     QL_GL(glEnable(GL_SCISSOR_TEST));
+                    scissorOn = true;
                     QL_GL(glScissor(static_cast<GLint>(k.f[0]), glFlippedY(state.framebufferHeight, k.f[1], k.f[3]),
                                     std::max<GLsizei>(static_cast<GLsizei>(k.f[2]), 0),
                                     std::max<GLsizei>(static_cast<GLsizei>(k.f[3]), 0)));
@@ -655,19 +677,28 @@ void GlCommandBuffer::replay(GlContext& device) {
                     // Draws of a list primitive that follow one another with nothing between them and take
                     // the next vertices go to GL as one draw (the same primitives in the same order).
                     // A draw whose count is not whole primitives ends the run (its spare vertices must
-                    // not start the next draw's primitive).
+                    // not start the next draw's primitive). A run goes on into the next block of packets.
+                    const uint32_t first = k.u[1];
+                    const uint32_t primitive = k.u[0];
                     uint64_t count = k.u[2];
                     const uint32_t perPrimitive = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
-                    while (perPrimitive != 0 && count % perPrimitive == 0 && i + 1 < used) {
-                        const GlPacket& next = (*blocks_[b])[i + 1];
-                        if (next.id != kGlDraw || next.u[0] != k.u[0] || next.u[3] > 1 ||
-                            uint64_t{next.u[1]} != k.u[1] + count || count + next.u[2] > INT32_MAX) {
+                    while (perPrimitive != 0 && count % perPrimitive == 0) {
+                        const size_t nextBlock = i + 1 < used ? b : b + 1;
+                        const size_t nextIndex = i + 1 < used ? i + 1 : 0;
+                        if (nextBlock >= blocks_.size() || nextIndex >= packetsIn(nextBlock)) break;
+                        const GlPacket& next = (*blocks_[nextBlock])[nextIndex];
+                        if (next.id != kGlDraw || next.u[0] != primitive || next.u[3] > 1 ||
+                            uint64_t{next.u[1]} != first + count || count + next.u[2] > INT32_MAX) {
                             break;
                         }
                         count += next.u[2];
-                        ++i;
+                        // A block left behind is done with (the packet `k` is not read again).
+                        if (nextBlock != b) pool_->give(std::move(blocks_[b]));
+                        b = nextBlock;
+                        i = nextIndex;
+                        used = packetsIn(b);
                     }
-                    QL_GL(glDrawArrays(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(count)));
+                    QL_GL(glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count)));
                 } else {
                     QL_GL(glDrawArraysInstanced(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(k.u[2]),
                                                 static_cast<GLsizei>(k.u[3])));

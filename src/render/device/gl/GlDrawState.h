@@ -46,6 +46,12 @@ struct GlContext::DrawState {
     uint32_t appliedStencilFront = 0xFFFFFFFFu;
     uint32_t appliedStencilBack = 0xFFFFFFFFu;
     uint32_t appliedDepthStencilAttachments = 0; // bit 0 the pipeline has a depth format, bit 1 a stencil one
+    // Depth and stencil switches as GL holds them (~0 unknown): a new depth-stencil state sends only what
+    // differs, so the pass's first draw repeats none of the switches its beginning turned off.
+    uint32_t appliedDepthTest = ~0u;   // 0 off, 1 on
+    uint32_t appliedDepthFunc = ~0u;   // the GL comparison while the test is on
+    uint32_t appliedDepthMask = ~0u;   // 0 no depth writes, 1 writes
+    uint32_t appliedStencilTest = ~0u; // 0 off, 1 on
     std::array<GlBuffer*, 4> boundVertexBuffers{};
     std::array<uint64_t, 4> boundVertexOffsets{};
     std::array<GlBuffer*, 8> boundUniforms{};

@@ -913,6 +913,57 @@ TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
     device->shutdown();
 }
 
+// A pass draws with its own pipelines' blending whatever the pass before left switched on: an opaque
+// pipeline first in a pass after a blended one writes its colour as it is.
+TEST(GlReplayTest, APassBlendsAsItsPipelinesSayWhateverThePassBeforeLeft) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    RenderPipelineDesc desc = test::colorPipelineDesc(*device);
+    auto opaque = device->createRenderPipeline(desc);
+    desc.colorAttachments[0].sourceRgbBlendFactor = 4;      // source alpha
+    desc.colorAttachments[0].destinationRgbBlendFactor = 5; // one minus source alpha
+    auto blended = device->createRenderPipeline(desc);
+    ASSERT_TRUE(opaque && blended);
+    std::vector<float> v;
+    test::appendQuad(v, -1, -1, 1, 1, {1, 0, 0, 0.5f});
+    auto vertices = test::vertexBuffer(*device, v);
+    auto target = std::static_pointer_cast<GlFramebuffer>(device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = 0x000000FF; // opaque black
+    auto pass = device->createPassDescription(passDesc);
+    // Each pipeline in a pass (and a command buffer) of its own; the red the last one left.
+    const auto lastRed = [&](const std::vector<std::shared_ptr<RenderPipelineState>>& pipelines) {
+        for (const auto& pipeline : pipelines) {
+            auto commands = device->mainCommandQueue()->commandBuffer();
+            auto encoder = commands->renderEncoder(pass, target);
+            encoder->setPipelineState(pipeline);
+            encoder->setVertexBuffer(vertices, 0, 0);
+            encoder->draw(4, 0, 6, 1);
+            encoder->endEncoding();
+            commands->commit();
+            commands->waitUntilCompleted();
+        }
+        uint8_t pixels[2 * 2 * 4] = {};
+        EXPECT_TRUE(target->readPixels(0, 0, 2, 2, pixels, sizeof pixels, 8));
+        return static_cast<int>(pixels[0]);
+    };
+    const struct {
+        std::vector<std::shared_ptr<RenderPipelineState>> pipelines;
+        int red; // 255 written as it is, about 128 half over black
+        const char* what;
+    } cases[] = {
+        {{opaque}, 255, "opaque"},
+        {{blended}, 128, "blended"},
+        {{blended, opaque}, 255, "opaque after blended"},
+        {{opaque, blended}, 128, "blended after opaque"},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(lastRed(c.pipelines), c.red, 2) << c.what;
+    device->shutdown();
+}
+
 // A pipeline change keeps the vertex stream bound when both pipelines read their vertices alike; a pipeline
 // of another layout points every attribute again (the buffer, then a pointer and a divisor an attribute).
 TEST(GlReplayTest, TheVertexStreamIsBoundAgainOnlyForAnotherLayout) {
@@ -952,20 +1003,22 @@ TEST(GlReplayTest, TheVertexStreamIsBoundAgainOnlyForAnotherLayout) {
     };
     callsOf({first}); // uploads the vertices
     const uint64_t one = callsOf({first});
-    // The same layout costs the program and the draw alone; another one at least points its attributes
-    // again (glBindBuffer, then glVertexAttribPointer and glVertexAttribDivisor for each attribute).
+    // The same layout costs the program and the draw alone; another one points its attributes again
+    // (glBindBuffer, then glVertexAttribPointer and glVertexAttribDivisor for each attribute), each call
+    // counted once.
     EXPECT_EQ(callsOf({first, sameLayout}), one + 2) << "glUseProgram, glDrawArrays";
     struct Case {
         const char* name;
         std::shared_ptr<RenderPipelineState> second;
-        uint64_t atLeast; // calls over the one-pipeline frame
+        uint64_t calls; // over the one-pipeline frame
     };
     const Case cases[] = {
         {"other offset", otherOffset, 2 + 1 + 2 * 2},
         {"other stride", otherStride, 2 + 1 + 2 * 2},
-        {"one attribute fewer (and that array disabled)", fewerAttributes, 2 + 1 + 2 + 1},
+        // ... and that array disabled at the switch, so the pass's end has one array fewer to disable.
+        {"one attribute fewer (and that array disabled)", fewerAttributes, 2 + 1 + 2 + 1 - 1},
     };
-    for (const Case& c : cases) EXPECT_GE(callsOf({first, c.second}), one + c.atLeast) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(callsOf({first, c.second}), one + c.calls) << c.name;
     device->shutdown();
 }
 
@@ -1054,7 +1107,12 @@ TEST(GlReplayTest, FollowingDrawsOverTheNextVerticesBecomeOneDraw) {
         uint64_t extraCalls;
         bool samePixels;
     };
+    // A run longer than one block of recorded packets (64): empty draws at the next vertex in between.
+    std::vector<std::pair<uint32_t, uint32_t>> acrossBlocks{{0, 6}};
+    acrossBlocks.insert(acrossBlocks.end(), 70, {6, 0});
+    acrossBlocks.emplace_back(6, 12);
     const Case cases[] = {
+        {acrossBlocks, 0, true},
         {{{0, 6}, {6, 6}, {12, 6}}, 0, true},  // one run
         {{{0, 4}, {4, 14}}, 1, false},          // 4 vertices are not whole triangles: the run stops
         {{{0, 6}, {12, 6}}, 1, false},          // a gap

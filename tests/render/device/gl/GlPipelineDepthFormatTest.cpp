@@ -30,19 +30,25 @@ TEST(GlPipelineDepthFormatTest, APipelineWithoutADepthFormatDrawsWithoutTheDepth
         std::vector<float> red;
         std::vector<float> green;
         test::appendQuad(red, -1, -1, 1, 1, {1, 0, 0, 1});
+        std::vector<float> blue;
         test::appendQuad(green, -1, -1, 1, 1, {0, 1, 0, 1});
+        test::appendQuad(blue, -1, -1, 1, 1, {0, 0, 1, 1});
         auto redQuad = test::vertexBuffer(*device, red);
         auto greenQuad = test::vertexBuffer(*device, green);
+        auto blueQuad = test::vertexBuffer(*device, blue);
 
         struct Case {
             const char* what;
             std::shared_ptr<RenderPipelineState> second;
+            std::shared_ptr<RenderPipelineState> third; // drawn blue after the second, when there is one
             uint8_t expected[4];
         };
         // Both quads lie at the same depth: with the test on, the second fails "less" and the first stays.
         const Case cases[] = {
-            {"second pipeline with the depth format", depthPipeline, {255, 0, 0, 255}},
-            {"second pipeline without a depth format", plainPipeline, {0, 255, 0, 255}},
+            {"second pipeline with the depth format", depthPipeline, nullptr, {255, 0, 0, 255}},
+            {"second pipeline without a depth format", plainPipeline, nullptr, {0, 255, 0, 255}},
+            // The test is switched on again for a pipeline with depth after one without.
+            {"depth format again after one without", plainPipeline, depthPipeline, {0, 255, 0, 255}},
         };
         for (const Case& c : cases) {
             auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
@@ -62,6 +68,11 @@ TEST(GlPipelineDepthFormatTest, APipelineWithoutADepthFormatDrawsWithoutTheDepth
             encoder->setPipelineState(c.second);
             encoder->setVertexBuffer(greenQuad, 0, 0);
             encoder->draw(4, 0, 6, 1);
+            if (c.third) {
+                encoder->setPipelineState(c.third);
+                encoder->setVertexBuffer(blueQuad, 0, 0);
+                encoder->draw(4, 0, 6, 1);
+            }
             encoder->endEncoding();
             commands->commit();
             commands->waitUntilCompleted();
