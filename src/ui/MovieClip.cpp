@@ -581,9 +581,8 @@ void MovieClip::gotoFraction(float fraction) {
         fraction = 0.0f; // NaN included
     }
     fraction = std::min(fraction, 1.0f);
-    if (frameCount_ > 0) {
-        gotoAndStop(static_cast<int>(fraction * static_cast<float>(frameCount_ - 1) + 0.5f));
-    }
+    // A clip of no frames gets frame 0, which it cannot show: it only stops.
+    gotoAndStop(static_cast<int>(fraction * static_cast<float>(frameCount_ - 1) + 0.5f));
 }
 
 bool MovieClip::setChildNumber(const char* name, long long value, bool grouped) {
