@@ -223,6 +223,18 @@ std::unique_ptr<DisplayObject> MaskMarkerDefinition::instantiateWithin(const Cli
     return std::make_unique<MaskMarker>(code);
 }
 
+const std::vector<const ClipFileDefinition*>& ClipDefinition::resolveChildren(const ClipFile& file) const {
+    if (!childrenResolved_) {
+        resolvedChildren_.clear();
+        resolvedChildren_.reserve(childIds.size());
+        for (uint16_t childId : childIds) {
+            resolvedChildren_.push_back(file.findDefinition(childId, exportName.isEmpty() ? nullptr : exportName.c_str()));
+        }
+        childrenResolved_ = true;
+    }
+    return resolvedChildren_;
+}
+
 std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile& file, Budget& budget) const {
     if (budget.depth >= ClipFile::kMaxInstanceDepth) {
         reportError(String::format(clip_texts::kTooDeep, file.getPath().c_str(), ClipFile::kMaxInstanceDepth));
@@ -237,8 +249,7 @@ std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile&
     ++budget.depth;
     const QuadRect* enclosingGrid = budget.grid;
     budget.grid = hasGrid ? &grid : nullptr;
-    for (uint16_t childId : childIds) {
-        const ClipFileDefinition* child = file.findDefinition(childId, exportName.isEmpty() ? nullptr : exportName.c_str());
+    for (const ClipFileDefinition* child : resolveChildren(file)) {
         std::unique_ptr<DisplayObject> instance;
         if (child != nullptr) {
             instance = child->instantiateWithin(file, budget);

@@ -180,6 +180,14 @@ public:
     bool hasGrid = false;
     QuadRect grid{0, 0, 0, 0};
     uint8_t options = 0; // the option byte; record 41 sets its low 7 bits
+
+    // The child definitions, looked up in `file` on the first instantiate and kept (a missing id is
+    // reported once and stays null). Clips are built on the main thread only.
+    const std::vector<const ClipFileDefinition*>& resolveChildren(const ClipFile& file) const;
+
+private:
+    mutable std::vector<const ClipFileDefinition*> resolvedChildren_;
+    mutable bool childrenResolved_ = false;
 };
 
 class TextFieldDefinition : public ClipFileDefinition {

@@ -12,6 +12,11 @@
 
 namespace ql {
 
+namespace {
+// The walk mark every GameButton carries (set by its constructor).
+constexpr int kClipWidgetGameButtonMark = -2;
+} // namespace
+
 // ---- ClipWidget
 
 ClipWidget::ClipWidget() {
@@ -73,9 +78,15 @@ Button* ClipWidget::createButton(const char* name, bool reportMissing) {
     if (!reportMissing && getChildByName(name) == nullptr) {
         return nullptr;
     }
+    creatingButton = true;
     Button* button = createButtonForChild(name);
+    creatingButton = false;
     if (button == nullptr) {
         reportError(String::format("no button could be made on the child %s", name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    if (button->walkMark == kClipWidgetGameButtonMark) {
+        static_cast<GameButton*>(button)->captureLabelScale();
     }
     return button;
 }
@@ -102,12 +113,22 @@ Button* ClipWidget::createButtonForChild(const char* name) {
     MovieClip* holder = nullptr;
     DisplayObject* child = getChildByName(name, &holder);
     const String& widgetName = !exportName_.isEmpty() || clip_ == nullptr ? exportName_ : clip_->getExportName();
-    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+    // The clip whose instance slot holds the child: the one showing it, else the clip the lookup searched
+    // (a child that the current frame does not show still gets its button, shown when a frame places it).
+    MovieClip* owner = nullptr;
+    if (child != nullptr) {
+        Sprite* parent = child->getParent();
+        if (parent != nullptr && parent->isMovieClip() && static_cast<MovieClip*>(parent)->isInstance(child)) {
+            owner = static_cast<MovieClip*>(parent);
+        } else if (holder != nullptr && holder->isInstance(child)) {
+            owner = holder;
+        }
+    }
+    if (owner == nullptr) {
         debugLog(String::format("no child %s to put a button on in %s", name != nullptr ? name : "(null)",
                                 widgetName.c_str()));
         return nullptr;
     }
-    auto* owner = static_cast<MovieClip*>(child->getParent());
     std::unique_ptr<Button> made = createButtonObject();
     if (made == nullptr) {
         return nullptr;
@@ -227,6 +248,18 @@ int scaleTextsBelow(DisplayObject& object, float scale) {
     for (int i = 0; i < sprite.getNumChildren(); ++i) {
         changed += scaleTextsBelow(*sprite.getChildAt(i), scale);
     }
+    if (sprite.isMovieClip()) {
+        // Named instances the current frame does not show are scaled too (the shown ones were above).
+        auto& clip = static_cast<MovieClip&>(sprite);
+        for (int i = 0; i < clip.getInstanceCount(); ++i) {
+            DisplayObject* instance = clip.getInstance(i);
+            if (instance != nullptr && instance->getParent() != &clip) {
+                changed += scaleTextsBelow(*instance, scale);
+            }
+        }
+    } else if (sprite.walkMark == kClipWidgetGameButtonMark) {
+        static_cast<GameButton&>(sprite).captureLabelScale(); // its label was just re-rendered
+    }
     return changed;
 }
 
@@ -299,19 +332,8 @@ std::unique_ptr<Button> ScalableWidget::createButtonObject() {
 }
 
 GameButton* ScalableWidget::createGameButton(const char* name, int flags) {
-    if ((flags & 1) == 0 && getChildByName(name) == nullptr) {
-        return nullptr;
-    }
-    creatingButton = true;
-    Button* button = createButtonForChild(name);
-    creatingButton = false;
-    if (button == nullptr) {
-        reportError(String::format("no game button could be made on the child %s", name != nullptr ? name : "(null)"));
-        return nullptr;
-    }
-    auto* game = static_cast<GameButton*>(button);
-    game->captureLabelScale();
-    return game;
+    // createButton marks the call, so createButtonObject makes a game button (its label scale captured).
+    return static_cast<GameButton*>(createButton(name, (flags & 1) != 0));
 }
 
 GameButton* ScalableWidget::createCallbackButton(const char* name, std::function<void()> onClick, int flags) {
@@ -348,7 +370,7 @@ void ScalableWidget::setContentScale(float scale) {
     setScale(scale);
     applyContentScaleToText(*this, scale);
     for (Button* button : buttons_) {
-        if (button->walkMark == -2) { // game buttons carry this mark
+        if (button->walkMark == kClipWidgetGameButtonMark) {
             static_cast<GameButton*>(button)->captureLabelScale();
         }
     }

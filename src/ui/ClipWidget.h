@@ -98,6 +98,7 @@ protected:
 
     std::unique_ptr<MovieClip> clip_;
     std::vector<Button*> buttons_; // owned by the clip's display tree
+    bool creatingButton = false;   // true only while createButton runs (ScalableWidget makes game buttons then)
     String exportName_;
     bool keepButtonNames_ = true;
     // Children that scroll views took the places of (shown in the views' contents).
@@ -130,8 +131,8 @@ public:
 
     void setClip(std::unique_ptr<MovieClip> clip) override;
 
-    // A game button on the named child. Flag bit 0: the child is required (a missing one is reported);
-    // otherwise a missing child gives null quietly.
+    // A game button on the named child (createButton). Flag bit 0: the child is required (a missing one is
+    // reported); otherwise a missing child gives null quietly.
     GameButton* createGameButton(const char* name, int flags = 1);
     GameButton* createGameButton(const String& name, int flags = 1) { return createGameButton(name.c_str(), flags); }
     // A game button that calls `onClick` when pressed (instead of the widget's onButtonPressed).
@@ -160,7 +161,6 @@ protected:
 
 private:
     float contentScale_ = 1.0f;
-    bool creatingButton = false; // true only while createGameButton runs
     TabGroup* creatingTabOf_ = nullptr;
 };
 

@@ -28,58 +28,63 @@ int positiveMod(int value, int count) {
     return r < 0 ? r + count : r;
 }
 
-// A matrix as scale, angle and translation (skew is not kept); `hasAngle` is false for a zero scale,
-// whose angle is then taken from the other keyframe.
-struct Decomposed {
-    float sx, sy, angle, tx, ty;
+constexpr float kClipTwoPi = 6.28318530717959f;
+
+// One axis of a 2x3 matrix as a length and an angle: (a, b) for x, (c, d) for y, with a = sin(angle) x
+// length and b = cos(angle) x length. A zero-length axis has no angle of its own (`hasAngle` false): it
+// takes the other keyframe's, so a key that grows from nothing does not spin.
+struct ClipAxis {
+    float length;
+    float angle;
     bool hasAngle;
 };
 
-Decomposed decompose(const Matrix2x3& m) {
-    Decomposed d{};
-    d.sx = std::hypot(m.a, m.b);
-    d.sy = std::hypot(m.c, m.d);
-    if (m.a * m.d - m.b * m.c < 0.0f) {
-        d.sy = -d.sy;
+ClipAxis clipAxisOf(float sinPart, float cosPart) {
+    ClipAxis axis{std::hypot(sinPart, cosPart), 0.0f, false};
+    if (axis.length > 0.0f) {
+        const float angle = std::fmod(std::atan2(sinPart, cosPart), kClipTwoPi);
+        axis.angle = angle < 0.0f ? angle + kClipTwoPi : angle;
+        axis.hasAngle = true;
     }
-    d.hasAngle = true;
-    if (d.sx > 0.0f) {
-        d.angle = std::atan2(m.b, m.a);
-    } else if (d.sy != 0.0f) {
-        d.angle = std::atan2(-m.c / d.sy, m.d / d.sy);
-    } else {
-        d.angle = 0.0f;
-        d.hasAngle = false;
-    }
-    d.tx = m.tx;
-    d.ty = m.ty;
-    return d;
+    return axis;
+}
+
+// The axis turned by the shorter way round and stretched from `from` to `to` at t; the length stays at
+// the nearer key outside 0..1 while the angle goes on.
+void clipTweenAxis(ClipAxis from, ClipAxis to, float t, float& sinOut, float& cosOut) {
+    if (!from.hasAngle) from.angle = to.angle;
+    if (!to.hasAngle) to.angle = from.angle;
+    constexpr float kPi = kClipTwoPi / 2.0f;
+    float delta = std::fmod(to.angle - from.angle, kClipTwoPi);
+    if (delta > kPi) delta -= kClipTwoPi;
+    if (delta < -kPi) delta += kClipTwoPi;
+    const float angle = from.angle + t * delta;
+    const float length = t < 0.0f ? from.length : t > 1.0f ? to.length : from.length + t * (to.length - from.length);
+    sinOut = std::sin(angle) * length;
+    cosOut = std::cos(angle) * length;
 }
 
 Matrix2x3 interpolate(const Matrix2x3& from, const Matrix2x3& to, float t) {
-    Decomposed a = decompose(from);
-    Decomposed b = decompose(to);
-    if (!a.hasAngle) a.angle = b.angle;
-    if (!b.hasAngle) b.angle = a.angle;
-    float delta = b.angle - a.angle;
-    constexpr float kPi = 3.14159265358979f;
-    if (delta > kPi) delta -= 2 * kPi;
-    if (delta < -kPi) delta += 2 * kPi;
-    const float angle = a.angle + delta * t;
-    const float sx = a.sx + (b.sx - a.sx) * t;
-    const float sy = a.sy + (b.sy - a.sy) * t;
     Matrix2x3 m;
-    m.a = sx * std::cos(angle);
-    m.b = sx * std::sin(angle);
-    m.c = -sy * std::sin(angle);
-    m.d = sy * std::cos(angle);
-    m.tx = a.tx + (b.tx - a.tx) * t;
-    m.ty = a.ty + (b.ty - a.ty) * t;
+    clipTweenAxis(clipAxisOf(from.a, from.b), clipAxisOf(to.a, to.b), t, m.a, m.b);
+    clipTweenAxis(clipAxisOf(from.c, from.d), clipAxisOf(to.c, to.d), t, m.c, m.d);
+    m.tx = t < 0.0f ? from.tx : t > 1.0f ? to.tx : from.tx + t * (to.tx - from.tx);
+    m.ty = t < 0.0f ? from.ty : t > 1.0f ? to.ty : from.ty + t * (to.ty - from.ty);
     return m;
 }
 
+// A colour byte at t of the way: truncated toward zero, the later key's byte past 1.
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+    if (t > 1.0f) {
+        return b;
+    }
+    return static_cast<uint8_t>(static_cast<float>(a) + (static_cast<float>(b) - a) * t);
+}
+
+// The frame the step lands on, reduced into the timeline with the remainder truncated toward zero (a
+// negative frame stays negative and so shows nothing anew); a timeline of no frames leaves it as it is.
+int clipReduceFrame(int next, int count) {
+    return count == 0 ? next : next % count;
 }
 
 } // namespace
@@ -129,9 +134,7 @@ void MovieClip::start() {
         // The blend code names one of the renderer's blend modes; codes above 7 fall back to normal.
         const uint8_t code = f & kBlendCodeMask;
         instance->setBlendMode(code < 8 ? code : 0);
-        if (instance->isSprite()) {
-            static_cast<Sprite*>(instance)->setInteractive(true);
-        }
+        instance->setInteractive(true);
         if (definition_->frameStarts.empty()) {
             addChild(instance);
         }
@@ -203,7 +206,7 @@ void MovieClip::playLabelRange(const char* startLabel, const char* endLabel, boo
 }
 
 void MovieClip::play() {
-    setPlayState(kPlaying);
+    playRange(0, frameCount_ - 1, kPlaying, false);
 }
 
 void MovieClip::stop() {
@@ -246,12 +249,20 @@ void MovieClip::resetToFirstFrame() {
 }
 
 void MovieClip::gotoTime(float seconds) {
-    if (frameCount_ <= 0 || !(seconds >= 0.0f) || !std::isfinite(frameDuration_)) {
-        gotoAndStop(0);
-        return;
+    int frame = 0;
+    if (frameCount_ > 0 && std::isfinite(frameDuration_)) {
+        // Held to a whole number of timelines first, so a huge or non-finite time converts defined.
+        const double whole = std::floor(static_cast<double>(seconds) / frameDuration_);
+        if (std::isfinite(whole)) {
+            frame = static_cast<int>(std::fmod(whole, static_cast<double>(frameCount_)));
+        }
     }
-    const float frame = std::floor(seconds / frameDuration_);
-    gotoAndStop(frame >= static_cast<float>(frameCount_ - 1) ? frameCount_ - 1 : static_cast<int>(frame));
+    playRange(frame, -1, kPlaying, false);
+    for (const auto& instance : instances_) {
+        if (instance != nullptr && instance->isMovieClip()) {
+            static_cast<MovieClip*>(instance.get())->gotoTime(seconds);
+        }
+    }
 }
 
 float MovieClip::getDuration() const {
@@ -328,39 +339,60 @@ void MovieClip::resumeForwardRecursive() {
 
 void MovieClip::tweenToNextFrame(float fraction) {
     const std::vector<uint32_t>& starts = definition_->frameStarts;
-    if (starts.empty() || currentFrame_ < 0 || frameCount_ < 2) {
+    if (starts.empty() || currentFrame_ < 0 || currentFrame_ >= frameCount_) {
         return;
     }
-    const int next = (currentFrame_ + 1) % frameCount_;
+    // Inside a range the last frame of the range (or of the timeline) tweens toward nothing.
+    if (rangeEnd_ != -1 && !(currentFrame_ < frameCount_ - 1 && currentFrame_ < rangeEnd_)) {
+        return;
+    }
+    int next = currentFrame_ + 1;
+    if (rangeEnd_ == -1 && next >= frameCount_) {
+        next %= frameCount_; // the last frame tweens toward frame 0
+    }
+    const uint32_t first = starts[static_cast<size_t>(currentFrame_)];
+    const uint32_t last = starts[static_cast<size_t>(currentFrame_) + 1];
+    if (first == last) {
+        return;
+    }
+    const float t = fraction;
     const std::vector<Matrix2x3>& matrices = file_->matrices();
     const std::vector<ColorTransform>& colours = file_->colourTransforms();
     const auto matrixOf = [&](uint16_t i) { return i == kIdentity ? Matrix2x3{} : matrices[i]; };
     const auto colourOf = [&](uint16_t i) { return i == kIdentity ? ColorTransform{} : colours[i]; };
-    for (uint32_t i = starts[static_cast<size_t>(currentFrame_)]; i < starts[static_cast<size_t>(currentFrame_) + 1]; ++i) {
+    for (uint32_t i = first; i < last; ++i) {
         const ClipPlacement& from = definition_->placements[i];
         DisplayObject* instance = instances_[static_cast<size_t>(from.instance)].get();
         if (instance == nullptr) {
             continue;
         }
+        const ClipPlacement* to = nullptr;
         for (uint32_t j = starts[static_cast<size_t>(next)]; j < starts[static_cast<size_t>(next) + 1]; ++j) {
-            const ClipPlacement& to = definition_->placements[j];
-            if (to.instance != from.instance) {
-                continue;
+            if (definition_->placements[j].instance == from.instance) {
+                to = &definition_->placements[j];
+                break;
             }
-            instance->setMatrix(interpolate(matrixOf(from.matrix), matrixOf(to.matrix), fraction));
-            const ColorTransform a = colourOf(from.colour);
-            const ColorTransform b = colourOf(to.colour);
-            ColorTransform c;
-            c.multiplyRed = lerpByte(a.multiplyRed, b.multiplyRed, fraction);
-            c.multiplyGreen = lerpByte(a.multiplyGreen, b.multiplyGreen, fraction);
-            c.multiplyBlue = lerpByte(a.multiplyBlue, b.multiplyBlue, fraction);
-            c.multiplyAlpha = lerpByte(a.multiplyAlpha, b.multiplyAlpha, fraction);
-            c.addRed = lerpByte(a.addRed, b.addRed, fraction);
-            c.addGreen = lerpByte(a.addGreen, b.addGreen, fraction);
-            c.addBlue = lerpByte(a.addBlue, b.addBlue, fraction);
-            instance->setColorTransform(c);
-            break;
         }
+        if (to == nullptr || to->matrix == from.matrix) {
+            instance->setMatrix(matrixOf(from.matrix));
+        } else {
+            instance->setMatrix(interpolate(matrixOf(from.matrix), matrixOf(to->matrix), t));
+        }
+        if (to == nullptr || to->colour == from.colour || t < 0.0f) {
+            instance->setColorTransform(colourOf(from.colour));
+            continue;
+        }
+        const ColorTransform a = colourOf(from.colour);
+        const ColorTransform b = colourOf(to->colour);
+        ColorTransform c;
+        c.multiplyRed = lerpByte(a.multiplyRed, b.multiplyRed, t);
+        c.multiplyGreen = lerpByte(a.multiplyGreen, b.multiplyGreen, t);
+        c.multiplyBlue = lerpByte(a.multiplyBlue, b.multiplyBlue, t);
+        c.multiplyAlpha = lerpByte(a.multiplyAlpha, b.multiplyAlpha, t);
+        c.addRed = lerpByte(a.addRed, b.addRed, t);
+        c.addGreen = lerpByte(a.addGreen, b.addGreen, t);
+        c.addBlue = lerpByte(a.addBlue, b.addBlue, t);
+        instance->setColorTransform(c);
     }
 }
 
@@ -378,27 +410,22 @@ bool MovieClip::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             int next = cur;
             if (playState_ == kPlayingToEnd) {
                 if (playbackMode == 0) {
-                    next = end < cur ? (cur + count - 1) % count : (cur + 1) % count;
+                    next = end < cur ? cur + (count - 1) : cur + 1;
                 } else {
                     next = end >= cur ? std::min(cur + e, end) : std::max(cur - e, end);
-                    next = positiveMod(next, count);
                 }
             } else if (playbackMode == 0) {
                 next = cur + 1;
                 if (loopRange_) {
                     next = start + positiveMod(next - start, end - start + 1);
                 }
-                next = positiveMod(next, count);
             } else {
                 next = cur + e;
-                if (cur > end || next <= end) {
-                    next = positiveMod(next, count);
-                } else {
+                if (cur <= end && end < next) {
                     next = loopRange_ ? start + positiveMod(next - start, end - start + 1) : end;
-                    next = positiveMod(next, count);
                 }
             }
-            gotoFrame(next);
+            gotoFrame(clipReduceFrame(next, count));
         }
         if (playbackMode == 2) {
             tweenToNextFrame(frameTimer_ / frameDuration_);
@@ -412,9 +439,10 @@ bool MovieClip::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
 
 void MovieClip::setInteractive(bool interactive) {
     Sprite::setInteractive(interactive);
+    // Instances that the current frame does not show follow too.
     for (const auto& instance : instances_) {
-        if (instance != nullptr && instance->isSprite() && instance->getParent() != this) {
-            static_cast<Sprite*>(instance.get())->setInteractive(interactive);
+        if (instance != nullptr && instance->getParent() != this) {
+            instance->setInteractive(interactive);
         }
     }
 }
@@ -511,10 +539,12 @@ void MovieClip::setTextFieldText(const char* name, const String& text) {
     }
 }
 
-void MovieClip::setChildVisible(const char* name, bool visible) {
-    if (DisplayObject* child = getChildByName(name)) {
+DisplayObject* MovieClip::setChildVisible(const char* name, bool visible) {
+    DisplayObject* child = getChildByName(name);
+    if (child != nullptr) {
         child->setVisible(visible);
     }
+    return child;
 }
 
 std::unique_ptr<DisplayObject> MovieClip::replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement) {
@@ -551,9 +581,8 @@ void MovieClip::gotoFraction(float fraction) {
         fraction = 0.0f; // NaN included
     }
     fraction = std::min(fraction, 1.0f);
-    if (frameCount_ > 0) {
-        gotoAndStop(static_cast<int>(fraction * static_cast<float>(frameCount_ - 1) + 0.5f));
-    }
+    // A clip of no frames gets frame 0, which it cannot show: it only stops.
+    gotoAndStop(static_cast<int>(fraction * static_cast<float>(frameCount_ - 1) + 0.5f));
 }
 
 bool MovieClip::setChildNumber(const char* name, long long value, bool grouped) {
@@ -593,7 +622,7 @@ bool MovieClip::setNamedInstance(const char* name, std::unique_ptr<DisplayObject
         instances_[i] = std::move(object);
         if (definition_->frameStarts.empty()) {
             addChild(instances_[i].get()); // a clip without frames shows every instance
-        } else {
+        } else if (currentFrameMentions(i)) {
             const int frame = currentFrame_;
             currentFrame_ = -1; // shown anew: the object takes its keyframe place
             gotoFrame(frame);
@@ -614,6 +643,19 @@ std::unique_ptr<DisplayObject> MovieClip::removeChildInstance(DisplayObject* chi
         }
     }
     return nullptr;
+}
+
+bool MovieClip::currentFrameMentions(size_t instance) const {
+    const std::vector<uint32_t>& starts = definition_->frameStarts;
+    if (currentFrame_ < 0 || currentFrame_ >= frameCount_ || starts.empty()) {
+        return false;
+    }
+    for (uint32_t i = starts[static_cast<size_t>(currentFrame_)]; i < starts[static_cast<size_t>(currentFrame_) + 1]; ++i) {
+        if (static_cast<size_t>(definition_->placements[i].instance) == instance) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MovieClip::isInstance(const DisplayObject* object) const {

@@ -74,6 +74,7 @@ public:
     void gotoAndStop(int n);
     void playRangeOnce(int start, int end) { playRange(start, end, kPlayingToEnd, false); }
     void playLabelRange(const char* startLabel, const char* endLabel, bool loop);
+    // Plays every frame once from frame 0 and stops on the last one.
     void play();
     void stop();
     // The highest frame that bears the label (exact, case-sensitive), or -1.
@@ -81,11 +82,13 @@ public:
     int findFrameLabelString(const String& label) const { return getFrameIndexByLabel(label.c_str()); }
     // The label of frame n (empty without one, or for a frame outside the timeline).
     const String& getFrameLabel(int n) const;
-    // Plays forward from start to end without looping and stops there.
-    void playForwardRange(int start, int end) { playRange(start, end, kPlaying, false); }
+    // Plays forward from start to end, looping the range when `loop` is set, else stopping on its end.
+    void playForwardRange(int start, int end, bool loop = false) { playRange(start, end, kPlaying, loop); }
     void gotoAndStopAtLabel(const char* label) { gotoAndStop(getFrameIndexByLabel(label)); }
-    // Shows the frame at `seconds` into the timeline (clamped to the last frame) and stops.
+    // Shows the frame at `seconds` into the timeline (wrapped into it; a negative time shows nothing anew)
+    // and plays forward from there; every clip instance, shown or not, is sent to the same time.
     void gotoTime(float seconds);
+    // Seconds the timeline lasts (0 for a frame rate of 0); its frame count is getFrameCount().
     float getDuration() const;
     // Plays on forward from the current frame over the whole timeline.
     void resumeForward();
@@ -129,9 +132,11 @@ public:
     bool setTextFieldTextFitted(const char* name, const String& text);
     // The same, then a wrapped field's size is what its widest line needs, and the height is fitted.
     bool setTextFieldTextRefit(const char* name, const String& text);
-    // Sets the visible flag of the named child when it is found.
-    void setChildVisible(const char* name, bool visible);
-    void setChildVisibleByString(const String& name, bool visible) { setChildVisible(name.c_str(), visible); }
+    // Sets the visible flag of the named child when it is found; that child, or null.
+    DisplayObject* setChildVisible(const char* name, bool visible);
+    DisplayObject* setChildVisibleByString(const String& name, bool visible) {
+        return setChildVisible(name.c_str(), visible);
+    }
     void gotoAndStopAtLabelString(const String& label) { gotoAndStopAtLabel(label.c_str()); }
     // Stops at the frame nearest to the fraction (clamped to 0..1) of the timeline.
     void gotoFraction(float fraction);
@@ -162,6 +167,8 @@ private:
     void start();
     void setPlayState(uint8_t state);
     void tweenToNextFrame(float fraction);
+    // Whether a keyframe record of the current frame places instance slot `instance`.
+    bool currentFrameMentions(size_t instance) const;
 
     const ClipFile* file_;
     const ClipDefinition* definition_;

@@ -131,6 +131,12 @@ TEST_F(ClipFileTest, MissingChildDefinitionLeavesItsSlotEmpty) {
     EXPECT_EQ(clip->getChildByName("ghost"), nullptr);
     EXPECT_NE(clip->getChildByName("real"), nullptr);
     EXPECT_EQ(clip->getNumChildren(), 1);
+    // The children are looked up once per definition: a second clip of it is built without a new report.
+    std::unique_ptr<MovieClip> second;
+    EXPECT_EQ(errorsDuring([&] { second = file->instantiateExport("clip"); }), 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getInstance(0), nullptr);
+    EXPECT_NE(second->getChildByName("real"), nullptr);
 }
 
 TEST_F(ClipFileTest, SelfNestingAndExplodingDefinitionsAreRefused) {

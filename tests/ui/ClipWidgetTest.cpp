@@ -10,6 +10,11 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
+
+#include <cstdio>
 
 namespace ql::test {
 namespace {
@@ -127,6 +132,78 @@ TEST_F(ClipWidgetTest, ButtonsTakeTheirChildsPlaceAndReportPressesToTheWidget) {
     EXPECT_STREQ(widget.pressed[1].c_str(), "Cancel");
 }
 
+TEST_F(ClipWidgetTest, AChildTheCurrentFrameDoesNotShowStillGetsItsButton) {
+    // "later" is placed on frame 1 only; the widget builds its buttons while frame 0 shows.
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    w.addTimeline(10, {{1, "face"}});
+    w.addTimelineFrames(20, {{1, "bg"}, {10, "later"}},
+                        {{{{0, 0xFFFF, 0xFFFF}}, ""}, {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, ""}}, 30);
+    w.addExport("steps", 20);
+    const auto bytes = w.write();
+    auto steps = ClipFile::fromBytes(bytes.data(), bytes.size(), String("steps.qc"));
+    RecordingWidget widget;
+    widget.setClip(steps->instantiateExport("steps"));
+    MovieClip* clip = widget.getClip();
+    ASSERT_EQ(clip->getChildByName("later")->getParent(), nullptr);
+    GameButton* later = widget.createGameButton("later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(clip->getChildByName("later"), later);
+    EXPECT_EQ(later->getParent(), nullptr);
+    clip->gotoFrame(1);
+    EXPECT_EQ(later->getParent(), clip);
+    EXPECT_EQ(later->getIndexInParent(), 1);
+    clip->gotoFrame(0); // hidden again when the widget goes: deleted out of its slot all the same
+    EXPECT_EQ(widget.deleteButtons(), 1);
+    EXPECT_EQ(clip->getChildByName("later"), nullptr);
+}
+
+TEST_F(ClipWidgetTest, ContentScaleRendersTextsOfInstancesTheFrameDoesNotShowToo) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    FontManager* fonts = FontManager::create();
+    // Registered under the name a font asks for when a larger size of it is looked up.
+    Font* small = Font::createFromFile(String(sans), 14);
+    ASSERT_NE(small, nullptr);
+    const String name = small->getRequestedName();
+    fonts->registerFont(small, name);
+    fonts->registerFont(Font::createFromFile(String(sans), 28), name);
+    {
+        // "shown" is on both frames, "later" on frame 1 only.
+        ClipFileWriter w;
+        w.addTextField(1, "Shown", {0, 0, 100, 20});
+        w.addTextField(2, "Later", {0, 0, 100, 20});
+        w.addTimelineFrames(20, {{1, "shown"}, {2, "later"}},
+                            {{{{0, 0xFFFF, 0xFFFF}}, ""}, {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, ""}}, 30);
+        w.addExport("texts", 20);
+        const auto bytes = w.write();
+        auto texts = ClipFile::fromBytes(bytes.data(), bytes.size(), String("texts.qc"));
+        ScalableWidget widget;
+        widget.setClip(texts->instantiateExport("texts"));
+        TextField* fields[] = {widget.getClip()->findTextField("shown"), widget.getClip()->findTextField("later")};
+        for (TextField* field : fields) {
+            ASSERT_NE(field, nullptr);
+            field->setFont(small);
+            ASSERT_NE(field->getFont(), nullptr);
+        }
+        ASSERT_EQ(fields[1]->getParent(), nullptr);
+        widget.setContentScale(2.0f);
+        for (TextField* field : fields) {
+            SCOPED_TRACE(field->getText().c_str());
+            EXPECT_EQ(field->getFont()->getSizeInt(), 28);
+            EXPECT_FLOAT_EQ(field->getScaleX(), 0.5f);
+            EXPECT_FLOAT_EQ(field->getBox().right, 200.0f);
+        }
+    }
+    FontManager::destroy();
+    GlyphCache::destroy();
+}
+
 TEST_F(ClipWidgetTest, MissingChildrenAreQuietUnlessRequired) {
     struct Case {
         const char* what;
@@ -141,7 +218,8 @@ TEST_F(ClipWidgetTest, MissingChildrenAreQuietUnlessRequired) {
         EXPECT_EQ(made, nullptr) << c.what;
         EXPECT_TRUE(widget.buttons().empty()) << c.what;
     }
-    // A plain ClipWidget makes plain buttons; a scalable one only game buttons.
+    // A plain ClipWidget makes plain buttons; a scalable one game buttons inside createButton, and no
+    // button object at all when the core step runs outside it.
     ClipWidget plain;
     plain.setClip(file->instantiateExport("panel"));
     EXPECT_EQ(plain.createButton("nothing", false), nullptr);
@@ -150,9 +228,14 @@ TEST_F(ClipWidgetTest, MissingChildrenAreQuietUnlessRequired) {
     EXPECT_TRUE(button->isButton());
     ScalableWidget scalable;
     scalable.setClip(file->instantiateExport("panel"));
+    Button* game = nullptr;
+    EXPECT_EQ(errorsDuring([&] { game = scalable.createButton("list", true); }), 0);
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(dynamic_cast<GameButton*>(game), nullptr);
     Button* refused = reinterpret_cast<Button*>(1);
-    EXPECT_EQ(errorsDuring([&] { refused = scalable.createButton("list", true); }), 2); // no object, no button
+    EXPECT_EQ(errorsDuring([&] { refused = scalable.createButtonForChild("Cancel"); }), 1);
     EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(scalable.getChildByName("Cancel"), nullptr); // the child stays where it was
 }
 
 TEST_F(ClipWidgetTest, SetClipReplacesKeepsOrClears) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "LogCapture.h"
 #include "ui/ClipFile.h"
@@ -141,6 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the frame count: the frame stays and the clip stops.
         PlayCase{"goto_and_stop_beyond", 0, 3, [](MovieClip& m) { m.gotoAndStop(40); }, kFrame, 3, {3, 3, 3},
                  MovieClip::kStopped},
+        // play() runs every frame once from frame 0 and stops on the last.
+        PlayCase{"play_runs_once", 0, 7, [](MovieClip& m) { m.play(); }, kFrame, 12,
+                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9}, MovieClip::kStopped},
+        // A forward range with its loop flag: 2, 3, 4, 5, 2, ...
+        PlayCase{"forward_range_loops", 0, 0, [](MovieClip& m) { m.playForwardRange(2, 5, true); }, kFrame, 6,
+                 {2, 3, 4, 5, 2, 3}, MovieClip::kPlaying},
+        // Skipping backward past frame 0 toward no end frame lands on frame -1: nothing is shown anew
+        // and the clip stops there.
+        PlayCase{"skip_backward_past_zero_stops", 1, 2,
+                 [](MovieClip& m) { m.playRange(2, -1, MovieClip::kPlayingToEnd, false); }, 0.11f, 3, {2, 2, 2},
+                 MovieClip::kStopped},
         // dt 0 never advances.
         PlayCase{"no_time", 0, 2, nullptr, 0.0f, 3, {2, 2, 2}, MovieClip::kPlaying}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -211,6 +223,64 @@ TEST(MovieClip, TweeningInterpolatesAndAZeroScaleKeyTakesTheOtherAngle) {
     EXPECT_NEAR(m.tx, 5.0f, 1e-2f);
 }
 
+struct TweenCase {
+    const char* name;
+    std::function<void(MovieClip&)> setUp;
+    float degrees;    // the instance's angle halfway through the frame
+    uint8_t red;      // its red multiplier then
+};
+
+// Two keyframes of one shape: turned by 350 degrees with full red, then by 10 degrees with no red.
+TEST(MovieClip, TweensTurnTheShorterWayTruncateColoursAndHoldAtTheEndOfARange) {
+    const auto turned = [](float degrees) {
+        Matrix2x3 m;
+        const float r = degrees * 3.14159265f / 180.0f;
+        m.a = std::cos(r);
+        m.b = std::sin(r);
+        m.c = -std::sin(r);
+        m.d = std::cos(r);
+        return m;
+    };
+    const TweenCase cases[] = {
+        {"from the first key", nullptr, 0.0f, 127},
+        {"the last frame toward frame 0", [](MovieClip& m) { m.gotoFrame(1); }, 0.0f, 127},
+        {"the end of a range holds its key",
+         [](MovieClip& m) {
+             m.playForwardRange(0, 1, true);
+             m.gotoFrame(1);
+         },
+         10.0f, 0},
+    };
+    for (const TweenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 1, 1, 255, 255, 255, 255}});
+        const uint16_t m0 = w.addMatrix(turned(350.0f));
+        const uint16_t m1 = w.addMatrix(turned(10.0f));
+        ColorTransform none;
+        none.multiplyRed = 0;
+        const uint16_t c1 = w.addColorTransform(none);
+        w.addTimelineFrames(2, {{1, "a"}}, {{{{0, m0, 0xFFFF}}, ""}, {{{0, m1, c1}}, ""}}, 10);
+        w.addExport("turn", 2);
+        const auto bytes = w.write();
+        auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("turn.qc"));
+        auto clip = file->instantiateExport("turn");
+        clip->playbackMode = 2;
+        if (c.setUp) c.setUp(*clip);
+        step(*clip, 0.05f); // half a frame
+        step(*clip, 0.0001f);
+        const DisplayObject* a = clip->getChildByName("a");
+        const Matrix2x3& m = a->getMatrix();
+        float degrees = std::atan2(m.b, m.a) * 180.0f / 3.14159265f;
+        if (degrees > 180.0f) degrees -= 360.0f;
+        EXPECT_NEAR(degrees, c.degrees, 0.1f);
+        EXPECT_NEAR(std::hypot(m.a, m.b), 1.0f, 1e-4f);
+        EXPECT_NEAR(m.c, -m.b, 1e-4f);
+        EXPECT_NEAR(m.d, m.a, 1e-4f);
+        EXPECT_EQ(a->getColorTransform().multiplyRed, c.red);
+    }
+}
+
 TEST(MovieClip, ReplaceChildTakesThePlaceAndHandsTheOldOneBack) {
     auto file = sampleFile();
     auto clip = file->instantiateExport("clip");
@@ -253,11 +323,20 @@ TEST(MovieClip, TimeAndDescendantLookups) {
     auto file = sampleFile(); // ten frames at 30 per second
     auto clip = file->instantiateExport("clip");
     EXPECT_NEAR(clip->getDuration(), 10.0f / 30.0f, 1e-6f);
-    clip->gotoTime(0.1f + 1e-4f);
-    EXPECT_EQ(clip->getCurrentFrame(), 3);
-    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
-    clip->gotoTime(99.0f);
-    EXPECT_EQ(clip->getCurrentFrame(), 9);
+    clip->stop();
+    // The time's frame, played forward from there; the inner clip (not shown on that frame) is sent to
+    // the same time, wrapped into its three frames.
+    clip->gotoTime(5.0f / 30.0f + 1e-4f);
+    EXPECT_EQ(clip->getCurrentFrame(), 5);
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
+    auto* inner = static_cast<MovieClip*>(clip->getChildByName("Inner"));
+    EXPECT_EQ(inner->getCurrentFrame(), 2);
+    EXPECT_EQ(inner->getPlayState(), MovieClip::kPlaying);
+    // Past the end the time wraps: 99 s is frame 2970, frame 0 of the ten.
+    clip->gotoTime(99.0f + 1e-3f);
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+    clip->gotoTime(std::nanf(""));
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
     clip->resumeForward();
     EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
     clip->gotoAndStopAtLabel("end");
