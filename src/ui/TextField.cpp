@@ -73,6 +73,7 @@ TextField::TextField() = default;
 TextField::~TextField() = default;
 
 void TextField::setText(const String& text) {
+    shownNumber_ = kNoNumber; // even an equal text: a later number is formatted again
     if (sizeTagMode() != 0 && sizeTagsEnabled_) {
         const String stripped = applySizeTags(text);
         if (!(stripped == text_)) {
@@ -162,6 +163,7 @@ bool TextField::resolveFont(const String& name, bool bold, bool italic, int size
 
 void TextField::copyTextSettings(const TextField& source) {
     text_ = source.text_;
+    shownNumber_ = kNoNumber;
     styleRanges_ = source.styleRanges_;
     font_ = source.font_;
     multiline_ = source.multiline_;
@@ -314,17 +316,31 @@ void TextField::setMarkedRange(int start, int length) {
 }
 
 bool TextField::caretRect(QuadRect& out) {
+    // Without a glyph (an empty text) the caret stands where the alignment starts a line: at the right
+    // edge less the bar for right alignment, in the middle for centred text, else at the left edge; an
+    // empty entry has no layout, so its bar is the font's line high.
+    const int horizontal = alignFlags_ & 0x0F;
+    const float emptyX = horizontal == 1 ? getInnerBoxWidth() - kCaretWidth
+                                         : (horizontal == 2 ? getInnerBoxWidth() * 0.5f : 0.0f);
+    if (text_.isEmpty() && font_ != nullptr) {
+        const float lineHeight = static_cast<float>(font_->getLineHeight()) * glyphScale_;
+        out = {box_.left + emptyX, box_.top, box_.left + emptyX + kCaretWidth,
+               box_.top + (lineHeight > 0.0f ? lineHeight : 1.0f)};
+        return true;
+    }
     ITextLayout* layout = currentLayout();
     if (layout == nullptr) {
         return false;
     }
     const float scale = glyphScale_;
     const float height = layout->lineHeight();
+    bool anyGlyph = false;
     float x = 0.0f;
     float y = 0.0f;
     layout->rewind();
     GlyphQuad quad;
     while (layout->nextGlyph(quad)) {
+        anyGlyph = true;
         if (layout->stringIndex >= caretIndex_) {
             x = layout->glyphX;
             y = layout->lineY;
@@ -334,7 +350,7 @@ bool TextField::caretRect(QuadRect& out) {
         x = layout->glyphX + static_cast<float>(layout->glyphAdvance());
         y = layout->lineY;
     }
-    const float left = box_.left + x * scale;
+    const float left = box_.left + (anyGlyph ? x * scale : emptyX);
     const float top = box_.top + y * scale;
     out = {left, top, left + kCaretWidth, top + (height > 0.0f ? height : 1.0f) * scale};
     return true;
@@ -930,7 +946,9 @@ void TextField::shrinkToHeight() {
         return;
     }
     int high = getFontSize(); // too large
-    int low = std::clamp(static_cast<int>(std::ceil(box / measured * static_cast<float>(high))), 1, high);
+    // The proportional estimate, truncated: the bisection keeps `low` as a size that fits, and a rounded-up
+    // estimate may not (a box between two whole sizes was left overflowing).
+    int low = std::clamp(static_cast<int>(box / measured * static_cast<float>(high)), 1, high);
     for (int i = 0; i < kMaxBisections && high - low > 1; ++i) {
         const int middle = low + (high - low) / 2;
         setFontSize(middle);

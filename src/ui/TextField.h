@@ -38,6 +38,10 @@ public:
     const String& getText() const { return text_; }
     // Sets the text unless it equals the current one (then the layout is marked for a rebuild).
     void setText(const String& text);
+    // The number setNumber (ui/PriceText.h) last showed; kNoNumber once any text was set since.
+    static constexpr int32_t kNoNumber = -10000000;
+    int32_t getShownNumber() const { return shownNumber_; }
+    void setShownNumber(int32_t value) { shownNumber_ = value; }
     bool isLayoutDirty() const { return dirty_; }
     void markLayoutClean() { dirty_ = false; }
 
@@ -232,7 +236,7 @@ public:
     int getMarkedStart() const { return markedStart_; }
     int getMarkedLength() const { return markedLength_; }
     // The caret's bar in local space: before the glyph of its index, or after the last glyph; at the box's
-    // left edge for an empty text. False without a font.
+    // alignment's start for an empty text (left edge; right edge less the bar; middle). False without a font.
     bool caretRect(QuadRect& out);
     // The boxes (local space) behind the glyphs of the marked range, one per glyph; 0 without a font.
     int markedRects(std::vector<QuadRect>& out);
@@ -352,6 +356,7 @@ private:
     int16_t drawMode_ = 0;
     bool sizeTagsEnabled_ = true;
     int tagSize_ = 0;
+    int32_t shownNumber_ = kNoNumber;
 };
 
 // The longest line of a text (split at its line breaks; the first of equal lengths).

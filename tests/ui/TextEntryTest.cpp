@@ -606,6 +606,44 @@ TEST(ScrollingEntryTest, TheViewKeepsTheCaretSixteenPointsInsideItsWindow) {
     EXPECT_FLOAT_EQ(view.getNegatedX(), 0.0f);
 }
 
+// An empty entry's caret stands where its alignment starts a line (the box is 290 wide from x 10).
+TEST(EntryCaret, AnEmptyTextsCaretStandsWhereItsAlignmentStartsALine) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    struct Case {
+        uint8_t align;
+        bool inset;
+        float left;
+    } cases[] = {
+        {0x00, false, 10.0f},
+        {0x03, false, 10.0f},
+        {0x04, false, 10.0f},
+        {0x11, false, 300.0f - TextField::kCaretWidth}, // right: the bar ends at the box's edge
+        {0x01, true, 296.0f - TextField::kCaretWidth},  // within the usable width
+        {0x02, false, 155.0f},                          // centred
+    };
+    for (const Case& c : cases) {
+        f.field.setText(String());
+        f.field.setAlignFlags(c.align);
+        f.field.setInsetMargin(c.inset);
+        f.field.setCaret(0, true);
+        QuadRect bar;
+        ASSERT_TRUE(f.field.caretRect(bar));
+        EXPECT_FLOAT_EQ(bar.left, c.left) << int(c.align);
+        EXPECT_FLOAT_EQ(bar.right - bar.left, TextField::kCaretWidth);
+        EXPECT_GT(bar.bottom - bar.top, 10.0f); // a line of the 20-point font high
+    }
+    f.field.setText(String("a")); // with a glyph the layout places it
+    f.field.setAlignFlags(0x01);
+    f.field.setInsetMargin(false);
+    QuadRect before;
+    f.field.setCaret(0, true);
+    ASSERT_TRUE(f.field.caretRect(before));
+    EXPECT_LT(before.left, 300.0f - TextField::kCaretWidth);
+}
+
 TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {
     FontedField f;
     if (!f.ready) {

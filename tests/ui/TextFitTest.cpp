@@ -94,7 +94,8 @@ TEST(TextFit, OneLineShrinksToItsInnerWidth) {
 TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
     TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
-    for (float height : {30.0f, 45.0f, 70.0f, 200.0f}) {
+    // Heights between whole sizes: the proportional estimate is a size that may not fit yet.
+    for (float height : {30.0f, 45.0f, 70.0f, 200.0f, 15.5f, 41.5f, 67.5f}) {
         SCOPED_TRACE(height);
         TextField field;
         setUp(field, fixture.font(), "AAAAA AAAAA AAAAA AAAAA AAAAA", 60, height, true);
