@@ -40,7 +40,11 @@ int countOccurrences(std::string_view text, std::string_view part) {
 
 } // namespace
 
-InputField::InputField(TextField* field) : field_(field) {}
+InputField::InputField(TextField* field) : field_(field) {
+    if (field_ != nullptr) {
+        field_->resolveAuthoredFont(); // the can-show test of every change needs the font
+    }
+}
 
 InputField::~InputField() {
     blockedTexts_.clear();
@@ -182,6 +186,9 @@ void InputField::showCaret() {
 
 PanelInputField::PanelInputField(TextField* field) : InputField(field) {
     if (field_ != nullptr) {
+        // What the player types is shown as typed: a size tag or markup in it is text, not a size or a style.
+        field_->setSizeTagsEnabled(false);
+        field_->setMarkup(false);
         savedY_ = field_->getY();
         savedBoxHeight_ = field_->getBoxHeight();
     }

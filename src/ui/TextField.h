@@ -70,7 +70,22 @@ public:
     // kMinScale. The fit is kept until the text, the box or the font changes.
     static constexpr float kMinScale = 0.25f;
     void setFont(Font* font);
+    // The font, resolved first from the authored font (below) when none is set yet.
+    Font* getFont() {
+        resolveAuthoredFont();
+        return font_;
+    }
     Font* getFont() const { return font_; }
+    // The font a clip file authored the field with: its name, the definition's flag bits (alias first,
+    // effect variant, bold, italic: TextFieldDefinition::kFlagFontByAlias..kFlagItalic) and its size. A
+    // field without a font resolves it through the font manager when it is first measured, laid out or
+    // drawn (and again later while none is found): through the alias table first when asked, else (or
+    // when the alias gives nothing) the registered font of the name, style and size. A font with an
+    // effect variant gives a field without an outline colour an opaque black one.
+    void setAuthoredFont(const String& name, uint8_t flags, int size);
+    const String& getFontName() const { return fontName_; }
+    // True when the field has a font (now).
+    bool resolveAuthoredFont();
     // Shows the text in the registered font of a family and style: the family's language replacement
     // when one is recorded (the style-1 replacement for bold), else the registered font of the name, style
     // and whole size. Keeps the current font and answers false when neither exists (or without a manager).
@@ -357,6 +372,9 @@ private:
     bool sizeTagsEnabled_ = true;
     int tagSize_ = 0;
     int32_t shownNumber_ = kNoNumber;
+    String fontName_;
+    uint8_t fontFlags_ = 0;
+    int authoredSize_ = 0;
 };
 
 // The longest line of a text (split at its line breaks; the first of equal lengths).

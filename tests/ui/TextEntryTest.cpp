@@ -348,6 +348,21 @@ TEST(EntryFieldTest, PanelFieldShowsItsPlaceholderAndUpperCase) {
     EXPECT_FALSE(input.isShown());
 }
 
+// With size tags in force, a popup's entry still shows what the player typed: a tag (or markup) is text there.
+TEST(EntryFieldTest, APopupEntryShowsASizeTagAsTyped) {
+    TextField::setSizeTagMode(1);
+    TextField field;
+    field.setMarkup(true); // a clip's field reads markup
+    auto input = createPopupTextInput(&field, nullptr);
+    EXPECT_FALSE(field.isMarkup()); // typed text is never expanded as markup
+    input->setActive(true);
+    input->view().insertText("<size=40>ab");
+    EXPECT_EQ(field.getText().view(), "<size=40>ab");
+    EXPECT_EQ(field.getTagSize(), 0);
+    input->setActive(false);
+    TextField::setSizeTagMode(0);
+}
+
 TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     TextField field;
     LimitedInputField limited(&field, 3);
