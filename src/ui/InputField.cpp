@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Utf8.h"
+#include "port/input/KeyInput.h"
 #include "text/Font.h"
 #include "ui/ClipWidget.h"
 #include "ui/ShellOverlay.h"
@@ -156,12 +157,9 @@ void InputField::onSelectionChanged(int start, int length) {
 }
 
 int InputField::cursorMoveQuery(int index, int delta) {
-    // Code points: the laid-out text keeps one caret stop per code point.
-    const int target = index + delta;
-    if (target < 0 || target > text_.getCharacterCount()) {
-        return -1;
-    }
-    return target;
+    // Whole user-perceived characters: the caret never lands between a letter and its combining mark (where
+    // typing would split the character, and deleting removes the whole character anyway).
+    return characterStop(text_, index, delta);
 }
 
 void InputField::showText() {
