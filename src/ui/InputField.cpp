@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Utf8.h"
+#include "port/input/KeyInput.h"
 #include "text/Font.h"
 #include "ui/ClipWidget.h"
 #include "ui/ShellOverlay.h"
@@ -40,7 +41,11 @@ int countOccurrences(std::string_view text, std::string_view part) {
 
 } // namespace
 
-InputField::InputField(TextField* field) : field_(field) {}
+InputField::InputField(TextField* field) : field_(field) {
+    if (field_ != nullptr) {
+        field_->resolveAuthoredFont(); // the can-show test of every change needs the font
+    }
+}
 
 InputField::~InputField() {
     blockedTexts_.clear();
@@ -152,12 +157,9 @@ void InputField::onSelectionChanged(int start, int length) {
 }
 
 int InputField::cursorMoveQuery(int index, int delta) {
-    // Code points: the laid-out text keeps one caret stop per code point.
-    const int target = index + delta;
-    if (target < 0 || target > text_.getCharacterCount()) {
-        return -1;
-    }
-    return target;
+    // Whole user-perceived characters: the caret never lands between a letter and its combining mark (where
+    // typing would split the character, and deleting removes the whole character anyway).
+    return characterStop(text_, index, delta);
 }
 
 void InputField::showText() {
@@ -182,6 +184,9 @@ void InputField::showCaret() {
 
 PanelInputField::PanelInputField(TextField* field) : InputField(field) {
     if (field_ != nullptr) {
+        // What the player types is shown as typed: a size tag or markup in it is text, not a size or a style.
+        field_->setSizeTagsEnabled(false);
+        field_->setMarkup(false);
         savedY_ = field_->getY();
         savedBoxHeight_ = field_->getBoxHeight();
     }

@@ -37,7 +37,11 @@ std::array<float, 4> argbToRgba(uint32_t argb) {
 }
 
 void setNumber(TextField& field, int value, bool grouped) {
+    if (field.getShownNumber() == value) {
+        return; // the number is shown already: no formatting, no relayout
+    }
     field.setText(formatNumber(value, grouped));
+    field.setShownNumber(value);
 }
 
 void setPrice(TextField& field, int amount, uint32_t argb) {

@@ -36,7 +36,8 @@ inline constexpr float kIconGap = 4.0f;
 // 0xAARRGGBB as RGBA floats.
 std::array<float, 4> argbToRgba(uint32_t argb);
 
-// The decimal text of value (grouped by thousands when asked).
+// The decimal text of value (grouped by thousands when asked); nothing when the field shows that number
+// already (no text was set since).
 void setNumber(TextField& field, int value, bool grouped);
 // The price in `argb`, or red when the wallet holds less primary currency; the amount grouped, or the
 // localised free text for 0.

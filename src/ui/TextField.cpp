@@ -11,6 +11,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
+#include "ui/PriceText.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -30,13 +31,16 @@ std::unique_ptr<TextField> TextField::createFromDefinition(const TextFieldDefini
     field->setText(definition.defaultText);
     field->setBox({static_cast<float>(definition.box[0]), static_cast<float>(definition.box[1]),
                    static_cast<float>(definition.box[2]), static_cast<float>(definition.box[3])});
-    const uint32_t colour = definition.colour;
-    field->setTextColour({static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                          static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f});
+    field->setTextColour(argbToRgba(definition.colour));
     field->setMultiline((definition.flags & TextFieldDefinition::kFlagMultiline) != 0);
     field->setInsetMargin((definition.flags & TextFieldDefinition::kFlagInsetMargin) != 0);
     field->setAutoFit((definition.flags & TextFieldDefinition::kFlagFixedSize) == 0);
     field->setAlignFlags(definition.alignment);
+    // The second colour is the effect pass's: the outline (none while its alpha is 0).
+    field->setOutlineColour(argbToRgba(definition.secondColour));
+    if (definition.name != nullptr) {
+        field->setAuthoredFont(*definition.name, definition.flags, definition.fontSize);
+    }
     field->setNoticeLatch(!reportMissingFonts());
     field->drawReported_ = !reportMissingFonts();
     return field;
@@ -73,6 +77,7 @@ TextField::TextField() = default;
 TextField::~TextField() = default;
 
 void TextField::setText(const String& text) {
+    shownNumber_ = kNoNumber; // even an equal text: a later number is formatted again
     if (sizeTagMode() != 0 && sizeTagsEnabled_) {
         const String stripped = applySizeTags(text);
         if (!(stripped == text_)) {
@@ -144,6 +149,37 @@ void TextField::setFont(Font* font) {
     }
 }
 
+void TextField::setAuthoredFont(const String& name, uint8_t flags, int size) {
+    fontName_ = name;
+    fontFlags_ = flags;
+    authoredSize_ = size;
+}
+
+bool TextField::resolveAuthoredFont() {
+    if (font_ != nullptr) {
+        return true;
+    }
+    const FontManager* fonts = FontManager::get();
+    if (fonts == nullptr || fontName_.isEmpty()) {
+        return false;
+    }
+    const bool variant = (fontFlags_ & TextFieldDefinition::kFlagFontVariant) != 0;
+    Font* font = (fontFlags_ & TextFieldDefinition::kFlagFontByAlias) != 0 ? fonts->findByAlias(fontName_, variant)
+                                                                           : nullptr;
+    if (font == nullptr) {
+        font = fonts->findFont(fontName_, (fontFlags_ & TextFieldDefinition::kFlagBold) != 0,
+                               (fontFlags_ & TextFieldDefinition::kFlagItalic) != 0, authoredSize_);
+    }
+    if (font == nullptr) {
+        return false;
+    }
+    if (font->getEffectVariant() != 0 && outlineColour_[3] <= 0.0f) {
+        outlineColour_ = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    setFont(font);
+    return true;
+}
+
 bool TextField::resolveFont(const String& name, bool bold, bool italic, int size) {
     const FontManager* fonts = FontManager::get();
     if (fonts == nullptr || name.isEmpty()) {
@@ -162,6 +198,10 @@ bool TextField::resolveFont(const String& name, bool bold, bool italic, int size
 
 void TextField::copyTextSettings(const TextField& source) {
     text_ = source.text_;
+    shownNumber_ = kNoNumber;
+    fontName_ = source.fontName_;
+    fontFlags_ = source.fontFlags_;
+    authoredSize_ = source.authoredSize_;
     styleRanges_ = source.styleRanges_;
     font_ = source.font_;
     multiline_ = source.multiline_;
@@ -265,6 +305,7 @@ int TextField::layoutFlags() const {
 }
 
 ITextLayout* TextField::currentLayout() {
+    resolveAuthoredFont();
     if (font_ == nullptr || GlyphCache::get() == nullptr || text_.isEmpty()) {
         return nullptr;
     }
@@ -314,17 +355,31 @@ void TextField::setMarkedRange(int start, int length) {
 }
 
 bool TextField::caretRect(QuadRect& out) {
+    // Without a glyph (an empty text) the caret stands where the alignment starts a line: at the right
+    // edge less the bar for right alignment, in the middle for centred text, else at the left edge; an
+    // empty entry has no layout, so its bar is the font's line high.
+    const int horizontal = alignFlags_ & 0x0F;
+    const float emptyX = horizontal == 1 ? getInnerBoxWidth() - kCaretWidth
+                                         : (horizontal == 2 ? getInnerBoxWidth() * 0.5f : 0.0f);
+    if (text_.isEmpty() && font_ != nullptr) {
+        const float lineHeight = static_cast<float>(font_->getLineHeight()) * glyphScale_;
+        out = {box_.left + emptyX, box_.top, box_.left + emptyX + kCaretWidth,
+               box_.top + (lineHeight > 0.0f ? lineHeight : 1.0f)};
+        return true;
+    }
     ITextLayout* layout = currentLayout();
     if (layout == nullptr) {
         return false;
     }
     const float scale = glyphScale_;
     const float height = layout->lineHeight();
+    bool anyGlyph = false;
     float x = 0.0f;
     float y = 0.0f;
     layout->rewind();
     GlyphQuad quad;
     while (layout->nextGlyph(quad)) {
+        anyGlyph = true;
         if (layout->stringIndex >= caretIndex_) {
             x = layout->glyphX;
             y = layout->lineY;
@@ -334,7 +389,7 @@ bool TextField::caretRect(QuadRect& out) {
         x = layout->glyphX + static_cast<float>(layout->glyphAdvance());
         y = layout->lineY;
     }
-    const float left = box_.left + x * scale;
+    const float left = box_.left + (anyGlyph ? x * scale : emptyX);
     const float top = box_.top + y * scale;
     out = {left, top, left + kCaretWidth, top + (height > 0.0f ? height : 1.0f) * scale};
     return true;
@@ -872,7 +927,7 @@ float TextField::getInnerBoxHeight() const {
 }
 
 float TextField::measureTextWidth() {
-    if (font_ == nullptr) {
+    if (!resolveAuthoredFont()) {
         if (!noticeLatch_) {
             noticeLatch_ = true;
             debugLog(String::format("text field %s has no font: measured as 0 wide", describe().c_str()));
@@ -892,7 +947,7 @@ float TextField::measureTextWidth() {
 }
 
 float TextField::measureTextHeight() {
-    if (font_ == nullptr) {
+    if (!resolveAuthoredFont()) {
         if (!noticeLatch_) {
             noticeLatch_ = true;
             debugLog(String::format("text field %s has no font: measured as 0 high", describe().c_str()));
@@ -930,7 +985,9 @@ void TextField::shrinkToHeight() {
         return;
     }
     int high = getFontSize(); // too large
-    int low = std::clamp(static_cast<int>(std::ceil(box / measured * static_cast<float>(high))), 1, high);
+    // The proportional estimate, truncated: the bisection keeps `low` as a size that fits, and a rounded-up
+    // estimate may not (a box between two whole sizes was left overflowing).
+    int low = std::clamp(static_cast<int>(box / measured * static_cast<float>(high)), 1, high);
     for (int i = 0; i < kMaxBisections && high - low > 1; ++i) {
         const int middle = low + (high - low) / 2;
         setFontSize(middle);

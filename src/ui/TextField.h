@@ -38,6 +38,10 @@ public:
     const String& getText() const { return text_; }
     // Sets the text unless it equals the current one (then the layout is marked for a rebuild).
     void setText(const String& text);
+    // The number setNumber (ui/PriceText.h) last showed; kNoNumber once any text was set since.
+    static constexpr int32_t kNoNumber = -10000000;
+    int32_t getShownNumber() const { return shownNumber_; }
+    void setShownNumber(int32_t value) { shownNumber_ = value; }
     bool isLayoutDirty() const { return dirty_; }
     void markLayoutClean() { dirty_ = false; }
 
@@ -66,7 +70,22 @@ public:
     // kMinScale. The fit is kept until the text, the box or the font changes.
     static constexpr float kMinScale = 0.25f;
     void setFont(Font* font);
+    // The font, resolved first from the authored font (below) when none is set yet.
+    Font* getFont() {
+        resolveAuthoredFont();
+        return font_;
+    }
     Font* getFont() const { return font_; }
+    // The font a clip file authored the field with: its name, the definition's flag bits (alias first,
+    // effect variant, bold, italic: TextFieldDefinition::kFlagFontByAlias..kFlagItalic) and its size. A
+    // field without a font resolves it through the font manager when it is first measured, laid out or
+    // drawn (and again later while none is found): through the alias table first when asked, else (or
+    // when the alias gives nothing) the registered font of the name, style and size. A font with an
+    // effect variant gives a field without an outline colour an opaque black one.
+    void setAuthoredFont(const String& name, uint8_t flags, int size);
+    const String& getFontName() const { return fontName_; }
+    // True when the field has a font (now).
+    bool resolveAuthoredFont();
     // Shows the text in the registered font of a family and style: the family's language replacement
     // when one is recorded (the style-1 replacement for bold), else the registered font of the name, style
     // and whole size. Keeps the current font and answers false when neither exists (or without a manager).
@@ -232,7 +251,7 @@ public:
     int getMarkedStart() const { return markedStart_; }
     int getMarkedLength() const { return markedLength_; }
     // The caret's bar in local space: before the glyph of its index, or after the last glyph; at the box's
-    // left edge for an empty text. False without a font.
+    // alignment's start for an empty text (left edge; right edge less the bar; middle). False without a font.
     bool caretRect(QuadRect& out);
     // The boxes (local space) behind the glyphs of the marked range, one per glyph; 0 without a font.
     int markedRects(std::vector<QuadRect>& out);
@@ -352,6 +371,10 @@ private:
     int16_t drawMode_ = 0;
     bool sizeTagsEnabled_ = true;
     int tagSize_ = 0;
+    int32_t shownNumber_ = kNoNumber;
+    String fontName_;
+    uint8_t fontFlags_ = 0;
+    int authoredSize_ = 0;
 };
 
 // The longest line of a text (split at its line breaks; the first of equal lengths).

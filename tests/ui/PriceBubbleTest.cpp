@@ -63,6 +63,34 @@ TEST(PriceText, PricesTurnRedWhenThePlayerCannotPay) {
     EXPECT_STREQ(field.getText().c_str(), "5");
 }
 
+// A field remembers the number it shows: the same number again is left alone (not even its grouping is
+// redone), while any text set in between makes the next number format afresh.
+TEST(PriceText, ANumberAlreadyShownIsNotFormattedAgain) {
+    struct Step {
+        const char* setText; // a text to set instead of a number (null: setNumber)
+        int value;
+        bool grouped;
+        const char* shown;
+    } steps[] = {
+        {nullptr, 1500, true, "1,500"},
+        {nullptr, 1500, false, "1,500"}, // the same number: nothing
+        {nullptr, 1501, false, "1501"},
+        {"1501", 0, false, "1501"},      // the same text, but the number is forgotten
+        {nullptr, 1501, true, "1,501"},  // so it is formatted again
+        {"other", 0, false, "other"},
+        {nullptr, 1501, true, "1,501"},
+    };
+    TextField field;
+    for (const Step& step : steps) {
+        if (step.setText != nullptr) {
+            field.setText(String(step.setText));
+        } else {
+            setNumber(field, step.value, step.grouped);
+        }
+        EXPECT_STREQ(field.getText().c_str(), step.shown) << step.value;
+    }
+}
+
 TEST(CostBubbles, TheCostBubbleListsWhatIsMissingAndItsPrice) {
     WalletScope scope;
     Shape target;

@@ -348,6 +348,21 @@ TEST(EntryFieldTest, PanelFieldShowsItsPlaceholderAndUpperCase) {
     EXPECT_FALSE(input.isShown());
 }
 
+// With size tags in force, a popup's entry still shows what the player typed: a tag (or markup) is text there.
+TEST(EntryFieldTest, APopupEntryShowsASizeTagAsTyped) {
+    TextField::setSizeTagMode(1);
+    TextField field;
+    field.setMarkup(true); // a clip's field reads markup
+    auto input = createPopupTextInput(&field, nullptr);
+    EXPECT_FALSE(field.isMarkup()); // typed text is never expanded as markup
+    input->setActive(true);
+    input->view().insertText("<size=40>ab");
+    EXPECT_EQ(field.getText().view(), "<size=40>ab");
+    EXPECT_EQ(field.getTagSize(), 0);
+    input->setActive(false);
+    TextField::setSizeTagMode(0);
+}
+
 TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     TextField field;
     LimitedInputField limited(&field, 3);
@@ -604,6 +619,44 @@ TEST(ScrollingEntryTest, TheViewKeepsTheCaretSixteenPointsInsideItsWindow) {
     settle(); // at the start the window cannot go further left than the text
 
     EXPECT_FLOAT_EQ(view.getNegatedX(), 0.0f);
+}
+
+// An empty entry's caret stands where its alignment starts a line (the box is 290 wide from x 10).
+TEST(EntryCaret, AnEmptyTextsCaretStandsWhereItsAlignmentStartsALine) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    struct Case {
+        uint8_t align;
+        bool inset;
+        float left;
+    } cases[] = {
+        {0x00, false, 10.0f},
+        {0x03, false, 10.0f},
+        {0x04, false, 10.0f},
+        {0x11, false, 300.0f - TextField::kCaretWidth}, // right: the bar ends at the box's edge
+        {0x01, true, 296.0f - TextField::kCaretWidth},  // within the usable width
+        {0x02, false, 155.0f},                          // centred
+    };
+    for (const Case& c : cases) {
+        f.field.setText(String());
+        f.field.setAlignFlags(c.align);
+        f.field.setInsetMargin(c.inset);
+        f.field.setCaret(0, true);
+        QuadRect bar;
+        ASSERT_TRUE(f.field.caretRect(bar));
+        EXPECT_FLOAT_EQ(bar.left, c.left) << int(c.align);
+        EXPECT_FLOAT_EQ(bar.right - bar.left, TextField::kCaretWidth);
+        EXPECT_GT(bar.bottom - bar.top, 10.0f); // a line of the 20-point font high
+    }
+    f.field.setText(String("a")); // with a glyph the layout places it
+    f.field.setAlignFlags(0x01);
+    f.field.setInsetMargin(false);
+    QuadRect before;
+    f.field.setCaret(0, true);
+    ASSERT_TRUE(f.field.caretRect(before));
+    EXPECT_LT(before.left, 300.0f - TextField::kCaretWidth);
 }
 
 TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {

@@ -8,6 +8,7 @@
 
 #include "../text/FixtureFont.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -38,6 +39,7 @@ public:
         std::remove(path_.c_str());
     }
     Font* font() const { return cache_ ? font_.get() : nullptr; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
@@ -94,7 +96,8 @@ TEST(TextFit, OneLineShrinksToItsInnerWidth) {
 TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
     TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
-    for (float height : {30.0f, 45.0f, 70.0f, 200.0f}) {
+    // Heights between whole sizes: the proportional estimate is a size that may not fit yet.
+    for (float height : {30.0f, 45.0f, 70.0f, 200.0f, 15.5f, 41.5f, 67.5f}) {
         SCOPED_TRACE(height);
         TextField field;
         setUp(field, fixture.font(), "AAAAA AAAAA AAAAA AAAAA AAAAA", 60, height, true);
@@ -186,6 +189,54 @@ TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
     EXPECT_EQ(field.getAlignFlags(), 0x1A);
     field.setAlignCode(18); // reported, cut to its low four bits
     EXPECT_EQ(field.getAlignFlags(), 0x12);
+}
+
+// A clip's field carries the name, style and size of its font; it finds the registered font when it is
+// first measured (not before the font manager has one), and its second colour is its outline.
+TEST(TextFit, AClipFieldFindsItsAuthoredFontWhenFirstMeasured) {
+    TextFitFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    FontManager::create()->registerFont(Font::createFromFile(String(fixture.path().c_str()), 20), String("fit"));
+    Font* registered = FontManager::get()->getFont(0);
+    ASSERT_NE(registered, nullptr);
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        uint8_t size;
+        bool found;
+    } cases[] = {
+        {"fit", 0, 20, true},
+        {"fit", TextFieldDefinition::kFlagFontByAlias, 20, true}, // no alias of that name: by name then
+        {"fit", TextFieldDefinition::kFlagItalic, 20, false},     // italic is required
+        {"fit", 0, 12, false},                                    // no font of that size
+        {"other", 0, 20, false},
+    };
+    for (const Case& c : cases) {
+        const String name(c.name);
+        TextFieldDefinition definition(3);
+        definition.name = &name;
+        definition.flags = static_cast<uint8_t>(c.flags | TextFieldDefinition::kFlagFixedSize);
+        definition.fontSize = c.size;
+        definition.defaultText = String("AA");
+        definition.box[2] = 100;
+        definition.box[3] = 30;
+        definition.secondColour = 0xFF204060u;
+        auto field = TextField::createFromDefinition(definition);
+        EXPECT_EQ(field->getFontName(), name);
+        EXPECT_FLOAT_EQ(field->getOutlineColour()[3], 1.0f);
+        EXPECT_NEAR(field->getOutlineColour()[2], 0x60 / 255.0f, 1e-6f);
+        EXPECT_EQ(field->measureTextWidth() > 0.0f, c.found) << c.name << " " << int(c.flags) << " " << int(c.size);
+        EXPECT_EQ(field->getFont(), c.found ? registered : nullptr) << c.name;
+    }
+    FontManager::destroy();
+    const String name("fit"); // without a manager nothing is found, and nothing breaks
+    TextFieldDefinition definition(3);
+    definition.name = &name;
+    definition.fontSize = 20;
+    definition.defaultText = String("AA");
+    auto field = TextField::createFromDefinition(definition);
+    EXPECT_EQ(field->measureTextWidth(), 0.0f);
+    EXPECT_EQ(field->getFont(), nullptr);
 }
 
 TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {

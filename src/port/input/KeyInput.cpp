@@ -76,6 +76,34 @@ int trimmedUtf16Length(const std::u16string& text, int limit) {
     return kept;
 }
 
+int characterStop(const String& text, int index, int delta) {
+    const std::u16string units = toUtf16(text);
+    const int32_t length = static_cast<int32_t>(units.size());
+    const int count = codePointsBefore(units, length);
+    if (index < 0 || index > count) {
+        return -1;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || it == nullptr) {
+        // No break data: code points.
+        const int64_t target = static_cast<int64_t>(index) + delta;
+        return target < 0 || target > count ? -1 : static_cast<int>(target);
+    }
+    const icu::UnicodeString u(false, units.data(), length);
+    it->setText(u);
+    // More steps than the text has boundaries always pass an end: the walk is bounded by its length.
+    const int64_t steps = std::min<int64_t>(delta < 0 ? -static_cast<int64_t>(delta) : delta, length + 1);
+    int32_t at = unitsForCodePoints(units, index);
+    for (int64_t step = 0; step < steps; ++step) {
+        at = delta > 0 ? it->following(at) : it->preceding(at);
+        if (at == icu::BreakIterator::DONE) {
+            return -1;
+        }
+    }
+    return codePointsBefore(units, at);
+}
+
 void KeyInput::setMaxLength(int utf16Units) {
     maxLength_ = std::max(0, utf16Units);
     trim();

@@ -122,4 +122,9 @@ private:
 // Largest prefix length (UTF-16 units, at most `limit`) that ends on a character boundary.
 int trimmedUtf16Length(const std::u16string& text, int limit);
 
+// The caret stop `delta` user-perceived characters (a base letter with its combining marks, a surrogate
+// pair, a flag) away from the code-point index `index` of `text` (negative: to the left), as a code-point
+// index; -1 when `index` lies outside the text or the move passes either end.
+int characterStop(const String& text, int index, int delta);
+
 } // namespace ql

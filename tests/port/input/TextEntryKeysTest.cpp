@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "port/input/KeyInput.h"
 #include "port/input/TextInput.h"
 
 namespace ql {
@@ -93,6 +94,39 @@ TEST(TextEntryKeysTest, WithoutAnEntryUpNothingIsTaken) {
     EXPECT_FALSE(typeText(String("x")));
     EXPECT_STREQ(entry.getText().c_str(), "abc");
     entry.setActive(false);
+}
+
+// Caret stops are whole user-perceived characters: a letter with its combining mark, a surrogate pair and a
+// flag of two regional indicators are each stepped over at once; a move past an end answers -1.
+TEST(CharacterStopTest, StepsOverWholeCharacters) {
+    struct Case {
+        const char* text;
+        int index;
+        int delta;
+        int stop;
+    } cases[] = {
+        {"abc", 1, 1, 2},
+        {"abc", 1, -1, 0},
+        {"abc", 3, 1, -1},
+        {"abc", 0, -1, -1},
+        {"abc", 0, 0, 0},
+        {"abc", 4, 0, -1},                           // outside the text
+        {"e\xCC\x81x", 0, 1, 2},                   // e + combining acute: one character of two code points
+        {"e\xCC\x81x", 3, -1, 2},
+        {"e\xCC\x81x", 2, -1, 0},
+        {"e\xCC\x81x", 1, 1, 2},                   // from inside the character to its end
+        {"a\xF0\x9F\x98\x80" "b", 1, 1, 2},        // a pictograph beyond the BMP is one code point
+        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 0, 1, 2}, // a flag: two regional indicators
+        {"abc", 0, 3, 3},
+        {"abc", 0, 4, -1},
+        {"abc", 3, -2147483647 - 1, -1},             // the widest move is bounded by the text
+        {"abc", 0, 2147483647, -1},
+        {"", 0, 1, -1},
+        {"\xFF\xFEz", 0, 1, 1},                      // invalid bytes count as one replacement character each
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(characterStop(String(c.text), c.index, c.delta), c.stop) << c.text << " " << c.index << " " << c.delta;
+    }
 }
 
 } // namespace
