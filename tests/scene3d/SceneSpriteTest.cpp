@@ -72,7 +72,7 @@ TEST(SceneSprite, DisplayQuadVerticesFollowTheViewRectangle) {
     }
 }
 
-// A scene sprite in offscreen mode on Mesa: its layers (green over the upper half, magenta over the lower) go
+// A scene sprite in offscreen mode on Mesa: its layers (red over the upper half, blue over the lower) go
 // into the offscreen target of the pass size, and the target reaches the frame through the quad over the
 // view rectangle, upright. Drawn again without a new mark, the target is kept (the layers do not run) and
 // still shown; a view rectangle over the left half leaves the right half of the frame as it was.
@@ -93,9 +93,9 @@ TEST(SceneSprite, OffscreenModeShowsTheTargetThroughTheQuadUpright) {
     auto layerPipeline = device->createRenderPipeline(layerDesc);
     ASSERT_NE(layerPipeline, nullptr);
     std::vector<float> halves;
-    // Colours that read the same with red and blue swapped: the GL device samples rendered BGRA targets so.
-    test::appendQuad(halves, -1, 0, 1, 1, {0, 1, 0, 1});
-    test::appendQuad(halves, -1, -1, 1, 0, {1, 0, 1, 1});
+    // Red and blue: the target keeps its colours as drawn, neither flipped nor with the two swapped.
+    test::appendQuad(halves, -1, 0, 1, 1, {1, 0, 0, 1});
+    test::appendQuad(halves, -1, -1, 1, 0, {0, 0, 1, 1});
     auto layerVertices = test::vertexBuffer(*device, halves);
     int layerRuns = 0;
     const auto drawLayers = [&](ql3dRenderEncoder& encoder) {
@@ -116,20 +116,20 @@ TEST(SceneSprite, OffscreenModeShowsTheTargetThroughTheQuadUpright) {
     EXPECT_FALSE(sprite.targetDirty);
     EXPECT_EQ(sprite.target, sprite.offscreenPass->target.framebuffer());
     ASSERT_NE(sprite.quadMesh, nullptr);
-    test::expectPixel(image, 16, 3, {0, 255, 0, 255});
-    test::expectPixel(image, 16, kSide - 4, {255, 0, 255, 255});
+    test::expectPixel(image, 16, 3, {255, 0, 0, 255});
+    test::expectPixel(image, 16, kSide - 4, {0, 0, 255, 255});
     const auto [again, kept] = frame();
     EXPECT_EQ(again, 1u);
     EXPECT_EQ(layerRuns, 1);
-    test::expectPixel(kept, 4, 3, {0, 255, 0, 255});
+    test::expectPixel(kept, 4, 3, {255, 0, 0, 255});
     sprite.viewRect = {0.0f, 0.0f, 0.5f, 1.0f};
     sprite.quadMesh.reset();
     sprite.targetDirty = true;
     const auto [left, half] = frame();
     EXPECT_EQ(left, 1u);
     EXPECT_EQ(layerRuns, 2);
-    test::expectPixel(half, 8, 3, {0, 255, 0, 255});
-    test::expectPixel(half, 8, kSide - 4, {255, 0, 255, 255});
+    test::expectPixel(half, 8, 3, {255, 0, 0, 255});
+    test::expectPixel(half, 8, kSide - 4, {0, 0, 255, 255});
     test::expectPixel(half, 24, 3, {0, 0, 0, 255});
     layerPipeline.reset();
     layerVertices.reset();

@@ -1020,10 +1020,14 @@ void GlBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& sourc
                                         uint32_t bytesPerRow) {
     auto texture = glObjectOf<GlTexture>(source);
     auto target = glObjectOf<GlBuffer>(destination);
+    // Rows a whole number of pixels apart (GL's row length counts pixels), as uploads take them.
     if (!texture || !target || !texture->isReadable() || width > (1u << 24) || height > (1u << 24) ||
+        bytesPerRow % 4 != 0 ||
         !textureRegionFits(texture->desc(), level, x, y, width, height, target->length(), destinationOffset,
                            bytesPerRow)) {
-        reportError("GL blit: texture read-back of an unreadable format or outside the texture or buffer", false);
+        reportError("GL blit: texture read-back of an unreadable format, a pitch of part pixels, or outside the "
+                    "texture or buffer",
+                    false);
         return;
     }
     buffer().trackResource(texture);

@@ -268,6 +268,7 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
         return false;
     }
     levelOne_ = device->apiLevel() == 1;
+    swapsOnCpu_ = format_.swapRedBlue && (levelOne_ || (d.usage & 0x4) != 0);
     if (levelOne_) return createLevelOne(device->capabilities(), data, bytesPerRow);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -331,7 +332,7 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
     glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (format_.swapRedBlue) {
+    if (format_.swapRedBlue && !swapsOnCpu_) {
         glTexParameteri(target_, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
         glTexParameteri(target_, GL_TEXTURE_SWIZZLE_B, GL_RED);
     }
@@ -495,16 +496,25 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
                   : target_ == GL_TEXTURE_3D         ? GL_TEXTURE_BINDING_3D
                                                      : GL_TEXTURE_BINDING_2D,
                   &previous);
+    // A BGRA level stored as RGBA takes its rows swapped (and packed) on the CPU.
+    std::vector<uint8_t> swapped;
+    const uint8_t* source = data;
+    uint32_t pitch = bytesPerRow;
+    if (swapsOnCpu_) {
+        swapped = glPackRows(data, row, bytesPerRow, height, true);
+        source = swapped.data();
+        pitch = static_cast<uint32_t>(row);
+    }
     glBindTexture(target_, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format_.bytesPerPixel));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / format_.bytesPerPixel));
     if (layered) {
         glTexSubImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
                         static_cast<GLint>(slice), static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1,
-                        format_.format, format_.type, data);
+                        format_.format, format_.type, source);
     } else {
         glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
-                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, source);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -549,7 +559,8 @@ bool GlTexture::isReadable() const {
 
 bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
                            uint64_t length, uint32_t bytesPerRow) {
-    if (name_ == 0 || out == nullptr || !isReadable() ||
+    // Rows a whole number of pixels apart, as uploads take them (GL's row length counts pixels).
+    if (name_ == 0 || out == nullptr || !isReadable() || bytesPerRow % 4 != 0 ||
         !textureRegionFits(desc(), level, x, y, width, height, length, 0, bytesPerRow)) {
         reportError("GL texture read-back: the level, region, pitch or output does not fit", false);
         return false;
@@ -564,10 +575,11 @@ bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t widt
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok && levelOne_) {
-        ok = glReadRgbaLevelOne(x, y, width, height, out, bytesPerRow, format_.swapRedBlue, false);
+        ok = glReadRgbaLevelOne(x, y, width, height, out, bytesPerRow, swapsOnCpu_, false);
     } else if (ok) {
-        // Texture rows are stored as uploaded (row 0 first), so they come back without a flip; BGRA levels
-        // are stored as uploaded too (only sampling swizzles them), so their bytes come back unchanged.
+        // Texture rows are stored as uploaded (row 0 first), so they come back without a flip; a BGRA level
+        // stored as RGBA comes back swapped to BGRA, one stored as uploaded (only sampling swizzles it)
+        // comes back unchanged.
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4));
@@ -576,6 +588,7 @@ bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t widt
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         ok = glGetError() == GL_NO_ERROR;
+        if (ok && swapsOnCpu_) glSwapRedBlueRows(out, width, height, bytesPerRow);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &reader);
@@ -771,6 +784,15 @@ bool GlFramebuffer::build() {
 }
 
 bool GlFramebuffer::buildObjects() {
+    for (const auto& attachment : desc_.colorTextures) {
+        // A BGRA texture made only to be sampled keeps its bytes in BGRA order: drawn into, its colours
+        // would land with red and blue swapped.
+        auto texture = std::static_pointer_cast<GlTexture>(attachment);
+        if (texture && texture->format().swapRedBlue && !texture->swapsRedBlueOnCpu()) {
+            reportError("GL framebuffer: a BGRA colour texture made without the render-target usage", false);
+            return false;
+        }
+    }
     glGenFramebuffers(1, &name_);
     bool complete = false;
     auto device = device_.lock();

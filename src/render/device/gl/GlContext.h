@@ -82,6 +82,11 @@ bool glLevelOneFormat(uint32_t pixelFormat, GlFormat* out);
 // (bottom row first when bottomUp, else in GL's order), swapping red and blue when asked.
 bool glReadRgbaLevelOne(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out, uint32_t bytesPerRow,
                         bool swapRedBlue, bool bottomUp);
+// Copies `height` rows of `row` bytes from `pitch` apart into tightly packed rows, swapping the red and blue
+// bytes of each 4-byte pixel when asked.
+std::vector<uint8_t> glPackRows(const uint8_t* data, uint64_t row, uint64_t pitch, uint32_t height, bool swapRedBlue);
+// Swaps the red and blue bytes of `width` 4-byte pixels in each of `height` rows `bytesPerRow` apart.
+void glSwapRedBlueRows(uint8_t* rows, uint32_t width, uint32_t height, uint64_t bytesPerRow);
 // The block-size index (0..13) of an ASTC pixel format, or -1 for other formats.
 int glAstcIndex(uint32_t pixelFormat);
 
@@ -135,6 +140,11 @@ public:
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
+    // A BGRA level that can be drawn into (render-target usage, or any on OpenGL ES 2) is stored as true RGBA:
+    // the fragment output lands in the channels it names, and uploads and read-backs swap the bytes on the
+    // CPU. A BGRA level that is only sampled keeps its bytes as uploaded and swizzles red and blue when
+    // sampled, so its uploads and read-backs copy the bytes unchanged.
+    bool swapsRedBlueOnCpu() const { return swapsOnCpu_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer,
     // depth slice or cube face, the layers `pitch * height` bytes apart, or one compressed level size
     // apart); the further levels of a filterable uncompressed format are generated from it. A compressed 2D texture takes its further levels from the `length` bytes of data
@@ -182,6 +192,7 @@ private:
     uint32_t name_ = 0;
     uint32_t target_ = 0;
     bool levelOne_ = false; // made on an OpenGL ES 2 device
+    bool swapsOnCpu_ = false; // see swapsRedBlueOnCpu
     uint32_t appliedCompare_ = 0; // the compare function the texture holds (0: none)
 };
 

@@ -15,20 +15,19 @@
 
 namespace ql {
 
-namespace {
-
-// Copies `height` rows of `row` bytes from `pitch` apart into tightly packed rows, swapping the red and blue
-// bytes of each 4-byte pixel when asked.
-std::vector<uint8_t> packRows(const uint8_t* data, uint64_t row, uint64_t pitch, uint32_t height, bool swapRedBlue) {
+std::vector<uint8_t> glPackRows(const uint8_t* data, uint64_t row, uint64_t pitch, uint32_t height, bool swapRedBlue) {
     std::vector<uint8_t> packed(static_cast<size_t>(row * height));
     for (uint32_t r = 0; r < height; ++r) std::memcpy(packed.data() + r * row, data + r * pitch, row);
-    if (swapRedBlue) {
-        for (size_t i = 0; i + 3 < packed.size(); i += 4) std::swap(packed[i], packed[i + 2]);
-    }
+    if (swapRedBlue) glSwapRedBlueRows(packed.data(), static_cast<uint32_t>(row / 4), height, row);
     return packed;
 }
 
-} // namespace
+void glSwapRedBlueRows(uint8_t* rows, uint32_t width, uint32_t height, uint64_t bytesPerRow) {
+    for (uint32_t r = 0; r < height; ++r) {
+        uint8_t* pixel = rows + r * bytesPerRow;
+        for (uint32_t i = 0; i < width; ++i, pixel += 4) std::swap(pixel[0], pixel[2]);
+    }
+}
 
 bool glLevelOneFormat(uint32_t pixelFormat, GlFormat* out) {
     GlFormat f;
@@ -146,8 +145,8 @@ void GlTexture::uploadLevelOne(uint32_t level, uint32_t slice, uint32_t x, uint3
     const uint64_t row = static_cast<uint64_t>(width) * format_.bytesPerPixel;
     std::vector<uint8_t> packed;
     const uint8_t* source = data;
-    if (bytesPerRow != row || format_.swapRedBlue) {
-        packed = packRows(data, row, bytesPerRow, height, format_.swapRedBlue);
+    if (bytesPerRow != row || swapsOnCpu_) {
+        packed = glPackRows(data, row, bytesPerRow, height, swapsOnCpu_);
         source = packed.data();
     }
     const bool cube = target_ == GL_TEXTURE_CUBE_MAP;
@@ -172,12 +171,10 @@ bool glReadRgbaLevelOne(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (glGetError() != GL_NO_ERROR) return false;
     for (uint32_t r = 0; r < height; ++r) {
-        uint8_t* target = out + static_cast<uint64_t>(r) * bytesPerRow;
-        std::memcpy(target, pixels.data() + (bottomUp ? height - 1 - r : r) * row, row);
-        if (swapRedBlue) {
-            for (uint64_t i = 0; i < row; i += 4) std::swap(target[i], target[i + 2]);
-        }
+        std::memcpy(out + static_cast<uint64_t>(r) * bytesPerRow, pixels.data() + (bottomUp ? height - 1 - r : r) * row,
+                    row);
     }
+    if (swapRedBlue) glSwapRedBlueRows(out, width, height, bytesPerRow);
     return true;
 }
 

@@ -713,6 +713,7 @@ TEST(GlBlitTest, TextureToBufferCopiesReadTheRegionInStreamOrder) {
         {"rows leave the buffer", [&] { blit->copyTextureToBuffer(texture, 0, 0, 0, 4, 4, out, 4, 16); }},
         {"no such level", [&] { blit->copyTextureToBuffer(texture, 1, 0, 0, 1, 1, out, 0, 4); }},
         {"unreadable format", [&] { blit->copyTextureToBuffer(packed, 0, 0, 0, 1, 1, out, 0, 4); }},
+        {"pitch of part pixels", [&] { blit->copyTextureToBuffer(texture, 0, 0, 0, 2, 2, out, 0, 13); }},
     };
     for (const auto& c : refused) EXPECT_EQ(test::errorsDuring(c.run), 1) << c.what;
     blit->endEncoding();
