@@ -104,6 +104,23 @@ TEST(Scroller, DraggingOverAnEdgeAndBackNeverDrifts) {
     EXPECT_FLOAT_EQ(s.getVisibleLeft(), 0);
 }
 
+TEST(Scroller, TheGeometryLetsZoomingOutGoUntilTheContentFits) {
+    struct Case {
+        float viewWidth, viewHeight, contentWidth, contentHeight, minZoom;
+    } cases[] = {
+        {100, 100, 400, 200, 0.25f}, // the wider axis decides
+        {100, 300, 200, 400, 0.5f},
+        {100, 100, 50, 50, 1.0f},    // a content smaller than the view: never beyond 1
+        {100, 100, 0, -5, 1.0f},     // sizes of 0 or less count as 1
+    };
+    for (const Case& c : cases) {
+        Scroller s;
+        s.setGeometry(c.viewWidth, c.viewHeight, 0, 0, c.contentWidth, c.contentHeight);
+        EXPECT_FLOAT_EQ(s.getMinScale(), c.minZoom) << c.contentWidth << " x " << c.contentHeight;
+        EXPECT_FLOAT_EQ(s.getMaxScale(), 1.0f);
+    }
+}
+
 TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
     Scroller s;
     longContent(s);
@@ -112,6 +129,12 @@ TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
     s.endTouch(1);
     EXPECT_FLOAT_EQ(s.getVelocityX(), (20 + 30 + 40 + 50) / 4.0f);
     EXPECT_TRUE(s.isMoving());
+    // A short drag: the slots it did not fill count as still steps.
+    s.stop();
+    s.beginTouch(2, 100, 50);
+    for (float x : {80.0f, 60.0f}) s.moveTouch(2, x, 50);
+    s.endTouch(2);
+    EXPECT_FLOAT_EQ(s.getVelocityX(), (20 + 20) / 4.0f);
 
     s.stop();
     s.setVelocity(5, 0);
