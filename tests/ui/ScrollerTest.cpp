@@ -370,6 +370,11 @@ TEST(ScrollView, ContentIsMeasuredUnlessAFixedRectangleIsInstalled) {
     view.removeContent(&b);
     EXPECT_FLOAT_EQ(view.getContentWidth(), 120);
     EXPECT_FLOAT_EQ(view.getContentRect().bottom, 400);
+    // Clearing and refilling a list of a fixed rectangle keeps where it was scrolled to.
+    view.scrollTo(0, 150);
+    view.clearContent();
+    view.addContent(&a);
+    EXPECT_FLOAT_EQ(view.getScroller().getVisibleTop(), 150);
     view.setContentRect(nullptr);
     EXPECT_FLOAT_EQ(view.getContentWidth(), 50);
     EXPECT_FLOAT_EQ(view.getContentHeight(), 200);
