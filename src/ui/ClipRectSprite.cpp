@@ -8,9 +8,27 @@
 
 namespace ql {
 
-QuadRect ClipRectSprite::screenClip(const Matrix2x3& parentMatrix) const {
-    const QuadRect box = transformedBox(Matrix2x3::concat(parentMatrix, matrix_), clipRect_);
+QuadRect clipScreenBox(const Matrix2x3& matrix, const QuadRect& local) {
+    const QuadRect box = transformedBox(matrix, local);
     return {std::floor(box.left), std::floor(box.top), std::ceil(box.right), std::ceil(box.bottom)};
+}
+
+ScissorCut::ScissorCut(BatchRenderer& renderer, const QuadRect& screenBox)
+    : renderer_(renderer), previous_(renderer.clip()), wasEnabled_(renderer.clipEnabled()) {
+    QuadRect clip = screenBox;
+    if (wasEnabled_) { // inside another clip (a scroll view): never beyond it
+        clip = {std::max(clip.left, previous_.left), std::max(clip.top, previous_.top),
+                std::min(clip.right, previous_.right), std::min(clip.bottom, previous_.bottom)};
+        clip.right = std::max(clip.right, clip.left);
+        clip.bottom = std::max(clip.bottom, clip.top);
+    }
+    renderer_.setClipRect(true, clip);
+}
+
+ScissorCut::~ScissorCut() { renderer_.setClipRect(wasEnabled_, previous_); }
+
+QuadRect ClipRectSprite::screenClip(const Matrix2x3& parentMatrix) const {
+    return clipScreenBox(Matrix2x3::concat(parentMatrix, matrix_), clipRect_);
 }
 
 bool ClipRectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
@@ -18,20 +36,8 @@ bool ClipRectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, c
     if (context.measuring || context.renderer == nullptr) {
         return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     }
-    BatchRenderer& renderer = *context.renderer;
-    const bool wasEnabled = renderer.clipEnabled();
-    const QuadRect previous = renderer.clip();
-    QuadRect clip = screenClip(parentMatrix);
-    if (wasEnabled) { // inside another clip (a scroll view): never beyond it
-        clip = {std::max(clip.left, previous.left), std::max(clip.top, previous.top),
-                std::min(clip.right, previous.right), std::min(clip.bottom, previous.bottom)};
-        clip.right = std::max(clip.right, clip.left);
-        clip.bottom = std::max(clip.bottom, clip.top);
-    }
-    renderer.setClipRect(true, clip);
-    const bool drew = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
-    renderer.setClipRect(wasEnabled, previous);
-    return drew;
+    const ScissorCut cut(*context.renderer, screenClip(parentMatrix));
+    return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
 bool ClipRectSprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {

@@ -8,6 +8,26 @@
 
 namespace ql {
 
+class BatchRenderer;
+
+// The whole pixels covering `local` through `matrix` (left and top floored, right and bottom raised).
+QuadRect clipScreenBox(const Matrix2x3& matrix, const QuadRect& local);
+
+// Cuts the renderer's scissor to a screen box inside the scissor in force (never beyond it) for as long as
+// it lives, then puts the scissor that was in force back.
+class ScissorCut {
+public:
+    ScissorCut(BatchRenderer& renderer, const QuadRect& screenBox);
+    ~ScissorCut();
+    ScissorCut(const ScissorCut&) = delete;
+    ScissorCut& operator=(const ScissorCut&) = delete;
+
+private:
+    BatchRenderer& renderer_;
+    QuadRect previous_;
+    bool wasEnabled_;
+};
+
 class ClipRectSprite : public Sprite {
 public:
     ClipRectSprite() = default;

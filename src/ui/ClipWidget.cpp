@@ -186,6 +186,9 @@ ScrollView* ClipWidget::replaceChildWithScrollView(const char* name) {
         reportError(String::format("no child %s to put a scroll view in", name != nullptr ? name : "(null)"));
         return nullptr;
     }
+    if (child->isScrollView()) {
+        reportError(String::format("%s is a scroll view already", name));
+    }
     auto* owner = static_cast<MovieClip*>(child->getParent());
     // The view covers what the child draws, at the child's place; the child keeps its offset inside it.
     const Matrix2x3 placed = child->getMatrix();

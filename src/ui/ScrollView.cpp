@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/ClipRectSprite.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -13,8 +14,8 @@ ScrollView::ScrollView(float width, float height) : width_(width), height_(heigh
     addChild(&content_);
     setHitRect(getClipRect(), false);
     scroller_.setAlignment(8 | 4); // content starts at the top left
-    scroller_.setGeometry(width, height, 0, 0, width, height);
-    applyScroll();
+    scroller_.setGeometry(width, height, 0, 0, 1, 1);
+    updateContentSize();
 }
 
 ScrollView::~ScrollView() {
@@ -73,19 +74,56 @@ void ScrollView::dragStarted() {
 
 void ScrollView::addContent(DisplayObject* object) {
     content_.addChild(object);
+    updateContentSize();
+}
+
+void ScrollView::insertContentAt(DisplayObject* object, int index) {
+    content_.addChildAt(object, index);
+    updateContentSize();
 }
 
 void ScrollView::removeContent(DisplayObject* object) {
     content_.removeChild(object);
+    updateContentSize();
 }
 
 void ScrollView::clearContent() {
     content_.removeAllChildren();
+    updateContentSize();
+}
+
+void ScrollView::updateContentSize() {
+    if (!useCachedRect_) {
+        // In content units: the scroll offset and the zoom stay out of the measure.
+        const Matrix2x3 placed = content_.getMatrix();
+        content_.setMatrix(Matrix2x3());
+        contentRect_ = content_.getBounds();
+        content_.setMatrix(placed);
+    }
+    contentWidth_ = contentRect_.right - contentRect_.left;
+    contentHeight_ = contentRect_.bottom - contentRect_.top;
+    if (extraOption != 0 && extraMargin > 0.0f) {
+        contentHeight_ += extraMargin;
+    }
+    if (addMarginToHeightAgain && extraMargin > 0.0f) {
+        contentHeight_ += extraMargin;
+    }
+    // The view size is unchanged, so the centre the scroller keeps (clamped) holds the visible corner.
+    scroller_.setBounds(0, 0, contentWidth_, contentHeight_);
+    applyScroll();
 }
 
 void ScrollView::updateContentSize(float width, float height) {
-    scroller_.setBounds(0, 0, width, height);
-    applyScroll();
+    const QuadRect rect{0, 0, width, height};
+    setContentRect(&rect);
+}
+
+void ScrollView::setContentRect(const QuadRect* rect) {
+    useCachedRect_ = rect != nullptr;
+    if (rect != nullptr) {
+        contentRect_ = *rect;
+    }
+    updateContentSize();
 }
 
 void ScrollView::scrollTo(float left, float top, float duration) {
@@ -120,14 +158,31 @@ bool ScrollView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const
         scroller_.update(dt);
     }
     applyScroll();
-    if (context.measuring || context.renderer == nullptr) {
+    if (!clipEnabled) {
         return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     }
-    const QuadRect clip = transformedBox(Matrix2x3::concat(parentMatrix, matrix_), getClipRect());
-    context.renderer->setClipRect(true, clip);
-    const bool drew = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
-    context.renderer->setClipRect(false);
-    return drew;
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    if (context.measuring) {
+        // The content stays out of the measure: a scroll view measures as its view area.
+        context.touchesViewport(matrix, getClipRect());
+        return true;
+    }
+    if (context.renderer == nullptr) {
+        return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    }
+    // Cut inside any scissor in force (a view in a view), which is put back afterwards.
+    const ScissorCut cut(*context.renderer, clipScreenBox(matrix, getClipRect()));
+    return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+}
+
+bool ScrollView::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    if (clipEnabled) {
+        const QuadRect box = clipScreenBox(Matrix2x3::concat(parentMatrix, matrix_), getClipRect());
+        if (box.right <= box.left || box.bottom <= box.top) {
+            return false;
+        }
+    }
+    return Sprite::collectTouchTargets(stage, parentMatrix);
 }
 
 bool ScrollView::onTouchBegin(const TouchEvent& event) {

@@ -27,22 +27,34 @@ public:
 
     bool isScrollView() const override { return true; }
 
-    // The content lives in the view's content sprite (the caller keeps owning what it adds).
+    // The content lives in the view's content sprite (the caller keeps owning what it adds); each change
+    // measures the content again.
     void addContent(DisplayObject* object);
     // At `index` of the content's children (clamped).
-    void insertContentAt(DisplayObject* object, int index) { content_.addChildAt(object, index); }
+    void insertContentAt(DisplayObject* object, int index);
     void removeContent(DisplayObject* object);
     void clearContent();
     Sprite& content() { return content_; }
-    // The size of the scrolled area (the scroller's content rectangle from the origin).
+    // Measures the content in its own units (or takes the fixed content rectangle), adds the extra margin
+    // as the margin bytes ask, and hands the size to the scroller, keeping the visible window's top-left
+    // corner; then places the content. An empty content measures as the empty box at its origin.
+    void updateContentSize();
+    // A fixed scrolled area of width x height from the origin (setContentRect with that rectangle).
     void updateContentSize(float width, float height);
+    // A fixed content rectangle used instead of measuring; null measures again. The size follows at once.
+    void setContentRect(const QuadRect* rect);
+    const QuadRect& getContentRect() const { return contentRect_; }
+    float getContentWidth() const { return contentWidth_; }
+    float getContentHeight() const { return contentHeight_; }
     Scroller& getScroller() { return scroller_; }
     const Scroller& getScroller() const { return scroller_; }
+    // The view's rectangle in its own space: the scissor it draws with and its hit rectangle.
     QuadRect getClipRect() const { return {0, 0, width_, height_}; }
     void scrollTo(float left, float top, float duration = 0.0f);
     // How far the content is scrolled: minus its x (y).
     float getNegatedX() const { return -content_.getX(); }
     float getNegatedY() const { return -content_.getY(); }
+    void setScrollWhenFitting(bool scroll) { scroller_.setScrollWhenFitting(scroll); }
 
     // Scrolling per axis (both on by default); a list usually scrolls along one.
     void setScrollX(bool enabled);
@@ -55,9 +67,11 @@ public:
     // (lists use 12, so a tap on a row stays a tap).
     void setScrollerByteOption(uint8_t value) { scroller_.setZoomEnabled(value != 0); }
     void setScrollerIntOption(int value) { scroller_.setDragThreshold(static_cast<float>(value < 0 ? 0 : value)); }
-    // An option byte callers keep with the view (kept, not interpreted).
+    // The first margin byte: a positive extraMargin is added to the content height while it is set.
     void setExtraOption(uint8_t value) { extraOption = value; }
-    uint8_t getOptionFlag() const { return extraOption; }
+    uint8_t getExtraOption() const { return extraOption; }
+    // Whether the scroller is dragging.
+    bool getOptionFlag() const { return scroller_.isDragging(); }
     // The scroller's glide and touches for one frame (the view's draw runs it).
     void update(float dt);
     // Lets go of every touch, the scroller's included.
@@ -65,9 +79,16 @@ public:
 
     bool cancelChildTouchesOnDrag = true;
     bool consumesTouches = false;
+    // Drawing and touches are cut to the view's rectangle (owners of content meant to show beyond it clear
+    // it; the view then draws and collects touches as a plain sprite).
+    bool clipEnabled = true;
+    // Added to the content height once per set margin byte (the extra option, then this one) when positive.
+    float extraMargin = 0.0f;
+    bool addMarginToHeightAgain = false;
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchMove(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
@@ -81,6 +102,10 @@ private:
     float height_;
     Sprite content_;
     Scroller scroller_;
+    QuadRect contentRect_{0, 0, 0, 0};
+    float contentWidth_ = 1.0f;
+    float contentHeight_ = 1.0f;
+    bool useCachedRect_ = false;
     uint8_t extraOption = 0;
     bool scrollY = true;
     bool scrollX = true;

@@ -61,6 +61,8 @@ void Scroller::setGeometry(float viewWidth, float viewHeight, float contentX, fl
     viewWidth_ = positive(viewWidth);
     viewHeight_ = positive(viewHeight);
     setBounds(contentX, contentY, contentWidth, contentHeight);
+    // Zooming out may go as far as the whole content fits the view (never beyond 1).
+    setMinZoom(std::min(viewWidth_ / contentWidth_, viewHeight_ / contentHeight_));
 }
 
 void Scroller::setBounds(float contentX, float contentY, float contentWidth, float contentHeight) {
@@ -390,15 +392,15 @@ void Scroller::endTouch(int id) {
     }
     if (touchCount == 1) {
         if (dragging_ && sampleCount_ > 0) {
-            const int n = std::min(sampleCount_, 4);
+            // The mean of the four slots: a drag of fewer steps (the others still zero) glides slower.
             float sx = 0.0f;
             float sy = 0.0f;
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < 4; ++i) {
                 sx += velocitySamples[static_cast<size_t>(i * 2)];
                 sy += velocitySamples[static_cast<size_t>(i * 2 + 1)];
             }
-            velocityX_ = sx / static_cast<float>(n);
-            velocityY_ = sy / static_cast<float>(n);
+            velocityX_ = sx / 4.0f;
+            velocityY_ = sy / 4.0f;
         }
         touches_[0] = Touch{};
         touchIds = {-1, -1};

@@ -78,7 +78,8 @@ public:
     bool isDragging() const { return dragging_; }
     bool isPinching() const { return pinching_; }
     bool isAnimating() const { return animating_; }
-    bool isMoving() const { return dragging_ || velocityX_ != 0.0f || velocityY_ != 0.0f || animating_; }
+    // Gliding: no touch down and some velocity left (an animated move answers isAnimating).
+    bool isMoving() const { return touchCount == 0 && (velocityX_ != 0.0f || velocityY_ != 0.0f); }
     int activeTouches() const { return touchCount; }
     // Whether `id` is one of the touches of a drag or pinch going on.
     bool tracksTouch(int id) const;

@@ -140,9 +140,26 @@ void TooltipBubble::keepOnScreen() {
             layout();
             b = bodyStageBounds();
             if (b.right > right) {
+                const float rightOverflow = b.right - right;
                 setSide(1);
                 layout();
                 b = bodyStageBounds();
+                if (b.left < left) {
+                    // Too wide for either side: the side whose half of the screen holds the anchor, moved in.
+                    float anchorStageX = anchorX_;
+                    float anchorStageY = anchorY_;
+                    if (Sprite* parent = getParent()) {
+                        parent->localToStage(anchorX_, anchorY_, anchorStageX, anchorStageY);
+                    }
+                    if (anchorStageX < (left + right) * 0.5f) {
+                        setSide(3);
+                        layout();
+                        setPosition(getX() - rightOverflow, getY());
+                    } else {
+                        setPosition(getX() + (left - b.left), getY());
+                    }
+                    b = bodyStageBounds();
+                }
             }
         }
     }
@@ -154,10 +171,20 @@ void TooltipBubble::keepOnScreen() {
             shift = right - b.right;
         }
         if (shift != 0.0f) {
-            // The body slides; the arrow stays on the anchor, at most |w/2 - 3 arrow sizes| from the centre.
-            const float limit = std::fabs(contentWidth_ / 2 - 3.0f * arrowSize_);
+            // The body slides; the arrow stays on the anchor, at most |body width / 2 - 3 arrow sizes| from
+            // the body's centre.
+            const float limit = std::fabs((bodyRect_.right - bodyRect_.left) / 2 - 3.0f * arrowSize_);
             bodyShift_ = std::clamp(bodyShift_ + shift, -limit, limit);
             layout();
+            b = bodyStageBounds();
+        }
+    }
+    if (side_ == 4) {
+        // Beside the anchor: moved up or down into the area as well.
+        if (b.top < top) {
+            setPosition(getX(), getY() + (top - b.top));
+        } else if (b.bottom > bottom) {
+            setPosition(getX(), getY() - (b.bottom - bottom));
         }
     }
 }

@@ -19,7 +19,7 @@ TEST(RowInfoSection, NamesItsRowAndScrollsItsEntriesVertically) {
         ASSERT_NE(section.scrollView(), nullptr);
         EXPECT_FALSE(section.scrollView()->getScrollX());
         EXPECT_TRUE(section.scrollView()->getScrollY());
-        EXPECT_EQ(section.scrollView()->getOptionFlag(), 1);
+        EXPECT_EQ(section.scrollView()->getExtraOption(), 1);
         EXPECT_EQ(section.entryCount(), 3);
         EXPECT_EQ(section.scrollView()->content().getNumChildren(), 3);
     }

@@ -104,6 +104,23 @@ TEST(Scroller, DraggingOverAnEdgeAndBackNeverDrifts) {
     EXPECT_FLOAT_EQ(s.getVisibleLeft(), 0);
 }
 
+TEST(Scroller, TheGeometryLetsZoomingOutGoUntilTheContentFits) {
+    struct Case {
+        float viewWidth, viewHeight, contentWidth, contentHeight, minZoom;
+    } cases[] = {
+        {100, 100, 400, 200, 0.25f}, // the wider axis decides
+        {100, 300, 200, 400, 0.5f},
+        {100, 100, 50, 50, 1.0f},    // a content smaller than the view: never beyond 1
+        {100, 100, 0, -5, 1.0f},     // sizes of 0 or less count as 1
+    };
+    for (const Case& c : cases) {
+        Scroller s;
+        s.setGeometry(c.viewWidth, c.viewHeight, 0, 0, c.contentWidth, c.contentHeight);
+        EXPECT_FLOAT_EQ(s.getMinScale(), c.minZoom) << c.contentWidth << " x " << c.contentHeight;
+        EXPECT_FLOAT_EQ(s.getMaxScale(), 1.0f);
+    }
+}
+
 TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
     Scroller s;
     longContent(s);
@@ -112,6 +129,12 @@ TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
     s.endTouch(1);
     EXPECT_FLOAT_EQ(s.getVelocityX(), (20 + 30 + 40 + 50) / 4.0f);
     EXPECT_TRUE(s.isMoving());
+    // A short drag: the slots it did not fill count as still steps.
+    s.stop();
+    s.beginTouch(2, 100, 50);
+    for (float x : {80.0f, 60.0f}) s.moveTouch(2, x, 50);
+    s.endTouch(2);
+    EXPECT_FLOAT_EQ(s.getVelocityX(), (20 + 20) / 4.0f);
 
     s.stop();
     s.setVelocity(5, 0);
@@ -293,6 +316,140 @@ TEST(ScrollView, CreatedFromAPlaceholderTakesItsRectangle) {
     EXPECT_FLOAT_EQ(view->getClipRect().right, 80);
     EXPECT_FLOAT_EQ(view->getClipRect().bottom, 30);
     parent.removeAllChildren();
+}
+
+// A box of the given rectangle for content.
+void setBox(Shape& shape, const QuadRect& rect) {
+    ShapeItem item;
+    item.rect = rect;
+    shape.setItems({item});
+}
+
+TEST(ScrollView, ContentIsMeasuredUnlessAFixedRectangleIsInstalled) {
+    ScrollView view(100, 50);
+    EXPECT_FLOAT_EQ(view.getContentWidth(), 0); // empty: the empty box at the content's origin
+    Shape a, b;
+    setBox(a, {10, 20, 60, 220});
+    setBox(b, {0, 0, 300, 40});
+    view.addContent(&a);
+    EXPECT_FLOAT_EQ(view.getContentWidth(), 50);
+    EXPECT_FLOAT_EQ(view.getContentHeight(), 200);
+    view.insertContentAt(&b, 0);
+    EXPECT_FLOAT_EQ(view.getContentWidth(), 300);
+    EXPECT_FLOAT_EQ(view.getContentHeight(), 220);
+
+    // Scrolled and zoomed, the content measures the same (its own units); the visible corner stays.
+    view.getScroller().setZoomLimits(1, 2);
+    view.scrollTo(0, 100);
+    view.updateContentSize();
+    EXPECT_FLOAT_EQ(view.getContentHeight(), 220);
+    EXPECT_FLOAT_EQ(view.getScroller().getVisibleTop(), 100);
+
+    // The extra margin is added once per set margin byte, and only when positive.
+    struct Case {
+        uint8_t first;
+        bool again;
+        float margin;
+        float height;
+    };
+    const Case cases[] = {{0, false, 30, 220}, {1, false, 30, 250}, {1, true, 30, 280},
+                          {0, true, 30, 250},  {1, true, -30, 220}};
+    for (const Case& c : cases) {
+        view.setExtraOption(c.first);
+        view.addMarginToHeightAgain = c.again;
+        view.extraMargin = c.margin;
+        view.updateContentSize();
+        EXPECT_FLOAT_EQ(view.getContentHeight(), c.height) << int(c.first) << c.again << c.margin;
+    }
+    view.setExtraOption(0);
+    view.addMarginToHeightAgain = false;
+
+    // A fixed rectangle replaces measuring until null goes back to it.
+    const QuadRect fixed{0, 0, 120, 400};
+    view.setContentRect(&fixed);
+    view.removeContent(&b);
+    EXPECT_FLOAT_EQ(view.getContentWidth(), 120);
+    EXPECT_FLOAT_EQ(view.getContentRect().bottom, 400);
+    // Clearing and refilling a list of a fixed rectangle keeps where it was scrolled to.
+    view.scrollTo(0, 150);
+    view.clearContent();
+    view.addContent(&a);
+    EXPECT_FLOAT_EQ(view.getScroller().getVisibleTop(), 150);
+    view.setContentRect(nullptr);
+    EXPECT_FLOAT_EQ(view.getContentWidth(), 50);
+    EXPECT_FLOAT_EQ(view.getContentHeight(), 200);
+    view.clearContent();
+    EXPECT_FLOAT_EQ(view.getContentHeight(), 0);
+}
+
+TEST(ScrollView, MeasuresAsItsViewAreaAndReportsADragAsItsOptionFlag) {
+    Sprite parent;
+    ScrollView view(100, 50);
+    view.setPosition(5, 7);
+    Shape big;
+    setBox(big, {0, 0, 500, 900});
+    view.addContent(&big);
+    parent.addChild(&view);
+    QuadRect box = view.getBounds();
+    EXPECT_FLOAT_EQ(box.left, 5);
+    EXPECT_FLOAT_EQ(box.right, 105);
+    EXPECT_FLOAT_EQ(box.bottom, 57);
+    view.clipEnabled = false; // a plain sprite: its content counts
+    box = view.getBounds();
+    EXPECT_FLOAT_EQ(box.bottom, 907);
+
+    EXPECT_FALSE(view.getOptionFlag());
+    TouchEvent e;
+    e.touchId = 3;
+    e.x = 50;
+    e.y = 40;
+    view.onTouchBegin(e);
+    e.y = 10;
+    view.onTouchMove(e);
+    EXPECT_TRUE(view.getOptionFlag());
+    view.onTouchEnd(e);
+    EXPECT_FALSE(view.getOptionFlag());
+    parent.removeAllChildren();
+}
+
+// Records the scissor it is drawn under.
+class ScrollClipProbe : public DisplayObject {
+public:
+    bool draw(DrawContext& context, const Matrix2x3&, const ColorTransform&, uint32_t, float) override {
+        if (context.renderer == nullptr) {
+            return false; // measured
+        }
+        enabled = context.renderer->clipEnabled();
+        seen = context.renderer->clip();
+        return true;
+    }
+    bool enabled = false;
+    QuadRect seen{};
+};
+
+TEST(ScrollView, AViewInAViewDrawsInsideTheOuterScissorWhichComesBackAfterIt) {
+    Screen screen;
+    ScrollView outer(100, 100);
+    outer.setPosition(10, 10);
+    ScrollView inner(200, 40); // wider than the outer view
+    inner.setPosition(20, 30.5f);
+    ScrollClipProbe inside, after;
+    inner.addContent(&inside);
+    outer.addContent(&inner);
+    outer.addContent(&after); // drawn after the inner view, still in the outer one
+    screen.stage.root().addChild(&outer);
+    screen.frame();
+    EXPECT_TRUE(inside.enabled);
+    EXPECT_FLOAT_EQ(inside.seen.left, 30);
+    EXPECT_FLOAT_EQ(inside.seen.top, 40); // whole pixels out
+    EXPECT_FLOAT_EQ(inside.seen.right, 110); // cut to the outer view
+    EXPECT_FLOAT_EQ(inside.seen.bottom, 81);
+    EXPECT_TRUE(after.enabled);
+    EXPECT_FLOAT_EQ(after.seen.right, 110);
+    EXPECT_FLOAT_EQ(after.seen.bottom, 110);
+    EXPECT_FALSE(screen.renderer.clipEnabled());
+    outer.clearContent();
+    inner.clearContent();
 }
 
 } // namespace

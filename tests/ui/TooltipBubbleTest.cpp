@@ -54,6 +54,34 @@ TEST_F(TooltipBubbleTest, ABodyPastTheLeftEdgeSlidesBackWithinTheArrowLimit) {
     EXPECT_FLOAT_EQ(bubble.bodyShift(), 52.0f);
 }
 
+TEST_F(TooltipBubbleTest, ABubbleThatLeavesTheScreenTriesTheOtherSidesInTurn) {
+    // Screen 400 x 300, arrow size 16 (the body 32 from the anchor), tolerance 8 round the screen.
+    struct Case {
+        int side;
+        float anchorX, anchorY, width, height;
+        int expectedSide;
+        float x, y; // where the bubble ends up
+    } cases[] = {
+        {0, 200, 20, 100, 290, 3, 200, 20}, // below leaves the bottom: right of the anchor
+        {0, 350, 20, 100, 290, 1, 350, 20}, // right leaves the right edge: left of it
+        {0, 150, 20, 300, 290, 3, 76, 20},  // too wide for both, anchor in the left half: right, moved left
+        {0, 300, 20, 300, 290, 1, 324, 20}, // anchor in the right half: left, moved right
+        {4, 200, 10, 100, 60, 4, 200, 22},  // beside the anchor: moved down into the screen
+        {4, 200, 290, 100, 60, 4, 200, 278}, // and up
+    };
+    for (const Case& c : cases) {
+        TooltipBubble bubble(c.side, true, -1, c.anchorX, c.anchorY);
+        bubble.setContentSize(c.width, c.height);
+        bubble.setActive(true);
+        stage.root().addChild(&bubble);
+        bubble.update(0.1f);
+        EXPECT_EQ(bubble.getSide(), c.expectedSide) << c.anchorX << " " << c.width;
+        EXPECT_FLOAT_EQ(bubble.getX(), c.x) << c.anchorX << " " << c.width;
+        EXPECT_FLOAT_EQ(bubble.getY(), c.y) << c.anchorX << " " << c.width;
+        stage.root().removeAllChildren();
+    }
+}
+
 TEST_F(TooltipBubbleTest, ResizingTheBackgroundWrapsTheContentAndItsMarginsAtOnce) {
     struct Case {
         int side;
