@@ -294,7 +294,8 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             continue;
         }
         if (type == 94) {
-            if (screenState == 2) {
+            // The entry's kind field (its only field) and the screen's state must both be 2.
+            if (entry.getInt(0) == 2 && screenState == 2) {
                 screenState = 0;
                 send(home, valueCommand(number, 8), number);
                 break;
@@ -342,10 +343,13 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             const bool single = rewards != nullptr && rewards->count() == 1 && rewards->at(0)->value == 1;
             if (!single) {
                 send(home, valueCommand(number, 0), number);
-            } else if (popups->findPopupByType(model_entries::kSingleItemPopupKind) == nullptr) {
-                chosen = createEntryPopup(model_entries::kSingleItemPopupKind, entry, &home);
-                markHandled(number);
+                continue; // an acknowledgement without a popup lets the walk go on
             }
+            if (popups->findPopupByType(model_entries::kSingleItemPopupKind) != nullptr) {
+                continue;
+            }
+            chosen = createEntryPopup(model_entries::kSingleItemPopupKind, entry, &home);
+            markHandled(number);
             break;
         }
         case 67:
@@ -360,10 +364,10 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
                 markHandled(number);
                 popupsShown += popups->showPopup(createEntryPopup(type == 61 ? 109 : 136, entry, &home), true,
                                                  false, false) ? 1 : 0;
-            } else {
-                send(home, valueCommand(number, model_entries::kMissingDetailCode), number);
+                break;
             }
-            break;
+            send(home, valueCommand(number, model_entries::kMissingDetailCode), number);
+            continue; // no popup: the walk goes on
         }
         case 62: case 60: case 59: case 54:
             if (auto* collector = dynamic_cast<EntryCollectingPopup*>(

@@ -125,7 +125,8 @@ public:
     int showNextModelPopup(HomeMode& home);
     // Set once a type-83 entry's popup was shown this run.
     bool shownFlag = false;
-    // A home screen state value that type 94 reads (2 sends its acknowledgement once).
+    // A home screen state value that type 94 reads (2, with the entry's kind field 2, sends its
+    // acknowledgement once).
     int32_t screenState = 0;
     int32_t popupsShown = 0;
     int32_t commandsSent = 0;

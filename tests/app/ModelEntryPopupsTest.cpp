@@ -27,6 +27,7 @@ struct EntryShape {
     const char* text = nullptr;
     int32_t value = 0;
     int32_t extra = 0;
+    int32_t firstField = 0; // the type's first field when it is a varint
 };
 
 std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
@@ -37,6 +38,9 @@ std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
     entry->extra = shape.extra;
     if (shape.text != nullptr) {
         entry->text = std::make_unique<String>(shape.text);
+    }
+    if (shape.firstField != 0) {
+        entry->setInt(0, shape.firstField);
     }
     return entry;
 }
@@ -157,6 +161,40 @@ TEST_F(ModelEntryPopupsTest, TheLastPendingEntryGoesFirstAndAnOpenPopupHoldsTheR
     popups->update(1.0f);
     EXPECT_EQ(walker.showNextModelPopup(*home->mode), 0);
     EXPECT_EQ(popups->getPopupCount(), 0);
+}
+
+TEST_F(ModelEntryPopupsTest, OnlyAPopupOrARowThatSaysSoEndsTheWalk) {
+    // The later entry is walked first; entry 1 (type 79) opens kind 52 when the walk reaches it.
+    const struct {
+        EntryShape later;
+        int32_t screenState;
+        int popupKind;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {{61, 2}, 0, 52, {{528, 2, 26}}},      // no detail text: acknowledged, the walk goes on
+        {{53, 2}, 0, 52, {{528, 2, 26}}},      // no detail list
+        {{55, 2}, 0, 52, {{528, 2, 0}}},       // not a single item
+        {{86, 2}, 0, -1, {{514, 2, 0}}},       // ends the walk
+        {{58, 2}, 0, 116, {{514, 2, 0}}},      // ends the walk
+        {{94, 2, false, nullptr, 0, 0, 2}, 2, -1, {{528, 2, 8}}},
+        {{94, 2, false, nullptr, 0, 0, 1}, 2, 52, {}}, // its kind field is not 2: passed over
+        {{94, 2, false, nullptr, 0, 0, 2}, 1, 52, {}}, // the screen's state is not 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.later.type << " field " << c.later.firstField);
+        auto home = homeWith({{79, 1}, c.later});
+        ModelPopupWalker walker;
+        walker.screenState = c.screenState;
+        walker.showNextModelPopup(*home->mode);
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        if (c.later.type == 94) {
+            EXPECT_EQ(walker.screenState, c.sent.empty() ? c.screenState : 0);
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
 }
 
 TEST_F(ModelEntryPopupsTest, AnAcknowledgementIsSentOnceWhileItsCommandWaits) {
