@@ -90,6 +90,20 @@ int pendingEntryPopupKind(int32_t entryType) {
     }
 }
 
+const RewardEntry* entryGrantRecord(const HomeEntry& entry) {
+    const RewardEntryList* rewards = firstRewards(entry);
+    return rewards != nullptr && rewards->count() > 0 ? rewards->at(0) : nullptr;
+}
+
+bool hasSingleGrant(const HomeEntry* entry) {
+    if (entry == nullptr) {
+        return false;
+    }
+    const RewardEntryList* rewards = firstRewards(*entry);
+    const RewardEntry* grant = entryGrantRecord(*entry);
+    return rewards != nullptr && rewards->count() == 1 && grant != nullptr && grant->value == 1;
+}
+
 String& shownEntryKeys() {
     static String keys;
     return keys;
@@ -339,9 +353,7 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
         }
         switch (type) {
         case 55: {
-            const RewardEntryList* rewards = firstRewards(entry);
-            const bool single = rewards != nullptr && rewards->count() == 1 && rewards->at(0)->value == 1;
-            if (!single) {
+            if (!hasSingleGrant(&entry)) {
                 send(home, valueCommand(number, 0), number);
                 continue; // an acknowledgement without a popup lets the walk go on
             }

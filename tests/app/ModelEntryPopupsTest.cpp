@@ -197,6 +197,45 @@ TEST_F(ModelEntryPopupsTest, OnlyAPopupOrARowThatSaysSoEndsTheWalk) {
     }
 }
 
+TEST_F(ModelEntryPopupsTest, ASingleGrantOfOneOpensItsPopupAndAnyOtherIsAcknowledged) {
+    EXPECT_FALSE(hasSingleGrant(nullptr));
+    const struct {
+        std::vector<int32_t> grants; // the counts of the entry's reward list
+        bool single;
+        int popupKind;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {{1}, true, 148, {}},
+        {{2}, false, -1, {{528, 7, 0}}},
+        {{1, 1}, false, -1, {{528, 7, 0}}},
+        {{}, false, -1, {{528, 7, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grants.size());
+        auto home = std::make_unique<ReadyHome>(nullptr, [&c](HomeContext& context) {
+            std::unique_ptr<HomeEntry> entry = makeEntry({55, 7});
+            for (int32_t count : c.grants) {
+                entry->field(0)->own().rewards->add(new RewardEntry(0, count, nullptr, 0));
+            }
+            context.insertEntry(std::move(entry));
+        });
+        ASSERT_TRUE(home->mode->isReady());
+        EXPECT_EQ(hasSingleGrant(home->mode->context()->getEntries().front().get()), c.single);
+        ModelPopupWalker walker;
+        walker.showNextModelPopup(*home->mode);
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        // With its popup open already, the entry waits.
+        if (c.single) {
+            ModelPopupWalker again;
+            EXPECT_EQ(again.showNextModelPopup(*home->mode), 0);
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
 TEST_F(ModelEntryPopupsTest, AnAcknowledgementIsSentOnceWhileItsCommandWaits) {
     auto home = homeWith({{86, 4}, {61, 5}});
     ModelPopupWalker walker;
