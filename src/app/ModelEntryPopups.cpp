@@ -45,6 +45,9 @@ const RewardEntryList* firstRewards(const HomeEntry& entry) {
     return nullptr;
 }
 
+// Type 57's show byte: its boolean field, after its text.
+constexpr int kModelEntryShowByteField = 1;
+
 const GameData* firstRow(const HomeEntry& entry) {
     for (int i = 0; i < entry.fieldCount(); ++i) {
         if (const GameData* row = entry.getRow(i)) {
@@ -394,7 +397,7 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             send(home, entryFlagCommand(number, 0), number);
             break;
         case 57:
-            if (entry.extra == 0) {
+            if (entry.getInt(kModelEntryShowByteField) == 0) {
                 continue; // its show byte is clear
             }
             markHandled(number);

@@ -28,6 +28,7 @@ struct EntryShape {
     int32_t value = 0;
     int32_t extra = 0;
     int32_t firstField = 0; // the type's first field when it is a varint
+    int32_t secondField = 0; // the type's second field when it is a varint or a boolean
 };
 
 std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
@@ -41,6 +42,9 @@ std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
     }
     if (shape.firstField != 0) {
         entry->setInt(0, shape.firstField);
+    }
+    if (shape.secondField != 0) {
+        entry->setInt(1, shape.secondField);
     }
     return entry;
 }
@@ -124,8 +128,9 @@ TEST_F(ModelEntryPopupsTest, OnePendingEntryOpensItsPopupOrIsAcknowledged) {
         {{66, 7, false, "hello"}, -1, {{514, 7, 0}}},
         {{66, 7}, -1, {}},                                      // no text: nothing
         {{55, 7}, -1, {{528, 7, 0}}},                           // not exactly one item of count 1
-        {{57, 7, false, nullptr, 0, 1}, 119, {{528, 7, 25}}},   // its show byte set
+        {{57, 7, false, nullptr, 0, 0, 0, 1}, 119, {{528, 7, 25}}}, // its show byte (its boolean field) set
         {{57, 7}, -1, {}},
+        {{57, 7, false, nullptr, 0, 1}, -1, {}},                  // the base body's extra is not the show byte
         {{90, 7}, -1, {}},
     };
     for (const auto& c : cases) {
