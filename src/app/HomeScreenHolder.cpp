@@ -95,7 +95,12 @@ PushTokenRegistration& createPushTokenRegistration() {
 
 void destroyPushTokenRegistration() { registration().reset(); }
 
-HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {}
+HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {
+    // The stored account of the session's slot is known to work when its marker item is in the keychain.
+    const ClientSession* session = mode.session();
+    hasStoredAccountKey =
+        session != nullptr && LoadingState::isStoredAccountConfirmed(session->loading().slotIndex());
+}
 
 namespace {
 

@@ -63,6 +63,9 @@ public:
     static const String& nameText();
     // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
     int32_t progressStage() const;
+    // Set at construction: the keychain holds the marker of the session's slot saying its stored account
+    // worked (false without a session).
+    bool hasStoredAccountKey = false;
 
     // A button of the home screen was pressed (alternative: the button shows its second state); reported
     // to the server while eventReporting is on. True when an event went out.

@@ -123,9 +123,6 @@ CodeEntryPromptPopup::CodeEntryPromptPopup()
 
 bool CodeEntryPromptPopup::runAction() {
     ListUpdateState::instance().mode = 0;
-    if (isPlayerProgressBelowTwo()) {
-        return false; // codes are taken once the home's screens are reachable
-    }
     HomeMode* home = runningHomeMode();
     HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
     return holder != nullptr && holder->openKind46Popup();

@@ -45,6 +45,9 @@ const RewardEntryList* firstRewards(const HomeEntry& entry) {
     return nullptr;
 }
 
+// Type 57's show byte: its boolean field, after its text.
+constexpr int kModelEntryShowByteField = 1;
+
 const GameData* firstRow(const HomeEntry& entry) {
     for (int i = 0; i < entry.fieldCount(); ++i) {
         if (const GameData* row = entry.getRow(i)) {
@@ -88,6 +91,20 @@ int pendingEntryPopupKind(int32_t entryType) {
     case 68: return 93;
     default: return -1;
     }
+}
+
+const RewardEntry* entryGrantRecord(const HomeEntry& entry) {
+    const RewardEntryList* rewards = firstRewards(entry);
+    return rewards != nullptr && rewards->count() > 0 ? rewards->at(0) : nullptr;
+}
+
+bool hasSingleGrant(const HomeEntry* entry) {
+    if (entry == nullptr) {
+        return false;
+    }
+    const RewardEntryList* rewards = firstRewards(*entry);
+    const RewardEntry* grant = entryGrantRecord(*entry);
+    return rewards != nullptr && rewards->count() == 1 && grant != nullptr && grant->value == 1;
 }
 
 String& shownEntryKeys() {
@@ -294,7 +311,8 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             continue;
         }
         if (type == 94) {
-            if (screenState == 2) {
+            // The entry's kind field (its only field) and the screen's state must both be 2.
+            if (entry.getInt(0) == 2 && screenState == 2) {
                 screenState = 0;
                 send(home, valueCommand(number, 8), number);
                 break;
@@ -338,14 +356,15 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
         }
         switch (type) {
         case 55: {
-            const RewardEntryList* rewards = firstRewards(entry);
-            const bool single = rewards != nullptr && rewards->count() == 1 && rewards->at(0)->value == 1;
-            if (!single) {
+            if (!hasSingleGrant(&entry)) {
                 send(home, valueCommand(number, 0), number);
-            } else if (popups->findPopupByType(model_entries::kSingleItemPopupKind) == nullptr) {
-                chosen = createEntryPopup(model_entries::kSingleItemPopupKind, entry, &home);
-                markHandled(number);
+                continue; // an acknowledgement without a popup lets the walk go on
             }
+            if (popups->findPopupByType(model_entries::kSingleItemPopupKind) != nullptr) {
+                continue;
+            }
+            chosen = createEntryPopup(model_entries::kSingleItemPopupKind, entry, &home);
+            markHandled(number);
             break;
         }
         case 67:
@@ -360,10 +379,10 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
                 markHandled(number);
                 popupsShown += popups->showPopup(createEntryPopup(type == 61 ? 109 : 136, entry, &home), true,
                                                  false, false) ? 1 : 0;
-            } else {
-                send(home, valueCommand(number, model_entries::kMissingDetailCode), number);
+                break;
             }
-            break;
+            send(home, valueCommand(number, model_entries::kMissingDetailCode), number);
+            continue; // no popup: the walk goes on
         }
         case 62: case 60: case 59: case 54:
             if (auto* collector = dynamic_cast<EntryCollectingPopup*>(
@@ -378,7 +397,7 @@ int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
             send(home, entryFlagCommand(number, 0), number);
             break;
         case 57:
-            if (entry.extra == 0) {
+            if (entry.getInt(kModelEntryShowByteField) == 0) {
                 continue; // its show byte is clear
             }
             markHandled(number);

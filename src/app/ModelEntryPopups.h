@@ -20,6 +20,7 @@ class Button;
 class HomeEntry;
 class HomeMode;
 class PopupManager;
+struct RewardEntry;
 
 namespace model_entries {
 inline constexpr int kValueCommandCode = 0;
@@ -125,7 +126,8 @@ public:
     int showNextModelPopup(HomeMode& home);
     // Set once a type-83 entry's popup was shown this run.
     bool shownFlag = false;
-    // A home screen state value that type 94 reads (2 sends its acknowledgement once).
+    // A home screen state value that type 94 reads (2, with the entry's kind field 2, sends its
+    // acknowledgement once).
     int32_t screenState = 0;
     int32_t popupsShown = 0;
     int32_t commandsSent = 0;
@@ -141,6 +143,12 @@ private:
     // tick, and a popup shown once is not shown again when the player closes it.
     std::vector<int32_t> handled_;
 };
+
+// An entry's grant record: the first element of its first reward list (null without one).
+const RewardEntry* entryGrantRecord(const HomeEntry& entry);
+// The entry holds exactly one grant and its count is 1 (false for null): such an entry of type 55 opens
+// its own popup instead of being acknowledged.
+bool hasSingleGrant(const HomeEntry* entry);
 
 // The process-wide list of the type-83 keys shown (joined by the separator).
 String& shownEntryKeys();

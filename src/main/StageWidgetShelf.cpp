@@ -11,6 +11,8 @@
 #include "ui/ColorTransform.h"
 #include "ui/ConfirmPopup.h"
 #include "ui/CountPopup.h"
+#include "app/ModelEntryPopups.h"
+#include "home/HomeEntry.h"
 #include "port/web/WebView.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
@@ -67,6 +69,15 @@ ql::OfferRecord shelfOffer(int kind, bool highlight) {
     offer.highlight = highlight;
     return offer;
 }
+
+// What an entry item tells the list that holds it: the shelf counts it.
+class ShelfEntryOwner final : public ql::ModelEntryOwner {
+public:
+    void markEntrySeen(const ql::HomeEntry&) override { ++seen; }
+    void onEntryNotified(const ql::HomeEntry&) override { ++notified; }
+    int seen = 0;
+    int notified = 0;
+};
 
 } // namespace
 
@@ -181,6 +192,11 @@ struct StageWidgetShelf::State {
     int requestType = 0;
     int requestState = 0;
     ql::SelectionTabsPopup* selection = nullptr;
+    // An unseen home entry of type 79 in its list item; the popup kind its open button opened.
+    std::unique_ptr<ql::HomeEntry> entryRecord;
+    std::unique_ptr<ql::ModelEntryItem> entryItem;
+    ShelfEntryOwner entryOwner;
+    int entryPopupKind = -1;
     std::vector<ql::SelectionRequest> commands;
     int selectionEntries = 0;
     ql::OverlayWidget* overlay = nullptr;
@@ -803,6 +819,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.overlay = nullptr;
         popups->refreshTopPopup(); // the tooltip goes with it
     }
+    if (frame == 7 && s.entryItem == nullptr) {
+        // The entry's list item pressed: the owner marks it seen, its popup opens; then it is closed.
+        s.entryRecord = ql::createHomeEntry(79);
+        s.entryRecord->number = 5;
+        s.entryItem = std::make_unique<ql::ModelEntryItem>(*s.entryRecord, &s.entryOwner, nullptr);
+        if (s.entryItem->openButton() != nullptr) {
+            s.entryItem->onButtonPressed(*s.entryItem->openButton());
+        }
+        if (ql::Popup* opened = popups->findPopupByType(ql::entryItemPopupKind(79))) {
+            s.entryPopupKind = opened->getKind();
+            opened->close();
+        }
+    }
 }
 
 void StageWidgetShelf::countPixels(const uint8_t* rgba, int width, int height) {
@@ -963,6 +992,10 @@ std::string StageWidgetShelf::summary() const {
     if (s.sectionCount > 0) {
         text += "; a section list of " + std::to_string(s.sectionCount) + " sections confirmed " +
                 std::to_string(s.sectionApplied) + " time(s)" + (s.sectionClosed ? ", closed" : "");
+    }
+    if (s.entryItem != nullptr) {
+        text += "; an entry item of type " + std::to_string(s.entryRecord->getType()) + " opened popup kind " +
+                std::to_string(s.entryPopupKind) + ", marked seen " + std::to_string(s.entryOwner.seen) + " time(s)";
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

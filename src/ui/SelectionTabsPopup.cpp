@@ -353,8 +353,16 @@ void SelectionTabsPopup::update(float dt) {
     }
     hintTime_ = list_->getScroller().isDragging() ? 0.0f : hintTime_ + dt;
     if (hint_ != nullptr) {
-        const bool taller = kEntryHeight * static_cast<float>(entries_.size()) > kListHeight;
+        const float content = kEntryHeight * static_cast<float>(entries_.size());
+        const bool taller = content > kListHeight;
         hint_->setVisible(taller && hintTime_ < kHintSeconds);
+        if (taller) {
+            // The arrow spans the part of the list in view, as a scroll bar would.
+            const float span = kListHeight * kListHeight / content;
+            const float top = std::clamp(list_->getNegatedY(), 0.0f, content - kListHeight);
+            hint_->setY(list_->getY() + top / content * kListHeight + span * 0.5f);
+            hint_->setScaleY(span / kHintArrowHeight);
+        }
     }
 }
 

@@ -52,6 +52,8 @@ public:
     static constexpr float kListWidth = 300.0f;
     static constexpr float kEntryHeight = 44.0f;
     static constexpr float kHintSeconds = 2.0f;
+    // The hint arrow's own height in the layout file (scaled to the list's visible span).
+    static constexpr float kHintArrowHeight = 20.0f;
     static constexpr const char kLayoutFile[] = "builtin/selection_tabs.qc";
     static constexpr const char kBaseName[] = "selection";
     static constexpr const char kEntryExport[] = "selection_entry";

@@ -27,6 +27,8 @@ struct EntryShape {
     const char* text = nullptr;
     int32_t value = 0;
     int32_t extra = 0;
+    int32_t firstField = 0; // the type's first field when it is a varint
+    int32_t secondField = 0; // the type's second field when it is a varint or a boolean
 };
 
 std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
@@ -37,6 +39,12 @@ std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
     entry->extra = shape.extra;
     if (shape.text != nullptr) {
         entry->text = std::make_unique<String>(shape.text);
+    }
+    if (shape.firstField != 0) {
+        entry->setInt(0, shape.firstField);
+    }
+    if (shape.secondField != 0) {
+        entry->setInt(1, shape.secondField);
     }
     return entry;
 }
@@ -120,8 +128,9 @@ TEST_F(ModelEntryPopupsTest, OnePendingEntryOpensItsPopupOrIsAcknowledged) {
         {{66, 7, false, "hello"}, -1, {{514, 7, 0}}},
         {{66, 7}, -1, {}},                                      // no text: nothing
         {{55, 7}, -1, {{528, 7, 0}}},                           // not exactly one item of count 1
-        {{57, 7, false, nullptr, 0, 1}, 119, {{528, 7, 25}}},   // its show byte set
+        {{57, 7, false, nullptr, 0, 0, 0, 1}, 119, {{528, 7, 25}}}, // its show byte (its boolean field) set
         {{57, 7}, -1, {}},
+        {{57, 7, false, nullptr, 0, 1}, -1, {}},                  // the base body's extra is not the show byte
         {{90, 7}, -1, {}},
     };
     for (const auto& c : cases) {
@@ -157,6 +166,79 @@ TEST_F(ModelEntryPopupsTest, TheLastPendingEntryGoesFirstAndAnOpenPopupHoldsTheR
     popups->update(1.0f);
     EXPECT_EQ(walker.showNextModelPopup(*home->mode), 0);
     EXPECT_EQ(popups->getPopupCount(), 0);
+}
+
+TEST_F(ModelEntryPopupsTest, OnlyAPopupOrARowThatSaysSoEndsTheWalk) {
+    // The later entry is walked first; entry 1 (type 79) opens kind 52 when the walk reaches it.
+    const struct {
+        EntryShape later;
+        int32_t screenState;
+        int popupKind;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {{61, 2}, 0, 52, {{528, 2, 26}}},      // no detail text: acknowledged, the walk goes on
+        {{53, 2}, 0, 52, {{528, 2, 26}}},      // no detail list
+        {{55, 2}, 0, 52, {{528, 2, 0}}},       // not a single item
+        {{86, 2}, 0, -1, {{514, 2, 0}}},       // ends the walk
+        {{58, 2}, 0, 116, {{514, 2, 0}}},      // ends the walk
+        {{94, 2, false, nullptr, 0, 0, 2}, 2, -1, {{528, 2, 8}}},
+        {{94, 2, false, nullptr, 0, 0, 1}, 2, 52, {}}, // its kind field is not 2: passed over
+        {{94, 2, false, nullptr, 0, 0, 2}, 1, 52, {}}, // the screen's state is not 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.later.type << " field " << c.later.firstField);
+        auto home = homeWith({{79, 1}, c.later});
+        ModelPopupWalker walker;
+        walker.screenState = c.screenState;
+        walker.showNextModelPopup(*home->mode);
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        if (c.later.type == 94) {
+            EXPECT_EQ(walker.screenState, c.sent.empty() ? c.screenState : 0);
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, ASingleGrantOfOneOpensItsPopupAndAnyOtherIsAcknowledged) {
+    EXPECT_FALSE(hasSingleGrant(nullptr));
+    const struct {
+        std::vector<int32_t> grants; // the counts of the entry's reward list
+        bool single;
+        int popupKind;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {{1}, true, 148, {}},
+        {{2}, false, -1, {{528, 7, 0}}},
+        {{1, 1}, false, -1, {{528, 7, 0}}},
+        {{}, false, -1, {{528, 7, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grants.size());
+        auto home = std::make_unique<ReadyHome>(nullptr, [&c](HomeContext& context) {
+            std::unique_ptr<HomeEntry> entry = makeEntry({55, 7});
+            for (int32_t count : c.grants) {
+                entry->field(0)->own().rewards->add(new RewardEntry(0, count, nullptr, 0));
+            }
+            context.insertEntry(std::move(entry));
+        });
+        ASSERT_TRUE(home->mode->isReady());
+        EXPECT_EQ(hasSingleGrant(home->mode->context()->getEntries().front().get()), c.single);
+        ModelPopupWalker walker;
+        walker.showNextModelPopup(*home->mode);
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        // With its popup open already, the entry waits.
+        if (c.single) {
+            ModelPopupWalker again;
+            EXPECT_EQ(again.showNextModelPopup(*home->mode), 0);
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
 }
 
 TEST_F(ModelEntryPopupsTest, AnAcknowledgementIsSentOnceWhileItsCommandWaits) {

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/ScrollView.h"
 #include "ui/SelectionTabsPopup.h"
@@ -124,6 +125,36 @@ TEST(SelectionTabsPopup, TheScrollHintShowsWhileDraggedAndHidesTwoSecondsAfter) 
     EXPECT_EQ(popup.hintTime(), 0.0f);
     touches.touchEnded(1, x, y - 60.0f);
     stage.root().removeChild(&popup);
+}
+
+TEST(SelectionTabsPopup, TheScrollHintSpansThePartOfTheListInView) {
+    Home home;
+    SelectionTabsPopup popup(7, false, home.source());
+    ScrollView* list = popup.itemList();
+    ASSERT_NE(list, nullptr);
+    // The arrow stands in the list's part.
+    const auto* part = dynamic_cast<const MovieClip*>(list->getParent());
+    ASSERT_NE(part, nullptr);
+    const MovieClip* hint = part->findMovieClip(SelectionTabsPopup::kHintArrow);
+    ASSERT_NE(hint, nullptr);
+    // Nine entries of 44 in a view of 200: the arrow spans 200 x 200 / 396 of the view.
+    const float content = 9 * SelectionTabsPopup::kEntryHeight;
+    const float span = SelectionTabsPopup::kListHeight * SelectionTabsPopup::kListHeight / content;
+    const struct {
+        float top;      // where the list is scrolled to
+        float spanTop;  // where the arrow's span starts below the list's top
+    } cases[] = {
+        {0.0f, 0.0f},
+        {98.0f, 98.0f / content * SelectionTabsPopup::kListHeight},
+        {content - SelectionTabsPopup::kListHeight, SelectionTabsPopup::kListHeight - span}, // the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        list->scrollTo(0.0f, c.top);
+        popup.update(0.0f);
+        EXPECT_NEAR(hint->getY(), list->getY() + c.spanTop + span * 0.5f, 0.01f);
+        EXPECT_NEAR(hint->getScaleY() * SelectionTabsPopup::kHintArrowHeight, span, 0.01f);
+    }
 }
 
 } // namespace
