@@ -39,6 +39,7 @@
 #include "app/DeviceReport.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
+#include "app/ClientEventSenders.h"
 #include "app/SoundManager.h"
 #include "app/SoundSettings.h"
 #include "port/audio/AudioEngine.h"
@@ -273,6 +274,8 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRevealPopupKind();
     installClipCueSounds();
     installGameButtonFeedback();
+    // Popups that report their opening (sendUiEvent) send it as a client event.
+    installUiEventSender();
     // Toggles that show the player's home setting read it from the running home mode's model.
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.

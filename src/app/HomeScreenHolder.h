@@ -11,6 +11,7 @@
 #include "core/LongId.h"
 #include "net/Message.h"
 #include "ui/Button.h"
+#include "ui/Popup.h"
 
 namespace ql {
 class GameData;
@@ -46,7 +47,7 @@ public:
     static constexpr float kRefreshSeconds = 10.0f;
     // How often the home checks whether the stored account can be marked as working.
     static constexpr float kAccountCheckSeconds = 3.0f;
-    static constexpr int kNoticePopupKind = 111;
+    static constexpr int kNoticePopupKind = TextPopup::kNoticeKind;
     // An amount the player received: this sound row of the sound table, and this text with the amount at
     // its placeholder as a floating text.
     static constexpr const char kAmountNoticeSound[] = "amount_notice";

@@ -319,6 +319,10 @@ SoundEntry* SoundManager::playSoundEntry(const Table04Data* row, int32_t variant
         return nullptr;
     }
     const String path = *plan.file;
+    if (!plan.startNow) {
+        // Loaded at the request, not when the delay runs out, so a queued sound starts on time.
+        soundManagerLoadedSoundId(path);
+    }
     if (plan.startNow) {
         return startSound(path, plan.priority, plan.instanceLimit, plan.soundId, plan.loop, plan.pitch, plan.volume,
                           plan.extraTimeSeconds, plan.blockTimeSeconds);

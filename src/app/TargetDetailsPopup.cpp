@@ -3,8 +3,20 @@
 #include "app/CostTargetActions.h"
 #include "app/PopupButtons.h"
 #include "home/HomeCommands.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
+
+bool TargetDetailsPopup::onTouchBegin(const TouchEvent& event) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        TransientPopup* bubble = popups->getTransientPopup();
+        if (bubble != nullptr && bubble->getKind() == kDismissedBubbleKind) {
+            bubble->setClosing();
+        }
+    }
+    HomeActionPopup::onTouchBegin(event);
+    return true;
+}
 
 TargetDetailsPopup::TargetDetailsPopup(const Values& values) : HomeActionPopup(kKind), values_(values) {
     addIdButton(*this, kReleaseButton);

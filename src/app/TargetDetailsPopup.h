@@ -32,6 +32,10 @@ public:
     void onActionButton(Button* button, int id) override;
     void onBackButton(Button&) override { close(); }
     bool keepsHomeElementsVisible() const override { return false; }
+    // A touch on the details lets a transient bubble of kind kDismissedBubbleKind go; the touch stays
+    // with the popup.
+    static constexpr int kDismissedBubbleKind = 3;
+    bool onTouchBegin(const TouchEvent& event) override;
 
 private:
     Values values_;

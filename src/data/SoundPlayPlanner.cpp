@@ -2,6 +2,9 @@
 
 #include "data/rows/Table04Data.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ql {
 
 namespace {
@@ -68,15 +71,18 @@ bool SoundPlayPlanner::plan(const Table04Data& row, int variant, int32_t instanc
     if (file.isEmpty()) {
         return false;
     }
-    const int64_t volumePercent = drawBetween(row.getMinVolume(i), row.getMaxVolume(i), source);
+    // Pitch, volume, delay: the order of the draws decides which random number each range gets.
     const int64_t pitchPercent = drawBetween(row.getMinPitch(i), row.getMaxPitch(i), source);
+    const int64_t volumePercent = drawBetween(row.getMinVolume(i), row.getMaxVolume(i), source);
     const int64_t delay = drawBetween(row.getMinDelay(i), row.getMaxDelay(i), source);
 
     out.variant = i;
     out.file = &file;
     out.volume = static_cast<float>(volumePercent) * 0.01f * volumeFactor;
     out.pitch = static_cast<float>(pitchPercent) * 0.01f * pitchFactor;
-    out.delayMilliseconds = static_cast<float>(delay) + delaySeconds * 1000.0f;
+    // The caller's delay counts in whole milliseconds (a fraction below 1 ms starts the sound at once).
+    const float extraMilliseconds = std::isfinite(delaySeconds) ? std::trunc(delaySeconds * 1000.0f) : 0.0f;
+    out.delayMilliseconds = static_cast<float>(delay) + std::clamp(extraMilliseconds, -1.0e9f, 1.0e9f);
     out.startNow = out.delayMilliseconds < 1.0f;
     out.instanceLimit = instanceLimit >= 0 ? instanceLimit : row.getMaxInstances(i);
     if (out.instanceLimit == 0) {

@@ -1761,7 +1761,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         return sent;
                     });
                     auto made = std::make_unique<ql::NotesPopup>(ql::String("Notes"), ql::String("notes.caption"));
-                    ql::setUiEventSender(nullptr);
+                    ql::installUiEventSender(); // the client's own sender again
                     ql::NotesPopup* shown = made.get();
                     if (popups->showPopup(std::move(made), true)) {
                         shown->setInfo(ql::String("10 notes"));

@@ -272,6 +272,18 @@ Button* Popup::addAction(std::unique_ptr<Button> button, int id, std::function<v
 
 TextPopup::TextPopup(int kind, const String& text) : Popup(kind), text_(text) {}
 
+void TextPopup::onBackButton(Button& button) {
+    if (getKind() == kNoticeKind) {
+        close();
+        return;
+    }
+    Popup::onBackButton(button);
+}
+
+bool TextPopup::keepsHomeElementsVisible() const {
+    return getKind() != kNoticeKind && Popup::keepsHomeElementsVisible();
+}
+
 std::unique_ptr<Popup> createTextPopup(int kind, const String& text) {
     return std::make_unique<TextPopup>(kind, text);
 }

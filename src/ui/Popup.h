@@ -115,8 +115,14 @@ void shiftToTopEdge(DisplayObject* object);
 // A popup that shows one text (the transient text popup and simple notices).
 class TextPopup : public Popup {
 public:
+    // The notice kind: the back button closes it (it may have no close button) and the home screen's
+    // elements are hidden behind it.
+    static constexpr int kNoticeKind = 111;
+
     TextPopup(int kind, const String& text);
     const String& getText() const { return text_; }
+    void onBackButton(Button& button) override;
+    bool keepsHomeElementsVisible() const override;
 
 private:
     String text_;

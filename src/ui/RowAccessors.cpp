@@ -83,8 +83,8 @@ String describeRow(const GameData* row) {
     if (row == nullptr) {
         return String("(no row)");
     }
-    return String::format("%s (id %d, file %s)", row->getNameText().c_str(), row->getGlobalId(),
-                          row->getClipFileName().c_str());
+    return String::format("%s (id %d, export %s)", row->getNameText().c_str(), row->getGlobalId(),
+                          row->getExportName().c_str());
 }
 
 Button* fillRowCard(MovieClip& card, const Table73Data& level, const GameData& row, std::unique_ptr<Button>& button,

@@ -40,7 +40,7 @@ RowScreenObject* getRowObject(const GameData* row);
 // A null object forgets the row's entry.
 void setRowObject(const GameData* row, RowScreenObject* object);
 
-// "name (id N, file F)" for logs; "(no row)" for null.
+// "name (id N, export E)" for logs, E the row's clip export; "(no row)" for null.
 String describeRow(const GameData* row);
 
 // A row card: the card clip scaled by the table-73 row's first int as a percentage (100 when it has

@@ -162,6 +162,29 @@ TEST_F(HomePopupsTest, TheTargetPopupListsTheTargetGroupAndItsButtonsQueueTheLis
     EXPECT_EQ(pendingTypes(home).back(), SpendCostPoolCommand::kType);
 }
 
+TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {
+    const struct {
+        int bubbleKind;
+        bool closing;
+    } cases[] = {{TargetDetailsPopup::kDismissedBubbleKind, true}, {1, false}, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bubbleKind);
+        TargetDetailsPopup details(TargetDetailsPopup::Values{});
+        TransientPopup* bubble = popups->showTransientPopup(std::make_unique<TransientPopup>(c.bubbleKind, 7));
+        ASSERT_NE(bubble, nullptr);
+        TouchEvent touch;
+        touch.touchId = 1;
+        EXPECT_TRUE(details.onTouchBegin(touch)); // the touch stays with the popup
+        EXPECT_EQ(bubble->isClosing(), c.closing);
+    }
+    // Without a bubble the touch is taken all the same.
+    popups->refreshTopPopup();
+    ASSERT_EQ(popups->getTransientPopup(), nullptr);
+    TargetDetailsPopup details(TargetDetailsPopup::Values{});
+    TouchEvent touch;
+    EXPECT_TRUE(details.onTouchBegin(touch));
+}
+
 TEST_F(HomePopupsTest, WithoutACostListOrSelectedEntryNothingOpens) {
     {
         ReadyHome home(nullptr);

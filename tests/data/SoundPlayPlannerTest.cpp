@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -136,6 +137,32 @@ TEST_F(SoundPlayPlannerTest, RequestsCarryTheVariantsValuesAndTheCallersFactors)
     ASSERT_TRUE(planner.plan(sound("click"), 0, -1, 1.0f, 0.0f, 1.0f, source, request));
     EXPECT_TRUE(request.startNow);
     EXPECT_FALSE(request.loop);
+}
+
+TEST_F(SoundPlayPlannerTest, PitchVolumeAndDelayTakeTheirDrawsInThatOrderAndTheCallersDelayInWholeMilliseconds) {
+    struct Case {
+        float extraSeconds;
+        float delayMilliseconds;
+        bool startNow;
+    };
+    // wobble: pitch 90 to 110, volume 50 to 60, delay 0 to 10 ms. Draws after variant and fallback: 5, 3, 0.
+    const Case cases[] = {
+        {0.0f, 0.0f, true},
+        {0.0009f, 0.0f, true},   // below a millisecond: at once
+        {0.0015f, 1.0f, false},  // 1.5 ms counts as 1
+        {0.25f, 250.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraSeconds);
+        source.randoms = {0, 0, 5, 3, 0};
+        SoundPlayRequest request;
+        ASSERT_TRUE(planner.plan(sound("wobble"), -1, -1, 1.0f, c.extraSeconds, 1.0f, source, request));
+        EXPECT_FLOAT_EQ(request.pitch, 0.95f);
+        EXPECT_FLOAT_EQ(request.volume, 0.53f);
+        EXPECT_FLOAT_EQ(request.delayMilliseconds, c.delayMilliseconds);
+        EXPECT_EQ(request.startNow, c.startNow);
+    }
 }
 
 TEST_F(SoundPlayPlannerTest, InstanceLimitsAndBlockTimes) {

@@ -225,6 +225,22 @@ TEST_F(PopupManagerTest, ADelayedFloatingTextWaitsHidden) {
     EXPECT_TRUE(slot.clip->isPlaying());
 }
 
+TEST(NoticeTextPopupTest, TheNoticeKindClosesOnBackAndHidesTheHomesElements) {
+    const struct {
+        int kind;
+        bool closesOnBack;
+        bool homeElementsShown;
+    } cases[] = {{TextPopup::kNoticeKind, true, false}, {16, false, true}, {8, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TextPopup popup(c.kind, String("notice")); // no close button
+        Button back;
+        popup.onBackButton(back);
+        EXPECT_EQ(popup.isClosing() || popup.isClosed(), c.closesOnBack);
+        EXPECT_EQ(popup.keepsHomeElementsVisible(), c.homeElementsShown);
+    }
+}
+
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };

@@ -11,10 +11,10 @@
 namespace ql {
 namespace {
 
-constexpr std::string_view kRows = "Name,Bonus,Open,Label\n"
-                                   "String,Int,Bool,String\n"
-                                   "first,150,true,north\n"
-                                   "second,-7,false,\n";
+constexpr std::string_view kRows = "Name,Bonus,Open,Label,ClipFile,ExportName\n"
+                                   "String,Int,Bool,String,String,String\n"
+                                   "first,150,true,north,cards.clip,card_first\n"
+                                   "second,-7,false,,,\n";
 
 TEST(RowAccessorsTest, CellsByTypeAndDefaultsForMissingColumnsOrRows) {
     CsvSection section(kRows.data(), static_cast<int>(kRows.size()), String("rows.csv"));
@@ -54,7 +54,8 @@ TEST(RowAccessorsTest, CellsByTypeAndDefaultsForMissingColumnsOrRows) {
         }
     }
     EXPECT_EQ(describeRow(nullptr), String("(no row)"));
-    EXPECT_NE(describeRow(&first).indexOf("first"), -1);
+    // The log line names the row, its id and its clip's export (the file alone does not say which clip).
+    EXPECT_EQ(describeRow(&first), String::format("first (id %d, export card_first)", first.getGlobalId()));
 }
 
 TEST(RowAccessorsTest, RowObjectsAreNullUntilSetAndForgottenWithNull) {
