@@ -8,6 +8,8 @@
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
@@ -828,17 +830,13 @@ bool gReportMissingFonts = false;
 constexpr float kInset = 4.0f;
 constexpr int kMaxBisections = 32;
 
-// The line that needs the most width in the font (the longest by characters without a font): a line of
-// many narrow letters may need less room than a shorter one of wide letters.
-String widestLine(Font* font, const String& text) {
-    if (font == nullptr) {
-        return longestLine(text);
-    }
+// Calls visit(line) for each line of the text ("\n" ends a line, a "\r" before it is not part of it), for
+// at most kLongestLineScanLimit lines.
+template <class Visit>
+void textFieldForEachLine(const String& text, Visit&& visit) {
     const std::string_view all = text.view();
-    String best;
-    int bestWidth = -1;
     size_t start = 0;
-    while (start <= all.size()) {
+    for (int lines = 0; start <= all.size() && lines < kLongestLineScanLimit; ++lines) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos) {
             end = all.size();
@@ -847,14 +845,27 @@ String widestLine(Font* font, const String& text) {
         if (length > 0 && all[start + length - 1] == '\r') {
             --length;
         }
-        String piece(all.data() + start, static_cast<int>(length));
+        visit(all.substr(start, length));
+        start = end + 1;
+    }
+}
+
+// The line that needs the most width in the font (the longest by characters without a font): a line of
+// many narrow letters may need less room than a shorter one of wide letters.
+String widestLine(Font* font, const String& text) {
+    if (font == nullptr) {
+        return longestLine(text);
+    }
+    String best;
+    int bestWidth = -1;
+    textFieldForEachLine(text, [&](std::string_view line) {
+        String piece(line.data(), static_cast<int>(line.size()));
         const int width = font->measureTextWidth(piece);
         if (width > bestWidth) {
             bestWidth = width;
             best = std::move(piece);
         }
-        start = end + 1;
-    }
+    });
     return best;
 }
 
@@ -1011,6 +1022,12 @@ void TextField::autoFitLayout() {
     }
 }
 
+int TextField::extraFitSteps() {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kExtraFitStepsSetting), false) : nullptr;
+    return row != nullptr ? std::max(row->intValue, 0) : 0;
+}
+
 bool TextField::fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSize, bool stepDown) {
     if (autoFit_ || (skipIfMultiline && multiline_)) {
         return false;
@@ -1029,7 +1046,7 @@ bool TextField::fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSiz
     }
     int size = std::max(static_cast<int>(inner / measured * static_cast<float>(getFontSize())), 1);
     setFontSize(size);
-    for (int n = 0; stepDown && n < kStepDownLimit && size >= 2 && measureTextWidth() > inner; ++n) {
+    for (int steps = stepDown ? extraFitSteps() : 0; steps > 0 && size > 1 && measureTextWidth() > inner; --steps) {
         setFontSize(--size);
     }
     noticeLatch_ = true;
@@ -1167,29 +1184,16 @@ void TextField::setAlignCode(int code) {
 }
 
 String longestLine(const String& text) {
-    const std::string_view all = text.view();
-    size_t bestStart = 0;
-    size_t bestLength = 0;
+    String best;
     int bestChars = -1;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = all.size();
-        }
-        size_t length = end - start;
-        if (length > 0 && all[start + length - 1] == '\r') {
-            --length;
-        }
-        const String piece(all.data() + start, static_cast<int>(length));
+    textFieldForEachLine(text, [&](std::string_view line) {
+        String piece(line.data(), static_cast<int>(line.size()));
         if (piece.countCharacters() > bestChars) {
             bestChars = piece.countCharacters();
-            bestStart = start;
-            bestLength = length;
+            best = std::move(piece);
         }
-        start = end + 1;
-    }
-    return String(all.data() + bestStart, static_cast<int>(bestLength));
+    });
+    return best;
 }
 
 void clearTextFieldsRecursive(Sprite& container) {

@@ -142,8 +142,10 @@ public:
     // The width fit: nothing with autoFit on or (asked to skip) a wrapped field; restores the designed size
     // when asked; a text within the inner width keeps its size (and clears the notice latch); else the size
     // becomes inner width / text width x size, with `stepDown` lowered by 1 while still too wide (at most
-    // kStepDownLimit times, never below 2). True when it shrank.
-    static constexpr int kStepDownLimit = 8;
+    // as many times as table 9's kExtraFitStepsSetting row says, none without it; never below 1). True when
+    // it shrank.
+    static constexpr const char* kExtraFitStepsSetting = "TextFitExtraSteps";
+    static int extraFitSteps();
     bool fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSize, bool stepDown);
     // Wrapped fields: shrinks to the box height unless the text fits.
     void fitToBoxHeight(bool restoreSize);
@@ -377,7 +379,9 @@ private:
     int authoredSize_ = 0;
 };
 
-// The longest line of a text (split at its line breaks; the first of equal lengths).
+// The longest line of a text (split at its line breaks; the first of equal lengths); only the first
+// kLongestLineScanLimit lines are looked at, so a text of many lines costs no more than that.
+inline constexpr int kLongestLineScanLimit = 100;
 String longestLine(const String& text);
 // Every text field below `container` (recursively through sprites) gets the empty text.
 void clearTextFieldsRecursive(Sprite& container);

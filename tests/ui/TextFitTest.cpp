@@ -169,6 +169,13 @@ TEST(TextFit, TextChangesLayoutOnlyWhenSomethingChanged) {
                            Row{"same\nsize", "same"}}) {
         EXPECT_EQ(longestLine(String(row.text)), String(row.longest)) << row.text;
     }
+    // Only the first hundred lines are looked at: a longer line after them is not found.
+    for (const int lines : {99, 100, 101, 5000}) {
+        std::string many = "bb";
+        for (int i = 1; i < lines; ++i) many += "\na";
+        many += "\nlonger line";
+        EXPECT_EQ(longestLine(String(many.c_str())), String(lines < kLongestLineScanLimit ? "longer line" : "bb")) << lines;
+    }
 }
 
 TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
