@@ -1,6 +1,7 @@
 #include "ui/EntryPopups.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -24,6 +25,11 @@ TextField* fieldOf(MovieClip* clip, const char* name) {
     return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
 }
 
+EntryPopupServices& entryPopupServices() {
+    static EntryPopupServices installed;
+    return installed;
+}
+
 // The parts are registered before the popup's clip is made from them.
 String exportOf(const char* name) {
     registerPopupParts();
@@ -31,6 +37,10 @@ String exportOf(const char* name) {
 }
 
 } // namespace
+
+EntryPopupServices setEntryPopupServices(EntryPopupServices services) {
+    return std::exchange(entryPopupServices(), std::move(services));
+}
 
 bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed) {
     return displayable(text, font, emptyAllowed);
@@ -89,7 +99,15 @@ bool NameEntryPopup::isTextValid(const String& text) const {
         debugLog("the name entry's field has no font");
         return false;
     }
-    return isNameDisplayable(text, font, emptyAllowed_);
+    return isNameDisplayable(text, font, emptyNamesAllowed());
+}
+
+bool NameEntryPopup::emptyNamesAllowed() const {
+    if (emptyAllowed_.has_value()) {
+        return *emptyAllowed_;
+    }
+    const EntryPopupServices& services = entryPopupServices();
+    return services.emptyNamesAllowed && services.emptyNamesAllowed();
 }
 
 void NameEntryPopup::validate() {
@@ -98,7 +116,7 @@ void NameEntryPopup::validate() {
     }
     updateMaxLength();
     bool ok = isTextValid(input_->text());
-    if ((namePending_ && !emptyAllowed_) || busy_) {
+    if ((namePending_ && !emptyNamesAllowed()) || busy_) {
         ok = false;
     }
     if (ok_ != nullptr) {
@@ -167,6 +185,16 @@ CodeRedeemPopup::CodeRedeemPopup(const String& initialCode, int codeLength, std:
         reportError("the code entry has no entry field");
         return;
     }
+    // The label button stands on the popup's edit child: stopped at its first frame, labelled from its key.
+    label_button_ = createGameButton("edit_btn", 1);
+    if (label_button_ != nullptr) {
+        if (MovieClip* face = label_button_->clip()) {
+            face->gotoAndStop(0);
+        }
+        const String key(entry_popups::kCodeLabelKey);
+        const String* label = localize(key);
+        label_button_->setLabel(label != nullptr ? *label : String("Gift code"), true);
+    }
     input_ = std::make_unique<GroupedCodeInputField>(field, [this](GroupedCodeInputField&) { submit(); });
     input_->setMaxTextLength(codeLength_ + (codeLength_ - 1) / 4); // room for the group separators
     for (const char* blocked : kBlockedTexts) {
@@ -218,6 +246,8 @@ void CodeRedeemPopup::submit() {
     sent_ = true;
     if (send_) {
         send_(input_->text());
+    } else if (const EntryPopupServices& services = entryPopupServices(); services.sendCode) {
+        services.sendCode(input_->text());
     }
 }
 

@@ -29,6 +29,7 @@ inline constexpr int kFirstLockedKey = 105;
 inline constexpr int kSecondLockedKey = 111;
 inline constexpr int kTiers[3] = {1, 2, 4};
 inline constexpr int kHintPopupId = 1074;
+inline constexpr int kHintAnchorAlign = 17; // beside the anchor: its right edge, its middle
 inline constexpr const char kTooShortKey[] = "settings_form.too_short";
 inline constexpr const char kFirstLockedKeyText[] = "settings_form.first_locked";
 inline constexpr const char kSecondLockedKeyText[] = "settings_form.second_locked";

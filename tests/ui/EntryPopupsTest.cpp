@@ -163,6 +163,40 @@ TEST_F(EntryPopupsTest, ACodeIsCleanedCutAndSentOnce) {
     }
 }
 
+// The popups the game makes by kind have no handlers of their own: the home's setting decides empty
+// names and a complete code goes out through the installed request.
+TEST_F(EntryPopupsTest, InstalledServicesDecideEmptyNamesAndTakeTheCodesOfPopupsMadeByKind) {
+    bool allowed = false;
+    std::vector<std::string> requested;
+    const EntryPopupServices before = setEntryPopupServices(
+        {[&] { return allowed; }, [&](const String& code) {
+             requested.emplace_back(code.c_str());
+             return true;
+         }});
+    {
+        NameEntryPopup popup(String(), nullptr);
+        ASSERT_NE(popup.input(), nullptr);
+        popup.onButtonPressed(*popup.editButton());
+        popup.input()->view().endEditing(); // empty: the prompt, the name pending
+        EXPECT_FALSE(popup.okButton()->isEnabled());
+        allowed = true;
+        popup.validate();
+        EXPECT_TRUE(popup.okButton()->isEnabled());
+        popup.setEmptyNamesAllowed(false); // a fixed answer wins over the setting
+        EXPECT_FALSE(popup.okButton()->isEnabled());
+    }
+    {
+        CodeRedeemPopup popup(String("ABCD-EFGH"), 8, nullptr);
+        ASSERT_NE(popup.sendButton(), nullptr);
+        ASSERT_NE(popup.labelButton(), nullptr);
+        popup.onButtonPressed(*popup.sendButton());
+        popup.onButtonPressed(*popup.sendButton());
+        ASSERT_EQ(requested.size(), 1u);
+        EXPECT_EQ(requested[0], "ABCDEFGH");
+    }
+    setEntryPopupServices(before);
+}
+
 TEST_F(EntryPopupsTest, NoticeLinesStackUpwardKeepFourAndExpire) {
     NoticeLines lines;
     MovieClip* first = lines.addLine(String("first"), false, 0.5f);

@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/SettingsForm.h"
+#include "ui/TransientPopup.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
@@ -122,10 +123,15 @@ TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnc
     EXPECT_TRUE(form->hintShown);
     EXPECT_FALSE(form->sending);
     EXPECT_EQ(resourceReports, 0); // refused before the cost is looked at
-    // The too-short notice and the hint float on screen; a second refusal repeats only the notice.
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    // The too-short notice floats on screen and the hint is the untitled text popup 1074 beside its
+    // anchor; a second refusal repeats only the notice, and its press keeps the hint shown.
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     form->onButtonPressed(*form->submitButton);
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     // Long enough: the cost decides, and is asked to report a shortage.
     enough = false;
     type(*form->firstEntry, "b");
