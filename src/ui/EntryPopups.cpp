@@ -69,17 +69,11 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     input_->blockEmoji();
     input_->addStoredCharacters();
     input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
+    input_->setOnSubmit([this](PanelInputField&) { markForRefresh(); });
     input_->setText(currentName);
     namePending_ = !currentName.isEmpty();
     edit_ = addButtonWithId("edit_btn", 0);
-    ok_ = addButtonWithCallback(
-        "ok_btn",
-        [this] {
-            if (accept_) {
-                accept_(input_->text());
-            }
-        },
-        nullptr, true);
+    ok_ = addButtonWithCallback("ok_btn", [this] { submit(); });
     if (preview_ != nullptr) {
         preview_->setText(currentName);
     }
@@ -90,7 +84,55 @@ NameEntryPopup::~NameEntryPopup() = default;
 
 void NameEntryPopup::update(float dt) {
     Popup::update(dt);
+    if (submitPending_) {
+        submit();
+    }
+    if (waitTimer_ >= 0.0f) {
+        waitTimer_ -= dt;
+        if (waitTimer_ < 0.0f) { // no answer came: the popup takes a name again
+            busy_ = false;
+            setChildrenWaiting(false);
+        }
+    }
     validate(); // the typed text changes between frames
+}
+
+void NameEntryPopup::submit() {
+    submitPending_ = false;
+    validate();
+    if (input_ == nullptr || ok_ == nullptr || !ok_->isEnabled()) {
+        return;
+    }
+    input_->setActive(false);
+    entered_ = input_->text();
+    if (accept_) {
+        close();
+        accept_(entered_);
+        return;
+    }
+    busy_ = true;
+    setChildrenWaiting(true);
+    waitTimer_ = entry_popups::kNameWaitSeconds;
+    if (const EntryPopupServices& services = entryPopupServices(); services.sendName) {
+        services.sendName(entered_);
+    }
+    validate();
+}
+
+void NameEntryPopup::setChildrenWaiting(bool waiting) {
+    MovieClip* clip = getClip();
+    const DisplayObject* entry = input_ != nullptr ? input_->field() : nullptr;
+    if (clip != nullptr) {
+        for (int i = 0; i < clip->getNumChildren(); ++i) {
+            DisplayObject* child = clip->getChildAt(i);
+            if (child != nullptr && child != entry) {
+                child->setAlpha(waiting ? entry_popups::kWaitingAlpha : 1.0f);
+            }
+        }
+    }
+    if (Button* close = closeButton()) {
+        close->setVisible(!waiting);
+    }
 }
 
 bool NameEntryPopup::isTextValid(const String& text) const {
