@@ -225,7 +225,7 @@ void SettingsForm::onButtonPressed(Button& button) {
         return; // a sent form takes no more presses
     }
     if (&button == firstPageButton) {
-        if (hooks_.openFirstPage) hooks_.openFirstPage(styles_.front());
+        if (hooks_.openFirstPage) hooks_.openFirstPage(firstRow);
     } else if (&button == stylePageButton) {
         if (hooks_.openStylePage) hooks_.openStylePage(styleRow);
     } else if (&button == previousTierButton || &button == nextTierButton) {
@@ -267,6 +267,7 @@ void SettingsForm::onButtonPressed(Button& button) {
         message.chosenValue = chosenValue;
         message.extraValue = extraValue;
         message.styleRow = styleRow.name;
+        message.firstRow = firstRow.name;
         message.option = optionSelected;
         if (hooks_.send) hooks_.send(message);
     }

@@ -53,6 +53,7 @@ struct SettingsFormMessage {
     int chosenValue = 0;
     int extraValue = 0;
     String styleRow;
+    String firstRow; // the form's row of data table 8, by name
     bool option = false;
 };
 
@@ -88,6 +89,9 @@ public:
     void setChosenValue(int value) { chosenValue = value; refreshTexts(); }
     void setOptionSelected(bool selected) { optionSelected = selected; }
     void setExtraValue(int value) { extraValue = value; }
+    // The form's row of data table 8 (the game picks one at random): what the first page is bound to and
+    // what the messages name.
+    virtual void setFirstRow(const SettingsStyleRow& row) { firstRow = row; }
 
     bool editMode = false;
     GameButton* submitButton = nullptr;
@@ -106,6 +110,7 @@ public:
     int tier = settings_form::kTiers[0];
     int extraValue = 0;
     SettingsStyleRow styleRow;
+    SettingsStyleRow firstRow;
     bool optionSelected = false;
     DisplayObject* hintAnchor = nullptr;
     bool sending = false;

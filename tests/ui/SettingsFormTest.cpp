@@ -50,6 +50,7 @@ protected:
             return enough;
         };
         hooks.send = [this](const SettingsFormMessage& m) { sent.push_back(m); };
+        hooks.openFirstPage = [this](const SettingsStyleRow& row) { firstPages.emplace_back(row.name.c_str()); };
         auto form = std::make_unique<SettingsForm>(
             edit, std::vector<int>{5, 10, 20, 50},
             std::vector<SettingsStyleRow>{{String("plain"), String("Plain"), String("Grey")},
@@ -70,6 +71,7 @@ protected:
     bool enough = true;
     int resourceReports = 0;
     std::vector<SettingsFormMessage> sent;
+    std::vector<std::string> firstPages;
 };
 
 TEST(SettingsFormStep, CyclesThroughTheListAndAMissingValueStandsPastItsEnd) {
@@ -206,8 +208,14 @@ TEST_F(SettingsFormTest, ASubmitSendsOneMessageOfTheFormsKindAndThenIgnoresPress
         const String gold("gold");
         form->setStyleRow(&gold);
         form->setExtraValue(9);
+        // The form's table-8 row: the first page is bound to it and the message names it.
+        firstPages.clear();
+        form->setFirstRow({String("plain_b"), String("plain_b"), String("second")});
+        form->onButtonPressed(*form->firstPageButton);
+        EXPECT_EQ(firstPages, std::vector<std::string>{"plain_b"});
         form->onButtonPressed(*form->submitButton);
         ASSERT_EQ(sent.size(), 1u);
+        EXPECT_STREQ(sent[0].firstRow.c_str(), "plain_b");
         const SettingsFormMessage& m = sent[0];
         EXPECT_EQ(m.type, edit ? 14301 : 14316);
         EXPECT_STREQ(m.firstText.c_str(), edit ? "Old" : "");
