@@ -49,11 +49,13 @@
 #include "render/ScreenMetrics.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
+#include "ui/EntryPopups.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "core/Log.h"
 #include "net/ClientEvent.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "core/LocalizedText.h"
@@ -91,7 +93,21 @@ constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
 constexpr const char* kValueBKey = "savedValueB";
 constexpr const char* kNotDropped = "GameInstance: resource not registered, nothing to drop: ";
+constexpr int kInstanceEmptyNamesKey = 110;     // the home model's value that lets a name be empty
+constexpr int kInstanceRedeemCodeType = 16002; // the code-redemption request
+constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
+
+// A request of the message catalogue that carries one text ("text"); false without a server connection.
+bool instanceSendText(int type, const String& text) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setText("text", text);
+    return messages->sendMessage(MessagePtr(message.release()));
+}
 
 std::unique_ptr<GameInstance>& instanceHolder() {
     static std::unique_ptr<GameInstance> instance;
@@ -278,6 +294,15 @@ bool GameInstance::start(const ConfigBase* config) {
     installUiEventSender();
     // Toggles that show the player's home setting read it from the running home mode's model.
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
+    // The entry popups: an empty name is allowed while the home model's value 110 is 1; a redeemed code
+    // goes to the server as a code-redemption message (16002) carrying the code, a typed name as a
+    // text-entry message (10212).
+    setEntryPopupServices({[] {
+                               const HomeModel* model = currentHomeModel();
+                               return model != nullptr && model->getIntValue(kInstanceEmptyNamesKey, 0) == 1;
+                           },
+                           [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
+                           [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();

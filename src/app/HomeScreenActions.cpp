@@ -1,11 +1,15 @@
 #include "app/HomeScreenActions.h"
 
+#include <cstdlib>
+
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
@@ -381,6 +385,29 @@ int addFlyingItemsForRowId(const ListWidget& list, int32_t rowId, const PlayerSt
     return started;
 }
 
+namespace {
+
+constexpr int kSettingsFormRowTable = 8;
+
+// The global id of the named row of table 8 (0 for none).
+int64_t settingsFormRowId(const String& name) {
+    DataTable* table = name.isEmpty() ? nullptr : DataTables::getTable(kSettingsFormRowTable);
+    const GameData* row = table != nullptr ? table->findByNameSilent(name) : nullptr;
+    return row != nullptr ? row->getGlobalId() : 0;
+}
+
+} // namespace
+
+SettingsStyleRow randomSettingsFormRow() {
+    const DataTable* table = DataTables::getTable(kSettingsFormRowTable);
+    const int count = table != nullptr ? table->rowCount() : 0;
+    const GameData* row = count > 0 ? table->rowAt(std::rand() % count) : nullptr;
+    if (row == nullptr) {
+        return {};
+    }
+    return {row->getName(), row->getName(), row->getStringByColumnName(String("Text1"))};
+}
+
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     SettingsForm::Hooks hooks;
     hooks.isHomeValueSet = [home](int key) {
@@ -408,7 +435,9 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
             return;
         }
         FieldRecord& fields = message->fields();
+        const int64_t firstRowId = settingsFormRowId(form.firstRow);
         if (form.type == settings_form::kEditMessageType) {
+            fields.setNumber("mainRow", firstRowId);
             fields.setText("name", form.firstText);
             fields.setText("description", form.secondText);
             fields.setNumber("settingA", form.tier);
@@ -416,6 +445,7 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
             fields.setNumber("mainRowFlag", form.option ? 1 : 0);
         } else {
             fields.setText("name", form.secondText);
+            fields.setNumber("rowA", firstRowId);
             fields.setNumber("value1", form.tier);
             fields.setNumber("value2", form.chosenValue);
             fields.setNumber("flag", form.option ? 1 : 0);

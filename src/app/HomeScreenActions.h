@@ -210,8 +210,12 @@ private:
 int addFlyingItemsForRow(const ListWidget& list, const GameData* row);
 int addFlyingItemsForRowId(const ListWidget& list, int32_t rowId, const PlayerState* player);
 
-// The settings form's hooks over the running home and the server connection.
+// The settings form's hooks over the running home and the server connection. The messages name the form's
+// row of data table 8 (mainRow / rowA) by its global id.
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);
+// A row of data table 8 picked at random (rand() modulo the row count) as the settings form shows it: its
+// name, and its name and first text; an empty row without the table.
+SettingsStyleRow randomSettingsFormRow();
 
 // Registers the row stage, selected item and settings form popups (kinds 188 and 189; again: nothing).
 void registerRowPopupKinds();

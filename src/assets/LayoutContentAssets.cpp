@@ -15,6 +15,19 @@ AssetId toAssetId(const LayoutContentRef& content) {
     return id;
 }
 
+// The node of the content when its object is a clip export or a file asset (what an element can show);
+// null for any other kind, a missing node or a node without an object.
+const AssetNode* layoutContentShownNode(AssetDatabase& database, const LayoutContentRef& content) {
+    const AssetNode* node = content.isNull() ? nullptr : database.findById(toAssetId(content));
+    const AssetObject* object = node != nullptr ? node->object().get() : nullptr;
+    if (object == nullptr) {
+        return nullptr;
+    }
+    return object->kind().isKindOf(assetkinds::clipExport()) || object->kind().isKindOf(assetkinds::fileAsset())
+               ? node
+               : nullptr;
+}
+
 } // namespace
 
 bool AssetLayoutContentSource::findContent(const String& path, LayoutContentRef& out) {
@@ -27,18 +40,13 @@ bool AssetLayoutContentSource::findContent(const String& path, LayoutContentRef&
 }
 
 void AssetLayoutContentSource::queueResources(const LayoutContentRef& content, ResourceLoadQueue& batch) {
-    const AssetNode* node = content.isNull() ? nullptr : database_.findById(toAssetId(content));
-    const AssetObject* object = node != nullptr ? node->object().get() : nullptr;
-    if (object == nullptr) {
-        return;
-    }
-    if (object->kind().isKindOf(assetkinds::clipExport()) || object->kind().isKindOf(assetkinds::fileAsset())) {
+    if (const AssetNode* node = layoutContentShownNode(database_, content)) {
         node->object()->queueResources(batch);
     }
 }
 
 std::unique_ptr<DisplayObject> AssetLayoutContentSource::createDisplay(const LayoutContentRef& content) {
-    const AssetNode* node = content.isNull() ? nullptr : database_.findById(toAssetId(content));
+    const AssetNode* node = layoutContentShownNode(database_, content);
     return node != nullptr && maker_ ? maker_(*node) : nullptr;
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kRefsKey = "refs";
 constexpr const char* kResourceKey = "resource";
+constexpr const char* kFileKey = "file";
 
 AssetId idOf(const AssetIdRef& ref) {
     AssetId id;
@@ -54,8 +55,11 @@ ParticleEmitterAsset::ParticleEmitterAsset() : ParticleAssetBase(assetkinds::par
 
 void ParticleEmitterAsset::visitFields(FieldVisitor& visitor) {
     version = visitor.visitInt(kCurrentVersion, kVersionKey, 0);
-    visitDefinition(definition, version >= 2 ? version : 0, visitor);
+    // Version 1 already holds the current settings record (its extras are not kept); only 0 is the older
+    // layout that is upgraded.
+    visitDefinition(definition, version, visitor);
     visitor.visitAssetIdRefArray(refs, kRefsKey);
+    visitor.visitAssetIdRef(fileRef, kFileKey);
     const String path = visitor.visitString(
         String::fromBytes(resourcePath.data(), static_cast<int>(resourcePath.size()), -1), kResourceKey, String());
     resourcePath.assign(path.view());
@@ -76,6 +80,9 @@ std::vector<AssetId> ParticleEmitterAsset::references() const {
     for (const AssetIdRef& ref : refs.items) {
         if (!ref.isNull()) ids.push_back(idOf(ref));
     }
+    if (!fileRef.isNull()) {
+        ids.push_back(idOf(fileRef));
+    }
     return ids;
 }
 
@@ -83,17 +90,21 @@ bool ParticleEmitterAsset::queueResources(ResourceLoadQueue& batch) {
     bool added = false;
     const auto owner = lockNode();
     AssetDatabase* database = owner != nullptr ? owner->database() : nullptr;
-    for (const AssetIdRef& ref : refs.items) {
+    const auto queueOf = [&](const AssetIdRef& ref) {
         AssetNode* target = database != nullptr && !ref.isNull() ? database->findById(idOf(ref)) : nullptr;
         if (target != nullptr && target->object() != nullptr && target->object().get() != this) {
             added = target->object()->queueResources(batch) || added;
         }
+    };
+    for (const AssetIdRef& ref : refs.items) {
+        queueOf(ref);
     }
     if (!resourcePath.empty()) {
         batch.addPath(String::fromBytes(resourcePath.data(), static_cast<int>(resourcePath.size()), -1), -1, -1, -1,
                       -1, false);
         added = true;
     }
+    queueOf(fileRef);
     return added;
 }
 

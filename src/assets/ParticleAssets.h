@@ -36,13 +36,15 @@ public:
     // noted in the debug log, below 5 also reported.
     void visitFields(FieldVisitor& visitor) override;
     std::vector<AssetId> references() const override;
-    // Lets every referenced object queue its files, then queues the resource path.
+    // Lets every referenced object queue its files, then queues the resource path, then lets the settings'
+    // file asset queue its own.
     bool queueResources(ResourceLoadQueue& batch) override;
     void onLoaded() override {
         if (counter > 0) counter = 0;
     }
 
     AssetIdRefList refs; // clip exports and images
+    AssetIdRef fileRef;  // the settings' file (a file asset: the particle image), stored before the path
     std::string resourcePath;
     int32_t version = kCurrentVersion;
     int32_t counter = 0;

@@ -1171,6 +1171,7 @@ int runClient(const ClientRunOptions& options) {
                                       std::vector<ql::SettingsStyleRow>{{ql::String("plain"), ql::String("Plain"),
                                                                          ql::String("Grey")}},
                                       std::move(hooks));
+                form.setFirstRow(ql::randomSettingsFormRow());
                 const ql::String name(options.settingsFormName.c_str());
                 bool ready = false;
                 if (form.firstEntry != nullptr && form.secondEntry != nullptr && form.submitButton != nullptr) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/Log.h"
+#include "core/StringBuilder.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -30,12 +31,13 @@ void CountBadge::setCount(int32_t count) {
         badge_->setVisible(fade_ < 0.001f);
         if (count != shown_) {
             if (TextField* field = badge_->findTextField(kCountField)) {
-                field->setText(String(kPrefix) + String::format("%d", count));
-                static constexpr std::array<std::array<float, 4>, 3> kColours = {
-                    {{1.0f, 0.85f, 0.3f, 1.0f}, {0.5f, 0.9f, 1.0f, 1.0f}, {0.9f, 0.5f, 1.0f, 1.0f}}};
-                if (effectType_ >= 1 && effectType_ <= 3) {
-                    field->setTextColour(kColours[static_cast<size_t>(effectType_ - 1)]);
-                }
+                field->setText(String(kPrefix) + formatNumber(count, true));
+                // Types 1 to 3 have a colour each; the others show white (colour -1).
+                static constexpr std::array<std::array<float, 4>, 4> kColours = {{{1.0f, 1.0f, 1.0f, 1.0f},
+                                                                                  {1.0f, 0.85f, 0.3f, 1.0f},
+                                                                                  {0.5f, 0.9f, 1.0f, 1.0f},
+                                                                                  {0.9f, 0.5f, 1.0f, 1.0f}}};
+                field->setTextColour(kColours[effectType_ >= 1 && effectType_ <= 3 ? static_cast<size_t>(effectType_) : 0]);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/EntryPopups.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -24,6 +25,11 @@ TextField* fieldOf(MovieClip* clip, const char* name) {
     return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
 }
 
+EntryPopupServices& entryPopupServices() {
+    static EntryPopupServices installed;
+    return installed;
+}
+
 // The parts are registered before the popup's clip is made from them.
 String exportOf(const char* name) {
     registerPopupParts();
@@ -31,6 +37,10 @@ String exportOf(const char* name) {
 }
 
 } // namespace
+
+EntryPopupServices setEntryPopupServices(EntryPopupServices services) {
+    return std::exchange(entryPopupServices(), std::move(services));
+}
 
 bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed) {
     return displayable(text, font, emptyAllowed);
@@ -59,17 +69,11 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     input_->blockEmoji();
     input_->addStoredCharacters();
     input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
+    input_->setOnSubmit([this](PanelInputField&) { markForRefresh(); });
     input_->setText(currentName);
     namePending_ = !currentName.isEmpty();
     edit_ = addButtonWithId("edit_btn", 0);
-    ok_ = addButtonWithCallback(
-        "ok_btn",
-        [this] {
-            if (accept_) {
-                accept_(input_->text());
-            }
-        },
-        nullptr, true);
+    ok_ = addButtonWithCallback("ok_btn", [this] { submit(); });
     if (preview_ != nullptr) {
         preview_->setText(currentName);
     }
@@ -80,7 +84,55 @@ NameEntryPopup::~NameEntryPopup() = default;
 
 void NameEntryPopup::update(float dt) {
     Popup::update(dt);
+    if (submitPending_) {
+        submit();
+    }
+    if (waitTimer_ >= 0.0f) {
+        waitTimer_ -= dt;
+        if (waitTimer_ < 0.0f) { // no answer came: the popup takes a name again
+            busy_ = false;
+            setChildrenWaiting(false);
+        }
+    }
     validate(); // the typed text changes between frames
+}
+
+void NameEntryPopup::submit() {
+    submitPending_ = false;
+    validate();
+    if (input_ == nullptr || ok_ == nullptr || !ok_->isEnabled()) {
+        return;
+    }
+    input_->setActive(false);
+    entered_ = input_->text();
+    if (accept_) {
+        close();
+        accept_(entered_);
+        return;
+    }
+    busy_ = true;
+    setChildrenWaiting(true);
+    waitTimer_ = entry_popups::kNameWaitSeconds;
+    if (const EntryPopupServices& services = entryPopupServices(); services.sendName) {
+        services.sendName(entered_);
+    }
+    validate();
+}
+
+void NameEntryPopup::setChildrenWaiting(bool waiting) {
+    MovieClip* clip = getClip();
+    const DisplayObject* entry = input_ != nullptr ? input_->field() : nullptr;
+    if (clip != nullptr) {
+        for (int i = 0; i < clip->getNumChildren(); ++i) {
+            DisplayObject* child = clip->getChildAt(i);
+            if (child != nullptr && child != entry) {
+                child->setAlpha(waiting ? entry_popups::kWaitingAlpha : 1.0f);
+            }
+        }
+    }
+    if (Button* close = closeButton()) {
+        close->setVisible(!waiting);
+    }
 }
 
 bool NameEntryPopup::isTextValid(const String& text) const {
@@ -89,7 +141,15 @@ bool NameEntryPopup::isTextValid(const String& text) const {
         debugLog("the name entry's field has no font");
         return false;
     }
-    return isNameDisplayable(text, font, emptyAllowed_);
+    return isNameDisplayable(text, font, emptyNamesAllowed());
+}
+
+bool NameEntryPopup::emptyNamesAllowed() const {
+    if (emptyAllowed_.has_value()) {
+        return *emptyAllowed_;
+    }
+    const EntryPopupServices& services = entryPopupServices();
+    return services.emptyNamesAllowed && services.emptyNamesAllowed();
 }
 
 void NameEntryPopup::validate() {
@@ -98,7 +158,7 @@ void NameEntryPopup::validate() {
     }
     updateMaxLength();
     bool ok = isTextValid(input_->text());
-    if ((namePending_ && !emptyAllowed_) || busy_) {
+    if ((namePending_ && !emptyNamesAllowed()) || busy_) {
         ok = false;
     }
     if (ok_ != nullptr) {
@@ -167,6 +227,16 @@ CodeRedeemPopup::CodeRedeemPopup(const String& initialCode, int codeLength, std:
         reportError("the code entry has no entry field");
         return;
     }
+    // The label button stands on the popup's edit child: stopped at its first frame, labelled from its key.
+    label_button_ = createGameButton("edit_btn", 1);
+    if (label_button_ != nullptr) {
+        if (MovieClip* face = label_button_->clip()) {
+            face->gotoAndStop(0);
+        }
+        const String key(entry_popups::kCodeLabelKey);
+        const String* label = localize(key);
+        label_button_->setLabel(label != nullptr ? *label : String("Gift code"), true);
+    }
     input_ = std::make_unique<GroupedCodeInputField>(field, [this](GroupedCodeInputField&) { submit(); });
     input_->setMaxTextLength(codeLength_ + (codeLength_ - 1) / 4); // room for the group separators
     for (const char* blocked : kBlockedTexts) {
@@ -218,6 +288,8 @@ void CodeRedeemPopup::submit() {
     sent_ = true;
     if (send_) {
         send_(input_->text());
+    } else if (const EntryPopupServices& services = entryPopupServices(); services.sendCode) {
+        services.sendCode(input_->text());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/String.h"
 #include "ui/InputField.h"
@@ -21,17 +22,33 @@ class TextField;
 bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed);
 bool isTextDisplayable(const String& text, const Font* font);
 
+// What the entry popups read from the player's home and hand to the server. The display layer does not
+// hold either: the game installs them (none installed: empty names are refused and no code is sent).
+struct EntryPopupServices {
+    std::function<bool()> emptyNamesAllowed;          // the home's setting that lets a name be empty
+    std::function<bool(const String& code)> sendCode; // the code-redemption request
+    std::function<bool(const String& name)> sendName; // the text-entry request (the name typed)
+};
+// Installs the services; returns the ones they replace.
+EntryPopupServices setEntryPopupServices(EntryPopupServices services);
+
 namespace entry_popups {
 inline constexpr int kNameEntryKind = Popup::kDefaultKind; // the name entry keeps the base kind
 inline constexpr int kCodeRedeemKind = 46;
 inline constexpr int kMaxNameLength = 15;
+inline constexpr float kNameWaitSeconds = 5.0f; // how long a sent name waits for its answer
+inline constexpr float kWaitingAlpha = 0.5f;    // the popup's parts while a sent name waits
 inline constexpr const char kNamePromptKey[] = "popup.name_entry.prompt";
+inline constexpr const char kCodeLabelKey[] = "popup.code_redeem.label";
 } // namespace entry_popups
 
 // The name entry: an entry field, an edit button that clears a pending prompt and brings the keyboard
-// up, a preview line, and OK (enabled while the name is acceptable and nothing is under way) which hands
-// the name to `accept` after closing. Ending the editing with an empty entry shows the prompt again and
-// marks the name pending. The entry stops taking characters once its text is as wide as the field.
+// up, a preview line, and OK (enabled while the name is acceptable and nothing is under way) which
+// submits: the name goes to `accept` after closing, or, without `accept`, to the server through the
+// installed services while the popup waits (its parts faded, its close button hidden) for the answer or
+// a timeout. The return key submits at the next frame. Ending the editing with an empty entry shows the
+// prompt again and marks the name pending. The entry stops taking characters once its text is as wide as
+// the field.
 class NameEntryPopup : public Popup {
 public:
     NameEntryPopup(const String& currentName, std::function<void(const String&)> accept);
@@ -41,14 +58,21 @@ public:
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
     void onTextEntryEnded(TextInput* entry) override;
+    void markForRefresh() override { submitPending_ = true; }
+    void submit();
+    // The popup's parts but the entry faded while waiting, its close button hidden.
+    void setChildrenWaiting(bool waiting);
+    bool isWaiting() const { return busy_; }
+    const String& enteredText() const { return entered_; }
     // The widest text the entry takes (the field's width by default).
     void setMaxWidth(float width) { maxWidth_ = width; }
     // Cuts the entry's length to what it holds once the text reached the width, else 15.
     void updateMaxLength();
     bool isTextValid(const String& text) const;
     void setBusy(bool busy) { busy_ = busy; validate(); }
-    // Empty names are acceptable (the home model's setting).
+    // Empty names are acceptable: fixed here, instead of the home's setting the installed services read.
     void setEmptyNamesAllowed(bool allowed) { emptyAllowed_ = allowed; validate(); }
+    bool emptyNamesAllowed() const;
 
     PanelInputField* input() const { return input_.get(); }
     Button* editButton() const { return edit_; }
@@ -61,14 +85,18 @@ private:
     Button* edit_ = nullptr;
     Button* ok_ = nullptr;
     TextField* preview_ = nullptr;
+    String entered_;
     float maxWidth_ = 0.0f;
+    float waitTimer_ = -1.0f;
     bool namePending_ = false;
+    bool submitPending_ = false;
     bool busy_ = false;
-    bool emptyAllowed_ = false;
+    std::optional<bool> emptyAllowed_;
 };
 
 // The code entry: a grouped code field taking `codeLength` characters without the blocked texts; the
-// send button is enabled while the code is complete and hands it to `send` once per popup.
+// send button is enabled while the code is complete and hands it to `send` (none given: the installed
+// services' request) once per popup. A label button above the field names what the code is for.
 class CodeRedeemPopup : public Popup {
 public:
     CodeRedeemPopup(const String& initialCode, int codeLength, std::function<void(const String&)> send);
@@ -83,12 +111,14 @@ public:
     void update(float dt) override;
     GroupedCodeInputField* input() const { return input_.get(); }
     Button* sendButton() const { return send_button_; }
+    GameButton* labelButton() const { return label_button_; }
     void onButtonPressed(Button& button) override;
 
 private:
     std::unique_ptr<GroupedCodeInputField> input_;
     std::function<void(const String&)> send_;
     Button* send_button_ = nullptr;
+    GameButton* label_button_ = nullptr;
     int codeLength_ = 0;
     bool sent_ = false;
 };

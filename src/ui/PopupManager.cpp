@@ -392,6 +392,15 @@ void PopupManager::refreshTopPopup() {
     }
 }
 
+void PopupManager::refreshHomeAndTopPopup() {
+    if (homeRefresher()) {
+        homeRefresher()(0);
+    }
+    if (Popup* top = getTopPopup()) {
+        top->refresh();
+    }
+}
+
 Popup* PopupManager::findListPopupPair() const {
     return findOpenPopupType39() != nullptr ? findOpenPopupType27() : nullptr;
 }

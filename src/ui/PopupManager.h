@@ -129,6 +129,8 @@ public:
     Popup* getPopupAt(int index) const;
     // Deletes the transient popup, then refreshes the top popup.
     void refreshTopPopup();
+    // The home screen (reason 0), then the top popup, refreshed; the transient popup stays shown.
+    void refreshHomeAndTopPopup();
     // Every open popup that is not closing yet starts closing, bottom to top.
     void closeAll();
     // The shade's tap: the top popup closes when it closes on outside taps, else hears onOutsideTap. True

@@ -11,6 +11,7 @@
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -200,16 +201,10 @@ bool SettingsForm::canSubmit(bool report) {
 
 void SettingsForm::showHint() {
     hintShown = true;
-    PopupManager* popups = getPopupManager();
-    if (popups == nullptr) {
-        return;
-    }
-    float x = 0.0f, y = 0.0f;
-    if (hintAnchor != nullptr) {
-        hintAnchor->localToGlobal(0.0f, 0.0f, x, y);
-    }
-    popups->showFloatingTextAt(x, y, formText(settings_form::kHintTitleKey) + String(" ") +
-                                         formText(settings_form::kHintTextKey));
+    // An untitled text popup beside the anchor (alignment 17), popup id 1074, automatic width.
+    showTextPopupUntitled(formText(settings_form::kHintTitleKey) + String(" ") + formText(settings_form::kHintTextKey),
+                          hintAnchor, settings_form::kHintAnchorAlign, settings_form::kHintPopupId, 0, false, false,
+                          -1.0f);
 }
 
 void SettingsForm::update(float) {
@@ -222,11 +217,15 @@ void SettingsForm::update(float) {
 }
 
 void SettingsForm::onButtonPressed(Button& button) {
+    // Every press refreshes the home screen and the top popup first (a hint shown stays).
+    if (PopupManager* popups = getPopupManager()) {
+        popups->refreshHomeAndTopPopup();
+    }
     if (sending) {
         return; // a sent form takes no more presses
     }
     if (&button == firstPageButton) {
-        if (hooks_.openFirstPage) hooks_.openFirstPage(styles_.front());
+        if (hooks_.openFirstPage) hooks_.openFirstPage(firstRow);
     } else if (&button == stylePageButton) {
         if (hooks_.openStylePage) hooks_.openStylePage(styleRow);
     } else if (&button == previousTierButton || &button == nextTierButton) {
@@ -268,6 +267,7 @@ void SettingsForm::onButtonPressed(Button& button) {
         message.chosenValue = chosenValue;
         message.extraValue = extraValue;
         message.styleRow = styleRow.name;
+        message.firstRow = firstRow.name;
         message.option = optionSelected;
         if (hooks_.send) hooks_.send(message);
     }

@@ -29,6 +29,7 @@ inline constexpr int kFirstLockedKey = 105;
 inline constexpr int kSecondLockedKey = 111;
 inline constexpr int kTiers[3] = {1, 2, 4};
 inline constexpr int kHintPopupId = 1074;
+inline constexpr int kHintAnchorAlign = 17; // beside the anchor: its right edge, its middle
 inline constexpr const char kTooShortKey[] = "settings_form.too_short";
 inline constexpr const char kFirstLockedKeyText[] = "settings_form.first_locked";
 inline constexpr const char kSecondLockedKeyText[] = "settings_form.second_locked";
@@ -52,6 +53,7 @@ struct SettingsFormMessage {
     int chosenValue = 0;
     int extraValue = 0;
     String styleRow;
+    String firstRow; // the form's row of data table 8, by name
     bool option = false;
 };
 
@@ -87,6 +89,9 @@ public:
     void setChosenValue(int value) { chosenValue = value; refreshTexts(); }
     void setOptionSelected(bool selected) { optionSelected = selected; }
     void setExtraValue(int value) { extraValue = value; }
+    // The form's row of data table 8 (the game picks one at random): what the first page is bound to and
+    // what the messages name.
+    virtual void setFirstRow(const SettingsStyleRow& row) { firstRow = row; }
 
     bool editMode = false;
     GameButton* submitButton = nullptr;
@@ -105,6 +110,7 @@ public:
     int tier = settings_form::kTiers[0];
     int extraValue = 0;
     SettingsStyleRow styleRow;
+    SettingsStyleRow firstRow;
     bool optionSelected = false;
     DisplayObject* hintAnchor = nullptr;
     bool sending = false;

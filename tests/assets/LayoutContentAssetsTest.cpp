@@ -76,6 +76,23 @@ TEST_F(LayoutContentAssets, PathsFindTheirAssetsAndOnlyExportsAndFilesQueueResou
     EXPECT_EQ(queue.paths, std::vector<std::string>{"ui/main.qc"});
 }
 
+// Only a clip export or a file asset becomes a display object; another kind, an unknown id or no content
+// makes none, and the program's maker is not asked.
+TEST_F(LayoutContentAssets, OnlyExportsAndFilesAreShown) {
+    struct Case {
+        const char* path;
+        bool shown;
+    } cases[] = {{"ui/main/loading_screen", true}, {"textures/card.png", true}, {"ui/title.style", false},
+                 {"ui/none", false}};
+    for (const Case& c : cases) {
+        made = 0;
+        LayoutContentRef content;
+        source.findContent(String(c.path), content);
+        EXPECT_EQ(source.createDisplay(content) != nullptr, c.shown) << c.path;
+        EXPECT_EQ(made, c.shown ? 1 : 0) << c.path;
+    }
+}
+
 TEST_F(LayoutContentAssets, AnElementShowsTheAssetItsDocumentNames) {
     setLayoutContentSource(&source);
     LayoutContainer box(String("box"));

@@ -33,6 +33,7 @@ TEST(ParticleAssetsTest, VersionsReadThroughTheirLayouts) {
     ParticleEmitterAsset written;
     written.definition.emitterSettings.maxParticles = 17;
     written.resourcePath = "fx/spark.png";
+    written.fileRef.id = derivedAssetId(5, "fx/glow.png").bytes;
     JsonObject root;
     {
         JsonRecordWriter writer(&root);
@@ -44,6 +45,7 @@ TEST(ParticleAssetsTest, VersionsReadThroughTheirLayouts) {
     EXPECT_EQ(current.version, 6);
     EXPECT_EQ(current.definition.emitterSettings.maxParticles, 17);
     EXPECT_EQ(current.resourcePath, "fx/spark.png");
+    EXPECT_EQ(current.fileRef.id, written.fileRef.id);
 
     // No version: the older layout, upgraded, and reported once for its resource path.
     ParticleEmitterAsset old;
@@ -53,10 +55,17 @@ TEST(ParticleAssetsTest, VersionsReadThroughTheirLayouts) {
     EXPECT_EQ(old.definition.emitterSettings.maxParticles, 5);
     EXPECT_FALSE(old.definition.emitterSettings.modules.empty()); // the rate became a module
 
+    // Version 1 holds the current settings record: nothing of it is upgraded into modules.
+    ParticleEmitterAsset first;
+    EXPECT_EQ(readCountingErrors(first, R"({"emitterVersion": 1, "emitterSettings": {"maxParticles": 5, "rate": 3}})"), 0);
+    EXPECT_EQ(first.version, 1);
+    EXPECT_EQ(first.definition.emitterSettings.maxParticles, 5);
+    EXPECT_TRUE(first.definition.emitterSettings.modules.empty());
+
     const struct {
         int version;
         int errors;
-    } cases[] = {{4, 1}, {5, 0}, {6, 0}};
+    } cases[] = {{1, 1}, {4, 1}, {5, 0}, {6, 0}};
     for (const auto& c : cases) {
         ParticleEmitterAsset asset;
         const std::string doc = "{\"emitterVersion\": " + std::to_string(c.version) + ", \"resource\": \"x.png\"}";
@@ -84,6 +93,12 @@ TEST(ParticleAssetsTest, FoundByNameAndQueueWhatTheyDrawWith) {
     emitter->refs.items[0].id = image->meta()->id.bytes;
     emitter->refs.items[1].id = derivedAssetId(5, "missing").bytes;
     emitter->resourcePath = "fx/extra.bin";
+    // The settings' own file: the image the particles draw with, asked after the resource path.
+    auto glow = db.root()->createPath("fx/glow.png");
+    glow->setMeta(newAssetMeta(assetkinds::textureAsset(), derivedAssetId(5, "fx/glow.png")));
+    glow->setObject(AssetTypeRegistry::instance().createObject(assetkinds::textureAsset()));
+    glow->setFilePath("content/fx/glow.png");
+    emitter->fileRef.id = glow->meta()->id.bytes;
     auto node = db.root()->createPath("fx/burst");
     node->setMeta(newAssetMeta(assetkinds::particleEmitter(), derivedAssetId(6, "fx/burst")));
     node->setObject(emitter);
@@ -93,7 +108,10 @@ TEST(ParticleAssetsTest, FoundByNameAndQueueWhatTheyDrawWith) {
     EXPECT_EQ(findParticleDefinition(nullptr, db, "burst"), &emitter->definition);
     RecordingQueue queue;
     EXPECT_TRUE(emitter->queueResources(queue));
-    EXPECT_EQ(queue.paths, (std::vector<std::string>{"content/fx/spark.png", "fx/extra.bin"}));
+    EXPECT_EQ(queue.paths, (std::vector<std::string>{"content/fx/spark.png", "fx/extra.bin", "content/fx/glow.png"}));
+    const std::vector<AssetId> ids = emitter->references();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[2].bytes, glow->meta()->id.bytes);
     emitter->counter = 3;
     emitter->onLoaded();
     EXPECT_EQ(emitter->counter, 0);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ui/CountBadge.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 namespace ql::test {
 namespace {
@@ -49,6 +53,36 @@ TEST(CountBadge, PerStackRecountsTheShownCountAndZeroChangesNothing) {
     } quotients[] = {{7, 0, 0}, {7, -1, -7}, {7, 2, 3}, {INT32_MIN, -1, INT32_MAX}};
     for (const auto& c : quotients) {
         EXPECT_EQ(CountBadge::quotient(c.x, c.y), c.q);
+    }
+}
+
+// The badge's number is grouped by thousands after its prefix; its colour is the effect type's, white for
+// a type without one.
+TEST(CountBadge, TheNumberIsGroupedAndColouredByTheEffectType) {
+    ClipFileWriter w;
+    w.addTextField(1, "");
+    w.addTimeline(2, {{1, CountBadge::kCountField}});
+    w.addExport("badge", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+    ASSERT_NE(file, nullptr);
+    const struct {
+        int type;
+        int32_t count;
+        const char* text;
+        float red, blue;
+    } cases[] = {{1, 1234567, "x1,234,567", 1.0f, 0.3f}, {3, 999, "x999", 0.9f, 1.0f}, {7, 12000, "x12,000", 1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        std::unique_ptr<MovieClip> clip = file->instantiateExport("badge");
+        ASSERT_NE(clip, nullptr);
+        CountBadge badge(c.type, 1, 10);
+        badge.setBadgeClip(clip.get());
+        badge.setCount(c.count);
+        TextField* field = clip->findTextField(CountBadge::kCountField);
+        ASSERT_NE(field, nullptr);
+        EXPECT_STREQ(field->getText().c_str(), c.text) << c.type;
+        EXPECT_FLOAT_EQ(field->getTextColour()[0], c.red) << c.type;
+        EXPECT_FLOAT_EQ(field->getTextColour()[2], c.blue) << c.type;
     }
 }
 

@@ -163,6 +163,83 @@ TEST_F(EntryPopupsTest, ACodeIsCleanedCutAndSentOnce) {
     }
 }
 
+// The popups the game makes by kind have no handlers of their own: the home's setting decides empty
+// names and a complete code goes out through the installed request.
+TEST_F(EntryPopupsTest, InstalledServicesDecideEmptyNamesAndTakeTheCodesOfPopupsMadeByKind) {
+    bool allowed = false;
+    std::vector<std::string> requested;
+    const EntryPopupServices before = setEntryPopupServices(
+        {[&] { return allowed; }, [&](const String& code) {
+             requested.emplace_back(code.c_str());
+             return true;
+         },
+         nullptr});
+    {
+        NameEntryPopup popup(String(), nullptr);
+        ASSERT_NE(popup.input(), nullptr);
+        popup.onButtonPressed(*popup.editButton());
+        popup.input()->view().endEditing(); // empty: the prompt, the name pending
+        EXPECT_FALSE(popup.okButton()->isEnabled());
+        allowed = true;
+        popup.validate();
+        EXPECT_TRUE(popup.okButton()->isEnabled());
+        popup.setEmptyNamesAllowed(false); // a fixed answer wins over the setting
+        EXPECT_FALSE(popup.okButton()->isEnabled());
+    }
+    {
+        CodeRedeemPopup popup(String("ABCD-EFGH"), 8, nullptr);
+        ASSERT_NE(popup.sendButton(), nullptr);
+        ASSERT_NE(popup.labelButton(), nullptr);
+        popup.onButtonPressed(*popup.sendButton());
+        popup.onButtonPressed(*popup.sendButton());
+        ASSERT_EQ(requested.size(), 1u);
+        EXPECT_EQ(requested[0], "ABCDEFGH");
+    }
+    setEntryPopupServices(before);
+}
+
+// Without a handler of its own the name goes to the server: once, at the frame after the return key or
+// at OK, while the popup waits (parts faded, close hidden, OK off) until its wait runs out.
+TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
+    std::vector<std::string> sent;
+    const EntryPopupServices before = setEntryPopupServices({nullptr, nullptr, [&](const String& name) {
+                                                                 sent.emplace_back(name.c_str());
+                                                                 return true;
+                                                             }});
+    auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
+    NameEntryPopup* popup = made.get();
+    ASSERT_NE(popup->input(), nullptr);
+    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    popup->onButtonPressed(*popup->editButton());
+    popup->input()->onSubmit(); // nothing typed: the submit finds OK off
+    getPopupManager()->update(0.016f);
+    EXPECT_TRUE(sent.empty());
+    popup->input()->view().insertText(String("Zed"));
+    popup->input()->onSubmit();
+    EXPECT_TRUE(sent.empty()); // at the next frame
+    getPopupManager()->update(0.016f);
+    ASSERT_EQ(sent, std::vector<std::string>{"Zed"});
+    EXPECT_TRUE(popup->isWaiting());
+    EXPECT_STREQ(popup->enteredText().c_str(), "Zed");
+    EXPECT_FALSE(popup->input()->isShown());
+    EXPECT_FALSE(popup->okButton()->isEnabled());
+    EXPECT_NEAR(popup->getClip()->getChildByName("edit_btn")->getAlpha(), entry_popups::kWaitingAlpha, 0.01f);
+    EXPECT_FLOAT_EQ(popup->input()->field()->getAlpha(), 1.0f);
+    if (popup->closeButton() != nullptr) {
+        EXPECT_FALSE(popup->closeButton()->isVisible());
+    }
+    popup->onButtonPressed(*popup->okButton()); // off while waiting
+    EXPECT_EQ(sent.size(), 1u);
+    for (int i = 0; i < 40; ++i) {
+        getPopupManager()->update(0.2f);
+    }
+    EXPECT_FALSE(popup->isWaiting());
+    EXPECT_FLOAT_EQ(popup->getClip()->getChildByName("edit_btn")->getAlpha(), 1.0f);
+    EXPECT_TRUE(popup->okButton()->isEnabled());
+    EXPECT_FALSE(popup->isClosed());
+    setEntryPopupServices(before);
+}
+
 TEST_F(EntryPopupsTest, NoticeLinesStackUpwardKeepFourAndExpire) {
     NoticeLines lines;
     MovieClip* first = lines.addLine(String("first"), false, 0.5f);

@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/SettingsForm.h"
+#include "ui/TransientPopup.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
@@ -49,6 +50,7 @@ protected:
             return enough;
         };
         hooks.send = [this](const SettingsFormMessage& m) { sent.push_back(m); };
+        hooks.openFirstPage = [this](const SettingsStyleRow& row) { firstPages.emplace_back(row.name.c_str()); };
         auto form = std::make_unique<SettingsForm>(
             edit, std::vector<int>{5, 10, 20, 50},
             std::vector<SettingsStyleRow>{{String("plain"), String("Plain"), String("Grey")},
@@ -69,6 +71,7 @@ protected:
     bool enough = true;
     int resourceReports = 0;
     std::vector<SettingsFormMessage> sent;
+    std::vector<std::string> firstPages;
 };
 
 TEST(SettingsFormStep, CyclesThroughTheListAndAMissingValueStandsPastItsEnd) {
@@ -122,10 +125,15 @@ TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnc
     EXPECT_TRUE(form->hintShown);
     EXPECT_FALSE(form->sending);
     EXPECT_EQ(resourceReports, 0); // refused before the cost is looked at
-    // The too-short notice and the hint float on screen; a second refusal repeats only the notice.
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    // The too-short notice floats on screen and the hint is the untitled text popup 1074 beside its
+    // anchor; a second refusal repeats only the notice, and its press keeps the hint shown.
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     form->onButtonPressed(*form->submitButton);
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     // Long enough: the cost decides, and is asked to report a shortage.
     enough = false;
     type(*form->firstEntry, "b");
@@ -200,8 +208,14 @@ TEST_F(SettingsFormTest, ASubmitSendsOneMessageOfTheFormsKindAndThenIgnoresPress
         const String gold("gold");
         form->setStyleRow(&gold);
         form->setExtraValue(9);
+        // The form's table-8 row: the first page is bound to it and the message names it.
+        firstPages.clear();
+        form->setFirstRow({String("plain_b"), String("plain_b"), String("second")});
+        form->onButtonPressed(*form->firstPageButton);
+        EXPECT_EQ(firstPages, std::vector<std::string>{"plain_b"});
         form->onButtonPressed(*form->submitButton);
         ASSERT_EQ(sent.size(), 1u);
+        EXPECT_STREQ(sent[0].firstRow.c_str(), "plain_b");
         const SettingsFormMessage& m = sent[0];
         EXPECT_EQ(m.type, edit ? 14301 : 14316);
         EXPECT_STREQ(m.firstText.c_str(), edit ? "Old" : "");
