@@ -123,10 +123,24 @@ bool ScrollView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const
     if (context.measuring || context.renderer == nullptr) {
         return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     }
-    const QuadRect clip = transformedBox(Matrix2x3::concat(parentMatrix, matrix_), getClipRect());
-    context.renderer->setClipRect(true, clip);
+    // The view's box cut to the clip in force (a view inside another view stays inside it); when no part of
+    // the box is left the renderer drops what the content draws (its clips still advance). The outer clip
+    // is put back afterwards.
+    BatchRenderer& renderer = *context.renderer;
+    const bool outerEnabled = renderer.clipEnabled();
+    const QuadRect outer = renderer.clip();
+    QuadRect clip = transformedBox(Matrix2x3::concat(parentMatrix, matrix_), getClipRect());
+    if (outerEnabled) {
+        clip.left = std::max(clip.left, outer.left);
+        clip.top = std::max(clip.top, outer.top);
+        clip.right = std::min(clip.right, outer.right);
+        clip.bottom = std::min(clip.bottom, outer.bottom);
+    }
+    clip.right = std::max(clip.right, clip.left);
+    clip.bottom = std::max(clip.bottom, clip.top);
+    renderer.setClipRect(true, clip);
     const bool drew = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
-    context.renderer->setClipRect(false);
+    renderer.setClipRect(outerEnabled, outer);
     return drew;
 }
 
