@@ -291,6 +291,54 @@ void RowCounter::decode(ByteStream& stream) {
     second = stream.readVarInt();
 }
 
+void FlagRowRecord::setPart(int part, const GameData* row, bool flag) {
+    if (part < 1 || part > 4) {
+        return;
+    }
+    rows[static_cast<size_t>(part)] = row;
+    flags[static_cast<size_t>(part - 1)] = flag;
+}
+
+const FlagRowRecord* FlagRows::find(const GameData* row) const {
+    if (row == nullptr) {
+        return &head;
+    }
+    for (const auto& record : records) {
+        if (record != nullptr && record->rows[0] == row) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+FlagRowRecord& FlagRows::findOrCreate(const GameData* row) {
+    if (const FlagRowRecord* found = find(row)) {
+        return *const_cast<FlagRowRecord*>(found);
+    }
+    auto record = std::make_unique<FlagRowRecord>();
+    record->rows[0] = row;
+    records.push_back(std::move(record));
+    return *records.back();
+}
+
+FlagRowRecord FlagRows::resolveFor(const GameData* row) const {
+    FlagRowRecord result = head;
+    const FlagRowRecord* own = find(row);
+    if (own == nullptr) {
+        return result;
+    }
+    for (int part = 1; part <= 4; ++part) {
+        const GameData* partRow = own->rows[static_cast<size_t>(part)];
+        const bool flag = own->flags[static_cast<size_t>(part - 1)];
+        if (partRow != nullptr) {
+            result.setPart(part, partRow, flag);
+        } else if (flag) {
+            result.setPart(part, nullptr, true);
+        }
+    }
+    return result;
+}
+
 void FlagRowRecord::encode(ChecksumSink& stream) const {
     for (const GameData* row : rows) {
         stream.writeDataReference(row);

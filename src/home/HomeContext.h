@@ -376,18 +376,32 @@ struct RowCounter {
     void decode(ByteStream& stream);
 };
 
+// The player's appearance for one row: rows[0] the key row (null in the default record), rows[1..4] the
+// four part rows (null: not set), flags[0..3] one flag per part.
 struct FlagRowRecord {
     std::array<const GameData*, 5> rows{};
     std::array<bool, 4> flags{};
 
+    void clear() { *this = FlagRowRecord{}; }
+    // Part `part` (1 to 4; others are ignored) becomes (row, flag).
+    void setPart(int part, const GameData* row, bool flag);
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 };
 
+// The appearance settings: the default record (head) and one record per key row.
 struct FlagRows {
     FlagRowRecord head;
     std::vector<std::unique_ptr<FlagRowRecord>> records;
 
+    // The default record for a null row, else the first record of that key row; null when there is none.
+    const FlagRowRecord* find(const GameData* row) const;
+    // As find, a missing record created (key row set, the rest clear) and appended.
+    FlagRowRecord& findOrCreate(const GameData* row);
+    // The default record with the row's own parts laid over it: a part the own record sets replaces the
+    // default's, a part it leaves unset but flags becomes (no row, flagged); the rest stay the default's.
+    // A row without a record of its own gives a copy of the default.
+    FlagRowRecord resolveFor(const GameData* row) const;
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 };

@@ -567,8 +567,8 @@ std::shared_ptr<ql::ClipFile> hudLayoutFile() {
     w.addShape(2, {{-30, -10, 30, 0, 120, 220, 140, 255}});
     w.addTimeline(10, {{1, "tab"}});
     w.addTimeline(11, {{2, "tab"}});
-    w.addExport("hud_a1", 10);
-    w.addExport("hud_a7", 11);
+    w.addExport("hud_a2", 10);
+    w.addExport("hud_a3", 11);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ql::ClipFile>(ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/hud.qc")));
 }

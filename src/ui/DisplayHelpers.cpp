@@ -22,6 +22,15 @@ bool centreIconAndText(TextField& text, DisplayObject& icon) {
     return true;
 }
 
+bool centreTextWithNamedIcon(TextField& text, const char* iconName) {
+    Sprite* parent = text.getParent();
+    if (parent == nullptr || !parent->isMovieClip() || iconName == nullptr) {
+        return false;
+    }
+    DisplayObject* icon = static_cast<MovieClip*>(parent)->getChildByName(iconName);
+    return icon != nullptr && icon != &text && centreIconAndText(text, *icon);
+}
+
 bool showBadgeCount(MovieClip& badge, int& storedCount, int count, bool force) {
     if (count == storedCount && !force) {
         return false;

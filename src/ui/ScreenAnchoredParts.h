@@ -8,10 +8,10 @@
 
 // Parts of a screen that hold on to an edge or a corner of the usable screen (the screen less its
 // safe-area insets, in stage units). A part of anchor kind k is the export "<base>_a<k>" of a layout clip
-// file; kinds 0..8 are the points of a 3 x 3 grid over the usable screen read row by row (0 top left, 1 top
-// centre, 2 top right, 3 left middle, 4 centre, 5 right middle, 6 bottom left, 7 bottom centre, 8 bottom
-// right) and kind 9 is the screen's origin (a part drawn in screen units). The part's origin goes to its
-// anchor point, rounded to whole units.
+// file, or the export "<base>" itself when the file has one. Kinds 0 and 1 sit at the centre, 2 at the top
+// centre, 3 at the bottom centre, 4 at the bottom right, 5 at the left middle, 6 at the right middle, 7 at
+// the top left, 8 at the top right and 9 at the bottom left. The part's origin goes to its anchor point,
+// rounded down to whole units, and the part takes touches.
 
 namespace ql {
 

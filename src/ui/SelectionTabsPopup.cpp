@@ -84,10 +84,10 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
         w.addTimelineFrames(36, {{8, "current"}, {9, "other"}, {10, "none"}, {23, P::kEntryStatus}}, frames);
         w.addExport(P::kEntryExport, 36);
     }
-    // Part 1 (top centre): header back, status, selection clip.
+    // Anchor 2 (top centre): header back, status, selection clip.
     addSelectionTimeline(w, 40, {{1, "back", 0, 0}, {32, "status_clip", 0, 4}, {31, P::kSelectionClip, 0, 0}});
-    w.addExport("selection_a1", 40);
-    // Part 4 (centre): list back, four tabs, the list's field and the hint arrow.
+    w.addExport("selection_a2", 40);
+    // Anchor 0 (centre): list back, four tabs, the list's field and the hint arrow.
     addSelectionTimeline(w, 41, {{4, "back", 0, 0},
                               {33, P::kTabNames[0], -114, -120},
                               {33, P::kTabNames[1], -38, -120},
@@ -95,10 +95,10 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
                               {33, P::kTabNames[3], 114, -120},
                               {22, P::kListField, -150, -96},
                               {34, P::kHintArrow, 160, 0}});
-    w.addExport("selection_a4", 41);
-    // Part 7 (bottom centre): none and restore.
+    w.addExport("selection_a0", 41);
+    // Anchor 3 (bottom centre): none and restore.
     addSelectionTimeline(w, 42, {{35, P::kNoneName, -70, -30}, {35, P::kRestoreName, 70, -30}});
-    w.addExport("selection_a7", 42);
+    w.addExport("selection_a3", 42);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(P::kLayoutFile)));
 }
@@ -134,9 +134,9 @@ SelectionTabsPopup::SelectionTabsPopup(int subject, bool subjectOnly, SelectionS
         manager->removeFlyingItems(-1);
     }
     addScreenAnchoredParts(*this, file, String(kBaseName), parts_);
-    MovieClip* header = parts_.size() > 2 ? parts_[2].get() : nullptr; // kind 1
-    MovieClip* centre = parts_.size() > 5 ? parts_[5].get() : nullptr; // kind 4
-    MovieClip* bottom = parts_.size() > 8 ? parts_[8].get() : nullptr; // kind 7
+    MovieClip* header = parts_.size() > 3 ? parts_[3].get() : nullptr; // kind 2, top centre
+    MovieClip* centre = parts_.size() > 1 ? parts_[1].get() : nullptr; // kind 0, centre
+    MovieClip* bottom = parts_.size() > 4 ? parts_[4].get() : nullptr; // kind 3, bottom centre
     if (header == nullptr || centre == nullptr || bottom == nullptr) {
         reportError("selection popup: its layout parts are missing");
         return;

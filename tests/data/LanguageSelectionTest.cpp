@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CsvTestSupport.h"
+#include "data/SelectedGameData.h"
 #include "LanguageTestSupport.h"
 #include "data/rows/DataTable09.h"
 #include "data/LanguageSettingsTexts.h"
@@ -81,6 +82,7 @@ TEST_F(LanguageSelectionTest, StoredLanguageIsFoundIgnoringCaseAndNotStoredAgain
     chooseStartupLanguage();
     EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("DE"));
     EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
+    EXPECT_EQ(getSelectedGameData(), findLanguage(String("DE"))) << "the language row is the selected row";
     EXPECT_EQ(keychain.writeCount(), writes);
     EXPECT_TRUE(isLanguageChosen());
     EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
@@ -121,8 +123,10 @@ TEST_F(LanguageSelectionTest, SwitchingUnloadsThePreviousFileUnlessTextsAreKept)
     EXPECT_EQ(textOf("ONLY_EN"), "only in English");
     EXPECT_EQ(stored(), "EN");
 
+    EXPECT_EQ(getSelectedGameData(), findLanguage(String("EN")));
     setKeepPreviousTexts(true);
     selectLanguage(de, false);
+    EXPECT_EQ(getSelectedGameData(), findLanguage(String("DE"))) << "a switch moves the selection";
     EXPECT_TRUE(texts().hasLanguageTexts(en));
     EXPECT_TRUE(registry.hasFile("texts/en.csv"));
     EXPECT_EQ(texts().getLoadedLanguageCount(), 2);

@@ -402,5 +402,49 @@ TEST_F(HomeDataTest, GrantingAnItemTellsTheLogicTheCharacter) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// The appearance of a row: the default's parts with the row's own laid over them (a set part replaces the
+// default's, an unset but flagged part becomes "no row, flagged"); a row without a record of its own, or a
+// null row, gives the default as it is.
+TEST_F(HomeDataTest, AppearanceOfARowLaysItsOwnPartsOverTheDefault) {
+    const GameData* key = row(16, 1);
+    const GameData* other = row(16, 2);
+    const GameData* a = row(29, 0);
+    const GameData* b = row(29, 1);
+    const GameData* c = row(29, 2);
+    ASSERT_TRUE(key && other && a && b && c && key != other);
+    FlagRows settings;
+    settings.head.setPart(1, a, false);
+    settings.head.setPart(2, a, true);
+    settings.head.setPart(3, a, false);
+    settings.head.setPart(5, b, true); // no such part: ignored
+    EXPECT_EQ(&settings.findOrCreate(key), &settings.findOrCreate(key)) << "created once";
+    FlagRowRecord& own = settings.findOrCreate(key);
+    EXPECT_EQ(own.rows[0], key);
+    own.setPart(1, b, true);   // replaces the default's
+    own.setPart(2, nullptr, true); // unset but flagged
+    own.setPart(4, c, false);  // the default has none
+    struct Case {
+        const GameData* row;
+        std::array<const GameData*, 4> parts;
+        std::array<bool, 4> flags;
+    };
+    const Case cases[] = {
+        {key, {b, nullptr, a, c}, {true, true, false, false}},
+        {other, {a, a, a, nullptr}, {false, true, false, false}},
+        {nullptr, {a, a, a, nullptr}, {false, true, false, false}},
+    };
+    for (const Case& k : cases) {
+        const FlagRowRecord resolved = settings.resolveFor(k.row);
+        EXPECT_EQ(resolved.rows[0], nullptr);
+        for (int part = 1; part <= 4; ++part) {
+            EXPECT_EQ(resolved.rows[static_cast<size_t>(part)], k.parts[static_cast<size_t>(part - 1)]) << part;
+            EXPECT_EQ(resolved.flags[static_cast<size_t>(part - 1)], k.flags[static_cast<size_t>(part - 1)]) << part;
+        }
+    }
+    EXPECT_EQ(settings.find(other), nullptr);
+    EXPECT_EQ(settings.find(nullptr), &settings.head);
+    EXPECT_EQ(settings.records.size(), 1u);
+}
+
 } // namespace
 } // namespace ql

@@ -231,6 +231,41 @@ TEST_F(DisplayImageTest, AZoomedScrollViewShowsItsContentMagnifiedAndClippedToTh
     stage.root().removeAllChildren();
 }
 
+// A view inside another view draws only inside both, and what the outer view draws after the inner one is
+// still clipped to the outer view.
+TEST_F(DisplayImageTest, ANestedScrollViewStaysInsideTheOuterView) {
+    QL_REQUIRE_GL(device_);
+    ScrollView outer(32, 32);
+    outer.setPosition(16, 16);
+    ScrollView inner(64, 64);
+    Shape white;
+    ShapeItem whole;
+    whole.rect = {0, 0, 64, 64};
+    whole.rgba = {1, 1, 1, 1};
+    white.setItems({whole});
+    inner.addContent(&white);
+    inner.updateContentSize(64, 64);
+    Shape red;
+    ShapeItem band;
+    band.rect = {-16, 24, 48, 40};
+    band.rgba = {1, 0, 0, 1};
+    red.setItems({band});
+    outer.addContent(&inner);
+    outer.addContent(&red);
+    outer.updateContentSize(64, 64);
+    Stage stage;
+    stage.root().addChild(&outer);
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 20, 20, {255, 255, 255, 255});
+    expectPixel(image, 30, 44, {255, 0, 0, 255});
+    for (const auto& outside : {std::array<int, 2>{56, 56}, {56, 20}, {20, 56}, {8, 44}, {60, 44}}) {
+        expectPixel(image, outside[0], outside[1], {0, 0, 0, 255}); // outside the outer view
+    }
+    outer.clearContent();
+    inner.clearContent();
+    stage.root().removeAllChildren();
+}
+
 TEST_F(DisplayImageTest, ArcsWedgesRingsAndRibbonsDrawTheirMeshes) {
     QL_REQUIRE_GL(device_);
     constexpr float kPi = 3.14159265f;

@@ -44,9 +44,9 @@ TEST(ScreenAnchoredParts, PartsSitOnTheirAnchorsOfTheUsableScreen) {
         Point at;
     };
     const Case cases[] = {
-        {0, true, {0, 0}},     {1, true, {240, 0}},     {2, false, {}},        {3, false, {}},
-        {4, true, {240, 145}}, {5, false, {}},          {6, false, {}},        {7, true, {240, 290}},
-        {8, true, {480, 290}}, {9, true, {0, 0}},
+        {0, true, {240, 145}}, {1, true, {240, 145}}, {2, false, {}},       {3, false, {}},
+        {4, true, {480, 290}}, {5, false, {}},        {6, false, {}},       {7, true, {0, 0}},
+        {8, true, {480, 0}},   {9, true, {0, 290}},
     };
     int shown = 0;
     for (const Case& c : cases) {
@@ -56,6 +56,7 @@ TEST(ScreenAnchoredParts, PartsSitOnTheirAnchorsOfTheUsableScreen) {
         if (part != nullptr) {
             EXPECT_EQ(Point(part->getMatrix().tx, part->getMatrix().ty), c.at);
             EXPECT_EQ(part->getParent(), &holder);
+            EXPECT_TRUE(part->isInteractive()) << "an anchored part takes touches";
             ++shown;
         }
     }
@@ -63,13 +64,36 @@ TEST(ScreenAnchoredParts, PartsSitOnTheirAnchorsOfTheUsableScreen) {
     EXPECT_EQ(addScreenAnchoredPart(holder, *file, String("hud"), 10), nullptr);
     EXPECT_EQ(addScreenAnchoredPart(holder, *file, String("hud"), -1), nullptr);
 
-    // Odd sizes round to whole units.
+    // Every anchor point of a usable screen of 100 x 60.
+    for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
+        static constexpr float kExpected[10][2] = {{50, 30}, {50, 30}, {50, 0},  {50, 60}, {100, 60},
+                                                   {0, 30},  {100, 30}, {0, 0},  {100, 0}, {0, 60}};
+        float x = -1, y = -1;
+        screenAnchorPoint(kind, 100, 60, x, y);
+        EXPECT_EQ(Point(x, y), Point(kExpected[kind][0], kExpected[kind][1])) << kind;
+    }
+
+    // Odd sizes round down to whole units.
     stage.setScale(1);
     stage.setInsets(0, 0);
     stage.setViewport(301, 101);
     std::unique_ptr<MovieClip> centre = addScreenAnchoredPart(holder, *file, String("hud"), 4);
     ASSERT_NE(centre, nullptr);
-    EXPECT_EQ(Point(centre->getMatrix().tx, centre->getMatrix().ty), Point(151, 51));
+    EXPECT_EQ(Point(centre->getMatrix().tx, centre->getMatrix().ty), Point(301, 101)) << "kind 4: bottom right";
+    std::unique_ptr<MovieClip> middle = addScreenAnchoredPart(holder, *file, String("hud"), 0);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(Point(middle->getMatrix().tx, middle->getMatrix().ty), Point(150, 50));
+
+    // A file that exports the base name itself uses it for every kind.
+    ClipFileWriter plain;
+    plain.addShape(1, {{-5, -5, 5, 5, 255, 0, 0, 255}});
+    plain.addTimeline(10, {{1, "dot"}});
+    plain.addExport("bar", 10);
+    const auto plainBytes = plain.write();
+    auto plainFile = ClipFile::fromBytes(plainBytes.data(), plainBytes.size(), String("bar.qc"));
+    ASSERT_NE(plainFile, nullptr);
+    EXPECT_NE(addScreenAnchoredPart(holder, *plainFile, String("bar"), 8), nullptr);
+    EXPECT_EQ(addScreenAnchoredPart(holder, *plainFile, String("baz"), 8), nullptr) << "neither name";
     holder.removeAllChildren();
     setMainStage(nullptr);
 }

@@ -330,6 +330,38 @@ TEST(DisplayHelpers, IconAndTextAreCentredTogetherAndContentMeasuresItsTexts) {
     row.removeAllChildren();
 }
 
+// The named form finds the icon beside the field in the field's clip; without a clip parent or without
+// a child of that name nothing moves.
+TEST(DisplayHelpers, TextIsCentredWithTheIconOfItsName) {
+    ClipFileWriter w;
+    w.addTextField(1, String(""), {0, 0, 100, 20});
+    w.addShape(2, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    w.addTimeline(3, {{1, "label"}, {2, "coin"}});
+    w.addExport("price", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("price.qc"));
+    ASSERT_NE(file, nullptr);
+    auto price = file->instantiateExport("price");
+    ASSERT_NE(price, nullptr);
+    TextField* label = price->findTextField("label");
+    DisplayObject* coin = price->getChildByName("coin");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(coin, nullptr);
+    coin->setPosition(130, 0);
+    EXPECT_FALSE(centreTextWithNamedIcon(*label, "gem"));
+    EXPECT_EQ(coin->getX(), 130) << "a missing icon moves nothing";
+    ASSERT_TRUE(centreTextWithNamedIcon(*label, "coin"));
+    // The span from the start of the laid-out text to the icon's right edge is centred on 0.
+    const float start = label->getBounds().right - label->measureTextWidth();
+    const float end = coin->getX() + 20;
+    EXPECT_FLOAT_EQ(start, -end);
+    Sprite plain;
+    TextField loose;
+    plain.addChild(&loose);
+    EXPECT_FALSE(centreTextWithNamedIcon(loose, "coin")) << "the parent is no clip";
+    plain.removeAllChildren();
+}
+
 TEST(DisplayHelpers, BadgesScalesAndPoints) {
     ClipFileWriter w;
     w.addTextField(1, String(""));

@@ -7,6 +7,7 @@
 #include "data/DataTables.h"
 #include "data/LanguageSettingsTexts.h"
 #include "data/RowFactory.h"
+#include "data/SelectedGameData.h"
 
 namespace ql {
 
@@ -254,6 +255,9 @@ Table01Data* getCurrentLanguage() {
 
 void setCurrentLanguage(Table01Data* row) {
     gCurrentLanguage = row;
+    // The language row is the session's selected game-data row: its switched text columns and its name
+    // are read through getSelectedGameData.
+    setSelectedGameData(row);
 }
 
 } // namespace ql

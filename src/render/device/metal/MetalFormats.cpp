@@ -97,7 +97,9 @@ mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pa
         if (!texture) continue;
         fillAttachment(out.colorAttachments[i], pass.colorAttachments[i], texture);
         out.colorAttachments[i].slice = framebuffer.desc().colorSlices[i];
-        out.colorAttachments[i].clearColor = unpackColor(pass.colorAttachments[i].clearValue);
+        // The clear colour matters only to a pass that clears; any other keeps Metal's default.
+        if (pass.colorAttachments[i].loadAction == 2)
+            out.colorAttachments[i].clearColor = unpackColor(pass.colorAttachments[i].clearValue);
         if (auto resolve = metalResolveTextureOf(framebuffer, i)) {
             // Multisampled drawing reaches the texture only through a resolve, whatever the pass stores.
             out.colorAttachments[i].resolveTexture = resolve;
@@ -105,12 +107,14 @@ mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pa
         }
     }
     const auto& desc = framebuffer.desc();
-    if (desc.depthTexture) {
+    // Only formats with a depth (16 unorm, 32 float and the two combined ones) get a depth attachment,
+    // only those with a stencil (stencil 8 and the two combined ones) a stencil attachment.
+    if (desc.depthTexture && isDepthFormat(desc.depthTexture->desc().pixelFormat)) {
         fillAttachment(out.depthAttachment, pass.depthAttachment, desc.depthTexture);
         out.depthAttachment.slice = desc.depthSlice;
         out.depthAttachment.clearDepth = pass.depthClear();
     }
-    if (desc.stencilTexture) {
+    if (desc.stencilTexture && isStencilFormat(desc.stencilTexture->desc().pixelFormat)) {
         fillAttachment(out.stencilAttachment, pass.stencilAttachment, desc.stencilTexture);
         out.stencilAttachment.slice = desc.stencilSlice;
         out.stencilAttachment.clearStencil = pass.stencilAttachment.clearValue;

@@ -47,8 +47,9 @@ uint32_t engineLoadAction(uint32_t metal);
 uint32_t engineStoreAction(uint32_t metal);
 
 // The Metal pass over the framebuffer's attachments: per colour attachment with a texture the load and
-// store actions and the clear colour (red in the high byte of clearValue, each channel / 255); depth
-// clear from the float bits, stencil clear from the value. A multisampled attachment with a resolve
+// store actions and the clear colour when the pass clears (red in the high byte of clearValue, each
+// channel / 255); a depth attachment only over a depth format (250, 252, 255, 260) with the clear from the
+// float bits, a stencil attachment only over a stencil format (253, 255, 260) with the clear value. A multisampled attachment with a resolve
 // texture always stores as a multisample resolve (2).
 mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pass, const ql3dFramebuffer& framebuffer);
 // The engine pass a Metal pass stands for (load/store actions, levels and clear values).

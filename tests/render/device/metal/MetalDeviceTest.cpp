@@ -150,6 +150,41 @@ TEST_F(MetalFixture, PassTranslationAndItsReverse) {
     }
 }
 
+// A framebuffer's depth and stencil slots get attachments only over formats that hold a depth or a
+// stencil; a clear colour reaches the pass only when it clears.
+TEST_F(MetalFixture, AttachmentsOnlyOverFormatsThatHoldThem) {
+    const struct {
+        uint32_t format;
+        bool depth, stencil;
+    } cases[] = {{250, true, false}, {251, false, false}, {252, true, false}, {253, false, true},
+                 {254, false, false}, {255, true, true},  {260, true, true},  {80, false, false}};
+    for (const auto& c : cases) {
+        TextureDesc texture;
+        texture.type = 2;
+        texture.width = texture.height = 4;
+        texture.pixelFormat = c.format;
+        texture.usage = 0x5;
+        FramebufferDesc desc;
+        desc.width = desc.height = 4;
+        desc.depthTexture = desc.stencilTexture = device->createTextureWithData(texture, MappedBuffer(), 0);
+        ASSERT_TRUE(desc.depthTexture) << c.format;
+        RenderPassDesc pass;
+        pass.depthAttachment.loadAction = pass.stencilAttachment.loadAction = 2;
+        const auto metal = makeMetalRenderPassDescriptor(pass, *device->createFramebuffer(desc));
+        EXPECT_EQ(metal.depthAttachment.texture != nullptr, c.depth) << c.format;
+        EXPECT_EQ(metal.stencilAttachment.texture != nullptr, c.stencil) << c.format;
+    }
+    auto framebuffer = device->createRenderTarget(4, 4, 80, 0, 2, 0, 1);
+    for (uint32_t load : {0u, 1u, 2u}) {
+        RenderPassDesc pass;
+        pass.colorAttachments[0] = {load, 1, 0, 0, 0xFF000080u};
+        const auto color = makeMetalRenderPassDescriptor(pass, *framebuffer).colorAttachments[0].clearColor;
+        const mtl::ClearColor untouched;
+        EXPECT_DOUBLE_EQ(color.red, load == 2 ? 1.0 : untouched.red) << load;
+        EXPECT_DOUBLE_EQ(color.alpha, load == 2 ? 128 / 255.0 : untouched.alpha) << load;
+    }
+}
+
 // A multisampled offscreen target draws depth and stencil into a multisample twin of its depth/stencil
 // texture (a pass has one sample count) and resolves into the texture only when the pass stores it.
 TEST_F(MetalFixture, MultisampledTargetsDrawDepthIntoATwinAndResolveWhatIsStored) {
