@@ -393,8 +393,8 @@ void PopupManager::refreshTopPopup() {
 }
 
 void PopupManager::refreshHomeAndTopPopup() {
-    if (homeRefresher()) {
-        homeRefresher()(0);
+    if (popupHomeRefresher()) {
+        popupHomeRefresher()(0);
     }
     if (Popup* top = getTopPopup()) {
         top->refresh();
