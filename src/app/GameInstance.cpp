@@ -48,6 +48,7 @@
 #include "render/ScreenMetrics.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
+#include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
@@ -116,6 +117,9 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
 GameInstance::~GameInstance() {
     frameGraph_.reset();
     setLinkOpener(nullptr); // it calls this instance
+    if (g_currentGame == this) {
+        ModePopup::setPauseHook(nullptr);
+    }
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->homeLookup = nullptr; // it calls this instance
     }
@@ -275,6 +279,12 @@ bool GameInstance::start(const ConfigBase* config) {
     installGameButtonFeedback();
     // Toggles that show the player's home setting read it from the running home mode's model.
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
+    // The download popup's waiting mode pauses the running game.
+    ModePopup::setPauseHook([] {
+        if (g_currentGame != nullptr) {
+            g_currentGame->pause();
+        }
+    });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();

@@ -710,7 +710,7 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         auto mode = std::make_unique<ql::ModePopup>();
         ql::ModePopup* shown = mode.get();
         if (popups->showPopup(std::move(mode))) {
-            shown->showValue(250);
+            shown->showValue(250 * 1024); // 250 KB to download
             if (const ql::TextField* message = shown->messageField()) {
                 s.modeMessage = message->getText().c_str();
             }
