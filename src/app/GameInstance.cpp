@@ -50,6 +50,7 @@
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/EntryPopups.h"
+#include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
@@ -133,6 +134,9 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
 GameInstance::~GameInstance() {
     frameGraph_.reset();
     setLinkOpener(nullptr); // it calls this instance
+    if (g_currentGame == this) {
+        ModePopup::setPauseHook(nullptr);
+    }
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->homeLookup = nullptr; // it calls this instance
     }
@@ -303,6 +307,12 @@ bool GameInstance::start(const ConfigBase* config) {
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
                            [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+    // The download popup's waiting mode pauses the running game.
+    ModePopup::setPauseHook([] {
+        if (g_currentGame != nullptr) {
+            g_currentGame->pause();
+        }
+    });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
     createGameAudioEngine();
     createSoundSettings();

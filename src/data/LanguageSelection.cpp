@@ -433,6 +433,10 @@ void setLanguageCodeReceiver(LanguageCodeReceiver receiver) {
     }
 }
 
+const String& currentLanguageCode() {
+    return gPassedLanguageCode;
+}
+
 void resetLanguageSelection() {
     gLanguageChosen = false;
     gKeepPreviousTexts = false;

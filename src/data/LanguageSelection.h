@@ -82,6 +82,8 @@ bool getTextRendererSwitch();
 // receiver installed after initLanguage ran receives the code it passed on at once.
 using LanguageCodeReceiver = void (*)(const String& code);
 void setLanguageCodeReceiver(LanguageCodeReceiver receiver);
+// The code of the current language as the start-up step passed it on ("EN", "JP", ...); empty before.
+const String& currentLanguageCode();
 
 // Back to the state at start (tests): nothing chosen, switches off, no receiver; the fallback list of the
 // installed font side is cleared.

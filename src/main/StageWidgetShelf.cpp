@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/BattleModePanel.h"
+#include "ui/LabelBox.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
@@ -212,6 +213,8 @@ struct StageWidgetShelf::State {
     int cardTaps = 0;
     ShelfSource source;
     std::unique_ptr<ql::BattleModePanel> modePanel;
+    std::unique_ptr<ql::LabelBox> labelBox;
+    float labelGrowth = 0.0f;
     int modeRows = 0;
     std::string modeTitle;
     std::unique_ptr<ql::SourcePanel> sourcePanel;
@@ -440,6 +443,16 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
+    // A label box given a text too wide for it: the text wraps and the box grows, below the screen's edge
+    // (the shelf's pixel counts stay those of the widgets above).
+    s.labelBox = std::make_unique<ql::LabelBox>();
+    if (ql::TextField* label = s.labelBox->label()) {
+        const float before = label->getBoxHeight();
+        s.labelBox->setText(ql::String("A label box holding more text than fits on one line"), true);
+        s.labelGrowth = label->getBoxHeight() - before;
+    }
+    s.labelBox->setPosition(kCardX, 4000.0f);
+    root.addChild(s.labelBox.get());
     s.counterText.setBox({0.0f, 0.0f, 90.0f, 20.0f});
     s.counterText.resolveFont(ql::String("shelf"), false, false, 14);
     s.counterText.setPosition(kCarouselX + 130.0f, kCarouselY + 10.0f);
@@ -713,7 +726,7 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         auto mode = std::make_unique<ql::ModePopup>();
         ql::ModePopup* shown = mode.get();
         if (popups->showPopup(std::move(mode))) {
-            shown->showValue(250);
+            shown->showValue(250 * 1024); // 250 KB to download
             if (const ql::TextField* message = shown->messageField()) {
                 s.modeMessage = message->getText().c_str();
             }
@@ -1003,6 +1016,12 @@ std::string StageWidgetShelf::summary() const {
                       "; an overlay following the copy card (%d object(s) watched), gone with the card (%d watched, %d overlay(s))",
                       s.watchedWithCard, s.watchedAfterCard, s.overlaysAfterCard);
         text += followed;
+    }
+    if (s.labelBox != nullptr && s.labelBox->label() != nullptr) {
+        char label[120];
+        std::snprintf(label, sizeof label, "; a label box wrapped to %s, %.0f points taller",
+                      s.labelBox->label()->isMultiline() ? "lines" : "one line", static_cast<double>(s.labelGrowth));
+        text += label;
     }
     if (s.image != nullptr) {
         char image[160];

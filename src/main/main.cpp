@@ -48,6 +48,7 @@
 #include "main/GraphFonts.h"
 #include "shell/SafeArea.h"
 #include "render/device/ShaderLibrary.h"
+#include "ui/Table26Entry.h"
 
 #include <cstdio>
 #include <memory>
@@ -340,6 +341,10 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
                         scaled->lookup(30, ql::kFirstValueSelector), scaled->lookup(30, ql::kSecondValueSelector),
                         scaled->intKeys.count());
         }
+        // The entries of the stage table (table 26), neighbours of one key joined.
+        const ql::Table26EntryList stages;
+        std::printf("  stages:     %d entr%s, %d pair(s) joined\n", stages.entryCount(),
+                    stages.entryCount() == 1 ? "y" : "ies", stages.joinedCount());
     }
     std::printf("  patches:    %d applied\n", summary.patchesApplied);
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);

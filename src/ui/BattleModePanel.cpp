@@ -97,6 +97,12 @@ std::shared_ptr<ClipFile> makePanelFile() {
     addModePanelTimeline(w, 16, {{9, String(P::kModeText), 0, 0}});
     addModePanelTimeline(w, 17, {{6, String("variant_a"), 0, 0}, {6, String("variant_b"), 12, 0}, {6, String("variant_other"), 24, 0}});
     w.addTimeline(18, {{6, "dot"}});
+    addModePanelTimeline(w, 20, {{12, String::format(P::kRowFormat, 1), 0, 0}, {12, String::format(P::kRowFormat, 2), 0, 20}});
+    std::vector<ModePanelPlaced> duos;
+    for (int i = 1; i <= P::kDuoTeams; ++i) {
+        duos.push_back({20, String::format(P::kDuoFormat, i), 0.0f, 42.0f * static_cast<float>(i - 1)});
+    }
+    addModePanelTimeline(w, 21, duos);
     addModePanelTimeline(w, 19, {{1, String("card"), 0, 0},
                       {9, String(P::kModeName), 6, 4},
                       {9, String(P::kModeDescription), 6, 24},
@@ -108,6 +114,7 @@ std::shared_ptr<ClipFile> makePanelFile() {
                       {15, String(P::kGroups[2]), 6, 50},
                       {16, String(P::kGroups[3]), 6, 50},
                       {17, String(P::kGroups[4]), 200, 70},
+                      {21, String(P::kDuoGroup), 6, 50},
                       {18, String(P::kCentre), 0, 0}});
     w.addExport(P::kExport, 19);
     const std::vector<uint8_t> bytes = w.write();
@@ -149,6 +156,10 @@ BattleModePanel::~BattleModePanel() = default;
 
 bool BattleModePanel::isTeamKind(int kind) {
     return (kind >= 0 && kind <= 7) || kind == 18;
+}
+
+bool BattleModePanel::isRankedKind(int kind) {
+    return kind == 14 || kind == 15 || kind == 24 || kind == 28;
 }
 
 void BattleModePanel::buildPlayerRow(const ModePlayer& player, MovieClip* row, int localTeam) {
@@ -225,21 +236,59 @@ int BattleModePanel::build(const BattleModeInfo& info) {
     for (const char* group : kGroups) {
         clip->setChildVisible(group, false);
     }
+    clip->setChildVisible(kDuoGroup, false);
     const auto& players = info.players;
     const int count = static_cast<int>(std::min<size_t>(players.size(), kMaxRows));
-    if (info.kind == 8 || info.kind == 29 || isTeamKind(info.kind)) {
+    // The numbered rows of the list group: one per player, ten at most, the rest hidden.
+    auto fillList = [&]() {
         MovieClip* list = clip->findMovieClip(kGroups[0]);
-        if (list != nullptr) {
-            list->setVisible(true);
-            for (int i = 0; i < kMaxRows; ++i) {
-                MovieClip* row = list->findMovieClip(String::format(kRowFormat, i + 1).c_str());
-                if (i < count) {
-                    buildPlayerRow(players[static_cast<size_t>(i)], row, info.localTeam);
-                } else if (row != nullptr) {
-                    row->setVisible(false); // ten rows at most; the rest hidden
-                }
+        if (list == nullptr) {
+            return;
+        }
+        list->setVisible(true);
+        for (int i = 0; i < kMaxRows; ++i) {
+            MovieClip* row = list->findMovieClip(String::format(kRowFormat, i + 1).c_str());
+            if (i < count) {
+                buildPlayerRow(players[static_cast<size_t>(i)], row, info.localTeam);
+            } else if (row != nullptr) {
+                row->setVisible(false);
             }
         }
+    };
+    // The two team columns, the local team on the left; each row may get its team's title.
+    auto fillTeams = [&](bool titled) {
+        MovieClip* teams = clip->findMovieClip(kGroups[2]);
+        if (teams == nullptr) {
+            return;
+        }
+        teams->setVisible(true);
+        int filled[2] = {0, 0};
+        for (const ModePlayer& player : players) {
+            const int side = player.team == info.localTeam ? 0 : 1;
+            if (filled[side] >= 5) {
+                continue;
+            }
+            ++filled[side];
+            MovieClip* row = teams->findMovieClip(String::format(kTeamRowFormats[side], filled[side]).c_str());
+            buildPlayerRow(player, row, info.localTeam);
+            if (titled) {
+                modePanelText(row, kTitleField, modePanelLocalized(String(side == 0 ? "mode.team.own" : "mode.team.other")));
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            for (int i = filled[side] + 1; i <= 5; ++i) {
+                teams->setChildVisible(String::format(kTeamRowFormats[side], i).c_str(), false);
+            }
+        }
+    };
+    auto showModeText = [&](const char* key) {
+        if (MovieClip* text = clip->findMovieClip(kGroups[3])) {
+            text->setVisible(true);
+            modePanelText(text, kModeText, modePanelLocalized(String(key)));
+        }
+    };
+    if (info.kind == 8 || info.kind == 29 || isTeamKind(info.kind)) {
+        fillList();
         if (MovieClip* indicators = clip->findMovieClip(kGroups[1])) {
             indicators->setVisible(true);
             const bool fixed = info.kind == 8 || info.kind == 29;
@@ -247,34 +296,40 @@ int BattleModePanel::build(const BattleModeInfo& info) {
             indicators->setChildVisible(kIndicators[1], !fixed && info.kind == 18);
             indicators->setChildVisible(kIndicators[2], fixed);
         }
+    } else if (isRankedKind(info.kind) && info.kind != 24) {
+        showModeText("mode.text.ranked");
+        fillList();
     } else if (info.kind == 12 || info.kind == 13) {
-        if (MovieClip* text = clip->findMovieClip(kGroups[3])) {
-            text->setVisible(true);
-            modePanelText(text, kModeText, modePanelLocalized(String(info.kind == 13 ? "mode.text.second" : "mode.text.first")));
-        }
-    } else {
-        // Other kinds: the players split by team, the local team on the left.
-        if (MovieClip* language = clip->findMovieClip(kGroups[4])) {
-            language->setVisible(true);
-        }
-        if (MovieClip* teams = clip->findMovieClip(kGroups[2])) {
-            teams->setVisible(true);
-            int filled[2] = {0, 0};
+        showModeText(info.kind == 13 ? "mode.text.second" : "mode.text.first");
+    } else if (info.kind == 24) {
+        fillTeams(true);
+    } else if (info.kind == 9) {
+        // Five teams of two: each player fills the next row of its team's group (teams 0 to 4).
+        if (MovieClip* duos = clip->findMovieClip(kDuoGroup)) {
+            duos->setVisible(true);
+            int filled[kDuoTeams] = {};
             for (const ModePlayer& player : players) {
-                const int side = player.team == info.localTeam ? 0 : 1;
-                if (filled[side] >= 5) {
+                if (player.team < 0 || player.team >= kDuoTeams || filled[player.team] >= 2) {
                     continue;
                 }
-                ++filled[side];
-                buildPlayerRow(player, teams->findMovieClip(String::format(kTeamRowFormats[side], filled[side]).c_str()),
-                               info.localTeam);
+                MovieClip* team = duos->findMovieClip(String::format(kDuoFormat, player.team + 1).c_str());
+                const String rowName = String::format(kRowFormat, ++filled[player.team]);
+                buildPlayerRow(player, team != nullptr ? team->findMovieClip(rowName.c_str()) : nullptr, info.localTeam);
             }
-            for (int side = 0; side < 2; ++side) {
-                for (int i = filled[side] + 1; i <= 5; ++i) {
-                    teams->setChildVisible(String::format(kTeamRowFormats[side], i).c_str(), false);
+            for (int t = 0; t < kDuoTeams; ++t) {
+                MovieClip* team = duos->findMovieClip(String::format(kDuoFormat, t + 1).c_str());
+                for (int i = filled[t] + 1; team != nullptr && i <= 2; ++i) {
+                    team->setChildVisible(String::format(kRowFormat, i).c_str(), false);
                 }
             }
         }
+    } else {
+        // Other kinds: the language group with its own variant hidden, the players split by team.
+        if (MovieClip* language = clip->findMovieClip(kGroups[4])) {
+            language->setVisible(true);
+            showLanguageVariant(*language, true);
+        }
+        fillTeams(false);
     }
     // The centre child to minus half the usable screen; the visual, the name and the description.
     float width = 0.0f, height = 0.0f;

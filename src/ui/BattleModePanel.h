@@ -8,7 +8,11 @@
 
 // The battle-mode panel of the battle view: the mode's name, description and visual, and one row per
 // player (its name and value, its character, and a frame telling the local player, a teammate and an
-// opponent apart). Rows are named children "row_<n>" (1 upwards) of the group the mode's kind uses.
+// opponent apart). Rows are named children "row_<n>" (1 upwards) of the group the mode's kind uses:
+// the list (with its indicators) for kinds 8, 29 and the team kinds, the list with the mode's text for
+// the ranked kinds, the mode's text alone for kinds 12 and 13, the two team columns with their titles for
+// kind 24, five groups of two rows for kind 9, and the two team columns under the language group for
+// every other kind.
 
 namespace ql {
 
@@ -55,6 +59,10 @@ public:
     static constexpr const char kRowFormat[] = "row_%d";
     static constexpr const char kTeamRowFormats[2][16] = {"team_a_%d", "team_b_%d"};
     static constexpr const char kGroups[5][20] = {"group_list", "group_indicators", "group_teams", "group_text", "group_language"};
+    // Kind 9: five team groups ("duo_<n>") of two rows ("row_1", "row_2") in a group of their own.
+    static constexpr const char kDuoGroup[] = "group_duo";
+    static constexpr const char kDuoFormat[] = "duo_%d";
+    static constexpr int kDuoTeams = 5;
     static constexpr const char kIndicators[3][8] = {"ind_1", "ind_2", "ind_3"};
     static constexpr const char kRowLabels[3][8] = {"local", "mate", "enemy"};
     static constexpr const char kCharacterChild[] = "character";
@@ -77,6 +85,9 @@ public:
 
     // The kinds played in teams of three (the first mode-kind test): 0 to 7 and 18.
     static bool isTeamKind(int kind);
+    // The kinds ranked player by player (the second mode-kind test): 14, 15, 24 and 28. Kind 24 shows its
+    // two teams side by side; the others list their players with the mode's text.
+    static bool isRankedKind(int kind);
 
     // Fills the panel for the mode (see the class comment); the rows made.
     int build(const BattleModeInfo& info);

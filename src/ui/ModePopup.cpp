@@ -1,6 +1,9 @@
 #include "ui/ModePopup.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
+#include "ui/MovieClip.h"
 #include "ui/Button.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -12,6 +15,12 @@ namespace {
 
 bool modePopupFinished = false;
 bool modePopupValueShown = false;
+bool modePopupDownloadFailed = false;
+
+std::function<void()>& modePopupPauseHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 String modePopupExport(const char* exportName) {
     registerPopupParts(); // the parts are registered before the popup's clip is made from them
@@ -25,10 +34,67 @@ ModePopup::ModePopup() : Popup(kDefaultKind, modePopupExport(mode_popup::kExport
         return;
     }
     centrePopupOfParts(*this);
+    getClip()->setChildVisible(mode_popup::kProgressClip, false);
+    for (int i = 0; i < 2; ++i) {
+        if (getClip()->getChildByName(mode_popup::kButtons[i]) != nullptr) {
+            buttons_[i] = addButtonWithId(mode_popup::kButtons[i], i + 1);
+        }
+    }
     setSize(360.0f, 200.0f);
 }
 
 ModePopup::~ModePopup() = default;
+
+void ModePopup::setPauseHook(std::function<void()> hook) {
+    modePopupPauseHook() = std::move(hook);
+}
+
+bool ModePopup::downloadFailedFlag() {
+    return modePopupDownloadFailed;
+}
+
+namespace {
+MovieClip* modePopupProgress(const ModePopup& popup) {
+    return popup.getClip() != nullptr ? popup.getClip()->findMovieClip(mode_popup::kProgressClip) : nullptr;
+}
+} // namespace
+
+int ModePopup::progressFrame() const {
+    const MovieClip* bar = modePopupProgress(*this);
+    return bar != nullptr ? bar->getCurrentFrame() : -1;
+}
+
+bool ModePopup::progressShown() const {
+    const MovieClip* bar = modePopupProgress(*this);
+    return bar != nullptr && bar->isVisible();
+}
+
+void ModePopup::setButtonsEnabled(bool enabled) {
+    for (Button* button : buttons_) {
+        if (button != nullptr) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+void ModePopup::onDownloadProgress(int files, int64_t doneBytes, int64_t totalBytes) {
+    files_ = files;
+    doneBytes_ = doneBytes;
+    totalBytes_ = totalBytes;
+    mode_ = mode_popup::kProgressMode;
+    applyMode(mode_);
+}
+
+void ModePopup::onDownloadError(int code) {
+    errorCode_ = code;
+    mode_ = mode_popup::kErrorMode;
+    applyMode(mode_);
+    modePopupDownloadFailed = true;
+}
+
+void ModePopup::onDownloadFinished() {
+    finish();
+}
 
 bool ModePopup::finishedFlag() {
     return modePopupFinished;
@@ -41,6 +107,7 @@ bool ModePopup::valueShownFlag() {
 void ModePopup::resetFlags() {
     modePopupFinished = false;
     modePopupValueShown = false;
+    modePopupDownloadFailed = false;
 }
 
 TextField* ModePopup::messageField() const {
@@ -48,23 +115,65 @@ TextField* ModePopup::messageField() const {
 }
 
 void ModePopup::applyMode(int mode) {
+    const String title = popupPartsText("popup.mode.title", "Download");
+    MovieClip* bar = modePopupProgress(*this);
     switch (mode) {
-    case mode_popup::kFinishedMode:
-        setPopupTexts(*this, popupPartsText("popup.mode.finished.title", "Done"),
-                          popupPartsText("popup.mode.finished", "All set."));
-        break;
-    case mode_popup::kWaitingMode:
-        setPopupTexts(*this, popupPartsText("popup.mode.waiting.title", "Please wait"),
-                          popupPartsText("popup.mode.waiting", "Waiting for the server."));
+    case mode_popup::kNoticeMode:
+        setPopupTexts(*this, title, popupPartsText("popup.mode.notice", "More game data is needed."));
         break;
     case mode_popup::kValueMode:
-        setPopupTexts(*this, popupPartsText("popup.mode.value.title", "Result"),
-                          popupPartsText("popup.mode.value", "You got %1.")
-                              .replace(String("%1"), String::format("%d", value_)));
+        setPopupTexts(*this, title,
+                      popupPartsText("popup.mode.size", "Download %1 KB?")
+                          .replace(String("%1"), String::format("%d", value_ / 1024)));
+        break;
+    case mode_popup::kProgressMode: {
+        const String count = popupPartsText("popup.mode.files", "%1 file(s)").replace(String("%1"), String::format("%d", files_));
+        const String sizes = popupPartsText("popup.mode.progress", "%1 of %2 KB")
+                                 .replace(String("%1"), String::format("%lld", static_cast<long long>(doneBytes_ / 1024)))
+                                 .replace(String("%2"), String::format("%lld", static_cast<long long>(totalBytes_ / 1024)));
+        setPopupTexts(*this, title, count + String("\n") + sizes);
+        const double share = totalBytes_ < 1 ? 0.0 : static_cast<double>(doneBytes_) / static_cast<double>(totalBytes_);
+        if (bar != nullptr) {
+            const int last = std::max(bar->getFrameCount() - 1, 0);
+            bar->gotoAndStop(static_cast<int>(std::clamp(share, 0.0, 1.0) * last + 0.5));
+            bar->setVisible(true);
+        }
+        setButtonsEnabled(false);
+        break;
+    }
+    case mode_popup::kWaitingMode:
+        setPopupTexts(*this, title, popupPartsText("popup.mode.waiting", "Waiting for the server."));
+        if (modePopupPauseHook()) {
+            modePopupPauseHook()();
+        }
+        break;
+    case mode_popup::kErrorMode: {
+        String message;
+        if (errorCode_ > mode_popup::kLastNamedError) {
+            message = popupPartsText("popup.mode.error", "The download failed:") + String(" ") + String::format("%d", errorCode_);
+        } else {
+            const String key = String::format("popup.mode.error.%d", errorCode_);
+            message = popupPartsText(key.c_str(), key.c_str());
+        }
+        setPopupTexts(*this, title, message);
+        if (bar != nullptr) {
+            bar->setVisible(false);
+        }
+        const char* labelKeys[2] = {"popup.mode.retry", "popup.mode.cancel"};
+        const char* labels[2] = {"Retry", "Cancel"};
+        for (int i = 0; i < 2; ++i) {
+            if (buttons_[i] != nullptr) {
+                setPopupButtonLabel(buttons_[i], "label", popupPartsText(labelKeys[i], labels[i]));
+            }
+        }
+        setButtonsEnabled(true);
+        break;
+    }
+    case mode_popup::kFinishedMode:
+        setPopupTexts(*this, title, popupPartsText("popup.mode.finished", "All set."));
         break;
     default:
-        reportError(String::format("the mode popup has no mode %d", mode));
-        break;
+        break; // another mode changes nothing
     }
 }
 

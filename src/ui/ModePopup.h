@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "core/String.h"
@@ -7,10 +8,15 @@
 
 // Four small popups of the shared parts.
 //
-// The mode popup: a question whose texts follow its mode. Finishing (mode 6) closes it and raises the
-// process-wide "finished" flag; waiting (mode 4) only changes its texts; showing a value (mode 2) keeps the
-// value, names it in the texts and raises the "value shown" flag. Its frame update raises the finished
-// flag and closes it at once: the popup lives for one frame unless it is covered.
+// The mode popup: the download question whose texts follow its mode: 1 a notice, 2 the size to download
+// (the value, in bytes, shown in whole kilobytes), 3 the progress (file count, done and total kilobytes,
+// the progress bar at done / total, both buttons disabled), 4 waiting (the game is asked to pause), 5 an
+// error (codes above 8 by number, the others by their own key; the bar hidden, the buttons enabled with
+// their labels), 6 finished. Another mode changes nothing. Finishing closes it and raises the
+// process-wide "finished" flag; showing a value raises the "value shown" flag. The downloader's notices
+// come in through onDownloadProgress, onDownloadError (also the "failed" flag) and onDownloadFinished.
+// Its frame update raises the finished flag and closes it at once: the popup lives for one frame unless
+// it is covered.
 //
 // The map-edit popup (kind 83): its main button sends the edited map once. While the map-edit mode is
 // current and holds a map that has not been sent, the waiting state is reset into its sending state, the
@@ -29,6 +35,13 @@ inline constexpr const char kExport[] = "mode_popup";
 inline constexpr int kFinishedMode = 6;
 inline constexpr int kWaitingMode = 4;
 inline constexpr int kValueMode = 2;
+inline constexpr int kNoticeMode = 1;
+inline constexpr int kProgressMode = 3;
+inline constexpr int kErrorMode = 5;
+// Error codes up to this one have a text of their own ("popup.mode.error.<code>").
+inline constexpr int kLastNamedError = 8;
+inline constexpr const char kProgressClip[] = "progress";
+inline constexpr const char* kButtons[2] = {"ok_btn", "cancel_btn"};
 } // namespace mode_popup
 
 namespace map_edit_popup {
@@ -55,8 +68,18 @@ public:
     void wait();
     // Mode 2: the value kept and named in the texts, the value-shown flag raised.
     void showValue(int value);
-    // Title and message for the current mode.
+    // Title and message (and the progress bar and buttons) for the mode.
     void applyMode(int mode);
+    // The downloader's notices.
+    void onDownloadProgress(int files, int64_t doneBytes, int64_t totalBytes);
+    void onDownloadError(int code);
+    void onDownloadFinished();
+    // The progress bar's frame (-1 without the bar) and whether it shows.
+    int progressFrame() const;
+    bool progressShown() const;
+    Button* button(int i) const { return i >= 0 && i < 2 ? buttons_[i] : nullptr; }
+    // Asked when mode 4 shows: the game pauses (none by default).
+    static void setPauseHook(std::function<void()> hook);
 
     // Raises the finished flag and closes.
     void update(float dt) override;
@@ -68,11 +91,18 @@ public:
     // The two process-wide flags (main thread only) and their reset for a new run.
     static bool finishedFlag();
     static bool valueShownFlag();
+    static bool downloadFailedFlag();
     static void resetFlags();
 
 private:
+    void setButtonsEnabled(bool enabled);
     int mode_ = 0;
     int value_ = 0;
+    int files_ = 0;
+    int64_t doneBytes_ = 0;
+    int64_t totalBytes_ = 0;
+    int errorCode_ = 0;
+    Button* buttons_[2] = {nullptr, nullptr}; // owned by the popup's clip widget
 };
 
 // What the map-edit popup reaches through the mode that is current.

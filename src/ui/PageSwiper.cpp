@@ -190,6 +190,7 @@ bool PageSwiper::onTouchEnd(const TouchEvent& event) {
     if (event.touchId != capturedTouch_) {
         return false;
     }
+    drag(event); // the finger's last step (a finger that stopped slows the fling)
     snapAfterRelease();
     return true;
 }

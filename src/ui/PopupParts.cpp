@@ -186,7 +186,20 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(80, {{66, "line_text"}});
     w.addExport("notice_line", 80);
     // The mode, map-edit and static popups: the question's content; the first two with their buttons.
-    w.addTimeline(88, {{34, "content"}, {30, "ok_btn"}});
+    // The mode popup's progress bar: eleven frames, frame n filled n tenths.
+    {
+        std::vector<ClipFileFrame> frames(11);
+        for (int i = 0; i < 11; ++i) {
+            w.addShape(static_cast<uint16_t>(120 + i), {{-100, 40, static_cast<float>(-100 + 20 * i), 48, 90, 200, 110, 255}});
+            frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i), 0xFFFF, 0xFFFF}};
+        }
+        std::vector<ClipFileChild> steps;
+        for (int i = 0; i < 11; ++i) {
+            steps.push_back({static_cast<uint16_t>(120 + i), String()});
+        }
+        w.addTimelineFrames(131, steps, frames);
+    }
+    w.addTimeline(88, {{34, "content"}, {30, "ok_btn"}, {131, "progress"}});
     w.addExport("mode_popup", 88);
     w.addTimeline(89, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
     w.addExport("map_edit_popup", 89);

@@ -1,6 +1,7 @@
 #include "ui/ScreenWidgetHelpers.h"
 
 #include "core/Log.h"
+#include "data/LanguageSelection.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
@@ -68,6 +69,20 @@ void hideStoredChild(MovieClip& clip) {
 
 void showKindBadge(MovieClip& clip, int itemKind) {
     clip.setChildVisible(screen_helpers::kKindBadge, isDoubleKind(itemKind));
+}
+
+void showLanguageVariant(MovieClip& clip, const String& language, bool hideAll) {
+    bool any = false;
+    for (int i = 0; i < 2; ++i) {
+        const bool shown = !hideAll && language.equals(screen_helpers::kLanguageVariantCodes[i]);
+        clip.setChildVisible(screen_helpers::kLanguageVariantNames[i], shown);
+        any = any || shown;
+    }
+    clip.setChildVisible(screen_helpers::kLanguageVariantNames[2], !any);
+}
+
+void showLanguageVariant(MovieClip& clip, bool hideAll) {
+    showLanguageVariant(clip, currentLanguageCode(), hideAll);
 }
 
 bool centreChildOnScreen(ClipWidget& widget) {

@@ -21,6 +21,9 @@ inline constexpr const char kCentreChild[] = "centre";
 inline constexpr float kCentreShift = 45.0f;
 // The two instances setTwoInstancesVisible shows or hides together.
 inline constexpr const char* kPairNames[2] = {"pair_first", "pair_second"};
+// The children of a language-variant group: the two languages with a layout of their own, and the rest.
+inline constexpr const char* kLanguageVariantNames[3] = {"variant_a", "variant_b", "variant_other"};
+inline constexpr const char* kLanguageVariantCodes[2] = {"JP", "KR"};
 } // namespace screen_helpers
 
 // The icon frame of a battle mode's kind: 3 for kind 0, 4 for kind 3, -1 for the others.
@@ -46,6 +49,11 @@ bool setTextFieldFlag16(MovieClip& clip, const char* name);
 // The kind badge hidden; shown for items of kinds 14 and 15 only.
 void hideStoredChild(MovieClip& clip);
 void showKindBadge(MovieClip& clip, int itemKind);
+
+// The first variant child shows for the first variant language, the second for the second (neither with
+// hideAll), the third when neither shows. `language` is the current language code.
+void showLanguageVariant(MovieClip& clip, const String& language, bool hideAll);
+void showLanguageVariant(MovieClip& clip, bool hideAll);
 
 // The widget's centre child moves to x = half the usable screen width less kCentreShift.
 bool centreChildOnScreen(ClipWidget& widget);

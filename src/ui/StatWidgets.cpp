@@ -73,7 +73,7 @@ std::unique_ptr<StatLabel> StatLabel::fromValue(const String& name, const String
     return std::make_unique<StatLabel>(name, value);
 }
 
-ValueSlider::ValueSlider(int mode) : mode_(mode) {
+ValueSlider::ValueSlider(int mode) : sound_(getGameButtonSound()), mode_(mode) {
     setExportName(String(kExport));
     setClip(instantiatePopupPart(kExport));
     MovieClip* clip = getClip();
@@ -153,7 +153,12 @@ void ValueSlider::moveThumbTo(float x) {
     const float clamped = std::clamp(x, trackLeft_, trackRight_);
     const float width = trackRight_ - trackLeft_;
     const float t = width > 0.0f ? (clamped - trackLeft_) / width : 0.0f;
-    const auto value = static_cast<int32_t>(std::lround(static_cast<double>(minValue_) + t * static_cast<double>(maxValue_ - minValue_)));
+    // The whole steps of the range the thumb has passed; an unset value stays unset at the minimum.
+    int32_t value = static_cast<int32_t>(static_cast<double>(minValue_) +
+                                         std::floor(t * static_cast<double>(maxValue_ - minValue_)));
+    if (value_ == kNone && value == minValue_) {
+        value = kNone;
+    }
     thumb_->setPosition(clamped, thumb_->getY());
     if (label_ != nullptr) {
         label_->setPosition(clamped, label_->getY());
@@ -161,6 +166,7 @@ void ValueSlider::moveThumbTo(float x) {
     if (value != value_) {
         value_ = value;
         updateLabel();
+        playButtonSound(sound_);
         invokeStoredCallback();
     }
 }

@@ -47,6 +47,8 @@ public:
     // Texts shown at the ends (empty: the number) and without a value.
     void setEndTexts(const String& minText, const String& maxText) { minText_ = minText; maxText_ = maxText; updateLabel(); }
     void setOnChange(std::function<void(int32_t)> onChange) { onChange_ = std::move(onChange); }
+    // The click sound played when a drag changes the value (the game button's sound by default).
+    void setSound(const String& sound) { sound_ = sound; }
     void updateLabel();
     const String& labelText() const;
     float labelBackWidth() const;
@@ -68,6 +70,7 @@ private:
     String minText_;
     String maxText_;
     String noneText_ = "-";
+    String sound_; // the game button sound when made
     DisplayObject* thumb_ = nullptr;
     MovieClip* label_ = nullptr;
     float trackLeft_ = 0.0f;

@@ -24,24 +24,74 @@ TEST(ModePopup, EachModeSetsItsTextsAndFlags) {
     ASSERT_NE(popup.getClip(), nullptr);
     popup.wait();
     EXPECT_EQ(popup.mode(), mode_popup::kWaitingMode);
-    EXPECT_EQ(modePopupTestField(popup, "title"), "Please wait");
+    EXPECT_EQ(modePopupTestField(popup, "title"), "Download"); // one title for every mode
     EXPECT_FALSE(ModePopup::finishedFlag());
     EXPECT_FALSE(ModePopup::valueShownFlag());
     EXPECT_TRUE(popup.isOpenOrIdle());
 
-    popup.showValue(250);
+    popup.showValue(256000 + 1023); // bytes: whole kilobytes shown
     EXPECT_EQ(popup.mode(), mode_popup::kValueMode);
-    EXPECT_EQ(popup.value(), 250);
-    EXPECT_EQ(modePopupTestField(popup, "message"), "You got 250.");
+    EXPECT_EQ(popup.value(), 256000 + 1023);
+    EXPECT_EQ(modePopupTestField(popup, "message"), "Download 250 KB?");
     EXPECT_TRUE(ModePopup::valueShownFlag());
     EXPECT_FALSE(ModePopup::finishedFlag());
     EXPECT_TRUE(popup.isOpenOrIdle());
 
     popup.finish();
     EXPECT_EQ(popup.mode(), mode_popup::kFinishedMode);
-    EXPECT_EQ(modePopupTestField(popup, "title"), "Done");
+    EXPECT_EQ(modePopupTestField(popup, "message"), "All set.");
     EXPECT_TRUE(ModePopup::finishedFlag());
     EXPECT_FALSE(popup.isOpenOrIdle());
+    ModePopup::resetFlags();
+}
+
+TEST(ModePopup, DownloadNoticesShowProgressAndErrors) {
+    ModePopup::resetFlags();
+    int pauses = 0;
+    ModePopup::setPauseHook([&] { ++pauses; });
+    ModePopup popup;
+    ASSERT_NE(popup.button(0), nullptr);
+    EXPECT_FALSE(popup.progressShown());
+    struct Case {
+        int files;
+        long long done, total;
+        int frame;
+        const char* message;
+    };
+    // The bar has eleven frames: round(share x 10).
+    const Case cases[] = {{3, 0, 10240, 0, "3 file(s)\n0 of 10 KB"},
+                          {3, 5 * 1024 + 100, 10240, 5, "3 file(s)\n5 of 10 KB"},
+                          {2, 1024 * 96, 1024 * 100, 10, "2 file(s)\n96 of 100 KB"},
+                          {1, 4096, 0, 0, "1 file(s)\n4 of 0 KB"},          // no total: an empty bar
+                          {1, 8192, 4096, 10, "1 file(s)\n8 of 4 KB"}};     // past the total: full
+    for (const Case& c : cases) {
+        popup.onDownloadProgress(c.files, c.done, c.total);
+        EXPECT_EQ(popup.mode(), mode_popup::kProgressMode);
+        EXPECT_EQ(popup.progressFrame(), c.frame) << c.done;
+        EXPECT_TRUE(popup.progressShown());
+        EXPECT_FALSE(popup.button(0)->isEnabled());
+        EXPECT_EQ(modePopupTestField(popup, "message"), c.message);
+    }
+    const struct {
+        int code;
+        const char* message;
+    } errors[] = {{3, "popup.mode.error.3"}, {8, "popup.mode.error.8"}, {9, "The download failed: 9"}};
+    for (const auto& e : errors) {
+        popup.onDownloadError(e.code);
+        EXPECT_EQ(popup.mode(), mode_popup::kErrorMode);
+        EXPECT_EQ(modePopupTestField(popup, "message"), e.message);
+        EXPECT_FALSE(popup.progressShown());
+        EXPECT_TRUE(popup.button(0)->isEnabled());
+    }
+    EXPECT_TRUE(ModePopup::downloadFailedFlag());
+    popup.applyMode(7); // no such mode: nothing changes
+    EXPECT_EQ(modePopupTestField(popup, "message"), "The download failed: 9");
+    popup.wait();
+    EXPECT_EQ(pauses, 1);
+    popup.onDownloadFinished();
+    EXPECT_TRUE(ModePopup::finishedFlag());
+    EXPECT_FALSE(popup.isOpenOrIdle());
+    ModePopup::setPauseHook(nullptr);
     ModePopup::resetFlags();
 }
 

@@ -107,6 +107,43 @@ TEST_F(ValueSliderTest, AnyTouchOnTheTrackMovesTheThumbInTrackMode) {
     stage.root().removeAllChildren();
 }
 
+TEST_F(ValueSliderTest, DragsTakeTheWholeStepsPassedAndAnUnsetValueStaysUnsetAtTheMinimum) {
+    std::vector<String> played;
+    GameButton::setSoundHook([&](const String& sound) { played.push_back(sound); });
+    struct Case {
+        int start;      // the value before the drag (ValueSlider::kNone: unset)
+        float touchX;   // where the track-mode touch lands, in the slider's units (track -140 .. 140)
+        int value;
+        int sounds;
+    };
+    const Case cases[] = {
+        {0, 139.0f, 9, 1},                         // 279/280 of 0..10: nine whole steps, not rounded up to 10
+        {0, 140.0f, 10, 1},                        // the track's end
+        {5, -139.0f, 0, 1},                        // 1/280: still the minimum
+        {ValueSlider::kNone, -139.0f, ValueSlider::kNone, 0}, // unset stays unset at the minimum
+        {ValueSlider::kNone, -111.0f, 1, 1},       // past the first step it takes a value
+        {3, -55.0f, 3, 0},                         // 85/280 of 10 is 3: unchanged, no sound
+    };
+    for (const Case& c : cases) {
+        ValueSlider slider(1);
+        slider.setSound(String("slide"));
+        slider.setPosition(200, 100);
+        stage.root().addChild(&slider);
+        slider.setRange(0, 10);
+        if (c.start != ValueSlider::kNone) {
+            slider.setValue(c.start);
+        }
+        frame();
+        played.clear();
+        touches.touchBegan(1, 200 + c.touchX, 100);
+        touches.touchEnded(1, 200 + c.touchX, 100);
+        EXPECT_EQ(slider.getValue(), c.value) << c.touchX;
+        EXPECT_EQ(static_cast<int>(played.size()), c.sounds) << c.touchX;
+        stage.root().removeAllChildren();
+    }
+    GameButton::setSoundHook(nullptr);
+}
+
 TEST(ValueSliderLabelTest, TheLabelBackgroundGrowsOnlyForWiderTexts) {
     const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (FILE* f = std::fopen(sans, "rb")) {

@@ -471,6 +471,31 @@ TEST(PageSwiper, SwipesAPageWithResistanceAtTheEnds) {
     swiper.content().removeAllChildren();
 }
 
+// The release is the drag's last step: a finger that ends further on moves the content there first, and
+// one that ends past half a page turns it (the end was dropped, so the page stayed).
+TEST(PageSwiper, TheReleaseIsTheDragsLastStep) {
+    struct Case {
+        float lastMoveX, endX;
+        float offsetAtEnd;
+        int page;
+    };
+    const Case cases[] = {{40, 40, 40, 0}, {40, 20, 60, 1}, {40, 35, 45, 0}};
+    for (const Case& c : cases) {
+        WidgetScreen screen;
+        PageSwiper swiper(0, 0, 100, 100);
+        swiper.setPageCount(3);
+        screen.stage.root().addChild(&swiper);
+        screen.frame();
+        screen.touches.touchBegan(1, 80, 50);
+        screen.touches.touchMoved(1, c.lastMoveX, 50); // captured: the content follows by 40
+        const float before = swiper.getOffset();
+        screen.touches.touchEnded(1, c.endX, 50);
+        EXPECT_FLOAT_EQ(swiper.getOffset() - before, c.lastMoveX - c.endX) << c.endX;
+        EXPECT_FLOAT_EQ(before + (c.lastMoveX - c.endX), c.offsetAtEnd) << c.endX;
+        EXPECT_EQ(swiper.getCurrentPage(), c.page) << c.endX;
+    }
+}
+
 } // namespace
 } // namespace ql::test
 
