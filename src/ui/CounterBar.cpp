@@ -75,6 +75,10 @@ void CounterBar::showValue(int value) {
         const float fraction = span != 0 ? static_cast<float>(value - minimum_) / static_cast<float>(span)
                                          : (value >= maximum_ ? 1.0f : 0.0f);
         setFrameFraction(*parts_.barClip, fraction);
+        // The fill shows exactly when there is something to fill.
+        if (DisplayObject* fill = parts_.barClip->getChildByName(kFillPart)) {
+            fill->setVisible(value != 0);
+        }
     }
     if (parts_.endMarker != nullptr && parts_.countText != nullptr) {
         const QuadRect box = parts_.countText->getBounds();
@@ -105,7 +109,13 @@ bool CounterBar::update(float dt) {
                          : startValue_ - source_->arrivedCount();
     }
     display(value);
-    if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(value > startValue_ || !countUp_);
+    // While counting, the fill shows and the markers show once the value is above the start.
+    if (parts_.barClip != nullptr) {
+        if (DisplayObject* fill = parts_.barClip->getChildByName(kFillPart)) {
+            fill->setVisible(true);
+        }
+    }
+    setMarkersVisible(value > startValue_);
     const bool changed = value != shownValue_;
     if (changed && !stepSound_.isEmpty() && playSound_) {
         playSound_(stepSound_);

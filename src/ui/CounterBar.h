@@ -25,6 +25,8 @@ public:
 
 class CounterBar {
 public:
+    // The child of the bar clip that shows the fill.
+    static constexpr const char kFillPart[] = "fill";
     struct Parts {
         MovieClip* barClip = nullptr;
         TextField* countText = nullptr;
