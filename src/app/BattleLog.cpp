@@ -117,6 +117,8 @@ std::shared_ptr<ClipFile> makeBattleLogFile() {
     put(45, String("replay_btn"), 100, 100);
     put(42, String("mode_label_1"), 0, 100);
     put(42, String("mode_label_2"), 0, 100);
+    put(35, String("own_name"), -110, 56);
+    put(36, String("other_name"), 10, 56);
     put(43, String("round_1"), 0, 134);
     put(43, String("round_2"), 0, 164);
     w.addTimelineFrames(50, children, {{places, String()}});
@@ -154,6 +156,15 @@ std::shared_ptr<ClipFile> makeBattleLogFile() {
     w.addExport(BattleLogEntry::kSlotExport, 53);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(BattleLogEntry::kClipFile)));
+}
+
+// A bot is named by its number, a player by the name the record carries; nobody by nothing.
+String battleLogParticipantName(const BattleParticipant* participant) {
+    if (participant == nullptr) {
+        return String();
+    }
+    return participant->kind == BattleParticipant::kBot ? battleLogKey(kBattleLogBotKey, participant->id.getLow())
+                                                        : participant->name;
 }
 
 // A round's or the entry's button: its label localised, its clip stopped at frame 0.
@@ -195,10 +206,7 @@ ParticipantSlot::ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, 
     (void)round;
     setMatrix(placeholder.getMatrix());
     if (std::unique_ptr<MovieClip> face = battleLogClip(BattleLogEntry::kSlotExport)) {
-        // A bot is named by its number, a player by the name the record carries.
-        face->setTextFieldText("name", participant.kind == BattleParticipant::kBot
-                                           ? battleLogKey(kBattleLogBotKey, participant.id.getLow())
-                                           : participant.name);
+        face->setTextFieldText("name", battleLogParticipantName(&participant));
         const int character = characterIndex >= 0 && characterIndex < participant.characterCount
                                   ? participant.characters[static_cast<size_t>(characterIndex)]
                                   : 0;
@@ -480,6 +488,8 @@ void BattleLogEntry::fillSlots() {
         break;
     case 7: {
         const BattleParticipant* other = opponent(0);
+        setText("own_name", battleLogParticipantName(own));
+        setText("other_name", battleLogParticipantName(other));
         for (int c = 0; c < 3; ++c) {
             addParticipantSlot(1 + c, own != nullptr && c < own->characterCount ? own : nullptr, c);
             addParticipantSlot(4 + c, other != nullptr && c < other->characterCount ? other : nullptr, c);

@@ -128,12 +128,20 @@ TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes)
             EXPECT_FALSE(entry.getClip()->getChildByName("slot_2")->isVisible());
             EXPECT_TRUE(entry.getClip()->getChildByName("slot_3")->isVisible());
         }
-        if (c.layout == 7) { // the three characters of each side
+        if (c.layout == 7) { // the three characters of each side, and each side's name
             EXPECT_EQ(entry.participantSlot(2)->characterIndex(), 1);
+            EXPECT_EQ(fieldText(entry, "own_name"), "p7");
+            EXPECT_EQ(fieldText(entry, "other_name"), "p20");
         }
         EXPECT_EQ(entry.roundWidgetCount(), 0);
         EXPECT_EQ(entry.roundButtons().size(), 1u);
     }
+    // A bot is named by its number.
+    BattleRecord withBot = recordOf(7, {1});
+    withBot.participants[0].kind = BattleParticipant::kBot;
+    withBot.participants[0].id = LongId(3, 42);
+    BattleLogEntry botEntry(nullptr, withBot, kMe);
+    EXPECT_EQ(fieldText(botEntry, "other_name"), "battle_log.bot_42");
     // An unknown layout is reported and builds nothing.
     BattleRecord odd = recordOf(9, {1});
     BattleLogEntry none(nullptr, odd, kMe);
