@@ -101,13 +101,8 @@ protected:
     void onPageChanged(int, int) override { ++changes; }
 };
 
-// What the shelf's counter bar counts: the popup manager's items of its kind still flying.
-struct ShelfFlyingSource : ql::ICounterSource {
-    static constexpr int kKind = 2;
-    ql::PopupManager* popups = nullptr;
-    int pendingCount() const override { return popups != nullptr ? popups->getFlyingCount(kKind) : 0; }
-    int arrivedCount() const override { return 0; }
-};
+// The kind of the items the shelf's counter bar counts.
+constexpr int kShelfFlyingKind = 2;
 
 // The list screen of the shelf's battle log: notes what the entries' buttons open.
 struct ShelfBattleLogScreen : ql::IBattleLogScreen {
@@ -283,7 +278,7 @@ struct StageWidgetShelf::State {
     std::vector<std::unique_ptr<ql::BattleLogEntry>> battleLog;
     std::string battleLogResults;
     // A counter bar counting three items that fly from the first card to its text.
-    ShelfFlyingSource flyingSource;
+    ql::PopupManager* flyingPopups = nullptr;
     ql::TextField counterText;
     std::unique_ptr<ql::CounterBar> counter;
     int counterFlying = -1;
@@ -508,8 +503,8 @@ StageWidgetShelf::~StageWidgetShelf() {
             shown->removeFromParent();
         }
     }
-    if (s.flyingSource.popups != nullptr) {
-        s.flyingSource.popups->removeFlyingItems(ShelfFlyingSource::kKind); // they fly to the shelf's text
+    if (s.flyingPopups != nullptr) {
+        s.flyingPopups->removeFlyingItems(kShelfFlyingKind); // they fly to the shelf's text
     }
     s.battleLog.clear();
     s.battleLogContent.removeFromParent();
@@ -679,16 +674,17 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     }
     if (frame == 4 && s.card != nullptr) {
         // Three items fly from the first card to the counter's text; the bar counts them in from 7 of 10.
-        s.flyingSource.popups = popups;
-        if (popups->addFlyingItem(s.card.get(), ShelfFlyingSource::kKind, 3, false, &s.counterText) != nullptr) {
+        s.flyingPopups = popups;
+        if (popups->addFlyingItem(s.card.get(), kShelfFlyingKind, 3, false, &s.counterText) != nullptr) {
             ql::CounterBar::Parts parts;
             parts.countText = &s.counterText;
-            s.counter = std::make_unique<ql::CounterBar>(&s.flyingSource, true, parts, 7, 10, 10);
+            // The bar counts the popup manager's items of the kind (no source of its own).
+            s.counter = std::make_unique<ql::CounterBar>(popups, kShelfFlyingKind, true, parts, 7, 10, 10);
         }
     }
     if (s.counter != nullptr) {
         s.counterDone = s.counter->update(dt);
-        s.counterFlying = s.flyingSource.pendingCount();
+        s.counterFlying = s.flyingPopups != nullptr ? s.flyingPopups->getFlyingCount(kShelfFlyingKind) : 0;
     }
     if (frame == 80) {
         // Late, as it drops the items still flying: the counter bar has counted its three in by now.

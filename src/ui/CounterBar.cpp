@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -51,6 +52,29 @@ CounterBar::CounterBar(const ICounterSource* source, bool countUp, const Parts& 
     if (showAtOnce) {
         showValue(startValue);
     }
+}
+
+CounterBar::CounterBar(const PopupManager* popups, int itemKind, bool countUp, const Parts& parts, int startValue,
+                       int targetValue, int maximum, const String& textKey, const String& stepSound, int minimum,
+                       bool withMaximum, bool showAtOnce, const String& fullSound)
+    : CounterBar(static_cast<const ICounterSource*>(nullptr), countUp, parts, startValue, targetValue, maximum, textKey, stepSound, minimum, withMaximum,
+                 showAtOnce, fullSound) {
+    if (itemKind != kSourceKind) {
+        kindCounter_ = std::make_unique<FlyingKindCounter>(popups, itemKind);
+        source_ = kindCounter_.get();
+    }
+}
+
+int FlyingKindCounter::pendingCount() const { return popups_ != nullptr ? popups_->getFlyingCount(kind_) : 0; }
+
+int FlyingKindCounter::arrivedCount() const {
+    // What arrived since the first ask: the popup manager drops an item once all of it arrived, so its own
+    // arrived count does not last.
+    const int pending = pendingCount();
+    if (firstPending_ < 0) {
+        firstPending_ = pending;
+    }
+    return std::max(firstPending_ - pending, 0);
 }
 
 void CounterBar::setMarkersVisible(bool visible) {
