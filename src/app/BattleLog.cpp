@@ -557,7 +557,8 @@ void BattleLogEntry::addRoundButton(ScalableWidget& widget) {
     if (button == nullptr) {
         return;
     }
-    registerButton(button);
+    // Not registered with the entry: the round line's clip holds and deletes it, and the line goes before
+    // the entry's own buttons do.
     battleLogLabelButton(*button);
     roundButtons_.push_back(button);
 }
