@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/BattleLog.h"
 #include "ui/BattleModePanel.h"
 #include "ui/LabelBox.h"
 #include "ui/Button.h"
@@ -112,13 +113,52 @@ protected:
     void onPageChanged(int, int) override { ++changes; }
 };
 
-// What the shelf's counter bar counts: the popup manager's items of its kind still flying.
-struct ShelfFlyingSource : ql::ICounterSource {
-    static constexpr int kKind = 2;
-    ql::PopupManager* popups = nullptr;
-    int pendingCount() const override { return popups != nullptr ? popups->getFlyingCount(kKind) : 0; }
-    int arrivedCount() const override { return 0; }
+// The kind of the items the shelf's counter bar counts.
+constexpr int kShelfFlyingKind = 2;
+
+// The list screen of the shelf's battle log: notes what the entries' buttons open.
+struct ShelfBattleLogScreen : ql::IBattleLogScreen {
+    void openParticipant(const ql::BattleRecord&, const ql::BattleParticipant& p) override { participant = p.name.c_str(); }
+    void openRound(const ql::BattleRecord&, int index) override { round = index; }
+    void openReplay(const ql::BattleRecord&) override { ++replays; }
+    std::string participant;
+    int round = -1;
+    int replays = 0;
 };
+
+// Two sample battles: three rounds of a team battle (won, lost, won) with a replay, and a ranked battle
+// in which the player came fifth.
+std::vector<ql::BattleRecord> shelfBattleRecords() {
+    auto member = [](int team, int low, int rank, const char* name) {
+        ql::BattleParticipant p;
+        p.team = team;
+        p.id = ql::LongId(0, low);
+        p.rank = rank;
+        p.name = ql::String(name);
+        p.characterCount = 1;
+        p.characters = {101, 0, 0};
+        return p;
+    };
+    ql::BattleRecord team;
+    for (int result : {1, 0, 1}) {
+        ql::BattleRound round;
+        round.layout = 1;
+        round.result = result;
+        round.value = 140;
+        round.trophyChange = 8;
+        round.replayAvailable = true;
+        team.rounds.push_back(round);
+    }
+    team.participants = {member(0, 1, 0, "You"), member(0, 2, 0, "Ada"), member(1, 3, 0, "Bo"), member(1, 4, 0, "Cy")};
+    ql::BattleRecord ranked;
+    ql::BattleRound round;
+    round.layout = 2;
+    round.resultFlag = true;
+    round.trophyChange = -2;
+    ranked.rounds.push_back(round);
+    ranked.participants = {member(0, 1, 5, "You"), member(1, 5, 1, "Dee"), member(2, 6, 2, "Eve")};
+    return {team, ranked};
+}
 
 // The model of the shelf's two-page popup: a one-frame transition on page 0, done at once on page 1.
 struct ShelfPagesModel : ql::TwoPageModel {
@@ -250,8 +290,14 @@ struct StageWidgetShelf::State {
     // Notice lines over the carousel: one per swipe event, the last highlighted.
     ql::NoticeLines notices;
     float noticeSeconds = -1.0f; // the lifetime a new line got
+    // From frame 14: the battle log list of the sample records, below the carousel; a round line's and a
+    // participant slot's presses.
+    ShelfBattleLogScreen battleLogScreen;
+    ql::Sprite battleLogContent;
+    std::vector<std::unique_ptr<ql::BattleLogEntry>> battleLog;
+    std::string battleLogResults;
     // A counter bar counting three items that fly from the first card to its text.
-    ShelfFlyingSource flyingSource;
+    ql::PopupManager* flyingPopups = nullptr;
     ql::TextField counterText;
     std::unique_ptr<ql::CounterBar> counter;
     int counterFlying = -1;
@@ -486,9 +532,11 @@ StageWidgetShelf::~StageWidgetShelf() {
             shown->removeFromParent();
         }
     }
-    if (s.flyingSource.popups != nullptr) {
-        s.flyingSource.popups->removeFlyingItems(ShelfFlyingSource::kKind); // they fly to the shelf's text
+    if (s.flyingPopups != nullptr) {
+        s.flyingPopups->removeFlyingItems(kShelfFlyingKind); // they fly to the shelf's text
     }
+    s.battleLog.clear();
+    s.battleLogContent.removeFromParent();
     s.entry.reset();
     s.entryHolder.removeFromParent();
     s.entryHolder.removeAllChildren();
@@ -631,18 +679,41 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.watchedAfterCard = popups->watchedCount();
         s.overlaysAfterCard = popups->overlayCount();
     }
+    if (frame == 14) {
+        // The list shows what the store holds; the offline run has no server to fill it.
+        if (ql::BattleLogStore::instance().records.empty()) {
+            ql::BattleLogStore::instance().records = shelfBattleRecords();
+        }
+        s.battleLogContent.setPosition(kCarouselX + 200.0f, kCarouselY + 60.0f);
+        s.battleLogContent.setScale(0.5f);
+        s.root->addChild(&s.battleLogContent);
+        const ql::LongId player(0, 1); // the samples' own participant
+        ql::fillBattleLogList(&s.battleLogScreen, s.battleLogContent, 0.0f, s.battleLog, &player);
+        for (const std::unique_ptr<ql::BattleLogEntry>& entry : s.battleLog) {
+            const ql::TextField* result = entry->getClip() != nullptr ? entry->getClip()->findTextField("result_text") : nullptr;
+            s.battleLogResults += (s.battleLogResults.empty() ? "" : ", ") +
+                                  std::string(result != nullptr ? result->getText().c_str() : "-");
+        }
+        if (!s.battleLog.empty() && s.battleLog[0]->roundButtons().size() > 1) {
+            s.battleLog[0]->roundButtons()[1]->press();
+        }
+        if (!s.battleLog.empty() && s.battleLog[0]->participantSlotCount() > 2) {
+            s.battleLog[0]->participantSlot(2)->press();
+        }
+    }
     if (frame == 4 && s.card != nullptr) {
         // Three items fly from the first card to the counter's text; the bar counts them in from 7 of 10.
-        s.flyingSource.popups = popups;
-        if (popups->addFlyingItem(s.card.get(), ShelfFlyingSource::kKind, 3, false, &s.counterText) != nullptr) {
+        s.flyingPopups = popups;
+        if (popups->addFlyingItem(s.card.get(), kShelfFlyingKind, 3, false, &s.counterText) != nullptr) {
             ql::CounterBar::Parts parts;
             parts.countText = &s.counterText;
-            s.counter = std::make_unique<ql::CounterBar>(&s.flyingSource, true, parts, 7, 10, 10);
+            // The bar counts the popup manager's items of the kind (no source of its own).
+            s.counter = std::make_unique<ql::CounterBar>(popups, kShelfFlyingKind, true, parts, 7, 10, 10);
         }
     }
     if (s.counter != nullptr) {
         s.counterDone = s.counter->update(dt);
-        s.counterFlying = s.flyingSource.pendingCount();
+        s.counterFlying = s.flyingPopups != nullptr ? s.flyingPopups->getFlyingCount(kShelfFlyingKind) : 0;
     }
     if (frame == 80) {
         // Late, as it drops the items still flying: the counter bar has counted its three in by now.
@@ -912,6 +983,13 @@ std::string StageWidgetShelf::summary() const {
                       static_cast<double>(s.noticeSeconds),
                       s.notices.line(s.notices.lineCount() - 1)->getColorTransform().multiplyBlue < 255 ? "highlighted" : "plain");
         text += notices;
+    }
+    if (!s.battleLog.empty()) {
+        char log[320];
+        std::snprintf(log, sizeof log, "; a battle log of %zu entries (%d round lines; results %s), round %d and participant \"%s\" opened",
+                      s.battleLog.size(), s.battleLog[0]->roundWidgetCount(), s.battleLogResults.c_str(),
+                      s.battleLogScreen.round, s.battleLogScreen.participant.c_str());
+        text += log;
     }
     if (s.counter != nullptr) {
         char counter[160];

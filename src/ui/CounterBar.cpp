@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -53,6 +54,29 @@ CounterBar::CounterBar(const ICounterSource* source, bool countUp, const Parts& 
     }
 }
 
+CounterBar::CounterBar(const PopupManager* popups, int itemKind, bool countUp, const Parts& parts, int startValue,
+                       int targetValue, int maximum, const String& textKey, const String& stepSound, int minimum,
+                       bool withMaximum, bool showAtOnce, const String& fullSound)
+    : CounterBar(static_cast<const ICounterSource*>(nullptr), countUp, parts, startValue, targetValue, maximum, textKey, stepSound, minimum, withMaximum,
+                 showAtOnce, fullSound) {
+    if (itemKind != kSourceKind) {
+        kindCounter_ = std::make_unique<FlyingKindCounter>(popups, itemKind);
+        source_ = kindCounter_.get();
+    }
+}
+
+int FlyingKindCounter::pendingCount() const { return popups_ != nullptr ? popups_->getFlyingCount(kind_) : 0; }
+
+int FlyingKindCounter::arrivedCount() const {
+    // What arrived since the first ask: the popup manager drops an item once all of it arrived, so its own
+    // arrived count does not last.
+    const int pending = pendingCount();
+    if (firstPending_ < 0) {
+        firstPending_ = pending;
+    }
+    return std::max(firstPending_ - pending, 0);
+}
+
 void CounterBar::setMarkersVisible(bool visible) {
     if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(visible);
     if (parts_.endMarker != nullptr) parts_.endMarker->setVisible(visible);
@@ -75,6 +99,10 @@ void CounterBar::showValue(int value) {
         const float fraction = span != 0 ? static_cast<float>(value - minimum_) / static_cast<float>(span)
                                          : (value >= maximum_ ? 1.0f : 0.0f);
         setFrameFraction(*parts_.barClip, fraction);
+        // The fill shows exactly when there is something to fill.
+        if (DisplayObject* fill = parts_.barClip->getChildByName(kFillPart)) {
+            fill->setVisible(value != 0);
+        }
     }
     if (parts_.endMarker != nullptr && parts_.countText != nullptr) {
         const QuadRect box = parts_.countText->getBounds();
@@ -105,7 +133,13 @@ bool CounterBar::update(float dt) {
                          : startValue_ - source_->arrivedCount();
     }
     display(value);
-    if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(value > startValue_ || !countUp_);
+    // While counting, the fill shows and the markers show once the value is above the start.
+    if (parts_.barClip != nullptr) {
+        if (DisplayObject* fill = parts_.barClip->getChildByName(kFillPart)) {
+            fill->setVisible(true);
+        }
+    }
+    setMarkersVisible(value > startValue_);
     const bool changed = value != shownValue_;
     if (changed && !stepSound_.isEmpty() && playSound_) {
         playSound_(stepSound_);

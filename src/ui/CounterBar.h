@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "core/String.h"
 #include "ui/MovieClip.h"
@@ -23,8 +24,29 @@ public:
     virtual int arrivedCount() const = 0;
 };
 
+class PopupManager;
+
+// The popup manager's flying items of one kind as a counter's source: the amount still flying, and the
+// amount that arrived since the source was first asked.
+class FlyingKindCounter : public ICounterSource {
+public:
+    FlyingKindCounter(const PopupManager* popups, int kind) : popups_(popups), kind_(kind) {}
+    int pendingCount() const override;
+    int arrivedCount() const override;
+    int kind() const { return kind_; }
+
+private:
+    const PopupManager* popups_;
+    int kind_;
+    mutable int firstPending_ = -1;
+};
+
 class CounterBar {
 public:
+    // The item kind that counts through a source of the caller's instead of the popup manager's items.
+    static constexpr int kSourceKind = 30;
+    // The child of the bar clip that shows the fill.
+    static constexpr const char kFillPart[] = "fill";
     struct Parts {
         MovieClip* barClip = nullptr;
         TextField* countText = nullptr;
@@ -37,6 +59,12 @@ public:
                int maximum, const String& textKey = String(), const String& stepSound = String(), int minimum = 0,
                bool withMaximum = true, bool showAtOnce = false, const String& fullSound = String());
 
+    // Counting the popup manager's flying items of `itemKind` (kSourceKind: nothing to count; use the
+    // constructor with a source).
+    CounterBar(const PopupManager* popups, int itemKind, bool countUp, const Parts& parts, int startValue,
+               int targetValue, int maximum, const String& textKey = String(), const String& stepSound = String(),
+               int minimum = 0, bool withMaximum = true, bool showAtOnce = false, const String& fullSound = String());
+    int itemKind() const { return kindCounter_ != nullptr ? kindCounter_->kind() : kSourceKind; }
     // Sounds are played through this (none by default).
     void setSoundPlayer(std::function<void(const String&)> player) { playSound_ = std::move(player); }
 
@@ -54,6 +82,7 @@ private:
     // showValue unless the value is the one shown.
     void display(int value);
 
+    std::unique_ptr<FlyingKindCounter> kindCounter_; // the source of the item-kind form
     const ICounterSource* source_;
     bool countUp_;
     Parts parts_;

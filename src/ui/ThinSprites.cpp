@@ -309,6 +309,17 @@ TypedButton::~TypedButton() {
     kind_ = 0;
 }
 
+void StateLabelButton::playStateAnimation(MovieClip* clip, int32_t state) {
+    GameButton::playStateAnimation(clip, state);
+    if (!labelFlag_ || clip == nullptr) {
+        return;
+    }
+    const int frame = clip->getFrameIndexByLabel((state == kNormal ? normalLabel_ : otherLabel_).c_str());
+    if (frame >= 0) {
+        clip->gotoAndStop(frame);
+    }
+}
+
 DisplayObject* PulsingButton::pulseChild() const {
     MovieClip* clip = getOwnerClip();
     return clip != nullptr ? clip->findDescendantByName(String(kPulseChild)) : nullptr;

@@ -275,6 +275,25 @@ private:
     int32_t kind_ = 0;
 };
 
+// A game button whose state change also stops its clip at one of two labels while its label flag is set:
+// the first for the normal state, the second for any other (an "off" and an "on" look, say). A label the
+// clip lacks leaves the clip where the state animation put it.
+class StateLabelButton : public GameButton {
+public:
+    StateLabelButton(const String& normalLabel, const String& otherLabel, bool labelFlag = true)
+        : normalLabel_(normalLabel), otherLabel_(otherLabel), labelFlag_(labelFlag) {}
+    void setLabelFlag(bool on) { labelFlag_ = on; }
+    bool labelFlag() const { return labelFlag_; }
+
+protected:
+    void playStateAnimation(MovieClip* clip, int32_t state) override;
+
+private:
+    String normalLabel_;
+    String otherLabel_;
+    bool labelFlag_;
+};
+
 // A game button with a pending flag (a press to act on later) and a pulse of its "pulse" child that
 // grows and settles over one second of update time, then hides.
 class PulsingButton : public GameButton {

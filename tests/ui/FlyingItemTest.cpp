@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ui/CounterBar.h"
+#include "ui/TextField.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,6 +147,56 @@ TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {
     }
     EXPECT_EQ(popups->flyingItemCount(), 0);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(popups->addFlyingItem(scene.chest.get(), 28, 3), nullptr); }), 1);
+    PopupManager::destroyInstance();
+}
+
+TEST(FlyingItem, ACounterBarOfAnItemKindCountsThePopupManagersItemsOfThatKind) {
+    Scene scene;
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    // Kind 1 carries 12 in five pieces; an item of kind 2 flies beside it and is not counted.
+    ASSERT_NE(popups->addFlyingItem(scene.chest.get(), 1, 12, false, nullptr), nullptr);
+    ASSERT_NE(popups->addFlyingItem(scene.chest.get(), 2, 40, false, scene.counter.get()), nullptr);
+    TextField upText;
+    TextField downText;
+    CounterBar::Parts upParts;
+    upParts.countText = &upText;
+    CounterBar::Parts downParts;
+    downParts.countText = &downText;
+    CounterBar up(popups, 1, true, upParts, 0, 12, 20);
+    CounterBar down(popups, 1, false, downParts, 30, 18, 30);
+    EXPECT_EQ(up.itemKind(), 1);
+    up.update(0.0f);
+    down.update(0.0f);
+    EXPECT_EQ(up.shownValue(), 0);   // 12 - 12 still flying
+    EXPECT_EQ(down.shownValue(), 30); // nothing arrived yet
+    bool sawBetween = false;
+    for (int frame = 0; frame < 600 && popups->getFlyingCount(1) > 0; ++frame) {
+        popups->update(1.0f / 60.0f);
+        up.update(1.0f / 60.0f);
+        down.update(1.0f / 60.0f);
+        const int arrived = 12 - popups->getFlyingCount(1);
+        EXPECT_EQ(up.shownValue(), arrived);
+        EXPECT_EQ(down.shownValue(), 30 - arrived);
+        sawBetween = sawBetween || (arrived > 0 && arrived < 12);
+    }
+    EXPECT_TRUE(sawBetween);
+    // Once the popup manager has dropped the arrived item, both bars keep what arrived.
+    for (int frame = 0; frame < 10; ++frame) {
+        popups->update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(popups->getFlyingCount(1), 0);
+    up.update(0.0f);
+    down.update(0.0f);
+    EXPECT_EQ(up.shownValue(), 12);
+    EXPECT_STREQ(upText.getText().c_str(), "12 / 20");
+    EXPECT_EQ(down.shownValue(), 18);
+    // Kind 30 counts through a source of the caller's: without one the start stays.
+    CounterBar none(popups, CounterBar::kSourceKind, true, upParts, 3, 9, 20);
+    none.update(0.0f);
+    EXPECT_EQ(none.shownValue(), 3);
+    popups->removeFlyingItems(-1);
     PopupManager::destroyInstance();
 }
 

@@ -245,6 +245,47 @@ TEST(GameButton, SetStyleAndResetKeepsTheStyleAndReturnsToNormal) {
     EXPECT_EQ(button.getKind(), 0);
 }
 
+TEST(StateLabelButton, TheClipStopsAtTheLabelOfItsStateWhileTheFlagIsSet) {
+    // Frames: 0 "off", 1 and 2 unlabelled, 3 "on".
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 20, 200, 200, 200, 255}});
+    std::vector<ClipFileFrame> frames(4);
+    for (ClipFileFrame& f : frames) f.placements = {{0, 0xFFFF, 0xFFFF}};
+    frames[0].label = "off";
+    frames[3].label = "on";
+    w.addTimelineFrames(2, {{1, "face"}}, frames);
+    w.addExport("lamp", 2);
+    const std::vector<uint8_t> bytes = w.write();
+    std::shared_ptr<ClipFile> file(ClipFile::fromBytes(bytes.data(), bytes.size(), String("lamp.qc")));
+    struct Case {
+        bool flag;
+        const char* otherLabel;
+        int32_t state;
+        int frame; // -1: wherever the state animation left it
+    };
+    const Case cases[] = {
+        {true, "on", Button::kPressed, 3},
+        {true, "on", Button::kNormal, 0},
+        {true, "missing", Button::kPressed, -1},
+        {false, "on", Button::kPressed, -1},
+    };
+    for (const Case& c : cases) {
+        StateLabelButton button(String("off"), String(c.otherLabel), c.flag);
+        button.setup(file->instantiateExport("lamp"));
+        ASSERT_NE(button.clip(), nullptr);
+        if (c.state == Button::kNormal) {
+            button.setState(Button::kPressed); // from another state back to normal
+        }
+        button.clip()->gotoAndStop(1);
+        button.setState(c.state);
+        if (c.frame >= 0) {
+            EXPECT_EQ(button.clip()->getCurrentFrame(), c.frame) << c.otherLabel << " " << c.state;
+        } else {
+            EXPECT_NE(button.clip()->getCurrentFrame(), 3) << c.otherLabel << " " << c.state << " " << c.flag;
+        }
+    }
+}
+
 TEST(ValueClipSprite, ComparisonsPerKind) {
     const float one = 1.0f, two = 2.0f;
     const String abc("abc"), abd("abd"), ab("ab");

@@ -324,6 +324,48 @@ TEST(CounterBar, IsBusyWhileItsPulseRunsAndNoBarShowsWithoutAMaximum) {
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST(CounterBar, TheFillShowsForAValueAndTheMarkersOnceTheValueIsAboveTheStart) {
+    auto file = barFile();
+    auto bar = file->instantiateExport("bar");
+    DisplayObject* fill = bar->getChildByName(CounterBar::kFillPart);
+    ASSERT_NE(fill, nullptr);
+    TextField text;
+    Sprite pulse;
+    Sprite end;
+    Flying flying;
+    CounterBar::Parts parts;
+    parts.barClip = bar.get();
+    parts.countText = &text;
+    parts.pulseMarker = &pulse;
+    parts.endMarker = &end;
+    // A value shown directly: the fill only for a value that is not 0.
+    CounterBar shown(&flying, true, parts, 0, 5, 10);
+    shown.showValue(0);
+    EXPECT_FALSE(fill->isVisible());
+    shown.showValue(3);
+    EXPECT_TRUE(fill->isVisible());
+    struct Case {
+        bool countUp;
+        int start, target, pending, arrived;
+        bool markers;
+    };
+    const Case cases[] = {
+        {true, 2, 6, 2, 0, true},   // 4, above the start
+        {true, 2, 6, 4, 0, false},  // still at the start
+        {false, 8, 2, 0, 3, false}, // counting down stays below the start
+        {true, 0, 4, 4, 0, false},  // 0: nothing arrived yet, the fill still shows while counting
+    };
+    for (const Case& c : cases) {
+        flying.pending = c.pending;
+        flying.arrived = c.arrived;
+        CounterBar counter(&flying, c.countUp, parts, c.start, c.target, 10);
+        counter.update(0.016f);
+        EXPECT_EQ(pulse.isVisible(), c.markers) << c.start << " -> " << c.target;
+        EXPECT_EQ(end.isVisible(), c.markers) << c.start << " -> " << c.target;
+        EXPECT_TRUE(fill->isVisible()) << c.start << " -> " << c.target;
+    }
+}
+
 TEST(TextField, ReplaceAllTextMarksEachReplacementAndMovesLaterRanges) {
     TextField field;
     field.setText(String("{a} and {a} or {a}"));

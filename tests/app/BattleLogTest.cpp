@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/BattleLog.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+const LongId kMe{0, 7};
+
+BattleParticipant member(int team, int low, int rank = 0, int kind = BattleParticipant::kPlayer) {
+    BattleParticipant p;
+    p.team = team;
+    p.kind = kind;
+    p.id = LongId(0, low);
+    p.rank = rank;
+    p.name = String::format("p%d", low);
+    p.characterCount = 3;
+    p.characters = {100 + low, 200 + low, 300 + low};
+    return p;
+}
+
+BattleRecord recordOf(int layout, std::vector<int> results, int trophyChange = 0) {
+    BattleRecord r;
+    for (int result : results) {
+        BattleRound round;
+        round.layout = layout;
+        round.result = result;
+        round.trophyChange = trophyChange;
+        round.value = 95;
+        r.rounds.push_back(round);
+    }
+    // The player (7) and two teammates on team 0, three opponents on team 1.
+    r.participants = {member(1, 20, 2), member(0, 7, 1), member(0, 8, 3), member(1, 21, 4), member(0, 9, 5),
+                      member(1, 22, 6)};
+    return r;
+}
+
+std::string fieldText(const BattleLogEntry& entry, const char* name) {
+    const TextField* field = entry.getClip() != nullptr ? entry.getClip()->findTextField(name) : nullptr;
+    return field != nullptr ? std::string(field->getText().c_str()) : std::string("<none>");
+}
+
+std::vector<std::string> slotNames(const BattleLogEntry& entry) {
+    std::vector<std::string> names;
+    for (int i = 0; i < entry.participantSlotCount(); ++i) {
+        names.emplace_back(entry.participantSlot(i)->participant().name.c_str());
+    }
+    return names;
+}
+
+class RecordingScreen : public IBattleLogScreen {
+public:
+    void openParticipant(const BattleRecord&, const BattleParticipant& p) override { opened.emplace_back(p.name.c_str()); }
+    void openRound(const BattleRecord&, int round) override { rounds.push_back(round); }
+    void openReplay(const BattleRecord&) override { ++replays; }
+    std::vector<std::string> opened;
+    std::vector<int> rounds;
+    int replays = 0;
+};
+
+TEST(BattleLogEntryTest, ResultIndicesFollowTrophiesOrTheRankAndTheRoundsSummary) {
+    struct RankCase {
+        int layout;
+        bool resultFlag;
+        int trophyChange;
+        int rank;
+        int index;
+    };
+    const RankCase rankCases[] = {
+        {2, true, -3, 5, 2},  {2, true, 5, 8, 1},  {2, true, -1, 3, 0}, {2, false, -3, 5, 1}, {2, false, 4, 9, 0},
+        {2, false, 0, 1, 2},  {5, true, -2, 2, 0}, {5, true, 6, 3, 2},  {5, true, 6, 4, 1},   {3, true, 0, 1, 2},
+    };
+    for (const RankCase& c : rankCases) {
+        BattleRound round;
+        round.layout = c.layout;
+        round.resultFlag = c.resultFlag;
+        round.trophyChange = c.trophyChange;
+        EXPECT_EQ(BattleLogEntry::rankResultIndex(round, c.rank), c.index)
+            << "layout " << c.layout << " flag " << c.resultFlag << " change " << c.trophyChange << " rank " << c.rank;
+    }
+    struct SummaryCase {
+        std::vector<int> results;
+        int index;
+    };
+    const SummaryCase summaries[] = {{{1, 0, 1}, 1}, {{1, 0}, 2}, {{0, 0, 1}, 0}, {{1}, 1}};
+    for (const SummaryCase& c : summaries) {
+        EXPECT_EQ(BattleLogEntry::summaryIndex(recordOf(1, c.results)), c.index);
+    }
+    // The rank result text names the rank.
+    BattleRecord ranked = recordOf(2, {1}, -3);
+    ranked.rounds[0].resultFlag = true;
+    BattleLogEntry entry(nullptr, ranked, kMe);
+    EXPECT_EQ(fieldText(entry, "result_text"), "battle_log.rank_0"); // the player is rank 1
+}
+
+TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes) {
+    struct Case {
+        int layout;
+        std::vector<std::string> slots;
+        const char* exportName;
+    };
+    const Case cases[] = {
+        {1, {"p7", "p8", "p9", "p20", "p21", "p22"}, "battle_log_1"},
+        {2, {"p7", "p20", "p8", "p21", "p9", "p22"}, "battle_log_2"},
+        {3, {"p7", "p8", "p9"}, "battle_log_3"},
+        {4, {"p20", "p7", "p8", "p9"}, "battle_log_4"},
+        {5, {"p7", "p20", "p8", "p21", "p9"}, "battle_log_5"}, // ranks 1 to 5 only
+        {6, {"p7", "p8", "p9"}, "battle_log_3"},
+        {7, {"p7", "p20", "p7", "p20", "p7", "p20"}, "battle_log_7"},
+    };
+    for (const Case& c : cases) {
+        BattleRecord record = recordOf(c.layout, {1});
+        BattleLogEntry entry(nullptr, record, kMe);
+        ASSERT_NE(entry.getClip(), nullptr) << c.layout;
+        EXPECT_EQ(std::string(entry.getExportName().c_str()), c.exportName);
+        EXPECT_EQ(slotNames(entry), c.slots) << "layout " << c.layout;
+        // Layout 4 has room for five of team 0 but the record has three: slots 5 and 6 are hidden.
+        if (c.layout == 4) {
+            EXPECT_FALSE(entry.getClip()->getChildByName("slot_5")->isVisible());
+            EXPECT_TRUE(entry.getClip()->getChildByName("slot_4")->isVisible());
+        }
+        if (c.layout == 5) { // one member per team rank here: the second slot of each pair stays hidden
+            EXPECT_FALSE(entry.getClip()->getChildByName("slot_2")->isVisible());
+            EXPECT_TRUE(entry.getClip()->getChildByName("slot_3")->isVisible());
+        }
+        if (c.layout == 7) { // the three characters of each side, and each side's name
+            EXPECT_EQ(entry.participantSlot(2)->characterIndex(), 1);
+            EXPECT_EQ(fieldText(entry, "own_name"), "p7");
+            EXPECT_EQ(fieldText(entry, "other_name"), "p20");
+        }
+        EXPECT_EQ(entry.roundWidgetCount(), 0);
+        EXPECT_EQ(entry.roundButtons().size(), 1u);
+    }
+    // A bot is named by its number.
+    BattleRecord withBot = recordOf(7, {1});
+    withBot.participants[0].kind = BattleParticipant::kBot;
+    withBot.participants[0].id = LongId(3, 42);
+    BattleLogEntry botEntry(nullptr, withBot, kMe);
+    EXPECT_EQ(fieldText(botEntry, "other_name"), "battle_log.bot_42");
+    // An unknown layout is reported and builds nothing.
+    BattleRecord odd = recordOf(9, {1});
+    BattleLogEntry none(nullptr, odd, kMe);
+    EXPECT_EQ(none.getClip(), nullptr);
+}
+
+TEST(BattleLogEntryTest, SeveralRoundsGetOneLineEachNewestOnTopAndTheirButtonsOpenTheirRound) {
+    RecordingScreen screen;
+    BattleRecord record = recordOf(1, {1, 0, 1});
+    record.rounds[0].replayAvailable = true;
+    BattleLogEntry entry(&screen, record, kMe);
+    ASSERT_EQ(entry.roundWidgetCount(), 3);
+    ASSERT_EQ(entry.roundButtons().size(), 3u);
+    const float y0 = entry.roundWidget(0)->getY();
+    const float y1 = entry.roundWidget(1)->getY();
+    const float y2 = entry.roundWidget(2)->getY();
+    EXPECT_GT(y0, y1); // the record's first round is the lowest line, numbered 3
+    EXPECT_GT(y1, y2);
+    EXPECT_FALSE(entry.getClip()->getChildByName("round_1")->isVisible());
+    ASSERT_NE(entry.replayButton(), nullptr);
+    entry.onButtonPressed(*entry.roundButtons()[1]);
+    entry.onButtonPressed(*entry.replayButton());
+    EXPECT_EQ(screen.rounds, std::vector<int>{1});
+    EXPECT_EQ(screen.replays, 1);
+    // A slot's press opens its participant.
+    entry.participantSlot(3)->press();
+    EXPECT_EQ(screen.opened, std::vector<std::string>{"p20"});
+    // One round without a replay: no replay button, its child hidden.
+    BattleRecord single = recordOf(1, {0});
+    BattleLogEntry one(&screen, single, kMe);
+    EXPECT_EQ(one.replayButton(), nullptr);
+    EXPECT_FALSE(one.getClip()->getChildByName("replay_btn")->isVisible());
+}
+
+TEST(BattleLogEntryTest, TrophyMarkersByEventKindAndExtraFlag) {
+    struct Case {
+        int eventKind;
+        bool extra;
+        int eventRow;
+        int change;
+        bool first, second, third;
+    };
+    const Case cases[] = {
+        {0, false, -1, 4, true, false, false},   {0, false, -1, 0, false, false, false},
+        {14, false, -1, 4, false, false, false}, {16, false, -1, -2, false, true, false},
+        {17, false, -1, 3, false, true, false},  {0, true, -1, 5, false, false, true},
+        {0, false, 12, 5, false, false, false},  {16, true, -1, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        BattleRecord record = recordOf(3, {1}, c.change);
+        record.rounds[0].eventKind = c.eventKind;
+        record.rounds[0].extraFlag = c.extra;
+        record.rounds[0].eventRowId = c.eventRow;
+        BattleLogEntry entry(nullptr, record, kMe);
+        MovieClip* clip = entry.getClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->getChildByName("trophy_1")->isVisible(), c.first) << c.eventKind << " " << c.change;
+        EXPECT_EQ(clip->getChildByName("trophy_2")->isVisible(), c.second) << c.eventKind << " " << c.change;
+        EXPECT_EQ(clip->getChildByName("trophy_3")->isVisible(), c.third) << c.eventKind << " " << c.change;
+        if (c.first) {
+            EXPECT_EQ(std::string(clip->findMovieClip("trophy_1")->findTextField("trophy_value")->getText().c_str()),
+                      "+4");
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
