@@ -272,6 +272,8 @@ Button* Popup::addAction(std::unique_ptr<Button> button, int id, std::function<v
 
 TextPopup::TextPopup(int kind, const String& text) : Popup(kind), text_(text) {}
 
+TextPopup::TextPopup(int kind, const String& text, const String& exportName) : Popup(kind, exportName), text_(text) {}
+
 std::unique_ptr<Popup> createTextPopup(int kind, const String& text) {
     return std::make_unique<TextPopup>(kind, text);
 }

@@ -116,6 +116,8 @@ void shiftToTopEdge(DisplayObject* object);
 class TextPopup : public Popup {
 public:
     TextPopup(int kind, const String& text);
+    // The same on a clip export of the popups' clip file.
+    TextPopup(int kind, const String& text, const String& exportName);
     const String& getText() const { return text_; }
 
 private:
