@@ -102,9 +102,10 @@ String& shownEntryKeys() {
 
 namespace {
 
-// The entry popups of kinds 51 and 148 are questions of the popups' shared parts; the others have no clip.
+// The entry popups of kinds 51, 93 and 148 are questions of the popups' shared parts; the others have no clip.
 String modelEntryExportOf(int kind) {
-    if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind) {
+    if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind &&
+        kind != model_entries::kRewardCommandPopupKind) {
         return String();
     }
     registerPopupParts();
@@ -132,6 +133,12 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                       popupPartsText("entry.count.message", "You have reached <COUNT>.").replace(String(model_entries::kCountToken), count),
                       seen_ ? popupPartsText("entry.count.button.again", "Again")
                             : popupPartsText("entry.count.button", "Collect"));
+    } else if (kind == model_entries::kRewardCommandPopupKind) {
+        // Its clip has no reward part: no reward display is built.
+        buildQuestion(popupPartsText("entry.reward.title", "Reward"),
+                      popupPartsText("entry.reward.message", "Your reward is waiting."),
+                      seen_ ? popupPartsText("entry.reward.button.done", "Close")
+                            : popupPartsText("entry.reward.button", "Claim"));
     } else if (kind == model_entries::kSingleItemPopupKind) {
         const String names = modelEntryRewardNames(entry.getRewards(0));
         const String token(model_entries::kRewardToken);

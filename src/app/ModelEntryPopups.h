@@ -29,8 +29,10 @@ inline constexpr int kCollectorPopupKind = 103;
 inline constexpr int kSingleItemPopupKind = 148;
 // Entry popups on the shared question parts, each with one button of id 1: kind 51 shows a reached count
 // (entries of type 80; the count in place of its token, the label by whether the entry was seen), kind
-// 148 the names of an entry's rewards (entries of type 55) in its title and message.
+// 148 the names of an entry's rewards (entries of type 55) in its title and message, kind 93 a reward
+// waiting (entries of type 68; the label by whether it was claimed).
 inline constexpr int kCountPopupKind = 51;
+inline constexpr int kRewardCommandPopupKind = 93;
 inline constexpr int kEntryButtonId = 1;
 inline constexpr const char kCountToken[] = "<COUNT>";
 inline constexpr const char kRewardToken[] = "<REWARD>";
@@ -71,7 +73,7 @@ public:
     int closeCode() const;
     // The code the action button with `id` sends after closing; -1 for none.
     int actionCode(int id = 0) const;
-    // The one button of kinds 51 and 148 (null for the other kinds and when the shared parts are missing).
+    // The one button of kinds 51, 93 and 148 (null for the other kinds and when the shared parts are missing).
     Button* actionButton() const { return action_; }
 
 private:

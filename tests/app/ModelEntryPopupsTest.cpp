@@ -357,6 +357,8 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
         {51, {80, 9, false, nullptr, -3}, {}, "Count reached", "You have reached -3.", "Collect", {{528, 9, 14}}},
         {148, {55, 4}, {7, 9}, "type 7, type 9", "You received type 7, type 9.", "OK", {{528, 4, 0}}},
         {148, {55, 4, true}, {}, "", "You received .", "OK", {}}, // seen: closes without sending
+        {93, {68, 6}, {}, "Reward", "Your reward is waiting.", "Claim", {{528, 6, 19}}},
+        {93, {68, 6, true}, {}, "Reward", "Your reward is waiting.", "Close", {}}, // claimed already
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind * 100 + static_cast<int>(c.entry.value));
