@@ -102,10 +102,10 @@ String& shownEntryKeys() {
 
 namespace {
 
-// The entry popups of kinds 51, 93 and 148 are questions of the popups' shared parts; the others have no clip.
+// The entry popups of kinds 51, 74, 93 and 148 are questions of the popups' shared parts; the others have no clip.
 String modelEntryExportOf(int kind) {
     if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind &&
-        kind != model_entries::kRewardCommandPopupKind) {
+        kind != model_entries::kRewardCommandPopupKind && kind != model_entries::kDismissPopupKind) {
         return String();
     }
     registerPopupParts();
@@ -139,6 +139,13 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                       popupPartsText("entry.reward.message", "Your reward is waiting."),
                       seen_ ? popupPartsText("entry.reward.button.done", "Close")
                             : popupPartsText("entry.reward.button", "Claim"));
+    } else if (kind == model_entries::kDismissPopupKind) {
+        // The entry's two numbers share the message (the part has one message field); its button has id 0.
+        buildQuestion(popupPartsText("entry.dismiss.title", "Progress"),
+                      popupPartsText("entry.dismiss.message", "<FIRST> / <SECOND>")
+                          .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
+                          .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))),
+                      popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId);
     } else if (kind == model_entries::kSingleItemPopupKind) {
         const String names = modelEntryRewardNames(entry.getRewards(0));
         const String token(model_entries::kRewardToken);
@@ -148,7 +155,7 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
     }
 }
 
-void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label) {
+void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
     if (getClip() == nullptr) {
         return;
     }
@@ -159,7 +166,7 @@ void ModelEntryPopup::buildQuestion(const String& title, const String& message, 
             part->setVisible(false);
         }
     }
-    action_ = addButtonWithId("ok_btn", model_entries::kEntryButtonId);
+    action_ = addButtonWithId("ok_btn", buttonId);
     setPopupButtonLabel(action_, "ok_label", label);
     if (TextField* field = findPopupField(*this, "title")) {
         field->setText(title);

@@ -351,6 +351,7 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
         const char* message;
         const char* label;
         std::vector<Sent> sent;
+        std::vector<int64_t> numbers = {}; // the entry type's own varints
     } cases[] = {
         {51, {80, 9, false, nullptr, 12}, {}, "Count reached", "You have reached 12.", "Collect", {{528, 9, 14}}},
         {51, {80, 9, true, nullptr, 0}, {}, "Count reached", "You have reached 0.", "Again", {{528, 9, 14}}},
@@ -359,6 +360,7 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
         {148, {55, 4, true}, {}, "", "You received .", "OK", {}}, // seen: closes without sending
         {93, {68, 6}, {}, "Reward", "Your reward is waiting.", "Claim", {{528, 6, 19}}},
         {93, {68, 6, true}, {}, "Reward", "Your reward is waiting.", "Close", {}}, // claimed already
+        {74, {74, 3}, {}, "Progress", "4 / 10", "OK", {{528, 3, 17}}, {4, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind * 100 + static_cast<int>(c.entry.value));
@@ -369,6 +371,9 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
             }
         } else {
             ASSERT_TRUE(c.rewardTypes.empty());
+        }
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            made.entry->setInt(static_cast<int>(i), c.numbers[i]);
         }
         ModelEntryPopup popup(c.kind, *made.entry, made.home->mode.get());
         ASSERT_NE(popup.getClip(), nullptr);
