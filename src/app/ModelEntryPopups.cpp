@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
+#include "app/RewardViews.h"
 #include "data/RewardEntry.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
@@ -12,6 +13,8 @@
 #include "home/WellKnownRows.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -114,9 +117,82 @@ String& shownEntryKeys() {
 
 // ---- ModelEntryPopup ----
 
+namespace {
+
+// The entry popups of kinds 51, 74, 93 and 148 are questions of the popups' shared parts; the others have no clip.
+String modelEntryExportOf(int kind) {
+    if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind &&
+        kind != model_entries::kRewardCommandPopupKind && kind != model_entries::kDismissPopupKind) {
+        return String();
+    }
+    registerPopupParts();
+    return String(popup_parts::kQuestionExport);
+}
+
+// The display names of a reward list's entries, joined by commas.
+String modelEntryRewardNames(const RewardEntryList* rewards) {
+    String names;
+    for (int i = 0; rewards != nullptr && i < rewards->count(); ++i) {
+        names = i == 0 ? rewardDisplayName(rewards->at(i)) : names + String(", ") + rewardDisplayName(rewards->at(i));
+    }
+    return names;
+}
+
+} // namespace
+
 ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home)
-    : TextPopup(kind, entry.text != nullptr ? *entry.text : String::format("entry.type%d", entry.getType())),
-      number_(entry.number), type_(entry.getType()), seen_(entry.flag), home_(home) {}
+    : TextPopup(kind, entry.text != nullptr ? *entry.text : String::format("entry.type%d", entry.getType()),
+                modelEntryExportOf(kind)),
+      number_(entry.number), type_(entry.getType()), seen_(entry.flag), home_(home) {
+    const String count = String::format("%d", entry.value);
+    if (kind == model_entries::kCountPopupKind) {
+        buildQuestion(popupPartsText("entry.count.title", "Count reached"),
+                      popupPartsText("entry.count.message", "You have reached <COUNT>.").replace(String(model_entries::kCountToken), count),
+                      seen_ ? popupPartsText("entry.count.button.again", "Again")
+                            : popupPartsText("entry.count.button", "Collect"));
+    } else if (kind == model_entries::kRewardCommandPopupKind) {
+        // Its clip has no reward part: no reward display is built.
+        buildQuestion(popupPartsText("entry.reward.title", "Reward"),
+                      popupPartsText("entry.reward.message", "Your reward is waiting."),
+                      seen_ ? popupPartsText("entry.reward.button.done", "Close")
+                            : popupPartsText("entry.reward.button", "Claim"));
+    } else if (kind == model_entries::kDismissPopupKind) {
+        // The entry's two numbers share the message (the part has one message field); its button has id 0.
+        buildQuestion(popupPartsText("entry.dismiss.title", "Progress"),
+                      popupPartsText("entry.dismiss.message", "<FIRST> / <SECOND>")
+                          .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
+                          .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))),
+                      popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId);
+    } else if (kind == model_entries::kSingleItemPopupKind) {
+        const String names = modelEntryRewardNames(entry.getRewards(0));
+        const String token(model_entries::kRewardToken);
+        buildQuestion(popupPartsText("entry.item.title", "<REWARD>").replace(token, names),
+                      popupPartsText("entry.item.message", "You received <REWARD>.").replace(token, names),
+                      popupPartsText("entry.item.button", "OK"));
+    }
+}
+
+void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    // One button: the cancel and info parts of the question stay hidden.
+    for (const char* unused : {"cancel_btn", "info_btn"}) {
+        if (DisplayObject* part = getClip()->getChildByName(unused)) {
+            part->setVisible(false);
+        }
+    }
+    action_ = addButtonWithId("ok_btn", buttonId);
+    setPopupButtonLabel(action_, "ok_label", label);
+    if (TextField* field = findPopupField(*this, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findPopupField(*this, "message")) {
+        field->setText(message);
+        field->restoreFontSize();
+    }
+}
 
 int ModelEntryPopup::closeCode() const {
     return getKind() == 61 && type_ == 50 ? 29 : -1;

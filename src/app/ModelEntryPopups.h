@@ -28,6 +28,20 @@ inline constexpr int kMissingDetailCode = 26;
 inline constexpr int kShowTestCode = 25;
 inline constexpr int kCollectorPopupKind = 103;
 inline constexpr int kSingleItemPopupKind = 148;
+// Entry popups on the shared question parts, each with one button of id 1: kind 51 shows a reached count
+// (entries of type 80; the count in place of its token, the label by whether the entry was seen), kind
+// 148 the names of an entry's rewards (entries of type 55) in its title and message, kind 93 a reward
+// waiting (entries of type 68; the label by whether it was claimed), kind 74 an entry's two numbers
+// (entries of type 74) with a button of id 0.
+inline constexpr int kCountPopupKind = 51;
+inline constexpr int kDismissPopupKind = 74;
+inline constexpr int kDismissButtonId = 0;
+inline constexpr const char kFirstNumberToken[] = "<FIRST>";
+inline constexpr const char kSecondNumberToken[] = "<SECOND>";
+inline constexpr int kRewardCommandPopupKind = 93;
+inline constexpr int kEntryButtonId = 1;
+inline constexpr const char kCountToken[] = "<COUNT>";
+inline constexpr const char kRewardToken[] = "<REWARD>";
 inline constexpr const char kShownKeyFormat[] = "k%d";
 inline constexpr const char kShownKeySeparator[] = ",";
 } // namespace model_entries
@@ -65,9 +79,14 @@ public:
     int closeCode() const;
     // The code the action button with `id` sends after closing; -1 for none.
     int actionCode(int id = 0) const;
+    // The one button of kinds 51, 74, 93 and 148 (null for the other kinds and when the shared parts are missing).
+    Button* actionButton() const { return action_; }
 
 private:
+    void buildQuestion(const String& title, const String& message, const String& label,
+                       int buttonId = model_entries::kEntryButtonId);
     void acknowledge(int code);
+    Button* action_ = nullptr;
     int32_t number_ = 0;
     int32_t type_ = 0;
     bool seen_ = false;

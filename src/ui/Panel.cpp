@@ -53,7 +53,9 @@ std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String
 
 Panel::Panel(const String& clipFile, const String& exportName, const PanelLook& look) : look_(look) {
     setExportName(exportName);
-    ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
+    if (!exportName.isEmpty()) { // no export: a panel without a clip, as the default construction makes
+        ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
+    }
     if (look_.headerExport.isEmpty()) {
         look_.headerExport = kDefaultHeader;
         defaultHeader_ = true;

@@ -283,6 +283,7 @@ void TextPopup::onBackButton(Button& button) {
 bool TextPopup::keepsHomeElementsVisible() const {
     return getKind() != kNoticeKind && Popup::keepsHomeElementsVisible();
 }
+TextPopup::TextPopup(int kind, const String& text, const String& exportName) : Popup(kind, exportName), text_(text) {}
 
 std::unique_ptr<Popup> createTextPopup(int kind, const String& text) {
     return std::make_unique<TextPopup>(kind, text);

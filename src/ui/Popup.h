@@ -120,6 +120,8 @@ public:
     static constexpr int kNoticeKind = 111;
 
     TextPopup(int kind, const String& text);
+    // The same on a clip export of the popups' clip file.
+    TextPopup(int kind, const String& text, const String& exportName);
     const String& getText() const { return text_; }
     void onBackButton(Button& button) override;
     bool keepsHomeElementsVisible() const override;

@@ -14,6 +14,8 @@
 #include "home/HomeEntry.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
@@ -419,6 +421,59 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         at.popup->onBackButton(back);
         EXPECT_EQ(at.popup->isClosed() || at.popup->isClosing(), c.backCloses);
         EXPECT_EQ(pendingCommands(*at.home->mode), c.sent);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonSendsTheAcknowledgement) {
+    const struct {
+        int kind;
+        EntryShape entry;
+        std::vector<int32_t> rewardTypes; // rewards of the entry (no rows: named by their type)
+        const char* title;
+        const char* message;
+        const char* label;
+        std::vector<Sent> sent;
+        std::vector<int64_t> numbers = {}; // the entry type's own varints
+    } cases[] = {
+        {51, {80, 9, false, nullptr, 12}, {}, "Count reached", "You have reached 12.", "Collect", {{528, 9, 14}}},
+        {51, {80, 9, true, nullptr, 0}, {}, "Count reached", "You have reached 0.", "Again", {{528, 9, 14}}},
+        {51, {80, 9, false, nullptr, -3}, {}, "Count reached", "You have reached -3.", "Collect", {{528, 9, 14}}},
+        {148, {55, 4}, {7, 9}, "type 7, type 9", "You received type 7, type 9.", "OK", {{528, 4, 0}}},
+        {148, {55, 4, true}, {}, "", "You received .", "OK", {}}, // seen: closes without sending
+        {93, {68, 6}, {}, "Reward", "Your reward is waiting.", "Claim", {{528, 6, 19}}},
+        {93, {68, 6, true}, {}, "Reward", "Your reward is waiting.", "Close", {}}, // claimed already
+        {74, {74, 3}, {}, "Progress", "4 / 10", "OK", {{528, 3, 17}}, {4, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + static_cast<int>(c.entry.value));
+        EntryPopupAtHome made{homeWith({}), makeEntry(c.entry), nullptr};
+        if (auto* rewards = const_cast<RewardEntryList*>(made.entry->getRewards(0))) {
+            for (const int32_t type : c.rewardTypes) {
+                rewards->add(new RewardEntry(type, 1, nullptr, 0));
+            }
+        } else {
+            ASSERT_TRUE(c.rewardTypes.empty());
+        }
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            made.entry->setInt(static_cast<int>(i), c.numbers[i]);
+        }
+        ModelEntryPopup popup(c.kind, *made.entry, made.home->mode.get());
+        ASSERT_NE(popup.getClip(), nullptr);
+        ASSERT_NE(popup.actionButton(), nullptr);
+        const TextField* title = findPopupField(popup, "title");
+        const TextField* message = findPopupField(popup, "message");
+        ASSERT_TRUE(title != nullptr && message != nullptr);
+        EXPECT_EQ(title->getText(), String(c.title));
+        EXPECT_EQ(message->getText(), String(c.message));
+        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String(c.label));
+        for (const char* hidden : {"cancel_btn", "info_btn"}) {
+            EXPECT_FALSE(popup.getClip()->getChildByName(hidden)->isVisible()) << hidden;
+        }
+        // The press goes through the popup's button dispatch with the button's id; a second press is late.
+        popup.onButtonPressed(*popup.actionButton());
+        popup.onButtonPressed(*popup.actionButton());
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        EXPECT_EQ(pendingCommands(*made.home->mode), c.sent);
     }
 }
 
