@@ -596,6 +596,8 @@ def setting_rows():
     rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
     rows.append(("SupportSpareThreshold", {"IntValue": 5}))
     rows.append(("SupportHelpPage", {"BoolValue": False}))
+    # A text that still overflows after the proportional shrink of its width fit takes this many one-point steps.
+    rows.append(("TextFitExtraSteps", {"IntValue": 8}))
     return rows
 
 
@@ -706,7 +708,14 @@ table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
 table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
 table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2})], extra=[("Value", I)])
 table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
-table(26, [("stage_a", {"Int1": 1, "Text1": "first", "Flag1": True}), ("stage_b", {"Int1": 2, "Text1": "second"})])
+# Table 26: two stage entries; the data run joins them as one pair.
+table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first", "Int4": 1, "Int5": 2, "Int6": 3,
+                        "Int7": 4, "Int8": 5, "Int9": 10, "Int10": 20, "Text2": "banner", "Int11": 1, "Int12": 2,
+                        "Int13": 3, "Text7": "stage.a.title", "Text8": "stage.a.text", "Int14": 3, "Int15": 0,
+                        "Int16": 0, "Flag1": True, "Text12": "intro;fight;reward", "Int19": 4, "Int20": 5}),
+           ("stage_b", {"Int1": 2000, "Int2": 500, "Int3": 0, "Text1": "second", "Int4": 0, "Int5": 0, "Int6": 0,
+                        "Int7": 0, "Int8": 0, "Int9": 0, "Int10": 0, "Text2": "glow", "Int11": 0, "Int12": 0,
+                        "Int13": 0, "Text7": "stage.a.title", "Int14": 3, "Text12": "fight"})])
 table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1": "up", "Text2": "down"})])
 table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
