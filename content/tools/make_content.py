@@ -631,6 +631,8 @@ SOUNDS += [
 ]
 # The home's notice of an amount the player received.
 SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
+# A popup's close button.
+SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
