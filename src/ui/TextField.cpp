@@ -838,9 +838,7 @@ String widestLine(Font* font, const String& text) {
     String best;
     int bestWidth = -1;
     size_t start = 0;
-    // At most the first kLongestLineLimit lines are looked at: a text of thousands of short lines is not
-    // walked whole on every measure.
-    for (int line = 0; line < kLongestLineLimit && start <= all.size(); ++line) {
+    while (start <= all.size()) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos) {
             end = all.size();
@@ -1174,9 +1172,7 @@ String longestLine(const String& text) {
     size_t bestLength = 0;
     int bestChars = -1;
     size_t start = 0;
-    // At most the first kLongestLineLimit lines are looked at: a text of thousands of short lines is not
-    // walked whole on every measure.
-    for (int line = 0; line < kLongestLineLimit && start <= all.size(); ++line) {
+    while (start <= all.size()) {
         size_t end = all.find('\n', start);
         if (end == std::string_view::npos) {
             end = all.size();

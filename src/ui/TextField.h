@@ -377,9 +377,7 @@ private:
     int authoredSize_ = 0;
 };
 
-// The longest line of a text (split at its line breaks; the first of equal lengths), of its first
-// kLongestLineLimit lines.
-constexpr int kLongestLineLimit = 100;
+// The longest line of a text (split at its line breaks; the first of equal lengths).
 String longestLine(const String& text);
 // Every text field below `container` (recursively through sprites) gets the empty text.
 void clearTextFieldsRecursive(Sprite& container);

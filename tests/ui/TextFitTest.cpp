@@ -169,13 +169,6 @@ TEST(TextFit, TextChangesLayoutOnlyWhenSomethingChanged) {
                            Row{"same\nsize", "same"}}) {
         EXPECT_EQ(longestLine(String(row.text)), String(row.longest)) << row.text;
     }
-    // Only the first hundred lines count: a longer line past them is not the answer.
-    std::string many;
-    for (int i = 0; i < kLongestLineLimit; ++i) {
-        many += i == 50 ? "middle\n" : "ab\n";
-    }
-    EXPECT_EQ(longestLine(String((many + "past the limit").c_str())), String("middle"));
-    EXPECT_EQ(longestLine(String((many.substr(0, many.size() - 3) + "the hundredth").c_str())), String("the hundredth"));
 }
 
 TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
