@@ -64,6 +64,7 @@ inline constexpr const char kGrantUnknownType[] = "Grant: no grant of type %d";
 // Logic and queue.
 inline constexpr const char kCommandFailed[] = "CommandManager: command of type %d failed with %d";
 inline constexpr const char kDeliveryQueued[] = "CommandManager: a delivery (type %d) is not run from the queue";
+inline constexpr const char kHeldNotClientRun[] = "CommandManager: command of type %d is not run by the client; it stays queued";
 inline constexpr const char kHeldBeforeInit[] = "CommandManager: command of type %d waits for the logic to be initialized";
 inline constexpr const char kNullCommand[] = "HomeTicker: no command to add";
 inline constexpr const char kNotReady[] = "HomeTicker: the home is not ready; command of type %d dropped";

@@ -143,6 +143,7 @@ void CommandManager::setSink(std::unique_ptr<CommandSink> sink) {
 bool CommandManager::canRun(const Command& command) const {
     const int type = command.getType();
     if (type >= kDeliveryCommandType) {
+        debugLog(String::format(texts::kHeldNotClientRun, type));
         return false;
     }
     if (type >= 500 && type <= 599 && !logic_.isInitialized()) {

@@ -601,7 +601,10 @@ FloatingTextSlot* PopupManager::findFloatingTextSlot(const String& text) {
 void PopupManager::showFloatingTextAt(float x, float y, const String& text, uint32_t argb, float delay) {
     FloatingTextSlot* slot = findFloatingTextSlot(text);
     if (slot == nullptr) {
-        return; // six other texts are up: dropped
+        // Six other texts are up: this one is dropped, and said so.
+        reportError(String::format("floating text '%s' dropped: all %d slots are in use", text.c_str(),
+                                   static_cast<int>(floating_.size())));
+        return;
     }
     slot->delay = delay;
     if (slot->clip == nullptr) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Log.h"
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -195,10 +196,12 @@ TEST_F(PopupManagerTest, DestroyingTheManagerDeletesItsOpenPopups) {
 }
 
 TEST_F(PopupManagerTest, FloatingTextsUseSixSlotsAndReuseTheOneWithTheSameText) {
+    const int errors = getErrorCount();
     for (int i = 0; i < 7; ++i) {
         manager->showFloatingText(String::format("text %d", i));
     }
     EXPECT_EQ(manager->liveFloatingTexts(), 6);
+    EXPECT_EQ(getErrorCount(), errors + 1); // the seventh found no free slot: dropped and reported
     EXPECT_EQ(manager->floatingSlot(5).clip->getText().view(), "text 5");
     // The same text again restarts its slot, even with all six up.
     frame(0.5f);
