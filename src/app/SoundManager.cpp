@@ -798,6 +798,11 @@ void installClipCueSounds() {
 }
 
 void installGameButtonFeedback() {
+    // Every game button made from here on (and the popup shade's tap) plays the button row of table 4
+    // unless it is given another sound.
+    if (getGameButtonSound().isEmpty()) {
+        setGameButtonSound(String(kGameButtonSoundRow));
+    }
     GameButton::setSoundHook([](const String& name) {
         if (const GameData* row = findSoundRowByName(name)) {
             SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);

@@ -277,8 +277,12 @@ void musicFadeIn();
 // a sound at volume 1, a music row as the background music. Installed at start-up (again: the same).
 void installClipCueSounds();
 
+// The sound row every game button starts with (table 4's button click).
+inline constexpr const char kGameButtonSoundRow[] = "click";
+
 // Game buttons play their press sound (the sound row of that name, at volume 1) through the sound manager
-// and show a locked button's message as floating text of the popup manager.
+// and show a locked button's message as floating text of the popup manager; it gives the game buttons
+// their starting sound row when none was set.
 void installGameButtonFeedback();
 
 } // namespace ql

@@ -270,9 +270,7 @@ float MovieClip::getDuration() const {
 }
 
 void MovieClip::resumeForward() {
-    rangeStart_ = 0;
-    rangeEnd_ = -1;
-    loopRange_ = false;
+    // Only the direction changes: a range in force still ends (or loops) the play.
     setPlayState(kPlaying);
 }
 

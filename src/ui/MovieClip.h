@@ -90,7 +90,8 @@ public:
     void gotoTime(float seconds);
     // Seconds the timeline lasts (0 for a frame rate of 0); its frame count is getFrameCount().
     float getDuration() const;
-    // Plays on forward from the current frame over the whole timeline.
+    // Plays on forward from the current frame (state 0, frame timer 0 when it was not playing forward);
+    // the range and its loop flag stay as they are.
     void resumeForward();
     void resetToFirstFrame();
     // The same reset, recursing over the children shown after frame 0.

@@ -8,6 +8,7 @@
 #include "text/Font.h"
 #include "render/BatchRenderer.h"
 #include "ui/BlurBackdrop.h"
+#include "ui/Button.h"
 #include "ui/ScreenRecords.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -366,6 +367,8 @@ bool PopupManager::closeTopPopupFromShade() {
             popup.onOutsideTap();
             return false;
         }
+        // The shade answers as a button would: the game-button sound, then the popup goes.
+        playButtonSound(getGameButtonSound());
         popup.closeFromOutside();
         placeShade();
         return true;

@@ -14,6 +14,7 @@
 #include "TinyWav.h"
 #include "assets/AudioFileCallbacks.h"
 #include "data/CsvSection.h"
+#include "ui/Button.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceFactory.h"
@@ -477,3 +478,24 @@ TEST_F(SoundManagerTest, TheHomeStartsItsMusicAgainOnceTheTrackHasPlayedItsLengt
 
 } // namespace
 } // namespace ql
+
+namespace {
+
+TEST(GameButtonFeedback, NewGameButtonsStartWithTheButtonRowUnlessAnotherSoundWasChosen) {
+    const ql::String before = ql::getGameButtonSound();
+    struct Case {
+        const char* chosen; // the game-button sound set before the feedback is installed
+        const char* expected;
+    };
+    for (const Case& c : {Case{"", "click"}, Case{"chime", "chime"}}) {
+        ql::setGameButtonSound(ql::String(c.chosen));
+        ql::installGameButtonFeedback();
+        ql::GameButton button;
+        EXPECT_STREQ(button.getSound().c_str(), c.expected) << c.chosen;
+    }
+    ql::GameButton::setSoundHook(nullptr);
+    ql::GameButton::setMessageHook(nullptr);
+    ql::setGameButtonSound(before);
+}
+
+} // namespace

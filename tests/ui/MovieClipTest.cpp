@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A range without loop stops on its end frame.
         PlayCase{"range_stops", 0, 0, [](MovieClip& m) { m.playRange(4, 6, MovieClip::kPlaying, false); }, kFrame, 5,
                  {4, 5, 6, 6, 6}, MovieClip::kStopped},
+        // Resuming a clip that already plays a range forward changes nothing: it still stops on the end.
+        PlayCase{"resume_keeps_the_range", 0, 0,
+                 [](MovieClip& m) {
+                     m.playRange(4, 6, MovieClip::kPlaying, false);
+                     m.resumeForward();
+                 },
+                 kFrame, 5, {4, 5, 6, 6, 6}, MovieClip::kStopped},
         // Beyond the frame count: the frame stays and the clip stops.
         PlayCase{"goto_and_stop_beyond", 0, 3, [](MovieClip& m) { m.gotoAndStop(40); }, kFrame, 3, {3, 3, 3},
                  MovieClip::kStopped},

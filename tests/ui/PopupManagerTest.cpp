@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Log.h"
 #include "render/device/null/NullContext.h"
+#include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TouchDispatcher.h"
@@ -150,6 +152,10 @@ TEST_F(PopupManagerTest, APopupDestroyedDuringItsOwnUpdateIsDeletedAfterIt) {
 TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     TouchDispatcher touches;
     touches.addReceiver(&stage);
+    std::vector<std::string> sounds;
+    GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    const String oldSound = getGameButtonSound();
+    setGameButtonSound(String("tap"));
     ProbePopup* below = show(1);
     ProbePopup* top = show(2);
     frame();
@@ -163,14 +169,19 @@ TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
     touches.touchEnded(1, 5, 5);
     EXPECT_EQ(top->getAnimationState(), Panel::kClosing);
     EXPECT_LT(below->getAnimationState(), Panel::kClosing);
+    // The shade's tap sounds as a game button does, once.
+    EXPECT_EQ(sounds, std::vector<std::string>{"tap"});
     for (int i = 0; i < 20; ++i) {
         frame();
     }
     EXPECT_EQ(manager->getTopPopup(), below);
-    // A popup that keeps the shade closed stays.
+    // A popup that keeps the shade closed stays, and the tap makes no sound.
     below->shadeCloses = false;
     EXPECT_FALSE(manager->closeTopPopupFromShade());
+    EXPECT_EQ(sounds.size(), 1u);
     touches.removeReceiver(&stage);
+    GameButton::setSoundHook(nullptr);
+    setGameButtonSound(oldSound);
 }
 
 TEST_F(PopupManagerTest, ShadeHidesWhenTheStackEmpties) {
