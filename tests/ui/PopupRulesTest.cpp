@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "UiTestFont.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -512,14 +514,10 @@ TEST_F(PopupRulesTest, TransientPopupsFadeCloseOnTheirOwnTapAndGo) {
 }
 
 TEST_F(PopupRulesTest, ANoticeGrowsWithItsTextHalfUpwardsAndKeepsTheButtonBelowIt) {
-    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (FILE* f = std::fopen(sans, "rb")) {
-        std::fclose(f);
-    } else {
+    if (!haveUiTestFont()) {
         GTEST_SKIP() << "DejaVu Sans is not installed";
     }
-    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
-    FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+    ASSERT_TRUE(installUiTestFont());
     String longText;
     for (int i = 0; i < 12; ++i) {
         longText = String::format("%sline %d of the notice. ", longText.c_str(), i);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "UiTestFont.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,14 +23,10 @@ namespace {
 class SettingsFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        if (FILE* f = std::fopen(sans, "rb")) {
-            std::fclose(f);
-        } else {
+        if (!haveUiTestFont()) {
             GTEST_SKIP() << "DejaVu Sans is not installed";
         }
-        ASSERT_NE(GlyphCache::create(256, 256), nullptr);
-        FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+        ASSERT_TRUE(installUiTestFont());
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         ready = true;
