@@ -33,8 +33,11 @@ void AnimationClock::advance(float dt) {
 }
 
 void SceneNode::setScalarAndInvalidate(float value) {
+    if (!(std::fabs(value - scalar_) > 1e-4f)) {
+        return; // an unchanged value leaves the subtree as it is
+    }
     scalar_ = value;
-    valid_ = false;
+    invalidate(); // the node and its subtree
 }
 
 SceneNode::~SceneNode() {

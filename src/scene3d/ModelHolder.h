@@ -63,7 +63,8 @@ public:
     Matrix4 transform;
     Matrix4 inverseTransform;
     float getScalar() const { return scalar_; }
-    // Stores the scalar and marks the node's derived state invalid.
+    // Stores the scalar when it differs by more than 1e-4 and then marks the node invalid and its subtree
+    // dirty; a smaller change does nothing.
     void setScalarAndInvalidate(float value);
     bool isValid() const { return valid_; }
     void validate() { valid_ = true; }

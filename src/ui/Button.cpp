@@ -455,6 +455,8 @@ TextField* GameButton::findLabelField() const {
 void GameButton::setLabel(const String& text, bool shrink) {
     TextField* field = findLabelField();
     if (field == nullptr) {
+        // The text is lost; the log says which field the button's clip lacks.
+        debugLog(String::format("button label text not set: the clip has no text field \"%s\"", kLabelName));
         return;
     }
     if (labelYKnown) {

@@ -405,9 +405,11 @@ void Panel::showHeader() {
         }
     }
     if (DisplayObject* bar = header_->getChildByName(kHeaderBar)) {
+        // The usable width plus twice the larger side inset: the bar is centred on the usable area, so with
+        // uneven insets it still reaches both screen edges.
         float fullWidth = width;
         if (const Stage* stage = mainStage(); stage != nullptr && stage->scale() > 0.0f) {
-            fullWidth = (stage->viewport().right - stage->viewport().left) / stage->scale();
+            fullWidth = width + 2.0f * std::max(stage->insetLeft(), stage->insetRight()) / stage->scale();
         }
         bar->stretchToWidth(fullWidth);
         const QuadRect box = bar->getBounds();

@@ -190,6 +190,31 @@ TEST(SceneNodeTest, TheScalarMarksTheNodeInvalid) {
     EXPECT_FLOAT_EQ(node.getScalar(), 1500.0f);
 }
 
+TEST(SceneNodeTest, OnlyAScalarChangeAbove1e4InvalidatesTheNodeAndItsSubtree) {
+    struct Case {
+        float value;
+        bool changes;
+    };
+    const Case cases[] = {{2.0f, false}, {2.00005f, false}, {1.99995f, false}, {2.0002f, true}, {1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SceneNode parent;
+        SceneNode child;
+        parent.addChild(&child);
+        parent.setScalarAndInvalidate(2.0f);
+        parent.updateTransform(true); // settled: valid and clean
+        child.updateTransform(true);
+        parent.validate();
+        ASSERT_TRUE(parent.isValid());
+        ASSERT_FALSE(child.isDirty());
+        parent.setScalarAndInvalidate(c.value);
+        EXPECT_EQ(parent.isValid(), !c.changes);
+        EXPECT_EQ(child.isDirty(), c.changes);
+        EXPECT_FLOAT_EQ(parent.getScalar(), c.changes ? c.value : 2.0f);
+        child.removeFromParent();
+    }
+}
+
 TEST(ModelViewportTest, SetAnimationStartsEveryInstanceAndTheFollowerTakesOverAtTheEnd) {
     ModelViewport viewport;
     EXPECT_EQ(viewport.setAnimation(19, 3, -1.0f), 0); // no instances: nothing

@@ -44,6 +44,10 @@ void registerScrollFile() {
     w.addExport("narrow_tall", 24);
     w.addExport("wide_short", 25);
     w.addExport("unsized", 26);
+    // A header whose bar is 100 wide.
+    w.addShape(4, {{-50, 0, 50, 20, 30, 30, 30, 255}});
+    w.addTimeline(27, {{4, Panel::kHeaderBar}});
+    w.addExport("header", 27);
     const auto bytes = w.write();
     registerBuiltInClipFile(String(kFile), ClipFile::fromBytes(bytes.data(), bytes.size(), String(kFile)));
 }
@@ -119,6 +123,40 @@ TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) 
         view->update(0.0f);
         EXPECT_FLOAT_EQ(view->getNegatedX(), c.width - 200.0f);
         EXPECT_FLOAT_EQ(view->getNegatedY(), c.height - 100.0f);
+    }
+}
+
+TEST_F(PanelScrollAreaTest, TheHeaderBarReachesBothScreenEdgesWhateverTheSideInsets) {
+    struct Case {
+        float insetLeft, insetRight, scale;
+        float barWidth; // stage units: the usable width plus twice the larger side inset
+    };
+    // 1024 pixels wide; the bar is centred on the usable area, so an uneven inset needs the wider bar.
+    const Case cases[] = {
+        {0.0f, 0.0f, 1.0f, 1024.0f},
+        {40.0f, 40.0f, 1.0f, 1024.0f},
+        {60.0f, 0.0f, 1.0f, 1084.0f},
+        {0.0f, 60.0f, 1.0f, 1084.0f},
+        {60.0f, 20.0f, 2.0f, 532.0f}, // (1024 - 80) / 2 + 2 * 60 / 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.insetLeft);
+        stage.setScale(c.scale);
+        stage.setInsets(c.insetLeft, 0.0f, c.insetRight, 0.0f);
+        Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")});
+        panel.showHeader();
+        MovieClip* header = nullptr;
+        for (int i = 0; i < panel.getNumChildren() && header == nullptr; ++i) {
+            auto* child = dynamic_cast<MovieClip*>(panel.getChildAt(i));
+            if (child != nullptr && child->getChildByName(Panel::kHeaderBar) != nullptr) {
+                header = child;
+            }
+        }
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->isVisible());
+        const QuadRect box = header->getChildByName(Panel::kHeaderBar)->getBounds();
+        EXPECT_NEAR(box.right - box.left, c.barWidth, 0.01f);
+        EXPECT_NEAR(box.left + box.right, 0.0f, 0.01f); // centred on the header
     }
 }
 
