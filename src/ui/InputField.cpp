@@ -420,6 +420,7 @@ ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
     scrollView_->setInteractive(true);
     scrollView_->setScrollX(true); // the text runs sideways only
     scrollView_->setScrollY(false);
+    scrollView_->setExtraOption(1); // the content height takes the view's extra margin
     if (Sprite* parent = field->getParent()) {
         parent->addChildAt(scrollView_.get(), field->getIndexInParent());
     }
@@ -472,6 +473,7 @@ void ScrollingInputField::showText() {
         return;
     }
     field_->setText(text_);
+    scrollView_->setExtraOption(text_.isEmpty() ? 0 : 1);
     showCaret();
     float width = 0.0f;
     if (Font* font = field_->getFont()) {

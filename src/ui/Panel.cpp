@@ -8,6 +8,8 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/StartupPreloads.h"
+#include "data/rows/Table04Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -358,6 +360,16 @@ const char* Panel::findFirstName(const MovieClip* clip, const char* const* names
     return nullptr;
 }
 
+String Panel::popupButtonSound() {
+    const Table04Data* row = getPopupButtonSoundRow();
+    return row != nullptr ? row->getName() : String(kPopupButtonSoundRow);
+}
+
+String Panel::buttonSound() {
+    const Table04Data* row = getButtonSoundRow();
+    return row != nullptr ? row->getName() : String(kButtonSoundRow);
+}
+
 void Panel::showHeader() {
     MovieClip* clip = getClip();
     const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
@@ -367,7 +379,7 @@ void Panel::showHeader() {
         if (closeButton_ == nullptr) {
             if (const char* name = findFirstName(clip, closeNames, 2)) {
                 if (GameButton* button = createGameButton(name, 1)) {
-                    button->setSound(String("click"));
+                    button->setSound(popupButtonSound());
                     closeButton_ = button;
                 }
             }
@@ -375,7 +387,7 @@ void Panel::showHeader() {
         if (backButton_ == nullptr) {
             if (const char* name = findFirstName(clip, backNames, 2)) {
                 if (GameButton* button = createGameButton(name, 1)) {
-                    button->setSound(String("back"));
+                    button->setSound(buttonSound());
                     backButton_ = button;
                 }
             }
@@ -387,7 +399,7 @@ void Panel::showHeader() {
     const float shift = (width - kDesignWidth) * 0.5f;
     if (homeButton_ == nullptr && header_->getChildByName(kHeaderHomeName) != nullptr) {
         if (GameButton* button = adoptGameButton(*header_, kHeaderHomeName)) {
-            button->setSound(String("click"));
+            button->setSound(popupButtonSound());
             button->setListener(this);
             button->setPosition(button->getX() + shift, button->getY());
             homeButton_ = button;
@@ -395,7 +407,7 @@ void Panel::showHeader() {
     }
     if (backButton_ == nullptr && header_->getChildByName(kHeaderBackName) != nullptr) {
         if (GameButton* button = adoptGameButton(*header_, kHeaderBackName)) {
-            button->setSound(String("back"));
+            button->setSound(buttonSound());
             button->setListener(this);
             button->setPosition(button->getX() - shift, button->getY());
             backButton_ = button;

@@ -61,6 +61,12 @@ public:
     static constexpr const char kHeaderLeftPart[] = "header_left";
     static constexpr const char kHeaderBar[] = "header_bar";
     static constexpr const char kBackdropInner[] = "backdrop_fill";
+    // The sound rows of table 4 that panel buttons play: close and home buttons the popup-button sound,
+    // back buttons the ordinary button sound (the rows set at start-up when set, else these names).
+    static constexpr const char kPopupButtonSoundRow[] = "popup_button";
+    static constexpr const char kButtonSoundRow[] = "click";
+    static String popupButtonSound();
+    static String buttonSound();
     // A panel that is not full-screen and whose clip (or its child clip kScrollHolder) holds a text field
     // named kScrollPlaceholder gets a scroll area in the field's place, showing the export
     // `backdropExport` of `backdropFile`.

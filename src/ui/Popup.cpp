@@ -83,7 +83,7 @@ Popup::Popup(int kind, const String& exportName, const PanelLook& look)
             shiftToTopEdge(inner->getChildByName(name));
         }
         if (GameButton* button = content_->createGameButton(name, 1)) {
-            button->setSound(String("popup_button"));
+            button->setSound(popupButtonSound());
             button->setListener(this);
             closeButton_ = button;
         }

@@ -540,9 +540,6 @@ TEST_F(PopupRulesTest, ANoticeGrowsWithItsTextHalfUpwardsAndKeepsTheButtonBelowI
     GlyphCache::destroy();
 }
 
-} // namespace
-} // namespace ql::test
-
 namespace ql::test {
 namespace {
 
@@ -569,6 +566,28 @@ TEST_F(PopupRulesTest, AnAnchoredNoticeSitsBesideItsAnchorInsideTheScreen) {
         EXPECT_FLOAT_EQ(notice.getY(), c.y) << c.anchor.top;
         EXPECT_EQ(notice.isBelowAnchor(), c.below);
         stage.root().removeChild(&anchor);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+// Close and home buttons play the popup-button sound and back buttons the ordinary button sound: rows
+// that table 4 holds (a back button once played a row the set lacks, so it was silent).
+TEST_F(PopupRulesTest, PanelButtonsPlayThePopupAndOrdinaryButtonSounds) {
+    QuestionPopup question("Sell?", "Sell the jar for 40 coins?", [] {});
+    GalleryPanel gallery;
+    struct Case {
+        const char* what;
+        Button* button;
+        const char* sound;
+    };
+    for (const Case& c : {Case{"question close", question.closeButton(), "popup_button"},
+                          Case{"header home", gallery.homeButton(), "popup_button"},
+                          Case{"header back", gallery.backButton(), "click"}}) {
+        auto* game = dynamic_cast<GameButton*>(c.button);
+        ASSERT_NE(game, nullptr) << c.what;
+        EXPECT_STREQ(game->getSound().c_str(), c.sound) << c.what;
     }
 }
 
