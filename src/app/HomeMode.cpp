@@ -22,6 +22,7 @@
 #include "home/CommandFactory.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "ui/PopupManager.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
 
@@ -195,9 +196,21 @@ void HomeMode::update(float time, float dt) {
 }
 
 void HomeMode::refreshHomeScreen(int reason, const void* /*object*/) {
-    if (controller_ != nullptr) {
-        controller_->refreshHomeScreen(reason);
+    if (controller_ == nullptr) {
+        return;
     }
+    // The top popup shows what the home shows: a full refresh (reason set) also drops the transient
+    // bubble, and the popup manager then refreshes the home screen itself.
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (reason != 0) {
+            popups->refreshTopPopup();
+            return;
+        }
+        if (Popup* top = popups->getTopPopup()) {
+            top->refresh();
+        }
+    }
+    controller_->refreshHomeScreen(reason);
 }
 
 void HomeMode::updateLogicOnly(float dt) {

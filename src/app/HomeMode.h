@@ -81,7 +81,8 @@ public:
     void setLogicStopped(bool stopped);
     bool isLogicStopped() const { return logicStopped_; }
 
-    // The home screen's full refresh (through the controller; nothing before it exists).
+    // Refreshes the top popup and the home screen (nothing before the controller exists); a reason other
+    // than 0 also drops the transient bubble (PopupManager::refreshTopPopup).
     void refreshHomeScreen(int reason, const void* object);
     // Set while transient popups of the home are open; their closing clears it.
     bool transientPopupsOpen = false;

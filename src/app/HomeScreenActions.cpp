@@ -121,20 +121,9 @@ uint32_t clearSettingByKind(uint32_t word, int kind) {
 // ---- refresh ----
 
 void closeHomeOverlays(HomeMode* home, bool full) {
-    if (home == nullptr || home->controller() == nullptr) {
-        return;
+    if (home != nullptr) {
+        home->refreshHomeScreen(full ? 1 : 0, nullptr);
     }
-    PopupManager* popups = PopupManager::findInstance();
-    if (full && popups != nullptr) {
-        popups->refreshTopPopup(); // the bubble goes; the popup manager refreshes the home screen itself
-        return;
-    }
-    if (popups != nullptr) {
-        if (Popup* top = popups->getTopPopup()) {
-            top->refresh();
-        }
-    }
-    home->refreshHomeScreen(full ? 1 : 0, nullptr);
 }
 
 // ---- row queue ----

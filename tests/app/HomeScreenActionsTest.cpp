@@ -241,15 +241,21 @@ public:
     int refreshes = 0;
 };
 
+// Puts a probe popup on top of the running home and shows a row bubble.
+void showProbeAndBubble(RefreshProbe*& raw) {
+    auto probe = std::make_unique<RefreshProbe>();
+    raw = probe.get();
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(probe)));
+    static GameData row(nullptr); // the bubble keeps a pointer to it
+    ASSERT_NE(showRowInfoBubble(nullptr, &row, 3), nullptr);
+}
+
 TEST_F(RowQueueTest, ClosingTheOverlaysRefreshesTheTopPopupAndTheHomeScreen) {
     auto home = homeWithQueue({}, {}, false);
     ASSERT_NE(home->mode->controller(), nullptr);
     PopupManager* popups = PopupManager::findInstance();
-    auto probe = std::make_unique<RefreshProbe>();
-    RefreshProbe* raw = probe.get();
-    ASSERT_TRUE(popups->showPopup(std::move(probe)));
-    GameData row(nullptr);
-    ASSERT_NE(showRowInfoBubble(nullptr, &row, 3), nullptr);
+    RefreshProbe* raw = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showProbeAndBubble(raw));
     const int before = home->mode->controller()->screenRefreshes;
     // A press: the top popup refreshed, the bubble kept, the home screen refreshed.
     closeHomeOverlays(home->mode.get(), false);
@@ -262,6 +268,28 @@ TEST_F(RowQueueTest, ClosingTheOverlaysRefreshesTheTopPopupAndTheHomeScreen) {
     EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
     closeHomeOverlays(nullptr, true); // outside the home: nothing
     EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
+}
+
+TEST_F(RowQueueTest, TheHomeRefreshRefreshesTheTopPopupWhoeverAsks) {
+    // Callers that refresh the home directly (an entry popup's press) get what the overlay close gives.
+    struct Case {
+        int reason;
+        bool bubbleKept;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.reason);
+        auto home = homeWithQueue({}, {}, false);
+        ASSERT_NE(home->mode->controller(), nullptr);
+        PopupManager* popups = PopupManager::findInstance();
+        RefreshProbe* raw = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showProbeAndBubble(raw));
+        const int before = home->mode->controller()->screenRefreshes;
+        home->mode->refreshHomeScreen(c.reason, nullptr);
+        EXPECT_EQ(raw->refreshes, 1);
+        EXPECT_EQ(popups->getTransientPopup() != nullptr, c.bubbleKept);
+        EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 1);
+        popups->refreshTopPopup(); // the next case starts without a bubble
+    }
 }
 
 } // namespace
