@@ -18,17 +18,13 @@ namespace ql {
 using namespace account_offers;
 
 bool sendAccountSwitch(const LongId& accountId) {
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(kSwitchRequestType) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
     DebugOptions* options = getDebugOptions();
     const bool developerFlag = getGameCenterFriends() != nullptr && options != nullptr && !options->enabled();
-    message->fields().setId("id", accountId);
-    message->fields().setNumber("flag1", developerFlag ? 1 : 0);
-    message->fields().setNumber("flag2", 0);
-    return messages->sendMessage(MessagePtr(message.release()));
+    return sendCatalogueMessage(kSwitchRequestType, [&](FieldRecord& fields) {
+        fields.setId("id", accountId);
+        fields.setNumber("flag1", developerFlag ? 1 : 0);
+        fields.setNumber("flag2", 0);
+    });
 }
 
 bool AccountOfferPopup::onDialogButton(int index) {

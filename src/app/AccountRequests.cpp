@@ -14,9 +14,7 @@ namespace {
 
 // A request without fields; false without a message manager or when it could not be queued.
 bool sendEmptyRequest(int32_t type) {
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
-    return message != nullptr && messages->sendMessage(MessagePtr(message.release()));
+    return sendCatalogueMessage(type);
 }
 
 } // namespace

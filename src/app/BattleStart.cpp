@@ -42,8 +42,7 @@ bool battleStartBlocked() {
 }
 
 bool battleStartSend(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
-    MessageManager* manager = MessageManager::global();
-    return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
+    return sendToServer(std::move(message));
 }
 
 // 14118: the matched-battle request.

@@ -177,6 +177,7 @@ ClientSession::~ClientSession() {
         m->setRoundTripListener(nullptr); // it holds this session
     }
     if (modesRegistered_) {
+        PopupManager::setFloatingTextPosition(nullptr);
         // The factories hold this session: they go with it.
         ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
@@ -1376,6 +1377,8 @@ void ClientSession::phase(Phase p, const String& text) {
 
 void ClientSession::registerModes() {
     modesRegistered_ = true;
+    // A floating text stands higher or lower while a battle runs.
+    PopupManager::setFloatingTextPosition(floatingTextAnchor);
     ModeManager::setModeFactory(ModeKind::kLoading,
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(this); });
     ModeManager::setModeFactory(ModeKind::kHome,

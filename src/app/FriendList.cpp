@@ -300,9 +300,7 @@ bool FriendList::sendQuietUpdateReport() {
     if (!quietUpdate || entries.empty()) {
         return false;
     }
-    MessageManager* messages = MessageManager::global();
-    auto report = messages != nullptr ? makeCatalogueMessage(kQuietUpdateReportType) : nullptr;
-    if (report == nullptr || !messages->sendMessage(MessagePtr(report.release()))) {
+    if (!sendCatalogueMessage(kQuietUpdateReportType)) {
         return false;
     }
     quietUpdate = false;
@@ -311,14 +309,10 @@ bool FriendList::sendQuietUpdateReport() {
 }
 
 bool FriendList::sendTextTo(const LongId& id, const String& text) {
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(kFriendTextType) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
-    message->fields().setId("playerId", id);
-    message->fields().setText("text", text);
-    if (!messages->sendMessage(MessagePtr(message.release()))) {
+    if (!sendCatalogueMessage(kFriendTextType, [&](FieldRecord& fields) {
+            fields.setId("playerId", id);
+            fields.setText("text", text);
+        })) {
         return false;
     }
     watchedId = std::make_unique<LongId>(id);
@@ -326,13 +320,8 @@ bool FriendList::sendTextTo(const LongId& id, const String& text) {
 }
 
 bool FriendList::toggleServerFlag() {
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(kFriendSettingType) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
-    message->fields().setNumber("enabled", serverFlag ? 0 : 1);
-    if (!messages->sendMessage(MessagePtr(message.release()))) {
+    if (!sendCatalogueMessage(kFriendSettingType,
+                              [&](FieldRecord& fields) { fields.setNumber("enabled", serverFlag ? 0 : 1); })) {
         return false;
     }
     serverFlag = !serverFlag;

@@ -101,13 +101,9 @@ constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links an
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
 bool instanceSendText(int type, const String& text) {
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
-    message->fields().setText("text", text);
-    return messages->sendMessage(MessagePtr(message.release()));
+    return sendCatalogueMessage(type, [&](FieldRecord& fields) {
+        fields.setText("text", text);
+    });
 }
 
 std::unique_ptr<GameInstance>& instanceHolder() {

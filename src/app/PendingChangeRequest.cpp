@@ -21,15 +21,11 @@ bool PendingChangeRequest::request(const String& first, const String& second, bo
     if (pending_) {
         return false;
     }
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(kRequestType) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
-    message->fields().setNumber("flag", flag ? 1 : 0);
-    message->fields().setText("text1", first);
-    message->fields().setText("text2", second);
-    if (!messages->sendMessage(MessagePtr(message.release()))) {
+    if (!sendCatalogueMessage(kRequestType, [&](FieldRecord& fields) {
+            fields.setNumber("flag", flag ? 1 : 0);
+            fields.setText("text1", first);
+            fields.setText("text2", second);
+        })) {
         return false;
     }
     pendingFirst = first;

@@ -56,8 +56,7 @@ WebContentPopup* linkRequestsWebContentPopup() {
 }
 
 bool send(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
-    MessageManager* manager = MessageManager::global();
-    return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
+    return sendToServer(std::move(message));
 }
 
 void floatText(const char* text) {

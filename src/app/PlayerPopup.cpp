@@ -12,17 +12,13 @@ bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source, int3
         type != kPlayerRequestType) {
         return false;
     }
-    MessageManager* messages = MessageManager::global();
-    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
-    if (message == nullptr) {
-        return false;
-    }
-    message->fields().setId("playerId", playerId);
-    if (type == kSourceActionType) {
-        message->fields().setNumber("source", source);
-        message->fields().setNumber("value", value);
-    }
-    return messages->sendMessage(MessagePtr(message.release()));
+    return sendCatalogueMessage(type, [&](FieldRecord& fields) {
+        fields.setId("playerId", playerId);
+        if (type == kSourceActionType) {
+            fields.setNumber("source", source);
+            fields.setNumber("value", value);
+        }
+    });
 }
 
 bool runPlayerPopupAction(int kind, const LongId& playerId) {

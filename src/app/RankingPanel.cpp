@@ -219,13 +219,9 @@ bool requestRankingList(int32_t kind, int32_t value) {
 }
 
 bool openPlayerView(const LongId& id) {
-    MessageManager* messages = MessageManager::global();
-    auto request = messages != nullptr ? makeCatalogueMessage(kRankingPlayerViewType) : nullptr;
-    if (request == nullptr) {
-        return false;
-    }
-    request->fields().setId("playerId", id);
-    return messages->sendMessage(MessagePtr(request.release()));
+    return sendCatalogueMessage(kRankingPlayerViewType, [&](FieldRecord& fields) {
+        fields.setId("playerId", id);
+    });
 }
 
 RankingContext localRankingContext() {

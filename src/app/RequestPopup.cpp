@@ -27,11 +27,7 @@ bool RequestPopup::requestCheck() {
         return false;
     }
     requestSent = true;
-    MessageManager* manager = MessageManager::global();
-    auto message = makeCatalogueMessage(14106);
-    if (manager != nullptr && message != nullptr) {
-        manager->sendMessage(MessagePtr(message.release()));
-    }
+    sendCatalogueMessage(14106);
     return true;
 }
 

@@ -139,14 +139,9 @@ StartRequestResult requestStart(const StartEntry* entry, bool requestFirstFlag) 
         }
         flag = 1;
     }
-    MessageManager* messages = MessageManager::global();
-    auto message = makeCatalogueMessage(kStartRequestType);
-    if (messages == nullptr || message == nullptr) {
-        return StartRequestResult::kNotSent;
-    }
-    message->fields().setNumber("ready", flag);
-    return messages->sendMessage(MessagePtr(message.release())) ? StartRequestResult::kSent
-                                                                : StartRequestResult::kNotSent;
+    return sendCatalogueMessage(kStartRequestType, [&](FieldRecord& fields) { fields.setNumber("ready", flag); })
+               ? StartRequestResult::kSent
+               : StartRequestResult::kNotSent;
 }
 
 } // namespace ql

@@ -230,7 +230,7 @@ struct StageWidgetShelf::State {
     // Popups.
     ql::RequestPanel* request = nullptr;
     int requestMessages = 0;
-    int requestType = 0;
+    std::string requestTypes;
     int requestState = 0;
     ql::SelectionTabsPopup* selection = nullptr;
     // An unseen home entry of type 79 in its list item; the popup kind its open button opened.
@@ -597,9 +597,12 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     if (frame == 1) {
         // A pending request of 4821: its action button pressed by a touch on the stage.
         const int64_t value = 4821;
-        auto made = ql::createRequestPanel(&value, this, [&s](int, int type) {
+        auto made = ql::createRequestPanel(&value, this, [&s](int, int type, const int64_t* carried) {
             ++s.requestMessages;
-            s.requestType = type;
+            s.requestTypes += (s.requestTypes.empty() ? "" : ",") + std::to_string(type);
+            if (carried != nullptr) {
+                s.requestTypes += " (" + std::to_string(*carried) + ")";
+            }
             return true;
         });
         made->setAnimatesOpen(false);
@@ -954,10 +957,10 @@ std::string StageWidgetShelf::summary() const {
                                      : nullptr;
     std::snprintf(line, sizeof line,
                   ", a widget shelf (offer cards \"%s\" (tapped %d time(s)) and a copy made by name; event at %s, %d entries; list %s%s; "
-                  "request sent %d message(s) of type %d, state %d; selection applied %zu time(s) with slot code %d "
+                  "request sent %d message(s) of types %s, state %d; selection applied %zu time(s) with slot code %d "
                   "over %d items; overlay %s%s; tooltip %s; a source panel%s, its button pressed %d time(s); a battle mode panel of %d rows titled \"%s\"; toggle on frame %d%s",
                   price != nullptr ? price->getText().c_str() : "", s.cardTaps, s.event->timeText().c_str(), s.event->statusCount(),
-                  s.listOrder.c_str(), s.pageMade ? " with its first page" : "", s.requestMessages, s.requestType,
+                  s.listOrder.c_str(), s.pageMade ? " with its first page" : "", s.requestMessages, s.requestTypes.c_str(),
                   s.requestState, s.commands.size(), s.commands.empty() ? -1 : s.commands.back().slotCode,
                   s.selectionEntries, s.overlayShown ? "shown" : "not shown", s.overlayRemoved ? " then removed" : "",
                   s.tooltipShown ? "shown" : "not shown", s.sourceCovered ? " over the whole screen" : "",

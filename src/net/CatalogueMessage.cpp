@@ -10,6 +10,7 @@
 #include "net/BattleResultMessage.h"
 #include "net/GroupListMessage.h"
 #include "net/Message14105.h"
+#include "net/MessageManager.h"
 
 namespace ql {
 
@@ -125,6 +126,26 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t t
         return std::unique_ptr<CatalogueMessage, MessageDeleter>(new GroupListMessage());
     }
     return std::unique_ptr<CatalogueMessage, MessageDeleter>(new CatalogueMessage(*shape));
+}
+
+bool sendCatalogueMessage(MessageManager* messages, int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    if (fill) {
+        fill(message->fields());
+    }
+    return messages->sendMessage(MessagePtr(message.release()));
+}
+
+bool sendCatalogueMessage(int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    return sendCatalogueMessage(MessageManager::global(), type, fill);
+}
+
+bool sendToServer(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+    MessageManager* manager = MessageManager::global();
+    return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
 }
 
 std::span<const MessageRegistration> catalogueMessageTable() { return catalogue().rows; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -56,6 +57,17 @@ std::span<const MessageShape* const> catalogueShapes();
 const MessageShape* findCatalogueShape(int32_t type);
 // A new catalogue message of the type at its defaults, or null when the type has no catalogue shape.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type);
+
+class MessageManager;
+// Sends a new catalogue message of the type, its fields set by `fill` (at their defaults without one),
+// through `messages`; false when there is no manager, the type has no catalogue shape or the send failed.
+bool sendCatalogueMessage(MessageManager* messages, int32_t type,
+                          const std::function<void(FieldRecord&)>& fill = nullptr);
+// The same through the game's message manager (MessageManager::global()).
+bool sendCatalogueMessage(int32_t type, const std::function<void(FieldRecord&)>& fill = nullptr);
+// Hands a made message to the game's message manager; false when there is none, the message is null or
+// the send failed.
+bool sendToServer(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
 
 // The factory's registration rows of the catalogue (all TCP types).
 std::span<const MessageRegistration> catalogueMessageTable();

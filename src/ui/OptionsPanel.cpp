@@ -84,9 +84,8 @@ void registerOptionsPanelParts() {
 OptionsPanel::OptionsPanel(FlagsReader readFlags, ToggleSender sendToggle)
     : Popup(kKind), readFlags_(std::move(readFlags)), sendToggle_(std::move(sendToggle)) {
     registerOptionsPanelParts();
-    setExportName(String(kExport));
     // Built without a clip; the clip comes now.
-    ScalableWidget::setClip(instantiatePanelPart(String(kClipFile), String(kExport)));
+    loadClip(String(kClipFile), String(kExport));
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

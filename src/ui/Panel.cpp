@@ -58,6 +58,22 @@ Panel::Panel(const String& clipFile, const String& exportName, const PanelLook& 
     if (!exportName.isEmpty()) { // no export: a panel without a clip, as the default construction makes
         ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
     }
+    setUpLook();
+}
+
+bool Panel::loadClip(const String& clipFile, const String& exportName, const PanelLook& look) {
+    if (getClip() != nullptr) {
+        reportError(String::format("the panel %s has a clip already", getExportName().c_str()));
+        return false;
+    }
+    look_ = look;
+    setExportName(exportName);
+    ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
+    setUpLook();
+    return getClip() != nullptr;
+}
+
+void Panel::setUpLook() {
     if (look_.headerExport.isEmpty()) {
         look_.headerExport = kDefaultHeader;
         defaultHeader_ = true;

@@ -78,6 +78,9 @@ public:
     Panel(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
     Panel(const String& clipFile, const String& exportName, const PanelLook& look);
     ~Panel() override;
+    // Gives a panel made without a clip its clip and look afterwards (the backdrop and header of a
+    // full-screen panel, the scroll area); false, and reported when it had one, when no clip results.
+    bool loadClip(const String& clipFile, const String& exportName, const PanelLook& look = PanelLook());
 
     // ---- the questions the popup manager and the screens ask ----
     // The popup kind of the class (-1: not a popup).
@@ -206,6 +209,7 @@ protected:
 
 private:
     void buildBackdrop();
+    void setUpLook();
 
     PanelLook look_;
     std::unique_ptr<MovieClip> header_;

@@ -244,6 +244,10 @@ std::function<void(int)>& popupHomeRefresher() {
     static std::function<void(int)> refresher;
     return refresher;
 }
+std::function<void(float&, float&)>& popupFloatingTextPosition() {
+    static std::function<void(float&, float&)> position;
+    return position;
+}
 } // namespace
 
 bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool force, bool backing) {
@@ -377,6 +381,10 @@ bool PopupManager::closeTopPopupFromShade() {
 }
 
 void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { popupHomeRefresher() = std::move(refresher); }
+
+void PopupManager::setFloatingTextPosition(std::function<void(float& x, float& y)> position) {
+    popupFloatingTextPosition() = std::move(position);
+}
 
 void PopupManager::refreshTopPopup() {
     if (transient_ != nullptr) {
@@ -628,9 +636,16 @@ void PopupManager::showFloatingTextAt(float x, float y, const String& text, uint
 }
 
 void PopupManager::showFloatingText(const String& text, uint32_t argb, float delay) {
-    float w = 0, h = 0;
-    usableScreen(w, h);
-    showFloatingTextAt(std::floor(w * 0.5f), std::floor(h * 0.3f), text, argb, delay);
+    float x = 0, y = 0;
+    if (const auto& position = popupFloatingTextPosition()) {
+        position(x, y);
+    } else {
+        float w = 0, h = 0;
+        usableScreen(w, h);
+        x = std::floor(w * 0.5f);
+        y = std::floor(h * 0.3f);
+    }
+    showFloatingTextAt(x, y, text, argb, delay);
 }
 
 void PopupManager::showFloatingTextCentred(const String& text, uint32_t argb, float delay) {

@@ -193,6 +193,9 @@ public:
     TransientPopup* getTransientPopup() const { return transient_.get(); }
     // How the home screen is refreshed after the top popup was (installed by the application; reason 0).
     static void setHomeRefresher(std::function<void(int reason)> refresher);
+    // Where showFloatingText puts its text (installed by the application, which knows whether a battle
+    // runs; without one: centred, three tenths down the usable screen).
+    static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);
 
     // Per frame: popups, floating texts, flying items.
     void update(float dt);

@@ -63,9 +63,12 @@ std::unique_ptr<RequestPanel> createRequestPanel(const int64_t* value, const voi
 RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sender)
     : Popup(kKind), value_(value != nullptr ? *value : 0), owner_(owner), sender_(std::move(sender)) {
     registerRequestPanelParts();
-    setExportName(String(kExport));
-    ScalableWidget::setClip(instantiatePanelPart(String(kClipFile), String(kExport)));
+    loadClip(String(kClipFile), String(kExport));
     state_ = value_ != 0 ? 2 : 1;
+    // The details of what the request is about are asked for as soon as the panel is made.
+    if (!sender_ || !sender_(kService, kDetailsMessageType, &value_)) {
+        reportError("request panel: the details could not be asked for");
+    }
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;
@@ -105,7 +108,7 @@ void RequestPanel::onButtonPressed(Button& button) {
     if (state_ != 2) {
         return; // waiting for the answer
     }
-    if (!sender_ || !sender_(kService, kMessageType)) {
+    if (!sender_ || !sender_(kService, kMessageType, nullptr)) {
         // Nothing went out: the panel stays ready rather than waiting for an answer that cannot come.
         reportError("request panel: the request could not be sent");
         return;

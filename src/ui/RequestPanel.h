@@ -8,7 +8,8 @@
 #include "ui/Popup.h"
 
 // The request panel (kind 33): asks the player to confirm a pending request. It is made for a 64-bit
-// request value (the id the request is about) and the object that asked for it. State 1: nothing to send
+// request value (the id the request is about) and the object that asked for it; made, it asks for the
+// value's details (the message of service 11, type 14302, carrying the value). State 1: nothing to send
 // (its action button only closes it); state 2: ready (the action button sends the request once: the
 // message of service 11, type 14308, which carries no fields; the three buttons are then disabled and the
 // state is 3, waiting; a request that cannot be sent is reported and the panel stays ready). The two close buttons close it. A tap outside closes it while its state is 1 or 2.
@@ -31,8 +32,11 @@ public:
     static constexpr const char kTitleKey[] = "request.title";
     static constexpr const char kMessageKey[] = "request.message";
 
-    // Sends a message of (service, type) without fields; false when it could not be sent.
-    using Sender = std::function<bool(int service, int type)>;
+    static constexpr int kDetailsMessageType = 14302;
+
+    // Sends a message of (service, type) carrying the value when one is given, else no fields; false when
+    // it could not be sent.
+    using Sender = std::function<bool(int service, int type, const int64_t* value)>;
 
     // `value` is read when the panel is made (null counts as 0): a value of 0 starts in state 1, another in
     // state 2.

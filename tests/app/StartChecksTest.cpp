@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "AppTestModes.h"
 #include "app/ModeManager.h"
 #include "ui/PopupManager.h"
 
@@ -103,6 +104,53 @@ TEST_F(StartChecksTest, FloatingTextAnchorOutsideBattles) {
     PopupManager::usableScreen(width, height);
     EXPECT_FLOAT_EQ(x, std::floor(width * 0.5f));
     EXPECT_FLOAT_EQ(y, std::floor(height * 0.3f));
+}
+
+TEST_F(StartChecksTest, FloatingTextsStandHigherOrLowerWhileABattleRuns) {
+    // A battle of a game mode kind, ready at once.
+    class KindedBattle : public test::RecordingMode {
+    public:
+        KindedBattle(test::ModeLog& log, int32_t kind) : RecordingMode(log, "battle", 0, true), kind_(kind) {}
+        int32_t battleGameModeKind() const override { return kind_; }
+
+    private:
+        int32_t kind_;
+    };
+    PopupManager::createInstance();
+    PopupManager::setFloatingTextPosition(floatingTextAnchor);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    struct Case {
+        int32_t battleKind; // -1: no battle
+        float fraction;
+    };
+    const Case cases[] = {{-1, 0.3f}, {5, 0.33f}, {3, 0.24f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.battleKind);
+        test::ModeLog log;
+        ModeManager manager;
+        setModeManager(&manager);
+        ModeManager::setModeFactory(ModeKind::kBattle, [&log, &c](ModeManager&) {
+            return std::make_unique<KindedBattle>(log, c.battleKind);
+        });
+        if (c.battleKind >= 0) {
+            manager.setPendingKind(ModeKind::kBattle);
+            for (int i = 0; i < 8 && manager.currentBattleMode() == nullptr; ++i) {
+                manager.update(0.0f, 0.016f);
+            }
+            ASSERT_NE(manager.currentBattleMode(), nullptr);
+        }
+        const String text = String::format("text %d", c.battleKind);
+        getPopupManager()->showFloatingText(text);
+        const FloatingTextSlot* slot = getPopupManager()->findFloatingTextSlot(text);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr);
+        EXPECT_FLOAT_EQ(slot->clip->getX(), std::floor(width * 0.5f));
+        EXPECT_FLOAT_EQ(slot->clip->getY(), std::floor(height * c.fraction));
+        ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
+        setModeManager(nullptr);
+    }
+    PopupManager::setFloatingTextPosition(nullptr);
 }
 
 } // namespace

@@ -160,6 +160,29 @@ TEST_F(PanelScrollAreaTest, TheHeaderBarReachesBothScreenEdgesWhateverTheSideIns
     }
 }
 
+TEST_F(PanelScrollAreaTest, APanelMadeWithoutAClipGetsItsLookWhenTheClipIsLoaded) {
+    Panel later;
+    EXPECT_EQ(later.getClip(), nullptr);
+    ASSERT_TRUE(later.loadClip(String(kFile), String("flat"), PanelLook{false, false, String(kFile), String("narrow_tall"), {}}));
+    EXPECT_EQ(later.getExportName(), String("flat"));
+    ASSERT_NE(later.scrollArea(), nullptr); // as the constructor with that clip would have made it
+    EXPECT_FALSE(later.loadClip(String(kFile), String("bare"))); // a second clip is refused
+    EXPECT_EQ(later.getExportName(), String("flat"));
+
+    Panel full;
+    ASSERT_TRUE(full.loadClip(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")}));
+    full.showHeader();
+    bool headerShown = false;
+    for (int i = 0; i < full.getNumChildren(); ++i) {
+        auto* child = dynamic_cast<MovieClip*>(full.getChildAt(i));
+        headerShown = headerShown || (child != nullptr && child->getChildByName(Panel::kHeaderBar) != nullptr && child->isVisible());
+    }
+    EXPECT_TRUE(headerShown);
+
+    Panel none;
+    EXPECT_FALSE(none.loadClip(String(kFile), String("no_such_export")));
+}
+
 TEST_F(PanelScrollAreaTest, FullScreenPanelsAndClipsWithoutAPlaceholderGetNone) {
     std::unique_ptr<Panel> full = make("flat", "narrow_tall", true);
     ASSERT_NE(placeholderOf(*full), nullptr);

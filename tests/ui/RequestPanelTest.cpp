@@ -23,10 +23,16 @@ TEST(RequestPanel, TheActionSendsOnceWhenReadyAndClosesWhenThereIsNothingToSend)
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int, int>> messages;
-        RequestPanel panel(&c.value, this, [&messages](int service, int type) {
+        std::vector<int64_t> carried;
+        RequestPanel panel(&c.value, this, [&](int service, int type, const int64_t* value) {
             messages.emplace_back(service, type);
+            carried.push_back(value != nullptr ? *value : -1);
             return true;
         });
+        // Made, it asks for the details of its value.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], std::make_pair(11, 14302));
+        EXPECT_EQ(carried[0], c.value);
         EXPECT_EQ(panel.getPopupKind(), 33);
         EXPECT_EQ(panel.requestValue(), c.value);
         Button* button = c.press == 0 ? static_cast<Button*>(panel.actionButton()) : panel.closeButton(c.press - 1);
@@ -35,9 +41,10 @@ TEST(RequestPanel, TheActionSendsOnceWhenReadyAndClosesWhenThereIsNothingToSend)
         panel.onButtonPressed(*button); // a second press changes nothing
         EXPECT_EQ(panel.requestState(), c.state);
         EXPECT_EQ(panel.messagesSent(), c.sent);
-        EXPECT_EQ(static_cast<int>(messages.size()), c.sent);
+        EXPECT_EQ(static_cast<int>(messages.size()), 1 + c.sent);
         if (c.sent > 0) {
-            EXPECT_EQ(messages[0], std::make_pair(11, 14308));
+            EXPECT_EQ(messages[1], std::make_pair(11, 14308));
+            EXPECT_EQ(carried[1], -1); // no fields of its own
             EXPECT_FALSE(panel.actionButton()->isEnabled());
             EXPECT_FALSE(panel.closeButton(0)->isEnabled());
             EXPECT_FALSE(panel.closeButton(1)->isEnabled());
@@ -48,11 +55,15 @@ TEST(RequestPanel, TheActionSendsOnceWhenReadyAndClosesWhenThereIsNothingToSend)
 }
 
 TEST(RequestPanel, ANullValueStartsWithNothingToSendAndAFailedSendLeavesItReady) {
-    auto panel = createRequestPanel(nullptr, nullptr, [](int, int) { return false; });
+    std::unique_ptr<RequestPanel> panel;
+    // The details cannot be asked for either: reported.
+    EXPECT_EQ(errorsDuring([&] { panel = createRequestPanel(nullptr, nullptr, [](int, int, const int64_t*) { return false; }); }), 1);
     EXPECT_EQ(panel->requestState(), 1);
     EXPECT_TRUE(panel->closesOnOutsideTap());
     const int64_t value = -7;
-    RequestPanel ready(&value, nullptr, [](int, int) { return false; });
+    int asked = 0;
+    RequestPanel ready(&value, nullptr, [&asked](int, int type, const int64_t*) { return type == 14302 && ++asked > 0; });
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(errorsDuring([&] { ready.onButtonPressed(*ready.actionButton()); }), 1);
     EXPECT_EQ(ready.messagesSent(), 0);
     EXPECT_EQ(ready.requestState(), 2); // still ready, its buttons enabled

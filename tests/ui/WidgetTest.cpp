@@ -225,6 +225,35 @@ TEST(ScrollView, ADragTakesTheTouchFromTheButtonInside) {
     view.clearContent();
 }
 
+TEST(ScrollView, ContentScrolledOutOfTheViewTakesNoTouch) {
+    WidgetScreen screen;
+    ScrollView view(100, 100);
+    view.updateContentSize(100, 400);
+    Button inside;
+    Button below;
+    Counter counter;
+    inside.setListener(&counter);
+    below.setListener(&counter);
+    inside.setup(square(0, 0, 100, 40));
+    below.setup(square(0, 0, 100, 40));
+    below.setPosition(0, 120); // under the view's bottom edge, still on the screen
+    view.addContent(&inside);
+    view.addContent(&below);
+    screen.stage.root().addChild(&view);
+    screen.frame();
+
+    screen.touches.touchBegan(1, 50, 130);
+    EXPECT_EQ(below.getState(), Button::kNormal);
+    screen.touches.touchEnded(1, 50, 130);
+    EXPECT_EQ(counter.presses, 0);
+
+    screen.touches.touchBegan(2, 50, 20);
+    EXPECT_EQ(inside.getState(), Button::kPressed);
+    screen.touches.touchEnded(2, 50, 20);
+    EXPECT_EQ(counter.presses, 1);
+    view.clearContent();
+}
+
 } // namespace
 } // namespace ql::test
 

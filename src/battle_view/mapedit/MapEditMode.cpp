@@ -213,11 +213,7 @@ bool MapEditMode::leaveEditor() {
     if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         manager_->setPendingKind(ModeKind::kHome);
     }
-    MessageManager* messages = MessageManager::global();
-    auto message = makeCatalogueMessage(kEditorClosingType);
-    if (messages != nullptr && message != nullptr) {
-        messages->sendMessage(MessagePtr(message.release()));
-    }
+    sendCatalogueMessage(kEditorClosingType);
     return true;
 }
 

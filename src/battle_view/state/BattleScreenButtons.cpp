@@ -30,12 +30,10 @@ int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || game
 bool screenButtonsWatching(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
 
 bool screenButtonsSend(int32_t type) {
-    MessageManager* messages = MessageManager::global();
-    auto message = makeCatalogueMessage(type);
-    if (messages == nullptr || message == nullptr) {
+    if (MessageManager::global() == nullptr || findCatalogueShape(type) == nullptr) {
         return false;
     }
-    messages->sendMessage(MessagePtr(message.release()));
+    sendCatalogueMessage(type); // handed over is what counts, not whether the connection takes it now
     return true;
 }
 
