@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/SavedDataPanels.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
@@ -64,8 +65,52 @@ void tourSystemMessagePanel(double seconds) {
     popups->update(1.0f);
 }
 
+// The saved-data dialog: to its confirmation and back (its deleting and ending buttons stay unpressed).
+void tourSavedDataPanel(double seconds) {
+    ql::getPopupManager()->showPopup(std::make_unique<ql::SavedDataPanel>(ql::makeSavedDataTexts()), true);
+    ql::SavedDataPanel* panel = openPanel<ql::SavedDataPanel>(ql::SavedDataPanel::kKind);
+    if (panel == nullptr || panel->secondButton() == nullptr) {
+        panelLine(seconds, "saved data dialog not opened");
+        return;
+    }
+    const ql::String opened = panel->shownTitle();
+    const int openedMode = panel->mode();
+    panel->onButtonPressed(*panel->secondButton());
+    const ql::String confirmation = panel->shownTitle();
+    const int confirmationMode = panel->mode();
+    panel->onButtonPressed(*panel->firstButton());
+    panelLine(seconds, "saved data dialog: \"%s\" (mode %d), second button \"%s\" (mode %d), first button back to mode %d",
+              opened.c_str(), openedMode, confirmation.c_str(), confirmationMode, panel->mode());
+    panel->close();
+}
+
+// The connection dialog: waiting, its details, then a problem; closed in its dismiss mode.
+void tourConnectionModePanel(double seconds) {
+    ql::getPopupManager()->showPopup(
+        std::make_unique<ql::ConnectionModePanel>(ql::makeConnectionDialogTexts(),
+                                                  ql::ConnectionTexts{ql::String("the server"), ql::String(), ql::String()}),
+        true);
+    ql::ConnectionModePanel* panel = openPanel<ql::ConnectionModePanel>(ql::ConnectionModePanel::kKind);
+    if (panel == nullptr || panel->secondButton() == nullptr) {
+        panelLine(seconds, "connection dialog not opened");
+        return;
+    }
+    panel->showWait(30);
+    const ql::String waiting = panel->shownMessage();
+    panel->onButtonPressed(*panel->secondButton());
+    const ql::String details = panel->shownMessage();
+    panel->showProblem(7, 2, 5);
+    const ql::String problem = panel->shownMessage();
+    panel->setMode(ql::ConnectionModePanel::kDismissMode);
+    panel->onButtonPressed(*panel->firstButton());
+    panelLine(seconds, "connection dialog: \"%s\", details \"%s\", then \"%s\"; dismissed: %s", waiting.c_str(),
+              details.c_str(), problem.c_str(), closedState(panel));
+}
+
 } // namespace
 
 void runHomeTourPanels(double seconds) {
     tourSystemMessagePanel(seconds);
+    tourSavedDataPanel(seconds);
+    tourConnectionModePanel(seconds);
 }
