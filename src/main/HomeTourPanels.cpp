@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/SavedDataPanels.h"
+#include "app/TextEntryPanels.h"
+#include "ui/InputField.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
@@ -107,10 +109,53 @@ void tourConnectionModePanel(double seconds) {
               details.c_str(), problem.c_str(), closedState(panel));
 }
 
+// The text panel: its hint, the field tapped, a text typed and sent to a player.
+void tourPlayerTextPanel(double seconds) {
+    ql::getPopupManager()->showPopup(std::make_unique<ql::PlayerTextPanel>(), true);
+    ql::PlayerTextPanel* panel = openPanel<ql::PlayerTextPanel>(ql::PlayerTextPanel::kKind);
+    if (panel == nullptr || panel->input() == nullptr || panel->fieldButton() == nullptr) {
+        panelLine(seconds, "text panel not opened");
+        return;
+    }
+    panel->setPlayerId(ql::LongId(0, 1));
+    const ql::String hint = panel->input()->text();
+    panel->update(0.1f);
+    const bool enabledWithHint = panel->submitButton()->isEnabled();
+    panel->onButtonPressed(*panel->fieldButton());
+    panel->input()->setText(ql::String("good game"));
+    panel->update(0.1f);
+    const bool enabled = panel->submitButton()->isEnabled();
+    panel->submitButton()->press();
+    panelLine(seconds, "text panel: hint \"%s\" (send %s), typed: send %s; sent \"%s\", %s", hint.c_str(),
+              enabledWithHint ? "on" : "off", enabled ? "on" : "off", panel->sentText().c_str(), closedState(panel));
+}
+
+// The timed text panel: its time left, the OK button off until the text changes, the text kept.
+void tourTimedTextPanel(double seconds) {
+    ql::getPopupManager()->showPopup(std::make_unique<ql::TimedTextPanel>(ql::String("Sample"), 10), true);
+    ql::TimedTextPanel* panel = openPanel<ql::TimedTextPanel>(ql::TimedTextPanel::kKind);
+    if (panel == nullptr || panel->input() == nullptr || panel->okButton() == nullptr) {
+        panelLine(seconds, "timed text panel not opened");
+        return;
+    }
+    panel->update(75.0f);
+    const ql::String left = panel->timeLeftText();
+    const bool unchanged = panel->okButton()->isEnabled();
+    panel->onButtonPressed(*panel->editButton());
+    panel->input()->setText(ql::String("Sample 2"));
+    panel->update(0.1f);
+    const bool changed = panel->okButton()->isEnabled();
+    panel->okButton()->press();
+    panelLine(seconds, "timed text panel: \"%s\", OK %s unchanged and %s changed; kept \"%s\", %s", left.c_str(),
+              unchanged ? "on" : "off", changed ? "on" : "off", ql::timedEntryRecord().c_str(), closedState(panel));
+}
+
 } // namespace
 
 void runHomeTourPanels(double seconds) {
     tourSystemMessagePanel(seconds);
     tourSavedDataPanel(seconds);
     tourConnectionModePanel(seconds);
+    tourPlayerTextPanel(seconds);
+    tourTimedTextPanel(seconds);
 }
