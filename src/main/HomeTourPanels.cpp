@@ -7,6 +7,9 @@
 #include "app/SavedDataPanels.h"
 #include "app/TextEntryPanels.h"
 #include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/SideBanner.h"
+#include "ui/TextField.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
@@ -150,6 +153,28 @@ void tourTimedTextPanel(double seconds) {
               unchanged ? "on" : "off", changed ? "on" : "off", ql::timedEntryRecord().c_str(), closedState(panel));
 }
 
+// The side banner: a mirrored, interactive banner with its extra clip, shown and closed.
+void tourSideBanner(double seconds) {
+    ql::SideBannerRecord record;
+    record.name = "Weekend event";
+    record.ids = {3, 5};
+    record.ints = {1, 1, 0};
+    record.mirrored = true;
+    ql::getPopupManager()->showPopup(std::make_unique<ql::SideBanner>(record), true);
+    ql::SideBanner* banner = openPanel<ql::SideBanner>(ql::SideBanner::kKind);
+    if (banner == nullptr || banner->getClip() == nullptr) {
+        panelLine(seconds, "side banner not opened");
+        return;
+    }
+    const ql::DisplayObject* name = banner->getClip()->getChildByName("name");
+    const ql::String shown = name != nullptr && name->isTextField() ? static_cast<const ql::TextField*>(name)->getText() : ql::String();
+    panelLine(seconds, "side banner: \"%s\", %zu ids, interactive %s, modal %s, mirrored %s, extra clip %s, hit %.0f..%.0f",
+              shown.c_str(), banner->ids().size(), banner->isBannerInteractive() ? "yes" : "no",
+              banner->isModal() ? "yes" : "no", banner->isMirrored() ? "yes" : "no",
+              banner->extraClip() != nullptr ? "playing" : "none", banner->hitRectangle().left, banner->hitRectangle().right);
+    banner->close();
+}
+
 } // namespace
 
 void runHomeTourPanels(double seconds) {
@@ -158,4 +183,5 @@ void runHomeTourPanels(double seconds) {
     tourConnectionModePanel(seconds);
     tourPlayerTextPanel(seconds);
     tourTimedTextPanel(seconds);
+    tourSideBanner(seconds);
 }
