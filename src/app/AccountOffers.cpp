@@ -52,7 +52,9 @@ SystemMessage systemMessageOf(int32_t type, const FieldRecord& offer) {
 }
 
 AccountOfferPopup::AccountOfferPopup(int kind, FieldRecord offer, int32_t type)
-    : ConnectionPopup(kind, systemMessageOf(type, offer), nullptr), kind_(kind), offer_(std::move(offer)) {}
+    : ConnectionPopup(kind, systemMessageOf(type, offer), nullptr), offer_(std::move(offer)) {
+    answerAsKind(kind);
+}
 
 bool AccountOfferPopup::onDialogButton(int index) {
     if (index != 0 || getKind() != kSwitchPopupKind) {

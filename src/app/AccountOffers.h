@@ -39,14 +39,12 @@ inline constexpr const char kNoAccountKey[] = "TID_ACCOUNT_OFFER_NO_ID";
 class AccountOfferPopup final : public ConnectionPopup {
 public:
     AccountOfferPopup(int kind, FieldRecord offer, int32_t type = 0);
-    int getPopupKind() const override { return kind_; }
     const FieldRecord& offer() const { return offer_; }
     // Button 0 of the account-switch popup confirms: 10118 with the offered account's id; the popup closes.
     // True when the request went out.
     bool onDialogButton(int index);
 
 private:
-    int kind_ = 0;
     FieldRecord offer_;
 };
 

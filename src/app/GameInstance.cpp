@@ -310,7 +310,7 @@ bool GameInstance::start(const ConfigBase* config) {
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
                            [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
     // The system message panel: its offer mode loads the offered account (10118), its close action
-    // restarts the game, and its texts read the player's name, held characters and balance and the
+    // restarts the game, the quit question's first button ends it, and its texts read the player's name, held characters and balance and the
     // home model's values.
     setSystemMessageServices({[](const SystemMessage& message) { return sendAccountSwitch(message.target); },
                               nullptr,
@@ -334,6 +334,11 @@ bool GameInstance::start(const ConfigBase* config) {
                               [](int key) -> int64_t {
                                   const HomeModel* model = currentHomeModel();
                                   return model != nullptr ? model->getIntValue(key, 0) : 0;
+                              },
+                              [] {
+                                  if (GameInstance* game = GameInstance::current()) {
+                                      game->requestQuit();
+                                  }
                               }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {

@@ -104,6 +104,7 @@ struct SystemMessageServices {
     std::function<String()> playerText;                      // mode 106: the player model's text value
     std::function<std::array<int64_t, 3>()> playerValues;    // mode 58: three player values
     std::function<int64_t(int key)> homeValue;               // mode 114: home value 10040
+    std::function<void()> quitGame;                          // mode 31's first button: the game ends
 };
 SystemMessageServices& systemMessageServices();
 // Replaces the services; the previous ones are returned.
@@ -154,6 +155,10 @@ public:
     // system message form's mode.
     int popupMode() const { return popupKind_; }
     bool isSystemMessage() const { return systemForm_; }
+    // The kind the popup manager finds it by: 3, or the kind another opener keeps for the panel in a mode
+    // (the back key's quit question is the panel in mode 31, found as kind 31).
+    int getPopupKind() const override { return answeredKind_; }
+    void answerAsKind(int kind) { answeredKind_ = kind; }
     const String& shownTitle() const;
     const String& shownMessage() const;
     const SystemMessage& message() const { return serverMessage_; }
@@ -185,6 +190,7 @@ private:
     void takeMessage(const SystemMessage& message);
     void showSystemTexts(const String& title, const String& message, bool messageFit, bool messageMarkup);
 
+    int answeredKind_ = kKind;
     bool systemForm_ = false;
     bool systemButtonsMade_ = false;
     Button* firstButton_ = nullptr;

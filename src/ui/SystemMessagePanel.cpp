@@ -397,6 +397,11 @@ void ConnectionPopup::pressSystemButton(bool first, bool third) {
     case kRecoveredNoticeMode:
         closeAction = false;
         break;
+    case 31:
+        if (first && services.quitGame) {
+            services.quitGame();
+        }
+        break;
     case 108:
         if (first && !storedText_.isEmpty()) {
             openLink(storedText_); // only plain https addresses leave the game

@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -36,7 +37,8 @@ protected:
              [this] { reached.calls.push_back("game operation"); },
              [] { return String("Robin"); },
              [] { return std::array<int64_t, 3>{12, 3400, 5}; },
-             [this](int key) -> int64_t { return key == ConnectionPopup::kTemplateHomeValue ? homeValue : 0; }});
+             [this](int key) -> int64_t { return key == ConnectionPopup::kTemplateHomeValue ? homeValue : 0; },
+             [this] { reached.calls.push_back("quit"); }});
         links.clear();
         setLinkOpener([this](const String& url) { links.push_back(url.c_str()); });
     }
@@ -222,7 +224,9 @@ TEST_F(SystemMessagePanelTest, TheButtonsActByTheModeThenClose) {
         {"plain link refused", [] { return createSystemMessagePanel(108, String("file:///etc/passwd")); }, true, {}, {}},
         {"flagged offer screen", [] { return createSystemMessagePanel(5, offer(22687, true, true), nullptr); }, true,
          {"screen 99"}, {}},
-        {"fixed mode", [] { return createSystemMessagePanel(31); }, true, {}, {}},
+        {"quit question: quit", [] { return createSystemMessagePanel(31); }, true, {"quit"}, {}},
+        {"quit question: stay", [] { return createSystemMessagePanel(31); }, false, {}, {}},
+        {"fixed mode", [] { return createSystemMessagePanel(88); }, true, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +242,18 @@ TEST_F(SystemMessagePanelTest, TheButtonsActByTheModeThenClose) {
         panel->onButtonPressed(*(c.first ? panel->firstButton() : panel->secondButton()));
         EXPECT_EQ(reached.calls, c.calls);
     }
+}
+
+TEST_F(SystemMessagePanelTest, TheBackKeysQuitQuestionIsThePanelInModeThirtyOne) {
+    registerStandardPopupKinds();
+    ASSERT_TRUE(showPopupOfKind(kQuitQuestionPopupKind));
+    auto* panel = dynamic_cast<ConnectionPopup*>(popups->findPopupByType(kQuitQuestionPopupKind));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->popupMode(), 31);
+    EXPECT_EQ(field(*panel, "title"), "Leave the game");
+    EXPECT_EQ(popups->findPopupByType(ConnectionPopup::kKind), nullptr) << "found by the kind it keeps";
+    panel->onButtonPressed(*panel->firstButton());
+    EXPECT_EQ(reached.calls, std::vector<std::string>{"quit"});
 }
 
 TEST_F(SystemMessagePanelTest, TheThirdButtonOfTheProgressModeOpensItsScreen) {
