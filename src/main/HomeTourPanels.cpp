@@ -42,13 +42,14 @@ void tourSystemMessagePanel(double seconds) {
     ql::PopupManager* popups = ql::getPopupManager();
     popups->showPopup(ql::createSystemMessagePanel(31), true);
     ql::ConnectionPopup* fixed = openPanel<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
-    if (fixed == nullptr || fixed->firstButton() == nullptr) {
+    if (fixed == nullptr || fixed->secondButton() == nullptr) {
         panelLine(seconds, "system message panel not opened");
         return;
     }
+    // Its first button would end the game: the walk stays.
     const ql::String title = fixed->shownTitle();
-    fixed->onButtonPressed(*fixed->firstButton());
-    panelLine(seconds, "system message panel mode %d: \"%s\", first button: %s", 31, title.c_str(), closedState(fixed));
+    fixed->onButtonPressed(*fixed->secondButton());
+    panelLine(seconds, "system message panel mode %d: \"%s\", second button: %s", 31, title.c_str(), closedState(fixed));
     popups->update(1.0f);
 
     ql::SystemMessage offer;
@@ -67,6 +68,19 @@ void tourSystemMessagePanel(double seconds) {
               mode, second->shownMessage().c_str(), restartsOnClose ? "yes" : "no", closedState(first),
               first->hasCloseAction() ? "kept" : "cleared");
     second->setCloseAction(false); // the walk goes on without the restart
+    popups->update(1.0f);
+
+    popups->showPopup(ql::createSystemValuePanel(1200), true);
+    ql::ConnectionPopup* value = openPanel<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
+    if (value == nullptr || value->secondButton() == nullptr) {
+        panelLine(seconds, "system message panel of a value not opened");
+        return;
+    }
+    const ql::String shown = value->shownMessage();
+    const bool closeButton = value->closeButton() != nullptr && value->closeButton()->isVisible();
+    value->onButtonPressed(*value->secondButton());
+    panelLine(seconds, "system message panel of value %d: mode %d, \"%s\", close button %s; second button: %s",
+              value->value(), value->popupMode(), shown.c_str(), closeButton ? "shown" : "hidden", closedState(value));
     popups->update(1.0f);
 }
 

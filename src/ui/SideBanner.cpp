@@ -71,7 +71,8 @@ SideBanner::SideBanner(const SideBannerRecord& record)
         }
         if (MovieClip* slot = clip->findMovieClip("extra_slot"); slot != nullptr && extra != nullptr) {
             extra_ = extra.get();
-            slot->addChild(extra.release());
+            extraOwned_ = std::move(extra);
+            slot->addChild(extra_);
         } else {
             debugLog("side banner: no extra_slot for the extra clip");
         }
@@ -105,6 +106,10 @@ SideBanner::SideBanner(const SideBannerRecord& record)
     setInteractive(interactive_);
 }
 
-SideBanner::~SideBanner() = default;
+SideBanner::~SideBanner() {
+    if (extra_ != nullptr) {
+        extra_->removeFromParent(); // the slot lives on in the clip a moment longer
+    }
+}
 
 } // namespace ql

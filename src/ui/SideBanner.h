@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
@@ -57,6 +58,7 @@ private:
     bool mirrored_ = false;
     QuadRect hit_{};
     MovieClip* extra_ = nullptr;
+    std::unique_ptr<MovieClip> extraOwned_; // shown in the clip's slot, owned here
 };
 
 // The banner file (registered once per process).
