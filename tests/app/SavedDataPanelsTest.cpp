@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/SavedDataPanels.h"
+#include "files/StandardDirectories.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -115,6 +118,36 @@ TEST_F(SavedDataPanelsTest, TheSavedDataDialogShowsTheProviderTextsInItsBoxes) {
     EXPECT_EQ(label(panel.firstButton(), "ok_label"), "Back");
     EXPECT_EQ(label(panel.secondButton(), "cancel_label"), "End");
     EXPECT_FALSE(panel.closesOnOutsideTap());
+}
+
+// The game's own actions: the first screens delete the saved file of their mode from the documents folder and
+// nothing else.
+TEST_F(SavedDataPanelsTest, TheFirstScreensDeleteTheirSavedFileFromTheDocumentsFolder) {
+    const SavedDataActions defaults = defaultSavedDataActions();
+    SavedDataActions actions = previous;
+    actions.deleteSavedFile = defaults.deleteSavedFile;
+    actions.restart = [this] { calls.push_back("restart"); };
+    actions.resetRecord = [this] { calls.push_back("reset record"); };
+    setSavedDataActions(actions);
+    const struct {
+        int mode;
+        const char* deleted;
+    } cases[] = {{5, SavedDataPanel::kRunStateFile}, {1, SavedDataPanel::kContentRecordFile}, {3, SavedDataPanel::kContentRecordFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir documents;
+        overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
+        for (const char* name : {SavedDataPanel::kRunStateFile, SavedDataPanel::kContentRecordFile, "keep.txt"}) {
+            std::ofstream(documents.path() + "/" + name) << "saved";
+        }
+        SavedDataPanel panel(texts());
+        panel.setMode(c.mode);
+        press(panel, 'f');
+        for (const char* name : {SavedDataPanel::kRunStateFile, SavedDataPanel::kContentRecordFile, "keep.txt"}) {
+            EXPECT_EQ(pathIsFileOrDirectory(documents.path() + "/" + name), std::string(name) != c.deleted) << name;
+        }
+        resetStandardDirectories();
+    }
 }
 
 TEST_F(SavedDataPanelsTest, ClosingTheSavedDataDialogClosesItsSubView) {
