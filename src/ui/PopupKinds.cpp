@@ -1,6 +1,5 @@
 #include "ui/PopupKinds.h"
 
-#include "core/LocalizedText.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupParts.h"
