@@ -10,6 +10,7 @@
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedPlayerState.h"
 #include "net/MessageManager.h"
 #include "ui/PopupManager.h"
 
@@ -27,6 +28,30 @@ bool sendAccountSwitch(const LongId& accountId) {
     });
 }
 
+SystemMessage systemMessageOf(int32_t type, const FieldRecord& offer) {
+    SystemMessage message;
+    message.type = type;
+    message.firstText = (offer.indexOf("text1") >= 0) ? offer.at("text1").text : String();
+    message.secondText = (offer.indexOf("text2") >= 0) ? offer.at("text2").text : String();
+    message.flag = (offer.indexOf("flag") >= 0) && offer.number("flag") != 0;
+    if ((offer.indexOf("accountId") >= 0) && offer.at("accountId").present) {
+        message.hasTarget = true;
+        message.target = offer.at("accountId").id;
+    }
+    if (const PlayerState* player = (offer.indexOf("player") >= 0) ? embeddedPlayerState(offer, "player") : nullptr) {
+        message.hasRecord = true;
+        message.name = player->getName();
+        message.number = player->getRowACount();
+        message.amount = player->getPremiumBalance();
+    }
+    return message;
+}
+
+AccountOfferPopup::AccountOfferPopup(int kind, FieldRecord offer, int32_t type)
+    : ConnectionPopup(kind, systemMessageOf(type, offer), nullptr), offer_(std::move(offer)) {
+    answerAsKind(kind);
+}
+
 bool AccountOfferPopup::onDialogButton(int index) {
     if (index != 0 || getKind() != kSwitchPopupKind) {
         close();
@@ -42,9 +67,9 @@ AccountOffers& AccountOffers::instance() {
     return offers;
 }
 
-bool AccountOffers::openPopup(int kind, const FieldRecord& offer) {
+bool AccountOffers::openPopup(int kind, const FieldRecord& offer, int32_t type) {
     PopupManager* popups = getPopupManager();
-    if (popups == nullptr || !popups->showPopup(std::make_unique<AccountOfferPopup>(kind, offer))) {
+    if (popups == nullptr || !popups->showPopup(std::make_unique<AccountOfferPopup>(kind, offer, type))) {
         return false;
     }
     ++popupsOpened_;
@@ -73,7 +98,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         return 1;
     }
     if (type == kFirstListedOfferType || type == kSecondListedOfferType) {
-        openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer);
+        openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer, type);
         return 1;
     }
     if (type == kRecoveredOfferType) {
@@ -91,7 +116,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     }
     const bool flag = type != kRecoveredOfferType && offer.number("flag") != 0;
     if (flag && bridgeActive) {
-        openPopup(kBridgePopupKind, offer);
+        openPopup(kBridgePopupKind, offer, type);
         return 1;
     }
     const FieldValue& secondText = offer.at("text2");
@@ -104,14 +129,14 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             }
         } else if (popupReady && getPendingChangeRequest() != nullptr) {
             // The switch needs the platform-account bridge that sends the account change (14262).
-            openPopup(kSwitchPopupKind, offer);
+            openPopup(kSwitchPopupKind, offer, type);
         }
         return 1;
     case kRecoveredOfferType:
         if (!secondText.present) {
             debugLog("account offer: no second text");
         } else if (popupReady) {
-            openPopup(kSwitchPopupKind, offer);
+            openPopup(kSwitchPopupKind, offer, type);
         }
         return 1;
     default: { // the platform offer
@@ -120,7 +145,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             rememberedCount_ = first == remembered_ ? rememberedCount_ + 1 : 1;
             remembered_ = first;
         } else if (popupReady) {
-            openPopup(kSwitchPopupKind, offer);
+            openPopup(kSwitchPopupKind, offer, type);
             remembered_ = String();
         }
         return 1;

@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "net/FieldTable.h"
 #include "net/Message.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/Popup.h"
 
 // The server's offers of another account (23494, 24221, 22687, 24204, 24205, 28689): the account-service
@@ -31,10 +32,13 @@ inline constexpr int kSecondListedPopupKind = 103;
 inline constexpr const char kNoAccountKey[] = "TID_ACCOUNT_OFFER_NO_ID";
 } // namespace account_offers
 
-// A popup over an account offer: it keeps the offer's fields.
-class AccountOfferPopup final : public Popup {
+// The system message panel over an account offer, opened in the mode of its kind (our kinds 13, 99, 101
+// and 103 are the panel's modes of those numbers, kept as the kinds the popup manager finds): its title
+// and message come from the offer (`type` the offer's message type, 0 when not known); it keeps the
+// offer's fields.
+class AccountOfferPopup final : public ConnectionPopup {
 public:
-    AccountOfferPopup(int kind, FieldRecord offer) : Popup(kind), offer_(std::move(offer)) {}
+    AccountOfferPopup(int kind, FieldRecord offer, int32_t type = 0);
     const FieldRecord& offer() const { return offer_; }
     // Button 0 of the account-switch popup confirms: 10118 with the offered account's id; the popup closes.
     // True when the request went out.
@@ -43,6 +47,9 @@ public:
 private:
     FieldRecord offer_;
 };
+
+// What the system message panel reads of an offer: its texts, flag, account id and player record.
+SystemMessage systemMessageOf(int32_t type, const FieldRecord& offer);
 
 // Sends 10118 for the account id: flag 1 from the developer options (their switch negated, only while the
 // Game Center friends manager exists), flag 2 false, no text. False without a message manager.
@@ -64,7 +71,7 @@ public:
     void reset() { *this = AccountOffers(); }
 
 private:
-    bool openPopup(int kind, const FieldRecord& offer);
+    bool openPopup(int kind, const FieldRecord& offer, int32_t type);
 
     String remembered_;
     int32_t rememberedCount_ = 0;

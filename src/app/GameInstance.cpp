@@ -32,6 +32,7 @@
 #include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/HomeMode.h"
+#include "app/AccountOffers.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
@@ -81,6 +82,7 @@
 #include "ui/CheckButton.h"
 #include "ui/ConnectionPopup.h"
 #include "home/HomeModel.h"
+#include "home/PlayerState.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
@@ -303,6 +305,37 @@ bool GameInstance::start(const ConfigBase* config) {
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
                            [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+    // The system message panel: its offer mode loads the offered account (10118), its close action
+    // restarts the game, the quit question's first button ends it, and its texts read the player's name, held characters and balance and the
+    // home model's values.
+    setSystemMessageServices({[](const SystemMessage& message) { return sendAccountSwitch(message.target); },
+                              nullptr,
+                              [](int mode) { debugLog(String::format("system message panel: screen of mode %d", mode)); },
+                              [] {
+                                  if (GameInstance* game = GameInstance::current()) {
+                                      game->requestRestart();
+                                  }
+                              },
+                              [] {
+                                  const PlayerState* player = currentPlayerState();
+                                  return player != nullptr ? player->getName() : String();
+                              },
+                              [] {
+                                  const PlayerState* player = currentPlayerState();
+                                  return player != nullptr
+                                             ? std::array<int64_t, 3>{player->getRowACount(), player->getPremiumBalance(),
+                                                                      player->getPaidBalance()}
+                                             : std::array<int64_t, 3>{};
+                              },
+                              [](int key) -> int64_t {
+                                  const HomeModel* model = currentHomeModel();
+                                  return model != nullptr ? model->getIntValue(key, 0) : 0;
+                              },
+                              [] {
+                                  if (GameInstance* game = GameInstance::current()) {
+                                      game->requestQuit();
+                                  }
+                              }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

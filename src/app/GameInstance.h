@@ -192,6 +192,9 @@ public:
     bool isStarted() const { return started_; }
     bool isPaused() const { return paused_; }
     bool isRestartRequested() const { return restartRequested_; }
+    // The player asked the game to end (a dialog's quit button): the frame loop stops after the frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool isQuitRequested() const { return quitRequested_; }
     int graceFrames() const { return graceFrames_; }
     int restartCount() const { return restartCount_; }
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
@@ -300,6 +303,7 @@ private:
     float contentScaleX_ = 0.0f;
     float contentScaleY_ = 0.0f;
     bool restartRequested_ = false;
+    bool quitRequested_ = false;
     bool restartAfterUpdate_ = false;
     bool reloadDataOnRestart_ = false;
     bool shellRebuildRequested_ = false;

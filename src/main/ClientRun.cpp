@@ -871,6 +871,10 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            if (shell.game() != nullptr && shell.game()->isQuitRequested()) {
+                std::printf("[%7.3f] the player quit the game\n", secondsSince(start));
+                break;
+            }
             if (shell.windowClosed()) {
                 std::printf("[%7.3f] window closed: the game paused as in the background\n", secondsSince(start));
                 break;

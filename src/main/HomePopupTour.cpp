@@ -38,6 +38,7 @@
 #include "app/HomeShortcuts.h"
 #include "core/Task.h"
 #include "main/HomeTourRowPopups.h"
+#include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
 #include "ui/PopupManager.h"
 
@@ -337,6 +338,7 @@ bool runHomePopupTour(double seconds) {
         tourLadder(*home);
         tourSmallPopups(*home);
         tourTagEntry();
+        runHomeTourPanels(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

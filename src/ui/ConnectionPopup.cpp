@@ -263,6 +263,8 @@ void ConnectionPopup::close() {
         closeAction = false; // once
         if (closeOperation_) {
             closeOperation_();
+        } else if (systemForm_ && systemMessageServices().gameInstanceOperation) {
+            systemMessageServices().gameInstanceOperation();
         }
     }
 }

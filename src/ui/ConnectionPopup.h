@@ -1,17 +1,24 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 #include "ui/Popup.h"
 
-// The connection popup: what the game shows on a connection problem, or when the player asks for help.
+// The kind-3 panel has two forms. The connection popup: what the game shows on a connection problem, or when the player asks for help.
 // A title, the error's message when there is an error, and, unless it is a plain message popup, one
 // option row per notice item of the download manager (the help page, the second and third notice
 // pages) with a badge showing the item's unseen count, level or active state. Pressing a row opens the
 // item's page through the link opener, which takes only https addresses.
+// The system message form: a title and a message chosen by its mode (a fixed mode, a mode with a text,
+// an int value, or a server message), two buttons on the "ok_btn" and "cancel_btn" parts of the shared
+// question clip (and a third on "info_btn" for the modes that add one), and a button handler acting by
+// the mode with what the constructor kept.
 
 namespace ql {
 
@@ -71,10 +78,61 @@ private:
 // equals); 0 when none qualifies.
 int pickInitialOption(const std::vector<std::unique_ptr<ConnectionPopupOption>>& options);
 
+// What a server message gives the system message form: its type, two texts, the flag byte, the account
+// it names (when it names one) and, from the player record it carries, the name, the number of held
+// characters and the premium balance.
+struct SystemMessage {
+    int type = 0;
+    String firstText;
+    String secondText;
+    bool flag = false;
+    bool hasTarget = false;
+    LongId target;
+    bool hasRecord = false;
+    String name;
+    int32_t number = 0;
+    int32_t amount = 0;
+};
+
+// What the system message form's buttons reach above the display layer; the game installs them (none
+// installed: the buttons only close the panel).
+struct SystemMessageServices {
+    std::function<bool(const SystemMessage&)> switchAccount; // mode 13's first button: the offered account
+    std::function<void(int value)> useValue;                 // mode 20's first button: the kept int value
+    std::function<void(int mode)> openScreen;                // the further screen some modes open
+    std::function<void()> gameInstanceOperation;             // closing while closeAction is set
+    std::function<String()> playerText;                      // mode 106: the player model's text value
+    std::function<std::array<int64_t, 3>()> playerValues;    // mode 58: three player values
+    std::function<int64_t(int key)> homeValue;               // mode 114: home value 10040
+    std::function<void()> quitGame;                          // mode 31's first button: the game ends
+};
+SystemMessageServices& systemMessageServices();
+// Replaces the services; the previous ones are returned.
+SystemMessageServices setSystemMessageServices(SystemMessageServices services);
+
 class ConnectionPopup : public Popup {
 public:
     static constexpr int kKind = 3;
     static constexpr float kDesignHeight = 576.0f;
+    // The modes that a server message turns the system message form into.
+    static constexpr int kOfferMode = 13;
+    static constexpr int kPlatformNoticeMode = 19;
+    static constexpr int kValueMode = 20;
+    static constexpr int kSwitchNoticeMode = 34;
+    static constexpr int kRecoveredNoticeMode = 89;
+    static constexpr int kFlaggedOfferMode = 99;
+    static constexpr int kSystemMessageTypes[3] = {22687, 23494, 24221};
+    // The home value that picks mode 114's template.
+    static constexpr int kTemplateHomeValue = 10040;
+
+    struct ValueTag {};
+    // The system message form: from a mode (markup on); from a mode and a text (markup off, the fields
+    // laid out again); from an int value (mode 20, with a close button); from a mode, a server message and
+    // a text (null: empty).
+    explicit ConnectionPopup(int mode);
+    ConnectionPopup(int mode, const String& text);
+    ConnectionPopup(ValueTag, int value);
+    ConnectionPopup(int mode, const SystemMessage& message, const String* text);
 
     ConnectionPopup(bool plain, const ConnectionError* error, const String& message, int kind,
                     const NoticeAvailability& notices, DownloadManager* downloads);
@@ -93,8 +151,28 @@ public:
     void update(float dt) override;
     void refresh() override;
 
-    // The kind the popup was made for (what tells two connection popups of the same cause apart).
+    // The kind the popup was made for (what tells two connection popups of the same cause apart); the
+    // system message form's mode.
     int popupMode() const { return popupKind_; }
+    bool isSystemMessage() const { return systemForm_; }
+    // The kind the popup manager finds it by: 3, or the kind another opener keeps for the panel in a mode
+    // (the back key's quit question is the panel in mode 31, found as kind 31).
+    int getPopupKind() const override { return answeredKind_; }
+    void answerAsKind(int kind) { answeredKind_ = kind; }
+    const String& shownTitle() const;
+    const String& shownMessage() const;
+    const SystemMessage& message() const { return serverMessage_; }
+    int value() const { return value_; }
+    const String& storedText() const { return storedText_; }
+    bool offerFlag() const { return offerFlag_; }
+    void clearOfferFlag() { offerFlag_ = false; }
+    Button* firstButton() const { return firstButton_; }
+    Button* secondButton() const { return secondButton_; }
+    Button* thirdButton() const { return thirdButton_; }
+    // The system message form's buttons act by the mode (others as for any popup).
+    void onButtonPressed(Button& button) override;
+    // What a press of the first (or the second / third) button of the system message form does.
+    void pressSystemButton(bool first, bool third = false);
     // While closeAction is set, closing the popup also runs `operation` once (the game's answer to the
     // cause, e.g. a restart after a lost connection). Clearing it leaves the operation unrun.
     void setCloseAction(bool on, std::function<void()> operation = nullptr);
@@ -105,6 +183,26 @@ public:
 
 private:
     void buildRows(const NoticeAvailability& notices);
+    // The system message form's steps.
+    void loadSystemClip();
+    void createSystemButtons();
+    void setUpMode(int mode, const String& text, const String& secondText, bool markup);
+    void takeMessage(const SystemMessage& message);
+    void showSystemTexts(const String& title, const String& message, bool messageFit, bool messageMarkup);
+
+    int answeredKind_ = kKind;
+    bool systemForm_ = false;
+    bool systemButtonsMade_ = false;
+    Button* firstButton_ = nullptr;
+    Button* secondButton_ = nullptr;
+    Button* thirdButton_ = nullptr;
+    Button* systemCloseButton_ = nullptr;
+    SystemMessage serverMessage_;
+    int value_ = 0;
+    String storedText_;
+    bool offerFlag_ = false; // set for messages of type 23494
+    String shownTitle_;
+    String shownMessage_;
 
     bool closeAction = false;
     std::function<void()> closeOperation_;
@@ -129,6 +227,11 @@ std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* er
 // The open connection popup of the mode (if any) gives way to a new one: its close action is cleared
 // first, so that its closing runs nothing, and it closes. True when one was closed.
 bool closeOpenConnectionPopup(int mode);
+// The system message forms (owned by the caller).
+std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode);
+std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const String& text);
+std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value);
+std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const SystemMessage& message, const String* text);
 // With the download manager's notices.
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind);
 // The localized label of an option row (empty for an unknown kind).

@@ -1,6 +1,5 @@
 #include "ui/PopupKinds.h"
 
-#include "core/LocalizedText.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupParts.h"
@@ -19,10 +18,11 @@ void registerStandardPopupKinds() {
         });
     }
     if (!registry.isRegistered(kQuitQuestionPopupKind)) {
-        registry.registerKind(kQuitQuestionPopupKind, "quit_question", [](int kind) {
-            const String key("popup.quit_question");
-            const String* text = localize(key);
-            return createTextPopup(kind, text != nullptr ? *text : key);
+        // The quit question is the system message panel in its mode 31, found by the kind it keeps.
+        registry.registerKind(kQuitQuestionPopupKind, "quit_question", [](int kind) -> std::unique_ptr<Popup> {
+            std::unique_ptr<ConnectionPopup> panel = createSystemMessagePanel(kQuitQuestionPopupKind);
+            panel->answerAsKind(kind);
+            return panel;
         });
     }
     static_assert(kShopShelfPopupKind == shop_shelf::kPopupKind);

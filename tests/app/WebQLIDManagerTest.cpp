@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/QLIDManager.h"
+#include "render/TextureSlot.h" // the avatar images the manager holds
 #include "app/WebAccountPage.h"
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
