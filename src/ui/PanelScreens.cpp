@@ -94,6 +94,12 @@ void registerPanelScreenParts() {
 
 // ---- pages ----
 
+StackPage::StackPage(const String& clipFile, const String& exportName) {
+    registerPanelScreenParts();
+    setExportName(exportName);
+    ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
+}
+
 TextStackPage::TextStackPage(const String& titleKey, const String& text)
     : StackPage(String(kClipFile), String(kStackPageExport)), titleKey_(titleKey), text_(text) {
     if (MovieClip* clip = getClip()) {

@@ -56,7 +56,8 @@ void registerPanelScreenParts();
 class StackPage : public ScalableWidget {
 public:
     StackPage() = default;
-    StackPage(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
+    // A page on the export of a built-in or loaded clip file.
+    StackPage(const String& clipFile, const String& exportName);
     virtual void setUpPage() {}
     virtual bool showsBackButton() const { return true; }
     virtual String pageTitleKey() const { return String(); }

@@ -116,6 +116,17 @@ TEST_F(PanelScreensTest, PageStackShowsTheTopPageAndGoesBackOrClosesOnTheLastOne
     }
 }
 
+TEST_F(PanelScreensTest, PlainStackPageShowsItsTextUnderItsTitle) {
+    PageStackPanel panel(true, true);
+    panel.pushPage(std::make_unique<TextStackPage>(String("TID_PAGE_TWO"), String("Code sent.")));
+    ASSERT_NE(panel.topPage(), nullptr);
+    ASSERT_NE(panel.topPage()->getClip(), nullptr);
+    const TextField* text = panel.topPage()->getClip()->findTextField(panel_screens::kPageText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText().view(), "Code sent.");
+    EXPECT_EQ(panel.titleField()->getText().view(), "Second page");
+}
+
 TEST_F(PanelScreensTest, PageStackCloseButtonTellsTheTopPageAndTheBackKeyNeedsTheContainer) {
     std::vector<std::string> log;
     PageStackPanel hidden(false, false);
