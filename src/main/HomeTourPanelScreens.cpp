@@ -1,0 +1,163 @@
+#include "main/HomeTourPanelScreens.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LongId.h"
+#include "ui/Button.h"
+#include "ui/DrawContext.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/PanelScreens.h"
+#include "ui/PopupManager.h"
+#include "ui/RequestPanel.h"
+#include "ui/TextField.h"
+#include "ui/WidgetScreens.h"
+
+namespace {
+
+const char* panelTourYes(bool on) { return on ? "yes" : "no"; }
+
+bool panelTourGone(const ql::Panel& panel) { return panel.isClosing() || panel.isClosed(); }
+
+template <typename T>
+T* panelTourShow(std::unique_ptr<T> made) {
+    T* panel = made.get();
+    made->setAnimatesOpen(false);
+    return ql::getPopupManager()->showPopup(std::move(made), true) ? panel : nullptr;
+}
+
+std::string panelTourTitle(const ql::PageStackPanel& panel) {
+    return panel.titleField() != nullptr ? std::string(panel.titleField()->getText().view()) : std::string();
+}
+
+} // namespace
+
+void runHomeTourPanelScreens(double seconds) {
+    auto line = [seconds](const char* format, auto... values) {
+        std::printf("[%7.3f] home popups: ", seconds);
+        std::printf(format, values...);
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    if (ql::getPopupManager() == nullptr) {
+        return;
+    }
+
+    // The page stack: two pages, the back button twice (the second closes it on its last page).
+    if (ql::PageStackPanel* stack = panelTourShow(std::make_unique<ql::PageStackPanel>(true, true))) {
+        stack->pushPage(std::make_unique<ql::TextStackPage>(ql::String("TID_ACCOUNT_FLOW_TITLE"), ql::String("first")));
+        stack->pushPage(std::make_unique<ql::TextStackPage>(ql::String("TID_PAGE_STACK_TITLE"), ql::String("second")));
+        const bool backShown = stack->stackBackButton() != nullptr && stack->stackBackButton()->isVisible();
+        const std::string topTitle = panelTourTitle(*stack);
+        stack->onButtonPressed(*stack->stackBackButton());
+        const int left = stack->pageCount();
+        const std::string backTitle = panelTourTitle(*stack);
+        stack->onButtonPressed(*stack->stackBackButton());
+        line("page stack: 2 pages under \"%s\", back shown %s; back: %d page under \"%s\"; back again: closed %s",
+             topTitle.c_str(), panelTourYes(backShown), left, backTitle.c_str(), panelTourYes(panelTourGone(*stack)));
+        stack->close();
+    } else {
+        line("page stack not opened");
+    }
+
+    // The type-the-word confirmation: the word typed as the player would, then the confirm button.
+    int answered = -1;
+    if (ql::ConfirmWordPanel* confirm = panelTourShow(std::make_unique<ql::ConfirmWordPanel>(
+            42, ql::String("TID_NOTICE_DEFAULT_NAME"), ql::String("3 members"), [&answered](int value) { answered = value; }))) {
+        const bool enabledBefore = confirm->confirmButton() != nullptr && confirm->confirmButton()->isEnabled();
+        if (confirm->entry() != nullptr && confirm->confirmButton() != nullptr) {
+            confirm->entry()->setActive(true);
+            confirm->entry()->view().insertText(confirm->expectedWord());
+            confirm->update(1.0f / 30.0f);
+            confirm->onButtonPressed(*confirm->confirmButton());
+        }
+        line("confirm word: \"%s\", entry of %d, confirm enabled before typing %s; answered %d, closed %s",
+             confirm->messageText().c_str(), confirm->entryLength(), panelTourYes(enabledBefore), answered,
+             panelTourYes(panelTourGone(*confirm)));
+        confirm->close();
+    } else {
+        line("confirm word not opened");
+    }
+
+    // The waiting request panel, frame by frame at 2 frames a second until its wait ends.
+    std::vector<int> types;
+    ql::RequestPanel::WaitServices services;
+    services.sendId = [&types](int, int type, const ql::LongId&) {
+        types.push_back(type);
+        return true;
+    };
+    services.sendIdAndText = [&types](int, int type, const ql::LongId&, const ql::String&) {
+        types.push_back(type);
+        return true;
+    };
+    if (ql::RequestPanel* wait = panelTourShow(
+            std::make_unique<ql::RequestPanel>(ql::LongId(0, 4821), ql::String("a player of the ranking"), std::move(services)))) {
+        const int stateAtStart = wait->requestState();
+        int frames = 0;
+        while (!panelTourGone(*wait) && frames < 8) {
+            wait->update(0.5f);
+            ++frames;
+        }
+        line("waiting request: state %d, then %d after %d frame(s) of 0.5 s, messages %d then %d, closed %s", stateAtStart,
+             wait->requestState(), frames, types.empty() ? 0 : types[0], types.size() > 1 ? types[1] : 0,
+             panelTourYes(panelTourGone(*wait)));
+        wait->close();
+    } else {
+        line("waiting request not opened");
+    }
+
+    // The slot panel: a slot chosen; the shade beside it does not close it.
+    struct TourSlotContent : ql::SlotPanelContent {
+        int shown = -1;
+        void showSlot(int index) override { shown = index; }
+    };
+    auto content = std::make_unique<TourSlotContent>();
+    TourSlotContent* slotContent = content.get();
+    if (ql::SlotPanel* slot = panelTourShow(std::make_unique<ql::SlotPanel>(std::move(content)))) {
+        const int before = slot->slotIndex();
+        slot->chooseSlot(2);
+        line("slot panel: slot %d, then %d shown %d; outside taps close it %s", before, slot->slotIndex(), slotContent->shown,
+             panelTourYes(slot->closesOnOutsideTap()));
+        slot->close();
+    } else {
+        line("slot panel not opened");
+    }
+
+    // The screen parts: a code typed and submitted, markers along a path, a toggle row pressed, a layer drawn.
+    std::vector<std::string> codes;
+    ql::CodeEntryWidget code(8, [&codes](const ql::String& entered) {
+        codes.emplace_back(entered.view());
+        return true;
+    });
+    bool readyBefore = true;
+    if (code.editButton() != nullptr && code.submitButton() != nullptr && code.entry() != nullptr) {
+        readyBefore = code.submitButton()->isEnabled();
+        code.onButtonPressed(*code.editButton());
+        code.entry()->view().insertText("QL7F2026");
+        code.update(1.0f / 30.0f);
+        code.onButtonPressed(*code.submitButton());
+        code.onButtonPressed(*code.submitButton());
+    }
+    ql::PathMarkers markers;
+    markers.show({0, 600, 600}, {0, 0, 400}, [](float x, float y) { return std::make_pair(x * 64.0f, y * 64.0f); });
+    ql::ToggleRow toggle;
+    toggle.setIndex(3);
+    if (toggle.toggleButton() != nullptr) {
+        toggle.onButtonPressed(*toggle.toggleButton());
+    }
+    ql::BlendLayer layer(3);
+    ql::DrawContext measure;
+    measure.measuring = true;
+    layer.draw(measure, ql::Matrix2x3{}, ql::ColorTransform{}, 0, 0.0f);
+    line("code entry: submit enabled before typing %s, %zu code(s) sent (%s), busy %s; path of 1000: %zu marker(s) and "
+         "the end %s; toggle row on %s at frame %d; blend layer 3 leaves mode %u",
+         panelTourYes(readyBefore), codes.size(), codes.empty() ? "" : codes[0].c_str(), panelTourYes(code.isBusy()),
+         markers.markers().size(), markers.endMarker() != nullptr ? "marked" : "unmarked", panelTourYes(toggle.isOn()),
+         toggle.shownFrame(), measure.blendMode);
+    if (code.entry() != nullptr) {
+        code.entry()->setActive(false);
+    }
+}
