@@ -64,6 +64,11 @@ text("TID_CONFIRM_WORD_MESSAGE", "Type <WORD> to remove <SUBJECT> (<DETAIL>).",
      "Gib <WORD> ein, um <SUBJECT> zu entfernen (<DETAIL>).", "Tape <WORD> pour retirer <SUBJECT> (<DETAIL>).")
 text("TID_CONFIRM_WORD_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_CONFIRM_WORD_KEEP", "Keep", "Behalten", "Garder")
+# The category grid's tabs (TID_CATEGORY_TAB_<category>, categories 6 to 10).
+for category, (en, de, fr) in zip(range(6, 11), [("Mine", "Meine", "Les miens"), ("Basic", "Einfach", "Simples"),
+                                                   ("Rare", "Selten", "Rares"), ("Epic", "Episch", "Épiques"),
+                                                   ("Legend", "Legende", "Légende")]):
+    text(f"TID_CATEGORY_TAB_{category}", en, de, fr)
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/LongId.h"
 #include "ui/Button.h"
+#include "ui/CategoryGridView.h"
 #include "ui/DrawContext.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
@@ -160,4 +162,41 @@ void runHomeTourPanelScreens(double seconds) {
     if (code.entry() != nullptr) {
         code.entry()->setActive(false);
     }
+
+    // The category grid: eleven items in category 7 (the player's current item among them), category 9
+    // without rows, then the first tab pressed.
+    ql::CategoryGridSource source;
+    source.items = [](int category) {
+        std::vector<int> ids;
+        for (int i = 1; category != 9 && i <= (category == 6 ? 3 : 11); ++i) {
+            ids.push_back(category * 100 + i);
+        }
+        return ids;
+    };
+    source.hasRows = [](int category) { return category != 9; };
+    source.unlockNumber = [](int category) { return category == 10 ? 25 : 0; };
+    source.unlockedCategories = [] { return 4; };
+    source.currentItem = [] { return 705; };
+    ql::CategoryGridView grid(std::move(source));
+    grid.refresh(true);
+    std::string looks;
+    for (int tab = 0; tab < ql::category_grid::kTabCount; ++tab) {
+        looks += std::string(grid.tabLook(tab).view().substr(0, 1));
+    }
+    std::set<float> columns;
+    int marked = 0;
+    for (const ql::CategoryGridView::Item& item : grid.items()) {
+        if (item.widget->getY() == grid.items().front().widget->getY()) {
+            columns.insert(item.widget->getX());
+        }
+        marked += item.marked ? item.id : 0;
+    }
+    const int category = grid.category();
+    const size_t shown = grid.items().size();
+    if (grid.tabButton(0) != nullptr) {
+        grid.onButtonPressed(*grid.tabButton(0));
+    }
+    line("category grid: category %d, tabs %s, %zu items in %zu columns, item %d marked; first tab: category %d with "
+         "%zu items",
+         category, looks.c_str(), shown, columns.size(), marked, grid.category(), grid.items().size());
 }
