@@ -121,6 +121,7 @@ PageStackPanel::PageStackPanel(bool closeOnLastBack, bool closeButtonShown, int 
         close_->setVisible(closeButtonShown);
         close_->setInteractive(closeButtonShown);
         close_->setSound(Panel::popupButtonSound());
+        closeButton_ = close_; // the panel's close button (showHeader makes no second one)
     }
     title_ = clip->findTextField(kTitleField);
     if (title_ != nullptr) {

@@ -162,19 +162,6 @@ bool BlendLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const
 
 // ---- the path markers ----
 
-PathMarkers::~PathMarkers() { clearMarkers(); }
-
-void PathMarkers::clearMarkers() {
-    for (auto& marker : markers_) {
-        removeChild(marker.get());
-    }
-    markers_.clear();
-    if (end_ != nullptr) {
-        removeChild(end_.get());
-        end_.reset();
-    }
-}
-
 int PathMarkers::pathLength(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys) {
     const size_t count = std::min(xs.size(), ys.size());
     int64_t length = 0;
@@ -187,7 +174,7 @@ int PathMarkers::pathLength(const std::vector<int32_t>& xs, const std::vector<in
 }
 
 void PathMarkers::show(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, const ToScreen& toScreen) {
-    clearMarkers();
+    clearOwned();
     const int length = pathLength(xs, ys);
     if (length <= 199 || !toScreen) {
         return;
@@ -219,16 +206,11 @@ void PathMarkers::show(const std::vector<int32_t>& xs, const std::vector<int32_t
             const float t = segLength > 0 ? static_cast<float>(at - walked) / static_cast<float>(segLength) : 0.0f;
             const float x = static_cast<float>(xs[segment]) + (static_cast<float>(xs[segment - 1]) - xs[segment]) * t;
             const float y = static_cast<float>(ys[segment]) + (static_cast<float>(ys[segment - 1]) - ys[segment]) * t;
-            if (auto marker = makePathMarker(kMarkerExport, toScreen(x / 300.0f, y / 300.0f))) {
-                addChild(marker.get());
-                markers_.push_back(std::move(marker));
-            }
+            addOwned(makePathMarker(kMarkerExport, toScreen(x / 300.0f, y / 300.0f)));
         }
     }
-    end_ = makePathMarker(kEndMarkerExport, toScreen(static_cast<float>(xs[0]) / 300.0f, static_cast<float>(ys[0]) / 300.0f));
-    if (end_ != nullptr) {
-        addChild(end_.get());
-    }
+    setOwnedExtra(
+        makePathMarker(kEndMarkerExport, toScreen(static_cast<float>(xs[0]) / 300.0f, static_cast<float>(ys[0]) / 300.0f)));
 }
 
 // ---- the toggle row ----

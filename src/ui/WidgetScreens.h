@@ -105,26 +105,59 @@ private:
     uint32_t mode_;
 };
 
+// A sprite owning a list of display objects and one further object: each is shown as its child while it
+// holds it, and all are deleted with it (or when cleared).
+template <typename T>
+class OwnedListSprite : public Sprite {
+public:
+    OwnedListSprite() = default;
+    ~OwnedListSprite() override { clearOwned(); }
+    const std::vector<std::unique_ptr<T>>& ownedList() const { return owned_; }
+    T* ownedExtra() const { return extra_.get(); }
+
+protected:
+    void addOwned(std::unique_ptr<T> object) {
+        if (object != nullptr) {
+            addChild(object.get());
+            owned_.push_back(std::move(object));
+        }
+    }
+    void setOwnedExtra(std::unique_ptr<T> object) {
+        if (extra_ != nullptr) {
+            removeChild(extra_.get());
+        }
+        extra_ = std::move(object);
+        if (extra_ != nullptr) {
+            addChild(extra_.get());
+        }
+    }
+    void clearOwned() {
+        for (auto& object : owned_) {
+            removeChild(object.get());
+        }
+        owned_.clear();
+        setOwnedExtra(nullptr);
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> owned_;
+    std::unique_ptr<T> extra_;
+};
+
 // The markers along a battle path of integer points (world units; 300 to a tile). Its length L is the
 // sum of the whole-number lengths of its segments; a path longer than 199 gets an end marker at its first
 // point, and one longer than 399 also b - 1 markers (at least one) spaced ((L mod 200) / b + 200) apart,
 // b = L / 200, measured from the last point back towards the first. Every marker starts unseen (scale 0,
 // alpha 0, frame 0).
-class PathMarkers : public Sprite {
+class PathMarkers : public OwnedListSprite<MovieClip> {
 public:
     using ToScreen = std::function<std::pair<float, float>(float tileX, float tileY)>;
     PathMarkers() = default;
-    ~PathMarkers() override;
     static int pathLength(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys);
     void show(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, const ToScreen& toScreen);
     // The intermediate markers, nearest the last point first, and the end marker (null when none).
-    const std::vector<std::unique_ptr<MovieClip>>& markers() const { return markers_; }
-    MovieClip* endMarker() const { return end_.get(); }
-
-private:
-    void clearMarkers();
-    std::vector<std::unique_ptr<MovieClip>> markers_;
-    std::unique_ptr<MovieClip> end_;
+    const std::vector<std::unique_ptr<MovieClip>>& markers() const { return ownedList(); }
+    MovieClip* endMarker() const { return ownedExtra(); }
 };
 
 // A row with an on/off button bound to an index (-1 when made). With an index of 0 or more the row, in
