@@ -53,11 +53,11 @@ protected:
 };
 
 // A page that records what the panel asks of it.
-class RecordingPage : public StackPage {
+class PanelScreensPage : public StackPage {
 public:
-    RecordingPage(const char* titleKey, bool backShown, std::vector<std::string>* log)
+    PanelScreensPage(const char* titleKey, bool backShown, std::vector<std::string>* log)
         : titleKey_(titleKey), backShown_(backShown), log_(log) {}
-    ~RecordingPage() override { log_->push_back(std::string("deleted ") + titleKey_); }
+    ~PanelScreensPage() override { log_->push_back(std::string("deleted ") + titleKey_); }
     void setUpPage() override { log_->push_back(std::string("set up ") + titleKey_); }
     bool showsBackButton() const override { return backShown_; }
     String pageTitleKey() const override { return String(titleKey_); }
@@ -94,9 +94,9 @@ TEST_F(PanelScreensTest, PageStackShowsTheTopPageAndGoesBackOrClosesOnTheLastOne
         EXPECT_FALSE(panel.reservedFlag());
         ASSERT_NE(panel.titleField(), nullptr);
         EXPECT_EQ(panel.titleField()->getText().view(), "Pages");
-        panel.pushPage(std::make_unique<RecordingPage>("TID_PAGE_ONE", true, &log));
+        panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_ONE", true, &log));
         if (c.pages == 2) {
-            panel.pushPage(std::make_unique<RecordingPage>("TID_PAGE_TWO", c.secondShowsBack, &log));
+            panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_TWO", c.secondShowsBack, &log));
             EXPECT_EQ(panel.titleField()->getText().view(), "Second page");
         }
         ASSERT_NE(panel.stackBackButton(), nullptr);
@@ -136,9 +136,9 @@ TEST_F(PanelScreensTest, PageStackCloseButtonTellsTheTopPageAndTheBackKeyNeedsTh
 
     PageStackPanel panel(false, true);
     EXPECT_TRUE(panel.stackCloseButton()->isVisible());
-    panel.pushPage(std::make_unique<RecordingPage>("TID_PAGE_ONE", true, &log));
-    auto second = std::make_unique<RecordingPage>("TID_PAGE_TWO", true, &log);
-    RecordingPage* top = second.get();
+    panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_ONE", true, &log));
+    auto second = std::make_unique<PanelScreensPage>("TID_PAGE_TWO", true, &log);
+    PanelScreensPage* top = second.get();
     panel.pushPage(std::move(second));
     panel.update(0.25f);
     EXPECT_FLOAT_EQ(top->updated, 0.25f); // the top page runs with the panel
@@ -258,9 +258,9 @@ TEST_F(PanelScreensTest, ConfirmWordPanelCancelClosesWithoutAnAnswer) {
     EXPECT_TRUE(answers.empty());
 }
 
-class RecordingSlotContent : public SlotPanelContent {
+class PanelScreensSlotContent : public SlotPanelContent {
 public:
-    explicit RecordingSlotContent(std::vector<int>* shown) : shown_(shown) {}
+    explicit PanelScreensSlotContent(std::vector<int>* shown) : shown_(shown) {}
     void showSlot(int index) override { shown_->push_back(index); }
 
 private:
@@ -269,7 +269,7 @@ private:
 
 TEST_F(PanelScreensTest, SlotPanelKeepsItsChoiceAndStaysOnOutsideTaps) {
     std::vector<int> shown;
-    SlotPanel panel(std::make_unique<RecordingSlotContent>(&shown));
+    SlotPanel panel(std::make_unique<PanelScreensSlotContent>(&shown));
     EXPECT_EQ(panel.getPopupKind(), 79);
     EXPECT_EQ(panel.slotIndex(), -1);
     EXPECT_FALSE(panel.closesOnOutsideTap());
