@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AppearancePreview.h"
+#include "app/HomeMode.h"
 #include "core/LongId.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "home/HomeLogic.h"
+#include "ui/ClipSlot.h"
 #include "ui/Button.h"
 #include "ui/CategoryGridView.h"
 #include "ui/DrawContext.h"
@@ -199,4 +205,27 @@ void runHomeTourPanelScreens(double seconds) {
     line("category grid: category %d, tabs %s, %zu items in %zu columns, item %d marked; first tab: category %d with "
          "%zu items",
          category, looks.c_str(), shown, columns.size(), marked, grid.category(), grid.items().size());
+
+    // The appearance preview: the running home's current appearance of the first character row, then an
+    // appearance selected from a row of table 48 that names its clip.
+    const ql::HomeMode* home = ql::runningHomeMode();
+    const ql::HomeContext* context = home != nullptr ? home->logic().getHomeContext() : nullptr;
+    ql::AppearancePreviewPart preview;
+    preview.mode = ql::appearance_preview::kCurrentMode;
+    preview.entry = ql::DataTables::getRow(16, 0);
+    ql::showAppearancePreview(preview, context);
+    const size_t current = preview.items().size();
+    preview.mode = 0;
+    for (int part = 1; part <= 4; ++part) {
+        preview.selected.setPart(part, ql::DataTables::getRow(48, 0), false);
+    }
+    ql::showAppearancePreview(preview, context);
+    int loaded = 0;
+    for (const auto& item : preview.items()) {
+        loaded += item->slot() != nullptr && item->slot()->getClip() != nullptr ? 1 : 0;
+    }
+    const ql::GameData* shownRow = preview.items().empty() ? nullptr : preview.items().front()->row();
+    line("appearance preview: current %zu part(s); selected: %zu part(s) of %s, %d with their clips, third part %s",
+         current, preview.items().size(), shownRow != nullptr ? shownRow->getNameText().c_str() : "none", loaded,
+         preview.thirdPart() != nullptr ? "kept" : "none");
 }

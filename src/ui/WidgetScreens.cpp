@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
@@ -158,6 +159,51 @@ bool BlendLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const
         context.blendMode = 4;
     }
     return drew;
+}
+
+// ---- the row clip and the named list ----
+
+RowClipSprite::RowClipSprite(const String& name, const GameData* row)
+    : name_(name), slot_(std::make_unique<ClipSlot>(row)) {
+    addChild(slot_.get());
+}
+
+RowClipSprite::RowClipSprite(const RowClipSprite& other) : RowClipSprite(other.name_, other.row()) {
+    setPosition(other.getX(), other.getY());
+    setScale(other.getScaleX(), other.getScaleY());
+}
+
+RowClipSprite::~RowClipSprite() {
+    if (slot_ != nullptr) {
+        removeChild(slot_.get());
+    }
+}
+
+const GameData* RowClipSprite::row() const { return slot_ != nullptr ? slot_->getDataRow() : nullptr; }
+
+NamedListSprite::~NamedListSprite() {
+    setOwnedObject(nullptr);
+    setOwnedClip(nullptr);
+}
+
+void NamedListSprite::setOwnedObject(std::unique_ptr<DisplayObject> object) {
+    if (object_ != nullptr) {
+        removeChild(object_.get());
+    }
+    object_ = std::move(object);
+    if (object_ != nullptr) {
+        addChild(object_.get());
+    }
+}
+
+void NamedListSprite::setOwnedClip(std::unique_ptr<MovieClip> clip) {
+    if (clip_ != nullptr) {
+        removeChild(clip_.get());
+    }
+    clip_ = std::move(clip);
+    if (clip_ != nullptr) {
+        addChild(clip_.get());
+    }
 }
 
 // ---- the path markers ----

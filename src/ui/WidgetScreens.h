@@ -17,7 +17,9 @@
 
 namespace ql {
 
+class ClipSlot;
 class GameButton;
+class GameData;
 class LimitedInputField;
 
 namespace widget_screens {
@@ -142,6 +144,44 @@ protected:
 private:
     std::vector<std::unique_ptr<T>> owned_;
     std::unique_ptr<T> extra_;
+};
+
+// A sprite showing the clip a data row names (its clip slot) under a name; a copy shows the same row under
+// the same name in a slot of its own.
+class RowClipSprite : public Sprite {
+public:
+    RowClipSprite(const String& name, const GameData* row);
+    RowClipSprite(const RowClipSprite& other);
+    RowClipSprite& operator=(const RowClipSprite&) = delete;
+    ~RowClipSprite() override;
+    const String& rowName() const { return name_; }
+    const GameData* row() const;
+    ClipSlot* slot() const { return slot_.get(); }
+
+private:
+    String name_;
+    std::unique_ptr<ClipSlot> slot_;
+};
+
+// A sprite that owns one object and one clip (both shown as its children) and listens to buttons; its
+// kind answers one process-wide name, and rebuild makes its contents again.
+class NamedListSprite : public Sprite, public IButtonListener {
+public:
+    NamedListSprite() = default;
+    ~NamedListSprite() override;
+    virtual const String& listName() const = 0;
+    virtual void rebuild() {}
+    void onButtonPressed(Button&) override {}
+    const String& listenerText() const override { return listName(); }
+    // Takes the object / the clip (the one held before is deleted; null: none).
+    void setOwnedObject(std::unique_ptr<DisplayObject> object);
+    void setOwnedClip(std::unique_ptr<MovieClip> clip);
+    DisplayObject* ownedObject() const { return object_.get(); }
+    MovieClip* ownedClip() const { return clip_.get(); }
+
+private:
+    std::unique_ptr<DisplayObject> object_;
+    std::unique_ptr<MovieClip> clip_;
 };
 
 // The markers along a battle path of integer points (world units; 300 to a tile). Its length L is the
