@@ -64,6 +64,10 @@ text("TID_CONFIRM_WORD_MESSAGE", "Type <WORD> to remove <SUBJECT> (<DETAIL>).",
      "Gib <WORD> ein, um <SUBJECT> zu entfernen (<DETAIL>).", "Tape <WORD> pour retirer <SUBJECT> (<DETAIL>).")
 text("TID_CONFIRM_WORD_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_CONFIRM_WORD_KEEP", "Keep", "Behalten", "Garder")
+# The entry status card of the home popup walk (open, pending, ready).
+text("TID_ENTRY_STATUS_OPEN", "Join", "Beitreten", "Rejoindre")
+text("TID_ENTRY_STATUS_PENDING", "Pending", "Ausstehend", "En attente")
+text("TID_ENTRY_STATUS_READY", "Ready", "Bereit", "Prêt")
 # The category grid's tabs (TID_CATEGORY_TAB_<category>, categories 6 to 10).
 for category, (en, de, fr) in zip(range(6, 11), [("Mine", "Meine", "Les miens"), ("Basic", "Einfach", "Simples"),
                                                    ("Rare", "Selten", "Rares"), ("Epic", "Episch", "Épiques"),

@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/CategoryGridView.h"
 #include "ui/DrawContext.h"
+#include "ui/EntryStatusButton.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/PanelScreens.h"
@@ -228,4 +229,43 @@ void runHomeTourPanelScreens(double seconds) {
     line("appearance preview: current %zu part(s); selected: %zu part(s) of %s, %d with their clips, third part %s",
          current, preview.items().size(), shownRow != nullptr ? shownRow->getNameText().c_str() : "none", loaded,
          preview.thirdPart() != nullptr ? "kept" : "none");
+
+    // The entry status card: a pending entry dims it, then the entry turns ready; the request button sends.
+    struct TourStatusContext : ql::EntryStatusContext {
+        ql::EntryStatusLook lookAfter(const ql::StatusEntry& entry, const ql::EntryStatusLook& before) override {
+            if (entry.state == 0 && !before.labelKey.isEmpty()) {
+                return before;
+            }
+            ql::EntryStatusLook look;
+            look.labelKey = ql::String(entry.state == 2   ? "TID_ENTRY_STATUS_READY"
+                                       : entry.state == 1 ? "TID_ENTRY_STATUS_PENDING"
+                                                          : "TID_ENTRY_STATUS_OPEN");
+            look.highlighted = entry.state == 2;
+            look.dimmed = entry.state == 1 ? 1 : 0;
+            look.enabled = entry.state != 1;
+            return look;
+        }
+        bool setsCardFlag() const override { return true; }
+        bool confirms(int) override { return true; }
+        void onRequestSent() override { ++told; }
+        int told = 0;
+    };
+    TourStatusContext statusContext;
+    int requests = 0;
+    ql::EntryStatusButton card({{1, 1}}, &statusContext, nullptr, {nullptr, [&requests] {
+                                                                      ++requests;
+                                                                      return true;
+                                                                  }});
+    const std::string pendingLook(card.shownLook().view());
+    const std::string pendingLabel(card.mainButton() != nullptr ? card.mainButton()->getLastLabelText().view() : "");
+    ql::EntryStatusButton ready({{1, 2}}, &statusContext, nullptr, {nullptr, [&requests] {
+                                                                       ++requests;
+                                                                       return true;
+                                                                   }});
+    if (ready.requestButton() != nullptr) {
+        ready.onButtonPressed(*ready.requestButton());
+    }
+    line("entry status card: \"%s\" %s, then \"%s\" %s; request sent %d, context told %d, flag 16 %s", pendingLabel.c_str(),
+         pendingLook.c_str(), ready.mainButton() != nullptr ? ready.mainButton()->getLastLabelText().c_str() : "",
+         std::string(ready.shownLook().view()).c_str(), requests, statusContext.told, (ready.flags() & 16u) != 0 ? "set" : "clear");
 }
