@@ -55,6 +55,24 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The page stack panel, the account flow's pages and the type-the-word confirmation (<WORD>, <SUBJECT> and
+# <DETAIL> replaced in that order).
+text("TID_PAGE_STACK_TITLE", "Pages", "Seiten", "Pages")
+text("TID_ACCOUNT_FLOW_TITLE", "Account", "Konto", "Compte")
+text("TID_CONFIRM_WORD", "DELETE", "LÖSCHEN", "SUPPRIMER")
+text("TID_CONFIRM_WORD_MESSAGE", "Type <WORD> to remove <SUBJECT> (<DETAIL>).",
+     "Gib <WORD> ein, um <SUBJECT> zu entfernen (<DETAIL>).", "Tape <WORD> pour retirer <SUBJECT> (<DETAIL>).")
+text("TID_CONFIRM_WORD_CANCEL", "Cancel", "Abbrechen", "Annuler")
+text("TID_CONFIRM_WORD_KEEP", "Keep", "Behalten", "Garder")
+# The entry status card of the home popup walk (open, pending, ready).
+text("TID_ENTRY_STATUS_OPEN", "Join", "Beitreten", "Rejoindre")
+text("TID_ENTRY_STATUS_PENDING", "Pending", "Ausstehend", "En attente")
+text("TID_ENTRY_STATUS_READY", "Ready", "Bereit", "Prêt")
+# The category grid's tabs (TID_CATEGORY_TAB_<category>, categories 6 to 10).
+for category, (en, de, fr) in zip(range(6, 11), [("Mine", "Meine", "Les miens"), ("Basic", "Einfach", "Simples"),
+                                                   ("Rare", "Selten", "Rares"), ("Epic", "Episch", "Épiques"),
+                                                   ("Legend", "Legende", "Légende")]):
+    text(f"TID_CATEGORY_TAB_{category}", en, de, fr)
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

@@ -1,16 +1,29 @@
 #include "app/AccountFlowPopup.h"
 
+#include <memory>
 #include <utility>
 
 namespace ql {
 
 using namespace account_flow;
 
+void AccountFlowPopup::pushPage(AccountFlowPage page) {
+    const String shown = !page.text.isEmpty() ? page.text : page.name;
+    pages_.push_back(std::move(page));
+    PageStackPanel::pushPage(std::make_unique<TextStackPage>(String(kPageTitleKey), shown));
+}
+
+void AccountFlowPopup::onPageDropped() {
+    if (!pages_.empty()) {
+        pages_.pop_back();
+    }
+}
+
 void AccountFlowPopup::pushGenericPage(int kind, int32_t value) {
     AccountFlowPage page;
     page.kind = kind;
     page.value = value;
-    pages_.push_back(std::move(page));
+    pushPage(std::move(page));
 }
 
 void AccountFlowPopup::pushTextPage(const String& text, int32_t value) {
@@ -18,7 +31,7 @@ void AccountFlowPopup::pushTextPage(const String& text, int32_t value) {
     page.kind = kTextPage;
     page.text = text;
     page.value = value;
-    pages_.push_back(std::move(page));
+    pushPage(std::move(page));
 }
 
 int32_t AccountFlowPopup::currentPageKind() const {

@@ -6,13 +6,15 @@
 #include "app/AccountPageEvents.h"
 #include "core/LongId.h"
 #include "core/String.h"
-#include "ui/Popup.h"
+#include "ui/PanelScreens.h"
 
 // The account flow's paged popup (kind 15): the account service's page answers (AccountPageEvents) push
 // pages onto it through its page events. A generic page has a kind and a value, a text page a text and a
 // value, the account page the offered account's code, values, name, text and id, the result page the
 // account id that new credentials were kept for. A code page (kind 1 or 2) holds the code the player
-// entered in its text. Main thread only.
+// entered in its text. Each page shows on the panel's page stack (its text, else its name); the panel's
+// back button drops the top page and its record together, and closes the popup on the last one. Main
+// thread only.
 
 namespace ql {
 
@@ -21,6 +23,7 @@ inline constexpr int kPopupKind = IPageEventPopup::kAccountPagesPopupKind;
 inline constexpr int kTextPage = -1;    // a text and a value
 inline constexpr int kAccountPage = -2; // the account the code names
 inline constexpr int kResultPage = -3;  // the account that new credentials were kept for
+inline constexpr const char kPageTitleKey[] = "TID_ACCOUNT_FLOW_TITLE";
 } // namespace account_flow
 
 struct AccountFlowPage {
@@ -34,12 +37,12 @@ struct AccountFlowPage {
     LongId accountId;
 };
 
-class AccountFlowPopup final : public Popup, public IPageEventPopup {
+class AccountFlowPopup final : public PageStackPanel, public IPageEventPopup {
 public:
-    AccountFlowPopup() : Popup(account_flow::kPopupKind) {}
+    AccountFlowPopup() : PageStackPanel(true, true, account_flow::kPopupKind) {}
     void pushGenericPage(int kind, int32_t value);
     void pushTextPage(const String& text, int32_t value);
-    void pushPage(AccountFlowPage page) { pages_.push_back(std::move(page)); }
+    void pushPage(AccountFlowPage page);
     // The current page (null before the first).
     const AccountFlowPage* currentPage() const { return pages_.empty() ? nullptr : &pages_.back(); }
     const std::vector<AccountFlowPage>& pages() const { return pages_; }
@@ -50,6 +53,9 @@ public:
     // Pushes the page the event names: a detail about an account the account page, another detail a text
     // page, the closing event (kind 0) the result page, any other event a generic page.
     void pushPageEvent(const PageEvent& event) override;
+
+protected:
+    void onPageDropped() override;
 
 private:
     std::vector<AccountFlowPage> pages_;

@@ -1,4 +1,5 @@
 #include "main/HomePopupTour.h"
+#include "main/HomeTourPanelScreens.h"
 #include "main/HomeTourSelection.h"
 
 #include <algorithm>
@@ -361,6 +362,7 @@ bool runHomePopupTour(double seconds) {
     }
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
+    runHomeTourPanelScreens(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

@@ -24,6 +24,9 @@ struct DrawContext {
     bool measuredAny = false;
     QuadRect measured{0, 0, 0, 0};
     uint32_t quads = 0; // quads handed on in this pass
+    // The blend mode set for the draws that follow (the draw state's blend bits; 4 opaque); a blend
+    // layer sets it for its children.
+    uint32_t blendMode = 4;
     int maskDepth = 0;  // open masks (nested levels of the renderer)
     // While measuring: the masked sections open at this measuring level. Masked content counts only
     // where its mask is (the mask shape is measured as drawn), so a list that overflows its mask does not

@@ -42,6 +42,11 @@ EntryPopupServices setEntryPopupServices(EntryPopupServices services) {
     return std::exchange(entryPopupServices(), std::move(services));
 }
 
+bool sendRedeemCode(const String& code) {
+    const EntryPopupServices& services = entryPopupServices();
+    return services.sendCode && services.sendCode(code);
+}
+
 bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed) {
     return displayable(text, font, emptyAllowed);
 }

@@ -31,6 +31,8 @@ struct EntryPopupServices {
 };
 // Installs the services; returns the ones they replace.
 EntryPopupServices setEntryPopupServices(EntryPopupServices services);
+// The installed code-redemption request; false when none is installed or it was not sent.
+bool sendRedeemCode(const String& code);
 
 namespace entry_popups {
 inline constexpr int kNameEntryKind = Popup::kDefaultKind; // the name entry keeps the base kind

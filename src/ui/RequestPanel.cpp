@@ -28,7 +28,11 @@ std::shared_ptr<ClipFile> makeRequestFile() {
     w.addTimeline(10, {{2, "face"}});
     w.addTimeline(11, {{3, "face"}});
     w.addTimeline(12, {{4, "face"}});
+    w.addShape(7, {{-146, -86, -126, -66, 230, 200, 80, 255}});
+    w.addShape(8, {{100, -86, 116, -70, 90, 160, 230, 255}});
     w.addTimeline(20, {{1, "bg"},
+                       {7, RequestPanel::kMarkNames[0]},
+                       {8, RequestPanel::kMarkNames[1]},
                        {5, RequestPanel::kTitleField},
                        {6, RequestPanel::kMessageField},
                        {10, RequestPanel::kCloseNames[0]},
@@ -62,20 +66,15 @@ std::unique_ptr<RequestPanel> createRequestPanel(const int64_t* value, const voi
 
 RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sender)
     : Popup(kKind), value_(value != nullptr ? *value : 0), owner_(owner), sender_(std::move(sender)) {
-    registerRequestPanelParts();
-    loadClip(String(kClipFile), String(kExport));
     state_ = value_ != 0 ? 2 : 1;
+    MovieClip* clip = loadCentredClip();
     // The details of what the request is about are asked for as soon as the panel is made.
-    if (!sender_ || !sender_(kService, kDetailsMessageType, &value_)) {
+    if (!sender_ || !sender_(kService, kViewRequestType, &value_)) {
         reportError("request panel: the details could not be asked for");
     }
-    MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;
     }
-    float width = 0.0f, height = 0.0f;
-    PopupManager::usableScreen(width, height);
-    clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
     requestShowText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
     const String messageKey(kMessageKey); // the lookup may answer with the key itself
     requestShowText(clip->findTextField(kMessageField),
@@ -86,8 +85,64 @@ RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sende
     action_ = createGameButton(kActionName, 1);
 }
 
+RequestPanel::RequestPanel(const LongId& playerId, const String& text, WaitServices services)
+    : Popup(kKind), value_(0), services_(std::move(services)), playerId_(playerId), text_(text), waiting_(true) {
+    MovieClip* clip = loadCentredClip();
+    // The view request goes out at once; the panel waits for its reply when it went.
+    const LongId copy = playerId_;
+    state_ = services_.sendId && services_.sendId(kService, kViewRequestType, copy) ? 3 : 1;
+    if (clip == nullptr) {
+        return;
+    }
+    requestShowText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
+    requestShowText(clip->findTextField(kMessageField), text_);
+    action_ = createGameButton(kActionName, 1);
+    close_[0] = createGameButton(kCloseNames[0], 1);
+    close_[1] = createGameButton(kCloseNames[1], 1); // the third: the panel's close button
+    closeButton_ = close_[1];
+    for (GameButton* b : {action_, close_[0], close_[1]}) {
+        if (b != nullptr) {
+            b->setVisible(false);
+        }
+    }
+    for (const char* name : kMarkNames) {
+        if (DisplayObject* mark = clip->getChildByName(name)) {
+            mark->setVisible(false);
+        }
+    }
+}
+
+MovieClip* RequestPanel::loadCentredClip() {
+    registerRequestPanelParts();
+    loadClip(String(kClipFile), String(kExport));
+    MovieClip* clip = getClip();
+    if (clip != nullptr) {
+        float width = 0.0f, height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+    }
+    return clip;
+}
+
 RequestPanel::~RequestPanel() {
     sender_ = nullptr;
+}
+
+void RequestPanel::update(float dt) {
+    Popup::update(dt);
+    if (!waiting_ || state_ != 3 || (services_.replyArrived && services_.replyArrived())) {
+        return;
+    }
+    if (elapsed_ > waitThreshold_) {
+        state_ = 4;
+        const LongId id = playerId_;
+        const String text = text_;
+        if (!services_.sendIdAndText || !services_.sendIdAndText(kService, kTimeoutType, id, text)) {
+            reportError("request panel: the timeout message could not be sent");
+        }
+        close();
+    }
+    elapsed_ += dt;
 }
 
 void RequestPanel::onButtonPressed(Button& button) {

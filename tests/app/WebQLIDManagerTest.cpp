@@ -16,6 +16,7 @@
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/web/WebView.h"
+#include "render/TextureSlot.h" // the manager's picture slots are complete where the test makes one
 
 namespace ql {
 namespace {

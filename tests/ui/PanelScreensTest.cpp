@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "core/LocalizedText.h"
+#include "ui/Button.h"
+#include "ui/InputField.h"
+#include "ui/PanelScreens.h"
+#include "ui/RequestPanel.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+// A one-language text table in memory.
+class PanelScreensTexts : public ITextTable {
+public:
+    std::map<std::string, String> texts;
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+class PanelScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = getTextTable();
+        texts_.texts["TID_PAGE_STACK_TITLE"] = String("Pages");
+        texts_.texts["TID_PAGE_ONE"] = String("First page");
+        texts_.texts["TID_PAGE_TWO"] = String("Second page");
+        texts_.texts["TID_CONFIRM_WORD"] = String("Delete");
+        texts_.texts["TID_CONFIRM_WORD_MESSAGE"] = String("Type <WORD> to remove <SUBJECT> (<DETAIL>).");
+        texts_.texts["TID_CONFIRM_WORD_CANCEL"] = String("Cancel");
+        texts_.texts["TID_CONFIRM_WORD_KEEP"] = String("Keep");
+        texts_.texts["TID_SUBJECT"] = String("the blue team");
+        setTextTable(&texts_);
+        setCurrentLanguageIndex(0);
+    }
+    void TearDown() override {
+        ConfirmWordPanel::setConfiguredLength(0);
+        setTextTable(saved_);
+    }
+    PanelScreensTexts texts_;
+    ITextTable* saved_ = nullptr;
+};
+
+// A page that records what the panel asks of it.
+class PanelScreensPage : public StackPage {
+public:
+    PanelScreensPage(const char* titleKey, bool backShown, std::vector<std::string>* log)
+        : titleKey_(titleKey), backShown_(backShown), log_(log) {}
+    ~PanelScreensPage() override { log_->push_back(std::string("deleted ") + titleKey_); }
+    void setUpPage() override { log_->push_back(std::string("set up ") + titleKey_); }
+    bool showsBackButton() const override { return backShown_; }
+    String pageTitleKey() const override { return String(titleKey_); }
+    void onPanelClosing() override { log_->push_back(std::string("closing ") + titleKey_); }
+    void update(float dt) override { updated += dt; }
+    float updated = 0.0f;
+
+private:
+    const char* titleKey_;
+    bool backShown_;
+    std::vector<std::string>* log_;
+};
+
+TEST_F(PanelScreensTest, PageStackShowsTheTopPageAndGoesBackOrClosesOnTheLastOne) {
+    struct Case {
+        bool closeOnLastBack;
+        int pages;
+        bool secondShowsBack;
+        bool backShown;  // over the top page
+        int pagesAfterBack;
+        bool closedAfterBack;
+        const char* titleAfterBack;
+    };
+    const Case cases[] = {
+        {false, 1, true, false, 1, false, "First page"}, // one page: nothing happens
+        {true, 1, true, false, 1, true, "First page"},   // one page: the panel closes
+        {false, 2, true, true, 1, false, "First page"},  // the top page goes, the first shows again
+        {true, 2, false, false, 1, false, "First page"}, // the top page hides the back button
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        PageStackPanel panel(c.closeOnLastBack, true);
+        EXPECT_EQ(panel.getPopupKind(), 15);
+        EXPECT_FALSE(panel.reservedFlag());
+        ASSERT_NE(panel.titleField(), nullptr);
+        EXPECT_EQ(panel.titleField()->getText().view(), "Pages");
+        panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_ONE", true, &log));
+        if (c.pages == 2) {
+            panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_TWO", c.secondShowsBack, &log));
+            EXPECT_EQ(panel.titleField()->getText().view(), "Second page");
+        }
+        ASSERT_NE(panel.stackBackButton(), nullptr);
+        EXPECT_EQ(panel.stackBackButton()->isVisible(), c.backShown);
+        EXPECT_EQ(panel.canGoBack(), c.backShown);
+        EXPECT_EQ(panel.pageContainer()->getNumChildren(), 1); // only the top page is shown
+        EXPECT_EQ(panel.pageContainer()->getChildAt(0), panel.topPage());
+        panel.onButtonPressed(*panel.stackBackButton());
+        EXPECT_EQ(panel.pageCount(), c.pagesAfterBack);
+        EXPECT_EQ(panel.isClosing() || panel.isClosed(), c.closedAfterBack);
+        EXPECT_EQ(panel.titleField()->getText().view(), c.titleAfterBack);
+        EXPECT_FALSE(panel.stackBackButton()->isVisible()); // one page left
+        if (c.pages == 2) {
+            EXPECT_EQ(log, (std::vector<std::string>{"set up TID_PAGE_ONE", "set up TID_PAGE_TWO",
+                                                     "deleted TID_PAGE_TWO", "set up TID_PAGE_ONE"}));
+        }
+    }
+}
+
+TEST_F(PanelScreensTest, PlainStackPageShowsItsTextUnderItsTitle) {
+    PageStackPanel panel(true, true);
+    panel.pushPage(std::make_unique<TextStackPage>(String("TID_PAGE_TWO"), String("Code sent.")));
+    ASSERT_NE(panel.topPage(), nullptr);
+    ASSERT_NE(panel.topPage()->getClip(), nullptr);
+    const TextField* text = panel.topPage()->getClip()->findTextField(panel_screens::kPageText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText().view(), "Code sent.");
+    EXPECT_EQ(panel.titleField()->getText().view(), "Second page");
+}
+
+TEST_F(PanelScreensTest, PageStackCloseButtonTellsTheTopPageAndTheBackKeyNeedsTheContainer) {
+    std::vector<std::string> log;
+    PageStackPanel hidden(false, false);
+    ASSERT_NE(hidden.stackCloseButton(), nullptr);
+    EXPECT_FALSE(hidden.stackCloseButton()->isVisible());
+    EXPECT_FALSE(hidden.stackCloseButton()->isInteractive());
+
+    PageStackPanel panel(false, true);
+    EXPECT_TRUE(panel.stackCloseButton()->isVisible());
+    panel.pushPage(std::make_unique<PanelScreensPage>("TID_PAGE_ONE", true, &log));
+    auto second = std::make_unique<PanelScreensPage>("TID_PAGE_TWO", true, &log);
+    PanelScreensPage* top = second.get();
+    panel.pushPage(std::move(second));
+    panel.update(0.25f);
+    EXPECT_FLOAT_EQ(top->updated, 0.25f); // the top page runs with the panel
+    // The back key does nothing while the page container is hidden.
+    panel.pageContainer()->setVisible(false);
+    panel.onBackButton(*panel.stackBackButton());
+    EXPECT_EQ(panel.pageCount(), 2);
+    panel.pageContainer()->setVisible(true);
+    panel.onButtonPressed(*panel.stackCloseButton());
+    EXPECT_TRUE(panel.isClosing() || panel.isClosed());
+    EXPECT_EQ(log.back(), "closing TID_PAGE_TWO");
+}
+
+TEST_F(PanelScreensTest, WaitingRequestSendsItsTimeoutOnTheFirstFrameBeyondTheThreshold) {
+    struct Case {
+        bool viewSent;
+        bool replied;
+        std::vector<float> frames;
+        int timeoutFrame; // 1-based; 0: never
+    };
+    const Case cases[] = {
+        {true, false, {0.5f, 0.5f, 0.5f, 0.5f}, 4}, // at 1.0 s exactly nothing; the next frame sends
+        {true, false, {0.25f, 0.8f, 0.1f}, 3},      // 1.05 s reached before the third frame
+        {true, true, {0.5f, 0.5f, 0.5f, 0.5f}, 0},  // the reply came: no timeout
+        {false, false, {0.5f, 0.5f, 0.5f, 0.5f}, 0}, // the view request did not go: nothing to wait for
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> sent;
+        RequestPanel::WaitServices services;
+        services.sendId = [&](int service, int type, const LongId& id) {
+            sent.push_back(std::to_string(service) + "/" + std::to_string(type) + " " + std::to_string(id.high) + ":" +
+                           std::to_string(id.low));
+            return c.viewSent;
+        };
+        services.sendIdAndText = [&](int service, int type, const LongId& id, const String& text) {
+            sent.push_back(std::to_string(service) + "/" + std::to_string(type) + " " + std::to_string(id.high) + ":" +
+                           std::to_string(id.low) + " " + std::string(text.view()));
+            return true;
+        };
+        const bool replied = c.replied;
+        services.replyArrived = [replied] { return replied; };
+        RequestPanel panel(LongId(7, 91), String("asked from the ranking"), std::move(services));
+        EXPECT_EQ(panel.getPopupKind(), 33);
+        EXPECT_EQ(panel.requestState(), c.viewSent ? 3 : 1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0], "11/14302 7:91");
+        for (GameButton* b : {panel.actionButton(), panel.closeButton(0), panel.closeButton(1)}) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_FALSE(b->isVisible());
+        }
+        int sentAt = 0;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            panel.update(c.frames[i]);
+            if (sentAt == 0 && sent.size() == 2) {
+                sentAt = static_cast<int>(i) + 1;
+            }
+        }
+        EXPECT_EQ(sentAt, c.timeoutFrame);
+        if (c.timeoutFrame != 0) {
+            EXPECT_EQ(sent.size(), 2u); // once
+            EXPECT_EQ(sent[1], "11/14317 7:91 asked from the ranking");
+            EXPECT_EQ(panel.requestState(), 4);
+            EXPECT_TRUE(panel.isClosing() || panel.isClosed());
+        } else {
+            EXPECT_FALSE(panel.isClosing() || panel.isClosed());
+        }
+    }
+}
+
+TEST_F(PanelScreensTest, ConfirmWordPanelAsksForTheWordAndAnswersOnceItIsTyped) {
+    struct Case {
+        int configured;
+        const char* typed;
+        int entryLength;
+        const char* kept; // what the entry holds
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {0, "delete", 6, "delete", true},     // the word's length; any case
+        {0, "deleted", 6, "delete", true},    // trimmed to the word's length
+        {3, "delete", 3, "del", false},       // a configured length that cannot hold the word
+        {12, "remove", 12, "remove", false},  // another word
+        {0, "", 6, "", false},
+    };
+    for (const Case& c : cases) {
+        ConfirmWordPanel::setConfiguredLength(c.configured);
+        std::vector<int> answers;
+        ConfirmWordPanel panel(42, String("TID_SUBJECT"), String("three members"),
+                               [&answers](int value) { answers.push_back(value); });
+        EXPECT_EQ(panel.getPopupKind(), 7);
+        EXPECT_EQ(panel.expectedWord().view(), "Delete");
+        EXPECT_EQ(panel.messageText().view(), "Type Delete to remove the blue team (three members).");
+        ASSERT_NE(panel.cancelButton(), nullptr);
+        ASSERT_NE(panel.keepButton(), nullptr);
+        EXPECT_EQ(panel.cancelButton()->getLastLabelText().view(), "Cancel");
+        EXPECT_EQ(panel.keepButton()->getLastLabelText().view(), "Keep");
+        ASSERT_NE(panel.entry(), nullptr);
+        EXPECT_EQ(panel.entryLength(), c.entryLength);
+        EXPECT_FALSE(panel.confirmButton()->isEnabled()); // nothing typed yet
+        panel.entry()->setActive(true);
+        panel.entry()->view().insertText(c.typed);
+        EXPECT_EQ(panel.entry()->text().view(), c.kept);
+        panel.update(0.1f);
+        EXPECT_EQ(panel.confirmButton()->isEnabled(), c.confirmed);
+        panel.onButtonPressed(*panel.confirmButton());
+        EXPECT_EQ(answers, c.confirmed ? std::vector<int>{42} : std::vector<int>{});
+        EXPECT_EQ(panel.isClosing() || panel.isClosed(), c.confirmed);
+        panel.entry()->setActive(false);
+    }
+}
+
+TEST_F(PanelScreensTest, ConfirmWordPanelCancelClosesWithoutAnAnswer) {
+    std::vector<int> answers;
+    ConfirmWordPanel panel(5, String("TID_SUBJECT"), String("x"), [&answers](int value) { answers.push_back(value); });
+    panel.onButtonPressed(*panel.cancelButton());
+    EXPECT_TRUE(panel.isClosing() || panel.isClosed());
+    EXPECT_TRUE(answers.empty());
+}
+
+class PanelScreensSlotContent : public SlotPanelContent {
+public:
+    explicit PanelScreensSlotContent(std::vector<int>* shown) : shown_(shown) {}
+    void showSlot(int index) override { shown_->push_back(index); }
+
+private:
+    std::vector<int>* shown_;
+};
+
+TEST_F(PanelScreensTest, SlotPanelKeepsItsChoiceAndStaysOnOutsideTaps) {
+    std::vector<int> shown;
+    SlotPanel panel(std::make_unique<PanelScreensSlotContent>(&shown));
+    EXPECT_EQ(panel.getPopupKind(), 79);
+    EXPECT_EQ(panel.slotIndex(), -1);
+    EXPECT_FALSE(panel.closesOnOutsideTap());
+    panel.chooseSlot(2);
+    panel.chooseSlot(-5);
+    EXPECT_EQ(panel.slotIndex(), -1);
+    EXPECT_EQ(shown, std::vector<int>{2});
+    ASSERT_NE(panel.closeButton(), nullptr);
+    panel.onButtonPressed(*panel.closeButton());
+    EXPECT_TRUE(panel.isClosing() || panel.isClosed());
+}
+
+} // namespace
+} // namespace ql::test
