@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeWatchPopups.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
 #include "core/ByteStream.h"
@@ -399,12 +400,7 @@ SettingsStyleRow randomSettingsFormRow() {
 
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     SettingsForm::Hooks hooks;
-    hooks.isHomeValueSet = [home](int key) {
-        HomeMode* mode = homeOrRunning(home);
-        const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
-        const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
-        return model != nullptr && model->getValueOrDefault(key) == 1;
-    };
+    hooks.isHomeValueSet = [home](int key) { return isHomeModelValueSet(home, key); };
     hooks.hasResource = [home, cost](bool report) {
         HomeMode* mode = homeOrRunning(home);
         const PlayerState* player = mode != nullptr ? mode->player() : nullptr;

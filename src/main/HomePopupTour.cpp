@@ -39,6 +39,7 @@
 #include "core/Task.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourRemoveTarget.h"
+#include "main/HomeTourScreenPopups.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -359,6 +360,7 @@ bool runHomePopupTour(double seconds) {
     }
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
+    runHomeTourScreenPopups(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).
