@@ -465,6 +465,8 @@ text("TID_TWO_TAB_ROW", "Row", "Zeile", "Ligne")
 text("TID_TWO_TAB_CACHED", "Stock", "Vorrat", "Réserve")
 text("TID_LINK_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_LINK_POPUP_OPEN", "Open", "Öffnen", "Ouvrir")
+text("TID_OFFER_POPUP_REFRESH", "Refresh", "Aktualisieren", "Actualiser")
+text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offre")
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file

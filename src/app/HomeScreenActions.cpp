@@ -321,6 +321,11 @@ void RewardNoticePopup::onActionButton(Button* button, int id) {
 
 RowRewardPopup::RowRewardPopup(HomeMode* home) : Popup(kKind), home_(home) { addChild(&list_); }
 
+RowRewardPopup::RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName)
+    : Popup(kKind, clipFile, exportName, PanelLook()), home_(home) {
+    addChild(&list_);
+}
+
 RowRewardPopup::~RowRewardPopup() { removeChild(&list_); }
 
 int RowRewardPopup::rewardRow(int32_t rowId, int32_t amount) {

@@ -189,6 +189,8 @@ public:
     static constexpr int kFlyingKind = 2;
     static constexpr int kFollowingKinds[2] = {139, 70}; // 70: the battle end popup
     explicit RowRewardPopup(HomeMode* home = nullptr);
+    // The same on an export of a clip file (the offer popup's).
+    RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName);
     ~RowRewardPopup() override;
     // It keeps the home bar up and only the home element of kind 1 beside it; an outside tap closes it.
     bool closesOnOutsideTap() const override { return true; }

@@ -21,11 +21,6 @@ namespace ql {
 
 namespace {
 
-String watchPopupsFile() {
-    registerScreenPopupParts();
-    return String(screen_popups::kScreenPopupsFile);
-}
-
 HomeMode* watchPopupHome(HomeMode* home) { return home != nullptr ? home : runningHomeMode(); }
 
 // The content of a tab: a line naming the row with a value, in the holder clip's place.
@@ -45,7 +40,7 @@ bool isHomeModelValueSet(HomeMode* home, int key) {
 // ---- WatchPopup ----
 
 WatchPopup::WatchPopup(HomeMode* home)
-    : Popup(kKind, watchPopupsFile(), String(screen_popups::kWatchExport), PanelLook()), home_(home) {
+    : Popup(kKind, screenPopupsFile(), String(screen_popups::kWatchExport), PanelLook()), home_(home) {
     if (getClip() == nullptr) {
         return;
     }
@@ -94,7 +89,7 @@ void WatchPopup::update(float dt) {
 // ---- TwoTabRowPopup ----
 
 TwoTabRowPopup::TwoTabRowPopup(const GameData* row, int32_t value, HomeMode* home)
-    : Popup(kKind, watchPopupsFile(), String(screen_popups::kTwoTabExport), PanelLook()), row_(row), value_(value) {
+    : Popup(kKind, screenPopupsFile(), String(screen_popups::kTwoTabExport), PanelLook()), row_(row), value_(value) {
     HomeMode* mode = watchPopupHome(home);
     const PlayerState* player = mode != nullptr ? mode->player() : nullptr;
     cached_ = player != nullptr && player->getCachedRowCount() >= 1;

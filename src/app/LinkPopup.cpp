@@ -22,11 +22,6 @@ LinkPopup::Opener& linkPopupOpener() {
     return opener;
 }
 
-String linkPopupFile() {
-    registerScreenPopupParts();
-    return String(screen_popups::kScreenPopupsFile);
-}
-
 // Field i of the entry as a localised text (empty when the field holds none).
 String linkPopupEntryText(const HomeEntry& entry, int field) {
     const LocalizedText* text = entry.getLocalizedText(field);
@@ -63,7 +58,7 @@ std::unique_ptr<ClientEvent> makeLinkOpenedEvent(const LinkRecord& link) {
 void LinkPopup::setOpener(Opener opener) { linkPopupOpener() = std::move(opener); }
 
 LinkPopup::LinkPopup(const HomeEntry& entry, HomeMode* /*home*/)
-    : Popup(kKind, linkPopupFile(), String(screen_popups::kLinkExport), PanelLook()), number_(entry.number) {
+    : Popup(kKind, screenPopupsFile(), String(screen_popups::kLinkExport), PanelLook()), number_(entry.number) {
     if (const StringPair* pair = entry.getTextPair(0)) {
         link_.address = pair->first;
         link_.label = pair->second;

@@ -3,12 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeWatchPopups.h"
 #include "app/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
+#include "app/OfferPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeEntry.h"
@@ -162,6 +164,35 @@ void screenTourLink(double seconds, ql::HomeMode& home) {
     popup->close();
 }
 
+void screenTourOffers(double seconds, ql::HomeMode& home) {
+    std::vector<const ql::GameData*> rows;
+    for (int i = 0; i < 3; ++i) {
+        if (const ql::GameData* row = ql::DataTables::getRow(2, i)) {
+            rows.push_back(row);
+        }
+    }
+    ql::OfferPopup* popup = screenTourShow(std::make_unique<ql::OfferPopup>(rows, 1, &home));
+    if (popup == nullptr || popup->refreshButton() == nullptr) {
+        screenTourLine(seconds, "offer popup not opened");
+        return;
+    }
+    popup->onButtonPressed(*popup->refreshButton());
+    int shown = 0;
+    for (int i = 0; i < ql::OfferPopup::kMaxOffers; ++i) {
+        shown += popup->item(i) != nullptr && popup->item(i)->getParent()->isVisible() ? 1 : 0;
+    }
+    const ql::GameData* marked = popup->selectedIndex() >= 0 && popup->selectedIndex() < static_cast<int>(rows.size())
+                                     ? rows[static_cast<size_t>(popup->selectedIndex())]
+                                     : nullptr;
+    if (popup->item(0) != nullptr) {
+        popup->onButtonPressed(*popup->item(0));
+    }
+    screenTourLine(seconds, "offer popup: %d of 6 slots shown after %d layout(s), %s marked, first item bought %d time(s), %s",
+                   shown, popup->refreshes(), marked != nullptr ? marked->getNameString().c_str() : "none",
+                   popup->purchasesStarted(), screenTourState(popup));
+    popup->close();
+}
+
 } // namespace
 
 void runHomeTourScreenPopups(double seconds) {
@@ -175,4 +206,5 @@ void runHomeTourScreenPopups(double seconds) {
     screenTourWatch(seconds, *home);
     screenTourTwoTabs(seconds, *home);
     screenTourLink(seconds, *home);
+    screenTourOffers(seconds, *home);
 }

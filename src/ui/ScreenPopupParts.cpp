@@ -139,4 +139,9 @@ std::shared_ptr<ClipFile> registerScreenPopupParts() {
     return file;
 }
 
+String screenPopupsFile() {
+    registerScreenPopupParts();
+    return String(screen_popups::kScreenPopupsFile);
+}
+
 } // namespace ql

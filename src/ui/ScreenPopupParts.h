@@ -39,5 +39,7 @@ inline constexpr const char kOfferExport[] = "offer_popup";
 
 // Made and registered once per process (again: the same file).
 std::shared_ptr<ClipFile> registerScreenPopupParts();
+// The file's name, the file registered first (what a popup on one of its exports is made from).
+String screenPopupsFile();
 
 } // namespace ql

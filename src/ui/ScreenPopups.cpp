@@ -31,11 +31,6 @@ PanelLook screenPopupFullScreen() {
     return look;
 }
 
-String screenPopupInfoFile() {
-    registerScreenPopupParts();
-    return String(screen_popups::kScreenPopupsFile);
-}
-
 // A text field that is a direct child of `clip` by name (null for another kind of child or none).
 TextField* screenPopupField(MovieClip* clip, const char* name) {
     DisplayObject* child = clip != nullptr ? clip->getChildByName(name) : nullptr;
@@ -123,7 +118,7 @@ void DirectNavPopup::onButtonPressed(Button& button) {
 // ---- TopBarPopup ----
 
 TopBarPopup::TopBarPopup(int32_t value, const char* exportName)
-    : Popup(kKind, screenPopupInfoFile(),
+    : Popup(kKind, screenPopupsFile(),
             String(exportName != nullptr ? exportName : screen_popups::kInfoSectionsExport), PanelLook()),
       value_(value) {
     MovieClip* clip = getClip();
