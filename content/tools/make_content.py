@@ -467,6 +467,9 @@ text("TID_LINK_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_LINK_POPUP_OPEN", "Open", "Öffnen", "Ouvrir")
 text("TID_OFFER_POPUP_REFRESH", "Refresh", "Aktualisieren", "Actualiser")
 text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offre")
+text("TID_ROW_STAGE_GO", "Go", "Los", "Go")
+text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
+text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/HomeShortcuts.h"
+#include "app/ModelPopupLinks.h"
 #include "core/LongId.h"
 #include "core/String.h"
 #include "ui/ListWidget.h"
@@ -68,11 +69,17 @@ void closeHomeOverlays(HomeMode* home, bool full);
 // Queues a 565 command with the row of the queue's first selected entry; false without one.
 bool sendQueueHeadRowCommand(HomeMode* home = nullptr);
 
-// A popup showing one data row with a main button (kind 188): a press queues a 564 command with the row,
-// unless the queue's current row is already marked, when it only shows that row's information bubble.
+// A full-screen popup showing one data row with a main button (kind 188): a press queues a 564 command
+// with the row, unless the queue's current row is already marked, when it only shows that row's
+// information bubble. Its header shows the back button (which closes it) without the home button; the
+// row's stage (a line naming the row) sits at the centre of the usable screen under the stage parts,
+// sized to the usable screen, whose stage button acts as the main button. It follows the home's model
+// events (it closes when the home leaves).
 class RowStagePopup : public Popup {
 public:
     static constexpr int kKind = 188;
+    static constexpr const char kStageButton[] = "stage_btn";
+    static constexpr const char kStageLabelKey[] = "TID_ROW_STAGE_GO";
     explicit RowStagePopup(const GameData* row, HomeMode* home = nullptr, int extra = 0);
     ~RowStagePopup() override;
     const GameData* row() const { return row_; }
@@ -80,12 +87,27 @@ public:
     HomeMode* home() const { return home_; }
     int extra() const { return extra_; }
     void onButtonPressed(Button& button) override;
+    void onBackButton(Button&) override { close(); }
+    // Showing the popup keeps the header's home button hidden.
+    void setVisible(bool visible) override;
+    // The stage parts (null when they could not be made), their button and the row's stage.
+    MovieClip* stageParts() const { return parts_.get(); }
+    Button* stageButton() const { return stageButton_; }
+    ClipWidget* stageContent() const { return stage_.get(); }
+    bool followsModel() const { return events_.isLinked(); }
+    // The main button's presses (its own and the stage button's) and what they gave (handleRowPopupButton).
+    int presses = 0;
+    int lastPressResult = 0;
 
 private:
     const GameData* row_ = nullptr;
     int extra_ = 0;
     HomeMode* home_ = nullptr;
     std::unique_ptr<Button> main_;
+    std::unique_ptr<ClipWidget> stage_;
+    std::unique_ptr<MovieClip> parts_;
+    Button* stageButton_ = nullptr;
+    ModelPopupLink events_;
 };
 // The row's popup shown without centring, force or backing; whether the popup manager kept it.
 bool showRowPopup(const GameData* row);

@@ -8,6 +8,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeWatchPopups.h"
+#include "app/ItemCapturePopup.h"
 #include "app/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/OfferPopup.h"
@@ -16,6 +17,7 @@
 #include "home/HomeEntry.h"
 #include "home/PayloadRecords.h"
 #include "ui/Button.h"
+#include "ui/CapturePopup.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
@@ -193,6 +195,23 @@ void screenTourOffers(double seconds, ql::HomeMode& home) {
     popup->close();
 }
 
+void screenTourCapture(double seconds) {
+    ql::CapturePopup* popup = screenTourShow(ql::createItemCapturePopup(3, 4));
+    if (popup == nullptr || popup->captureButton() == nullptr) {
+        screenTourLine(seconds, "item capture popup not opened");
+        return;
+    }
+    // Pressed, then two updates without a draw: the popup goes without a picture.
+    popup->onButtonPressed(*popup->captureButton());
+    const bool asked = popup->isCapturePending();
+    popup->update(0.0f);
+    popup->update(0.0f);
+    screenTourLine(seconds, "item capture popup of (%d, %d): item %s, ui event %s, capture asked %s, %s",
+                   popup->firstValue(), popup->secondValue(), popup->item() != nullptr ? "shown" : "none",
+                   popup->sentUiEvent() ? "sent" : "not sent", asked ? "yes" : "no", screenTourState(popup));
+    popup->close();
+}
+
 } // namespace
 
 void runHomeTourScreenPopups(double seconds) {
@@ -207,4 +226,5 @@ void runHomeTourScreenPopups(double seconds) {
     screenTourTwoTabs(seconds, *home);
     screenTourLink(seconds, *home);
     screenTourOffers(seconds, *home);
+    screenTourCapture(seconds);
 }

@@ -126,6 +126,14 @@ std::shared_ptr<ClipFile> makeScreenPopupsFile() {
     w.addTimeline(83, {{22, "content"}, {81, "offer_items"}, {82, "offer_btn"}});
     w.addExport(screen_popups::kOfferExport, 83);
 
+    // The row stage popup's parts: a clip over the whole design screen with the stage's button.
+    w.addShape(8, {{-512, -288, 512, 288, 0, 0, 0, 0}});
+    w.addTimeline(90, {{2, "face"}, {11, "stage_label"}});
+    w.addTimeline(91, {{8, "stage_area"}, {90, "stage_btn"}});
+    w.addExport(screen_popups::kRowStageExport, 91);
+    w.addTimeline(92, {{8, "stage_back"}});
+    w.addExport(screen_popups::kRowStagePopupExport, 92);
+
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(
         ClipFile::fromBytes(bytes.data(), bytes.size(), String(screen_popups::kScreenPopupsFile)));

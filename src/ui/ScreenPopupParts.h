@@ -20,6 +20,9 @@
 //                        "capture_label")
 //   offer_popup          "offer_items" (labels "idle" and "refresh"; slot_1 .. slot_6, each a "marker" clip
 //                        and a "marker_text"), "offer_btn" (an "offer_label")
+//   row_stage_parts      a clip of the design screen's size (no content instance): "stage_area" and
+//                        "stage_btn" (a "stage_label"); row_stage_popup the full-screen popup's own clip
+//                        (a transparent "stage_back") that the parts are added to
 // Main thread.
 
 namespace ql {
@@ -35,6 +38,11 @@ inline constexpr const char kWatchExport[] = "watch_popup";
 inline constexpr const char kLinkExport[] = "link_popup";
 inline constexpr const char kCaptureExport[] = "capture_popup";
 inline constexpr const char kOfferExport[] = "offer_popup";
+inline constexpr const char kRowStageExport[] = "row_stage_parts";
+inline constexpr const char kRowStagePopupExport[] = "row_stage_popup";
+// The design size of the row stage parts (sized to the usable screen when shown).
+inline constexpr float kRowStageWidth = 1024.0f;
+inline constexpr float kRowStageHeight = 576.0f;
 } // namespace screen_popups
 
 // Made and registered once per process (again: the same file).

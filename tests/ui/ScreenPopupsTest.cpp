@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/LocalizedText.h"
 #include "ui/Button.h"
@@ -192,6 +193,62 @@ TEST_F(ScreenPopupsTest, ATouchOnTheInformationPopupRefreshesTheTopPopupFirst) {
     touch.touchId = 1;
     popup->onTouchBegin(touch);
     EXPECT_EQ(popups->getTransientPopup(), nullptr); // the top popup's refresh drops the bubble
+}
+
+} // namespace
+} // namespace ql
+
+#include "ui/CapturePopup.h"
+#include "ui/UiEvents.h"
+
+namespace ql {
+namespace {
+
+TEST_F(ScreenPopupsTest, TheItemCapturePopupShowsItsItemAndSendsItsUiEvent) {
+    std::vector<std::string> events;
+    setUiEventSender([&events](const String& value) {
+        events.emplace_back(value.c_str());
+        return true;
+    });
+    struct Case {
+        bool share;
+        bool pressCapture; // else the close-only button
+        bool pending;      // the capture waits for the next draw
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        int shared = 0;
+        CapturePopup::ShareService share;
+        if (c.share) {
+            share = [&shared](const String&, int, int, std::vector<uint8_t>) { ++shared; };
+        }
+        auto item = ScalableWidget::wrapClip(instantiatePopupPart("stat_label"));
+        ScalableWidget* itemView = item.get();
+        const int placeIndex = [] {
+            CapturePopup probe(0, 0, nullptr, nullptr);
+            return probe.getClip()->getChildIndex(probe.getClip()->getChildByName("item_place"));
+        }();
+        events.clear();
+        CapturePopup popup(3, 4, std::move(item), share);
+        EXPECT_EQ(popup.getPopupKind(), 77);
+        EXPECT_EQ(popup.firstValue(), 3);
+        EXPECT_EQ(popup.secondValue(), 4);
+        ASSERT_EQ(popup.item(), itemView);
+        EXPECT_EQ(popup.getClip()->getChildIndex(itemView), placeIndex); // in the placeholder's place
+        EXPECT_EQ(popup.getClip()->getChildByName("item_place"), itemView); // the instance is the item now
+        ASSERT_NE(popup.captureButton(), nullptr);
+        EXPECT_EQ(findButtonField(popup.captureButton(), "capture_label")->getText(), String("Share"));
+        EXPECT_EQ(findButtonField(popup.closeOnlyButton(), "ok_label")->getText(), String("Close"));
+        EXPECT_EQ(events, std::vector<std::string>{CapturePopup::kUiEventValue});
+        popup.onButtonPressed(c.pressCapture ? *popup.captureButton() : *popup.closeOnlyButton());
+        EXPECT_EQ(popup.isCapturePending(), c.pending);
+        EXPECT_EQ(isOpen(popup), c.pending); // a press without a share service, or the close button, closes
+        // Without a draw the asked capture gives up after two updates.
+        popup.update(0.0f);
+        popup.update(0.0f);
+        EXPECT_FALSE(isOpen(popup));
+        EXPECT_EQ(shared, 0);
+    }
+    setUiEventSender(nullptr);
 }
 
 } // namespace
