@@ -186,9 +186,15 @@ RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
         stageButton_ = addButtonWithCallback(kStageButton, [this] { onButtonPressed(*main_); }, parts_.get());
         setPopupButtonLabel(stageButton_, "stage_label", localizedTextOr(kStageLabelKey, "Go"));
     }
+    stageModels.views.push_back(std::make_unique<ModelView>());
     if (HomeMode* followed = homeOrRunning(home_)) {
         events_.linkEvents(followed->getListener(), *this);
     }
+}
+
+void RowStagePopup::update(float dt) {
+    Popup::update(dt);
+    stageModels.update(dt);
 }
 
 RowStagePopup::~RowStagePopup() {

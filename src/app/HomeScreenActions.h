@@ -8,6 +8,7 @@
 #include "app/ModelPopupLinks.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "scene3d/ModelHolder.h"
 #include "ui/ListWidget.h"
 #include "ui/MessageDrivenWidget.h"
 #include "ui/Popup.h"
@@ -73,8 +74,8 @@ bool sendQueueHeadRowCommand(HomeMode* home = nullptr);
 // with the row, unless the queue's current row is already marked, when it only shows that row's
 // information bubble. Its header shows the back button (which closes it) without the home button; the
 // row's stage (a line naming the row) sits at the centre of the usable screen under the stage parts,
-// sized to the usable screen, whose stage button acts as the main button. It follows the home's model
-// events (it closes when the home leaves).
+// sized to the usable screen, whose stage button acts as the main button; its viewport holds the row's
+// model. It follows the home's model events (it closes when the home leaves).
 class RowStagePopup : public Popup {
 public:
     static constexpr int kKind = 188;
@@ -95,6 +96,9 @@ public:
     Button* stageButton() const { return stageButton_; }
     ClipWidget* stageContent() const { return stage_.get(); }
     bool followsModel() const { return events_.isLinked(); }
+    // Per frame: the panel's update, then every model holder's (the stage's viewport with the row's model).
+    void update(float dt) override;
+    ModelViewport stageModels;
     // The main button's presses (its own and the stage button's) and what they gave (handleRowPopupButton).
     int presses = 0;
     int lastPressResult = 0;

@@ -330,6 +330,11 @@ TEST_F(RowQueueTest, TheRowStagePopupFillsTheScreenAndItsStageButtonIsItsMainBut
     EXPECT_EQ(popup.lastPressResult, 1);
     using Rows = std::vector<std::pair<int, const GameData*>>;
     EXPECT_EQ(pendingRows(*home->mode), (Rows{{564, &shown}}));
+    // Its frame runs the stage's model holder.
+    ASSERT_NE(popup.stageModels.firstModel(), nullptr);
+    popup.update(0.05f);
+    popup.update(0.05f);
+    EXPECT_EQ(popup.stageModels.firstModel()->updates, 2);
     // It follows the home's model events: it closes when the home leaves.
     EXPECT_TRUE(popup.followsModel());
     home->mode->getListener().list19.fire(4);
