@@ -446,6 +446,48 @@ text("level_badge_caption", "Level", "Stufe", "Niveau")
 text("level_badge_number", "{0}", "{0}", "{0}")
 text("TID_SERVER_NOTICE_7", "<NAME> sent you a message.", "<NAME> hat dir eine Nachricht geschickt.",
      "<NAME> t'a envoyé un message.")
+# The screen popups: the message popup's button, the direct-navigation panel, the information popup (four
+# sections; the rows of a section end at the first row key without a text, <VALUE> the value shown), the
+# watch popup, the two-tab row popup and the link popup.
+text("TID_MESSAGE_POPUP_OK", "OK", "OK", "OK")
+text("TID_DIRECT_NAV_TITLE", "Details", "Details", "Détails")
+text("TID_INFO_POPUP_TITLE", "How it works", "So funktioniert es", "Comment ça marche")
+text("TID_INFO_SECTION_NOTE", "Seasons so far: <VALUE>", "Bisherige Saisons: <VALUE>", "Saisons jusqu'ici : <VALUE>")
+INFO_SECTIONS = [
+    (("Battles", "Kämpfe", "Combats"), ("Win to climb.", "Gewinne, um aufzusteigen.", "Gagnez pour monter."),
+     [("Each win adds points.", "Jeder Sieg bringt Punkte.", "Chaque victoire rapporte des points."),
+      ("A loss takes some away.", "Eine Niederlage kostet Punkte.", "Une défaite en retire."),
+      ("A draw changes nothing.", "Ein Unentschieden ändert nichts.", "Un match nul ne change rien.")]),
+    (("Rewards", "Belohnungen", "Récompenses"), ("Claim them on the track.", "Hol sie dir auf der Leiste.", "Réclamez-les sur la piste."),
+     [("Every tier has a reward.", "Jede Stufe hat eine Belohnung.", "Chaque palier a une récompense."),
+      ("Unclaimed rewards wait.", "Offene Belohnungen warten.", "Les récompenses non réclamées attendent.")]),
+    (("Seasons", "Saisons", "Saisons"), ("A season lasts four weeks.", "Eine Saison dauert vier Wochen.", "Une saison dure quatre semaines."),
+     [("Points reset when it ends.", "Am Ende werden die Punkte zurückgesetzt.", "Les points repartent à zéro à la fin.")]),
+    (("Friends", "Freunde", "Amis"), ("Play together for more.", "Spielt zusammen für mehr.", "Jouez ensemble pour plus."), []),
+]
+for section, (title, body, rows) in enumerate(INFO_SECTIONS, start=1):
+    text(f"TID_INFO_SECTION_{section}_TITLE", *title)
+    text(f"TID_INFO_SECTION_{section}_TEXT", *body)
+    for row, texts in enumerate(rows, start=1):
+        text(f"TID_INFO_SECTION_{section}_ROW_{row}", *texts)
+text("TID_INFO_MORE", "Show all", "Alle zeigen", "Tout afficher")
+text("TID_INFO_ENTRY_1", "Battles", "Kämpfe", "Combats")
+text("TID_INFO_ENTRY_2", "Rewards", "Belohnungen", "Récompenses")
+text("TID_INFO_ENTRY_3", "Seasons", "Saisons", "Saisons")
+text("TID_INFO_ENTRY_4", "Friends", "Freunde", "Amis")
+text("TID_WATCH_POPUP_TITLE", "Please wait", "Bitte warten", "Veuillez patienter")
+text("TID_WATCH_POPUP_TEXT", "Waiting for the server…", "Warten auf den Server…", "En attente du serveur…")
+text("TID_WATCH_POPUP_DONE", "Ready!", "Bereit!", "Prêt !")
+text("TID_TWO_TAB_TITLE", "Row details", "Zeilendetails", "Détails de la ligne")
+text("TID_TWO_TAB_ROW", "Row", "Zeile", "Ligne")
+text("TID_TWO_TAB_CACHED", "Stock", "Vorrat", "Réserve")
+text("TID_LINK_POPUP_CLOSE", "Close", "Schließen", "Fermer")
+text("TID_LINK_POPUP_OPEN", "Open", "Öffnen", "Ouvrir")
+text("TID_OFFER_POPUP_REFRESH", "Refresh", "Aktualisieren", "Actualiser")
+text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offre")
+text("TID_ROW_STAGE_GO", "Go", "Los", "Go")
+text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
+text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file

@@ -1,12 +1,15 @@
 #include "app/HomeScreenActions.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeWatchPopups.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
 #include "core/ByteStream.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -19,7 +22,11 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/ScreenPopupParts.h"
+#include "ui/StatWidgets.h"
 #include "ui/TextBubble.h"
 
 namespace ql {
@@ -133,17 +140,85 @@ bool sendQueueHeadRowCommand(HomeMode* home) {
     return queueRowCommand<RemoveCostTargetCommand>(home, queueHeadRow(home));
 }
 
-RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
-    : Popup(kKind), row_(row), extra_(extra), home_(home), main_(std::make_unique<Button>()) {
-    main_->setListener(this);
-    addChild(main_.get());
+namespace {
+
+// The header and backdrop are parts of the shared popup parts: registered before the popup is made.
+PanelLook rowStageLook() {
+    registerPopupParts();
+    PanelLook look;
+    look.fullScreen = true;
+    return look;
 }
 
-RowStagePopup::~RowStagePopup() { removeChild(main_.get()); }
+} // namespace
+
+RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
+    : Popup(kKind, screenPopupsFile(), String(screen_popups::kRowStagePopupExport), rowStageLook()), row_(row),
+      extra_(extra), home_(home),
+      main_(std::make_unique<Button>()) {
+    main_->setListener(this);
+    addChild(main_.get());
+    // The header: the back button that closes the popup, no home button.
+    showHeader();
+    RowStagePopup::setVisible(isVisible()); // without the home button
+    if (backButton_ != nullptr) {
+        backButton_->setInteractive(true);
+    }
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    // The row's stage at the centre of the usable screen, the stage parts over the usable screen.
+    stage_ = std::make_unique<StatLabel>(row_ != nullptr ? row_->getNameString() : String(), String::format("%d", extra_));
+    if (stage_->getClip() != nullptr) {
+        stage_->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        addChild(stage_.get());
+    }
+    parts_ = instantiatePanelPart(screenPopupsFile(), String(screen_popups::kRowStageExport));
+    if (parts_ != nullptr) {
+        setUpPopupFields(*parts_);
+        parts_->setInteractive(true);
+        parts_->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        parts_->setScale(width / screen_popups::kRowStageWidth, height / screen_popups::kRowStageHeight);
+        if (getClip() != nullptr) {
+            getClip()->addChild(parts_.get());
+        } else {
+            addChild(parts_.get());
+        }
+        stageButton_ = addButtonWithCallback(kStageButton, [this] { onButtonPressed(*main_); }, parts_.get());
+        setPopupButtonLabel(stageButton_, "stage_label", localizedTextOr(kStageLabelKey, "Go"));
+    }
+    stageModels.views.push_back(std::make_unique<ModelView>());
+    if (HomeMode* followed = homeOrRunning(home_)) {
+        events_.linkEvents(followed->getListener(), *this);
+    }
+}
+
+void RowStagePopup::update(float dt) {
+    Popup::update(dt);
+    stageModels.update(dt);
+}
+
+RowStagePopup::~RowStagePopup() {
+    events_.unlink();
+    removeChild(main_.get());
+    if (stage_ != nullptr) {
+        stage_->removeFromParent();
+    }
+    if (parts_ != nullptr) {
+        parts_->removeFromParent();
+    }
+}
+
+void RowStagePopup::setVisible(bool visible) {
+    Popup::setVisible(visible);
+    if (homeButton_ != nullptr) {
+        homeButton_->setVisible(false);
+    }
+}
 
 void RowStagePopup::onButtonPressed(Button& button) {
     if (&button == main_.get()) {
-        handleRowPopupButton(*this);
+        ++presses;
+        lastPressResult = handleRowPopupButton(*this);
         return;
     }
     Popup::onButtonPressed(button);
@@ -320,6 +395,11 @@ void RewardNoticePopup::onActionButton(Button* button, int id) {
 
 RowRewardPopup::RowRewardPopup(HomeMode* home) : Popup(kKind), home_(home) { addChild(&list_); }
 
+RowRewardPopup::RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName)
+    : Popup(kKind, clipFile, exportName, PanelLook()), home_(home) {
+    addChild(&list_);
+}
+
 RowRewardPopup::~RowRewardPopup() { removeChild(&list_); }
 
 int RowRewardPopup::rewardRow(int32_t rowId, int32_t amount) {
@@ -399,12 +479,7 @@ SettingsStyleRow randomSettingsFormRow() {
 
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     SettingsForm::Hooks hooks;
-    hooks.isHomeValueSet = [home](int key) {
-        HomeMode* mode = homeOrRunning(home);
-        const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
-        const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
-        return model != nullptr && model->getValueOrDefault(key) == 1;
-    };
+    hooks.isHomeValueSet = [home](int key) { return isHomeModelValueSet(home, key); };
     hooks.hasResource = [home, cost](bool report) {
         HomeMode* mode = homeOrRunning(home);
         const PlayerState* player = mode != nullptr ? mode->player() : nullptr;

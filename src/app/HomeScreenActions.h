@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "app/HomeShortcuts.h"
+#include "app/ModelPopupLinks.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "scene3d/ModelHolder.h"
 #include "ui/ListWidget.h"
 #include "ui/MessageDrivenWidget.h"
 #include "ui/Popup.h"
@@ -68,11 +70,17 @@ void closeHomeOverlays(HomeMode* home, bool full);
 // Queues a 565 command with the row of the queue's first selected entry; false without one.
 bool sendQueueHeadRowCommand(HomeMode* home = nullptr);
 
-// A popup showing one data row with a main button (kind 188): a press queues a 564 command with the row,
-// unless the queue's current row is already marked, when it only shows that row's information bubble.
+// A full-screen popup showing one data row with a main button (kind 188): a press queues a 564 command
+// with the row, unless the queue's current row is already marked, when it only shows that row's
+// information bubble. Its header shows the back button (which closes it) without the home button; the
+// row's stage (a line naming the row) sits at the centre of the usable screen under the stage parts,
+// sized to the usable screen, whose stage button acts as the main button; its viewport holds the row's
+// model. It follows the home's model events (it closes when the home leaves).
 class RowStagePopup : public Popup {
 public:
     static constexpr int kKind = 188;
+    static constexpr const char kStageButton[] = "stage_btn";
+    static constexpr const char kStageLabelKey[] = "TID_ROW_STAGE_GO";
     explicit RowStagePopup(const GameData* row, HomeMode* home = nullptr, int extra = 0);
     ~RowStagePopup() override;
     const GameData* row() const { return row_; }
@@ -80,12 +88,30 @@ public:
     HomeMode* home() const { return home_; }
     int extra() const { return extra_; }
     void onButtonPressed(Button& button) override;
+    void onBackButton(Button&) override { close(); }
+    // Showing the popup keeps the header's home button hidden.
+    void setVisible(bool visible) override;
+    // The stage parts (null when they could not be made), their button and the row's stage.
+    MovieClip* stageParts() const { return parts_.get(); }
+    Button* stageButton() const { return stageButton_; }
+    ClipWidget* stageContent() const { return stage_.get(); }
+    bool followsModel() const { return events_.isLinked(); }
+    // Per frame: the panel's update, then every model holder's (the stage's viewport with the row's model).
+    void update(float dt) override;
+    ModelViewport stageModels;
+    // The main button's presses (its own and the stage button's) and what they gave (handleRowPopupButton).
+    int presses = 0;
+    int lastPressResult = 0;
 
 private:
     const GameData* row_ = nullptr;
     int extra_ = 0;
     HomeMode* home_ = nullptr;
     std::unique_ptr<Button> main_;
+    std::unique_ptr<ClipWidget> stage_;
+    std::unique_ptr<MovieClip> parts_;
+    Button* stageButton_ = nullptr;
+    ModelPopupLink events_;
 };
 // The row's popup shown without centring, force or backing; whether the popup manager kept it.
 bool showRowPopup(const GameData* row);
@@ -189,6 +215,8 @@ public:
     static constexpr int kFlyingKind = 2;
     static constexpr int kFollowingKinds[2] = {139, 70}; // 70: the battle end popup
     explicit RowRewardPopup(HomeMode* home = nullptr);
+    // The same on an export of a clip file (the offer popup's).
+    RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName);
     ~RowRewardPopup() override;
     // It keeps the home bar up and only the home element of kind 1 beside it; an outside tap closes it.
     bool closesOnOutsideTap() const override { return true; }

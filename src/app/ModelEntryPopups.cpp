@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/HomeMode.h"
+#include "app/LinkPopup.h"
 #include "app/HomeScreenActions.h"
 #include "app/RewardViews.h"
 #include "data/RewardEntry.h"
@@ -268,6 +269,9 @@ void EntryCollectingPopup::addEntry(int32_t number) {
 }
 
 std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home) {
+    if (kind == LinkPopup::kKind && entry.getType() == 83) {
+        return std::make_unique<LinkPopup>(entry, home);
+    }
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (registry.isRegistered(kind)) {
         if (std::unique_ptr<Popup> popup = registry.create(kind)) {

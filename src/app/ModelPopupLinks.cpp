@@ -120,6 +120,14 @@ void ModelPopupLink::link(LogicListener& model, Panel& popup, IModelListView& vi
     model.list19.add(owner_, popupEventHandler(&popup));
 }
 
+void ModelPopupLink::linkEvents(LogicListener& model, Panel& popup) {
+    unlink();
+    model_ = &model;
+    alive_ = model.lifetime();
+    owner_ = &popup;
+    model.list19.add(owner_, popupEventHandler(&popup));
+}
+
 void ModelPopupLink::linkRow(IRowView& view) {
     if (isLinked()) {
         model_->list10.add(owner_, rowSelectedHandler(&view));

@@ -84,6 +84,8 @@ public:
 
     // Registers the list view's refreshes and the popup's event handler (a previous link is undone first).
     void link(LogicListener& model, Panel& popup, IModelListView& view);
+    // Registers only the popup's event handler (list19: it closes when the home leaves).
+    void linkEvents(LogicListener& model, Panel& popup);
     // Also follows the row's panel changes.
     void linkRow(IRowView& view);
     // Also follows the panel changes of the rows the popup's reward views show.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/SoundManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -37,7 +39,7 @@ void registerRevealParts() {
 
 } // namespace
 
-RevealPopup::RevealPopup(float revealSeconds, const GameData* soundRow)
+RevealPopup::RevealPopup(float revealSeconds, const GameData* soundRow, HomeMode* home)
     : Popup(kKind), revealTimer(revealSeconds), soundRow_(soundRow) {
     viewport.views.push_back(std::make_unique<ModelView>());
     registerRevealParts();
@@ -47,13 +49,21 @@ RevealPopup::RevealPopup(float revealSeconds, const GameData* soundRow)
         centre_->play();
     }
     cues_ = std::make_unique<ClipSoundCues>(centre_.get());
+    if (HomeMode* followed = home != nullptr ? home : runningHomeMode()) {
+        events_.linkEvents(followed->getListener(), *this);
+    }
+    SoundManager::instance().startVolumeFade(kMusicFadeFrom, kMusicFadeTo, kMusicFadeSeconds);
 }
 
 RevealPopup::~RevealPopup() {
+    events_.unlink(); // out of the model's event list first
     cues_.reset();
     if (centre_ != nullptr) {
         centre_->removeFromParent();
+        centre_.reset();
     }
+    SoundManager& sounds = SoundManager::instance();
+    sounds.startVolumeFade(sounds.musicFadeVolume(), kMusicRestoreLevel, kMusicRestoreSeconds);
 }
 
 void RevealPopup::update(float dt) {

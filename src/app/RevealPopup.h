@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ModelPopupLinks.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/ClipSoundCues.h"
 #include "ui/Popup.h"
@@ -10,11 +11,14 @@
 // its frame labels name. The timer runs down; in the frame it reaches 0 the model viewport plays the reveal
 // animation (with its follower), the first model plays its sound and the popup starts its reveal step. The
 // model's glow (its node's scalar) is the time left x 1500. The viewport's holder runs every frame after
-// that.
+// that. While it is open the music is turned down (from 1.0 to 0.4 over 2 s), and the popup follows the
+// running home's model events (it closes when the home leaves); when it goes, it leaves the model's event
+// list and the music fades from its current level back to 1.0 over a second.
 
 namespace ql {
 
 class GameData;
+class HomeMode;
 class MovieClip;
 
 class RevealPopup : public Popup {
@@ -26,12 +30,19 @@ public:
     static constexpr float kSoundVolume = 1.3f;
     static constexpr float kRevealStep = 0.8f;
     static constexpr float kGlowPerSecond = 1500.0f;
+    // The music's fade while the popup is open, and back when it goes.
+    static constexpr float kMusicFadeFrom = 1.0f;
+    static constexpr float kMusicFadeTo = 0.4f;
+    static constexpr float kMusicFadeSeconds = 2.0f;
+    static constexpr float kMusicRestoreLevel = 1.0f;
+    static constexpr float kMusicRestoreSeconds = 1.0f;
     // The centre clip: a built-in clip whose labels name the curtain's sound rows.
     static constexpr const char kClipFile[] = "builtin/reveal_popup.qc";
     static constexpr const char kCentreExport[] = "reveal_centre";
 
-    // `soundRow` (may be null) is the model's sound row; the viewport gets one model.
-    RevealPopup(float revealSeconds, const GameData* soundRow);
+    // `soundRow` (may be null) is the model's sound row; the viewport gets one model. The popup follows the
+    // events of `home` (null: the running home).
+    RevealPopup(float revealSeconds, const GameData* soundRow, HomeMode* home = nullptr);
     ~RevealPopup() override;
     void update(float dt) override;
     bool acceptsItemKind(int) const override { return false; }
@@ -40,6 +51,8 @@ public:
     // The centre clip (null when it could not be made) and its sound cues.
     MovieClip* centreClip() const { return centre_.get(); }
     const ClipSoundCues* soundCues() const { return cues_.get(); }
+    // Whether the popup follows a home model's events.
+    bool followsModel() const { return events_.isLinked(); }
 
     ModelViewport viewport;
     float revealTimer = 0.0f;
@@ -52,6 +65,7 @@ private:
     const GameData* soundRow_ = nullptr;
     std::unique_ptr<MovieClip> centre_;
     std::unique_ptr<ClipSoundCues> cues_;
+    ModelPopupLink events_;
 };
 
 // Kind 152 in the popup kind registry (a 1 s reveal without a sound row); again: nothing.

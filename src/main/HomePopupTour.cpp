@@ -41,6 +41,7 @@
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
+#include "main/HomeTourScreenPopups.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -363,6 +364,7 @@ bool runHomePopupTour(double seconds) {
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
     runHomeTourPanelScreens(seconds);
+    runHomeTourScreenPopups(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "render/BatchRenderer.h"
 #include "render/SnapshotTarget.h"
 #include "ui/DrawContext.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupParts.h"
+#include "ui/ScreenPopupParts.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -17,6 +22,34 @@ CapturePopup::CapturePopup(std::unique_ptr<DisplayObject> content, std::unique_p
     }
     captureButton_ = addAction(std::move(button), kCaptureButtonId, nullptr);
 }
+
+CapturePopup::CapturePopup(int32_t first, int32_t second, std::unique_ptr<ScalableWidget> item, ShareService share)
+    : Popup(kKind, screenPopupsFile(), String(screen_popups::kCaptureExport), PanelLook()), first_(first),
+      second_(second), share_(std::move(share)) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    closeOnly_ = addLabelledButton("ok_btn", String());
+    setPopupButtonLabel(closeOnly_, "ok_label", localizedTextOr("TID_CAPTURE_POPUP_CLOSE", "Close"));
+    DisplayObject* place = clip->getChildByName("item_place");
+    if (item != nullptr && place != nullptr && clip->isInstance(place)) {
+        ScalableWidget* shown = item.get();
+        if (clip->replaceChild(place, std::move(item)) != nullptr) {
+            item_ = shown;
+        }
+    }
+    if (MovieClip* part = clip->findMovieClip("capture_part")) {
+        if ((captureButton_ = adoptGameButton(*part, "capture_btn")) != nullptr) {
+            setPopupButtonLabel(captureButton_, "capture_label", localizedTextOr("TID_CAPTURE_POPUP_SHARE", "Share"));
+        }
+        setUpPopupFields(*part);
+    }
+    sentUiEvent_ = sendUiEvent(String(kUiEventValue));
+}
+
+DisplayObject* CapturePopup::measured() const { return content_ != nullptr ? content_.get() : item_; }
 
 CapturePopup::~CapturePopup() {
     if (content_ != nullptr) {
@@ -45,6 +78,9 @@ bool CapturePopup::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
 
 void CapturePopup::update(float dt) {
     Popup::update(dt);
+    if (item_ != nullptr) {
+        item_->update(dt);
+    }
     if (pending_ && ++updatesWaiting_ >= 2) {
         pending_ = false;
         close();
@@ -69,11 +105,13 @@ void CapturePopup::onButtonPressed(Button& button) {
 
 bool CapturePopup::capture(const DrawContext& context) {
     BatchRenderer* screen = context.renderer;
-    if (screen == nullptr || screen->device() == nullptr || content_ == nullptr) {
+    DisplayObject* measuredObject = measured();
+    if (screen == nullptr || screen->device() == nullptr || measuredObject == nullptr) {
         debugLog("capture popup: nothing to draw with");
         return false;
     }
-    const QuadRect box = content_->getBounds(); // in the popup's own space
+    // In the popup's own space (the item sits inside the popup's clip).
+    const QuadRect box = measuredObject == content_.get() ? content_->getBounds() : measuredObject->getBoundsIn(this);
     const float boxWidth = box.right - box.left;
     const float boxHeight = box.bottom - box.top;
     if (!(boxWidth >= 1.0f) || !(boxHeight >= 1.0f)) {

@@ -35,6 +35,12 @@ public:
     // `content` (owned, shown as the popup's child) is what is measured; `button` (owned) is the capture
     // button. A null share service means there is none: the button only closes.
     CapturePopup(std::unique_ptr<DisplayObject> content, std::unique_ptr<Button> button, ShareService share);
+    // The popup of an item with two values, on the screen popups' capture export: it keeps the values, a
+    // labelled button only closes it, `item` takes the place of the "item_place" instance (at its display
+    // index) and is what is measured, the capture button is a game button adopted from "capture_part"
+    // with a localised label; the fields are set up and the UI event kUiEventValue is sent.
+    static constexpr const char kUiEventValue[] = "capture_popup";
+    CapturePopup(int32_t first, int32_t second, std::unique_ptr<ScalableWidget> item, ShareService share);
     ~CapturePopup() override;
 
     void onButtonPressed(Button& button) override;
@@ -47,6 +53,12 @@ public:
     bool isCapturePending() const { return pending_; }
     DisplayObject* content() const { return content_.get(); }
     Button* captureButton() const { return captureButton_; }
+    // The item of the two-value popup (owned by its clip; null for the other form or a clip without the place).
+    ScalableWidget* item() const { return item_; }
+    Button* closeOnlyButton() const { return closeOnly_; }
+    int32_t firstValue() const { return first_; }
+    int32_t secondValue() const { return second_; }
+    bool sentUiEvent() const { return sentUiEvent_; }
     bool hasCaptured() const { return captured_; }
 
 private:
@@ -54,7 +66,15 @@ private:
     // could be captured (no renderer or device, an empty content box, a failed read).
     bool capture(const DrawContext& screen);
 
+    // What is measured: the content, else the item.
+    DisplayObject* measured() const;
+
     std::unique_ptr<DisplayObject> content_;
+    ScalableWidget* item_ = nullptr;
+    Button* closeOnly_ = nullptr;
+    int32_t first_ = 0;
+    int32_t second_ = 0;
+    bool sentUiEvent_ = false;
     Button* captureButton_ = nullptr;
     ShareService share_;
     BatchRenderer* drawing_ = nullptr;

@@ -51,7 +51,10 @@ void PopupButtonAction::invoke() {
 }
 
 Popup::Popup(int kind, const String& exportName, const PanelLook& look)
-    : Panel(kPopupClipFile, exportName, look), kind_(kind) {
+    : Popup(kind, String(kPopupClipFile), exportName, look) {}
+
+Popup::Popup(int kind, const String& clipFile, const String& exportName, const PanelLook& look)
+    : Panel(clipFile, exportName, look), kind_(kind) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

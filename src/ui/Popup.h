@@ -55,6 +55,8 @@ public:
     // the second, above the backdrop of a full-screen popup; without full screen, a close button on the
     // content.
     Popup(int kind, const String& exportName, const PanelLook& look = PanelLook());
+    // The same on an export of another clip file (a loaded one or one made in code).
+    Popup(int kind, const String& clipFile, const String& exportName, const PanelLook& look);
     ~Popup() override;
 
     int getPopupKind() const override { return kind_; }

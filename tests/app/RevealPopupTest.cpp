@@ -91,3 +91,40 @@ TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPas
 
 } // namespace
 } // namespace ql
+
+#include "ReadyHome.h"
+
+namespace ql {
+namespace {
+
+TEST(RevealPopupModelTest, ItClosesWhenTheHomeLeavesAndLeavesTheMusicAndTheEventListAsItFoundThem) {
+    test::ReadyHome home(nullptr);
+    ASSERT_TRUE(home.mode->isReady());
+    LogicListener& model = home.mode->getListener();
+    SoundManager& sounds = SoundManager::instance();
+    sounds.startVolumeFade(1.0f, 1.0f, 0.0f);
+    sounds.update(0.01f);
+    const size_t listeners = model.list19.size();
+    {
+        RevealPopup popup(1.0f, nullptr, home.mode.get());
+        EXPECT_TRUE(popup.followsModel());
+        EXPECT_EQ(model.list19.size(), listeners + 1);
+        // The music is turned down while it is open: from 1.0 to 0.4 over two seconds.
+        sounds.update(1.0f);
+        EXPECT_NEAR(sounds.musicFadeVolume(), 0.7f, 0.02f);
+        model.list19.fire(3); // another model event leaves it open
+        EXPECT_FALSE(popup.isClosing() || popup.isClosed());
+        model.list19.fire(4); // the home leaves
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+    }
+    EXPECT_EQ(model.list19.size(), listeners);
+    // Gone: from its current level back to 1.0 over a second.
+    sounds.update(0.5f);
+    EXPECT_NEAR(sounds.musicFadeVolume(), 0.85f, 0.02f);
+    sounds.update(0.6f);
+    EXPECT_NEAR(sounds.musicFadeVolume(), 1.0f, 1e-4f);
+    model.list19.fire(4); // nothing is left to tell
+}
+
+} // namespace
+} // namespace ql
