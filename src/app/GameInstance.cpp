@@ -50,6 +50,7 @@
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/EntryPopups.h"
+#include "ui/TextEntryPages.h"
 #include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -307,6 +308,24 @@ bool GameInstance::start(const ConfigBase* config) {
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
                            [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+    // The text entry pages: a text typed twice goes to the server as a confirmed text-entry message
+    // (10212 with its flag set), and the running home remembers that a text went out.
+    setTextPageServices({[](const String& text) {
+                             MessageManager* messages = MessageManager::global();
+                             auto message = messages != nullptr ? makeCatalogueMessage(kInstanceNameEntryType) : nullptr;
+                             if (message == nullptr) {
+                                 return false;
+                             }
+                             message->fields().setText("text", text);
+                             message->fields().setNumber("confirmed", 1);
+                             return messages->sendMessage(MessagePtr(message.release()));
+                         },
+                         [] {
+                             ModeManager* modes = getModeManager();
+                             if (auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr) {
+                                 home->textSent = true;
+                             }
+                         }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {
