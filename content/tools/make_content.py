@@ -55,6 +55,15 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The names of the first seven indices, and of the next one through the index pattern.
+text("TID_INDEX_FIRST", "First", "Erster", "Premier")
+text("TID_INDEX_SECOND", "Second", "Zweiter", "Deuxième")
+text("TID_INDEX_THIRD", "Third", "Dritter", "Troisième")
+text("TID_INDEX_FOURTH", "Fourth", "Vierter", "Quatrième")
+text("TID_INDEX_FIFTH", "Fifth", "Fünfter", "Cinquième")
+text("TID_INDEX_SIXTH", "Sixth", "Sechster", "Sixième")
+text("TID_INDEX_SEVENTH", "Seventh", "Siebter", "Septième")
+text("TID_INDEX_7", "Eighth", "Achter", "Huitième")
 # The text entry pages: a text that is not the one asked for, and a second text that differs from the first.
 text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht der verlangte Text.",
      "Ce n'est pas le texte demandé.")

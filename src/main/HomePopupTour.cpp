@@ -1,6 +1,7 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourTextPages.h"
+#include "main/HomeTourTextSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -339,6 +340,7 @@ bool runHomePopupTour(double seconds) {
         tourSmallPopups(*home);
         tourTagEntry();
         runHomeTourTextPages(seconds);
+        runHomeTourTextSupport(*home, seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -126,6 +126,12 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(702, {{14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {701, "ok_btn"}, {31, "cancel_btn"},
                         {28, "hint"}});
     w.addExport("text_entry_page", 702);
+    // The clips a row placeholder shows when there is no row.
+    w.addTextField(705, String(), {-60, -30, 60, 30});
+    w.addTimeline(703, {{2, "face"}, {705, "hit_area"}});
+    w.addExport("row_fallback", 703);
+    w.addTimeline(704, {{3, "face"}});
+    w.addExport("row_fallback_alt", 704);
     // A statistics line and a value slider.
     w.addShape(16, {{-150, -4, 150, 4, 170, 170, 180, 255}});
     w.addShape(17, {{-10, -12, 10, 12, 240, 140, 40, 255}});

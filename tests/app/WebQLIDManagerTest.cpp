@@ -15,6 +15,7 @@
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/web/WebView.h"
+#include "render/TextureSlot.h" // the manager's avatar holders are destroyed in this file
 
 namespace ql {
 namespace {
