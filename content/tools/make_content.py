@@ -64,6 +64,13 @@ text("TID_INDEX_FIFTH", "Fifth", "Fünfter", "Cinquième")
 text("TID_INDEX_SIXTH", "Sixth", "Sechster", "Sixième")
 text("TID_INDEX_SEVENTH", "Seventh", "Siebter", "Septième")
 text("TID_INDEX_7", "Eighth", "Achter", "Huitième")
+# The list popup a forced overlay request opens: its title, description (<KEY> what it lists), button,
+# what it lists and its text while empty.
+text("TID_LIST_POPUP_TITLE", "List", "Liste", "Liste")
+text("TID_LIST_POPUP_DESC", "Everything in <KEY>:", "Alles in <KEY>:", "Tout dans <KEY> :")
+text("TID_LIST_POPUP_BUTTON", "Close", "Schließen", "Fermer")
+text("TID_LIST_POPUP_OWNER", "your collection", "deiner Sammlung", "ta collection")
+text("TID_LIST_POPUP_EMPTY", "Nothing listed yet.", "Noch nichts aufgeführt.", "Rien pour l'instant.")
 # The text entry pages: a text that is not the one asked for, and a second text that differs from the first.
 text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht der verlangte Text.",
      "Ce n'est pas le texte demandé.")

@@ -1,5 +1,6 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourSelection.h"
+#include "main/HomeTourListPopup.h"
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextSupport.h"
 
@@ -341,6 +342,7 @@ bool runHomePopupTour(double seconds) {
         tourTagEntry();
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
+        runHomeTourListPopup(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

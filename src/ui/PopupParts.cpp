@@ -132,6 +132,14 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addExport("row_fallback", 703);
     w.addTimeline(704, {{3, "face"}});
     w.addExport("row_fallback_alt", 704);
+    // The list popup (kind 4) and its content: title, description, a button, a list area whose text scrolls
+    // and a hint the content hides.
+    w.addTextField(706, String(), {-160, 0, 160, 240});
+    w.addTimeline(707, {{706, "list_text"}});
+    w.addTimeline(708, {{34, "content"}, {30, "ok_btn"}, {707, "list_area"}, {28, "hint"}});
+    w.addExport("list_popup_content", 708);
+    w.addTimeline(709, {});
+    w.addExport("list_content_popup", 709);
     // A statistics line and a value slider.
     w.addShape(16, {{-150, -4, 150, 4, 170, 170, 180, 255}});
     w.addShape(17, {{-10, -12, 10, 12, 240, 140, 40, 255}});
