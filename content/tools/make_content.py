@@ -652,6 +652,9 @@ SOUNDS += [
 ]
 # The home's notice of an amount the player received.
 SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
+# The sounds of a character's grade (its item class): common, rare, epic and legendary.
+SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_rare", (70, 80), 110, 2, 1),
+           draft_sound("grade_epic", (80, 90), 120, 2, 1), draft_sound("grade_legend", (90, 100), 130, 1, 1)]
 # A popup's close button.
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 table(4, SOUNDS)

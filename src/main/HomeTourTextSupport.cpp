@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/GradeSound.h"
 #include "app/HomeMode.h"
+#include "app/SoundManager.h"
+#include "home/CharacterOrder.h"
 #include "app/RowTextSupport.h"
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
@@ -108,4 +111,14 @@ void runHomeTourTextSupport(ql::HomeMode& home, double seconds) {
                     fallback != nullptr && fallback->hasHitRect() ? "set" : "none", marked, swapped ? "yes" : "no",
                     mark != nullptr ? mark->getCurrentFrame() : -1);
     popup->close();
+    // The grade sound of the same character row.
+    const ql::SoundManager& sounds = ql::SoundManager::instance();
+    const int64_t before = sounds.playCount();
+    const bool played = ql::playGradeSound(row, 1.0f);
+    const int grade = row != nullptr ? ql::getItemClass(row) : -1;
+    textSupportLine(seconds, "grade sound of %s: grade %d, %s (%s)", row != nullptr ? row->getNameString().c_str() : "none",
+                    grade, played ? "played" : "not played",
+                    sounds.playCount() > before && !sounds.playing().empty() && sounds.playing().back().row != nullptr
+                        ? sounds.playing().back().row->getNameString().c_str()
+                        : (ql::gradeSoundName(grade) != nullptr ? ql::gradeSoundName(grade) : "no sound"));
 }
