@@ -13,6 +13,7 @@
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
 #include "ui/ClipSlot.h"
+#include "ui/CrossfadeImage.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
@@ -111,6 +112,25 @@ void runHomeTourTextSupport(ql::HomeMode& home, double seconds) {
                     fallback != nullptr && fallback->hasHitRect() ? "set" : "none", marked, swapped ? "yes" : "no",
                     mark != nullptr ? mark->getCurrentFrame() : -1);
     popup->close();
+    // An image slot over the home: the fallback clip until the texture file is found (after two frames), then
+    // the image fades in.
+    {
+        ql::CrossfadeImage slot(ql::instantiatePopupPart(ql::text_clip_support::kFallbackExport),
+                                ql::String("textures/hero.png"), 2);
+        popups->addChild(&slot);
+        int placeholderFrames = 0;
+        float faded = 0.0f;
+        for (int frame = 0; frame < 60 && (slot.state() != ql::CrossfadeImage::kIdle || slot.image() == nullptr); ++frame) {
+            placeholderFrames += slot.placeholder() != nullptr ? 1 : 0;
+            slot.update(1.0f / 30.0f);
+            faded += slot.image() != nullptr ? 1.0f / 30.0f : 0.0f;
+        }
+        textSupportLine(seconds, "crossfade image: placeholder for %d frame(s), image %s at alpha %.1f after %.2f s",
+                        placeholderFrames, slot.image() != nullptr ? "shown" : "missing",
+                        static_cast<double>(slot.image() != nullptr ? slot.image()->getAlpha() : 0.0f),
+                        static_cast<double>(faded));
+        popups->removeChild(&slot);
+    }
     // The grade sound of the same character row.
     const ql::SoundManager& sounds = ql::SoundManager::instance();
     const int64_t before = sounds.playCount();
