@@ -47,14 +47,13 @@ void runHomeTourTextPages(double seconds) {
                                  return ok;
                              },
                              installed.markSent});
-    auto made = std::make_unique<ql::PageStackPopup>();
-    ql::PageStackPopup* popup = made.get();
-    if (!popups->showPopup(std::move(made), true)) {
+    ql::PageStackPopup* popup = ql::openPageStackPopup(
+        popups, std::make_unique<ql::TextEntryPage>(ql::TextEntryPage::kNewTextMode, ql::String()));
+    if (popup == nullptr) {
         textPagesLine(seconds, "text pages: popup not opened");
         ql::setTextPageServices(installed);
         return;
     }
-    popup->pushPage(std::make_unique<ql::TextEntryPage>(ql::TextEntryPage::kNewTextMode, ql::String()));
     auto* first = dynamic_cast<ql::TextEntryPage*>(popup->topPage());
     textPagesType(first != nullptr ? first->entry() : nullptr, "Blue Fox");
     if (first != nullptr && first->acceptButton() != nullptr) {

@@ -122,6 +122,21 @@ PageStackPopup* findPageStackPopup(const PopupManager* popups) {
     return popups != nullptr ? dynamic_cast<PageStackPopup*>(popups->findPopupKind16()) : nullptr;
 }
 
+PageStackPopup* openPageStackPopup(PopupManager* popups, std::unique_ptr<NamedWidget> page) {
+    popups = textPagesManager(popups);
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    popups->closePopupOfKind(text_pages::kPopupKind);
+    auto made = std::make_unique<PageStackPopup>();
+    PageStackPopup* popup = made.get();
+    if (!popups->showPopup(std::move(made), true)) {
+        return nullptr;
+    }
+    popup->pushPage(std::move(page));
+    return popup;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TextEntryPage::TextEntryPage(int mode, const String& expected, PopupManager* manager)

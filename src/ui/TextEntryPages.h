@@ -77,6 +77,9 @@ private:
 
 // The open page-stack popup of the manager (the kind-16 popup when it is one), or null.
 PageStackPopup* findPageStackPopup(const PopupManager* popups);
+// Closes the open popup of kind 16, shows a new page-stack popup on the manager (null: the process's) and
+// pushes the page on it. The popup shown, or null (the page deleted) without a manager or when refused.
+PageStackPopup* openPageStackPopup(PopupManager* popups, std::unique_ptr<NamedWidget> page);
 
 // The page that takes the first text.
 class TextEntryPage : public NamedWidget {

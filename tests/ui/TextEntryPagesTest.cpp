@@ -48,10 +48,9 @@ protected:
     }
     // A page-stack popup shown on the manager with a first page of the mode.
     PageStackPopup* open(int mode, const char* expected) {
-        auto made = std::make_unique<PageStackPopup>();
-        PageStackPopup* popup = made.get();
-        EXPECT_TRUE(getPopupManager()->showPopup(std::move(made), true));
-        popup->pushPage(std::make_unique<TextEntryPage>(mode, String(expected)));
+        PageStackPopup* popup =
+            openPageStackPopup(getPopupManager(), std::make_unique<TextEntryPage>(mode, String(expected)));
+        EXPECT_NE(popup, nullptr);
         return popup;
     }
     static void type(SubmitInputField* entry, const char* text) { entry->view().insertText(String(text)); }
@@ -231,6 +230,21 @@ TEST_F(TextEntryPagesTest, PushingPagesKeepsOnlyTheTopOneOnTheContainer) {
     EXPECT_EQ(popup->pageContainer()->getChildAt(0), popup->topPage());
     EXPECT_EQ(std::string(static_cast<TextConfirmPage*>(popup->topPage())->firstText().c_str()), "two");
     EXPECT_EQ(popup->getPopupKind(), 16);
+}
+
+TEST_F(TextEntryPagesTest, OpeningAPageStackClosesTheOpenOne) {
+    PageStackPopup* first = open(TextEntryPage::kNewTextMode, "");
+    ASSERT_NE(first, nullptr);
+    PageStackPopup* second = open(1, "delete");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->isClosing() || first->isFinished());
+    EXPECT_EQ(findPageStackPopup(getPopupManager()), second);
+    EXPECT_EQ(second->pageCount(), 1);
+    EXPECT_EQ(dynamic_cast<TextEntryPage*>(second->topPage())->entryMode(), 1);
+    PageStackPopup* empty = openPageStackPopup(nullptr, nullptr); // the process's manager
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->pageCount(), 0);
+    EXPECT_TRUE(second->isClosing() || second->isFinished());
 }
 
 } // namespace
