@@ -73,6 +73,27 @@ for category, (en, de, fr) in zip(range(6, 11), [("Mine", "Meine", "Les miens"),
                                                    ("Rare", "Selten", "Rares"), ("Epic", "Episch", "Épiques"),
                                                    ("Legend", "Legende", "Légende")]):
     text(f"TID_CATEGORY_TAB_{category}", en, de, fr)
+# The names of the first seven indices, and of the next one through the index pattern.
+text("TID_INDEX_FIRST", "First", "Erster", "Premier")
+text("TID_INDEX_SECOND", "Second", "Zweiter", "Deuxième")
+text("TID_INDEX_THIRD", "Third", "Dritter", "Troisième")
+text("TID_INDEX_FOURTH", "Fourth", "Vierter", "Quatrième")
+text("TID_INDEX_FIFTH", "Fifth", "Fünfter", "Cinquième")
+text("TID_INDEX_SIXTH", "Sixth", "Sechster", "Sixième")
+text("TID_INDEX_SEVENTH", "Seventh", "Siebter", "Septième")
+text("TID_INDEX_7", "Eighth", "Achter", "Huitième")
+# The list popup a forced overlay request opens: its title, description (<KEY> what it lists), button,
+# what it lists and its text while empty.
+text("TID_LIST_POPUP_TITLE", "List", "Liste", "Liste")
+text("TID_LIST_POPUP_DESC", "Everything in <KEY>:", "Alles in <KEY>:", "Tout dans <KEY> :")
+text("TID_LIST_POPUP_BUTTON", "Close", "Schließen", "Fermer")
+text("TID_LIST_POPUP_OWNER", "your collection", "deiner Sammlung", "ta collection")
+text("TID_LIST_POPUP_EMPTY", "Nothing listed yet.", "Noch nichts aufgeführt.", "Rien pour l'instant.")
+# The text entry pages: a text that is not the one asked for, and a second text that differs from the first.
+text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht der verlangte Text.",
+     "Ce n'est pas le texte demandé.")
+text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
+     "Les deux textes sont différents.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
@@ -691,6 +712,9 @@ SOUNDS += [
 ]
 # The home's notice of an amount the player received.
 SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
+# The sounds of a character's grade (its item class): common, rare, epic and legendary.
+SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_rare", (70, 80), 110, 2, 1),
+           draft_sound("grade_epic", (80, 90), 120, 2, 1), draft_sound("grade_legend", (90, 100), 130, 1, 1)]
 # A popup's close button.
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 table(4, SOUNDS)

@@ -51,6 +51,9 @@
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/EntryPopups.h"
+#include "ui/TextEntryPages.h"
+#include "ui/ListContentPopup.h"
+#include "ui/ScreenClipOps.h"
 #include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -99,6 +102,8 @@ constexpr const char* kNotDropped = "GameInstance: resource not registered, noth
 constexpr int kInstanceEmptyNamesKey = 110;     // the home model's value that lets a name be empty
 constexpr int kInstanceRedeemCodeType = 16002; // the code-redemption request
 constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
+constexpr const char kInstanceListOwnerKey[] = "TID_LIST_POPUP_OWNER"; // what the list popup lists
+constexpr const char kInstanceListTextKey[] = "TID_LIST_POPUP_EMPTY";
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
@@ -336,6 +341,24 @@ bool GameInstance::start(const ConfigBase* config) {
                                       game->requestQuit();
                                   }
                               }});
+    // The text entry pages: a text typed twice goes to the server as a confirmed text-entry message
+    // (10212 with its flag set), and the running home remembers that a text went out.
+    setTextPageServices({[](const String& text) {
+                             return sendCatalogueMessage(kInstanceNameEntryType, [&](FieldRecord& fields) {
+                                 fields.setText("text", text);
+                                 fields.setNumber("confirmed", 1);
+                             });
+                         },
+                         [] {
+                             ModeManager* modes = getModeManager();
+                             if (auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr) {
+                                 home->textSent = true;
+                             }
+                         }});
+    // A forced overlay request opens the list popup (kind 4) first; the overlay itself needs the stage's hooks.
+    setOverlayHooks({nullptr, nullptr, [] {
+                         openListContentPopup(nullptr, String(kInstanceListOwnerKey), localizedTextOr(kInstanceListTextKey, ""));
+                     }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

@@ -86,6 +86,8 @@ public:
     void refreshHomeScreen(int reason, const void* object);
     // Set while transient popups of the home are open; their closing clears it.
     bool transientPopupsOpen = false;
+    // Set once the text entry pages sent a confirmed text (the text-entry message with its flag).
+    bool textSent = false;
     // The time factor of the logic and the screen (1 on entering).
     float speed = 1.0f;
 

@@ -1,6 +1,9 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourPanelScreens.h"
 #include "main/HomeTourSelection.h"
+#include "main/HomeTourListPopup.h"
+#include "main/HomeTourTextPages.h"
+#include "main/HomeTourTextSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -341,6 +344,9 @@ bool runHomePopupTour(double seconds) {
         tourSmallPopups(*home);
         tourTagEntry();
         runHomeTourPanels(seconds);
+        runHomeTourTextPages(seconds);
+        runHomeTourTextSupport(*home, seconds);
+        runHomeTourListPopup(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -194,6 +194,8 @@ public:
     virtual DisplayObject* removeChildAt(int index);
     void removeAllChildren();
     int getNumChildren() const { return static_cast<int>(children_.size()); }
+    // The child count as a 16-bit number (a sprite holds at most kMaxChildren, well below its range).
+    uint16_t getChildCountShort() const { return static_cast<uint16_t>(children_.size()); }
     DisplayObject* getChildAt(int index) const;
     int getChildIndex(const DisplayObject* child) const;
     // Moves a child of this sprite to the index (clamped); objects of other parents are ignored.
@@ -215,6 +217,7 @@ public:
     // viewport (false without a hit rectangle).
     bool isHitRectOnScreen(DrawContext& context, const Matrix2x3& matrix) const;
     bool hasHitRect() const { return hasHitRect_; }
+    const QuadRect& getHitRect() const { return hitRect_; }
 
     uint8_t playbackMode = 0; // used by MovieClip
     // This sprite's mode only (its children keep theirs).

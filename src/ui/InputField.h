@@ -155,8 +155,12 @@ public:
     // Every change of the entry: accepted as by any entry field, then the owner's notice is cleared.
     virtual void onTextEdited(const String& newText);
     void setNoticeHook(std::function<void(const String&)> hook) { notice_ = std::move(hook); }
+    // The sent flag doubles as the entry's lock: a locked entry submits nothing until it is reset.
     bool isSent() const { return sent_; }
     void resetSent() { sent_ = false; }
+    void lock() { sent_ = true; }
+    // Per frame: the field shows itself as edited exactly while the keyboard is up for this entry.
+    void update(float) { syncEditing(); }
 
 private:
     std::function<void(const String&, int)> send_;

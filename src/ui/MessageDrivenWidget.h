@@ -51,12 +51,21 @@ private:
 class ListPopupContent : public ScalableWidget {
 public:
     ListPopupContent() = default;
+    // The list popup's content (ui/ListContentPopup.cpp): the content export with its title, a description
+    // naming the owner's text key and a button label; the list text in a scroll view that scrolls
+    // vertically only.
+    ListPopupContent(const String& ownerTextKey, const String& listText);
+    ScrollView* listView() const { return listView_; }
+    DisplayObject* getChildByName(const char* name, MovieClip** owner = nullptr) const override;
+    // Showing the content (the popup manager shows whole popups) keeps its hint hidden.
+    void setVisible(bool visible) override;
     ~ListPopupContent() override { text_ = String(); }
     virtual const String& getText() const { return text_; }
     void setText(const String& text) { text_ = text; }
 
 private:
     String text_;
+    ScrollView* listView_ = nullptr; // in the clip's list area
 };
 
 // Popups of kind 146: they darken the screen (and close on an outside tap) only when asked, and under

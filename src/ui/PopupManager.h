@@ -170,11 +170,14 @@ public:
     static constexpr int kBattleEndPopupKind = 70;
     static constexpr int kPagePopupKind = 88;
     static constexpr int kModePopupKind = 99;
+    static constexpr int kPageStackPopupKind = 16;
     Popup* findOpenPopupType4() const { return findPopupByType(kPagedPopupKind); }
     Popup* findOpenPopupType27() const { return findPopupByType(kListDetailPopupKind); }
     Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
     Popup* findOpenPopupType70() const { return findPopupByType(kBattleEndPopupKind); }
     Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
+    // The page-stack popup of the text entry pages (ui/TextEntryPages.h).
+    Popup* findPopupKind16() const { return findPopupByType(kPageStackPopupKind); }
     // The detail popup (27), only while its list popup (39) is open.
     Popup* findListPopupPair() const;
     // Closes the paged popup when it is open.

@@ -110,6 +110,36 @@ std::shared_ptr<ClipFile> makeFile() {
                        {27, "preview"}, {28, "hint"}});
     w.addExport(popup_parts::kNameEntryExport, 48);
     w.addExport(popup_parts::kCodeEntryExport, 48);
+    // The page-stack popup (its pages shown in a container the popup makes) and the text entry page: an
+    // entry field, an edit button, an accept button whose face has an open and a locked frame, a cancel
+    // button and a hint line.
+    w.addTimeline(700, {{34, "content"}});
+    w.addExport("page_stack_popup", 700);
+    {
+        std::vector<ClipFileFrame> acceptFrames(2);
+        acceptFrames[0].placements = {{0}, {1}};
+        acceptFrames[0].label = String("open");
+        acceptFrames[1].placements = {{0}, {1}};
+        acceptFrames[1].label = String("locked");
+        w.addTimelineFrames(701, {{2, "face"}, {22, "ok_label"}}, acceptFrames);
+    }
+    w.addTimeline(702, {{14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {701, "ok_btn"}, {31, "cancel_btn"},
+                        {28, "hint"}});
+    w.addExport("text_entry_page", 702);
+    // The clips a row placeholder shows when there is no row.
+    w.addTextField(705, String(), {-60, -30, 60, 30});
+    w.addTimeline(703, {{2, "face"}, {705, "hit_area"}});
+    w.addExport("row_fallback", 703);
+    w.addTimeline(704, {{3, "face"}});
+    w.addExport("row_fallback_alt", 704);
+    // The list popup (kind 4) and its content: title, description, a button, a list area whose text scrolls
+    // and a hint the content hides.
+    w.addTextField(706, String(), {-160, 0, 160, 240});
+    w.addTimeline(707, {{706, "list_text"}});
+    w.addTimeline(708, {{34, "content"}, {30, "ok_btn"}, {707, "list_area"}, {28, "hint"}});
+    w.addExport("list_popup_content", 708);
+    w.addTimeline(709, {});
+    w.addExport("list_content_popup", 709);
     // A statistics line and a value slider.
     w.addShape(16, {{-150, -4, 150, 4, 170, 170, 180, 255}});
     w.addShape(17, {{-10, -12, 10, 12, 240, 140, 40, 255}});

@@ -130,6 +130,10 @@ public:
     // The text's size at the current size, in box units (0 without a font or text).
     float measureTextWidth();
     float measureTextHeight();
+    // The flag screens raise on fields that show texts coming from the player model; resetFields clears it.
+    void setModelText(bool on) { modelText_ = on; }
+    bool isModelText() const { return modelText_; }
+    void resetFields() { modelText_ = false; }
     // The measured height (multiline) or width (one line) is within the box; nothing measured fits.
     bool fitsBox();
     // One line: the largest whole size (at least 1) the proportion of box and text width allows.
@@ -340,6 +344,7 @@ private:
     float glyphScale_ = 1.0f;
     bool autoFit_ = true;
     bool insetMargin_ = false;
+    bool modelText_ = false;
     bool noticeLatch_ = false;
     bool drawReported_ = false; // a field drawn without a font said so
     QuadRect box_{0, 0, 0, 0};

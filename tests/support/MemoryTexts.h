@@ -24,7 +24,7 @@ public:
     int findLanguageIndex(const String&) const override { return 0; }
     Lookup find(std::string_view key, int) override {
         auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1}; // column 0 holds the keys
     }
     const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
 

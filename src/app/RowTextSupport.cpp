@@ -1,0 +1,63 @@
+#include "app/RowTextSupport.h"
+
+#include "app/HomeCardActions.h"
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "app/NoticeText.h"
+#include "core/LocalizedText.h"
+#include "home/HomeEntry.h"
+#include "home/PayloadRecords.h"
+#include "home/PlayerState.h"
+#include "ui/DisplayHelpers.h"
+#include "ui/MovieClip.h"
+#include "ui/PriceText.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+bool hasTranslation(const HomeEntry* entry) {
+    if (entry == nullptr || entry->text == nullptr || entry->text->isEmpty()) {
+        return false;
+    }
+    const String text = localizedTextOr(entry->text->c_str(), "");
+    return !text.isEmpty() && !(text == *entry->text);
+}
+
+void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, const GameData* row,
+                            const char* iconName, const PlayerState* player) {
+    if (field == nullptr) {
+        return;
+    }
+    if (player == nullptr) {
+        const HomeMode* home = runningHomeMode();
+        player = home != nullptr ? home->player() : nullptr;
+    }
+    const bool affordable = player != nullptr && player->hasAtLeast(row, amount);
+    field->setTextColour(argbToRgba(affordable ? argb : row_text_support::kUnaffordableColour));
+    setNumber(*field, amount, true);
+    if (iconName != nullptr && *iconName != '\0') {
+        centreTextWithNamedIcon(*field, iconName);
+    }
+}
+
+void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback) {
+    field.setText(source != nullptr && !source->name.isEmpty() ? source->name : fallback);
+}
+
+void PlayerInfoField::refresh(const HomeMode* home) {
+    TextField* field = clip_ != nullptr ? clip_->findTextFieldByString(fieldName_) : nullptr;
+    if (field == nullptr) {
+        return;
+    }
+    if (fontSize_ < 0) {
+        fontSize_ = field->getFontSize();
+        y_ = field->getY();
+    } else {
+        field->setFontSize(fontSize_);
+        field->setPosition(field->getX(), y_);
+    }
+    std::unique_ptr<NamedRowRefs> source = createPlayerTextSource(home);
+    fillFromTextSource(*field, source.get(), localizedTextOr(kNoticeDefaultNameKey, "Player"));
+}
+
+} // namespace ql

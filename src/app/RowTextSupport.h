@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+
+// The text operations of the home's screens that read the player: whether an entry's text has a
+// translation, an amount coloured by whether the player can pay it, and the player's own text field
+// (filled from the player's text source). Missing fields make each operation do nothing. Main thread only.
+
+namespace ql {
+
+class GameData;
+class HomeEntry;
+class HomeMode;
+class MovieClip;
+class NamedRowRefs;
+class PlayerState;
+class TextField;
+
+namespace row_text_support {
+inline constexpr uint32_t kUnaffordableColour = 0xFFFF0000; // an amount the player does not hold
+} // namespace row_text_support
+
+// False for null (or an entry without a text key); else whether the key's text in the player's language is
+// not empty and differs from the key (a key without a text comes back unchanged).
+bool hasTranslation(const HomeEntry* entry);
+// The field shows the amount (grouped), in `argb` when the player holds at least that amount of the row,
+// else in red; with an icon name the icon of that name beside the field follows the text. `player` null:
+// the running home's player (none: red).
+void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, const GameData* row,
+                            const char* iconName, const PlayerState* player = nullptr);
+// The field shows the source's name, or `fallback` without a source or with an empty name.
+void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback);
+
+// The player's text field of a clip, by name: each refresh fills it from the player's text source. The
+// field's font size and y are taken on the first refresh and put back on every later one, so that a text
+// fitted once does not shrink the next.
+class PlayerInfoField {
+public:
+    PlayerInfoField(MovieClip* clip, const String& fieldName) : clip_(clip), fieldName_(fieldName) {}
+    // Nothing without the field. `home` null: the running home (none: the default name shows).
+    void refresh(const HomeMode* home = nullptr);
+    int rememberedFontSize() const { return fontSize_; }
+    float rememberedY() const { return y_; }
+
+private:
+    MovieClip* clip_ = nullptr; // borrowed
+    String fieldName_;
+    int fontSize_ = -1;
+    float y_ = 0.0f;
+};
+
+} // namespace ql

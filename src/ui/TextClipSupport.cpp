@@ -1,0 +1,110 @@
+#include "ui/TextClipSupport.h"
+
+#include <memory>
+
+#include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipSlot.h"
+#include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+String indexDisplayName(int index) {
+    if (index >= 0 && index < 7) {
+        return localizedTextOr(text_clip_support::kIndexKeys[index], text_clip_support::kIndexKeys[index]);
+    }
+    const String key = String::format(text_clip_support::kIndexKeyPattern, index);
+    return localizedTextOr(key.c_str(), key.c_str());
+}
+
+void alignTextToBottom(TextField* field) {
+    if (field == nullptr || field->getText().isEmpty()) {
+        return;
+    }
+    const float height = field->measureTextHeight();
+    const float box = field->getBoxHeight();
+    if (height > 0.0f && height < box) {
+        field->setPosition(field->getX(), field->getY() + (box - height));
+    }
+}
+
+void setWidgetText(ClipWidget* widget, const char* fieldName, const String& key) {
+    MovieClip* clip = widget != nullptr ? widget->getClip() : nullptr;
+    DisplayObject* named = clip != nullptr ? clip->findDescendantByName(String(fieldName)) : nullptr;
+    if (named != nullptr && named->isTextField()) {
+        static_cast<TextField*>(named)->setText(localizedTextOr(key.c_str(), key.c_str()));
+    }
+}
+
+void markModelTextFieldsRecursive(DisplayObject* object) {
+    if (object == nullptr || !object->isSprite()) {
+        return;
+    }
+    const Sprite& sprite = *static_cast<const Sprite*>(object);
+    for (int i = 0; i < sprite.getNumChildren(); ++i) {
+        DisplayObject* child = sprite.getChildAt(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->isMovieClip()) {
+            markModelTextFieldsRecursive(child);
+        } else if (child->isTextField()) {
+            static_cast<TextField*>(child)->setModelText(true);
+        }
+    }
+}
+
+ClipSlot* loadRowClipSlot(const GameData* row, MovieClip& parent, const String& placeholderName, bool fallback,
+                          bool alternative) {
+    parent.setChildVisibleByString(placeholderName, false);
+    std::unique_ptr<ClipSlot> slot;
+    if (row != nullptr) {
+        slot = std::make_unique<ClipSlot>(row);
+    } else if (!fallback) {
+        return nullptr;
+    } else {
+        registerPopupParts();
+        slot = std::make_unique<ClipSlot>();
+        slot->loadClip(String(Popup::kPopupClipFile),
+                       String(alternative ? text_clip_support::kAltFallbackExport : text_clip_support::kFallbackExport));
+    }
+    if (slot->getClip() == nullptr) {
+        return nullptr;
+    }
+    return ClipSlot::replacePlaceholder(std::move(slot), &parent, placeholderName, text_clip_support::kRowClipFit,
+                                        text_clip_support::kRowClipAlign);
+}
+
+void showClipForRowKind(int entryKind, MovieClip* clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    clip->setVisible(false);
+    const bool marked = entryKind == 8 || entryKind == 10 || entryKind == 11;
+    const int frame =
+        clip->getFrameIndexByLabel(marked ? text_clip_support::kMarkedLabel : text_clip_support::kPlainLabel);
+    clip->gotoAndStop(frame >= 0 ? frame : 0);
+}
+
+void setHitRectFromNamedField(MovieClip* clip) {
+    if (const TextField* field = clip != nullptr ? clip->findTextField(text_clip_support::kHitAreaField) : nullptr) {
+        clip->setHitRect(field->getBox());
+    }
+}
+
+bool loadPopupClip(ScalableWidget& popup, const String& file, const String& exportName) {
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(file, exportName);
+    if (clip == nullptr) {
+        return false;
+    }
+    popup.deleteButtons(); // they stand in the old clip, which goes
+    popup.setClip(std::move(clip));
+    popup.setExportName(exportName);
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/String.h"
+
+// Shared operations of the screens that fill text fields from data rows and fit clips into the
+// placeholders of their clip files: texts by index, bottom alignment, widget texts, the model-text flag,
+// row clips in placeholders with a fallback clip, frames chosen by an entry's kind, hit areas from a named
+// field and a popup's clip swapped for another. Missing named children make each operation do nothing
+// (or answer null). Main thread only.
+
+namespace ql {
+
+class ClipSlot;
+class ClipWidget;
+class DisplayObject;
+class GameData;
+class MovieClip;
+class ScalableWidget;
+class TextField;
+
+namespace text_clip_support {
+// The names of the first seven indices; any other index names itself through the pattern.
+inline constexpr const char* kIndexKeys[7] = {"TID_INDEX_FIRST",  "TID_INDEX_SECOND", "TID_INDEX_THIRD",
+                                              "TID_INDEX_FOURTH", "TID_INDEX_FIFTH",  "TID_INDEX_SIXTH",
+                                              "TID_INDEX_SEVENTH"};
+inline constexpr const char kIndexKeyPattern[] = "TID_INDEX_%d";
+// The clip a placeholder shows when there is no row: an export of the popup parts, and its alternative.
+inline constexpr const char kFallbackExport[] = "row_fallback";
+inline constexpr const char kAltFallbackExport[] = "row_fallback_alt";
+// The fit and alignment a row clip takes in its placeholder (fit inside, centred).
+inline constexpr int kRowClipFit = 3;
+inline constexpr int kRowClipAlign = 1;
+// The frames an entry's clip stops at: the plain one, and the marked one for entries of kinds 8, 10, 11.
+inline constexpr const char kPlainLabel[] = "plain";
+inline constexpr const char kMarkedLabel[] = "marked";
+// The text field whose box becomes its clip's hit area.
+inline constexpr const char kHitAreaField[] = "hit_area";
+} // namespace text_clip_support
+
+// The player-language name of an index: the table's key for 0 to 6, else the key of the pattern.
+String indexDisplayName(int index);
+// Moves a field down so that its text ends at the bottom of its box (nothing for null, an empty text,
+// a text of no height or one at least as tall as the box).
+void alignTextToBottom(TextField* field);
+// The named text field of the widget's clip (at any depth) shows the key's text.
+void setWidgetText(ClipWidget* widget, const char* fieldName, const String& key);
+// Every text field below the object (clips walked at any depth) gets the model-text flag.
+void markModelTextFieldsRecursive(DisplayObject* object);
+// The placeholder of `parent` is hidden; then a slot with the row's clip (or, without a row and with
+// `fallback`, the fallback clip, its alternative with `alternative`) takes the placeholder's place, fitted
+// into it. Null without a row and without fallback, when the placeholder is missing or the clip is not
+// made.
+ClipSlot* loadRowClipSlot(const GameData* row, MovieClip& parent, const String& placeholderName, bool fallback,
+                          bool alternative);
+// Hides the clip and stops it at the plain frame, or at the marked frame for entries of kinds 8, 10 and 11
+// (frame 0 when the clip lacks the label). Nothing for null.
+void showClipForRowKind(int entryKind, MovieClip* clip);
+// The clip's hit area becomes the box of its hit-area field (nothing without one).
+void setHitRectFromNamedField(MovieClip* clip);
+// The popup's clip becomes the export (its buttons of the old clip deleted first; nothing when the export
+// cannot be made). False when nothing changed.
+bool loadPopupClip(ScalableWidget& popup, const String& file, const String& exportName);
+
+} // namespace ql

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "MemoryTexts.h"
+#include "app/RowTextSupport.h"
+#include "data/GameData.h"
+#include "home/HomeEntry.h"
+#include "home/PlayerState.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupParts.h"
+#include "ui/PriceText.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+TextField* rowTextField(const MovieClip& clip, const char* name) {
+    DisplayObject* object = clip.findDescendantByName(String(name));
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+TEST(RowTextSupport, AnEntryHasATranslationOnlyWhenItsKeyHasAText) {
+    MemoryTexts texts;
+    texts.texts["TID_KNOWN"] = String("Known");
+    texts.texts["TID_SELF"] = String("TID_SELF");
+    texts.texts["TID_BLANK"] = String("");
+    struct Case {
+        const char* key; // null: no text key
+        bool translated;
+    };
+    const Case cases[] = {{"TID_KNOWN", true}, {"TID_SELF", false}, {"TID_BLANK", false}, {"TID_UNKNOWN", false},
+                          {"", false},         {nullptr, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(HomeEntry::kFirstType);
+        ASSERT_NE(entry, nullptr);
+        if (c.key != nullptr) {
+            entry->text = std::make_unique<String>(c.key);
+        }
+        EXPECT_EQ(hasTranslation(entry.get()), c.translated) << (c.key != nullptr ? c.key : "(none)");
+    }
+    EXPECT_FALSE(hasTranslation(nullptr));
+}
+
+TEST(RowTextSupport, AnAmountShowsInItsColourOnlyWhenThePlayerHoldsIt) {
+    GameData row(nullptr);
+    struct Case {
+        int32_t held, amount;
+        uint32_t shown;
+        const char* text;
+    };
+    const Case cases[] = {{9, 10, 0xFFFF0000, "10"},
+                          {10, 10, 0xFF20C040, "10"},
+                          {12000, 1500, 0xFF20C040, "1,500"},
+                          {1499, 1500, 0xFFFF0000, "1,500"},
+                          {0, 0, 0xFF20C040, "0"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+        ASSERT_NE(clip, nullptr);
+        TextField* field = rowTextField(*clip, "message");
+        ASSERT_NE(field, nullptr);
+        PlayerState player;
+        player.setListValue(0, &row, c.held, 0);
+        setAffordableCountText(field, c.amount, 0xFF20C040, &row, nullptr, &player);
+        EXPECT_EQ(field->getTextColour(), argbToRgba(c.shown)) << c.held << " of " << c.amount;
+        EXPECT_EQ(std::string(field->getText().c_str()), c.text);
+    }
+    setAffordableCountText(nullptr, 1, 0xFF20C040, &row, nullptr, nullptr);
+}
+
+TEST(RowTextSupport, ThePlayerFieldKeepsItsFirstSizeAndPlaceAcrossRefreshes) {
+    std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+    ASSERT_NE(clip, nullptr);
+    MovieClip* content = clip->findMovieClip("content");
+    ASSERT_NE(content, nullptr);
+    TextField* field = rowTextField(*content, "title");
+    ASSERT_NE(field, nullptr);
+    PlayerInfoField info(content, String("title"));
+    EXPECT_EQ(info.rememberedFontSize(), -1);
+    const float y = field->getY();
+    info.refresh();
+    EXPECT_EQ(std::string(field->getText().c_str()), "Player") << "no home: the default name";
+    EXPECT_EQ(info.rememberedFontSize(), field->getFontSize());
+    // A screen moved and shrank the field; the next refresh puts both back.
+    field->setPosition(field->getX(), y + 40.0f);
+    info.refresh();
+    EXPECT_FLOAT_EQ(field->getY(), y);
+    PlayerInfoField missing(content, String("no_such_field"));
+    missing.refresh();
+    EXPECT_EQ(missing.rememberedFontSize(), -1);
+}
+
+} // namespace
+} // namespace ql::test
