@@ -24,7 +24,8 @@ public:
     int findLanguageIndex(const String&) const override { return 0; }
     Lookup find(std::string_view key, int) override {
         auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+        // Column 1: the one language's text (column 0 is the key column, which the lookup reports).
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
     }
     const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
 
