@@ -7,7 +7,9 @@
 #include "app/HomeMode.h"
 #include "main/HomeTourLine.h"
 #include "app/HomeShortcuts.h"
+#include "app/ListPopup.h"
 #include "data/GameData.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 #include "ui/PopupManager.h"
@@ -53,4 +55,15 @@ void runHomeTourCollection(double seconds) {
          selected.c_str(), cell != nullptr && cell->row() != nullptr ? cell->row()->getNameString().c_str() : "none",
          home->pendingCount() - before, screen->modeValue(), screen->isClosing() || screen->isClosed() ? "yes" : "no");
     screen->close();
+
+    // The home's gated list: type 9, unless bit 9 of the home's configuration value 28 is set.
+    const ql::HomeContext* context = home->context();
+    const bool gated = context != nullptr && context->isConfigValueBitSet(ql::kGatedListConfigBit);
+    const bool opened = ql::openListPopupKind9(context);
+    const auto* list = dynamic_cast<const ql::ListPopup*>(popups->getTopPopup());
+    line("gated list popup: bit %d %s, opened %s (type %d)", ql::kGatedListConfigBit, gated ? "set" : "clear",
+         opened ? "yes" : "no", opened && list != nullptr ? list->listType() : -1);
+    if (opened && list != nullptr) {
+        popups->getTopPopup()->close();
+    }
 }
