@@ -89,8 +89,8 @@ TEST_F(RowAvailabilityTest, OrderRowsNeedTheCharacterAndTheirTrack) {
     EXPECT_EQ(logic_.getRowAvailability(knightOrder, false, 1), 0);
     EXPECT_TRUE(logic_.rowConditionsMet(knightOrder));
 
+    PlayerState nobody; // outlives the logic, which lets go of it when destroyed
     HomeLogic fresh;
-    PlayerState nobody;
     auto context = std::make_unique<HomeContext>();
     context->setSettings(std::make_unique<HomeSettings>());
     context->setModel(std::make_unique<HomeModel>());
