@@ -5,13 +5,13 @@
 
 #include "app/CollectionScreen.h"
 #include "app/HomeMode.h"
-#include "main/HomeTourLine.h"
 #include "app/HomeShortcuts.h"
 #include "app/ListPopup.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourLine.h"
 #include "ui/PopupManager.h"
 
 void runHomeTourCollection(double seconds) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/HomeMode.h"
-#include "main/HomeTourLine.h"
 #include "app/HomeShortcuts.h"
 #include "app/SelectionCommands.h"
 #include "data/DataTables.h"
@@ -14,6 +13,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourLine.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/SelectionTabsPopup.h"
