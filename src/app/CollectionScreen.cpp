@@ -155,6 +155,7 @@ CollectionScreen::CollectionScreen(const GameData* subject, HomeMode* home, floa
     registerCollectionScreenParts();
     clip_ = instantiatePanelPart(String(kClipFile), String(kScreenExport));
     view_ = std::make_unique<ScrollView>(viewWidth, viewHeight);
+    viewHolder_ = WidgetHolder<ScrollView>(view_.get(), view_.get());
     view_->setScrollX(horizontal);
     view_->setScrollY(!horizontal);
     if (clip_ != nullptr) {
@@ -194,13 +195,14 @@ CollectionScreen::~CollectionScreen() {
         }
     }
     tabButtons_.clear();
+    viewHolder_ = WidgetHolder<ScrollView>();
     removeOwnedChild(view_);
     removeOwnedChild(clip_);
 }
 
 void CollectionScreen::update(float dt) {
     Popup::update(dt);
-    view_->update(dt);
+    viewHolder_.update(dt);
 }
 
 HomeMode* CollectionScreen::homeMode() const { return home_ != nullptr ? home_ : runningHomeMode(); }

@@ -132,6 +132,7 @@ private:
     std::vector<std::unique_ptr<CollectionCell>> cells_;
     std::unique_ptr<MovieClip> clip_;
     std::unique_ptr<ScrollView> view_;
+    WidgetHolder<ScrollView> viewHolder_; // the view scrolls on with the screen's frames
     bool horizontal_ = false;
     const DisplayObject* scrollReference_ = nullptr;
     float cellWidth_ = -1.0f;

@@ -6,7 +6,8 @@
 #include "ui/DisplayObject.h"
 
 // Small operations screens hand to their buttons and run themselves: a callable that waits to run once,
-// closing a panel only on the first ask, a red notice, and taking an owned child out of the tree.
+// closing a panel only on the first ask, a red notice, a held widget and taking an owned child out of the
+// tree.
 
 namespace ql {
 
@@ -31,6 +32,29 @@ inline constexpr uint32_t kRedNoticeColour = 0xFFFF2222u;
 // Shows the localized text of key as a floating text in kRedNoticeColour, at once; false without a popup
 // manager.
 bool showRedNotice(const char* key);
+
+// A display object a screen shows and the widget that runs with it each frame (often the same object);
+// neither is owned. A null part is skipped.
+template <typename Widget>
+class WidgetHolder {
+public:
+    WidgetHolder() = default;
+    WidgetHolder(DisplayObject* shown, Widget* widget) : shown_(shown), widget_(widget) {}
+    void setVisible(bool on) {
+        if (shown_ != nullptr) {
+            shown_->setVisible(on);
+        }
+    }
+    void update(float dt) {
+        if (widget_ != nullptr) {
+            widget_->update(dt);
+        }
+    }
+
+private:
+    DisplayObject* shown_ = nullptr;
+    Widget* widget_ = nullptr;
+};
 
 // Takes the member out of its parent and deletes it; the member is null afterwards (also when it was).
 template <typename T>

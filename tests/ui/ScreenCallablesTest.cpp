@@ -78,6 +78,33 @@ TEST(ScreenCallablesTest, TheRedNoticeFloatsTheKeysTextInRed) {
     setMainStage(nullptr);
 }
 
+// The holder shows and hides its object and hands each frame's time to its widget; an empty holder does
+// nothing.
+TEST(ScreenCallablesTest, AWidgetHolderShowsItsObjectAndRunsItsWidget) {
+    struct FrameCounter {
+        float total = 0.0f;
+        int frames = 0;
+        void update(float dt) {
+            total += dt;
+            ++frames;
+        }
+    } widget;
+    Sprite shown;
+    WidgetHolder<FrameCounter> holder(&shown, &widget);
+    holder.setVisible(false);
+    EXPECT_FALSE(shown.isVisible());
+    holder.setVisible(true);
+    EXPECT_TRUE(shown.isVisible());
+    holder.update(0.25f);
+    holder.update(0.5f);
+    EXPECT_EQ(widget.frames, 2);
+    EXPECT_FLOAT_EQ(widget.total, 0.75f);
+    WidgetHolder<FrameCounter> empty;
+    empty.setVisible(false);
+    empty.update(1.0f);
+    EXPECT_EQ(widget.frames, 2);
+}
+
 TEST(ScreenCallablesTest, RemovingAnOwnedChildLeavesItsParentAndTheMemberEmpty) {
     Sprite parent;
     auto child = std::make_unique<Sprite>();
