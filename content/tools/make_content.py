@@ -1106,9 +1106,13 @@ TILE_KINDS = [
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
 
 # ---- table 28: ordered character entries ----
+# Clip/ClipExport: the clip a collection cell shows for the row; MinTrack, MinLevel, EventKind and
+# FeatureKind: what the row asks of the home before it is offered (0: nothing).
 table(28, [
-    ("order_archer", {"Int1": 1, "Character": "archer", "Order": 1, "Flag1": True}),
-    ("order_knight", {"Int1": 2, "Character": "knight", "Order": 2, "Flag1": True}),
+    ("order_archer", {"Int1": 1, "Character": "archer", "Order": 1, "Flag1": True,
+                      "Clip": MAIN_CLIP, "ClipExport": export("order_archer")}),
+    ("order_knight", {"Int1": 2, "Character": "knight", "Order": 2, "Flag1": True, "MinTrack": 1,
+                      "Clip": MAIN_CLIP, "ClipExport": export("order_knight")}),
 ])
 
 # ---- table 29, 44: items and their partner rows ----
@@ -1299,6 +1303,14 @@ text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine
      "Dépenser vos gemmes pour cela ?")
 text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
 text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
+# The collection screen (app/CollectionScreen.h): its four tabs, the empty choice and the empty list.
+text("TID_COLLECTION_TAB_MAIN", "Main", "Haupt", "Principal")
+text("TID_COLLECTION_TAB_ENTRY", "Entry", "Eintritt", "Entrée")
+text("TID_COLLECTION_TAB_STYLE", "Style", "Stil", "Style")
+text("TID_COLLECTION_TAB_TITLE", "Title", "Titel", "Titre")
+text("TID_COLLECTION_NONE", "None", "Keine", "Aucun")
+text("TID_COLLECTION_REFUSED", "The choice could not be made", "Die Wahl ging nicht", "Le choix n'a pas pu être fait")
+text("TID_COLLECTION_EMPTY", "Nothing to choose yet", "Noch nichts zur Auswahl", "Rien à choisir pour l'instant")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",
@@ -1337,9 +1349,9 @@ table(50, [
 table(52, [
     ("category_archer", {"Character": "archer", "Keyword1": "Common", "Keyword2": "Common", "Keyword3": "Small",
                          "Table53Rows": ["main_archer", "entry_plain"], "Sound": "click", "Clip": MAIN_CLIP,
-                         "ClipExport": export("category_archer")}),
+                         "ClipExport": export("category_archer"), "EventId": -1}),
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
-                        "ClipExport": export("category_plain"), "CharacterNames": "archer|knight"}),
+                        "ClipExport": export("category_plain"), "CharacterNames": "archer|knight", "EventId": -1}),
 ], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
 # Table52Rows: the group of table-52 rows a type-20 reward of the row grants (empty: its Table52Row).
 table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",

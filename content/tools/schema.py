@@ -47,6 +47,8 @@ _OVERRIDES = {
     16: {"Kind": INT},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
+    28: {"EventKind": INT, "FeatureKind": INT},
+    52: {"EventId": INT},
 }
 
 

@@ -6,13 +6,23 @@
 #include "app/RewardBundlePopup.h"
 #include "app/RewardListPopup.h"
 #include "core/LocalizedText.h"
+#include "home/HomeContext.h"
 #include "home/HomeSettings.h"
+#include "ui/PopupManager.h"
 
 #include <tuple>
 
 namespace ql {
 
 std::unique_ptr<Popup> makeListPopup(int type, const String& title) { return std::make_unique<ListPopup>(type, title); }
+
+bool openListPopupKind9(const HomeContext* context) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (context == nullptr || popups == nullptr || context->isConfigValueBitSet(kGatedListConfigBit)) {
+        return false;
+    }
+    return popups->showPopup(makeListPopup(kGatedListType, String()));
+}
 
 void registerListPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();

@@ -11,6 +11,8 @@
 
 namespace ql {
 
+class HomeContext;
+
 class ListPopup final : public Popup, public IModelListView {
 public:
     static constexpr int kKind = 34;
@@ -43,6 +45,13 @@ private:
 };
 
 std::unique_ptr<Popup> makeListPopup(int type, const String& title);
+// The list type the home opens unless bit 9 of its configuration value 28 is set.
+inline constexpr int kGatedListType = 9;
+inline constexpr int kGatedListConfigBit = 9;
+// Opens a list popup of type 9 without a title through the popup manager, unless bit 9 of the context's
+// configuration value 28 is set. False (nothing opened) without a context or popup manager, with the bit
+// set, or when the manager refuses it.
+bool openListPopupKind9(const HomeContext* context);
 // Registers the kind (a list popup of type 0 without a title).
 void registerListPopupKind();
 // Registers the home's own popup kinds: the list popup, the reward bundle popup, the event offer and the

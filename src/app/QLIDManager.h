@@ -12,6 +12,7 @@
 #include "core/String.h"
 #include "app/NQLIDManager.h"
 #include "app/PlatformFriendList.h"
+#include "render/TextureSlot.h" // complete: the avatar requests map deletes its slots where it is destroyed
 
 // The manager of the account service: the account SDK's delegate forwards its callbacks to these
 // operations and asks its questions through them. This base gives the defaults; the game's concrete

@@ -52,11 +52,6 @@ const CharacterData* characterRowOf(const GameData* row) {
     return row != nullptr && row->getTableId() == 16 ? static_cast<const CharacterData*>(row) : nullptr;
 }
 
-bool holdsBaseOf(const PlayerState& state, const GameData* character) {
-    const Table23Data* base = findBaseTable23Row(character);
-    return base != nullptr && state.hasItem(base);
-}
-
 int32_t requiredClass6Count(const GameData* character) {
     const Table23Data* base = findBaseTable23Row(character);
     return base != nullptr ? base->getAmount2() : 0;
@@ -67,6 +62,11 @@ uint32_t gradeThresholdOf(int32_t grade) {
 }
 
 } // namespace
+
+bool holdsBaseOf(const PlayerState& state, const GameData* character) {
+    const Table23Data* base = findBaseTable23Row(character);
+    return base != nullptr && state.hasItem(base);
+}
 
 bool isListedClass(int32_t value) { return value >= 2 && value <= 5; }
 

@@ -12,6 +12,10 @@ namespace ql {
 
 class GameData;
 class HomeLogic;
+class PlayerState;
+
+// The player holds the character's base entry (a table-23 row, findBaseTable23Row); false without one.
+bool holdsBaseOf(const PlayerState& state, const GameData* character);
 
 // The item classes of the fixed class table (2 to 5).
 bool isListedClass(int32_t value);

@@ -494,7 +494,9 @@ int ReleaseCostTargetCommand::execute(HomeLogic& logic, int, int) {
 // (case 2); without flag rowB is placed in the slot (case 1), or, without rowB, every choice of rowA is
 // cleared (case 3). 1 without player, context or rowA; 2 for a character the player does not own; 3 for a
 // slot outside 0..255 (cases 1 and 2); 4 when nothing would change; case 1 also refuses with the
-// selection check's code 4 for a choice that does not belong to the character.
+// selection check's code 4 for a choice that does not belong to the character. A choice of the collection
+// screen's tables (28, 52, 76) belongs to any character: it is refused with 4 when it is already in the
+// slot or the home does not offer it in that slot (HomeLogic::getRowAvailability with the slot as mode).
 int SetRowChoiceCommand::check(const HomeLogic& logic) const {
     const PlayerState* state = logic.getPlayerState();
     const HomeContext* context = logic.getHomeContext();
@@ -518,7 +520,14 @@ int SetRowChoiceCommand::check(const HomeLogic& logic) const {
                                      [character](const HomeRowLink& link) { return link.first == character; });
         return any ? 0 : 4;
     }
-    const int code = logic.checkSelection(character, getRow(1), slot, true);
+    const GameData* choice = getRow(1);
+    const int table = choice->getTableId();
+    if (table == 28 || table == 52 || table == 76) {
+        return context->findSlotAssignment(character, slot) == choice || logic.getRowAvailability(choice, false, slot) != 0
+                   ? 4
+                   : 0;
+    }
+    const int code = logic.checkSelection(character, choice, slot, true);
     return code == 3 ? 4 : code;
 }
 

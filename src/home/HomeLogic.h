@@ -215,6 +215,21 @@ public:
     // Whether the model's event is offered to the player now (see the definition).
     bool isEventAvailable(const HomeModelItem& event) const;
 
+    // ---- rows a collection screen offers (home/RowAvailability.cpp) ----
+    // Whether the row may be offered in the screen's mode: 0 when it may, else the reason. Always 0 while
+    // the model's value 6 is 1; 1 for a mode below 0, above 10 or in 6..9; 9 for a row given as the empty
+    // choice; 0 for no row or mode 10. Modes 0..4 (rows of table 28): 4 when the row's character is one
+    // whose base entry the player does not hold, 3 when the row asks for a newer progress track or a
+    // higher level than the home has (its MinTrack, MinLevel), 5 when a home condition of the row is not
+    // met (rowConditionsMet). Mode 5 (rows of table 52): 7 for the character's base entry, 8 for an event
+    // id other than -1 that the home does not offer now (isEventIdOffered).
+    int getRowAvailability(const GameData* row, bool emptyChoice, int32_t mode) const;
+    // The home conditions of a table-28 row: the model offers events of its EventKind and its FeatureKind
+    // is not locked (0 asks nothing); true for rows of other tables.
+    bool rowConditionsMet(const GameData* row) const;
+    // An event of the model (either list) with that id is offered now (isEventAvailable).
+    bool isEventIdOffered(int32_t eventId) const;
+
     // ---- the collection (characters of table 16; home/CollectionQueries.cpp) ----
     // The model's row entry of the character; null without model or entry.
     const RowIntPair* findModelRowEntry(const GameData* row) const;

@@ -41,6 +41,7 @@
 #include "home/PlayerState.h"
 #include "app/HomeShortcuts.h"
 #include "core/Task.h"
+#include "main/HomeTourCollection.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
@@ -371,6 +372,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourSelection(seconds);
     runHomeTourPanelScreens(seconds);
     runHomeTourScreenPopups(seconds);
+    runHomeTourCollection(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

@@ -13,6 +13,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourLine.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/SelectionTabsPopup.h"
@@ -33,12 +34,7 @@ int selectionCurrent(const ql::HomeContext& context, int subject, int tab) {
 } // namespace
 
 void runHomeTourSelection(double seconds) {
-    auto line = [seconds](const char* format, auto... values) {
-        std::printf("[%7.3f] home popups: ", seconds);
-        std::printf(format, values...);
-        std::printf("\n");
-        std::fflush(stdout);
-    };
+    auto line = [seconds](const char* format, auto... values) { printHomeTourLine(seconds, format, values...); };
     ql::HomeMode* home = ql::runningHomeMode();
     ql::PopupManager* popups = ql::getPopupManager();
     const ql::HomeContext* context = home != nullptr ? home->logic().getHomeContext() : nullptr;

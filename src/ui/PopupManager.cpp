@@ -120,6 +120,10 @@ const String& FloatingText::getText() const {
     return field_->getText();
 }
 
+const std::array<float, 4>& FloatingText::getTextColour() const {
+    return field_->getTextColour();
+}
+
 void FloatingText::play() {
     time_ = 0.0f;
     playing_ = true;

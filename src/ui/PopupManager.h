@@ -46,6 +46,7 @@ public:
     ~FloatingText() override;
     void setText(const String& text, uint32_t argb);
     const String& getText() const;
+    const std::array<float, 4>& getTextColour() const;
     // From the first frame.
     void play();
     void stop() { playing_ = false; }

@@ -18,6 +18,12 @@ const ColumnDef<Table28Data> Table28Data::kColumnDefs[] = {
     Def::cell(kOrder, CsvColumnType::Int),
     Def::cell(kFlag1, CsvColumnType::Bool),
     Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kMinTrack, CsvColumnType::Int).unchecked(),
+    Def::cell(kMinLevel, CsvColumnType::Int).unchecked(),
+    Def::cell(kEventKind, CsvColumnType::Int).unchecked(),
+    Def::cell(kFeatureKind, CsvColumnType::Int).unchecked(),
+    Def::cell(kClip, CsvColumnType::Text).unchecked(),
+    Def::cell(kClipExport, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table28Data, kColumnCount> Table28Data::sColumns(Table28Data::kColumnDefs, kColumnNames);
 

@@ -35,6 +35,14 @@ public:
     int32_t getInt3() const { return sColumns.cellInt(*this, table28_texts::kInt3); }
     bool getFlag1() const { return sColumns.cellBool(*this, table28_texts::kFlag1); }
     bool getFlag2() const { return sColumns.cellBool(*this, table28_texts::kFlag2); }
+    // What the row asks of the home before it is offered; 0: nothing (Table28DataTexts.h).
+    int32_t getMinTrack() const { return sColumns.cellInt(*this, table28_texts::kMinTrack); }
+    int32_t getMinLevel() const { return sColumns.cellInt(*this, table28_texts::kMinLevel); }
+    int32_t getEventKind() const { return sColumns.cellInt(*this, table28_texts::kEventKind); }
+    int32_t getFeatureKind() const { return sColumns.cellInt(*this, table28_texts::kFeatureKind); }
+    // The row's own clip (a clip file and an export in it); empty texts without one.
+    const String& getClip() const { return sColumns.cellText(*this, table28_texts::kClip); }
+    const String& getClipExport() const { return sColumns.cellText(*this, table28_texts::kClipExport); }
 
     RowRef<CharacterData> character;
 

@@ -43,6 +43,7 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     keywordColumn<&Row::keyword1Code>(kKeyword1, kKeyword1List).unchecked(),
     keywordColumn<&Row::keyword2Code>(kKeyword2, kKeyword2List).unchecked(),
     keywordColumn<&Row::keyword3Code>(kKeyword3, kKeyword3List).unchecked(),
+    intCell<Row>(kEventId).unchecked(),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 

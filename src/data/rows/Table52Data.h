@@ -30,6 +30,7 @@ public:
     QL_BOOL_CELL(Flag4)
     QL_BOOL_CELL(Flag5)
     QL_INT_CELL(Int1)
+    QL_INT_CELL(EventId)
     const String& getClipFile() const { return cellText(Col::kClip); }
     QL_TEXT_CELL(ClipExport)
 
