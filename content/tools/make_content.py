@@ -1215,6 +1215,13 @@ text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine
      "Dépenser vos gemmes pour cela ?")
 text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
 text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
+# The group settings form: its lock notice and the type label's texts.
+text("TID_GROUP_FORM_LOCKED", "The group's settings are locked for now.", "Die Einstellungen der Gruppe sind gerade gesperrt.",
+     "Les réglages du groupe sont verrouillés pour l'instant.")
+text("TID_GROUP_TYPE_OPEN", "Open", "Offen", "Ouvert")
+text("TID_GROUP_TYPE_INVITE", "Invite only", "Nur auf Einladung", "Sur invitation")
+text("TID_GROUP_TYPE_CLOSED", "Closed", "Geschlossen", "Fermé")
+text("TID_GROUP_TYPE_OTHER", "Unknown", "Unbekannt", "Inconnu")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",
