@@ -1222,6 +1222,30 @@ text("TID_GROUP_TYPE_OPEN", "Open", "Offen", "Ouvert")
 text("TID_GROUP_TYPE_INVITE", "Invite only", "Nur auf Einladung", "Sur invitation")
 text("TID_GROUP_TYPE_CLOSED", "Closed", "Geschlossen", "Fermé")
 text("TID_GROUP_TYPE_OTHER", "Unknown", "Unbekannt", "Inconnu")
+# The count badge of tab buttons.
+text("TID_BADGE_TAB_NEW", "New", "Neu", "Nouveau")
+text("TID_BADGE_TAB_NOTE", "to see", "anzusehen", "à voir")
+# The list screen of settings records (kinds 30 to 32): its header, tab row and tabs.
+text("TID_RECORD_LIST_MODE", "Mode", "Modus", "Mode")
+text("TID_RECORD_LIST_MODE_NOTE", "of this list", "dieser Liste", "de cette liste")
+text("TID_RECORD_LIST_TITLE", "Records", "Einträge", "Entrées")
+text("TID_RECORD_LIST_NOTE", "Pick a kind below.", "Wähle unten eine Art.", "Choisissez un type ci-dessous.")
+text("TID_RECORD_LIST_TABS_TITLE", "Kinds", "Arten", "Types")
+text("TID_RECORD_LIST_TABS_NOTE", "One list per kind", "Eine Liste je Art", "Une liste par type")
+text("TID_RECORD_LIST_TABS_HINT", "Tap a tab", "Tippe auf einen Reiter", "Touchez un onglet")
+text("TID_RECORD_LIST_TAB_1", "First", "Erste", "Premier")
+text("TID_RECORD_LIST_TAB_2", "Second", "Zweite", "Deuxième")
+text("TID_RECORD_LIST_TAB_3", "Third", "Dritte", "Troisième")
+# The requirement box: what is left below the required level, the action offered, the confirmation above it.
+text("TID_REQUIREMENT_LEFT", "Only <DIFF> more levels to go!", "Nur noch <DIFF> Stufen!", "Plus que <DIFF> niveaux !")
+text("TID_REQUIREMENT_MISSING", "Reach level <LEVEL>: <DIFF> missing", "Erreiche Stufe <LEVEL>: <DIFF> fehlen",
+     "Atteignez le niveau <LEVEL> : il en manque <DIFF>")
+text("TID_REQUIREMENT_ACTION", "Win battles to level up.", "Gewinne Kämpfe, um aufzusteigen.",
+     "Gagnez des combats pour monter de niveau.")
+text("TID_REQUIREMENT_BUTTON", "Play", "Spielen", "Jouer")
+text("TID_REQUIREMENT_MET", "You can take part!", "Du kannst teilnehmen!", "Vous pouvez participer !")
+text("TID_REQUIREMENT_MET_NOTE", "Your level is high enough.", "Deine Stufe ist hoch genug.", "Votre niveau suffit.")
+text("TID_REQUIREMENT_LEVEL", "Level <LEVEL> required", "Stufe <LEVEL> nötig", "Niveau <LEVEL> requis")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

@@ -39,6 +39,7 @@
 #include "core/Task.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourRemoveTarget.h"
+#include "main/HomeTourScreenParts.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -337,6 +338,7 @@ bool runHomePopupTour(double seconds) {
         tourLadder(*home);
         tourSmallPopups(*home);
         tourTagEntry();
+        runHomeTourScreenParts(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {
