@@ -633,6 +633,8 @@ SOUNDS += [
 SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
 # A popup's close button.
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
+# The battle's start overlay.
+SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -703,6 +705,9 @@ EFFECTS += [
     ("shot_trail", {"Duration": 400, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                      "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
 ]
+# The flash the battle's start overlay starts under each of its two sparks.
+EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                 "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1246,6 +1251,12 @@ text("TID_REQUIREMENT_BUTTON", "Play", "Spielen", "Jouer")
 text("TID_REQUIREMENT_MET", "You can take part!", "Du kannst teilnehmen!", "Vous pouvez participer !")
 text("TID_REQUIREMENT_MET_NOTE", "Your level is high enough.", "Deine Stufe ist hoch genug.", "Votre niveau suffit.")
 text("TID_REQUIREMENT_LEVEL", "Level <LEVEL> required", "Stufe <LEVEL> nötig", "Niveau <LEVEL> requis")
+# The battle's start overlay: the title of each mode card.
+text("TID_COUNTDOWN_MODE_TEAM", "Team battle", "Teamkampf", "Combat en équipe")
+text("TID_COUNTDOWN_MODE_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
+text("TID_COUNTDOWN_MODE_DUO", "Pairs", "Paare", "Duos")
+text("TID_COUNTDOWN_MODE_BOUNTY", "Hunt for stars", "Jagd auf Sterne", "Chasse aux étoiles")
+text("TID_COUNTDOWN_MODE_SHARED", "Hold the zone", "Halte die Zone", "Tenez la zone")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",
