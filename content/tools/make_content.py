@@ -1257,6 +1257,8 @@ text("TID_COUNTDOWN_MODE_SOLO", "Every player for themselves", "Jeder für sich"
 text("TID_COUNTDOWN_MODE_DUO", "Pairs", "Paare", "Duos")
 text("TID_COUNTDOWN_MODE_BOUNTY", "Hunt for stars", "Jagd auf Sterne", "Chasse aux étoiles")
 text("TID_COUNTDOWN_MODE_SHARED", "Hold the zone", "Halte die Zone", "Tenez la zone")
+# The battle log: a bot's slot pressed.
+text("TID_BATTLE_LOG_BOT", "This player is a bot.", "Dieser Spieler ist ein Bot.", "Ce joueur est un robot.")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",
