@@ -84,6 +84,7 @@ TEST_F(RequirementBoxTest, TheActionButtonSitsLowerAndTellsTheOwner) {
     RequirementBox box = buildRequirementBox(container, {1, 5, 0, &owner});
     ASSERT_NE(box.button, nullptr);
     EXPECT_STREQ(box.button->getLastLabelText().c_str(), "Play");
+    EXPECT_EQ(box.button->getListener(), &owner);
     EXPECT_FLOAT_EQ(box.button->getY(), 20.0f + 0.75f * box.button->getHeight());
     box.button->press();
     EXPECT_EQ(owner.presses, 1);
