@@ -66,16 +66,24 @@ std::shared_ptr<ClipFile> countdownMakeFile() {
     }
     w.addExport(String(co::kExport), 30);
     w.addExport(String(co::kAltExport), 31);
+    // The hint mark: an arrow that bobs over the control it points at.
+    w.addShape(7, {{-12, -30, 12, -6, 255, 210, 60, 255}, {-20, -6, 20, 0, 255, 210, 60, 255}});
+    w.addTimelineFrames(32, {{7, "arrow"}}, {frame({{0, at(0, -40)}}), frame({{0, at(0, -48)}})});
+    w.addExport(String(co::kHintArrowExport), 32);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(co::kClipFile)));
 }
 
 std::unique_ptr<MovieClip> countdownClip(const char* exportName) {
-    static const std::shared_ptr<ClipFile> file = countdownMakeFile();
-    return instantiateScreenPart(String(co::kClipFile), file, exportName);
+    return instantiateScreenPart(String(co::kClipFile), battleScreenPartsFile(), exportName);
 }
 
 } // namespace
+
+const std::shared_ptr<ClipFile>& battleScreenPartsFile() {
+    static const std::shared_ptr<ClipFile> file = countdownMakeFile();
+    return file;
+}
 
 int countdownModePart(int32_t gameMode) {
     switch (gameMode) {

@@ -20,7 +20,7 @@ class PartsAnimator;
 class Table07Data;
 
 namespace countdown_overlay {
-inline constexpr const char kClipFile[] = "builtin/battle_countdown.qc";
+inline constexpr const char kClipFile[] = "builtin/battle_screen_parts.qc";
 inline constexpr const char kExport[] = "battle_countdown";
 inline constexpr const char kAltExport[] = "battle_countdown_alt"; // game modes 12 and 13
 inline constexpr const char kSettingsPart[] = "settings";
@@ -41,7 +41,15 @@ inline constexpr const char kSoundRow[] = "battle_countdown";  // table 4
 inline constexpr const char kCountdownPart[] = "countdown";
 inline constexpr const char* kCountChildren[5] = {"count_1", "count_2", "count_3", "count_4", "count_5"};
 inline constexpr const char kNumberField[] = "number";
+// The guided battle's hint mark over a control, in the same file.
+inline constexpr const char kHintArrowExport[] = "hint_arrow";
 } // namespace countdown_overlay
+
+class ClipFile;
+
+// The battle screen's built-in clip file (the start overlay's cards and the hint mark), registered on
+// first use.
+const std::shared_ptr<ClipFile>& battleScreenPartsFile();
 
 // The index of the mode part of a game mode: 1 showdown (6), 2 duo showdown (9), 3 bounty (11), 4 the
 // modes 8 and 29 (they share one), 0 every other.

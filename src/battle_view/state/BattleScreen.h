@@ -183,6 +183,7 @@ public:
     void showIdleWarning(float dy);
     void dismissIdleWarning();
     std::unique_ptr<Sprite> hintArrow;
+    static std::unique_ptr<Sprite> makeHintArrow();
     int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
     int32_t hintArrowKind = kNoHint;
     int32_t hintMarksShown = 0;
