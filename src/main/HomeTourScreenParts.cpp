@@ -10,12 +10,22 @@
 #include "home/PlayerState.h"
 #include "ui/BadgeTabButton.h"
 #include "ui/Button.h"
+#include "ui/ImageShape.h"
 #include "ui/MovieClip.h"
 #include "ui/RecordListScreen.h"
 #include "ui/RequirementBox.h"
 #include "ui/TextField.h"
 
 namespace {
+
+struct ScreenPartsImageReady : ql::IImageShapeListener {
+    int width = 0, height = 0, calls = 0;
+    void onImageReady(ql::ImageShape&, int w, int h) override {
+        width = w;
+        height = h;
+        ++calls;
+    }
+};
 
 struct ScreenPartsOwner : ql::IButtonListener {
     int presses = 0;
@@ -94,4 +104,12 @@ void runHomeTourScreenParts(double seconds) {
     line("record list of kind %d: tab %d selected, mode button %s, %d row(s) down to %.0f; tab %d picked: kind %d",
          record.kind, selectedFirst, screen.kindInRange() ? "lit" : "dim", screen.rowCount(), screen.runningHeight(),
          screen.tabs().getSelectedIndex() + 1, picked);
+
+    // Image shapes: a shipped picture shown at once with its size, and one whose file is not there yet.
+    ScreenPartsImageReady ready;
+    ql::ImageShape picture(ql::String("checker.png"), &ready, false, -1, nullptr, 7);
+    ql::ImageShape waiting(ql::String("not_shipped.png"), &ready, false, -1, nullptr, 0);
+    line("image shapes: %s shown at %dx%d (%d ready call(s), value %d); %s waiting: %s", picture.fullPath().c_str(),
+         ready.width, ready.height, ready.calls, picture.value(), waiting.fullPath().c_str(),
+         waiting.isPending() && !waiting.fileArrived() ? "yes" : "no");
 }
