@@ -717,6 +717,8 @@ SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_
            draft_sound("grade_epic", (80, 90), 120, 2, 1), draft_sound("grade_legend", (90, 100), 130, 1, 1)]
 # A popup's close button.
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
+# The battle's start overlay.
+SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -787,6 +789,9 @@ EFFECTS += [
     ("shot_trail", {"Duration": 400, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                      "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
 ]
+# The flash the battle's start overlay starts under each of its two sparks.
+EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                 "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1311,6 +1316,45 @@ text("TID_COLLECTION_TAB_TITLE", "Title", "Titel", "Titre")
 text("TID_COLLECTION_NONE", "None", "Keine", "Aucun")
 text("TID_COLLECTION_REFUSED", "The choice could not be made", "Die Wahl ging nicht", "Le choix n'a pas pu être fait")
 text("TID_COLLECTION_EMPTY", "Nothing to choose yet", "Noch nichts zur Auswahl", "Rien à choisir pour l'instant")
+# The group settings form: its lock notice and the type label's texts.
+text("TID_GROUP_FORM_LOCKED", "The group's settings are locked for now.", "Die Einstellungen der Gruppe sind gerade gesperrt.",
+     "Les réglages du groupe sont verrouillés pour l'instant.")
+text("TID_GROUP_TYPE_OPEN", "Open", "Offen", "Ouvert")
+text("TID_GROUP_TYPE_INVITE", "Invite only", "Nur auf Einladung", "Sur invitation")
+text("TID_GROUP_TYPE_CLOSED", "Closed", "Geschlossen", "Fermé")
+text("TID_GROUP_TYPE_OTHER", "Unknown", "Unbekannt", "Inconnu")
+# The count badge of tab buttons.
+text("TID_BADGE_TAB_NEW", "New", "Neu", "Nouveau")
+text("TID_BADGE_TAB_NOTE", "to see", "anzusehen", "à voir")
+# The list screen of settings records (kinds 30 to 32): its header, tab row and tabs.
+text("TID_RECORD_LIST_MODE", "Mode", "Modus", "Mode")
+text("TID_RECORD_LIST_MODE_NOTE", "of this list", "dieser Liste", "de cette liste")
+text("TID_RECORD_LIST_TITLE", "Records", "Einträge", "Entrées")
+text("TID_RECORD_LIST_NOTE", "Pick a kind below.", "Wähle unten eine Art.", "Choisissez un type ci-dessous.")
+text("TID_RECORD_LIST_TABS_TITLE", "Kinds", "Arten", "Types")
+text("TID_RECORD_LIST_TABS_NOTE", "One list per kind", "Eine Liste je Art", "Une liste par type")
+text("TID_RECORD_LIST_TABS_HINT", "Tap a tab", "Tippe auf einen Reiter", "Touchez un onglet")
+text("TID_RECORD_LIST_TAB_1", "First", "Erste", "Premier")
+text("TID_RECORD_LIST_TAB_2", "Second", "Zweite", "Deuxième")
+text("TID_RECORD_LIST_TAB_3", "Third", "Dritte", "Troisième")
+# The requirement box: what is left below the required level, the action offered, the confirmation above it.
+text("TID_REQUIREMENT_LEFT", "Only <DIFF> more levels to go!", "Nur noch <DIFF> Stufen!", "Plus que <DIFF> niveaux !")
+text("TID_REQUIREMENT_MISSING", "Reach level <LEVEL>: <DIFF> missing", "Erreiche Stufe <LEVEL>: <DIFF> fehlen",
+     "Atteignez le niveau <LEVEL> : il en manque <DIFF>")
+text("TID_REQUIREMENT_ACTION", "Win battles to level up.", "Gewinne Kämpfe, um aufzusteigen.",
+     "Gagnez des combats pour monter de niveau.")
+text("TID_REQUIREMENT_BUTTON", "Play", "Spielen", "Jouer")
+text("TID_REQUIREMENT_MET", "You can take part!", "Du kannst teilnehmen!", "Vous pouvez participer !")
+text("TID_REQUIREMENT_MET_NOTE", "Your level is high enough.", "Deine Stufe ist hoch genug.", "Votre niveau suffit.")
+text("TID_REQUIREMENT_LEVEL", "Level <LEVEL> required", "Stufe <LEVEL> nötig", "Niveau <LEVEL> requis")
+# The battle's start overlay: the title of each mode card.
+text("TID_COUNTDOWN_MODE_TEAM", "Team battle", "Teamkampf", "Combat en équipe")
+text("TID_COUNTDOWN_MODE_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
+text("TID_COUNTDOWN_MODE_DUO", "Pairs", "Paare", "Duos")
+text("TID_COUNTDOWN_MODE_BOUNTY", "Hunt for stars", "Jagd auf Sterne", "Chasse aux étoiles")
+text("TID_COUNTDOWN_MODE_SHARED", "Hold the zone", "Halte die Zone", "Tenez la zone")
+# The battle log: a bot's slot pressed.
+text("TID_BATTLE_LOG_BOT", "This player is a bot.", "Dieser Spieler ist ein Bot.", "Ce joueur est un robot.")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

@@ -15,6 +15,7 @@
 #include "ui/DisplayListHelpers.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
 
@@ -217,7 +218,12 @@ ParticipantSlot::ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, 
 }
 
 void ParticipantSlot::notifyListener() {
-    if (entry_.listScreen() != nullptr) {
+    if (participant_.kind == BattleParticipant::kBot) {
+        // A bot has no profile to open: a notice instead.
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingTextCentred(localizedTextOr(kBotNoticeKey, kBotNoticeKey));
+        }
+    } else if (entry_.listScreen() != nullptr) {
         entry_.listScreen()->openParticipant(entry_.record(), participant_);
     }
     GameButton::notifyListener();

@@ -82,9 +82,11 @@ public:
 class BattleLogEntry;
 
 // A button on a participant slot: the participant's name and the shown character; its press asks the
-// entry's list screen to open the participant.
+// entry's list screen to open the participant (a bot's press floats a notice at the centre instead).
 class ParticipantSlot : public GameButton {
 public:
+    // What a bot's slot shows when pressed (a bot has no profile to open).
+    static constexpr const char kBotNoticeKey[] = "TID_BATTLE_LOG_BOT";
     ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, const BattleRound& round,
                     const BattleParticipant& participant, int characterIndex);
     const BattleParticipant& participant() const { return participant_; }

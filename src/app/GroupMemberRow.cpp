@@ -140,8 +140,7 @@ void GroupMemberRow::refresh() {
     }
     if (statusLine_ >= 0) {
         const int seconds = static_cast<int>(std::clamp<int64_t>(elapsed, 0, INT32_MAX));
-        status_->setMarkup(true);
-        status_->setText(textOf(kStatusTexts[statusLine_]).replace(String(group_row::kTimeToken), formatTimeSpan(seconds)));
+        remainingTimeLabel(status_.get(), true, textOf(kStatusTexts[statusLine_]), group_row::kTimeToken, seconds);
     }
 
     if (state == -1 || state == 0) {

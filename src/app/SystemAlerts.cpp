@@ -15,6 +15,7 @@
 #include "data/DataTables.h"
 #include "net/ClientEvent.h"
 #include "port/keychain/KeychainCache.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -147,6 +148,15 @@ String kind18Name(int index) {
 }
 
 } // namespace
+
+bool remainingTimeLabel(TextField* field, bool shown, const String& text, const char* token, int seconds) {
+    if (!shown || field == nullptr) {
+        return false;
+    }
+    field->setMarkup(true);
+    field->setText(text.replace(String(token), formatTimeSpan(seconds)));
+    return true;
+}
 
 String formatTimeSpan(int seconds) {
     if (seconds < 0) {

@@ -14,6 +14,8 @@
 
 namespace ql {
 
+class TextField;
+
 // What the platform shows: the texts are final (localized) texts; an empty second button is not shown.
 struct AlertTexts {
     int kind = 0;
@@ -54,6 +56,10 @@ String maintenanceMessage(int seconds);
 
 // "1 h 5 min", "3 min 20 s", "45 s": the largest two units of a non-negative span.
 String formatTimeSpan(int seconds);
+
+// A remaining-time label: when `shown`, the field takes markup and shows `text` with `token` replaced by
+// the span of `seconds`; false (the field untouched) when not shown or without a field.
+bool remainingTimeLabel(TextField* field, bool shown, const String& text, const char* token, int seconds);
 
 // Shows at once when no alert is current or deferred; otherwise parks the request (a priority request is
 // not replaced by a later ordinary one). True when shown now.

@@ -446,6 +446,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.spectate) {
         std::printf("watched: %d players followed in turn\n", watchedCount);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->battleScreen != nullptr && manager->battleScreen->countdownRecord.made) {
+        const ql::BattleScreen::CountdownRecord& r = manager->battleScreen->countdownRecord;
+        std::printf("countdown overlay: %s, mode part %d, %d spark effect(s), start sound %s, counted %s, %s\n",
+                    r.exportName.c_str(), r.modePart, r.effects, r.sound ? "played" : "silent",
+                    r.numbers.isEmpty() ? "nothing" : r.numbers.c_str(), r.dropped ? "gone after the intro" : "still up");
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
                     manager->freeCamera != nullptr ? "free camera ready" : "no free camera");

@@ -1171,7 +1171,9 @@ int runClient(const ClientRunOptions& options) {
                     ++sends;
                     send(m);
                 };
-                ql::SettingsForm form(false, std::vector<int>{5, 10, 20},
+                std::vector<int> trophyChoices; // the required trophies a group may ask for
+                ql::fillTrophyChoices(trophyChoices);
+                ql::SettingsForm form(false, std::move(trophyChoices),
                                       std::vector<ql::SettingsStyleRow>{{ql::String("plain"), ql::String("Plain"),
                                                                          ql::String("Grey")}},
                                       std::move(hooks));

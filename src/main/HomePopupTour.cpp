@@ -46,6 +46,7 @@
 #include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
 #include "main/HomeTourScreenPopups.h"
+#include "main/HomeTourScreenParts.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -348,6 +349,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourListPopup(seconds);
+        runHomeTourScreenParts(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -76,6 +76,7 @@ public:
     void setLoopStateAnimation(bool loop) { loopStateAnimation_ = loop; }
 
     void setListener(IButtonListener* listener) { listener_ = listener; }
+    IButtonListener* getListener() const { return listener_; }
     void setName(const String& name) { name_ = name; }
     const String& getName() const { return name_; }
     // While set (the default), a completed press runs onReleased before the listener hears of it.

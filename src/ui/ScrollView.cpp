@@ -206,13 +206,17 @@ bool ScrollView::onTouchMove(const TouchEvent& event) {
 bool ScrollView::onTouchEnd(const TouchEvent& event) {
     Sprite::onTouchEnd(event);
     const bool used = scroller_.tracksTouch(event.touchId);
-    scroller_.endTouch(event.touchId);
+    if (scroller_.holdsTouch(event.touchId)) {
+        scroller_.endTouch(event.touchId);
+    }
     return used && consumesTouches;
 }
 
 void ScrollView::releaseTouch(int touchId) {
     Sprite::releaseTouch(touchId);
-    scroller_.endTouch(touchId);
+    if (scroller_.holdsTouch(touchId)) {
+        scroller_.endTouch(touchId);
+    }
 }
 
 void ScrollContentList::refill() {

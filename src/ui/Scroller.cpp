@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
+
 namespace ql {
 
 namespace {
@@ -42,6 +44,8 @@ void Scroller::reset() {
     friction_ = 0.9f;
     alignment_ = 3;
     scrollWhenFitting_ = false;
+    startMargin_ = {0.0f, 0.0f};
+    endMargin_ = {0.0f, 0.0f};
     hardLimits_ = false;
     axisEnabled_ = {true, true};
     edgeFactors.fill(0.5f);
@@ -116,13 +120,20 @@ bool Scroller::fits(int axis) const {
     return !axisEnabled_[static_cast<size_t>(axis)] || (size * scale_ <= view && !scrollWhenFitting_);
 }
 
+void Scroller::setEdgeMargins(int axis, float start, float end) {
+    const size_t a = axis == 0 ? 0 : 1;
+    startMargin_[a] = std::isfinite(start) ? start : 0.0f;
+    endMargin_[a] = std::isfinite(end) ? end : 0.0f;
+}
+
 void Scroller::range(int axis, float& min, float& max) const {
     const float view = axis == 0 ? viewWidth_ : viewHeight_;
     const float origin = axis == 0 ? contentX_ : contentY_;
     const float size = axis == 0 ? contentWidth_ : contentHeight_;
     const float half = view / (2.0f * scale_);
-    min = origin + half;
-    max = origin + size - half;
+    const size_t a = axis == 0 ? 0 : 1;
+    min = origin + half + startMargin_[a];
+    max = origin + size - half - endMargin_[a];
     if (fits(axis)) {
         const bool centre = (alignment_ & (axis == 0 ? 1u : 2u)) != 0;
         const bool start = (alignment_ & (axis == 0 ? 8u : 4u)) != 0;
@@ -388,6 +399,7 @@ bool Scroller::moveTouch(int id, float x, float y) {
 void Scroller::endTouch(int id) {
     const int index = indexOf(id);
     if (index < 0) {
+        debugLog(String::format("scroller: touch %d ended but was not tracked", id));
         return;
     }
     if (touchCount == 1) {

@@ -41,6 +41,11 @@ public:
     void setZoom(float zoom);
     void setAlignment(uint32_t flags) { alignment_ = flags; }
     void setScrollWhenFitting(bool scroll) { scrollWhenFitting_ = scroll; }
+    // Room kept at the content's start and end along an axis (0 = x, 1 = y) while it scrolls: the centre
+    // stops `start` short of its lowest place and `end` short of its highest (0 and 0 by default).
+    void setEdgeMargins(int axis, float start, float end);
+    float startMargin(int axis) const { return startMargin_[axis == 0 ? 0 : 1]; }
+    float endMargin(int axis) const { return endMargin_[axis == 0 ? 0 : 1]; }
     // Distance (view units) a touch moves before it drags; 0 means the default 10.
     void setDragThreshold(float threshold) { dragThresholdSq = threshold * threshold; }
     // Change of the finger distance before two touches pinch; 0 means the default 8.
@@ -72,8 +77,12 @@ public:
     bool beginTouch(int id, float x, float y);
     // True when this move started a drag or a pinch.
     bool moveTouch(int id, float x, float y);
+    // Drops the touch's record (an id it does not hold is reported and changes nothing); of two touches the
+    // one left carries the drag on from where it stands.
     void endTouch(int id);
     void removeTouch(int id) { endTouch(id); }
+    // Whether the scroller holds a record of the touch.
+    bool holdsTouch(int id) const { return indexOf(id) >= 0; }
     void cancelAllTouches();
     bool isDragging() const { return dragging_; }
     bool isPinching() const { return pinching_; }
@@ -190,6 +199,8 @@ private:
     float screenX_ = 0.0f, screenY_ = 0.0f;
     uint32_t alignment_ = 3;
     bool scrollWhenFitting_ = false;
+    std::array<float, 2> startMargin_{0.0f, 0.0f};
+    std::array<float, 2> endMargin_{0.0f, 0.0f};
     bool hardLimits_ = false;
     std::array<bool, 2> axisEnabled_{true, true};
     float friction_ = 0.9f;

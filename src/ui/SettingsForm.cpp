@@ -35,13 +35,17 @@ std::shared_ptr<ClipFile> makeFormClips() {
         w.addTimeline(static_cast<uint16_t>(id + 4), {{static_cast<uint16_t>(id + 1), "face"}});
         id = static_cast<uint16_t>(id + 5);
     }
+    // The type label and the required-trophy value under the rows.
+    w.addTextField(37, String(), {-160, 110, -10, 140});
+    w.addTextField(42, String(), {10, 110, 160, 140});
     // Rows: 10 first entry, 15 second entry, 20 tier / value, 25 style, 30 submit / option.
     w.addTimeline(60, {{1, "bg"},
                        {12, "first_text"}, {13, "first_field_btn"}, {14, "first_page_btn"},
                        {17, "second_text"}, {18, "second_field_btn"},
                        {22, "values_text"}, {23, "previous_value_btn"}, {24, "next_value_btn"},
                        {27, "style_text"}, {28, "previous_tier_btn"}, {29, "next_tier_btn"},
-                       {32, "hint_anchor"}, {33, "option_toggle"}, {34, "submit_btn"}, {19, "style_page_btn"}});
+                       {32, "hint_anchor"}, {33, "option_toggle"}, {34, "submit_btn"}, {19, "style_page_btn"},
+                       {37, "type_text"}, {42, "trophy_text"}});
     w.addExport(settings_form::kFormExport, 60);
     w.addTimeline(61, {{1, "bg"}, {12, "entry_text"}, {17, "given_text"}, {22, "caption"},
                        {33, "ok_btn"}, {34, "cancel_btn"}});
@@ -70,6 +74,16 @@ String formText(const char* key) {
 }
 
 } // namespace
+
+void fillTrophyChoices(std::vector<int>& list) {
+    for (int value = 0; value <= 3000; value += 200) list.push_back(value);
+    for (int value = 3500; value <= 10000; value += 500) list.push_back(value);
+    for (int value = 11000; value <= 35000; value += 1000) list.push_back(value);
+}
+
+String groupTypeText(int type) {
+    return formText(type >= 1 && type <= 3 ? settings_form::kTypeTexts[type - 1] : settings_form::kTypeOtherText);
+}
 
 int stepCyclic(const int* list, int count, int value, int delta) {
     if (list == nullptr || count <= 0) {
@@ -117,6 +131,8 @@ SettingsForm::SettingsForm(bool edit, std::vector<int> allowedValues, std::vecto
     hintAnchor = clip->getChildByName("hint_anchor");
     styleText_ = formFieldOf(clip, "style_text");
     valuesText_ = formFieldOf(clip, "values_text");
+    typeText_ = formFieldOf(clip, "type_text");
+    trophyText_ = formFieldOf(clip, "trophy_text");
     TextField* first = formFieldOf(clip, "first_text");
     TextField* second = formFieldOf(clip, "second_text");
     if (first == nullptr || second == nullptr) {
@@ -141,13 +157,40 @@ const String& SettingsForm::shownValues() const {
     return valuesText_ != nullptr ? valuesText_->getText() : none;
 }
 
+const String& SettingsForm::shownType() const {
+    static const String none;
+    return typeText_ != nullptr ? typeText_->getText() : none;
+}
+
+const String& SettingsForm::shownTrophies() const {
+    static const String none;
+    return trophyText_ != nullptr ? trophyText_->getText() : none;
+}
+
 void SettingsForm::refreshTexts() {
+    showType();
     if (valuesText_ == nullptr) {
         return;
     }
     char line[64];
     std::snprintf(line, sizeof line, "%d / %d", tier, chosenValue);
     valuesText_->setText(String(line));
+}
+
+void SettingsForm::showType() {
+    if (typeText_ != nullptr) {
+        typeText_->setText(groupTypeText(tier));
+    }
+    if (trophyText_ != nullptr) {
+        char line[32];
+        std::snprintf(line, sizeof line, settings_form::kTrophyPattern, chosenValue);
+        TextField::setTextKeepCentre(nullptr, trophyText_, String(line));
+    }
+}
+
+void SettingsForm::closeEntries() {
+    if (firstEntry != nullptr && firstEntry->isShown()) firstEntry->setActive(false);
+    if (secondEntry != nullptr && secondEntry->isShown()) secondEntry->setActive(false);
 }
 
 void SettingsForm::setStyleRow(const String* name) {
@@ -224,6 +267,10 @@ void SettingsForm::onButtonPressed(Button& button) {
     if (sending) {
         return; // a sent form takes no more presses
     }
+    if (isEditLocked()) {
+        notice(settings_form::kEditLockedText, 0.0f, 0.0f, true);
+        return;
+    }
     if (&button == firstPageButton) {
         if (hooks_.openFirstPage) hooks_.openFirstPage(firstRow);
     } else if (&button == stylePageButton) {
@@ -257,8 +304,7 @@ void SettingsForm::onButtonPressed(Button& button) {
             return;
         }
         sending = true;
-        if (firstEntry != nullptr) firstEntry->setActive(false);
-        if (secondEntry != nullptr) secondEntry->setActive(false);
+        closeEntries();
         SettingsFormMessage message;
         message.type = editMode ? settings_form::kEditMessageType : settings_form::kCreateMessageType;
         if (editMode && firstEntry != nullptr) message.firstText = firstEntry->text();

@@ -35,6 +35,15 @@ inline constexpr const char kFirstLockedKeyText[] = "settings_form.first_locked"
 inline constexpr const char kSecondLockedKeyText[] = "settings_form.second_locked";
 inline constexpr const char kHintTitleKey[] = "settings_form.hint_title";
 inline constexpr const char kHintTextKey[] = "settings_form.hint_text";
+// While the home value 106 is 1 the group's settings are locked: the form's buttons show this notice instead.
+inline constexpr int kEditLockKey = 106;
+inline constexpr const char kEditLockedText[] = "TID_GROUP_FORM_LOCKED";
+// The type label's texts: types 1 to 3, any other type.
+inline constexpr const char* const kTypeTexts[3] = {"TID_GROUP_TYPE_OPEN", "TID_GROUP_TYPE_INVITE", "TID_GROUP_TYPE_CLOSED"};
+inline constexpr const char kTypeOtherText[] = "TID_GROUP_TYPE_OTHER";
+// The required-trophy value as the value field shows it.
+inline constexpr const char kTrophyPattern[] = "%d+";
+inline constexpr int kTrophyChoiceCount = 55;
 } // namespace settings_form
 
 // A style row of the form: looked up by name, shown by its two names.
@@ -61,6 +70,12 @@ struct SettingsFormMessage {
 // when the list is empty.
 int stepCyclic(const int* list, int count, int value, int delta);
 
+// Appends the required-trophy choices to `list`: 0 to 3000 by 200, 3500 to 10000 by 500, 11000 to 35000
+// by 1000 (55 values).
+void fillTrophyChoices(std::vector<int>& list);
+// The localised text of a group type (types 1 to 3 have their own, any other the default).
+String groupTypeText(int type);
+
 class SettingsForm : public ScalableWidget {
 public:
     struct Hooks {
@@ -84,6 +99,14 @@ public:
     // The named row (a missing or empty name: the default row) becomes the style row and is shown.
     void setStyleRow(const String* name);
     void showHint();
+    // Deactivates the two entries (each only when it is active).
+    void closeEntries();
+    // The type label shows the type (the tier) and the value field the required trophies, kept centred.
+    void showType();
+    // True while the home value 106 is 1; false without a home model.
+    bool isEditLocked() const { return homeValueSet(settings_form::kEditLockKey); }
+    const String& shownType() const;
+    const String& shownTrophies() const;
 
     void setTier(int value) { tier = value; refreshTexts(); }
     void setChosenValue(int value) { chosenValue = value; refreshTexts(); }
@@ -129,6 +152,8 @@ private:
     Hooks hooks_;
     TextField* styleText_ = nullptr;
     TextField* valuesText_ = nullptr;
+    TextField* typeText_ = nullptr;
+    TextField* trophyText_ = nullptr;
 };
 
 // A small widget putting a native text entry (at most 15 characters) over a text field of its clip,

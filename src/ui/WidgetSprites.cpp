@@ -137,6 +137,31 @@ PooledClipSprite::~PooledClipSprite() {
     }
 }
 
+AnimatedClipHolder::AnimatedClipHolder(std::shared_ptr<ClipFile> file, const String& exportName,
+                                       std::function<void()> callback)
+    : PooledClipSprite(std::move(file), exportName), callback_(std::move(callback)) {
+    if (MovieClip* clip = getClip()) {
+        clip->gotoAndStop(0);
+        clip->setVisible(false);
+    }
+}
+
+AnimatedClipHolder::~AnimatedClipHolder() {
+    callback_ = nullptr; // before the base gives the clip back to its file
+}
+
+void AnimatedClipHolder::showClip(bool shown) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    clip->gotoAndStop(0);
+    clip->setVisible(shown);
+    if (shown) {
+        clip->play();
+    }
+}
+
 TouchRelaySprite::TouchRelaySprite(ITouchRelayTarget* target) : target_(target) {
     walkMark = kScalePassMark;
     interactive_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/String.h"
@@ -72,6 +73,26 @@ public:
 private:
     std::shared_ptr<ClipFile> file_;
     std::unique_ptr<MovieClip> clip_;
+};
+
+// A pooled clip that waits hidden for its moment: the export's clip is rewound to its first frame, stopped
+// there and added hidden; the screen that made it shows it (playing) when it is wanted. It keeps the
+// screen's callback until it goes, then gives the clip back to its file.
+class AnimatedClipHolder : public PooledClipSprite {
+public:
+    AnimatedClipHolder(std::shared_ptr<ClipFile> file, const String& exportName, std::function<void()> callback = {});
+    ~AnimatedClipHolder() override;
+
+    // The clip shows and plays from its first frame (hidden and stopped again with false).
+    void showClip(bool shown);
+    bool isClipShown() const { return getClip() != nullptr && getClip()->isVisible(); }
+    // Runs the kept callback (nothing without one).
+    void runCallback() const {
+        if (callback_) callback_();
+    }
+
+private:
+    std::function<void()> callback_;
 };
 
 // What receives the touches of a TouchRelaySprite: begin, move, end and cancel.

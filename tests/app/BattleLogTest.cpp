@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/BattleLog.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -206,6 +208,34 @@ TEST(BattleLogEntryTest, TrophyMarkersByEventKindAndExtraFlag) {
                       "+4");
         }
     }
+}
+
+TEST(BattleLogEntryTest, ABotsSlotFloatsANoticeInsteadOfOpeningTheParticipant) {
+    Stage stage;
+    setMainStage(&stage);
+    stage.setViewport(1024, 576);
+    RecordingScreen screen;
+    BattleRecord record = recordOf(1, {1});
+    record.participants[0].kind = BattleParticipant::kBot; // p20, an opponent
+    BattleLogEntry entry(&screen, record, kMe);
+    int botSlot = -1, playerSlot = -1;
+    for (int i = 0; i < entry.participantSlotCount(); ++i) {
+        const std::string name = entry.participantSlot(i)->participant().name.c_str();
+        if (name == "p20") botSlot = i;
+        if (name == "p21") playerSlot = i;
+    }
+    ASSERT_GE(botSlot, 0);
+    ASSERT_GE(playerSlot, 0);
+    entry.participantSlot(botSlot)->press();
+    EXPECT_TRUE(screen.opened.empty());
+    const FloatingTextSlot* notice = getPopupManager()->findFloatingTextSlot(String("TID_BATTLE_LOG_BOT"));
+    ASSERT_TRUE(notice != nullptr && notice->clip != nullptr);
+    EXPECT_TRUE(notice->clip->isPlaying());
+    EXPECT_STREQ(notice->clip->getText().c_str(), "TID_BATTLE_LOG_BOT");
+    entry.participantSlot(playerSlot)->press();
+    EXPECT_EQ(screen.opened, std::vector<std::string>{"p21"});
+    PopupManager::destroyInstance();
+    setMainStage(nullptr);
 }
 
 } // namespace

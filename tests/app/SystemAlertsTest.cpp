@@ -25,6 +25,7 @@
 #include "port/keychain/MemoryKeychain.h"
 #include "net/SessionMessages.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
@@ -422,6 +423,29 @@ TEST(SystemAlerts, LogInRefusalsAndSessionEndsChooseTheirAlert) {
         EXPECT_EQ(g.game.systemAlert().kind, c.kind) << c.type << " " << c.code;
         EXPECT_EQ(g.game.systemAlert().index, c.index) << c.type << " " << c.code;
         EXPECT_EQ(session.hasFailed(), c.kind != 0) << c.type << " " << c.code;
+    }
+}
+
+TEST(RemainingTimeLabel, AShownLabelTakesMarkupAndTheSpanInPlaceOfItsToken) {
+    struct Case {
+        bool shown;
+        bool withField;
+        int seconds;
+        bool answered;
+        const char* text; // what the field shows afterwards
+    };
+    const Case cases[] = {{true, true, 3900, true, "back in <b>1 h 5 min</b>"},
+                          {true, true, -4, true, "back in <b>0 s</b>"},
+                          {false, true, 3900, false, "before"},
+                          {true, false, 3900, false, "before"}};
+    for (const Case& c : cases) {
+        TextField field;
+        field.setText(String("before"));
+        EXPECT_EQ(remainingTimeLabel(c.withField ? &field : nullptr, c.shown, String("back in <b><TIME></b>"), "<TIME>",
+                                     c.seconds),
+                  c.answered);
+        EXPECT_STREQ(field.getText().c_str(), c.text);
+        EXPECT_EQ(field.isMarkup(), c.answered && c.withField);
     }
 }
 

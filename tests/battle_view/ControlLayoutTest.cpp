@@ -17,6 +17,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "ui/WidgetSprites.h"
 #include "battle_view/state/ControlLayout.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -517,6 +518,13 @@ TEST_F(BattleScreenControlsTest, AGuideStepMarksTheControlItTeaches) {
         EXPECT_EQ(s.hintArrowTarget, c.target);
         EXPECT_EQ(s.hintArrowKind, c.kind);
         EXPECT_EQ(s.hintArrow != nullptr ? s.hintArrow->getParent() : nullptr, c.parent);
+        if (s.hintArrow != nullptr) {
+            // The mark is the screen's hint arrow clip, shown and bobbing over its control.
+            auto* holder = dynamic_cast<AnimatedClipHolder*>(s.hintArrow.get());
+            ASSERT_NE(holder, nullptr);
+            EXPECT_TRUE(holder->isClipShown());
+            EXPECT_EQ(holder->getClip()->getPlayState(), MovieClip::kPlaying);
+        }
     }
     // A frame change keeps the mark on top of its stick.
     s.showHintArrow(false, false);

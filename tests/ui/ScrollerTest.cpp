@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Log.h"
 #include "render/device/null/NullContext.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
@@ -450,6 +451,59 @@ TEST(ScrollView, AViewInAViewDrawsInsideTheOuterScissorWhichComesBackAfterIt) {
     EXPECT_FALSE(screen.renderer.clipEnabled());
     outer.clearContent();
     inner.clearContent();
+}
+
+struct ScrollerLogLines : IDebugLogListener {
+    int lines = 0;
+    void onLogLine(const String&, uint32_t) override { ++lines; }
+};
+
+TEST(Scroller, EdgeMarginsKeepTheCentreShortOfBothEndsOfAScrollingAxis) {
+    struct Row {
+        float start, end;
+        uint32_t alignment;
+        float content;     // content width (the view is 100 wide)
+        float lowest, highest;
+    };
+    const Row rows[] = {
+        {0, 0, 8 | 4, 1000, 50, 950},   // no margins: half a view from each end
+        {30, 70, 8 | 4, 1000, 80, 880}, // a scrolling axis keeps both margins
+        {30, 70, 3, 60, 30, 30},        // a fitting, centred axis sits at the content's middle
+        {30, 70, 8 | 4, 60, 80, 80},    // a fitting axis aligned to its start keeps the start margin
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "margins " << row.start << "/" << row.end << " content " << row.content);
+        Scroller s;
+        s.setGeometry(100, 100, 0, 0, row.content, 1000);
+        s.setAlignment(row.alignment);
+        s.setEdgeMargins(0, row.start, row.end);
+        s.setPositionAndZoom(-5000, 500, 1);
+        EXPECT_FLOAT_EQ(s.getX(), row.lowest);
+        s.setPositionAndZoom(5000, 500, 1);
+        EXPECT_FLOAT_EQ(s.getX(), row.highest);
+        EXPECT_FLOAT_EQ(s.startMargin(1), 0.0f); // the other axis keeps none
+    }
+}
+
+TEST(Scroller, EndingATouchItDoesNotHoldIsReportedAndTheDragGoesOn) {
+    Scroller s;
+    longContent(s);
+    ScrollerLogLines log;
+    setDebugLogListener(&log);
+    s.beginTouch(1, 50, 50);
+    s.beginTouch(2, 60, 50);
+    s.endTouch(3); // never began here
+    EXPECT_EQ(log.lines, 1);
+    EXPECT_EQ(s.activeTouches(), 2);
+    s.endTouch(1); // the first goes: the second takes its place and carries the drag on from where it stands
+    EXPECT_EQ(s.activeTouches(), 1);
+    EXPECT_TRUE(s.holdsTouch(2));
+    EXPECT_FALSE(s.holdsTouch(1));
+    const float left = s.getVisibleLeft();
+    s.moveTouch(2, 30, 50);
+    EXPECT_NEAR(s.getVisibleLeft() - left, 30.0f, 1e-4);
+    setDebugLogListener(nullptr);
+    EXPECT_EQ(log.lines, 1);
 }
 
 } // namespace

@@ -42,7 +42,9 @@ protected:
 
     std::unique_ptr<SettingsForm> makeForm(bool edit) {
         SettingsForm::Hooks hooks;
-        hooks.isHomeValueSet = [this](int key) { return key == 105 ? home105 : key == 111 ? home111 : false; };
+        hooks.isHomeValueSet = [this](int key) {
+            return key == 105 ? home105 : key == 111 ? home111 : key == 106 ? home106 : false;
+        };
         hooks.hasResource = [this](bool report) {
             if (report) ++resourceReports;
             return enough;
@@ -66,6 +68,7 @@ protected:
     bool ready = false;
     bool home105 = false;
     bool home111 = false;
+    bool home106 = false;
     bool enough = true;
     int resourceReports = 0;
     std::vector<SettingsFormMessage> sent;
@@ -250,6 +253,80 @@ TEST_F(SettingsFormTest, TheTextEntryWidgetOpensItsEntryOfAtMostFifteenCharacter
     widget.entry()->view().insertText(String("abcdefghijklmnopqrstu"));
     EXPECT_EQ(widget.entry()->text().getCharacterCount(), 15);
     EXPECT_STREQ(widget.givenText().c_str(), "Given");
+}
+
+TEST(SettingsFormTrophies, FiftyFiveChoicesRiseInThreeStepSizes) {
+    std::vector<int> list{-1}; // the choices are appended
+    fillTrophyChoices(list);
+    ASSERT_EQ(list.size(), 56u);
+    const std::vector<std::pair<size_t, int>> at = {{1, 0}, {2, 200}, {16, 3000}, {17, 3500},
+                                                    {30, 10000}, {31, 11000}, {55, 35000}};
+    for (const auto& [index, value] : at) {
+        EXPECT_EQ(list[index], value) << "choice " << index;
+    }
+    for (size_t i = 2; i < list.size(); ++i) {
+        EXPECT_GT(list[i], list[i - 1]);
+    }
+}
+
+TEST_F(SettingsFormTest, TheTypeLabelNamesTheTypeAndTheTrophyValueFollowsTheChoice) {
+    auto form = makeForm(false);
+    struct Case {
+        int type;
+        const char* label;
+    };
+    const Case cases[] = {{1, "TID_GROUP_TYPE_OPEN"}, {2, "TID_GROUP_TYPE_INVITE"}, {3, "TID_GROUP_TYPE_CLOSED"},
+                          {4, "TID_GROUP_TYPE_OTHER"}, {0, "TID_GROUP_TYPE_OTHER"}};
+    for (const Case& c : cases) {
+        form->setTier(c.type);
+        EXPECT_STREQ(form->shownType().c_str(), c.label) << "type " << c.type;
+    }
+    EXPECT_STREQ(form->shownTrophies().c_str(), "5+");
+    form->onButtonPressed(*form->nextValueButton);
+    EXPECT_STREQ(form->shownTrophies().c_str(), "10+");
+    form->onButtonPressed(*form->previousTierButton); // stepping the type relabels it
+    EXPECT_STREQ(form->shownType().c_str(), "TID_GROUP_TYPE_OTHER"); // tier 4
+}
+
+TEST_F(SettingsFormTest, ALockedGroupAnswersEveryButtonWithTheNoticeAndChangesNothing) {
+    home106 = true;
+    auto form = makeForm(true);
+    type(*form->firstEntry, "Name");
+    type(*form->secondEntry, "Text");
+    EXPECT_TRUE(form->isEditLocked());
+    GameButton* buttons[] = {form->nextValueButton, form->nextTierButton, form->optionToggle,
+                             form->firstFieldButton, form->submitButton};
+    const String notice("TID_GROUP_FORM_LOCKED"); // no texts loaded: the key itself
+    for (GameButton* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        getPopupManager()->updateFloatingTexts(0.5f); // an earlier notice ages
+        form->onButtonPressed(*button);
+        // Each press shows the notice afresh (the shown text restarts in its slot).
+        const FloatingTextSlot* slot = getPopupManager()->findFloatingTextSlot(notice);
+        ASSERT_TRUE(slot != nullptr && slot->clip != nullptr);
+        EXPECT_STREQ(slot->clip->getText().c_str(), notice.c_str());
+        EXPECT_TRUE(slot->clip->isPlaying());
+        EXPECT_FLOAT_EQ(slot->clip->time(), 0.0f);
+        EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(form->chosenValue, 5);
+    EXPECT_EQ(form->tier, 1);
+    EXPECT_FALSE(form->optionSelected);
+    home106 = false;
+    form->onButtonPressed(*form->submitButton);
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(SettingsFormTest, ClosingTheEntriesHidesTheKeyboardOfTheActiveOne) {
+    auto form = makeForm(false);
+    form->onButtonPressed(*form->secondFieldButton);
+    ASSERT_TRUE(form->secondEntry->isShown());
+    form->closeEntries();
+    EXPECT_FALSE(form->firstEntry->isShown());
+    EXPECT_FALSE(form->secondEntry->isShown());
+    form->closeEntries(); // nothing active: nothing changes
+    EXPECT_FALSE(form->secondEntry->isShown());
 }
 
 } // namespace

@@ -432,5 +432,31 @@ TEST(Holders, KindDataAndTextsAreKeptAndReleased) {
     EXPECT_EQ(plain.enabled, 1);
 }
 
+TEST(AnimatedClipHolder, WaitsHiddenAtItsFirstFrameShowsPlayingAndGivesItsClipBack) {
+    std::shared_ptr<ClipFile> file = spritesFile();
+    ClipInstancePool::clear();
+    int calls = 0;
+    {
+        AnimatedClipHolder holder(file, String("box"), [&calls] { ++calls; });
+        MovieClip* clip = holder.getClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->getParent(), &holder);
+        EXPECT_FALSE(clip->isVisible());
+        EXPECT_FALSE(holder.isClipShown());
+        EXPECT_EQ(clip->getCurrentFrame(), 0);
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+        holder.showClip(true);
+        EXPECT_TRUE(holder.isClipShown());
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
+        holder.showClip(false);
+        EXPECT_FALSE(holder.isClipShown());
+        holder.runCallback();
+        EXPECT_EQ(calls, 1);
+    }
+    EXPECT_EQ(calls, 1); // going away does not call it
+    EXPECT_EQ(ClipInstancePool::keptCount(file.get(), String("box")), 1);
+    ClipInstancePool::clear();
+}
+
 } // namespace
 } // namespace ql::test

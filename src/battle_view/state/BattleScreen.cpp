@@ -6,6 +6,7 @@
 #include "battle/BattleInputMessage.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
+#include "battle_view/hud/BattleCountdownOverlay.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -17,6 +18,54 @@ namespace ql {
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     if (const ClientBattleState* state = manager_.state()) {
         introPanel = fillIntroPanel(*state, false);
+    }
+}
+
+BattleScreen::~BattleScreen() = default;
+
+void BattleScreen::showCountdownOverlay(Sprite& layer) {
+    countdownLayer_ = &layer; // made on the first frame that knows the own object (or soon after the start)
+}
+
+void BattleScreen::makeCountdownOverlay() {
+    const ClientBattleState* state = manager_.state();
+    BattleCountdownOverlay::Battle battle;
+    battle.gameMode = state != nullptr ? state->gameMode : 0;
+    battle.playerCount = state != nullptr ? state->playerCount : 0;
+    battle.objectId = state != nullptr ? state->ownObjectId : -1;
+    battle.createEffectAtClip = [this](int32_t objectId, const Table07Data* row, MovieClip& clip) {
+        return manager_.createEffectAtClip(objectId, row, clip) != nullptr;
+    };
+    countdownOverlay = std::make_unique<BattleCountdownOverlay>(battle);
+    countdownLayer_->addChild(countdownOverlay.get());
+    countdownRecord = CountdownRecord{};
+    countdownRecord.made = true;
+    countdownRecord.exportName = countdownOverlay->exportName();
+    countdownRecord.modePart = countdownModePart(battle.gameMode);
+    countdownRecord.effects = countdownOverlay->effectsStarted();
+    countdownRecord.sound = countdownOverlay->soundChannel() >= 0;
+}
+
+void BattleScreen::updateCountdownOverlay() {
+    if (countdownOverlay == nullptr && countdownLayer_ != nullptr && !countdownRecord.made && !introDone) {
+        const ClientBattleState* state = manager_.state();
+        if ((state != nullptr && state->ownObjectId >= 0) || introTime >= kCountdownWaitSeconds) {
+            makeCountdownOverlay();
+        }
+    }
+    if (countdownOverlay == nullptr) {
+        return;
+    }
+    if (introDone) {
+        countdownOverlay.reset(); // it leaves the overlay layer as it goes
+        countdownRecord.dropped = true;
+        return;
+    }
+    const int before = countdownOverlay->shownNumber();
+    countdownOverlay->showSecondsLeft(kIntroSeconds - introTime);
+    const int now = countdownOverlay->shownNumber();
+    if (now != before && now > 0) {
+        countdownRecord.numbers += String(countdownRecord.numbers.isEmpty() ? "" : " ") + String::valueOf(now);
     }
 }
 
@@ -112,6 +161,7 @@ void BattleScreen::update(float dt) {
         introTime += dt;
         introDone = introTime >= kIntroSeconds;
     }
+    updateCountdownOverlay();
     if (endTimer < 0.0f) {
         return;
     }

@@ -17,6 +17,7 @@
 
 namespace ql {
 
+class BattleCountdownOverlay;
 class ClientBattleManager;
 struct ControlsLayout;
 
@@ -27,6 +28,7 @@ public:
     static constexpr float kEndBannerDuration = 4.0f;
 
     explicit BattleScreen(ClientBattleManager& manager);
+    ~BattleScreen();
 
     void update(float dt);
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
@@ -52,6 +54,28 @@ public:
     bool endSkip = false;
     // The HUD's kill feeds, score announcements and team score panels.
     BattleHud hud;
+
+    // ---- the start overlay: the mode card, the sparks, the start sound and the count-down ----
+    // Made into `layer` once the battle has started (on the first frame that knows the own object, whose
+    // effects its sparks start, or kCountdownWaitSeconds into the intro); it counts the intro down and goes
+    // when the intro is over.
+    static constexpr float kCountdownWaitSeconds = 0.25f;
+    void showCountdownOverlay(Sprite& layer);
+    void updateCountdownOverlay();
+    std::unique_ptr<BattleCountdownOverlay> countdownOverlay;
+    // What the overlay showed while it lived (the headless client's report).
+    struct CountdownRecord {
+        bool made = false;
+        String exportName;
+        int modePart = -1;
+        int effects = 0;
+        bool sound = false;
+        String numbers; // the numbers shown in turn, blank-separated
+        bool dropped = false;
+    };
+    CountdownRecord countdownRecord;
+    Sprite* countdownLayer_ = nullptr;
+    void makeCountdownOverlay();
 
     // ---- the on-screen controls: sizes, layout, the saved layout ----
     // The layout's usable area (layout units) and its insets; set before buildControls.
@@ -159,6 +183,7 @@ public:
     void showIdleWarning(float dy);
     void dismissIdleWarning();
     std::unique_ptr<Sprite> hintArrow;
+    static std::unique_ptr<Sprite> makeHintArrow();
     int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
     int32_t hintArrowKind = kNoHint;
     int32_t hintMarksShown = 0;

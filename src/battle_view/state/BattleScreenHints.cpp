@@ -2,7 +2,17 @@
 
 #include "battle_view/state/BattleScreen.h"
 
+#include "battle_view/hud/BattleCountdownOverlay.h"
+#include "ui/WidgetSprites.h"
+
 namespace ql {
+
+std::unique_ptr<Sprite> BattleScreen::makeHintArrow() {
+    // The mark waits hidden in its holder and shows, bobbing, as soon as it is placed on its control.
+    auto holder = std::make_unique<AnimatedClipHolder>(battleScreenPartsFile(), String(countdown_overlay::kHintArrowExport));
+    holder->showClip(true);
+    return holder;
+}
 
 void BattleScreen::removeHintArrow() {
     if (hintArrow != nullptr) {
@@ -15,7 +25,7 @@ void BattleScreen::removeHintArrow() {
 void BattleScreen::showHintArrow(bool alternative, bool onSuper) {
     removeHintArrow();
     Sprite* base = onSuper ? superStickBase.get() : attackStickBase.get();
-    hintArrow = std::make_unique<Sprite>();
+    hintArrow = makeHintArrow();
     hintArrowKind = alternative ? kAlternativeHint : onSuper ? kSuperHint : kAttackHint;
     hintArrowTarget = onSuper ? 2 : 1;
     if (base != nullptr) {
@@ -26,7 +36,7 @@ void BattleScreen::showHintArrow(bool alternative, bool onSuper) {
 
 void BattleScreen::showMoveHintArrow() {
     removeHintArrow();
-    hintArrow = std::make_unique<Sprite>();
+    hintArrow = makeHintArrow();
     hintArrowKind = kMoveHint;
     hintArrowTarget = 0;
     if (moveStickBase != nullptr) {

@@ -139,6 +139,23 @@ void ClientBattleManager::enter() {
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
     }
+    // The start overlay beside the intro's own countdown ring, in the overlay layer.
+    battleScreen->showCountdownOverlay(view->overlayLayer);
+}
+
+BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
+    if (view == nullptr || visualRegistry == nullptr || row == nullptr) {
+        return nullptr;
+    }
+    float x = 0.0f, y = 0.0f;
+    clip.localToGlobal(0.0f, 0.0f, x, y);
+    int32_t mapX = 0, mapY = 0;
+    view->tileMapView.screenToMap(x, y, mapX, mapY);
+    BattleEffect* effect = visualRegistry->spawnOneShotEffect(mapX, mapY, 0, row, nullptr, 0, false, 0);
+    if (effect != nullptr) {
+        effect->setTag(objectId);
+    }
+    return effect;
 }
 
 void ClientBattleManager::showViewIn(Sprite& parent) {

@@ -36,6 +36,9 @@ class BattleScreen;
 class BattleVisualRegistry;
 class CharacterModelSet;
 class ClientBattleState;
+class BattleEffect;
+class MovieClip;
+class Table07Data;
 
 // The view that follows a watched battle (only while the battle state is watched).
 class SpectatorView {
@@ -72,6 +75,9 @@ public:
     // Stops taking device snapshots, closes the real-time link and detaches.
     void leave() override;
     void update(float dt, float dt2) override;
+    // An effect of the battle object `objectId` from the row, started once at the arena point under the
+    // clip's place on the screen; null without a view or visuals.
+    BattleEffect* createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip);
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
