@@ -1215,6 +1215,34 @@ text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine
      "Dépenser vos gemmes pour cela ?")
 text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
 text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
+# The small panels: the name panel, the guide, the short entry and the full-screen entry.
+text("TID_NAME_PANEL_TITLE", "Player", "Spieler", "Joueur")
+text("TID_NAME_HIDDEN", "Unnamed player", "Unbenannter Spieler", "Joueur sans nom")
+text("TID_GUIDE_TITLE", "Guide", "Anleitung", "Guide")
+text("TID_GUIDE_STEP", "%s steps", "%s Schritte", "%s étapes")
+text("TID_SHORT_ENTRY_TITLE", "Choose a name", "Wähle einen Namen", "Choisis un nom")
+text("TID_SHORT_ENTRY_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
+text("TID_SHORT_ENTRY_CLOSE", "Cancel", "Abbrechen", "Annuler")
+text("TID_SHORT_ENTRY_INFO", "Saved names", "Gespeicherte Namen", "Noms enregistrés")
+text("TID_SHORT_ENTRY_PLACEHOLDER", "Type a name", "Namen eingeben", "Saisis un nom")
+text("TID_ENTRY_PANEL_TITLE", "Your text", "Dein Text", "Ton texte")
+text("TID_ENTRY_PANEL_PLACEHOLDER", "Tap to type", "Zum Schreiben tippen", "Touche pour écrire")
+text("TID_ENTRY_PANEL_OK", "OK", "OK", "OK")
+# The id entry and the code entry (keypad and display).
+text("TID_ID_ENTRY_TITLE", "Rename", "Umbenennen", "Renommer")
+text("TID_ID_ENTRY_HINT", "Up to 15 characters", "Bis zu 15 Zeichen", "15 caractères au plus")
+text("TID_ID_ENTRY_CLOSE", "Cancel", "Abbrechen", "Annuler")
+text("TID_CODE_ENTRY_TITLE", "Enter your code", "Code eingeben", "Saisis ton code")
+text("TID_CODE_SHOW_TITLE", "Your code", "Dein Code", "Ton code")
+text("TID_CODE_SHOW_TEXT", "Pass this code on", "Gib diesen Code weiter", "Transmets ce code")
+text("TID_CODE_INSTRUCTION", "Read <LINK_HELP> and <LINK_TERMS> first.", "Lies zuerst <LINK_HELP> und <LINK_TERMS>.",
+     "Lis d'abord <LINK_HELP> et <LINK_TERMS>.")
+text("TID_CODE_LINK_HELP", "the help", "die Hilfe", "l'aide")
+text("TID_CODE_LINK_TERMS", "the terms", "die Bedingungen", "les conditions")
+text("TID_CODE_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
+text("TID_CODE_LOCKED", "Nothing to confirm here", "Hier gibt es nichts zu bestätigen", "Rien à confirmer ici")
+text("TID_CODE_DELETE", "Del", "Entf", "Suppr")
+text("TID_CODE_HELP", "?", "?", "?")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

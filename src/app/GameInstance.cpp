@@ -32,6 +32,9 @@
 #include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
@@ -50,6 +53,7 @@
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/EntryPopups.h"
+#include "ui/SmallPanels.h"
 #include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -97,6 +101,7 @@ constexpr const char* kNotDropped = "GameInstance: resource not registered, noth
 constexpr int kInstanceEmptyNamesKey = 110;     // the home model's value that lets a name be empty
 constexpr int kInstanceRedeemCodeType = 16002; // the code-redemption request
 constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
+constexpr int kInstanceEntryPanelType = 18686; // the full-screen entry's text
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
@@ -307,6 +312,18 @@ bool GameInstance::start(const ConfigBase* config) {
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
                            [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+    // The small panels: the full-screen entry edits the player's name and sends what is typed as a
+    // one-text message (18686); the short entry reads the home model's value 110.
+    setSmallPanelServices({[] {
+                               const HomeMode* home = runningHomeMode();
+                               const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
+                               return player != nullptr ? player->getName() : String();
+                           },
+                           [](int32_t id) {
+                               const HomeModel* model = currentHomeModel();
+                               return model != nullptr ? model->getIntValue(id, 0) : 0;
+                           },
+                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

@@ -1,5 +1,6 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourSelection.h"
+#include "main/HomeTourSmallPanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -337,6 +338,7 @@ bool runHomePopupTour(double seconds) {
         tourLadder(*home);
         tourSmallPopups(*home);
         tourTagEntry();
+        runHomeTourSmallPanels(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {
