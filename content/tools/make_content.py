@@ -1243,6 +1243,16 @@ text("TID_CODE_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
 text("TID_CODE_LOCKED", "Nothing to confirm here", "Hier gibt es nichts zu bestätigen", "Rien à confirmer ici")
 text("TID_CODE_DELETE", "Del", "Entf", "Suppr")
 text("TID_CODE_HELP", "?", "?", "?")
+# The cost target's progress popup: the row's name, its item class (1 to 6) and the class's sentence.
+text("TID_SELECTED_ITEM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+text("TID_SELECTED_ITEM_TEXT", "<NAME>: <CLASS>", "<NAME>: <CLASS>", "<NAME> : <CLASS>")
+text("TID_SELECTED_ITEM_CLASS", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>")
+for n, (en, de, fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
+                                  ("Epic", "Episch", "Épique"), ("Legendary", "Legendär", "Légendaire"),
+                                  ("Mythic", "Mythisch", "Mythique"), ("Newly released", "Neu erschienen", "Nouveauté")],
+                                 start=1):
+    text(f"TID_ITEM_CLASS_{n}", en, de, fr)
+    text(f"TID_ITEM_CLASS_TEXT_{n}", f"class {n} of 6", f"Klasse {n} von 6", f"classe {n} sur 6")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

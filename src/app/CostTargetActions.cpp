@@ -155,8 +155,7 @@ bool openTargetProgressPopup(int mode, HomeMode* home) {
     }
     PopupManager* popups = getPopupManager();
     auto popup = std::make_unique<TargetProgressPopup>(mode, entry->row, entry->value5, entry->getAdjustedPrice(*list),
-                                                       list->value);
-    popup->setHome(home);
+                                                       list->value, home);
     return popups != nullptr && popups->showPopup(std::move(popup), true);
 }
 

@@ -96,6 +96,8 @@ public:
     size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
     const HomeContext* context() const { return logic_.getHomeContext(); }
     const HomeLogic& logic() const { return logic_; }
+    // The record the screens subscribe to for what the home's commands changed.
+    HomeProgressRecord& progressRecord() { return logic_.getProgressRecord(); }
     ClientSession* session() const { return session_; }
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }

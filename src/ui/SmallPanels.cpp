@@ -184,6 +184,17 @@ void addSmallPanelParts(ClipFileWriter& w) {
                          {3040, "result_text"}, {3027, "clear_btn"}, {3027, "refresh_btn"}, {30, "ok_btn"}});
     w.addTimeline(3044, {{3043, "content_small"}});
     w.addExport(small_panels::kEntryPanelExport, 3044);
+    // The cost target's progress popup: the row's clip placeholder, an info part with a badge, the
+    // progress bar (its fill grows from the left) with its text.
+    w.addShape(3050, {{-40, -40, 40, 40, 200, 200, 210, 255}});
+    w.addShape(3051, {{-6, -6, 6, 6, 230, 180, 60, 255}});
+    w.addShape(3052, {{0, 0, 300, 16, 80, 96, 140, 255}});
+    w.addShape(3053, {{0, 0, 300, 16, 90, 200, 110, 255}});
+    w.addTextField(3054, String(), {0, -2, 300, 18});
+    w.addTimeline(3055, {{3051, "badge"}});
+    w.addTimeline(3056, {{3052, "bar_back"}, {3053, "bar_fill"}, {3054, "bar_text"}});
+    w.addTimeline(3057, {{34, "content"}, {3050, "item_place"}, {3055, "item_info"}, {3056, "progress_bar"}});
+    w.addExport("selected_item_popup", 3057);
 }
 
 // ---- the validator ----
@@ -642,6 +653,14 @@ void EntryPanel::onButtonPressed(Button& button) {
 }
 
 void EntryPanel::onBackButton(Button&) { close(); }
+
+void EntryPanel::onServerValue(int64_t value, const String& text) {
+    if (TextField* result = resultField()) {
+        result->setText(text.isEmpty() ? String::format("%lld", static_cast<long long>(value)) : text);
+    }
+    busy_ = false;
+    refreshSubmit();
+}
 
 void EntryPanel::update(float dt) {
     Popup::update(dt);

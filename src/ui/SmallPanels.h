@@ -224,6 +224,9 @@ public:
     bool closesOnOutsideTap() const override { return false; }
     void markForRefresh() override { submitPending_ = true; }
     void fillEmptyInput() override;
+    // The server's answer to a sent text (28686): its text (else the value) in the result line; the
+    // panel takes a text again.
+    void onServerValue(int64_t value, const String& text) override;
     void refreshSubmit();
     void submit();
     void setClearLocked(bool locked) { clearLocked_ = locked; }

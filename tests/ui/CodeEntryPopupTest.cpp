@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestFont.h"
+#include "UiTestTexts.h"
 
 #include <map>
 #include <string>
@@ -17,18 +18,6 @@
 namespace ql::test {
 namespace {
 
-class CodeEntryTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts;
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
-
 class CodeEntryPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,18 +27,16 @@ protected:
         ASSERT_TRUE(installUiTestFont());
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        texts.texts[code_entry::kInstructionKey] = String("See <LINK_TERMS> or <LINK_HELP>.");
-        texts.texts[code_entry::kHelpLinkKey] = String("help");
-        texts.texts[code_entry::kTermsLinkKey] = String("terms");
-        texts.texts[code_entry::kDisplayTextKey] = String("ABCDEFGHI");
-        savedTexts = getTextTable();
-        setTextTable(&texts);
-        setCurrentLanguageIndex(0);
+        texts = std::make_unique<ScopedTestTexts>();
+        texts->set(code_entry::kInstructionKey, "See <LINK_TERMS> or <LINK_HELP>.");
+        texts->set(code_entry::kHelpLinkKey, "help");
+        texts->set(code_entry::kTermsLinkKey, "terms");
+        texts->set(code_entry::kDisplayTextKey, "ABCDEFGHI");
         ready = true;
     }
     void TearDown() override {
         if (ready) {
-            setTextTable(savedTexts);
+            texts.reset();
             PopupManager::destroyInstance();
             setMainStage(nullptr);
             FontManager::destroy();
@@ -64,8 +51,7 @@ protected:
         return popup;
     }
     Stage stage;
-    CodeEntryTexts texts;
-    ITextTable* savedTexts = nullptr;
+    std::unique_ptr<ScopedTestTexts> texts;
     bool ready = false;
 };
 
@@ -159,7 +145,7 @@ TEST_F(CodeEntryPopupTest, TheInstructionsLinksStandInlineInTheOrderOfTheirMarke
 }
 
 TEST_F(CodeEntryPopupTest, AnInstructionWithoutItsMarkersShowsWholeWithSeparateLinkButtons) {
-    texts.texts[code_entry::kInstructionKey] = String("See <LINK_HELP> only.");
+    texts->set(code_entry::kInstructionKey, "See <LINK_HELP> only.");
     CodeEntryPopup* popup = show(std::make_unique<CodeEntryPopup>(code_entry::kKeypadMode, nullptr));
     EXPECT_FALSE(popup->linksInline());
     MovieClip* clip = popup->getClip();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestFont.h"
+#include "UiTestTexts.h"
 
 #include <map>
 #include <string>
@@ -18,18 +19,6 @@
 namespace ql::test {
 namespace {
 
-class SmallPanelTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts;
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
-
 class SmallPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,12 +28,10 @@ protected:
         ASSERT_TRUE(installUiTestFont());
         setMainStage(&stage);
         stage.setViewport(1024, 576);
-        texts.texts[small_panels::kNameHiddenKey] = String("Unnamed player");
-        texts.texts[small_panels::kEntryPanelPlaceholderKey] = String("Tap to type");
-        texts.texts[small_panels::kShortEntryPlaceholderKey] = String("Type a name");
-        savedTexts = getTextTable();
-        setTextTable(&texts);
-        setCurrentLanguageIndex(0);
+        texts = std::make_unique<ScopedTestTexts>();
+        texts->set(small_panels::kNameHiddenKey, "Unnamed player");
+        texts->set(small_panels::kEntryPanelPlaceholderKey, "Tap to type");
+        texts->set(small_panels::kShortEntryPlaceholderKey, "Type a name");
         savedServices = setSmallPanelServices({[this] { return modelText; }, [this](int32_t id) {
                                                    return id == small_panels::kHomeEntryLockValue ? lockValue : 0;
                                                },
@@ -58,7 +45,7 @@ protected:
         if (ready) {
             setSmallPanelServices(savedServices);
             PopupManager::setHomeRefresher(nullptr);
-            setTextTable(savedTexts);
+            texts.reset();
             PopupManager::destroyInstance();
             setMainStage(nullptr);
             FontManager::destroy();
@@ -78,8 +65,7 @@ protected:
         }
     }
     Stage stage;
-    SmallPanelTexts texts;
-    ITextTable* savedTexts = nullptr;
+    std::unique_ptr<ScopedTestTexts> texts;
     SmallPanelServices savedServices;
     String modelText;
     int32_t lockValue = 0;
@@ -314,6 +300,10 @@ TEST_F(SmallPanelsTest, TheEntryPanelSendsANewTextOnceAtTheNextFrameAndClosesWhe
     panel->onButtonPressed(*panel->okButton());
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_FALSE(panel->isClosed() || panel->isClosing());
+    // The server's answer goes to the open panel of its kind: shown, and the panel takes a text again.
+    getPopupManager()->findPopupByType(small_panels::kEntryPanelKind)->onServerValue(3, String("Taken"));
+    EXPECT_STREQ(panel->resultField()->getText().c_str(), "Taken");
+    EXPECT_TRUE(panel->okButton()->isEnabled());
     modelText = String("New");
     frames(1);
     EXPECT_TRUE(panel->isClosed() || panel->isClosing() || getPopupManager()->findPopupByType(54) == nullptr);
