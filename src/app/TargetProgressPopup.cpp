@@ -103,11 +103,6 @@ void TargetProgressPopup::hideParts() {
     }
 }
 
-void TargetProgressPopup::update(float dt) {
-    HomeActionPopup::update(dt);
-    hideParts(); // showing the popup shows every part again
-}
-
 TargetProgressPopup::~TargetProgressPopup() {
     if (itemClip_ != nullptr) {
         itemClip_->removeFromParent();

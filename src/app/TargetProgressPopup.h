@@ -67,7 +67,6 @@ public:
     int progressChanges() const { return changes_; }
     void onActionButton(Button* button, int id) override;
     bool keepsHomeElementsVisible() const override { return false; }
-    void update(float dt) override;
 
 private:
     void drawProgressOnce();

@@ -368,11 +368,6 @@ void CodeEntryPopup::hideUnusedParts() {
     }
 }
 
-void CodeEntryPopup::update(float dt) {
-    Popup::update(dt);
-    hideUnusedParts(); // showing the popup shows every part again
-}
-
 bool CodeEntryPopup::canGoBack() const {
     const Button* back = backButton();
     return back != nullptr && back->isVisible();

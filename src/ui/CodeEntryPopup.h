@@ -121,7 +121,6 @@ public:
     CodeEntryPopup(int mode, std::function<void(const String&)> confirm,
                    std::function<void(int link)> openLink = nullptr);
     void onButtonPressed(Button& button) override;
-    void update(float dt) override;
     bool animatesOpen() const override { return false; }
     bool canGoBack() const override;
     void setCodeText(const String& code);

@@ -301,7 +301,6 @@ void GuideStepController::showCurrent() {
 void GuideStepController::start() { show(0); }
 
 void GuideStepController::update(float dt) {
-    showCurrent(); // showing the panel shows every step: only the current one stays
     if (current_ >= 0) {
         elapsed_ += std::max(0.0f, dt);
     }
@@ -664,9 +663,6 @@ void EntryPanel::onServerValue(int64_t value, const String& text) {
 
 void EntryPanel::update(float dt) {
     Popup::update(dt);
-    if (Button* back = backButton()) {
-        back->setVisible(false); // showing the panel shows its header's parts again
-    }
     if (!keyboardOpened_ && input_ != nullptr) {
         keyboardOpened_ = true;
         input_->setActive(true);

@@ -47,7 +47,6 @@ protected:
     T* show(std::unique_ptr<T> made) {
         T* popup = made.get();
         EXPECT_TRUE(getPopupManager()->showPopup(std::move(made), true));
-        getPopupManager()->update(0.016f); // showing makes every part visible: the popup hides its own again
         return popup;
     }
     Stage stage;

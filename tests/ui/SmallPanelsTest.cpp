@@ -56,7 +56,6 @@ protected:
     T* show(std::unique_ptr<T> made) {
         T* popup = made.get();
         EXPECT_TRUE(getPopupManager()->showPopup(std::move(made), true));
-        getPopupManager()->update(0.016f); // showing makes every part visible: the panel hides its own again
         return popup;
     }
     void frames(int count, float dt = 0.016f) {
@@ -324,6 +323,7 @@ TEST_F(SmallPanelsTest, TheEntryPanelsEmptyEntryShowsItsPlaceholderAndTheClearBu
     EntryPanel* panel = show(std::make_unique<EntryPanel>());
     ASSERT_NE(panel->input(), nullptr);
     ASSERT_NE(panel->clearButton(), nullptr);
+    frames(1);
     EXPECT_TRUE(panel->input()->isShown()); // the first frame brought the keyboard up
     panel->input()->onEditingEnded();       // the player puts it away with nothing typed
     EXPECT_FALSE(panel->input()->isShown());
