@@ -1247,6 +1247,8 @@ text("TID_CODE_HELP", "?", "?", "?")
 text("TID_SELECTED_ITEM_TITLE", "<NAME>", "<NAME>", "<NAME>")
 text("TID_SELECTED_ITEM_TEXT", "<NAME>: <CLASS>", "<NAME>: <CLASS>", "<NAME> : <CLASS>")
 text("TID_SELECTED_ITEM_CLASS", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>")
+text("TID_SELECTED_ITEM_SEND", "Remove", "Entfernen", "Retirer")
+text("TID_SELECTED_ITEM_CLOSE", "Close", "Schließen", "Fermer")
 for n, (en, de, fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
                                   ("Epic", "Episch", "Épique"), ("Legendary", "Legendär", "Légendaire"),
                                   ("Mythic", "Mythisch", "Mythique"), ("Newly released", "Neu erschienen", "Nouveauté")],

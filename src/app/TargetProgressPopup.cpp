@@ -4,6 +4,8 @@
 
 #include "app/CostTargetActions.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "home/HomeContext.h"
 #include "app/PopupButtons.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
@@ -61,10 +63,7 @@ TargetProgressPopup::TargetProgressPopup(int mode, const GameData* row, int32_t 
     home_ = home;
     if (HomeMode* listened = resolveHome(home)) {
         record_ = &listened->progressRecord();
-        record_->add(this, [this](ProgressChange, int32_t, int32_t) {
-            ++changes_;
-            refresh();
-        });
+        record_->add(this, [this](ProgressChange, int32_t, int32_t) { onProgressChange(); });
     }
     itemClass_ = row != nullptr ? getItemClass(row) : 0;
     MovieClip* clip = getClip();
@@ -87,8 +86,35 @@ TargetProgressPopup::TargetProgressPopup(int mode, const GameData* row, int32_t 
             itemClip_->placeAtPlaceholder(clip, String(kPlaceholder), 1, 0);
         }
     }
+    // Two buttons with labels: one sends the queue head's row command (closing first), one closes.
+    const struct {
+        const char* name;
+        const char* labelKey;
+        bool closeFirst;
+    } buttons[] = {{kSendButtonName, kSendLabelKey, true}, {kCloseButtonName, kCloseLabelKey, false}};
+    for (const auto& b : buttons) {
+        Button* made = b.closeFirst ? addButtonWithCallback(b.name, [this] { sendQueueHeadRowCommand(resolveHome(home_)); },
+                                                            nullptr, true)
+                                    : addButtonWithCallback(b.name, [this] { close(); });
+        setPopupButtonLabel(made, kButtonLabel, smallPanelKey(b.labelKey));
+        (b.closeFirst ? send_ : done_) = made;
+    }
     hideParts();
     drawProgressOnce();
+}
+
+void TargetProgressPopup::onProgressChange() {
+    ++changes_;
+    if (isClosing() || isClosed()) {
+        return;
+    }
+    close();
+    // The queue moved on: the popup of its new head takes this one's place.
+    const HomeSelections* list = currentCostList(resolveHome(home_));
+    const SelectionChoice* head = list != nullptr ? list->target() : nullptr;
+    if (head != nullptr && head->row != row_) {
+        reopened_ = openTargetProgressPopup(mode_, resolveHome(home_), true);
+    }
 }
 
 void TargetProgressPopup::hideParts() {

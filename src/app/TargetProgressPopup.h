@@ -9,7 +9,9 @@
 // on it, in one of the home's modes (0: the target as it stands, 1: after points were added). Its button
 // spends the pool on the target. It shows the target's row: a title and a text naming the row and its
 // item class, the row's clip in the place of its placeholder, and the progress drawn once on its bar.
-// While open it listens to the home's progress record (each change refreshes it).
+// While open it listens to the home's progress record: each change closes it, and when the queue's head
+// is another row by then, the head's popup opens in its place. Its two labelled buttons send the head's
+// row command (after closing) and close it.
 
 namespace ql {
 
@@ -35,6 +37,11 @@ inline constexpr const char kInfoBadge[] = "badge";
 inline constexpr const char kBar[] = "progress_bar";
 inline constexpr const char kBarFill[] = "bar_fill";
 inline constexpr const char kBarText[] = "bar_text";
+inline constexpr const char kSendButtonName[] = "send_btn";
+inline constexpr const char kCloseButtonName[] = "done_btn";
+inline constexpr const char kButtonLabel[] = "label";
+inline constexpr const char kSendLabelKey[] = "TID_SELECTED_ITEM_SEND";
+inline constexpr const char kCloseLabelKey[] = "TID_SELECTED_ITEM_CLOSE";
 // The row's export is "item_" + its export name without its first 10 characters + "_icon".
 inline constexpr const char kClipPrefix[] = "item_";
 inline constexpr const char kClipSuffix[] = "_icon";
@@ -65,12 +72,18 @@ public:
     int32_t itemClass() const { return itemClass_; }
     ClipSlot* itemClip() const { return itemClip_.get(); }
     int progressChanges() const { return changes_; }
+    // Whether a change of the home's progress, finding the queue's head changed, opened its popup.
+    bool reopenedForNewHead() const { return reopened_; }
+    Button* sendButton() const { return send_; }
+    Button* doneButton() const { return done_; }
     void onActionButton(Button* button, int id) override;
     bool keepsHomeElementsVisible() const override { return false; }
 
 private:
     void drawProgressOnce();
     void hideParts();
+    // Every change closes the popup; a queue whose head moved on opens the head's popup.
+    void onProgressChange();
     int mode_;
     const GameData* row_;
     int32_t progress_;
@@ -78,6 +91,9 @@ private:
     int32_t pool_;
     int32_t itemClass_ = 0;
     int changes_ = 0;
+    bool reopened_ = false;
+    Button* send_ = nullptr;
+    Button* done_ = nullptr;
     std::unique_ptr<ClipSlot> itemClip_;
     HomeProgressRecord* record_ = nullptr;
 };

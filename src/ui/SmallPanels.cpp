@@ -193,7 +193,11 @@ void addSmallPanelParts(ClipFileWriter& w) {
     w.addTextField(3054, String(), {0, -2, 300, 18});
     w.addTimeline(3055, {{3051, "badge"}});
     w.addTimeline(3056, {{3052, "bar_back"}, {3053, "bar_fill"}, {3054, "bar_text"}});
-    w.addTimeline(3057, {{34, "content"}, {3050, "item_place"}, {3055, "item_info"}, {3056, "progress_bar"}});
+    w.addShape(3058, {{-60, -16, 60, 16, 60, 160, 90, 255}});
+    w.addTextField(3059, String(), {-56, -12, 56, 12});
+    w.addTimeline(3060, {{3058, "face"}, {3059, "label"}});
+    w.addTimeline(3057, {{34, "content"}, {3050, "item_place"}, {3055, "item_info"}, {3056, "progress_bar"},
+                         {3060, "send_btn"}, {3060, "done_btn"}});
     w.addExport("selected_item_popup", 3057);
 }
 

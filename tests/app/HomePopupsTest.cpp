@@ -196,13 +196,43 @@ TEST_F(HomePopupsTest, TheProgressPopupNamesTheRowAndItsClassDrawsItsProgressAnd
     EXPECT_TRUE(clip->findMovieClip(target_progress::kInfoPart) != nullptr &&
                 !clip->findMovieClip(target_progress::kInfoPart)->getChildByName(target_progress::kInfoBadge)->isVisible());
     EXPECT_EQ(record.listenerCount(), listeners + 1);
+    // A change of the home's progress closes it; the queue's head is still its row: nothing reopens.
     record.notify(ProgressChange::kChanged);
     EXPECT_EQ(progress->progressChanges(), 1);
-    progress->close();
+    EXPECT_TRUE(closed(progress));
+    EXPECT_FALSE(progress->reopenedForNewHead());
     popups->update(0.016f); // the closed popup is deleted: it listens no more
     EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
     EXPECT_EQ(record.listenerCount(), listeners);
     record.notify(ProgressChange::kChanged);
+
+    // The queue's head moved on to another row: the change opens the head's popup in its place.
+    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+    progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(progress, nullptr);
+    listOf(home).target()->row = &b;
+    record.notify(ProgressChange::kChanged);
+    EXPECT_TRUE(progress->reopenedForNewHead());
+    popups->update(0.016f);
+    TargetProgressPopup* next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->row(), &b);
+
+    // Its two buttons: one sends the head's row command after closing, the other only closes.
+    ASSERT_NE(next->sendButton(), nullptr);
+    ASSERT_NE(next->doneButton(), nullptr);
+    const size_t queued = pendingTypes(home).size();
+    next->onButtonPressed(*next->sendButton());
+    EXPECT_TRUE(closed(next));
+    ASSERT_EQ(pendingTypes(home).size(), queued + 1);
+    EXPECT_EQ(pendingTypes(home).back(), RemoveCostTargetCommand::kType);
+    popups->update(0.016f);
+    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+    next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(next, nullptr);
+    next->onButtonPressed(*next->doneButton());
+    EXPECT_TRUE(closed(next));
+    EXPECT_EQ(pendingTypes(home).size(), queued + 1);
 }
 
 TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {
