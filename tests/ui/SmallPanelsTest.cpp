@@ -304,8 +304,8 @@ TEST_F(SmallPanelsTest, TheEntryPanelSendsANewTextOnceAtTheNextFrameAndClosesWhe
     EXPECT_STREQ(panel->resultField()->getText().c_str(), "Taken");
     EXPECT_TRUE(panel->okButton()->isEnabled());
     modelText = String("New");
-    frames(1);
-    EXPECT_TRUE(panel->isClosed() || panel->isClosing() || getPopupManager()->findPopupByType(54) == nullptr);
+    frames(1); // the model's value changed: the panel closed itself and the manager let it go
+    EXPECT_EQ(getPopupManager()->findPopupByType(small_panels::kEntryPanelKind), nullptr);
 }
 
 TEST_F(SmallPanelsTest, TheEntryPanelClosesWithoutSendingTheValueItOpenedWith) {
