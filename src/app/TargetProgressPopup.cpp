@@ -63,6 +63,7 @@ TargetProgressPopup::TargetProgressPopup(int mode, const GameData* row, int32_t 
     home_ = home;
     if (HomeMode* listened = resolveHome(home)) {
         record_ = &listened->progressRecord();
+        recordHome_ = listened->lifetime();
         record_->add(this, [this](ProgressChange, int32_t, int32_t) { onProgressChange(); });
     }
     itemClass_ = row != nullptr ? getItemClass(row) : 0;
@@ -93,7 +94,7 @@ TargetProgressPopup::TargetProgressPopup(int mode, const GameData* row, int32_t 
         bool closeFirst;
     } buttons[] = {{kSendButtonName, kSendLabelKey, true}, {kCloseButtonName, kCloseLabelKey, false}};
     for (const auto& b : buttons) {
-        Button* made = b.closeFirst ? addButtonWithCallback(b.name, [this] { sendQueueHeadRowCommand(resolveHome(home_)); },
+        Button* made = b.closeFirst ? addButtonWithCallback(b.name, [this] { sendQueueHeadRowCommand(liveHome()); },
                                                             nullptr, true)
                                     : addButtonWithCallback(b.name, [this] { close(); });
         setPopupButtonLabel(made, kButtonLabel, smallPanelKey(b.labelKey));
@@ -110,10 +111,10 @@ void TargetProgressPopup::onProgressChange() {
     }
     close();
     // The queue moved on: the popup of its new head takes this one's place.
-    const HomeSelections* list = currentCostList(resolveHome(home_));
+    const HomeSelections* list = currentCostList(liveHome());
     const SelectionChoice* head = list != nullptr ? list->target() : nullptr;
     if (head != nullptr && head->row != row_) {
-        reopened_ = openTargetProgressPopup(mode_, resolveHome(home_), true);
+        reopened_ = openTargetProgressPopup(mode_, liveHome(), true);
     }
 }
 
@@ -133,7 +134,7 @@ TargetProgressPopup::~TargetProgressPopup() {
     if (itemClip_ != nullptr) {
         itemClip_->removeFromParent();
     }
-    if (record_ != nullptr) {
+    if (record_ != nullptr && !recordHome_.expired()) {
         record_->removeOwner(this);
     }
 }
@@ -153,8 +154,17 @@ void TargetProgressPopup::drawProgressOnce() {
     }
 }
 
+HomeMode* TargetProgressPopup::liveHome() const {
+    if (home_ != nullptr && recordHome_.expired()) {
+        return nullptr; // the home it was opened for is gone
+    }
+    return resolveHome(home_);
+}
+
 void TargetProgressPopup::onActionButton(Button*, int id) {
-    if (id == kSpendButton && pool_ > 0 && queueHomeCommand(std::make_unique<SpendCostPoolCommand>(), home_)) {
+    HomeMode* home = liveHome();
+    if (id == kSpendButton && pool_ > 0 && home != nullptr &&
+        queueHomeCommand(std::make_unique<SpendCostPoolCommand>(), home)) {
         close();
     }
 }

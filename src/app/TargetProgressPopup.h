@@ -84,6 +84,8 @@ private:
     void hideParts();
     // Every change closes the popup; a queue whose head moved on opens the head's popup.
     void onProgressChange();
+    // The home its buttons act on: the one it was opened for while that one lives, else the running one.
+    HomeMode* liveHome() const;
     int mode_;
     const GameData* row_;
     int32_t progress_;
@@ -96,6 +98,7 @@ private:
     Button* done_ = nullptr;
     std::unique_ptr<ClipSlot> itemClip_;
     HomeProgressRecord* record_ = nullptr;
+    std::weak_ptr<const void> recordHome_; // the home that owns the record (it may go first)
 };
 
 } // namespace ql

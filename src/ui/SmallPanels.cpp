@@ -111,8 +111,9 @@ private:
 } // namespace
 
 String smallPanelKey(const char* key) {
-    const String* text = localize(String(key));
-    return text != nullptr ? *text : String(key);
+    const String name(key); // localize may hand back the key it was given: it must outlive the copy
+    const String* text = localize(name);
+    return text != nullptr ? *text : name;
 }
 
 void smallPanelSetUp(Popup& popup) {

@@ -235,6 +235,23 @@ TEST_F(HomePopupsTest, TheProgressPopupNamesTheRowAndItsClassDrawsItsProgressAnd
     EXPECT_EQ(pendingTypes(home).size(), queued + 1);
 }
 
+TEST_F(HomePopupsTest, AProgressPopupThatOutlivesItsHomeNeitherActsOnItNorUnsubscribesFromIt) {
+    TargetProgressPopup* progress = nullptr;
+    {
+        ReadyHome home(nullptr, costList());
+        ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+        progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+        ASSERT_NE(progress, nullptr);
+    } // the home goes first (leaving, it closes its popups); the popup is not deleted yet
+    EXPECT_TRUE(closed(progress));
+    // Its buttons find no home to act on (the sanitizer runs see any touch of the gone one).
+    EXPECT_TRUE(progress->press(TargetProgressPopup::kSpendButton));
+    ASSERT_NE(progress->sendButton(), nullptr);
+    progress->onButtonPressed(*progress->sendButton());
+    popups->update(0.016f); // deleted here: its unsubscription must not reach the gone home's record
+    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
+}
+
 TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {
     const struct {
         int bubbleKind;
