@@ -82,7 +82,7 @@ void addCodeEntryParts(ClipFileWriter& w) {
     w.addExport(code_entry::kDisplayExport, 3111);
 }
 
-bool splitAtLinkMarkers(const String& text, std::array<String, 3>& pieces, std::array<int, 2>& order) {
+bool splitAtLinkMarkers(const String& text, std::array<String, 3>& segments, std::array<int, 2>& order) {
     const int first = text.indexOf(code_entry::kFirstLinkMarker);
     const int second = text.indexOf(code_entry::kSecondLinkMarker);
     if (first < 0 || second < 0) {
@@ -97,9 +97,9 @@ bool splitAtLinkMarkers(const String& text, std::array<String, 3>& pieces, std::
         return false; // overlapping markers: not a text with two links
     }
     const std::string bytes(text.c_str());
-    pieces[0] = String(bytes.substr(0, static_cast<size_t>(a)).c_str());
-    pieces[1] = String(bytes.substr(static_cast<size_t>(a + aLength), static_cast<size_t>(b - a - aLength)).c_str());
-    pieces[2] = String(bytes.substr(static_cast<size_t>(b + bLength)).c_str());
+    segments[0] = String(bytes.substr(0, static_cast<size_t>(a)).c_str());
+    segments[1] = String(bytes.substr(static_cast<size_t>(a + aLength), static_cast<size_t>(b - a - aLength)).c_str());
+    segments[2] = String(bytes.substr(static_cast<size_t>(b + bLength)).c_str());
     order = firstLeads ? std::array<int, 2>{0, 1} : std::array<int, 2>{1, 0};
     return true;
 }
@@ -302,9 +302,9 @@ void CodeEntryPopup::layOutInstruction() {
     MovieClip* clip = getClip();
     const String text = smallPanelKey(code_entry::kInstructionKey);
     const String linkTexts[2] = {smallPanelKey(code_entry::kHelpLinkKey), smallPanelKey(code_entry::kTermsLinkKey)};
-    std::array<String, 3> pieces;
+    std::array<String, 3> segments;
     std::array<int, 2> order{};
-    inline_ = splitAtLinkMarkers(text, pieces, order);
+    inline_ = splitAtLinkMarkers(text, segments, order);
     for (int slot = 0; slot < 2; ++slot) {
         const char* shown = inline_ ? code_entry::kInlineLinkNames[slot] : code_entry::kSeparateLinkNames[slot];
         const char* hidden = inline_ ? code_entry::kSeparateLinkNames[slot] : code_entry::kInlineLinkNames[slot];
@@ -324,8 +324,8 @@ void CodeEntryPopup::layOutInstruction() {
     TextField* whole = codeEntryField(clip, code_entry::kWholeInstructionField);
     if (!inline_) {
         for (const char* name : code_entry::kInstructionFields) {
-            if (DisplayObject* piece = clip->getChildByName(name)) {
-                hidden_.push_back(piece);
+            if (DisplayObject* segment = clip->getChildByName(name)) {
+                hidden_.push_back(segment);
             }
         }
         if (whole != nullptr) {
@@ -337,13 +337,13 @@ void CodeEntryPopup::layOutInstruction() {
     if (whole != nullptr) {
         hidden_.push_back(whole);
     }
-    // One centred row: piece, link, piece, link, piece.
+    // One centred row: segment, link, segment, link, segment.
     DisplayObject* row[5] = {codeEntryField(clip, code_entry::kInstructionFields[0]), clip->getChildByName(code_entry::kInlineLinkNames[0]),
                              codeEntryField(clip, code_entry::kInstructionFields[1]), clip->getChildByName(code_entry::kInlineLinkNames[1]),
                              codeEntryField(clip, code_entry::kInstructionFields[2])};
     for (int i = 0; i < 3; ++i) {
         if (auto* field = static_cast<TextField*>(row[i * 2])) {
-            field->setText(pieces[static_cast<size_t>(i)]);
+            field->setText(segments[static_cast<size_t>(i)]);
         }
     }
     float widths[5] = {};

@@ -55,9 +55,9 @@ inline constexpr int kIdEntryMaxLength = 15;
 // Adds the exports of these popups to the popups' clip file being written.
 void addCodeEntryParts(ClipFileWriter& writer);
 
-// Splits `text` at its two markers: the three pieces and, per link slot, which marker comes first (0:
+// Splits `text` at its two markers: the three segments and, per link slot, which marker comes first (0:
 // the first marker, 1: the second). False (nothing set) when either marker is missing.
-bool splitAtLinkMarkers(const String& text, std::array<String, 3>& pieces, std::array<int, 2>& order);
+bool splitAtLinkMarkers(const String& text, std::array<String, 3>& segments, std::array<int, 2>& order);
 
 // The text of an id, edited in the name entry's parts: OK (enabled while the text is showable and not
 // waiting) hands the id and the trimmed text to `send` at the next frame after the return key or at
@@ -95,7 +95,7 @@ private:
     std::function<void(const LongId&, const String&)> send_;
 };
 
-// Three parts showing a code in groups (the code cut into `groups` pieces of equal length, the last
+// Three parts showing a code in groups (the code cut into `groups` segments of equal length, the last
 // taking the rest), the parts `spacing` apart and the row centred.
 class CodeGroupsDisplay {
 public:

@@ -58,7 +58,7 @@ TEST(CodeEntryLinks, AnInstructionSplitsAtItsTwoMarkersInTheirOrder) {
     struct Case {
         const char* text;
         bool split;
-        const char* pieces[3];
+        const char* segments[3];
         int order[2];
     } cases[] = {
         {"Read <LINK_HELP> and <LINK_TERMS>.", true, {"Read ", " and ", "."}, {0, 1}},
@@ -68,15 +68,15 @@ TEST(CodeEntryLinks, AnInstructionSplitsAtItsTwoMarkersInTheirOrder) {
         {"", false, {}, {}},
     };
     for (const Case& c : cases) {
-        std::array<String, 3> pieces;
+        std::array<String, 3> segments;
         std::array<int, 2> order{-1, -1};
-        ASSERT_EQ(splitAtLinkMarkers(String(c.text), pieces, order), c.split) << c.text;
+        ASSERT_EQ(splitAtLinkMarkers(String(c.text), segments, order), c.split) << c.text;
         if (!c.split) {
             EXPECT_EQ(order[0], -1);
             continue;
         }
         for (int i = 0; i < 3; ++i) {
-            EXPECT_STREQ(pieces[static_cast<size_t>(i)].c_str(), c.pieces[i]) << c.text;
+            EXPECT_STREQ(segments[static_cast<size_t>(i)].c_str(), c.segments[i]) << c.text;
         }
         EXPECT_EQ(order[0], c.order[0]) << c.text;
         EXPECT_EQ(order[1], c.order[1]) << c.text;
@@ -131,7 +131,7 @@ TEST_F(CodeEntryPopupTest, TheInstructionsLinksStandInlineInTheOrderOfTheirMarke
     popup->onButtonPressed(*popup->linkButton(0));
     popup->onButtonPressed(*popup->linkButton(1));
     EXPECT_EQ(opened, (std::vector<int>{1, 0}));
-    // One row from left to right: piece, link, piece, link, piece; centred on the clip.
+    // One row from left to right: segment, link, segment, link, segment; centred on the clip.
     DisplayObject* link0 = clip->getChildByName(code_entry::kInlineLinkNames[0]);
     DisplayObject* link1 = clip->getChildByName(code_entry::kInlineLinkNames[1]);
     auto* last = static_cast<TextField*>(clip->getChildByName(code_entry::kInstructionFields[2]));
