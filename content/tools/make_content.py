@@ -1355,6 +1355,46 @@ text("TID_COUNTDOWN_MODE_BOUNTY", "Hunt for stars", "Jagd auf Sterne", "Chasse a
 text("TID_COUNTDOWN_MODE_SHARED", "Hold the zone", "Halte die Zone", "Tenez la zone")
 # The battle log: a bot's slot pressed.
 text("TID_BATTLE_LOG_BOT", "This player is a bot.", "Dieser Spieler ist ein Bot.", "Ce joueur est un robot.")
+# The small panels: the name panel, the guide, the short entry and the full-screen entry.
+text("TID_NAME_PANEL_TITLE", "Player", "Spieler", "Joueur")
+text("TID_NAME_HIDDEN", "Unnamed player", "Unbenannter Spieler", "Joueur sans nom")
+text("TID_GUIDE_TITLE", "Guide", "Anleitung", "Guide")
+text("TID_GUIDE_STEP", "%s steps", "%s Schritte", "%s étapes")
+text("TID_SHORT_ENTRY_TITLE", "Choose a name", "Wähle einen Namen", "Choisis un nom")
+text("TID_SHORT_ENTRY_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
+text("TID_SHORT_ENTRY_CLOSE", "Cancel", "Abbrechen", "Annuler")
+text("TID_SHORT_ENTRY_INFO", "Saved names", "Gespeicherte Namen", "Noms enregistrés")
+text("TID_SHORT_ENTRY_PLACEHOLDER", "Type a name", "Namen eingeben", "Saisis un nom")
+text("TID_ENTRY_PANEL_TITLE", "Your text", "Dein Text", "Ton texte")
+text("TID_ENTRY_PANEL_PLACEHOLDER", "Tap to type", "Zum Schreiben tippen", "Touche pour écrire")
+text("TID_ENTRY_PANEL_OK", "OK", "OK", "OK")
+# The id entry and the code entry (keypad and display).
+text("TID_ID_ENTRY_TITLE", "Rename", "Umbenennen", "Renommer")
+text("TID_ID_ENTRY_HINT", "Up to 15 characters", "Bis zu 15 Zeichen", "15 caractères au plus")
+text("TID_ID_ENTRY_CLOSE", "Cancel", "Abbrechen", "Annuler")
+text("TID_CODE_ENTRY_TITLE", "Enter your code", "Code eingeben", "Saisis ton code")
+text("TID_CODE_SHOW_TITLE", "Your code", "Dein Code", "Ton code")
+text("TID_CODE_SHOW_TEXT", "Pass this code on", "Gib diesen Code weiter", "Transmets ce code")
+text("TID_CODE_INSTRUCTION", "Read <LINK_HELP> and <LINK_TERMS> first.", "Lies zuerst <LINK_HELP> und <LINK_TERMS>.",
+     "Lis d'abord <LINK_HELP> et <LINK_TERMS>.")
+text("TID_CODE_LINK_HELP", "the help", "die Hilfe", "l'aide")
+text("TID_CODE_LINK_TERMS", "the terms", "die Bedingungen", "les conditions")
+text("TID_CODE_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
+text("TID_CODE_LOCKED", "Nothing to confirm here", "Hier gibt es nichts zu bestätigen", "Rien à confirmer ici")
+text("TID_CODE_DELETE", "Del", "Entf", "Suppr")
+text("TID_CODE_HELP", "?", "?", "?")
+# The cost target's progress popup: the row's name, its item class (1 to 6) and the class's sentence.
+text("TID_SELECTED_ITEM_TITLE", "<NAME>", "<NAME>", "<NAME>")
+text("TID_SELECTED_ITEM_TEXT", "<NAME>: <CLASS>", "<NAME>: <CLASS>", "<NAME> : <CLASS>")
+text("TID_SELECTED_ITEM_CLASS", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>")
+text("TID_SELECTED_ITEM_SEND", "Remove", "Entfernen", "Retirer")
+text("TID_SELECTED_ITEM_CLOSE", "Close", "Schließen", "Fermer")
+for n, (en, de, fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
+                                  ("Epic", "Episch", "Épique"), ("Legendary", "Legendär", "Légendaire"),
+                                  ("Mythic", "Mythisch", "Mythique"), ("Newly released", "Neu erschienen", "Nouveauté")],
+                                 start=1):
+    text(f"TID_ITEM_CLASS_{n}", en, de, fr)
+    text(f"TID_ITEM_CLASS_TEXT_{n}", f"class {n} of 6", f"Klasse {n} von 6", f"classe {n} sur 6")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

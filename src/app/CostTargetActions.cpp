@@ -145,7 +145,7 @@ bool openTargetDetailsPopup(HomeMode* home) {
     return popups != nullptr && popups->showPopup(std::move(popup), true);
 }
 
-bool openTargetProgressPopup(int mode, HomeMode* home) {
+bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
     home = resolveHome(home);
     const HomeSelections* list = listFor(home, "openTargetProgressPopup");
     const SelectionChoice* entry = list != nullptr ? list->target() : nullptr;
@@ -155,9 +155,8 @@ bool openTargetProgressPopup(int mode, HomeMode* home) {
     }
     PopupManager* popups = getPopupManager();
     auto popup = std::make_unique<TargetProgressPopup>(mode, entry->row, entry->value5, entry->getAdjustedPrice(*list),
-                                                       list->value);
-    popup->setHome(home);
-    return popups != nullptr && popups->showPopup(std::move(popup), true);
+                                                       list->value, home);
+    return popups != nullptr && popups->showPopup(std::move(popup), true, force);
 }
 
 bool showTargetGroup(const GameData* row, HomeMode* home) {

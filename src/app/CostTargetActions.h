@@ -45,7 +45,7 @@ bool openTargetPopup(HomeMode* home = nullptr);
 // The details of the selected entry (it needs a row). False without one.
 bool openTargetDetailsPopup(HomeMode* home = nullptr);
 // The progress popup of the selected entry in the mode.
-bool openTargetProgressPopup(int mode, HomeMode* home = nullptr);
+bool openTargetProgressPopup(int mode, HomeMode* home = nullptr, bool force = false);
 // Empties out, then appends the list's entries of the group (nothing without a list).
 void collectCurrentGroup(int32_t group, std::vector<SelectionChoice*>& out, const HomeMode* home = nullptr);
 // With the row's cost entry: the target popup shows the entries of its group, the row's entry current

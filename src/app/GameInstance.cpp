@@ -33,6 +33,9 @@
 #include "app/PurchaseManager.h"
 #include "app/HomeMode.h"
 #include "app/AccountOffers.h"
+#include "app/HomeShortcuts.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
@@ -54,6 +57,7 @@
 #include "ui/TextEntryPages.h"
 #include "ui/ListContentPopup.h"
 #include "ui/ScreenClipOps.h"
+#include "ui/SmallPanels.h"
 #include "ui/ModePopup.h"
 #include "ui/Stage.h"
 #include "ui/MeshShape.h"
@@ -104,6 +108,7 @@ constexpr int kInstanceRedeemCodeType = 16002; // the code-redemption request
 constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
 constexpr const char kInstanceListOwnerKey[] = "TID_LIST_POPUP_OWNER"; // what the list popup lists
 constexpr const char kInstanceListTextKey[] = "TID_LIST_POPUP_EMPTY";
+constexpr int kInstanceEntryPanelType = 18686; // the full-screen entry's text
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
@@ -359,6 +364,18 @@ bool GameInstance::start(const ConfigBase* config) {
     setOverlayHooks({nullptr, nullptr, [] {
                          openListContentPopup(nullptr, String(kInstanceListOwnerKey), localizedTextOr(kInstanceListTextKey, ""));
                      }});
+    // The small panels: the full-screen entry edits the player's name and sends what is typed as a
+    // one-text message (18686); the short entry reads the home model's value 110.
+    setSmallPanelServices({[] {
+                               const HomeMode* home = runningHomeMode();
+                               const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
+                               return player != nullptr ? player->getName() : String();
+                           },
+                           [](int32_t id) {
+                               const HomeModel* model = currentHomeModel();
+                               return model != nullptr ? model->getIntValue(id, 0) : 0;
+                           },
+                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

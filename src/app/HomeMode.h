@@ -98,6 +98,11 @@ public:
     size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
     const HomeContext* context() const { return logic_.getHomeContext(); }
     const HomeLogic& logic() const { return logic_; }
+    // The record the screens subscribe to for what the home's commands changed.
+    HomeProgressRecord& progressRecord() { return logic_.getProgressRecord(); }
+    // Expires when this home is deleted: a subscriber that may outlive the home (a popup) checks it before
+    // it unsubscribes.
+    std::weak_ptr<const void> lifetime() const { return alive_; }
     ClientSession* session() const { return session_; }
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }
@@ -138,6 +143,7 @@ private:
     // The team room's requests and texts (the room itself is the process's, made when the home is ready).
     std::unique_ptr<TeamRoomMessageSender> roomSender_;
     std::unique_ptr<TeamRoomTextListener> roomListener_;
+    std::shared_ptr<const void> alive_ = std::make_shared<int>(0);
 };
 
 // Deletes the holder's previous copy, stores a clone of the player in it and hands a copy of the

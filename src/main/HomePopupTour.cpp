@@ -4,6 +4,7 @@
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextSupport.h"
+#include "main/HomeTourSmallPanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -350,6 +351,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextSupport(*home, seconds);
         runHomeTourListPopup(seconds);
         runHomeTourScreenParts(seconds);
+        runHomeTourSmallPanels(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

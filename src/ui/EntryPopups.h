@@ -61,6 +61,12 @@ public:
     void onButtonPressed(Button& button) override;
     void onTextEntryEnded(TextInput* entry) override;
     void markForRefresh() override { submitPending_ = true; }
+    // It opens without the pop, closes at once, goes back only while its back button shows, and is left
+    // only through its buttons (an outside tap neither closes it nor darkens what lies below).
+    bool animatesOpen() const override { return false; }
+    bool animatesClose() const override { return false; }
+    bool canGoBack() const override { return backButton() != nullptr && backButton()->isVisible(); }
+    bool closesOnOutsideTap() const override { return false; }
     void submit();
     // The popup's parts but the entry faded while waiting, its close button hidden.
     void setChildrenWaiting(bool waiting);

@@ -284,7 +284,7 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     stack_.push_back(std::move(popup));
     layers_[kind == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
     if (screenLayer_ != nullptr) {
-        screenLayer_->setVisible(!raw->isFullScreen());
+        screenLayer_->DisplayObject::setVisible(!raw->isFullScreen()); // its screens keep what they hid
     }
     applyVisibility();
     placeShade();
@@ -292,11 +292,17 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     return true;
 }
 
+namespace {
+// Shows or hides a popup by its own flag: a hidden popup's parts are not drawn, and the parts it hid
+// itself stay hidden when it shows again (Sprite::setVisible would set every part's flag).
+void popupManagerShow(Popup& popup, bool shown) { popup.DisplayObject::setVisible(shown); }
+} // namespace
+
 void PopupManager::applyVisibility() {
     // From the top down every popup shows until the first full-screen one (which shows too).
     bool covered = false;
     for (size_t i = stack_.size(); i-- > 0;) {
-        stack_[i]->setVisible(!covered);
+        popupManagerShow(*stack_[i], !covered);
         if (stack_[i]->isFullScreen()) {
             covered = true;
         }
@@ -312,12 +318,12 @@ void PopupManager::onPanelClosed(Panel* panel) {
     Popup* top = nullptr;
     for (size_t i = stack_.size(); i-- > 0;) {
         Popup& popup = *stack_[i];
-        popup.setVisible(true);
+        popupManagerShow(popup, true);
         if (&popup == panel || !popup.isOpenOrIdle()) {
             continue;
         }
         if (coveredByFull) {
-            popup.setVisible(false);
+            popupManagerShow(popup, false);
         }
         if (top == nullptr) {
             top = &popup;
@@ -325,7 +331,7 @@ void PopupManager::onPanelClosed(Panel* panel) {
         coveredByFull = coveredByFull || popup.isFullScreen();
     }
     if (screenLayer_ != nullptr) {
-        screenLayer_->setVisible(top == nullptr || !(coveredByFull && top->isFullScreen()));
+        screenLayer_->DisplayObject::setVisible(top == nullptr || !(coveredByFull && top->isFullScreen()));
     }
     placeShade();
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ui/PopupManager.h"
+#include "ui/SmallPanels.h"
+#include "ui/CodeEntryPopup.h"
 
 #include "core/LocalizedText.h"
 #include "text/FontManager.h"
@@ -288,6 +290,8 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addShape(112, {{-4, 26, 4, 34, 230, 180, 60, 255}});
     w.addTimeline(113, {{112, "row_marker"}, {110, "row_name"}, {111, "row_value"}});
     w.addExport("marker_row", 113);
+    addSmallPanelParts(w);
+    addCodeEntryParts(w);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }

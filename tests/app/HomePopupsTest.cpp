@@ -23,6 +23,7 @@
 #include "app/TargetDetailsPopup.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
+#include "core/LocalizedText.h"
 #include "core/Time.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
@@ -30,8 +31,13 @@
 #include "home/HomeCommands.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
+#include "home/ProgressRecord.h"
 #include "home/RewardLists.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+#include "../ui/UiTestTexts.h"
 
 namespace ql {
 namespace {
@@ -160,6 +166,90 @@ TEST_F(HomePopupsTest, TheTargetPopupListsTheTargetGroupAndItsButtonsQueueTheLis
     progress->press(TargetProgressPopup::kSpendButton);
     EXPECT_TRUE(closed(progress));
     EXPECT_EQ(pendingTypes(home).back(), SpendCostPoolCommand::kType);
+}
+
+TEST_F(HomePopupsTest, TheProgressPopupNamesTheRowAndItsClassDrawsItsProgressAndListensWhileOpen) {
+    test::ScopedTestTexts table;
+    table.set(target_progress::kTitleKey, "About <NAME>");
+    table.set(target_progress::kTextKey, "<NAME> is <CLASS>.");
+    table.set(target_progress::kClassSentenceKey, "<CLASS_NAME> (<CLASS_TEXT>)");
+    table.set("TID_ITEM_CLASS_2", "Rare");
+    table.set("TID_ITEM_CLASS_TEXT_2", "second of six");
+    const TargetProgressTexts shown = targetProgressTexts(&a, 2);
+    EXPECT_STREQ(shown.title.c_str(), (String("About ") + a.getNameString()).c_str());
+    EXPECT_STREQ(shown.text.c_str(), (a.getNameString() + " is Rare (second of six).").c_str());
+
+    ReadyHome home(nullptr, costList());
+    HomeProgressRecord& record = home.mode->progressRecord();
+    const size_t listeners = record.listenerCount();
+    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+    TargetProgressPopup* progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(progress, nullptr);
+    popups->update(0.016f);
+    MovieClip* clip = progress->getClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->getChildByName(target_progress::kPlaceholder)->isVisible());
+    MovieClip* bar = clip->findMovieClip(target_progress::kBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->findTextField(target_progress::kBarText)->getText().c_str(), "120/200");
+    EXPECT_FLOAT_EQ(bar->getChildByName(target_progress::kBarFill)->getScaleX(), 0.6f);
+    EXPECT_TRUE(clip->findMovieClip(target_progress::kInfoPart) != nullptr &&
+                !clip->findMovieClip(target_progress::kInfoPart)->getChildByName(target_progress::kInfoBadge)->isVisible());
+    EXPECT_EQ(record.listenerCount(), listeners + 1);
+    // A change of the home's progress closes it; the queue's head is still its row: nothing reopens.
+    record.notify(ProgressChange::kChanged);
+    EXPECT_EQ(progress->progressChanges(), 1);
+    EXPECT_TRUE(closed(progress));
+    EXPECT_FALSE(progress->reopenedForNewHead());
+    popups->update(0.016f); // the closed popup is deleted: it listens no more
+    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
+    EXPECT_EQ(record.listenerCount(), listeners);
+    record.notify(ProgressChange::kChanged);
+
+    // The queue's head moved on to another row: the change opens the head's popup in its place.
+    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+    progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(progress, nullptr);
+    listOf(home).target()->row = &b;
+    record.notify(ProgressChange::kChanged);
+    EXPECT_TRUE(progress->reopenedForNewHead());
+    popups->update(0.016f);
+    TargetProgressPopup* next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->row(), &b);
+
+    // Its two buttons: one sends the head's row command after closing, the other only closes.
+    ASSERT_NE(next->sendButton(), nullptr);
+    ASSERT_NE(next->doneButton(), nullptr);
+    const size_t queued = pendingTypes(home).size();
+    next->onButtonPressed(*next->sendButton());
+    EXPECT_TRUE(closed(next));
+    ASSERT_EQ(pendingTypes(home).size(), queued + 1);
+    EXPECT_EQ(pendingTypes(home).back(), RemoveCostTargetCommand::kType);
+    popups->update(0.016f);
+    ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+    next = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+    ASSERT_NE(next, nullptr);
+    next->onButtonPressed(*next->doneButton());
+    EXPECT_TRUE(closed(next));
+    EXPECT_EQ(pendingTypes(home).size(), queued + 1);
+}
+
+TEST_F(HomePopupsTest, AProgressPopupThatOutlivesItsHomeNeitherActsOnItNorUnsubscribesFromIt) {
+    TargetProgressPopup* progress = nullptr;
+    {
+        ReadyHome home(nullptr, costList());
+        ASSERT_TRUE(openTargetProgressPopup(0, home.mode.get()));
+        progress = open<TargetProgressPopup>(TargetProgressPopup::kKind);
+        ASSERT_NE(progress, nullptr);
+    } // the home goes first (leaving, it closes its popups); the popup is not deleted yet
+    EXPECT_TRUE(closed(progress));
+    // Its buttons find no home to act on (the sanitizer runs see any touch of the gone one).
+    EXPECT_TRUE(progress->press(TargetProgressPopup::kSpendButton));
+    ASSERT_NE(progress->sendButton(), nullptr);
+    progress->onButtonPressed(*progress->sendButton());
+    popups->update(0.016f); // deleted here: its unsubscription must not reach the gone home's record
+    EXPECT_EQ(open<TargetProgressPopup>(TargetProgressPopup::kKind), nullptr);
 }
 
 TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo) {

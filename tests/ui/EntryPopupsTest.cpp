@@ -238,6 +238,17 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
     setEntryPopupServices(before);
 }
 
+TEST_F(EntryPopupsTest, TheNameEntryOpensWithoutAPopAndIsLeftOnlyThroughItsButtons) {
+    auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
+    NameEntryPopup* popup = made.get();
+    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    EXPECT_FALSE(popup->animatesOpen());
+    EXPECT_FALSE(popup->animatesClose());
+    EXPECT_FALSE(popup->closesOnOutsideTap());
+    EXPECT_FALSE(getPopupManager()->closeTopPopupFromShade());
+    EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+}
+
 TEST_F(EntryPopupsTest, NoticeLinesStackUpwardKeepFourAndExpire) {
     NoticeLines lines;
     MovieClip* first = lines.addLine(String("first"), false, 0.5f);

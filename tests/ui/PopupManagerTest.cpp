@@ -47,6 +47,7 @@ public:
     int uncovered = 0;
     bool destroyOnUpdate = false;
     bool shadeCloses = true;
+    Shape& body() { return body_; }
 
 private:
     int* deleted_;
@@ -135,6 +136,25 @@ TEST_F(PopupManagerTest, KindTwoGoesAboveEveryOtherPopupAndFullScreenHidesThoseB
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(top->isVisible());
     EXPECT_EQ(top->uncovered, 1);
+}
+
+TEST_F(PopupManagerTest, APartAPopupHidItselfStaysHiddenWhileThePopupIsShownCoveredAndUncovered) {
+    auto made = std::make_unique<ProbePopup>(5);
+    made->body().setVisible(false); // the popup does not use this part
+    ProbePopup* a = made.get();
+    ASSERT_TRUE(manager->showPopup(std::move(made)));
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->body().isVisible());
+    auto full = std::make_unique<ProbePopup>(7);
+    full->setFullScreen(true);
+    ASSERT_TRUE(manager->showPopup(std::move(full)));
+    EXPECT_FALSE(a->isVisible());
+    manager->getTopPopup()->close();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->body().isVisible());
 }
 
 TEST_F(PopupManagerTest, APopupDestroyedDuringItsOwnUpdateIsDeletedAfterIt) {

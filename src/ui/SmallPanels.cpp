@@ -1,0 +1,710 @@
+#include "ui/SmallPanels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "ui/Button.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/RowTextHelpers.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+SmallPanelServices& smallPanelServices() {
+    static SmallPanelServices installed;
+    return installed;
+}
+
+int32_t smallPanelHomeValue(int32_t id) {
+    const SmallPanelServices& services = smallPanelServices();
+    return services.homeIntValue ? services.homeIntValue(id) : 0;
+}
+
+// The parts are registered before a panel's clip is made from them.
+String smallPanelExport(const char* name) {
+    registerPopupParts();
+    return String(name);
+}
+
+TextField* smallPanelField(MovieClip* clip, const char* name) {
+    DisplayObject* object = clip != nullptr ? clip->findDescendantByName(String(name)) : nullptr;
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+// Every text field under `clip` without a font gets the first font (the parts are made in code).
+void smallPanelFonts(MovieClip& clip) {
+    Font* font = FontManager::firstFont();
+    for (int i = 0; i < clip.getNumChildren(); ++i) {
+        DisplayObject* child = clip.getChildAt(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->isTextField()) {
+            auto* field = static_cast<TextField*>(child);
+            if (field->getFont() == nullptr && font != nullptr) {
+                field->setFont(font);
+            }
+        } else if (auto* inner = dynamic_cast<MovieClip*>(child)) {
+            smallPanelFonts(*inner);
+        }
+    }
+}
+
+
+// The clip of the popup's content widget (the content child becomes the widget), else its own clip.
+MovieClip* smallPanelContentClip(const Popup& popup) {
+    MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
+    return inner != nullptr ? inner : popup.getClip();
+}
+
+// A full-screen panel's clip stands at the centre of the usable screen (its backdrop covers it all).
+void smallPanelCentre(Popup& popup) {
+    if (MovieClip* clip = popup.getClip()) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+    }
+}
+
+void smallPanelText(MovieClip* clip, const char* name, const String& text) {
+    if (TextField* field = smallPanelField(clip, name)) {
+        field->setText(text);
+    }
+}
+
+
+
+// A scale tween of the pop: each step takes what it needs of the frame's time left (so the next tween of
+// the sequence starts with what this one did not use), until `seconds` have passed.
+class SmallPanelScaleTween final : public SequenceAction {
+public:
+    SmallPanelScaleTween(DisplayObject* target, float from, float to, float seconds, float* timeLeft)
+        : target_(target), from_(from), to_(to), seconds_(seconds), timeLeft_(timeLeft) {}
+    bool run() override {
+        const float take = std::min(std::max(0.0f, *timeLeft_), seconds_ - elapsed_);
+        *timeLeft_ -= take;
+        elapsed_ += take;
+        const float t = elapsed_ >= seconds_ ? 1.0f : elapsed_ / seconds_;
+        if (target_ != nullptr) {
+            target_->setScale(from_ + (to_ - from_) * t);
+        }
+        return t >= 1.0f;
+    }
+
+private:
+    DisplayObject* target_;
+    float from_, to_, seconds_;
+    float* timeLeft_;
+    float elapsed_ = 0.0f;
+};
+
+} // namespace
+
+String smallPanelKey(const char* key) {
+    const String name(key); // localize may hand back the key it was given: it must outlive the copy
+    const String* text = localize(name);
+    return text != nullptr ? *text : name;
+}
+
+void smallPanelSetUp(Popup& popup) {
+    centrePopupOfParts(popup);
+    if (MovieClip* clip = popup.getClip()) {
+        smallPanelFonts(*clip);
+    }
+}
+
+bool routeSmallPanelHeaderButton(Popup& panel, Button& button) {
+    if (&button == panel.closeButton()) {
+        panel.close();
+    } else if (&button == panel.backButton()) {
+        panel.onBackButton(button);
+    } else if (&button == panel.homeButton()) {
+        panel.onHomeButton(button);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+SmallPanelServices setSmallPanelServices(SmallPanelServices services) {
+    return std::exchange(smallPanelServices(), std::move(services));
+}
+
+// ---- the parts ----
+
+void addSmallPanelParts(ClipFileWriter& w) {
+    // Shapes and fields of their own (ids from 3000); the question's content (34) and its ok button (30)
+    // are reused.
+    w.addShape(3000, {{-150, -16, 150, 16, 236, 230, 214, 255}});
+    w.addTextField(3001, String(), {-146, -12, 146, 12});
+    w.addTimeline(3002, {{3000, "name_bg"}, {3001, small_panels::kNameField}});
+    w.addTimeline(3003, {{34, "content"}, {3002, small_panels::kNameClip}});
+    w.addExport(small_panels::kNamePanelExport, 3003);
+    // The guide: three steps (a card with a text each), a value line.
+    w.addShape(3010, {{-200, -60, 200, 60, 214, 224, 240, 255}});
+    w.addTextField(3011, String(), {-190, -20, 190, 20});
+    w.addTimeline(3012, {{3010, "step_bg"}, {3011, "step_text"}});
+    w.addTextField(3013, String(), {-300, -200, 0, -170});
+    w.addTextField(3014, String(), {20, -200, 300, -170});
+    w.addTextField(3015, String(), {-40, -240, 40, -210});
+    w.addTimeline(3016, {{3013, "title"}, {3014, "message"}, {3015, small_panels::kGuidePopField},
+                         {3012, "step_0"}, {3012, "step_1"}, {3012, "step_2"}});
+    w.addTimeline(3017, {{3016, "content_small"}});
+    w.addExport(small_panels::kGuidePanelExport, 3017);
+    // The short entry: the entry with its background and focus area, a preview, the info part of three
+    // texts, the confirm button and four list buttons, a help button.
+    w.addShape(3020, {{-150, -30, 150, 0, 255, 255, 255, 255}});
+    w.addShape(3021, {{-20, -14, 20, 14, 60, 110, 200, 255}});
+    w.addTextField(3022, String(), {-146, -30, 146, 0});
+    w.addTextField(3023, String(), {-170, 8, 170, 30});
+    w.addTextField(3024, String(), {-170, -60, 170, -40});
+    w.addTextField(3025, String(), {-170, -40, 0, -32});
+    w.addTextField(3026, String(), {0, -40, 170, -32});
+    w.addTimeline(3027, {{3021, "face"}});
+    w.addTimeline(3028, {{3024, "info_title"}, {3025, "info_left"}, {3026, "info_right"}});
+    w.addTimeline(3029, {{3020, "entry_area"}});
+    w.addTimeline(3030, {{34, "content"},      {3029, "entry_btn"},  {3022, "entry_text"}, {3023, "preview"},
+                         {3028, "info_part"},  {30, "ok_btn"},       {3027, "btn_2"},      {3027, "btn_3"},
+                         {3027, "btn_4"},      {3027, "btn_5"},      {3027, "help_btn"},   {3027, "hint_part"}});
+    w.addExport(small_panels::kShortEntryExport, 3030);
+    // The full-screen entry: the entry and its touch area, a result line, clear, refresh and ok buttons.
+    w.addTextField(3040, String(), {-170, 40, 170, 64});
+    w.addTextField(3041, String(), {-200, -200, 200, -170});
+    w.addTextField(3042, String(), {-200, -160, 200, -130});
+    w.addTimeline(3043, {{3041, "title"}, {3042, "message"}, {3029, "entry_btn"}, {3022, "entry_text"},
+                         {3040, "result_text"}, {3027, "clear_btn"}, {3027, "refresh_btn"}, {30, "ok_btn"}});
+    w.addTimeline(3044, {{3043, "content_small"}});
+    w.addExport(small_panels::kEntryPanelExport, 3044);
+    // The cost target's progress popup: the row's clip placeholder, an info part with a badge, the
+    // progress bar (its fill grows from the left) with its text.
+    w.addShape(3050, {{-40, -40, 40, 40, 200, 200, 210, 255}});
+    w.addShape(3051, {{-6, -6, 6, 6, 230, 180, 60, 255}});
+    w.addShape(3052, {{0, 0, 300, 16, 80, 96, 140, 255}});
+    w.addShape(3053, {{0, 0, 300, 16, 90, 200, 110, 255}});
+    w.addTextField(3054, String(), {0, -2, 300, 18});
+    w.addTimeline(3055, {{3051, "badge"}});
+    w.addTimeline(3056, {{3052, "bar_back"}, {3053, "bar_fill"}, {3054, "bar_text"}});
+    w.addShape(3058, {{-60, -16, 60, 16, 60, 160, 90, 255}});
+    w.addTextField(3059, String(), {-56, -12, 56, 12});
+    w.addTimeline(3060, {{3058, "face"}, {3059, "label"}});
+    w.addTimeline(3057, {{34, "content"}, {3050, "item_place"}, {3055, "item_info"}, {3056, "progress_bar"},
+                         {3060, "send_btn"}, {3060, "done_btn"}});
+    w.addExport("selected_item_popup", 3057);
+}
+
+// ---- the validator ----
+
+String EntryValidator::trimmed(const String& text) {
+    const std::string bytes(text.c_str());
+    size_t start = 0;
+    size_t end = bytes.size();
+    while (start < end && static_cast<unsigned char>(bytes[start]) >= 1 && static_cast<unsigned char>(bytes[start]) <= 32) {
+        ++start;
+    }
+    while (end > start && static_cast<unsigned char>(bytes[end - 1]) < 33) {
+        --end;
+    }
+    return String(bytes.substr(start, end - start).c_str());
+}
+
+bool EntryValidator::isValid(const String& text) const {
+    const String cut = trimmed(text);
+    if (cut.isEmpty()) {
+        return false;
+    }
+    if (!check) {
+        debugLog(small_panels::kMissingValidator);
+        return false;
+    }
+    return check(cut);
+}
+
+bool fieldFontShows(TextField* field, const String& text) {
+    if (field == nullptr) {
+        return false;
+    }
+    // A field without any font (a client that registered none) draws no text at all: there is nothing
+    // to test the text against, and refusing it would leave the entry unusable.
+    const Font* font = field->getFont();
+    return font == nullptr || font->canDisplay(text);
+}
+
+std::function<bool(const String&)> fontShowsText(TextField* field) {
+    return [field](const String& text) { return fieldFontShows(field, text); };
+}
+
+// ---- kind 88 ----
+
+NamePanel::NamePanel() : Popup(small_panels::kNamePanelKind, smallPanelExport(small_panels::kNamePanelExport)) {
+    smallPanelSetUp(*this);
+    setTitle(String(small_panels::kNameTitleKey));
+    showHeader();
+}
+
+TextField* NamePanel::nameField() const {
+    MovieClip* clip = getClip();
+    MovieClip* nameClip = clip != nullptr ? clip->findMovieClip(small_panels::kNameClip) : nullptr;
+    return smallPanelField(nameClip, small_panels::kNameField);
+}
+
+void NamePanel::onButtonPressed(Button& button) {
+    if (!routeSmallPanelHeaderButton(*this, button)) {
+        Popup::onButtonPressed(button);
+    }
+}
+
+void NamePanel::showName(const String& text) {
+    TextField* field = nameField();
+    if (field == nullptr) {
+        return;
+    }
+    const int characters = text.getCharacterCount();
+    bool showable = characters >= 1 && characters <= small_panels::kNameMaxCharacters;
+    for (const char* marker : small_panels::kNameMarkers) {
+        showable = showable && !text.contains(marker);
+    }
+    showable = showable && fieldFontShows(field, text);
+    field->setText(showable ? text : smallPanelKey(small_panels::kNameHiddenKey));
+}
+
+// ---- the guide's steps ----
+
+GuideStepController::GuideStepController(MovieClip* where) {
+    for (int i = 0; where != nullptr; ++i) {
+        DisplayObject* step = where->getChildByName(String::format(small_panels::kGuideStepFormat, i).c_str());
+        if (step == nullptr) {
+            break;
+        }
+        steps_.push_back(step);
+    }
+    values_.assign(3, 0);
+}
+
+void GuideStepController::show(int index) {
+    current_ = index >= 0 && index < stepCount() ? index : -1;
+    showCurrent();
+    elapsed_ = 0.0f;
+    advance_ = false;
+}
+
+void GuideStepController::showCurrent() {
+    for (int i = 0; i < stepCount(); ++i) {
+        steps_[static_cast<size_t>(i)]->setVisible(i == current_);
+    }
+}
+
+void GuideStepController::start() { show(0); }
+
+void GuideStepController::update(float dt) {
+    if (current_ >= 0) {
+        elapsed_ += std::max(0.0f, dt);
+    }
+}
+
+void GuideStepController::refresh(int requests) {
+    refreshes_ += requests;
+    if (current_ >= 0) {
+        show(current_); // the step again from its start
+    }
+}
+
+void GuideStepController::takeValue(int slot, int value) {
+    if (slot < 0 || slot >= static_cast<int>(values_.size())) {
+        return;
+    }
+    values_[static_cast<size_t>(slot)] = value;
+    if (slot == 0 && value > 0) {
+        advance_ = true;
+    }
+}
+
+void GuideStepController::endCurrentStep() {
+    if (current_ >= 0) {
+        show(current_ + 1 < stepCount() ? current_ + 1 : -1);
+    }
+}
+
+// ---- kind 6 ----
+
+GuidePanel::GuidePanel()
+    : Popup(small_panels::kGuidePanelKind, smallPanelExport(small_panels::kGuidePanelExport),
+            PanelLook{true, false, {}, {}, {}}),
+      steps_(smallPanelContentClip(*this)) {
+    smallPanelSetUp(*this);
+    smallPanelCentre(*this);
+    showHeader();
+    if (MovieClip* clip = smallPanelContentClip(*this)) {
+        fillTitleAndValue(*clip, String(small_panels::kGuideTitleKey), String(small_panels::kGuideValueKey),
+                          String::format("%d", steps_.stepCount()));
+    }
+    if (Button* back = backButton()) {
+        back->setVisible(true);
+    }
+    steps_.start();
+}
+
+void GuidePanel::update(float dt) {
+    Popup::update(dt);
+    if (refreshRequests_ > 1) {
+        steps_.refresh(refreshRequests_);
+    }
+    refreshRequests_ = 0;
+    steps_.update(dt);
+    if (steps_.currentStepDone()) {
+        steps_.endCurrentStep();
+    }
+    popTime_ = dt;
+    if (!pop_.isEmpty()) {
+        pop_.step();
+    }
+}
+
+void GuidePanel::onButtonPressed(Button& button) {
+    if (!routeSmallPanelHeaderButton(*this, button)) {
+        Popup::onButtonPressed(button);
+    }
+}
+
+void GuidePanel::onBackButton(Button&) { close(); }
+
+bool GuidePanel::onTouchBegin(const TouchEvent& event) {
+    if (PopupManager* popups = getPopupManager()) {
+        popups->refreshHomeAndTopPopup(); // the home screen first, then this panel
+    }
+    return Popup::onTouchBegin(event);
+}
+
+void GuidePanel::popHeaderCount() {
+    if (++popCalls_ == 1) {
+        refresh();
+    }
+    TextField* field = smallPanelField(smallPanelContentClip(*this), small_panels::kGuidePopField);
+    if (field == nullptr) {
+        return;
+    }
+    field->setText(String::format("%d", popCalls_));
+    field->setScale(0.5f);
+    popTime_ = 0.0f;
+    pop_ = ActionSequence();
+    pop_.add(std::make_unique<SmallPanelScaleTween>(field, 0.5f, 1.2f, 0.4f, &popTime_));
+    pop_.add(std::make_unique<SmallPanelScaleTween>(field, 1.2f, 1.0f, 0.2f, &popTime_));
+}
+
+// ---- kind 82 ----
+
+ShortEntryPopup::ShortEntryPopup(std::vector<String> names, int index, std::function<void(const String&)> confirm)
+    : Popup(small_panels::kShortEntryKind, smallPanelExport(small_panels::kShortEntryExport)),
+      names_(std::move(names)),
+      confirm_(std::move(confirm)),
+      index_(index >= 0 && index < static_cast<int>(names_.size()) ? index : -1) {
+    smallPanelSetUp(*this);
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    addButtonWithIdAndLabel("ok_btn", small_panels::kShortEntryConfirmId, String(small_panels::kShortEntryConfirmKey));
+    for (int id = 2; id <= 5; ++id) {
+        addButtonWithId(String::format("btn_%d", id).c_str(), id);
+    }
+    showHeader();
+    if (Button* close = closeButton()) {
+        close->setText(smallPanelKey(small_panels::kShortEntryCloseKey));
+    }
+    setTitle(String(small_panels::kShortEntryTitleKey));
+    addButtonWithId("help_btn", popup_parts::kInfoButtonId);
+    if (MovieClip* info = clip->findMovieClip("info_part")) {
+        smallPanelText(info, "info_title", smallPanelKey(small_panels::kShortEntryInfoKey));
+        smallPanelText(info, "info_left", String::format("%d", static_cast<int>(names_.size())));
+        smallPanelText(info, "info_right", String::format("%d", index_ + 1));
+    }
+    preview_ = smallPanelField(clip, "preview");
+    if (TextField* field = smallPanelField(clip, "entry_text")) {
+        maxWidth_ = field->getBox().right - field->getBox().left;
+        input_ = createPopupTextInput(field, this);
+        input_->setMaxTextLength(small_panels::kShortEntryMaxLength);
+        input_->blockEmoji();
+        input_->addStoredCharacters();
+        input_->setPlaceholder(smallPanelKey(small_panels::kShortEntryPlaceholderKey));
+        input_->setText(index_ >= 0 ? names_[static_cast<size_t>(index_)] : String());
+        validator_.check = fontShowsText(field);
+    }
+    if ((focus_ = createGameButton("entry_btn", 0)) != nullptr) {
+        focus_->setOnClick([this] {
+            if (input_ != nullptr && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
+                input_->setActive(true);
+            }
+        });
+    }
+    refreshNow();
+}
+
+Button* ShortEntryPopup::button(int id) const {
+    for (const auto& action : buttonActions()) {
+        if (action->id == id && action->button != nullptr) {
+            return action->button;
+        }
+    }
+    return nullptr;
+}
+
+void ShortEntryPopup::refreshConfirm() {
+    const String text = input_ != nullptr ? input_->text() : String();
+    bool enabled = validator_.isValid(text);
+    if (heldFirst_ && smallPanelHomeValue(small_panels::kHomeEntryLockValue) != 1) {
+        enabled = false;
+    }
+    if (heldSecond_) {
+        enabled = false;
+    }
+    if (Button* confirm = button(small_panels::kShortEntryConfirmId)) {
+        confirm->setEnabled(enabled);
+    }
+}
+
+void ShortEntryPopup::refreshNow() {
+    refreshPending_ = false;
+    refreshConfirm();
+}
+
+void ShortEntryPopup::update(float dt) {
+    Popup::update(dt);
+    if (refreshPending_) {
+        refreshPending_ = false;
+        refreshConfirm();
+    }
+    const bool paging = index_ >= 0 && names_.size() > 1;
+    for (int id : {small_panels::kShortEntryPreviousId, small_panels::kShortEntryNextId}) {
+        if (Button* b = button(id)) {
+            b->setEnabled(paging);
+        }
+    }
+    if (input_ != nullptr) {
+        const String text = input_->text();
+        TextField* field = input_->field();
+        Font* font = field != nullptr ? field->getFont() : nullptr;
+        const bool full = font != nullptr && maxWidth_ > 0.0f && static_cast<float>(font->measureTextWidth(text)) >= maxWidth_;
+        input_->setMaxTextLength(full ? text.getCharacterCount() : small_panels::kShortEntryMaxLength);
+    }
+    refreshConfirm();
+    const bool locked = smallPanelHomeValue(small_panels::kHomeEntryLockValue) == 1;
+    MovieClip* clip = getClip();
+    if (locked && input_ != nullptr) {
+        input_->setActive(false);
+        input_->setText(String());
+    }
+    for (const char* part : {"entry_btn", "hint_part"}) {
+        if (DisplayObject* shown = clip != nullptr ? clip->getChildByName(part) : nullptr) {
+            shown->setVisible(!locked);
+        }
+    }
+    if (!buttonActions().empty() && buttonActions().front()->button != nullptr) {
+        buttonActions().front()->button->setVisible(!locked);
+    }
+    const String text = input_ != nullptr ? input_->text() : String();
+    if (!(text == shown_)) {
+        if (preview_ != nullptr) {
+            preview_->setText(text);
+            preview_->fitText();
+        }
+        shown_ = text;
+    }
+}
+
+void ShortEntryPopup::onActionButton(Button*, int id) {
+    if (input_ == nullptr) {
+        return;
+    }
+    const int count = static_cast<int>(names_.size());
+    if ((id == small_panels::kShortEntryPreviousId || id == small_panels::kShortEntryNextId) && index_ >= 0 && count > 1) {
+        index_ = (index_ + (id == small_panels::kShortEntryNextId ? 1 : count - 1)) % count;
+        input_->setText(names_[static_cast<size_t>(index_)]);
+        if (MovieClip* info = getClip() != nullptr ? getClip()->findMovieClip("info_part") : nullptr) {
+            smallPanelText(info, "info_right", String::format("%d", index_ + 1));
+        }
+        markForRefresh();
+    } else if (id == small_panels::kShortEntryConfirmId) {
+        refreshConfirm();
+        Button* confirm = button(id);
+        if (confirm != nullptr && confirm->isEnabled()) {
+            const String text = EntryValidator::trimmed(input_->text());
+            input_->setActive(false);
+            close();
+            if (confirm_) {
+                confirm_(text);
+            }
+        }
+    }
+}
+
+void ShortEntryPopup::onButtonPressed(Button& button) {
+    // The confirm button's action closes the popup: only an enabled one gets that far.
+    if (&button == this->button(small_panels::kShortEntryConfirmId) && !button.isEnabled()) {
+        return;
+    }
+    Popup::onButtonPressed(button);
+}
+
+// ---- kind 54 ----
+
+EntryPanel::EntryPanel()
+    : Popup(small_panels::kEntryPanelKind, smallPanelExport(small_panels::kEntryPanelExport),
+            PanelLook{true, false, {}, {}, {}}) {
+    smallPanelSetUp(*this);
+    smallPanelCentre(*this);
+    showHeader();
+    if (Button* back = backButton()) {
+        back->setVisible(false);
+    }
+    const SmallPanelServices& services = smallPanelServices();
+    remembered_ = services.modelText ? services.modelText() : String();
+    MovieClip* holder = content() != nullptr ? content()->getClip() : nullptr;
+    if (holder == nullptr) {
+        return;
+    }
+    smallPanelText(holder, "title", smallPanelKey(small_panels::kEntryPanelTitleKey));
+    if (TextField* field = smallPanelField(holder, "entry_text")) {
+        input_ = createPopupTextInput(field, this);
+        input_->setMaxTextLength(small_panels::kEntryPanelMaxLength);
+        input_->blockEmoji();
+        input_->addStoredCharacters();
+        input_->setText(remembered_);
+        validator_.check = fontShowsText(field);
+    }
+    ScalableWidget* content = this->content();
+    if (content == nullptr) {
+        return;
+    }
+    touch_ = content->createGameButton("entry_btn", 0);
+    if (touch_ != nullptr) {
+        touch_->setListener(this);
+    }
+    clear_ = content->createGameButton("clear_btn", 0);
+    refresh_ = content->createGameButton("refresh_btn", 0);
+    ok_ = content->createGameButton("ok_btn", 0);
+    for (GameButton* b : {clear_, refresh_, ok_}) {
+        if (b != nullptr) {
+            b->setListener(this);
+        }
+    }
+    if (ok_ != nullptr) {
+        ok_->setLabel(smallPanelKey(small_panels::kEntryPanelOkKey), true);
+    }
+    fillEmptyInput();
+    refreshSubmit();
+}
+
+TextField* EntryPanel::resultField() const { return smallPanelField(smallPanelContentClip(*this), "result_text"); }
+
+void EntryPanel::fillEmptyInput() {
+    if (input_ == nullptr || !input_->text().isEmpty()) {
+        return;
+    }
+    placeholderShown_ = true;
+    input_->setAutoFit(true);
+    input_->setPlaceholder(smallPanelKey(small_panels::kEntryPanelPlaceholderKey));
+}
+
+void EntryPanel::refreshSubmit() {
+    if (ok_ == nullptr) {
+        return;
+    }
+    const bool enabled = input_ != nullptr && validator_.isValid(input_->text()) && !busy_;
+    ok_->setEnabled(enabled);
+    if (MovieClip* look = ok_->getOwnerClip()) {
+        look->gotoAndStop(enabled ? 0 : 1);
+    }
+}
+
+void EntryPanel::onButtonPressed(Button& button) {
+    if (&button == clear_) {
+        if (clearLocked_) {
+            return;
+        }
+        if (TextField* result = resultField()) {
+            result->setText(String());
+        }
+        if (input_ != nullptr && !input_->isShown()) {
+            if (placeholderShown_) {
+                placeholderShown_ = false;
+                input_->setText(String());
+            }
+            input_->setActive(true);
+        }
+        refreshSubmit();
+    } else if (&button == refresh_) {
+        markForRefresh();
+    } else if (&button == touch_) {
+        if (input_ != nullptr && !input_->isShown()) {
+            input_->setActive(true);
+        }
+    } else if (&button == ok_) {
+        submit();
+    } else if (&button == backButton()) {
+        close();
+    } else {
+        Popup::onButtonPressed(button);
+    }
+}
+
+void EntryPanel::onBackButton(Button&) { close(); }
+
+void EntryPanel::onServerValue(int64_t value, const String& text) {
+    if (TextField* result = resultField()) {
+        result->setText(text.isEmpty() ? String::format("%lld", static_cast<long long>(value)) : text);
+    }
+    busy_ = false;
+    refreshSubmit();
+}
+
+void EntryPanel::update(float dt) {
+    Popup::update(dt);
+    if (!keyboardOpened_ && input_ != nullptr) {
+        keyboardOpened_ = true;
+        input_->setActive(true);
+    }
+    const SmallPanelServices& services = smallPanelServices();
+    const String now = services.modelText ? services.modelText() : String();
+    if (!isClosing() && !isClosed() && !now.isEmpty() && !(now == remembered_)) {
+        close(); // the value changed elsewhere: what this panel edits is gone
+        return;
+    }
+    if (submitPending_) {
+        submit();
+    }
+    refreshSubmit();
+}
+
+void EntryPanel::submit() {
+    submitPending_ = false;
+    refreshSubmit();
+    if (input_ == nullptr || ok_ == nullptr || !ok_->isEnabled()) {
+        return;
+    }
+    input_->setActive(false);
+    kept_ = input_->text();
+    if (!remembered_.isEmpty() && EntryValidator::trimmed(kept_) == EntryValidator::trimmed(remembered_)) {
+        close(); // nothing to change
+        return;
+    }
+    busy_ = true;
+    const SmallPanelServices& services = smallPanelServices();
+    if (!services.sendEntry || !services.sendEntry(kept_)) {
+        busy_ = false; // not sent: the player may try again
+        if (TextField* result = resultField()) {
+            result->setText(String("-"));
+        }
+    }
+    refreshSubmit();
+}
+
+} // namespace ql
