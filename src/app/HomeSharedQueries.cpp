@@ -1,7 +1,10 @@
 #include "app/HomeSharedQueries.h"
 
+#include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
 #include "data/DataTable.h"

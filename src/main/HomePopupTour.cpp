@@ -1,4 +1,5 @@
 #include "main/HomePopupTour.h"
+#include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourSelection.h"
 
 #include <algorithm>
@@ -337,6 +338,7 @@ bool runHomePopupTour(double seconds) {
         tourLadder(*home);
         tourSmallPopups(*home);
         tourTagEntry();
+        runHomeTourHolderEvents(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "app/GameInstance.h"
+#include "render/TextureSlot.h"
 #include "app/QLIDManager.h"
 #include "app/WebAccountPage.h"
 #include "port/http/HttpTransport.h"

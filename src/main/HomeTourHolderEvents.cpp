@@ -1,0 +1,94 @@
+#include "main/HomeTourHolderEvents.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
+#include "app/ResourceCounter.h"
+#include "core/LocalizedText.h"
+#include "ui/PopupManager.h"
+
+namespace {
+
+// A popup of the broadcast kind 113 that records what the home's events hand it.
+class HolderEventsTourPopup final : public ql::Popup, public ql::IPopupEventReceiver {
+public:
+    HolderEventsTourPopup() : ql::Popup(113) {}
+    void onEventValue(uint8_t value) override { values.push_back(value); }
+    void onEventNotice() override { ++notices; }
+    void onEventPair(int32_t a, int32_t b) override {
+        pairA = a;
+        pairB = b;
+        ++pairs;
+    }
+    std::vector<int> values;
+    int notices = 0;
+    int pairs = 0;
+    int32_t pairA = 0;
+    int32_t pairB = 0;
+};
+
+int holderEventsTourFlying(const ql::PopupManager& popups, int kind) {
+    int amount = 0;
+    for (int i = 0; i < popups.flyingItemCount(); ++i) {
+        if (popups.flyingItemAt(i)->getKind() == kind) {
+            amount += popups.flyingItemAt(i)->pendingCount();
+        }
+    }
+    return amount;
+}
+
+} // namespace
+
+void runHomeTourHolderEvents(double seconds) {
+    auto line = [seconds](const char* format, auto... values) {
+        std::printf("[%7.3f] home popups: ", seconds);
+        std::printf(format, values...);
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    ql::HomeMode* home = ql::runningHomeMode();
+    ql::HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    ql::PopupManager* popups = ql::getPopupManager();
+    if (holder == nullptr || popups == nullptr) {
+        line("holder events: no home screen");
+        return;
+    }
+    auto owned = std::make_unique<HolderEventsTourPopup>();
+    HolderEventsTourPopup* probe = owned.get();
+    if (!popups->showPopup(std::move(owned), true)) {
+        line("holder events: the kind-113 popup did not open");
+        return;
+    }
+    holder->list4.fire(true);
+    holder->list9.fire();
+    holder->list17.fire();
+    holder->playSoundForPopups(2, 3);
+    holder->list18.fire();
+    const bool eventPopup = popups->findPopupByType(ql::HomeScreenHolder::kEventPopupKind) != nullptr;
+    holder->list2.fire(4);
+    const bool status = popups->findFloatingTextSlot(*ql::localize(ql::String(ql::HomeScreenHolder::kStatusText))) != nullptr;
+    line("holder events: kind 113 heard value %d, %d notice(s), pair (%d, %d); event popup %s; status text %s",
+         probe->values.empty() ? -1 : probe->values.back(), probe->notices, probe->pairA, probe->pairB,
+         eventPopup ? "open" : "not open", status ? "shown" : "not shown");
+
+    // A count runs: the gains wait for it; after the reset a gain flies at once.
+    holder->resourceCounter.begin();
+    const int flyingBefore = holderEventsTourFlying(*popups, ql::kResourceGainKind);
+    holder->list32.fire(10, true);
+    holder->list32.fire(5, true);
+    const ql::ResourceCounter counted = holder->resourceCounter;
+    const int whileCounting = holderEventsTourFlying(*popups, ql::kResourceGainKind) - flyingBefore;
+    holder->list25.fire();
+    holder->list32.fire(4, true);
+    line("holder events: gains deferred to %d (start count %s), %d flying while counting; after the reset %d "
+         "flying, counter total %d",
+         counted.total, counted.startCount >= 0 ? "read" : "not read", whileCounting,
+         holderEventsTourFlying(*popups, ql::kResourceGainKind) - flyingBefore, holder->resourceCounter.total);
+    popups->removeFlyingItems(ql::kResourceGainKind);
+    popups->closePopupOfKind(ql::HomeScreenHolder::kEventPopupKind);
+    probe->close();
+}
