@@ -6,6 +6,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
+#include "app/RowQueuePopups.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
@@ -143,7 +144,10 @@ RowStagePopup::~RowStagePopup() { removeChild(main_.get()); }
 
 void RowStagePopup::onButtonPressed(Button& button) {
     if (&button == main_.get()) {
-        handleRowPopupButton(*this);
+        if (handleRowPopupButton(*this) == 1) {
+            // The row was released: a popup over the queue's head steps on to the next head.
+            closeIfQueueHead(*this, row_, home_);
+        }
         return;
     }
     Popup::onButtonPressed(button);
@@ -178,7 +182,12 @@ SelectedItemPopup::~SelectedItemPopup() { removeChild(send_.get()); }
 
 void SelectedItemPopup::onButtonPressed(Button& button) {
     if (&button == send_.get()) {
-        sent += sendQueueHeadRowCommand(home_) ? 1 : 0;
+        // The popup shows the queue's head: once its row is sent it steps on to the next head.
+        const GameData* shown = queueHeadRow(homeOrRunning(home_));
+        if (sendQueueHeadRowCommand(home_)) {
+            ++sent;
+            closeIfQueueHead(*this, shown, home_);
+        }
         return;
     }
     Popup::onButtonPressed(button);
