@@ -4,12 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/GroupInvitation.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/ResourceCounter.h"
 #include "core/LocalizedText.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 
 namespace {
 
@@ -41,6 +44,33 @@ int holderEventsTourFlying(const ql::PopupManager& popups, int kind) {
     return amount;
 }
 
+// Invitations that send nothing: from the player's own group (a text) and from another group (a question,
+// left unanswered). A player outside any group is given a group for the step and none again after it.
+template <class Line> void holderEventsTourInvitations(ql::PopupManager& popups, const Line& line) {
+    ql::GroupState& group = ql::GroupState::getInstance();
+    const bool lent = group.record() == nullptr;
+    if (lent) {
+        group.setRecord(std::make_unique<ql::GroupRecord>(ql::GroupRecord{ql::LongId(9, 100)}));
+    }
+    const ql::LongId own = group.getGroupId();
+    const ql::InvitationAnswer same = ql::handleGroupInvitation(own, ql::String("Own Group"));
+    const ql::String sameText = *ql::localize(ql::String(ql::kInviteSameText));
+    const ql::FloatingTextSlot* slot = popups.findFloatingTextSlot(sameText);
+    const bool sameShown = slot != nullptr && slot->clip != nullptr && slot->clip->getText() == sameText;
+    const ql::InvitationAnswer other = ql::handleGroupInvitation(ql::LongId(own.getHigh(), own.getLow() + 1), ql::String("Other Group"));
+    auto* question = dynamic_cast<ql::QuestionPopup*>(popups.getTopPopup());
+    line("group invitation: from the own group %s (text %s); from another group %s (question %s)",
+         same == ql::InvitationAnswer::kSameGroup ? "answered" : "not answered", sameShown ? "shown" : "not shown",
+         other == ql::InvitationAnswer::kAsked ? "asked" : "not asked",
+         question != nullptr && question->backing() != nullptr ? "with a backdrop" : "missing");
+    if (question != nullptr) {
+        question->close();
+    }
+    if (lent) {
+        group.setRecord(nullptr);
+    }
+}
+
 } // namespace
 
 void runHomeTourHolderEvents(double seconds) {
@@ -70,7 +100,9 @@ void runHomeTourHolderEvents(double seconds) {
     holder->list18.fire();
     const bool eventPopup = popups->findPopupByType(ql::HomeScreenHolder::kEventPopupKind) != nullptr;
     holder->list2.fire(4);
-    const bool status = popups->findFloatingTextSlot(*ql::localize(ql::String(ql::HomeScreenHolder::kStatusText))) != nullptr;
+    const ql::String statusText = *ql::localize(ql::String(ql::HomeScreenHolder::kStatusText));
+    const ql::FloatingTextSlot* slot = popups->findFloatingTextSlot(statusText);
+    const bool status = slot != nullptr && slot->clip != nullptr && slot->clip->getText() == statusText;
     line("holder events: kind 113 heard value %d, %d notice(s), pair (%d, %d); event popup %s; status text %s",
          probe->values.empty() ? -1 : probe->values.back(), probe->notices, probe->pairA, probe->pairB,
          eventPopup ? "open" : "not open", status ? "shown" : "not shown");
@@ -91,4 +123,5 @@ void runHomeTourHolderEvents(double seconds) {
     popups->removeFlyingItems(ql::kResourceGainKind);
     popups->closePopupOfKind(ql::HomeScreenHolder::kEventPopupKind);
     probe->close();
+    holderEventsTourInvitations(*popups, line);
 }

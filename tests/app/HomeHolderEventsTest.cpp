@@ -204,7 +204,10 @@ TEST_F(HomeHolderEventsTest, StatusEventsShowTheTextOrResumeTheWaitingTaskOnce) 
         EXPECT_EQ(holder->eventCounts.statusTexts, step.texts) << step.type;
         EXPECT_EQ(ran, step.ran) << step.type;
     }
-    EXPECT_NE(popups->findFloatingTextSlot(text), nullptr) << "the status text floats";
+    const FloatingTextSlot* slot = popups->findFloatingTextSlot(text);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->clip, nullptr) << "the status text floats";
+    EXPECT_EQ(slot->clip->getText(), text);
 }
 
 TEST_F(HomeHolderEventsTest, APairGoesOnlyToAnOpenPopupGivenToTheObjectList) {
