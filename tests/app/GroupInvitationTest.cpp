@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "MemoryTexts.h"
+#include "CurrentHome.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -60,27 +61,9 @@ protected:
     }
     // The home mode made current in a mode manager of the test's own.
     HomeMode& enterHome() {
-        auto message = makeMessage<Message24101>();
-        auto context = std::make_unique<HomeContext>();
-        context->setSettings(std::make_unique<HomeSettings>());
-        context->setModel(std::make_unique<HomeModel>());
-        message->body().setContext(std::move(context));
-        auto player = std::make_unique<PlayerState>();
-        player->playerId = LongId(1, 100000);
-        message->body().setPlayerState(std::move(player));
-        session.loading().state = LoadingState::kLoggedIn;
-        session.onMessage(std::move(message));
-        ModeManager::setModeFactory(ModeKind::kHome, [this](ModeManager&) { return std::make_unique<HomeMode>(&session); });
-        modes = std::make_unique<ModeManager>();
-        setModeManager(modes.get());
-        modes->setPendingKind(ModeKind::kHome);
-        modes->switchMode();
-        auto* home = static_cast<HomeMode*>(modes->getCurrentMode());
-        for (int i = 0; i < 10 && !home->isReady(); ++i) {
-            home->loadStep(0.016f);
-        }
-        EXPECT_TRUE(home->isReady());
-        return *home;
+        HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+        EXPECT_TRUE(home.isReady());
+        return home;
     }
     // A floating text shows the text (the lookup answers a free slot too).
     bool floats(const char* text) {
