@@ -14,6 +14,7 @@
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/ProfileRecords.h"
@@ -195,10 +196,19 @@ void SelectedItemPopup::onButtonPressed(Button& button) {
 
 bool EntryActionContent::act() const {
     HomeMode* mode = homeOrRunning(home);
-    if (mode == nullptr) {
+    if (mode == nullptr || ownedEntry != nullptr) {
         return false;
     }
     return mode->addCommand(std::make_unique<ValueCommand>(entryNumber, kActionCode));
+}
+
+std::unique_ptr<EntryActionContent> createEntryActionContent(const HomeEntry* entry) {
+    if (entry == nullptr || entry->getType() != EntryActionContent::kOwnedEntryType) {
+        return nullptr;
+    }
+    auto content = std::make_unique<EntryActionContent>();
+    content->ownedEntry = entry->clone();
+    return content;
 }
 
 // ---- bubbles and actions ----

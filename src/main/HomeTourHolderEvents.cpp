@@ -7,10 +7,13 @@
 #include "app/GroupInvitation.h"
 #include "app/GroupState.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/ResourceCounter.h"
 #include "core/LocalizedText.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 
@@ -71,6 +74,30 @@ template <class Line> void holderEventsTourInvitations(ql::PopupManager& popups,
     }
 }
 
+// The entry contents over the home's first type-54 entry (a new one when the home holds none) and over an
+// entry of another type.
+template <class Line> void holderEventsTourEntryContents(const ql::HomeMode& home, const Line& line) {
+    const ql::HomeEntry* listed = nullptr;
+    if (const ql::HomeContext* context = home.context()) {
+        for (const std::unique_ptr<ql::HomeEntry>& entry : context->getEntries()) {
+            if (entry != nullptr && entry->getType() == ql::EntryActionContent::kOwnedEntryType) {
+                listed = entry.get();
+                break;
+            }
+        }
+    }
+    const std::unique_ptr<ql::HomeEntry> made = ql::createHomeEntry(ql::EntryActionContent::kOwnedEntryType);
+    const std::unique_ptr<ql::HomeEntry> other = ql::createHomeEntry(ql::EntryActionContent::kOwnedEntryType + 1);
+    const std::unique_ptr<ql::EntryActionContent> content = ql::createEntryActionContent(listed != nullptr ? listed : made.get());
+    const bool actionable = content != nullptr && content->isActionable();
+    if (content != nullptr) {
+        content->markHandled();
+    }
+    line("entry content: type 54 %s, %s, %s; type 55 %s", content != nullptr ? "owned" : "none",
+         actionable ? "actionable" : "not actionable", content != nullptr && content->handled ? "handled" : "not handled",
+         ql::createEntryActionContent(other.get()) != nullptr ? "owned" : "none");
+}
+
 } // namespace
 
 void runHomeTourHolderEvents(double seconds) {
@@ -124,4 +151,5 @@ void runHomeTourHolderEvents(double seconds) {
     popups->closePopupOfKind(ql::HomeScreenHolder::kEventPopupKind);
     probe->close();
     holderEventsTourInvitations(*popups, line);
+    holderEventsTourEntryContents(*home, line);
 }

@@ -13,6 +13,7 @@
 #include "data/GameData.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/ProfileRecords.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
@@ -290,6 +291,52 @@ TEST_F(RowQueueTest, TheHomeRefreshRefreshesTheTopPopupWhoeverAsks) {
         EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 1);
         popups->refreshTopPopup(); // the next case starts without a bubble
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The two kinds of entry action content: only a type-54 entry gets the owning kind, which is actionable,
+// takes the handled mark and queues nothing; the borrowing kind acts and is never marked.
+TEST(EntryActionContentKinds, OnlyAType54EntryMakesTheOwningKind) {
+    const struct {
+        int32_t type;
+        bool made;
+    } cases[] = {{54, true}, {55, false}, {HomeEntry::kFirstType, false}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<HomeEntry> entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr) << c.type;
+        entry->number = 12;
+        const std::unique_ptr<EntryActionContent> content = createEntryActionContent(entry.get());
+        ASSERT_EQ(content != nullptr, c.made) << c.type;
+        if (content != nullptr) {
+            ASSERT_NE(content->ownedEntry, nullptr);
+            EXPECT_NE(content->ownedEntry.get(), entry.get()) << "a copy of its own";
+            EXPECT_EQ(content->ownedEntry->number, 12);
+            EXPECT_TRUE(content->isActionable());
+            EXPECT_FALSE(content->handled);
+            content->markHandled();
+            EXPECT_TRUE(content->handled);
+        }
+    }
+    EXPECT_EQ(createEntryActionContent(nullptr), nullptr);
+    EntryActionContent borrowing{41};
+    EXPECT_FALSE(borrowing.isActionable());
+    borrowing.markHandled();
+    EXPECT_FALSE(borrowing.handled);
+}
+
+TEST_F(RowQueueTest, TheOwningEntryContentQueuesNothing) {
+    auto home = homeWithQueue({}, {}, false);
+    const std::unique_ptr<HomeEntry> entry = createHomeEntry(EntryActionContent::kOwnedEntryType);
+    const std::unique_ptr<EntryActionContent> content = createEntryActionContent(entry.get());
+    ASSERT_NE(content, nullptr);
+    content->home = home->mode.get();
+    EXPECT_FALSE(content->act());
+    EXPECT_TRUE(home->mode->logic().getCommandManager().getPending().empty());
 }
 
 } // namespace
