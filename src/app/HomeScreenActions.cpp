@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/TextBubble.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 
@@ -227,6 +228,18 @@ TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, in
     // Centred horizontally on the anchor, below it.
     constexpr int kCentredBelow = 0x01 | 0x20;
     return showTextPopupUntitled(row->getNameText(), anchor, kCentredBelow, kind, 0, true, true, -1.0f);
+}
+
+TransientPopup* showItemInfoBubble(DisplayObject* anchor, const GameData* item, int32_t id, int32_t amount) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr || anchor == nullptr || item == nullptr) {
+        return nullptr;
+    }
+    String text = item->getNameText();
+    if (amount > 1) {
+        text = text + String::format(" x%d", amount);
+    }
+    return popups->showTransientPopup(std::make_unique<AnchoredNotice>(anchor, text, id));
 }
 
 int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs) {

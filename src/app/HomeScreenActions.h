@@ -138,6 +138,10 @@ std::unique_ptr<EntryActionContent> createEntryActionContent(const HomeEntry* en
 // The row's information bubble (id = `kind`) centred below the anchor's stage bounds; when that bubble is
 // shown already, the top popup is refreshed instead. The bubble, or null when none was shown.
 TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, int kind);
+// An item's information bubble beside the anchor (above it, below when there is no room): the item's name,
+// with " x<amount>" for an amount above 1; `id` is the bubble's id. It replaces the transient popup shown
+// before. The bubble, or null without a popup manager, an anchor or an item.
+TransientPopup* showItemInfoBubble(DisplayObject* anchor, const GameData* item, int32_t id, int32_t amount);
 
 // What an invitation goes to: a target that accepts gets the client message, else the home context acts
 // on its id, else a message floats.

@@ -12,10 +12,14 @@
 #include "app/HomeShortcuts.h"
 #include "app/ResourceCounter.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "ui/TextField.h"
+#include "ui/TransientPopup.h"
 
 namespace {
 
@@ -147,6 +151,16 @@ void runHomeTourHolderEvents(double seconds) {
          "flying, counter total %d",
          counted.total, counted.startCount >= 0 ? "read" : "not read", whileCounting,
          holderEventsTourFlying(*popups, ql::kResourceGainKind) - flyingBefore, holder->resourceCounter.total);
+    // An item's bubble over the kind-113 popup, then one for another amount in its place.
+    const ql::GameData* item = ql::DataTables::getRow(16, 0);
+    const auto* first = dynamic_cast<const ql::AnchoredNotice*>(ql::showItemInfoBubble(probe, item, 1, 3));
+    // Read now: the second bubble deletes the first.
+    const ql::String firstText = first != nullptr ? first->textField()->getText() : ql::String("none");
+    const auto* second = dynamic_cast<const ql::AnchoredNotice*>(ql::showItemInfoBubble(probe, item, 2, 1));
+    line("item bubble: \"%s\" then \"%s\", the second in place of the first: %s", firstText.c_str(),
+         second != nullptr ? second->textField()->getText().c_str() : "none",
+         second != nullptr && popups->getTransientPopup() == second ? "yes" : "no");
+    popups->refreshTopPopup(); // the bubble goes before its anchor
     popups->removeFlyingItems(ql::kResourceGainKind);
     popups->closePopupOfKind(ql::HomeScreenHolder::kEventPopupKind);
     probe->close();

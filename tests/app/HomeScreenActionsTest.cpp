@@ -17,6 +17,7 @@
 #include "home/ProfileRecords.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 namespace {
@@ -337,6 +338,38 @@ TEST_F(RowQueueTest, TheOwningEntryContentQueuesNothing) {
     content->home = home->mode.get();
     EXPECT_FALSE(content->act());
     EXPECT_TRUE(home->mode->logic().getCommandManager().getPending().empty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The item bubble: the item's name with its amount above 1, beside the anchor, replacing the bubble before.
+TEST_F(RowQueueTest, TheItemBubbleShowsTheNameAndAmountAndReplacesTheBubbleBefore) {
+    PopupManager* popups = PopupManager::findInstance();
+    Sprite anchor;
+    static GameData item(nullptr); // the bubble's text was taken from it
+    const struct {
+        int32_t amount;
+        const char* suffix;
+    } cases[] = {{3, " x3"}, {1, ""}, {0, ""}};
+    const TransientPopup* before = nullptr;
+    for (const auto& c : cases) {
+        TransientPopup* shown = showItemInfoBubble(&anchor, &item, 40 + c.amount, c.amount);
+        ASSERT_NE(shown, nullptr) << c.amount;
+        EXPECT_EQ(popups->getTransientPopup(), shown);
+        EXPECT_NE(shown, before) << "a new bubble in place of the one before";
+        EXPECT_EQ(shown->getId(), 40 + c.amount);
+        const auto* notice = dynamic_cast<const AnchoredNotice*>(shown);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->textField()->getText(), item.getNameText() + String(c.suffix)) << c.amount;
+        before = shown;
+    }
+    EXPECT_EQ(showItemInfoBubble(nullptr, &item, 1, 1), nullptr);
+    EXPECT_EQ(showItemInfoBubble(&anchor, nullptr, 1, 1), nullptr);
+    EXPECT_EQ(popups->getTransientPopup(), before) << "nothing shown: the bubble stays";
 }
 
 } // namespace
