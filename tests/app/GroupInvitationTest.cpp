@@ -30,7 +30,7 @@
 namespace ql {
 namespace {
 
-const LongId kInviter(9, 100);
+const LongId kGroupInvitationInviter(9, 100);
 
 class GroupInvitationTest : public ::testing::Test {
 protected:
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(GroupInvitationTest, WithoutAHomeThePlayerCannotTakePartAndNothingIsAsked) {
-    EXPECT_EQ(handleGroupInvitation(kInviter, String("Peer Group")), InvitationAnswer::kRefused);
+    EXPECT_EQ(handleGroupInvitation(kGroupInvitationInviter, String("Peer Group")), InvitationAnswer::kRefused);
     EXPECT_TRUE(floats("not yet"));
     EXPECT_EQ(popups->getTopPopup(), nullptr);
     EXPECT_FALSE(isGroupActionOpen(GroupState::getInstance(), nullptr));
@@ -88,9 +88,9 @@ TEST_F(GroupInvitationTest, WithoutAHomeThePlayerCannotTakePartAndNothingIsAsked
 TEST_F(GroupInvitationTest, InAGroupTheInvitersOwnGroupIsATextAndAnotherGroupAQuestion) {
     const HomeMode& home = enterHome();
     GroupState& group = GroupState::getInstance();
-    group.setRecord(std::make_unique<GroupRecord>(GroupRecord{kInviter}));
+    group.setRecord(std::make_unique<GroupRecord>(GroupRecord{kGroupInvitationInviter}));
     EXPECT_TRUE(isGroupActionOpen(group, &home));
-    EXPECT_EQ(handleGroupInvitation(kInviter, String("Peer Group")), InvitationAnswer::kSameGroup);
+    EXPECT_EQ(handleGroupInvitation(kGroupInvitationInviter, String("Peer Group")), InvitationAnswer::kSameGroup);
     EXPECT_TRUE(floats("same group"));
     EXPECT_EQ(popups->getTopPopup(), nullptr) << "nothing asked";
 
@@ -103,7 +103,7 @@ TEST_F(GroupInvitationTest, InAGroupTheInvitersOwnGroupIsATextAndAnotherGroupAQu
 TEST_F(GroupInvitationTest, OutsideAGroupAPlayerPastTheFirstStageJoinsAtOnce) {
     const HomeMode& home = enterHome();
     EXPECT_TRUE(isGroupActionOpen(GroupState::getInstance(), &home));
-    EXPECT_EQ(handleGroupInvitation(kInviter, String("Peer Group")), InvitationAnswer::kSent);
+    EXPECT_EQ(handleGroupInvitation(kGroupInvitationInviter, String("Peer Group")), InvitationAnswer::kSent);
     EXPECT_EQ(popups->getTopPopup(), nullptr);
     EXPECT_FALSE(floats("not yet"));
     EXPECT_FALSE(floats("closed"));
