@@ -77,7 +77,7 @@ void PlayerStateBridge::onPremiumDeducted(int32_t amount) { slot_.getListener().
 
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
-    record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {
+    record.add(&slot, [&record, &slot](ProgressChange change, int32_t value, int32_t source) {
         switch (change) {
         case ProgressChange::kChanged:
         case ProgressChange::kValue4Changed:
@@ -93,6 +93,11 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
             break;
         case ProgressChange::kRowChanged:
             slot.getListener().refreshRowPanel(record.row());
+            break;
+        case ProgressChange::kConversion:
+            // The tracked resource gained: a conversion command's gain (flag set) is summed while a count
+            // runs, the selections' points (source 1) are shown at once.
+            slot.getListener().list32.fire(value, source == 0);
             break;
         default:
             break;

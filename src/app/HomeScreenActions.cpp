@@ -8,6 +8,7 @@
 #include "app/HomeWatchPopups.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
+#include "app/RowQueuePopups.h"
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -16,6 +17,7 @@
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/ProfileRecords.h"
@@ -28,6 +30,7 @@
 #include "ui/ScreenPopupParts.h"
 #include "ui/StatWidgets.h"
 #include "ui/TextBubble.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 
@@ -219,6 +222,10 @@ void RowStagePopup::onButtonPressed(Button& button) {
     if (&button == main_.get()) {
         ++presses;
         lastPressResult = handleRowPopupButton(*this);
+        if (lastPressResult == 1) {
+            // The row was released: a popup over the queue's head steps on to the next head.
+            closeIfQueueHead(*this, row_, home_);
+        }
         return;
     }
     Popup::onButtonPressed(button);
@@ -253,7 +260,12 @@ SelectedItemPopup::~SelectedItemPopup() { removeChild(send_.get()); }
 
 void SelectedItemPopup::onButtonPressed(Button& button) {
     if (&button == send_.get()) {
-        sent += sendQueueHeadRowCommand(home_) ? 1 : 0;
+        // The popup shows the queue's head: once its row is sent it steps on to the next head.
+        const GameData* shown = queueHeadRow(homeOrRunning(home_));
+        if (sendQueueHeadRowCommand(home_)) {
+            ++sent;
+            closeIfQueueHead(*this, shown, home_);
+        }
         return;
     }
     Popup::onButtonPressed(button);
@@ -261,10 +273,19 @@ void SelectedItemPopup::onButtonPressed(Button& button) {
 
 bool EntryActionContent::act() const {
     HomeMode* mode = homeOrRunning(home);
-    if (mode == nullptr) {
+    if (mode == nullptr || ownedEntry != nullptr) {
         return false;
     }
     return mode->addCommand(std::make_unique<ValueCommand>(entryNumber, kActionCode));
+}
+
+std::unique_ptr<EntryActionContent> createEntryActionContent(const HomeEntry* entry) {
+    if (entry == nullptr || entry->getType() != EntryActionContent::kOwnedEntryType) {
+        return nullptr;
+    }
+    auto content = std::make_unique<EntryActionContent>();
+    content->ownedEntry = entry->clone();
+    return content;
 }
 
 // ---- bubbles and actions ----
@@ -283,6 +304,18 @@ TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, in
     // Centred horizontally on the anchor, below it.
     constexpr int kCentredBelow = 0x01 | 0x20;
     return showTextPopupUntitled(row->getNameText(), anchor, kCentredBelow, kind, 0, true, true, -1.0f);
+}
+
+TransientPopup* showItemInfoBubble(DisplayObject* anchor, const GameData* item, int32_t id, int32_t amount) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr || anchor == nullptr || item == nullptr) {
+        return nullptr;
+    }
+    String text = item->getNameText();
+    if (amount > 1) {
+        text = text + String::format(" x%d", amount);
+    }
+    return popups->showTransientPopup(std::make_unique<AnchoredNotice>(anchor, text, id));
 }
 
 int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs) {

@@ -9,6 +9,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "scene3d/ModelHolder.h"
+#include "home/HomeEntry.h"
 #include "ui/ListWidget.h"
 #include "ui/MessageDrivenWidget.h"
 #include "ui/Popup.h"
@@ -134,18 +135,39 @@ private:
     std::unique_ptr<Button> send_;
 };
 
-// An entry's action content: its action queues a 528 command with the entry's number and code 27.
+// An entry's action content, of two kinds. The borrowing kind (entryNumber set) acts: its action queues a
+// 528 command with the entry's number and code 27. The owning kind holds a copy of a type-54 entry (made
+// by createEntryActionContent): it is actionable, is marked handled once the player dealt with it, and
+// queues nothing.
 struct EntryActionContent {
     static constexpr int32_t kActionCode = 27;
+    static constexpr int32_t kOwnedEntryType = 54;
+    EntryActionContent() = default;
+    explicit EntryActionContent(int32_t number, HomeMode* mode = nullptr) : entryNumber(number), home(mode) {}
     int32_t entryNumber = 0;
     HomeMode* home = nullptr; // null: the running home
+    std::unique_ptr<HomeEntry> ownedEntry;
+    bool handled = false;
     bool act() const;
+    // The owning kind only; the borrowing kind is never marked.
+    void markHandled() {
+        if (ownedEntry != nullptr) {
+            handled = true;
+        }
+    }
+    bool isActionable() const { return ownedEntry != nullptr; }
 };
+// The owning content over a copy of the entry when the entry is of type 54; null otherwise.
+std::unique_ptr<EntryActionContent> createEntryActionContent(const HomeEntry* entry);
 
 // ---- bubbles and actions ----
 // The row's information bubble (id = `kind`) centred below the anchor's stage bounds; when that bubble is
 // shown already, the top popup is refreshed instead. The bubble, or null when none was shown.
 TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, int kind);
+// An item's information bubble beside the anchor (above it, below when there is no room): the item's name,
+// with " x<amount>" for an amount above 1; `id` is the bubble's id. It replaces the transient popup shown
+// before. The bubble, or null without a popup manager, an anchor or an item.
+TransientPopup* showItemInfoBubble(DisplayObject* anchor, const GameData* item, int32_t id, int32_t amount);
 
 // What an invitation goes to: a target that accepts gets the client message, else the home context acts
 // on its id, else a message floats.

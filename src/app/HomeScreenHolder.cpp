@@ -208,8 +208,7 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
 void HomeScreenHolder::enter() {
     ModeController::enter();
     updateProgressRow();
-    list1.removeOwner(this);
-    list1.add(this, stampActivityTime(home_.session() != nullptr ? home_.session()->manager() : nullptr));
+    registerEventHandlers();
     // The theme and its music.
     const HomeContext* context = home_.context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
@@ -352,6 +351,7 @@ void HomeScreenHolder::leave() {
     list19.fire(4); // the home is leaving: the popups that follow the model close
     list24.removeOwner(this);
     list20.removeOwner(this);
+    removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {

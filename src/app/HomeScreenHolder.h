@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/HomeShortcuts.h"
 #include "app/ModeController.h"
 #include "app/ProgressTrackViews.h"
+#include "app/ResourceCounter.h"
 #include "core/LongId.h"
 #include "net/Message.h"
 #include "ui/Button.h"
@@ -40,6 +42,7 @@ namespace ql {
 class Button;
 class HomeContext;
 class HomeMode;
+class MessageManager;
 class PushTokenRegistration;
 
 class HomeScreenHolder final : public ModeController, public IButtonListener {
@@ -311,6 +314,70 @@ public:
     // The owned count of the track button's reward, written when the button builds a new reward view.
     std::unique_ptr<TextField> trackRewardOwned;
     int32_t trackRewardViews_ = 0;
+
+    // ---- the handlers the holder keeps in the listener's lists while it is entered ----
+    // list    argument            handler
+    // list1   none                stamps the message manager's last-activity time
+    // list4   byte                notifyPopupKindsOfValue
+    // list9   none                refreshPopupsAfterEvent
+    // list17  none                handleTimedEvent
+    // list18  none                openEventPopup
+    // list31  int, object, int    updateRowPopups
+    // list14  ItemListEvent*      applyItemListEvent
+    // list25  none                resourceCounter.reset
+    // list28  none                refreshHomeScreenA
+    // list2   int type            handleStatusEvent
+    // list32  amount, flag        resourceCounter.add (the home logic's conversions send it)
+    // list30  object              the pair operation of that open popup with the ints watchPopupPairs got
+    void registerEventHandlers();
+    void removeEventHandlers();
+    // A record of an item-list event: the list's rows and the event's type.
+    struct ItemListEvent {
+        const std::vector<const GameData*>* values = nullptr;
+        int32_t type = 0;
+    };
+    // The value to the open popups of the broadcast kinds (6, 113, 141); the number reached.
+    int notifyPopupKindsOfValue(uint8_t value);
+    // The broadcast kinds notified; the open popup of kind 48 closed, and the open popup of kind 24 when
+    // its state is 5.
+    void refreshPopupsAfterEvent();
+    // Stamps the message manager's event time (the session's for list17; none without), notifies the
+    // broadcast kinds and updates the popup of kind 27.
+    void handleTimedEvent(MessageManager* manager);
+    // Opens a new event popup (not centred, not forced, no backdrop); true when it opened.
+    bool openEventPopup();
+    // Updates the open popups of kinds 25 and 75; the number updated.
+    int updateRowPopups(int32_t a, const void* object, int32_t b);
+    // Refreshes the open reward popups (the row reward popup and the reward list popup); a record without
+    // a list refreshes nothing. The number refreshed.
+    int applyItemListEvent(const ItemListEvent* event);
+    // Type 4: the status text as a floating text; type 1: the waiting task runs (once); others nothing.
+    static constexpr const char kStatusText[] = "TID_HOME_STATUS_NOTICE";
+    void handleStatusEvent(int32_t type);
+    std::function<void()> waitingTask;
+    // Plays the popup sound row and hands (a, b) to the open popups of the broadcast kinds.
+    static constexpr const char kForwardSound[] = "popup_button";
+    int forwardToPopups(int32_t a, int32_t b);
+    void playSoundForPopups(int32_t a, int32_t b) override { forwardToPopups(a, b); }
+    void refreshHomeScreenA() override { refreshHomeScreen(0); }
+    // From now on an object given to list30 gets (a, b) when it is an open popup taking pairs.
+    void watchPopupPairs(int32_t a, int32_t b);
+    // The deferred resource gains (see ResourceCounter).
+    ResourceCounter resourceCounter;
+    // What the handlers did (for the status line and the tour).
+    struct EventCounts {
+        int32_t values = 0;
+        int32_t afterEvents = 0;
+        int32_t timedEvents = 0;
+        int32_t eventPopups = 0;
+        int32_t rowPopupUpdates = 0;
+        int32_t itemListRefreshes = 0;
+        int32_t statusTexts = 0;
+        int32_t tasksResumed = 0;
+        int32_t forwards = 0;
+        int32_t pairsHanded = 0;
+    };
+    EventCounts eventCounts;
 
 private:
     HomeMode& home_;

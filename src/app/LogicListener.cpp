@@ -33,6 +33,8 @@ void LogicListener::removeOwnerEverywhere(const void* owner) {
     list28.removeOwner(owner);
     list29.removeOwner(owner);
     list30.removeOwner(owner);
+    list31.removeOwner(owner);
+    list32.removeOwner(owner);
 }
 
 LogicListenerSlot::LogicListenerSlot() : default_(std::make_unique<LogicListener>()) { current_ = default_.get(); }

@@ -10,7 +10,7 @@
 // (the home logic, the map-editing logic, the client battle state) notifies the LogicListener it holds:
 // one virtual event per thing that happened, each doing nothing here, so that a logic object always has a
 // usable listener. The mode controllers derive from it and override what they react to. Besides the
-// events it carries 30 multicast lists that popups and panels subscribe to (tagged by owner, see
+// events it carries 32 multicast lists that popups and panels subscribe to (tagged by owner, see
 // ListenerList). Main thread only.
 
 namespace ql {
@@ -149,8 +149,10 @@ public:
     ListenerList<> list28;
     ListenerList<const void*, int32_t> list29;      // E
     ListenerList<const void*> list30;               // D
+    ListenerList<int32_t, const void*, int32_t> list31; // K: an int, an object and an int
+    ListenerList<int32_t, bool> list32;             // L: an amount and a flag (resource gains)
 
-    // Drops every subscription of the owner from all 30 lists.
+    // Drops every subscription of the owner from all 32 lists.
     void removeOwnerEverywhere(const void* owner);
 
     // Expires when the listener is destroyed: subscribers that may outlive it check it before they take

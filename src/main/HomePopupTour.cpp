@@ -1,5 +1,6 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourPanelScreens.h"
+#include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourTextPages.h"
@@ -352,6 +353,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourListPopup(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
+        runHomeTourHolderEvents(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -188,6 +188,8 @@ public:
     void stampHomeTimestamps(int64_t ticks) { homeTimestamps.fill(ticks); }
     // Host ticks of the player's last action in the home (0 before any).
     int64_t lastActivityTicks = 0;
+    // Host ticks of the last timed event the home screen followed (0 before any).
+    int64_t lastEventTicks = 0;
     // A server error code (24108) that came while no home mode could show it; 0 when none.
     int32_t pendingNoticeCode = 0;
     // The entries of the requests by id (net/RequestsById.cpp) are these records.

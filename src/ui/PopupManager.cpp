@@ -683,6 +683,16 @@ FlyingItem* PopupManager::addFlyingItem(DisplayObject* source, int kind, int amo
     return flyingItems_.back().get();
 }
 
+FlyingItem* PopupManager::addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, DisplayObject* target) {
+    auto item = std::make_unique<FlyingItem>(startStageRect, kind, amount, &layer(kLayerCount - 1), target);
+    if (!item->isPlaced()) {
+        item->removeFromParent();
+        return nullptr;
+    }
+    flyingItems_.push_back(std::move(item));
+    return flyingItems_.back().get();
+}
+
 int PopupManager::getFlyingCount(int kind) const {
     int count = 0;
     for (const std::unique_ptr<FlyingItem>& item : flyingItems_) {

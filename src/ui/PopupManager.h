@@ -85,6 +85,23 @@ public:
     virtual void setPopupMode(int mode) = 0;
 };
 
+// A popup of the broadcast kinds (kBroadcastKinds) that follows the home's events: a byte value, a notice
+// without a value and a pair of ints. Each does nothing unless the popup takes it.
+class IPopupEventReceiver {
+public:
+    virtual ~IPopupEventReceiver() = default;
+    virtual void onEventValue(uint8_t /*value*/) {}
+    virtual void onEventNotice() {}
+    virtual void onEventPair(int32_t /*a*/, int32_t /*b*/) {}
+};
+
+// A popup with a state the home reads (the popup of kind 24 closes after an event in state 5).
+class IPopupStateHolder {
+public:
+    virtual ~IPopupStateHolder() = default;
+    virtual int32_t popupState() const = 0;
+};
+
 class PopupManager : public Sprite {
 public:
     static constexpr int kLayerCount = 7;
@@ -148,6 +165,9 @@ public:
     // placed (reported there).
     FlyingItem* addFlyingItem(DisplayObject* source, int kind, int amount, bool hidden = false,
                               DisplayObject* target = nullptr, float dx = 0.0f, float dy = 0.0f, float delay = 0.0f);
+    // The same from a rectangle in stage coordinates to `target` (null: the kind's counter); null when it
+    // cannot be placed.
+    FlyingItem* addFlyingItemAt(const QuadRect& startStageRect, int kind, int amount, DisplayObject* target = nullptr);
     int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
     // The amount of a kind still on its way to its counter (a counter shows its value less this).
     int getFlyingCount(int kind) const;

@@ -15,11 +15,13 @@
 #include "data/GameData.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
+#include "home/HomeEntry.h"
 #include "home/ProfileRecords.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
+#include "ui/TransientPopup.h"
 
 namespace ql {
 namespace {
@@ -343,6 +345,76 @@ TEST_F(RowQueueTest, TheRowStagePopupFillsTheScreenAndItsStageButtonIsItsMainBut
     RowStagePopup back(&shown, home->mode.get());
     back.onButtonPressed(*back.backButton());
     EXPECT_TRUE(back.isClosing() || back.isClosed());
+// The two kinds of entry action content: only a type-54 entry gets the owning kind, which is actionable,
+// takes the handled mark and queues nothing; the borrowing kind acts and is never marked.
+TEST(EntryActionContentKinds, OnlyAType54EntryMakesTheOwningKind) {
+    const struct {
+        int32_t type;
+        bool made;
+    } cases[] = {{54, true}, {55, false}, {HomeEntry::kFirstType, false}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<HomeEntry> entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr) << c.type;
+        entry->number = 12;
+        const std::unique_ptr<EntryActionContent> content = createEntryActionContent(entry.get());
+        ASSERT_EQ(content != nullptr, c.made) << c.type;
+        if (content != nullptr) {
+            ASSERT_NE(content->ownedEntry, nullptr);
+            EXPECT_NE(content->ownedEntry.get(), entry.get()) << "a copy of its own";
+            EXPECT_EQ(content->ownedEntry->number, 12);
+            EXPECT_TRUE(content->isActionable());
+            EXPECT_FALSE(content->handled);
+            content->markHandled();
+            EXPECT_TRUE(content->handled);
+        }
+    }
+    EXPECT_EQ(createEntryActionContent(nullptr), nullptr);
+    EntryActionContent borrowing{41};
+    EXPECT_FALSE(borrowing.isActionable());
+    borrowing.markHandled();
+    EXPECT_FALSE(borrowing.handled);
+}
+
+TEST_F(RowQueueTest, TheOwningEntryContentQueuesNothing) {
+    auto home = homeWithQueue({}, {}, false);
+    const std::unique_ptr<HomeEntry> entry = createHomeEntry(EntryActionContent::kOwnedEntryType);
+    const std::unique_ptr<EntryActionContent> content = createEntryActionContent(entry.get());
+    ASSERT_NE(content, nullptr);
+    content->home = home->mode.get();
+    EXPECT_FALSE(content->act());
+    EXPECT_TRUE(home->mode->logic().getCommandManager().getPending().empty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The item bubble: the item's name with its amount above 1, beside the anchor, replacing the bubble before.
+TEST_F(RowQueueTest, TheItemBubbleShowsTheNameAndAmountAndReplacesTheBubbleBefore) {
+    PopupManager* popups = PopupManager::findInstance();
+    Sprite anchor;
+    static GameData item(nullptr); // the bubble's text was taken from it
+    const struct {
+        int32_t amount;
+        const char* suffix;
+    } cases[] = {{3, " x3"}, {1, ""}, {0, ""}};
+    const TransientPopup* before = nullptr;
+    for (const auto& c : cases) {
+        TransientPopup* shown = showItemInfoBubble(&anchor, &item, 40 + c.amount, c.amount);
+        ASSERT_NE(shown, nullptr) << c.amount;
+        EXPECT_EQ(popups->getTransientPopup(), shown);
+        EXPECT_NE(shown, before) << "a new bubble in place of the one before";
+        EXPECT_EQ(shown->getId(), 40 + c.amount);
+        const auto* notice = dynamic_cast<const AnchoredNotice*>(shown);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->textField()->getText(), item.getNameText() + String(c.suffix)) << c.amount;
+        before = shown;
+    }
+    EXPECT_EQ(showItemInfoBubble(nullptr, &item, 1, 1), nullptr);
+    EXPECT_EQ(showItemInfoBubble(&anchor, nullptr, 1, 1), nullptr);
+    EXPECT_EQ(popups->getTransientPopup(), before) << "nothing shown: the bubble stays";
 }
 
 } // namespace

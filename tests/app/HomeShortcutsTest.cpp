@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CurrentHome.h"
 #include "TestSupport.h"
 #include "app/ServerFloatingTexts.h"
 #include "net/CatalogueMessage.h"
@@ -73,27 +74,9 @@ protected:
 
     // The home mode made current in a mode manager of the test's own, over home data the session holds.
     HomeMode& enterHome() {
-        auto message = makeMessage<Message24101>();
-        auto context = std::make_unique<HomeContext>();
-        context->setSettings(std::make_unique<HomeSettings>());
-        context->setModel(std::make_unique<HomeModel>());
-        message->body().setContext(std::move(context));
-        auto player = std::make_unique<PlayerState>();
-        player->playerId = kPlayer;
-        message->body().setPlayerState(std::move(player));
-        session.loading().state = LoadingState::kLoggedIn;
-        session.onMessage(std::move(message));
-        ModeManager::setModeFactory(ModeKind::kHome, [this](ModeManager&) { return std::make_unique<HomeMode>(&session); });
-        modes = std::make_unique<ModeManager>();
-        setModeManager(modes.get());
-        modes->setPendingKind(ModeKind::kHome);
-        modes->switchMode();
-        auto* home = static_cast<HomeMode*>(modes->getCurrentMode());
-        for (int i = 0; i < 10 && !home->isReady(); ++i) {
-            home->loadStep(0.016f);
-        }
-        EXPECT_TRUE(home->isReady());
-        return *home;
+        HomeMode& home = test::enterCurrentHome(session, modes, kPlayer);
+        EXPECT_TRUE(home.isReady());
+        return home;
     }
     static HomeContext& contextOf(HomeMode& home) { return const_cast<HomeContext&>(*home.context()); }
     static void addEntry(HomeMode& home, int32_t number) {

@@ -54,7 +54,11 @@ TEST(LogicListenerTest, RemovingAnOwnerEverywhereKeepsTheOthersInOrder) {
     listener.list15.add(&a, [&](int32_t v) { calls.push_back("a" + std::to_string(v)); });
     listener.list1.add(&a, [&] { calls.push_back("a-none"); });
     listener.list21.add(&b, [&](int32_t v, const void*) { calls.push_back("b-i" + std::to_string(v)); });
+    listener.list31.add(&a, [&](int32_t, const void*, int32_t) { calls.push_back("a-31"); });
+    listener.list32.add(&a, [&](int32_t, bool) { calls.push_back("a-32"); });
     listener.removeOwnerEverywhere(&a);
+    listener.list31.fire(1, nullptr, 2); // the two lists after the thirty lose the owner too
+    listener.list32.fire(3, true);
     listener.list15.fire(7);
     listener.list1.fire();
     listener.list21.fire(4, nullptr);

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "app/GameInstance.h"
+#include "render/TextureSlot.h"
 #include "app/QLIDManager.h"
 #include "render/TextureSlot.h" // the avatar images the manager holds
 #include "app/WebAccountPage.h"

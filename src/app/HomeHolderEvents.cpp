@@ -1,0 +1,197 @@
+// The home screen holder's handlers in its listener's lists: what each list's event does on the home
+// screen and its popups (see the table in HomeScreenHolder.h).
+
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ListPopup.h"
+#include "app/ModelPopupLinks.h"
+#include "app/SoundManager.h"
+#include "core/Time.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "core/LocalizedText.h"
+#include "net/MessageManager.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+// The popups the home's events reach.
+constexpr int kHolderEventsCloseKind = 48;
+constexpr int kHolderEventsStateKind = 24;
+constexpr int32_t kHolderEventsClosingState = 5;
+constexpr int kHolderEventsRowPopupKinds[2] = {25, 75};
+
+// Every open popup of the broadcast kinds that takes the home's events gets the call; the number reached.
+int holderEventsBroadcast(const std::function<void(IPopupEventReceiver&)>& call) {
+    const PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return 0;
+    }
+    int reached = 0;
+    popups->callForPopupTypes([&](Popup& popup) {
+        if (auto* receiver = dynamic_cast<IPopupEventReceiver*>(&popup)) {
+            call(*receiver);
+            ++reached;
+        }
+    });
+    return reached;
+}
+
+MessageManager* holderEventsManager(const HomeMode& home) {
+    return home.session() != nullptr ? home.session()->manager() : nullptr;
+}
+
+} // namespace
+
+void HomeScreenHolder::registerEventHandlers() {
+    removeEventHandlers();
+    list1.add(this, stampActivityTime(holderEventsManager(home_)));
+    list4.add(this, [this](bool value) { notifyPopupKindsOfValue(value ? 1 : 0); });
+    list9.add(this, [this] { refreshPopupsAfterEvent(); });
+    list17.add(this, [this] { handleTimedEvent(holderEventsManager(home_)); });
+    list18.add(this, [this] { openEventPopup(); });
+    list31.add(this, [this](int32_t a, const void* object, int32_t b) { updateRowPopups(a, object, b); });
+    list14.add(this, [this](const void* record) { applyItemListEvent(static_cast<const ItemListEvent*>(record)); });
+    list25.add(this, [this] { resourceCounter.reset(); });
+    list28.add(this, [this] { refreshHomeScreenA(); });
+    list2.add(this, [this](int32_t type) { handleStatusEvent(type); });
+    list32.add(this, [this](int32_t amount, bool flag) { resourceCounter.add(amount, flag, home_.player()); });
+}
+
+void HomeScreenHolder::removeEventHandlers() {
+    for (ListenerList<>* list : {&list1, &list9, &list17, &list18, &list25, &list28}) {
+        list->removeOwner(this);
+    }
+    list2.removeOwner(this);
+    list4.removeOwner(this);
+    list14.removeOwner(this);
+    list30.removeOwner(this);
+    list31.removeOwner(this);
+    list32.removeOwner(this);
+}
+
+int HomeScreenHolder::notifyPopupKindsOfValue(uint8_t value) {
+    const int reached = holderEventsBroadcast([value](IPopupEventReceiver& receiver) { receiver.onEventValue(value); });
+    eventCounts.values += reached;
+    return reached;
+}
+
+void HomeScreenHolder::refreshPopupsAfterEvent() {
+    ++eventCounts.afterEvents;
+    holderEventsBroadcast([](IPopupEventReceiver& receiver) { receiver.onEventNotice(); });
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    popups->closePopupOfKind(kHolderEventsCloseKind);
+    if (const auto* stateful = dynamic_cast<const IPopupStateHolder*>(popups->findPopupByType(kHolderEventsStateKind));
+        stateful != nullptr && stateful->popupState() == kHolderEventsClosingState) {
+        popups->closePopupOfKind(kHolderEventsStateKind);
+    }
+}
+
+void HomeScreenHolder::handleTimedEvent(MessageManager* manager) {
+    ++eventCounts.timedEvents;
+    if (manager != nullptr) {
+        manager->lastEventTicks = getTimeTicks();
+    }
+    holderEventsBroadcast([](IPopupEventReceiver& receiver) { receiver.onEventNotice(); });
+    if (const PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* detail = popups->findOpenPopupType27()) {
+            detail->update(0.0f);
+        }
+    }
+}
+
+bool HomeScreenHolder::openEventPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr ||
+        !popups->showPopup(createTextPopup(kEventPopupKind, *localize(String("TID_EVENT_OFFER"))), false, false, false)) {
+        return false;
+    }
+    ++eventCounts.eventPopups;
+    return true;
+}
+
+int HomeScreenHolder::updateRowPopups(int32_t /*a*/, const void* /*object*/, int32_t /*b*/) {
+    const PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return 0;
+    }
+    int updated = 0;
+    for (int kind : kHolderEventsRowPopupKinds) {
+        if (Popup* popup = popups->findPopupByType(kind)) {
+            popup->refresh();
+            ++updated;
+        }
+    }
+    eventCounts.rowPopupUpdates += updated;
+    return updated;
+}
+
+int HomeScreenHolder::applyItemListEvent(const ItemListEvent* event) {
+    const PopupManager* popups = PopupManager::findInstance();
+    if (event == nullptr || event->values == nullptr || popups == nullptr) {
+        return 0;
+    }
+    int refreshed = 0;
+    if (Popup* rows = popups->findPopupByType(RowRewardPopup::kKind)) {
+        rows->refresh();
+        ++refreshed;
+    }
+    if (auto* list = dynamic_cast<ListPopup*>(popups->findPopupByType(ListPopup::kKind));
+        list != nullptr && list->listType() == ListPopup::kRewardListType) {
+        list->refresh();
+        ++refreshed;
+    }
+    eventCounts.itemListRefreshes += refreshed;
+    return refreshed;
+}
+
+void HomeScreenHolder::handleStatusEvent(int32_t type) {
+    if (type == 4) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(*localize(String(kStatusText)));
+            ++eventCounts.statusTexts;
+        }
+    } else if (type == 1 && waitingTask) {
+        // Taken out first: the task may park a new one.
+        std::function<void()> task = std::move(waitingTask);
+        waitingTask = nullptr;
+        task();
+        ++eventCounts.tasksResumed;
+    }
+}
+
+int HomeScreenHolder::forwardToPopups(int32_t a, int32_t b) {
+    if (DataTable* sounds = DataTables::getTable(4)) {
+        SoundManager::instance().playSound(sounds->findByNameSilent(String(kForwardSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+    const int reached = holderEventsBroadcast([a, b](IPopupEventReceiver& receiver) { receiver.onEventPair(a, b); });
+    eventCounts.forwards += reached;
+    return reached;
+}
+
+void HomeScreenHolder::watchPopupPairs(int32_t a, int32_t b) {
+    list30.removeOwner(this);
+    list30.add(this, [this, a, b](const void* object) {
+        // Only an open popup is reached: the object is looked up, never taken on trust.
+        const PopupManager* popups = PopupManager::findInstance();
+        for (int i = 0; popups != nullptr && object != nullptr && i < popups->getPopupCount(); ++i) {
+            Popup* popup = popups->getPopupAt(i);
+            if (static_cast<const void*>(popup) == object) {
+                if (auto* receiver = dynamic_cast<IPopupEventReceiver*>(popup)) {
+                    receiver->onEventPair(a, b);
+                    ++eventCounts.pairsHanded;
+                }
+                return;
+            }
+        }
+    });
+}
+
+} // namespace ql

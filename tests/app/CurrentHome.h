@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/LoadingState.h"
+#include "app/ModeManager.h"
+#include "core/LongId.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
+
+namespace ql::test {
+
+// A ready home mode made current (runningHomeMode answers it) in the mode manager `modes`, which the call
+// creates and installs, over empty home data of the player that the session takes. The caller puts the
+// game's own mode manager back (setModeManager) and clears the home factory when done.
+inline HomeMode& enterCurrentHome(ClientSession& session, std::unique_ptr<ModeManager>& modes, const LongId& player) {
+    auto message = makeMessage<Message24101>();
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    message->body().setContext(std::move(context));
+    auto state = std::make_unique<PlayerState>();
+    state->playerId = player;
+    message->body().setPlayerState(std::move(state));
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(std::move(message));
+    ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+    modes = std::make_unique<ModeManager>();
+    setModeManager(modes.get());
+    modes->setPendingKind(ModeKind::kHome);
+    modes->switchMode();
+    auto* home = static_cast<HomeMode*>(modes->getCurrentMode());
+    for (int i = 0; i < 10 && !home->isReady(); ++i) {
+        home->loadStep(0.016f);
+    }
+    return *home;
+}
+
+} // namespace ql::test

@@ -1,0 +1,153 @@
+// Popups over the head of the home's row queue: the row popup and the selected entry's popup step on to
+// the next head once the head's row went out, a queue panel opens the head's popup as it closes, and a
+// popup is kept only while it shows the head.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "app/RowQueuePopups.h"
+#include "data/GameData.h"
+#include "home/HomeContext.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+class RowQueuePopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    // A home whose queue holds the rows in order (none: a home without selections).
+    static std::unique_ptr<ReadyHome> homeWith(const std::vector<const GameData*>& rows, bool withQueue = true) {
+        return std::make_unique<ReadyHome>(nullptr, [&](HomeContext& context) {
+            if (!withQueue) {
+                return;
+            }
+            auto selections = std::make_unique<HomeSelections>();
+            selections->choicesA = std::make_unique<HomeSelections::Entries>();
+            for (const GameData* row : rows) {
+                auto choice = std::make_unique<SelectionChoice>();
+                choice->row = row;
+                selections->choicesA->push_back(std::move(choice));
+            }
+            context.setSelections(std::move(selections));
+        });
+    }
+    // The row the open row popup shows (null when none is open).
+    const GameData* openRowPopupRow() const {
+        const auto* popup = dynamic_cast<const RowStagePopup*>(popups->findPopupByType(RowStagePopup::kKind));
+        return popup != nullptr ? popup->row() : nullptr;
+    }
+    template <class P, class... A> P* show(A&&... args) {
+        auto popup = std::make_unique<P>(std::forward<A>(args)...);
+        P* shown = popup.get();
+        return popups->showPopup(std::move(popup)) ? shown : nullptr;
+    }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+    GameData first{nullptr};
+    GameData second{nullptr};
+    GameData other{nullptr};
+};
+
+TEST_F(RowQueuePopupsTest, APopupOverTheHeadClosesAndOpensTheNextHeadsPopup) {
+    const struct {
+        std::vector<const GameData*> queue;
+        const GameData* shown;
+        bool closes;
+        const GameData* opened; // the row popup open afterwards
+    } cases[] = {
+        {{&first, &second}, &first, true, &second},
+        {{&first}, &first, true, nullptr},           // no next head: only closed
+        {{&first, &second}, &second, false, nullptr}, // not the head: left
+        {{}, &first, false, nullptr},
+        {{&first}, nullptr, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto home = homeWith(c.queue);
+        Popup* popup = show<Popup>(77);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(closeIfQueueHead(*popup, c.shown, home->mode.get()), c.closes);
+        EXPECT_EQ(popups->findPopupByType(77) == nullptr, c.closes);
+        EXPECT_EQ(openRowPopupRow(), c.opened);
+        popups->closeAll();
+        popups->update(10.0f);
+    }
+}
+
+TEST_F(RowQueuePopupsTest, AQueuePanelOpensTheHeadsPopupUnlessTheQueueIsFinished) {
+    const struct {
+        std::vector<const GameData*> queue;
+        bool withQueue;
+        const GameData* opened;
+    } cases[] = {{{&second, &first}, true, &second}, {{}, true, nullptr}, {{}, false, nullptr}};
+    for (const auto& c : cases) {
+        auto home = homeWith(c.queue, c.withQueue);
+        Popup* panel = show<Popup>(77);
+        EXPECT_EQ(closeAndAdvanceQueue(*panel, home->mode.get()), c.opened != nullptr);
+        EXPECT_EQ(popups->findPopupByType(77), nullptr) << "closed in every case";
+        EXPECT_EQ(openRowPopupRow(), c.opened);
+        popups->closeAll();
+        popups->update(10.0f);
+    }
+}
+
+TEST_F(RowQueuePopupsTest, APopupIsKeptOnlyWhileItShowsTheHead) {
+    auto home = homeWith({&first, &second});
+    Popup* popup = show<Popup>(77);
+    SelectionChoice* kept = keepIfQueueHead(*popup, &first, home->mode.get());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->row, &first);
+    EXPECT_NE(popups->findPopupByType(77), nullptr);
+    EXPECT_EQ(keepIfQueueHead(*popup, &second, home->mode.get()), nullptr);
+    EXPECT_EQ(popups->findPopupByType(77), nullptr);
+}
+
+TEST_F(RowQueuePopupsTest, TheRowPopupsPressOverTheHeadStepsOnButNotOverAnotherRow) {
+    auto home = homeWith({&first, &second});
+    RowStagePopup* head = show<RowStagePopup>(&first, home->mode.get());
+    ASSERT_NE(head, nullptr);
+    head->onButtonPressed(*head->mainButton());
+    EXPECT_TRUE(head->isClosing() || head->isClosed());
+    EXPECT_EQ(openRowPopupRow(), &second) << "the next head's popup";
+    popups->closeAll();
+    popups->update(10.0f);
+
+    RowStagePopup* notHead = show<RowStagePopup>(&other, home->mode.get());
+    notHead->onButtonPressed(*notHead->mainButton());
+    EXPECT_EQ(openRowPopupRow(), &other) << "still open";
+    EXPECT_EQ(home->mode->pendingCount(), 2u) << "both presses queued their row";
+}
+
+TEST_F(RowQueuePopupsTest, TheSelectedEntrysSendStepsOnToTheNextHead) {
+    auto home = homeWith({&first, &second});
+    SelectedItemPopup* selected = show<SelectedItemPopup>(home->mode.get());
+    ASSERT_NE(selected, nullptr);
+    selected->onButtonPressed(*selected->sendButton());
+    EXPECT_EQ(selected->sent, 1);
+    EXPECT_EQ(popups->findPopupByType(SelectedItemPopup::kKind), nullptr);
+    EXPECT_EQ(openRowPopupRow(), &second);
+
+    auto empty = homeWith({});
+    popups->closeAll();
+    popups->update(10.0f);
+    SelectedItemPopup* nothing = show<SelectedItemPopup>(empty->mode.get());
+    nothing->onButtonPressed(*nothing->sendButton());
+    EXPECT_EQ(nothing->sent, 0);
+    EXPECT_NE(popups->findPopupByType(SelectedItemPopup::kKind), nullptr) << "nothing sent: it stays";
+}
+
+} // namespace
+} // namespace ql
