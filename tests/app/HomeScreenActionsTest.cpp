@@ -345,6 +345,8 @@ TEST_F(RowQueueTest, TheRowStagePopupFillsTheScreenAndItsStageButtonIsItsMainBut
     RowStagePopup back(&shown, home->mode.get());
     back.onButtonPressed(*back.backButton());
     EXPECT_TRUE(back.isClosing() || back.isClosed());
+}
+
 // The two kinds of entry action content: only a type-54 entry gets the owning kind, which is actionable,
 // takes the handled mark and queues nothing; the borrowing kind acts and is never marked.
 TEST(EntryActionContentKinds, OnlyAType54EntryMakesTheOwningKind) {
