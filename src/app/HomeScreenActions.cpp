@@ -489,11 +489,9 @@ int addFlyingItemsForRowId(const ListWidget& list, int32_t rowId, const PlayerSt
 
 namespace {
 
-constexpr int kSettingsFormRowTable = 8;
-
 // The global id of the named row of table 8 (0 for none).
 int64_t settingsFormRowId(const String& name) {
-    DataTable* table = name.isEmpty() ? nullptr : DataTables::getTable(kSettingsFormRowTable);
+    DataTable* table = name.isEmpty() ? nullptr : DataTables::getTable(settings_form::kBadgeRowTable);
     const GameData* row = table != nullptr ? table->findByNameSilent(name) : nullptr;
     return row != nullptr ? row->getGlobalId() : 0;
 }
@@ -501,9 +499,7 @@ int64_t settingsFormRowId(const String& name) {
 } // namespace
 
 SettingsStyleRow randomSettingsFormRow() {
-    const DataTable* table = DataTables::getTable(kSettingsFormRowTable);
-    const int count = table != nullptr ? table->rowCount() : 0;
-    const GameData* row = count > 0 ? table->rowAt(std::rand() % count) : nullptr;
+    const GameData* row = randomSettingsBadgeRow();
     if (row == nullptr) {
         return {};
     }
@@ -513,6 +509,11 @@ SettingsStyleRow randomSettingsFormRow() {
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     SettingsForm::Hooks hooks;
     hooks.isHomeValueSet = [home](int key) { return isHomeModelValueSet(home, key); };
+    hooks.configValue = [home](int id, int fallback) {
+        HomeMode* mode = homeOrRunning(home);
+        const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
+        return context != nullptr ? context->getConfigValue(id, fallback) : fallback;
+    };
     hooks.hasResource = [home, cost](bool report) {
         HomeMode* mode = homeOrRunning(home);
         const PlayerState* player = mode != nullptr ? mode->player() : nullptr;

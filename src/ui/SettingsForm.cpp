@@ -5,8 +5,12 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -22,6 +26,7 @@ namespace {
 std::shared_ptr<ClipFile> makeFormClips() {
     ClipFileWriter w;
     w.addShape(1, {{-200, -150, 200, 150, 238, 232, 214, 255}});
+    w.addShape(2, {{140, -150, 190, -100, 200, 180, 60, 255}}); // where the badge goes
     const float rowsY[5] = {-120, -70, -20, 30, 80};
     uint16_t id = 10;
     // Two entry rows, a values row and a style row, each with a field and buttons on the sides.
@@ -45,7 +50,7 @@ std::shared_ptr<ClipFile> makeFormClips() {
                        {22, "values_text"}, {23, "previous_value_btn"}, {24, "next_value_btn"},
                        {27, "style_text"}, {28, "previous_tier_btn"}, {29, "next_tier_btn"},
                        {32, "hint_anchor"}, {33, "option_toggle"}, {34, "submit_btn"}, {19, "style_page_btn"},
-                       {37, "type_text"}, {42, "trophy_text"}});
+                       {37, "type_text"}, {42, "trophy_text"}, {2, "badge_anchor"}});
     w.addExport(settings_form::kFormExport, 60);
     w.addTimeline(61, {{1, "bg"}, {12, "entry_text"}, {17, "given_text"}, {22, "caption"},
                        {33, "ok_btn"}, {34, "cancel_btn"}});
@@ -79,6 +84,23 @@ void fillTrophyChoices(std::vector<int>& list) {
     for (int value = 0; value <= 3000; value += 200) list.push_back(value);
     for (int value = 3500; value <= 10000; value += 500) list.push_back(value);
     for (int value = 11000; value <= 35000; value += 1000) list.push_back(value);
+}
+
+String settingsBadgeName(bool developerOption, const String& stored) {
+    if (developerOption) {
+        return String(settings_form::kDeveloperBadgeName);
+    }
+    DataTable* table = stored.isEmpty() ? nullptr : DataTables::getTable(settings_form::kBadgeNameTable);
+    if (table != nullptr && table->findByNameSilent(stored) != nullptr) {
+        return stored;
+    }
+    return String(settings_form::kDefaultBadgeName);
+}
+
+const GameData* randomSettingsBadgeRow() {
+    const DataTable* table = DataTables::getTable(settings_form::kBadgeRowTable);
+    const int count = table != nullptr ? table->rowCount() : 0;
+    return count > 0 ? table->rowAt(std::rand() % count) : nullptr;
 }
 
 String groupTypeText(int type) {
@@ -139,10 +161,62 @@ SettingsForm::SettingsForm(bool edit, std::vector<int> allowedValues, std::vecto
         reportError("the settings form has no entry fields");
         return;
     }
+    const String fieldLabel = formText(settings_form::kFieldLabel);
+    if (submitButton != nullptr) {
+        submitButton->setLabel(formText(editMode ? settings_form::kSaveLabel : settings_form::kCreateLabel));
+    }
+    if (firstFieldButton != nullptr) firstFieldButton->setLabel(fieldLabel);
+    if (secondFieldButton != nullptr) secondFieldButton->setLabel(fieldLabel);
+    if (optionToggle != nullptr) {
+        optionToggle->setLabel(formText(settings_form::kOptionOffLabel) + String(" / ") +
+                               formText(settings_form::kOptionOnLabel));
+        if (editMode) {
+            // A fixed configuration keeps the option on and the toggle out of reach.
+            const int config = hooks_.configValue ? hooks_.configValue(settings_form::kOptionConfigId, 0) : 0;
+            optionSelected = config == settings_form::kOptionConfigFixed;
+            optionToggle->setEnabled(!optionSelected);
+        }
+    }
+    const bool developer = hooks_.developerOption && hooks_.developerOption();
+    if (developer) {
+        for (const char* name : settings_form::kDeveloperHidden) clip->setChildVisible(name, false);
+        if (stylePageButton != nullptr) stylePageButton->setVisible(false);
+    }
+    const bool entriesHidden = hooks_.entriesHidden && hooks_.entriesHidden();
+    // The name entry is kept outside editing too: the create form's players type a name there.
     firstEntry = createPopupTextInput(first, this);
+    firstEntry->setMaxTextLength(settings_form::kNameMaxLength);
+    if (editMode) {
+        setBadgeRow(randomSettingsBadgeRow());
+        setBadgeName(settingsBadgeName(developer, hooks_.storedBadgeName ? hooks_.storedBadgeName() : String()));
+        if (entriesHidden) {
+            firstEntry->setActive(false);
+            first->setVisible(false);
+            for (const char* name : settings_form::kShellHidden) clip->setChildVisible(name, false);
+        }
+    } else {
+        clip->setChildVisible(settings_form::kCreateHidden, false);
+    }
     secondEntry = createPopupTextInput(second, this);
+    secondEntry->setMaxTextLength(settings_form::kTextMaxLength);
+    if (entriesHidden) {
+        secondEntry->setActive(false);
+        second->setVisible(false);
+    }
     setStyleRow(nullptr);
     refreshTexts();
+}
+
+void SettingsForm::setBadgeRow(const GameData* row) {
+    badgeRow_ = row;
+    badgeSlot_.reset();
+    MovieClip* clip = getClip();
+    if (row == nullptr || clip == nullptr) {
+        return;
+    }
+    badgeSlot_ = std::make_unique<ClipSlot>(row);
+    badgeSlot_->placeAtPlaceholder(clip, String(settings_form::kBadgeAnchor), settings_form::kBadgeFit, 0);
+    clip->setChildVisible(settings_form::kBadgeAnchor, false);
 }
 
 SettingsForm::~SettingsForm() = default;

@@ -15,7 +15,9 @@
 
 namespace ql {
 
+class ClipSlot;
 class GameButton;
+class GameData;
 class TextField;
 
 namespace settings_form {
@@ -44,6 +46,32 @@ inline constexpr const char kTypeOtherText[] = "TID_GROUP_TYPE_OTHER";
 // The required-trophy value as the value field shows it.
 inline constexpr const char kTrophyPattern[] = "%d+";
 inline constexpr int kTrophyChoiceCount = 55;
+// The entries' limits: the name at most 15 characters, the text at most 128.
+inline constexpr int kNameMaxLength = 15;
+inline constexpr int kTextMaxLength = 128;
+// The badge: a random row of data table 8 shown at the badge placeholder (the placeholder's scale), and
+// a badge name that must name a row of data table 14.
+inline constexpr int kBadgeRowTable = 8;
+inline constexpr int kBadgeNameTable = 14;
+inline constexpr const char kBadgeAnchor[] = "badge_anchor";
+inline constexpr int kBadgeFit = 2;
+inline constexpr const char kDeveloperBadgeName[] = "badge_developer";
+inline constexpr const char kDefaultBadgeName[] = "badge_default";
+// The submit button's label (editing, creating) and the one label of the two field buttons.
+inline constexpr const char kSaveLabel[] = "TID_ENTRY_FORM_SAVE";
+inline constexpr const char kCreateLabel[] = "TID_ENTRY_FORM_CREATE";
+inline constexpr const char kFieldLabel[] = "TID_ENTRY_FORM_EDIT";
+// The option toggle's two texts; while editing it is checked (and fixed) when home configuration value
+// 15 is 3.
+inline constexpr const char kOptionOnLabel[] = "TID_ENTRY_FORM_OPTION_ON";
+inline constexpr const char kOptionOffLabel[] = "TID_ENTRY_FORM_OPTION_OFF";
+inline constexpr int kOptionConfigId = 15;
+inline constexpr int kOptionConfigFixed = 3;
+// What the developer option hides: three parts and the style page button.
+inline constexpr const char* const kDeveloperHidden[3] = {"type_text", "trophy_text", "hint_anchor"};
+// What the shell hides with the name entry, and what a create form never shows.
+inline constexpr const char* const kShellHidden[2] = {"first_field_btn", "first_page_btn"};
+inline constexpr const char kCreateHidden[] = "first_page_btn";
 } // namespace settings_form
 
 // A style row of the form: looked up by name, shown by its two names.
@@ -73,6 +101,12 @@ int stepCyclic(const int* list, int count, int value, int delta);
 // Appends the required-trophy choices to `list`: 0 to 3000 by 200, 3500 to 10000 by 500, 11000 to 35000
 // by 1000 (55 values).
 void fillTrophyChoices(std::vector<int>& list);
+// The badge name a form shows: the developer badge while the developer option is on, else `stored` when
+// it names a row of data table 14, else the default badge.
+String settingsBadgeName(bool developerOption, const String& stored);
+// A random row of data table 8 (null when the table is missing or empty).
+const GameData* randomSettingsBadgeRow();
+
 // The localised text of a group type (types 1 to 3 have their own, any other the default).
 String groupTypeText(int type);
 
@@ -87,6 +121,13 @@ public:
         // The sub-pages (pushed onto an open paged popup by the app).
         std::function<void(const SettingsStyleRow&)> openFirstPage;
         std::function<void(const SettingsStyleRow&)> openStylePage;
+        // A home configuration value (the fallback without a home).
+        std::function<int(int id, int fallback)> configValue;
+        // The developer option; the shell's wish that the text entries stay hidden; the player's stored
+        // badge name. Unset: off, off, none.
+        std::function<bool()> developerOption;
+        std::function<bool()> entriesHidden;
+        std::function<String()> storedBadgeName;
     };
 
     // `allowedValues` must not be empty; `styles` gives the default row first.
@@ -115,6 +156,14 @@ public:
     // The form's row of data table 8 (the game picks one at random): what the first page is bound to and
     // what the messages name.
     virtual void setFirstRow(const SettingsStyleRow& row) { firstRow = row; }
+    // Shows the row's clip at the badge placeholder (which is then hidden); the previous badge goes.
+    // Null: no badge (the placeholder stays as it is).
+    void setBadgeRow(const GameData* row);
+    const GameData* badgeRow() const { return badgeRow_; }
+    ClipSlot* badgeSlot() const { return badgeSlot_.get(); }
+    // The badge name the form was given (the screens that own a form show it their own way).
+    virtual void setBadgeName(const String& name) { badgeName = name; }
+    String badgeName;
 
     bool editMode = false;
     GameButton* submitButton = nullptr;
@@ -154,6 +203,8 @@ private:
     TextField* valuesText_ = nullptr;
     TextField* typeText_ = nullptr;
     TextField* trophyText_ = nullptr;
+    const GameData* badgeRow_ = nullptr;
+    std::unique_ptr<ClipSlot> badgeSlot_;
 };
 
 // A small widget putting a native text entry (at most 15 characters) over a text field of its clip,

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "data/CsvSection.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/ResourceFactory.h"
+#include "data/RowFactory.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "ui/Button.h"
+#include "ui/ClipSlot.h"
 #include "ui/PopupManager.h"
 #include "ui/SettingsForm.h"
 #include "ui/TransientPopup.h"
@@ -51,6 +57,10 @@ protected:
         };
         hooks.send = [this](const SettingsFormMessage& m) { sent.push_back(m); };
         hooks.openFirstPage = [this](const SettingsStyleRow& row) { firstPages.emplace_back(row.name.c_str()); };
+        hooks.configValue = [this](int id, int fallback) { return id == 15 ? config15 : fallback; };
+        hooks.developerOption = [this] { return developer; };
+        hooks.entriesHidden = [this] { return shellHides; };
+        hooks.storedBadgeName = [this] { return String(storedBadge); };
         auto form = std::make_unique<SettingsForm>(
             edit, std::vector<int>{5, 10, 20, 50},
             std::vector<SettingsStyleRow>{{String("plain"), String("Plain"), String("Grey")},
@@ -70,6 +80,10 @@ protected:
     bool home111 = false;
     bool home106 = false;
     bool enough = true;
+    int config15 = 0;
+    bool developer = false;
+    bool shellHides = false;
+    const char* storedBadge = "";
     int resourceReports = 0;
     std::vector<SettingsFormMessage> sent;
     std::vector<std::string> firstPages;
@@ -327,6 +341,108 @@ TEST_F(SettingsFormTest, ClosingTheEntriesHidesTheKeyboardOfTheActiveOne) {
     EXPECT_FALSE(form->secondEntry->isShown());
     form->closeEntries(); // nothing active: nothing changes
     EXPECT_FALSE(form->secondEntry->isShown());
+}
+
+
+
+// Loads a two-column table (Name, Text1) of the given rows as data table `index`.
+void settingsFormLoadTable(int index, const std::string& rows) {
+    const std::string text = "Name,Text1\nString,String\n" + rows;
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table.csv")));
+    DataTables::createTable(payload->section(), index, payload);
+    DataTables::resolveReferences();
+}
+
+
+TEST_F(SettingsFormTest, TheOptionToggleIsFixedOnWhileEditingAConfigurationOfThree) {
+    struct Case {
+        bool edit;
+        int config;
+        bool selected;
+        bool enabled;
+    } cases[] = {{true, 3, true, false}, {true, 2, false, true}, {false, 3, false, true}};
+    for (const Case& c : cases) {
+        config15 = c.config;
+        auto form = makeForm(c.edit);
+        ASSERT_NE(form->optionToggle, nullptr);
+        EXPECT_EQ(form->optionSelected, c.selected) << c.edit << " " << c.config;
+        EXPECT_EQ(form->optionToggle->isEnabled(), c.enabled) << c.edit << " " << c.config;
+    }
+}
+
+TEST_F(SettingsFormTest, TheEntriesHoldFifteenAndOneHundredTwentyEightCharacters) {
+    auto form = makeForm(true);
+    ASSERT_NE(form->firstEntry, nullptr);
+    type(*form->firstEntry, std::string(40, 'a').c_str());
+    type(*form->secondEntry, std::string(200, 'b').c_str());
+    EXPECT_EQ(form->firstEntry->text().getCharacterCount(), 15);
+    EXPECT_EQ(form->secondEntry->text().getCharacterCount(), 128);
+}
+
+TEST_F(SettingsFormTest, TheDeveloperOptionAndTheShellHideTheirParts) {
+    struct Case {
+        bool edit;
+        bool developer;
+        bool shell;
+        bool typeShown;      // hidden by the developer option (with the style page button)
+        bool nameShown;      // the name entry and its buttons, hidden by the shell while editing
+        bool textShown;      // the text entry, hidden by the shell
+        bool firstPageShown; // never on a create form
+        const char* badge;
+    } cases[] = {
+        {true, false, false, true, true, true, true, "badge_default"},
+        {true, true, false, false, true, true, true, "badge_developer"},
+        {true, false, true, true, false, false, false, "badge_default"},
+        {false, true, true, false, true, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        developer = c.developer;
+        shellHides = c.shell;
+        auto form = makeForm(c.edit);
+        MovieClip* clip = form->getClip();
+        ASSERT_NE(clip, nullptr);
+        const std::string label = std::to_string(c.edit) + std::to_string(c.developer) + std::to_string(c.shell);
+        EXPECT_EQ(clip->getChildByName("type_text")->isVisible(), c.typeShown) << label;
+        EXPECT_EQ(form->stylePageButton->isVisible(), c.typeShown) << label;
+        EXPECT_EQ(clip->getChildByName("first_text")->isVisible(), c.nameShown) << label;
+        EXPECT_EQ(form->firstFieldButton->isVisible(), c.nameShown) << label;
+        EXPECT_EQ(clip->getChildByName("second_text")->isVisible(), c.textShown) << label;
+        EXPECT_EQ(form->firstPageButton->isVisible(), c.firstPageShown) << label;
+        EXPECT_EQ(form->badgeName, String(c.badge)) << label;
+    }
+}
+
+TEST_F(SettingsFormTest, TheBadgeShowsARowOfTableEightAndTheNameMustBeInTableFourteen) {
+    DataTables::unloadAll();
+    RowFactory::clearRegistrations();
+    settingsFormLoadTable(8, "crest,Crest\n");
+    settingsFormLoadTable(14, "badge_star,Star\n");
+    struct Case {
+        bool developer;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{false, "badge_star", "badge_star"}, {false, "badge_moon", "badge_default"},
+                 {false, "", "badge_default"}, {true, "badge_star", "badge_developer"}};
+    for (const Case& c : cases) {
+        developer = c.developer;
+        storedBadge = c.stored;
+        auto form = makeForm(true);
+        EXPECT_EQ(form->badgeName, String(c.shown)) << c.stored;
+        ASSERT_NE(form->badgeRow(), nullptr);
+        EXPECT_EQ(form->badgeRow()->getName(), String("crest"));
+        ASSERT_NE(form->badgeSlot(), nullptr);
+        EXPECT_EQ(form->badgeSlot()->getDataRow(), form->badgeRow());
+        EXPECT_NE(form->badgeSlot()->getParent(), nullptr);
+        EXPECT_FALSE(form->getClip()->getChildByName("badge_anchor")->isVisible());
+        // A new row replaces the old badge; none leaves no badge.
+        form->setBadgeRow(nullptr);
+        EXPECT_EQ(form->badgeSlot(), nullptr);
+        EXPECT_EQ(form->badgeRow(), nullptr);
+    }
+    // A create form shows no badge.
+    EXPECT_EQ(makeForm(false)->badgeSlot(), nullptr);
+    DataTables::unloadAll();
 }
 
 } // namespace
