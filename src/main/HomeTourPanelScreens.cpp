@@ -150,6 +150,20 @@ void runHomeTourPanelScreens(double seconds) {
         code.onButtonPressed(*code.submitButton());
         code.onButtonPressed(*code.submitButton());
     }
+    const bool busyAfterSubmit = code.isBusy();
+    const size_t buttonSent = codes.size();
+    // The reply comes; a new code typed and sent with the keyboard's return key, then the key pressed again.
+    int returnSent = 0;
+    if (code.editButton() != nullptr && code.entry() != nullptr) {
+        code.setBusy(false);
+        code.onButtonPressed(*code.editButton());
+        code.entry()->setText(ql::String());
+        code.entry()->view().insertText("QL7F2027");
+        const size_t before = codes.size();
+        code.entry()->view().insertText("\n");
+        code.entry()->view().insertText("\n");
+        returnSent = static_cast<int>(codes.size() - before);
+    }
     ql::PathMarkers markers;
     markers.show({0, 600, 600}, {0, 0, 400}, [](float x, float y) { return std::make_pair(x * 64.0f, y * 64.0f); });
     ql::ToggleRow toggle;
@@ -161,9 +175,12 @@ void runHomeTourPanelScreens(double seconds) {
     ql::DrawContext measure;
     measure.measuring = true;
     layer.draw(measure, ql::Matrix2x3{}, ql::ColorTransform{}, 0, 0.0f);
-    line("code entry: submit enabled before typing %s, %zu code(s) sent (%s), busy %s; path of 1000: %zu marker(s) and "
-         "the end %s; toggle row on %s at frame %d; blend layer 3 leaves mode %u",
-         panelTourYes(readyBefore), codes.size(), codes.empty() ? "" : codes[0].c_str(), panelTourYes(code.isBusy()),
+    line("code entry: submit enabled before typing %s, %zu code(s) sent (%s), busy %s; after the reply the return key "
+         "sent %d (%s), busy %s; path of 1000: %zu marker(s) and the end %s; toggle row on %s at frame %d; blend layer 3 "
+         "leaves mode %u",
+         panelTourYes(readyBefore), buttonSent, codes.empty() ? "" : codes[0].c_str(),
+         panelTourYes(busyAfterSubmit), returnSent, codes.size() > buttonSent ? codes.back().c_str() : "",
+         panelTourYes(code.isBusy()),
          markers.markers().size(), markers.endMarker() != nullptr ? "marked" : "unmarked", panelTourYes(toggle.isOn()),
          toggle.shownFrame(), measure.blendMode);
     if (code.entry() != nullptr) {

@@ -96,6 +96,8 @@ CodeEntryWidget::CodeEntryWidget(int requiredLength, Sender send)
     }
     if (TextField* field = clip->findTextField(kCodeField)) {
         entry_ = std::make_unique<LimitedInputField>(field, required_ > 0 ? required_ : LimitedInputField::kDefaultMaxLength);
+        // The keyboard's return key submits like the submit button.
+        entry_->setOnSubmit([this](PanelInputField&) { submit(); });
     }
     edit_ = createGameButton(kEditName, 1);
     submit_ = createGameButton(kSubmitName, 1);
@@ -130,20 +132,44 @@ void CodeEntryWidget::onButtonPressed(Button& button) {
         }
         return;
     }
-    if (submit_ == nullptr || &button != submit_ || busy_ || !isReady()) {
+    if (submit_ != nullptr && &button == submit_) {
+        submit();
+    }
+}
+
+void CodeEntryWidget::setBusy(bool busy) {
+    busy_ = busy;
+    if (!busy) {
+        codeSent_ = false;
+        if (edit_ != nullptr) {
+            edit_->setEnabled(true);
+        }
+    }
+    update(0.0f);
+}
+
+void CodeEntryWidget::submit() {
+    if (codeSent_ || !isReady()) {
         return;
+    }
+    if (submit_ != nullptr) {
+        submit_->setEnabled(false);
+        submit_->setInteractive(false);
     }
     if (edit_ != nullptr) {
         edit_->setEnabled(false);
     }
     entry_->setActive(false);
     busy_ = true;
+    codeSent_ = true;
     code_ = entry_->text();
     const bool sent = send_ ? send_(code_) : sendRedeemCode(code_);
     if (sent) {
         ++sent_;
     } else {
+        // Nothing is on its way: no reply will unlock the widget, so it takes codes again now.
         reportError("code entry: the code could not be sent");
+        setBusy(false);
     }
     onCodeShown();
 }

@@ -59,9 +59,10 @@ protected:
 
 // The code entry: an entry of `requiredLength` characters with an edit button that brings the keyboard
 // up and a submit button that is enabled and interactive exactly while the widget is ready (not busy, and
-// the entry holds exactly `requiredLength` characters). Submitting disables the edit button, takes the
-// keyboard down, makes the widget busy and sends the entered code (the installed code-redemption request
-// when no sender is given).
+// the entry holds exactly `requiredLength` characters). Submitting (the submit button, or the keyboard's
+// return key in the entry) disables both buttons, takes the keyboard down, makes the widget busy,
+// remembers that it sent and sends the entered code (the installed code-redemption request when no
+// sender is given). A code that could not be sent leaves the widget taking codes again.
 class CodeEntryWidget : public CodeWidgetBase {
 public:
     static constexpr int kKind = 7;
@@ -73,8 +74,12 @@ public:
     int codeKind() const override { return kKind; }
     bool isReady() const;
     bool isBusy() const { return busy_; }
-    // The reply came: the widget takes codes again.
-    void setBusy(bool busy) { busy_ = busy; }
+    // The reply came (busy false): the widget takes codes again.
+    void setBusy(bool busy);
+    // Sends the entered code once: nothing while a sent code waits for its reply, nor while the widget is
+    // busy or the entry holds another number of characters than required.
+    void submit();
+    bool hasSent() const { return codeSent_; }
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
 
@@ -91,6 +96,7 @@ private:
     int required_ = 0;
     int sent_ = 0;
     bool busy_ = false;
+    bool codeSent_ = false;
 };
 
 // A sprite that draws its children with its blend mode (the draw state's blend bits: 0 premultiplied,

@@ -72,7 +72,57 @@ TEST(WidgetScreensTest, CodeEntryWithoutASenderUsesTheInstalledRequestAndReports
     EXPECT_EQ(errorsDuring([&] { widget.onButtonPressed(*widget.submitButton()); }), 1);
     EXPECT_EQ(sent, std::vector<std::string>{"Q7Z2"});
     EXPECT_EQ(widget.sentCount(), 0);
+    // Nothing is on its way, so the widget takes the code again: a second try goes out.
+    EXPECT_FALSE(widget.isBusy());
+    EXPECT_FALSE(widget.hasSent());
+    EXPECT_TRUE(widget.submitButton()->isEnabled());
+    EXPECT_TRUE(widget.editButton()->isEnabled());
+    EXPECT_EQ(errorsDuring([&] { widget.onButtonPressed(*widget.submitButton()); }), 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"Q7Z2", "Q7Z2"}));
     setEntryPopupServices(std::move(saved));
+}
+
+// The keyboard's return key submits like the submit button; a sent code waits for its reply, after which
+// the widget takes a code again.
+TEST(WidgetScreensTest, CodeEntryReturnKeySubmitsOnceUntilTheReply) {
+    struct Case {
+        const char* typed;
+        bool sent;
+    };
+    const Case cases[] = {{"ZX81", true}, {"ZX8", false}, {"", false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> sent;
+        CodeEntryWidget widget(4, [&sent](const String& code) {
+            sent.emplace_back(code.view());
+            return true;
+        });
+        ASSERT_NE(widget.entry(), nullptr);
+        widget.onButtonPressed(*widget.editButton());
+        widget.entry()->view().insertText(c.typed);
+        widget.entry()->view().insertText("\n"); // the return key
+        EXPECT_EQ(widget.hasSent(), c.sent) << c.typed;
+        if (!c.sent) {
+            EXPECT_TRUE(sent.empty()) << c.typed;
+            widget.entry()->setActive(false);
+            continue;
+        }
+        EXPECT_FALSE(widget.entry()->isShown());
+        EXPECT_EQ(sent, std::vector<std::string>{"ZX81"});
+        EXPECT_FALSE(widget.submitButton()->isEnabled());
+        EXPECT_FALSE(widget.editButton()->isEnabled());
+        widget.submit(); // already sent: nothing
+        widget.onButtonPressed(*widget.submitButton());
+        EXPECT_EQ(sent.size(), 1u);
+        widget.setBusy(false); // the reply came
+        EXPECT_FALSE(widget.hasSent());
+        EXPECT_TRUE(widget.submitButton()->isEnabled());
+        EXPECT_TRUE(widget.editButton()->isEnabled());
+        widget.onButtonPressed(*widget.editButton());
+        widget.entry()->view().insertText("\n");
+        EXPECT_EQ(sent, (std::vector<std::string>{"ZX81", "ZX81"}));
+        EXPECT_EQ(widget.sentCount(), 2);
+        widget.entry()->setActive(false);
+    }
 }
 
 TEST(WidgetScreensTest, BlendLayerSetsItsModeAndPutsBackOnlyScreenAndStraightAlpha) {
