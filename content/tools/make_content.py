@@ -64,6 +64,7 @@ text("TID_CONFIRM_WORD_MESSAGE", "Type <WORD> to remove <SUBJECT> (<DETAIL>).",
      "Gib <WORD> ein, um <SUBJECT> zu entfernen (<DETAIL>).", "Tape <WORD> pour retirer <SUBJECT> (<DETAIL>).")
 text("TID_CONFIRM_WORD_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_CONFIRM_WORD_KEEP", "Keep", "Behalten", "Garder")
+text("TID_CONFIRM_WORD_TIME_LEFT", "Time left: <TIME>", "Verbleibend: <TIME>", "Temps restant : <TIME>")
 # The entry status card of the home popup walk (open, pending, ready).
 text("TID_ENTRY_STATUS_OPEN", "Join", "Beitreten", "Rejoindre")
 text("TID_ENTRY_STATUS_PENDING", "Pending", "Ausstehend", "En attente")

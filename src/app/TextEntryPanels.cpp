@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/SystemAlerts.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "home/HomeModel.h"
 #include "net/CatalogueMessage.h"
@@ -12,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
+#include "ui/PanelScreens.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -169,66 +171,144 @@ String& timedEntryRecord() {
     return record;
 }
 
-TimedTextPanel::TimedTextPanel(const String& text, int minutes)
-    : Popup(kKind, textPanelExport()), opened_(text), minutes_(std::max(minutes, 0)) {
-    input_ = textPanelEntry(*this, PlayerTextPanel::kMaxLength);
-    if (input_ == nullptr) {
+namespace {
+int gConfirmWordLength = 0;
+int gConfirmWordMinutes = 10;
+} // namespace
+
+void ConfirmWordPanel::setConfiguredLength(int characters) { gConfirmWordLength = characters > 0 ? characters : 0; }
+int ConfirmWordPanel::configuredLength() { return gConfirmWordLength; }
+void ConfirmWordPanel::setTimeLimitMinutes(int minutes) { gConfirmWordMinutes = std::max(minutes, 0); }
+int ConfirmWordPanel::timeLimitMinutes() { return gConfirmWordMinutes; }
+
+ConfirmWordPanel::ConfirmWordPanel(int value, const String& subjectKey, const String& detail, Answer answer)
+    : Popup(kKind), minutes_(timeLimitMinutes()), answer_(std::move(answer)) {
+    using namespace panel_screens;
+    loadPanelScreenPart(*this, kConfirmWordExport);
+    word_ = *localize(String(kWordKey));
+    const String message = localize(String(kMessageKey))
+                               ->replace(String(kWordPlaceholder), word_)
+                               .replace(String(kSubjectPlaceholder), *localize(subjectKey))
+                               .replace(String(kDetailPlaceholder), detail);
+    value_ = value;
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
         return;
     }
-    input_->setText(text);
-    textPanelSetField(*this, "title", popupPartsText("timed_entry.title", "Your text"));
-    textPanelSetField(*this, "preview", String());
-    edit_ = addButtonWithId("edit_btn", 0);
-    ok_ = addButtonWithCallback("ok_btn", [this] {
-        if (input_ != nullptr) {
-            input_->setActive(false);
-            timedEntryRecord() = input_->text();
-        }
-    }, nullptr, true);
-    setPopupButtonLabel(ok_, "ok_label", popupPartsText("timed_entry.ok", "Save"));
+    showPanelScreenText(clip->findTextField(kMessageField), message);
+    cancel_ = createGameButton(kCancelName, 1);
+    keep_ = createGameButton(kKeepName, 1);
+    if (cancel_ != nullptr) {
+        cancel_->setLabel(*localize(String(kCancelKey)));
+    }
+    if (keep_ != nullptr) {
+        keep_->setLabel(*localize(String(kKeepKey)));
+    }
+    edit_ = createGameButton(kEditName, 1);
+    TextField* wordField = clip->findTextField(kWordField);
+    showPanelScreenText(wordField, word_);
+    if (wordField != nullptr) {
+        entryLength_ = configuredLength() != 0 ? configuredLength() : word_.getCharacterCount();
+        entry_ = std::make_unique<LimitedInputField>(wordField, entryLength_);
+        entry_->setPlaceholder(word_);
+        entry_->showTextOrPlaceholder(); // the word shows until the player types
+    }
+    confirm_ = createGameButton(kConfirmName, 1);
+    if (GameButton* close = createGameButton(kCloseName, 0)) {
+        close->setSound(Panel::popupButtonSound());
+        closeButton_ = close;
+    }
     update(0.0f);
 }
 
-TimedTextPanel::~TimedTextPanel() = default;
+ConfirmWordPanel::~ConfirmWordPanel() {
+    if (entry_ != nullptr) {
+        entry_->setActive(false);
+    }
+    answer_ = nullptr;
+}
 
-int64_t TimedTextPanel::millisecondsLeft() const {
+void ConfirmWordPanel::hideKeyboard() {
+    if (entry_ != nullptr) {
+        entry_->setActive(false);
+        entry_->showTextOrPlaceholder(); // an empty entry shows the word again
+    }
+}
+
+bool ConfirmWordPanel::isWordTyped() const {
+    return entry_ != nullptr && !word_.isEmpty() && entry_->text().equalsIgnoreCase(word_);
+}
+
+String ConfirmWordPanel::messageText() const {
+    const TextField* field = getClip() != nullptr ? getClip()->findTextField(panel_screens::kMessageField) : nullptr;
+    return field != nullptr ? field->getText() : String();
+}
+
+int64_t ConfirmWordPanel::millisecondsLeft() const {
     const int64_t limit = static_cast<int64_t>(minutes_) * 60000;
     return std::max<int64_t>(limit - static_cast<int64_t>(std::llround(elapsed_ * 1000.0)), 0);
 }
 
-const String& TimedTextPanel::timeLeftText() const {
-    static const String none;
-    const TextField* field = findPopupField(*this, "hint");
-    return field != nullptr ? field->getText() : none;
+String ConfirmWordPanel::timeLeftText() const {
+    const TextField* field = getClip() != nullptr ? getClip()->findTextField(panel_screens::kTimeLeftField) : nullptr;
+    return field != nullptr ? field->getText() : String();
 }
 
-void TimedTextPanel::update(float dt) {
+void ConfirmWordPanel::update(float dt) {
     Popup::update(dt);
     elapsed_ += std::max(dt, 0.0f);
-    if (input_ == nullptr) {
-        return;
+    const bool typed = isWordTyped();
+    if (confirm_ != nullptr) {
+        confirm_->setEnabled(typed);
+        confirm_->setInteractive(typed);
     }
-    if (ok_ != nullptr) {
-        ok_->setEnabled(input_->text() != opened_);
+    if (MovieClip* clip = getClip()) {
+        const int seconds = static_cast<int>(millisecondsLeft() / 1000);
+        showPanelScreenText(clip->findTextField(panel_screens::kTimeLeftField),
+                            localize(String(panel_screens::kTimeLeftKey))
+                                ->replace(String(panel_screens::kTimePlaceholder), formatTimeSpan(seconds)));
     }
-    const int seconds = static_cast<int>(millisecondsLeft() / 1000);
-    textPanelSetField(*this, "hint", popupPartsText("timed_entry.left", "Time left: <TIME>")
-                                         .replace(String("<TIME>"), formatTimeSpan(seconds)));
 }
 
-void TimedTextPanel::onButtonPressed(Button& button) {
-    if (&button == edit_ && edit_ != nullptr) {
-        if (input_ != nullptr && !isClosing() && !isClosed()) {
-            input_->setActive(true);
+void ConfirmWordPanel::onButtonPressed(Button& button) {
+    if (isClosing() || isClosed()) {
+        return;
+    }
+    if (confirm_ != nullptr && &button == confirm_) {
+        if (!isWordTyped()) {
+            return; // the word is not typed yet
         }
+        if (entry_ != nullptr) {
+            entry_->setActive(false);
+            timedEntryRecord() = entry_->text();
+        }
+        if (answer_) {
+            answer_(value_);
+        }
+        close();
+        return;
+    }
+    if (edit_ != nullptr && &button == edit_) {
+        if (entry_ != nullptr) {
+            entry_->setActive(true);
+        }
+        return;
+    }
+    if (keep_ != nullptr && &button == keep_) {
+        hideKeyboard();
+        return;
+    }
+    if (&button == cancel_ || &button == closeButton_) {
+        hideKeyboard();
+        close();
         return;
     }
     Popup::onButtonPressed(button);
 }
 
-bool TimedTextPanel::onTouchEnd(const TouchEvent& event) {
-    if (input_ != nullptr && input_->isShown()) {
-        input_->setActive(false);
+bool ConfirmWordPanel::onTouchEnd(const TouchEvent& event) {
+    if (entry_ != nullptr && entry_->isShown()) {
+        hideKeyboard();
     }
     return Popup::onTouchEnd(event);
 }

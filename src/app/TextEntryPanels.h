@@ -8,8 +8,9 @@
 #include "core/String.h"
 #include "ui/Popup.h"
 
-// Two text-entry panels on the shared name-entry clip ("entry_text" the entry, "edit_btn" the button over
-// it, "ok_btn" the submit button, "hint" a line under the title, the content's close button).
+// Text-entry panels. The text panel is on the shared name-entry clip ("entry_text" the entry, "edit_btn"
+// the button over it, "ok_btn" the submit button, "hint" a line under the title, the content's close
+// button).
 //
 // The text panel (kind 80): a text to another player. The entry shows a hint until the player taps the
 // field button, which clears the hint (and the entry while the hint was shown) and opens the keyboard.
@@ -17,13 +18,19 @@
 // hides the keyboard, keeps the text and sends the text to the stored player (12106). Once per second,
 // while the home value 111 is set, the panel shows its closing notice as a floating text and closes.
 //
-// The timed text panel (kind 7): the entry starts with a text and the panel has a time limit; every frame
-// its OK button is enabled only while the entry differs from that text, and the hint line shows the time
-// left. Its buttons open the keyboard, close it, or close it and keep the entered text in the game's
-// record of it; a touch that ends on the panel hides the keyboard.
+// The type-the-word confirmation (kind 7, on the panel screens' clip, ui/PanelScreens.h): the player types
+// the expected word (the localised text of a fixed key) into the entry over the word field; the message
+// names the word, the subject and the detail. The panel has a time limit: every frame its confirm button is
+// enabled and interactive exactly while the entry holds the word (ignoring case), and the time-left field
+// shows what is left. The button over the word field opens the keyboard, the keep button closes it, the
+// confirm button closes it, keeps the entered text in the game's record of it, hands the panel's value to
+// the answer and closes the panel; cancel and the close cross close the panel. A touch that ends on the
+// panel hides the keyboard. The entry takes at most the configured length (0: the word's characters).
 
 namespace ql {
 
+class GameButton;
+class LimitedInputField;
 class PanelInputField;
 
 class PlayerTextPanel final : public Popup {
@@ -74,34 +81,52 @@ private:
     String sent_;
 };
 
-class TimedTextPanel final : public Popup {
+class ConfirmWordPanel final : public Popup {
 public:
     static constexpr int kKind = 7;
-
-    // The entry opened with `text`; `minutes` the time limit (the game's setting).
-    TimedTextPanel(const String& text, int minutes);
-    ~TimedTextPanel() override;
+    using Answer = std::function<void(int value)>;
+    ConfirmWordPanel(int value, const String& subjectKey, const String& detail, Answer answer = nullptr);
+    ~ConfirmWordPanel() override;
+    // The process-wide entry length (0, the default: the expected word's character count).
+    static void setConfiguredLength(int characters);
+    static int configuredLength();
+    // The process-wide time limit in minutes (the game's setting; 10 by default, negative counts as 0).
+    static void setTimeLimitMinutes(int minutes);
+    static int timeLimitMinutes();
     void update(float dt) override;
     void onButtonPressed(Button& button) override;
     bool onTouchEnd(const TouchEvent& event) override;
-
-    // The milliseconds left: minutes x 60,000 minus the time since opening, at least 0.
+    const String& expectedWord() const { return word_; }
+    int value() const { return value_; }
+    bool isWordTyped() const;
+    String messageText() const;
+    // The milliseconds left: the limit x 60,000 minus the time since opening, at least 0.
     int64_t millisecondsLeft() const;
-    const String& timeLeftText() const;
-    PanelInputField* input() const { return input_.get(); }
-    Button* editButton() const { return edit_; }
-    Button* okButton() const { return ok_; }
+    String timeLeftText() const;
+    LimitedInputField* entry() const { return entry_.get(); }
+    int entryLength() const { return entryLength_; }
+    GameButton* confirmButton() const { return confirm_; }
+    GameButton* cancelButton() const { return cancel_; }
+    GameButton* keepButton() const { return keep_; }
+    GameButton* editButton() const { return edit_; }
 
 private:
-    std::unique_ptr<PanelInputField> input_;
-    Button* edit_ = nullptr;
-    Button* ok_ = nullptr;
-    String opened_;
+    void hideKeyboard();
+
+    GameButton* confirm_ = nullptr;
+    GameButton* cancel_ = nullptr;
+    GameButton* keep_ = nullptr;
+    GameButton* edit_ = nullptr;
+    std::unique_ptr<LimitedInputField> entry_;
+    String word_;
+    int value_ = 0;
+    int entryLength_ = 0;
     int minutes_ = 0;
     double elapsed_ = 0.0;
+    Answer answer_;
 };
 
-// The game's record of the text last kept by a timed text panel (empty before).
+// The game's record of the text last kept by a type-the-word confirmation (empty before).
 String& timedEntryRecord();
 
 } // namespace ql

@@ -8,6 +8,7 @@
 
 #include "app/AppearancePreview.h"
 #include "app/HomeMode.h"
+#include "app/TextEntryPanels.h"
 #include "core/LongId.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

@@ -147,22 +147,25 @@ void tourPlayerTextPanel(double seconds) {
               enabledWithHint ? "on" : "off", enabled ? "on" : "off", panel->sentText().c_str(), closedState(panel));
 }
 
-// The timed text panel: its time left, the OK button off until the text changes, the text kept.
+// The type-the-word confirmation's time limit: its time left, the confirm button off until the word is
+// typed, the typed word kept.
 void tourTimedTextPanel(double seconds) {
-    ql::getPopupManager()->showPopup(std::make_unique<ql::TimedTextPanel>(ql::String("Sample"), 10), true);
-    ql::TimedTextPanel* panel = openPanel<ql::TimedTextPanel>(ql::TimedTextPanel::kKind);
-    if (panel == nullptr || panel->input() == nullptr || panel->okButton() == nullptr) {
+    ql::getPopupManager()->showPopup(
+        std::make_unique<ql::ConfirmWordPanel>(7, ql::String("TID_NOTICE_DEFAULT_NAME"), ql::String("timed")), true);
+    ql::ConfirmWordPanel* panel = openPanel<ql::ConfirmWordPanel>(ql::ConfirmWordPanel::kKind);
+    if (panel == nullptr || panel->entry() == nullptr || panel->confirmButton() == nullptr ||
+        panel->editButton() == nullptr) {
         panelLine(seconds, "timed text panel not opened");
         return;
     }
     panel->update(75.0f);
     const ql::String left = panel->timeLeftText();
-    const bool unchanged = panel->okButton()->isEnabled();
+    const bool unchanged = panel->confirmButton()->isEnabled();
     panel->onButtonPressed(*panel->editButton());
-    panel->input()->setText(ql::String("Sample 2"));
+    panel->entry()->view().insertText(panel->expectedWord());
     panel->update(0.1f);
-    const bool changed = panel->okButton()->isEnabled();
-    panel->okButton()->press();
+    const bool changed = panel->confirmButton()->isEnabled();
+    panel->onButtonPressed(*panel->confirmButton());
     panelLine(seconds, "timed text panel: \"%s\", OK %s unchanged and %s changed; kept \"%s\", %s", left.c_str(),
               unchanged ? "on" : "off", changed ? "on" : "off", ql::timedEntryRecord().c_str(), closedState(panel));
 }

@@ -285,6 +285,9 @@ void ConnectionPopup::update(float dt) {
     for (auto& option : options_) {
         option->refresh(downloads_, false);
     }
+    if (systemForm_) {
+        fillDefaultButtonLabels();
+    }
 }
 
 void ConnectionPopup::refresh() {

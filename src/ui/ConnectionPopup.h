@@ -186,6 +186,8 @@ private:
     // The system message form's steps.
     void loadSystemClip();
     void createSystemButtons();
+    // Each frame of the system form: the two buttons' empty labels get their default texts.
+    void fillDefaultButtonLabels();
     void setUpMode(int mode, const String& text, const String& secondText, bool markup);
     void takeMessage(const SystemMessage& message);
     void showSystemTexts(const String& title, const String& message, bool messageFit, bool messageMarkup);

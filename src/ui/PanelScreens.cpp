@@ -21,8 +21,8 @@ using namespace panel_screens;
 
 // The panels' clip file: the page stack (a card with a title and its icon, a close cross, a back button
 // at the bottom left, the page area), a plain page (one text), the type-the-word confirmation (message,
-// word field, two labelled buttons and the confirm button) and the slot panel (a small card with a close
-// cross).
+// word field with the button under it, the time left, two labelled buttons and the confirm button) and the
+// slot panel (a small card with a close cross).
 std::shared_ptr<ClipFile> makePanelScreensFile() {
     ClipFileWriter w;
     w.addShape(1, {{-200, -140, 200, 140, 60, 80, 130, 255}});
@@ -37,16 +37,21 @@ std::shared_ptr<ClipFile> makePanelScreensFile() {
     w.addTextField(10, String(), {-180, -100, 180, 0});
     w.addTextField(11, String(), {-120, 20, 120, 60});
     w.addTextField(12, String(), {-40, 4, 40, 28}); // a button's label
+    w.addTextField(13, String(), {-180, 64, 180, 94});
+    w.addShape(14, {{-120, 20, 120, 60, 70, 90, 140, 255}});
     w.addTimeline(20, {{2, "face"}});
     w.addTimeline(21, {{3, "face"}, {12, "label"}});
     w.addTimeline(22, {{5, "face"}, {12, "label"}});
     w.addTimeline(23, {{6, "face"}, {12, "label"}});
     w.addTimeline(24, {{4, "face"}});
+    w.addTimeline(25, {{14, "face"}});
     w.addTimeline(30, {{1, "bg"}, {8, kTitleField}, {24, kTitleIcon}, {20, kCloseName}, {21, kBackName}});
     w.addTimeline(31, {{9, kPageText}});
     w.addTimeline(32, {{1, "bg"},
                        {10, kMessageField},
+                       {25, kEditName},
                        {11, kWordField},
+                       {13, kTimeLeftField},
                        {20, kCloseName},
                        {21, kCancelName},
                        {23, kKeepName},
@@ -61,7 +66,9 @@ std::shared_ptr<ClipFile> makePanelScreensFile() {
 }
 
 // A text field with the first font when it has none, then the text.
-void panelScreensShowText(TextField* field, const String& text) {
+} // namespace
+
+void showPanelScreenText(TextField* field, const String& text) {
     if (field == nullptr) {
         return;
     }
@@ -72,7 +79,7 @@ void panelScreensShowText(TextField* field, const String& text) {
 }
 
 // The panel's clip from the built-in file, centred on the usable screen.
-void panelScreensLoad(Popup& panel, const char* exportName) {
+void loadPanelScreenPart(Popup& panel, const char* exportName) {
     registerPanelScreenParts();
     panel.setExportName(String(exportName));
     panel.ScalableWidget::setClip(instantiatePanelPart(String(kClipFile), String(exportName)));
@@ -82,10 +89,6 @@ void panelScreensLoad(Popup& panel, const char* exportName) {
         clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
     }
 }
-
-int gConfirmWordLength = 0;
-
-} // namespace
 
 void registerPanelScreenParts() {
     static const std::shared_ptr<ClipFile> file = makePanelScreensFile();
@@ -103,14 +106,14 @@ StackPage::StackPage(const String& clipFile, const String& exportName) {
 TextStackPage::TextStackPage(const String& titleKey, const String& text)
     : StackPage(String(kClipFile), String(kStackPageExport)), titleKey_(titleKey), text_(text) {
     if (MovieClip* clip = getClip()) {
-        panelScreensShowText(clip->findTextField(kPageText), text_);
+        showPanelScreenText(clip->findTextField(kPageText), text_);
     }
 }
 
 // ---- the page stack ----
 
 PageStackPanel::PageStackPanel(bool closeOnLastBack, bool closeButtonShown, int kind) : Popup(kind) {
-    panelScreensLoad(*this, kPageStackExport);
+    loadPanelScreenPart(*this, kPageStackExport);
     closeOnLastBack_ = closeOnLastBack;
     MovieClip* clip = getClip();
     if (clip == nullptr) {
@@ -126,7 +129,7 @@ PageStackPanel::PageStackPanel(bool closeOnLastBack, bool closeButtonShown, int 
     title_ = clip->findTextField(kTitleField);
     if (title_ != nullptr) {
         titleY_ = title_->getY();
-        panelScreensShowText(title_, *localize(String(kStackTitleKey)));
+        showPanelScreenText(title_, *localize(String(kStackTitleKey)));
     }
     if (DisplayObject* icon = clip->getChildByName(kTitleIcon)) {
         icon->setVisible(false);
@@ -174,7 +177,7 @@ void PageStackPanel::showTopPage() {
     if (title_ != nullptr) {
         title_->setY(titleY_);
         const String key = page->pageTitleKey();
-        panelScreensShowText(title_, *localize(key.isEmpty() ? String(kStackTitleKey) : key));
+        showPanelScreenText(title_, *localize(key.isEmpty() ? String(kStackTitleKey) : key));
     }
 }
 
@@ -229,103 +232,10 @@ void PageStackPanel::update(float dt) {
     }
 }
 
-// ---- the type-the-word confirmation ----
-
-void ConfirmWordPanel::setConfiguredLength(int characters) { gConfirmWordLength = characters > 0 ? characters : 0; }
-int ConfirmWordPanel::configuredLength() { return gConfirmWordLength; }
-
-ConfirmWordPanel::ConfirmWordPanel(int value, const String& subjectKey, const String& detail, Answer answer)
-    : Popup(kKind), answer_(std::move(answer)) {
-    panelScreensLoad(*this, kConfirmWordExport);
-    word_ = *localize(String(kWordKey));
-    const String message = localize(String(kMessageKey))
-                               ->replace(String(kWordPlaceholder), word_)
-                               .replace(String(kSubjectPlaceholder), *localize(subjectKey))
-                               .replace(String(kDetailPlaceholder), detail);
-    value_ = value;
-    MovieClip* clip = getClip();
-    if (clip == nullptr) {
-        return;
-    }
-    panelScreensShowText(clip->findTextField(kMessageField), message);
-    cancel_ = createGameButton(kCancelName, 1);
-    keep_ = createGameButton(kKeepName, 1);
-    if (cancel_ != nullptr) {
-        cancel_->setLabel(*localize(String(kCancelKey)));
-    }
-    if (keep_ != nullptr) {
-        keep_->setLabel(*localize(String(kKeepKey)));
-    }
-    TextField* wordField = clip->findTextField(kWordField);
-    panelScreensShowText(wordField, word_);
-    if (wordField != nullptr) {
-        entryLength_ = configuredLength() != 0 ? configuredLength() : word_.getCharacterCount();
-        entry_ = std::make_unique<LimitedInputField>(wordField, entryLength_);
-        entry_->setPlaceholder(word_); // the word shows until the player types
-    }
-    confirm_ = createGameButton(kConfirmName, 1);
-    if (GameButton* close = createGameButton(kCloseName, 0)) {
-        close->setSound(Panel::popupButtonSound());
-        closeButton_ = close;
-    }
-    update(0.0f);
-}
-
-ConfirmWordPanel::~ConfirmWordPanel() {
-    if (entry_ != nullptr) {
-        entry_->setActive(false);
-    }
-    answer_ = nullptr;
-}
-
-bool ConfirmWordPanel::isWordTyped() const {
-    return entry_ != nullptr && !word_.isEmpty() && entry_->text().equalsIgnoreCase(word_);
-}
-
-String ConfirmWordPanel::messageText() const {
-    const TextField* field = getClip() != nullptr ? getClip()->findTextField(kMessageField) : nullptr;
-    return field != nullptr ? field->getText() : String();
-}
-
-void ConfirmWordPanel::update(float dt) {
-    Popup::update(dt);
-    if (confirm_ != nullptr) {
-        confirm_->setEnabled(isWordTyped());
-    }
-}
-
-void ConfirmWordPanel::onButtonPressed(Button& button) {
-    if (isClosing() || isClosed()) {
-        return;
-    }
-    if (confirm_ != nullptr && &button == confirm_) {
-        if (!isWordTyped()) {
-            return; // the word is not typed yet
-        }
-        if (entry_ != nullptr) {
-            entry_->setActive(false);
-        }
-        if (answer_) {
-            answer_(value_);
-        }
-        close();
-        return;
-    }
-    if (&button == cancel_ || &button == closeButton_) {
-        close();
-        return;
-    }
-    if (&button == keep_) {
-        close();
-        return;
-    }
-    Popup::onButtonPressed(button);
-}
-
 // ---- the slot panel ----
 
 SlotPanel::SlotPanel(std::unique_ptr<SlotPanelContent> content) : Popup(kKind), content_(std::move(content)) {
-    panelScreensLoad(*this, kSlotExport);
+    loadPanelScreenPart(*this, kSlotExport);
     if (GameButton* close = createGameButton(kCloseName, 0)) {
         close->setSound(Panel::popupButtonSound());
         closeButton_ = close;

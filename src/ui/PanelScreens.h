@@ -8,8 +8,8 @@
 #include "ui/ClipWidget.h"
 #include "ui/Popup.h"
 
-// Panels stacked and closed like popups that screens build on: a panel hosting a stack of pages, the
-// type-the-word confirmation and the small slot panel. Their parts come from one built-in clip file
+// Panels stacked and closed like popups that screens build on: a panel hosting a stack of pages and the
+// small slot panel (the type-the-word confirmation, app/TextEntryPanels.h, loads its clip from here). Their parts come from one built-in clip file
 // (registerPanelScreenParts); their texts are localisation keys.
 
 namespace ql {
@@ -45,10 +45,19 @@ inline constexpr const char kKeepKey[] = "TID_CONFIRM_WORD_KEEP";
 inline constexpr const char kWordPlaceholder[] = "<WORD>";
 inline constexpr const char kSubjectPlaceholder[] = "<SUBJECT>";
 inline constexpr const char kDetailPlaceholder[] = "<DETAIL>";
+// The time left under the word field, and the button over the word field that opens the keyboard.
+inline constexpr const char kTimeLeftField[] = "time_left";
+inline constexpr const char kEditName[] = "edit_btn";
+inline constexpr const char kTimeLeftKey[] = "TID_CONFIRM_WORD_TIME_LEFT";
+inline constexpr const char kTimePlaceholder[] = "<TIME>";
 } // namespace panel_screens
 
 // Registers the built-in clip file of these panels (again: the same file).
 void registerPanelScreenParts();
+// The panel's clip from the export of the built-in file, centred on the usable screen.
+void loadPanelScreenPart(Popup& panel, const char* exportName);
+// Sets a text field's text (with the first font when the field has none); null: nothing.
+void showPanelScreenText(TextField* field, const String& text);
 
 // A page of a page stack panel: a widget the panel sets up when it becomes the top page, with the title
 // key the panel shows, whether the panel's back button shows over it, a hook run when the panel's close
@@ -122,46 +131,6 @@ private:
     GameButton* back_ = nullptr;
     bool closeOnLastBack_ = false;
     std::vector<std::unique_ptr<StackPage>> pages_;
-};
-
-// The type-the-word confirmation (kind 7): the player types the expected word (the localised text of a
-// fixed key) into the entry over the word field; the confirm button is enabled exactly while the entry
-// holds that word (ignoring case) and then hands the panel's value to the answer and closes the panel.
-// The entry takes at most the configured length (setConfiguredLength; 0: the word's characters).
-class ConfirmWordPanel : public Popup {
-public:
-    static constexpr int kKind = 7;
-    using Answer = std::function<void(int value)>;
-
-    ConfirmWordPanel(int value, const String& subjectKey, const String& detail, Answer answer = nullptr);
-    ~ConfirmWordPanel() override;
-
-    // The process-wide entry length (0, the default: the expected word's character count).
-    static void setConfiguredLength(int characters);
-    static int configuredLength();
-
-    void update(float dt) override;
-    void onButtonPressed(Button& button) override;
-
-    const String& expectedWord() const { return word_; }
-    int value() const { return value_; }
-    bool isWordTyped() const;
-    String messageText() const;
-    LimitedInputField* entry() const { return entry_.get(); }
-    int entryLength() const { return entryLength_; }
-    GameButton* confirmButton() const { return confirm_; }
-    GameButton* cancelButton() const { return cancel_; }
-    GameButton* keepButton() const { return keep_; }
-
-private:
-    GameButton* confirm_ = nullptr;
-    GameButton* cancel_ = nullptr;
-    GameButton* keep_ = nullptr;
-    std::unique_ptr<LimitedInputField> entry_;
-    String word_;
-    int value_ = 0;
-    int entryLength_ = 0;
-    Answer answer_;
 };
 
 // What a slot panel shows for its chosen slot (the screen that opens the panel gives it).

@@ -152,6 +152,26 @@ void ConnectionPopup::createSystemButtons() {
     setPopupButtonLabel(secondButton_, kSysMsgSecondLabel, popupPartsText("system.button.close", "Close"));
 }
 
+void ConnectionPopup::fillDefaultButtonLabels() {
+    // The two buttons' clips: a label left empty (by a mode, or by a text table without the key) gets the
+    // button's default text again, and the clip's texts are laid out anew.
+    const struct {
+        Button* button;
+        const char* field;
+        const char* key;
+        const char* fallback;
+    } labels[] = {{firstButton_, kSysMsgFirstLabel, "system.button.ok", "OK"},
+                  {secondButton_, kSysMsgSecondLabel, "system.button.close", "Close"}};
+    for (const auto& l : labels) {
+        TextField* field = l.button != nullptr ? findButtonField(l.button, l.field) : nullptr;
+        if (field == nullptr || !field->getText().isEmpty()) {
+            continue;
+        }
+        setPopupButtonLabel(l.button, l.field, popupPartsText(l.key, l.fallback));
+        refreshTextFieldsRecursive(l.button, false, false, false);
+    }
+}
+
 void ConnectionPopup::showSystemTexts(const String& title, const String& message, bool messageFit, bool messageMarkup) {
     shownTitle_ = title;
     shownMessage_ = message;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/TextEntryPanels.h"
+#include "MemoryTexts.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/PopupManager.h"
@@ -27,14 +28,23 @@ protected:
                                                                return true;
                                                            }});
         timedEntryRecord() = String();
+        texts_.texts["TID_CONFIRM_WORD"] = String("Delete");
+        texts_.texts["TID_CONFIRM_WORD_MESSAGE"] = String("Type <WORD> to remove <SUBJECT> (<DETAIL>).");
+        texts_.texts["TID_CONFIRM_WORD_CANCEL"] = String("Cancel");
+        texts_.texts["TID_CONFIRM_WORD_KEEP"] = String("Keep");
+        texts_.texts["TID_CONFIRM_WORD_TIME_LEFT"] = String("Time left: <TIME>");
+        texts_.texts["TID_SUBJECT"] = String("the blue team");
     }
     void TearDown() override {
+        ConfirmWordPanel::setConfiguredLength(0);
+        ConfirmWordPanel::setTimeLimitMinutes(10);
         PlayerTextPanel::services() = previous;
         PopupManager::destroyInstance();
     }
     static bool closed(const Panel& panel) { return panel.isClosing() || panel.isClosed(); }
 
     PlayerTextPanel::Services previous;
+    MemoryTexts texts_; // installed while the fixture lives
     std::vector<std::string> sent;
     bool homeClosing = false;
 };
@@ -100,12 +110,65 @@ TEST_F(TextEntryPanelsTest, TheTextPanelClosesWithANoticeOnceTheHomeSaysSo) {
     EXPECT_FALSE(panel.keepsHomeElementsVisible());
 }
 
-TEST_F(TextEntryPanelsTest, TheTimedPanelCountsDownAndKeepsAChangedText) {
-    TimedTextPanel panel(String("old name"), 5);
-    ASSERT_NE(panel.input(), nullptr);
-    ASSERT_NE(panel.okButton(), nullptr);
-    EXPECT_EQ(panel.input()->text(), String("old name"));
-    EXPECT_FALSE(panel.okButton()->isEnabled()) << "the text it opened with";
+TEST_F(TextEntryPanelsTest, TheConfirmationAsksForTheWordAndAnswersOnceItIsTyped) {
+    struct Case {
+        int configured;
+        const char* typed;
+        int entryLength;
+        const char* kept; // what the entry holds
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {0, "delete", 6, "delete", true},     // the word's length; any case
+        {0, "deleted", 6, "delete", true},    // trimmed to the word's length
+        {3, "delete", 3, "del", false},       // a configured length that cannot hold the word
+        {12, "remove", 12, "remove", false},  // another word
+        {0, "", 6, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        timedEntryRecord() = String();
+        ConfirmWordPanel::setConfiguredLength(c.configured);
+        std::vector<int> answers;
+        ConfirmWordPanel panel(42, String("TID_SUBJECT"), String("three members"),
+                               [&answers](int value) { answers.push_back(value); });
+        EXPECT_EQ(panel.getPopupKind(), 7);
+        EXPECT_EQ(panel.expectedWord().view(), "Delete");
+        EXPECT_EQ(panel.messageText().view(), "Type Delete to remove the blue team (three members).");
+        ASSERT_NE(panel.cancelButton(), nullptr);
+        ASSERT_NE(panel.keepButton(), nullptr);
+        ASSERT_NE(panel.editButton(), nullptr);
+        EXPECT_EQ(panel.cancelButton()->getLastLabelText().view(), "Cancel");
+        EXPECT_EQ(panel.keepButton()->getLastLabelText().view(), "Keep");
+        ASSERT_NE(panel.entry(), nullptr);
+        EXPECT_EQ(panel.entry()->field()->getText().view(), "Delete") << "the word field shows the word";
+        EXPECT_EQ(panel.entryLength(), c.entryLength);
+        EXPECT_FALSE(panel.confirmButton()->isEnabled()); // nothing typed yet
+        EXPECT_FALSE(panel.confirmButton()->isInteractive());
+        panel.onButtonPressed(*panel.editButton());
+        EXPECT_TRUE(panel.entry()->isShown()) << "the button over the word field opens the keyboard";
+        panel.entry()->view().insertText(c.typed);
+        EXPECT_EQ(panel.entry()->text().view(), c.kept);
+        panel.update(0.1f);
+        EXPECT_EQ(panel.confirmButton()->isEnabled(), c.confirmed);
+        EXPECT_EQ(panel.confirmButton()->isInteractive(), c.confirmed);
+        panel.onButtonPressed(*panel.confirmButton());
+        EXPECT_EQ(answers, c.confirmed ? std::vector<int>{42} : std::vector<int>{});
+        EXPECT_EQ(closed(panel), c.confirmed);
+        EXPECT_EQ(panel.entry()->isShown(), !c.confirmed) << "confirming closes the keyboard";
+        EXPECT_EQ(timedEntryRecord().view(), c.confirmed ? c.kept : "") << "the kept text";
+        if (!c.confirmed) {
+            panel.onButtonPressed(*panel.keepButton());
+            EXPECT_EQ(panel.entry()->field()->getText().view(), *c.kept != '\0' ? c.kept : "Delete")
+                << "with the keyboard down the field shows the typed text, or the word when none is typed";
+        }
+        panel.entry()->setActive(false);
+    }
+}
+
+TEST_F(TextEntryPanelsTest, TheConfirmationCountsDownItsTimeLimit) {
+    ConfirmWordPanel::setTimeLimitMinutes(5);
+    ConfirmWordPanel panel(1, String("TID_SUBJECT"), String("x"));
     const struct {
         float seconds;
         const char* shown;
@@ -115,33 +178,48 @@ TEST_F(TextEntryPanelsTest, TheTimedPanelCountsDownAndKeepsAChangedText) {
         {90.0f, "Time left: 3 min 30 s", 210000},
         {209.5f, "Time left: 0 s", 500},
         {10.0f, "Time left: 0 s", 0},
+        {-3.0f, "Time left: 0 s", 0}, // a negative frame time does not give time back
     };
     for (const auto& s : steps) {
         panel.update(s.seconds);
         EXPECT_EQ(panel.timeLeftText(), String(s.shown)) << s.seconds;
         EXPECT_EQ(panel.millisecondsLeft(), s.left) << s.seconds;
     }
-    panel.onButtonPressed(*panel.editButton());
-    EXPECT_TRUE(panel.input()->isShown());
-    panel.input()->setText(String("new name"));
-    panel.update(0.0f);
-    EXPECT_TRUE(panel.okButton()->isEnabled());
-    panel.okButton()->press();
-    EXPECT_TRUE(closed(panel));
-    EXPECT_EQ(timedEntryRecord(), String("new name"));
+    EXPECT_FALSE(closed(panel)) << "the time running out does not close it";
 }
 
-TEST_F(TextEntryPanelsTest, TheTimedPanelsCloseButtonKeepsNothingAndATouchHidesTheKeyboard) {
-    TimedTextPanel panel(String("old"), 1);
-    panel.onButtonPressed(*panel.editButton());
-    ASSERT_TRUE(panel.input()->isShown());
-    panel.onTouchEnd(TouchEvent{});
-    EXPECT_FALSE(panel.input()->isShown());
-    panel.input()->setText(String("changed"));
-    ASSERT_NE(panel.closeButton(), nullptr);
-    panel.onButtonPressed(*panel.closeButton());
-    EXPECT_TRUE(closed(panel));
-    EXPECT_EQ(timedEntryRecord(), String());
+TEST_F(TextEntryPanelsTest, TheConfirmationsKeyboardAndItsClosingButtonsKeepNothing) {
+    struct Case {
+        const char* name;
+        bool closes;
+    };
+    const Case cases[] = {{"cancel", true}, {"close", true}, {"keep", false}, {"touch end", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> answers;
+        ConfirmWordPanel panel(5, String("TID_SUBJECT"), String("x"),
+                               [&answers](int value) { answers.push_back(value); });
+        ASSERT_NE(panel.closeButton(), nullptr);
+        panel.onButtonPressed(*panel.editButton());
+        ASSERT_TRUE(panel.entry()->isShown());
+        panel.entry()->view().insertText("Delete");
+        panel.update(0.0f);
+        const std::string name = c.name;
+        if (name == "cancel") {
+            panel.onButtonPressed(*panel.cancelButton());
+        } else if (name == "close") {
+            panel.onButtonPressed(*panel.closeButton());
+        } else if (name == "keep") {
+            panel.onButtonPressed(*panel.keepButton());
+        } else {
+            panel.onTouchEnd(TouchEvent{});
+        }
+        EXPECT_FALSE(panel.entry()->isShown()) << "the keyboard is hidden";
+        EXPECT_EQ(panel.entry()->text().view(), "Delete") << "the typed text stays";
+        EXPECT_EQ(closed(panel), c.closes);
+        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(timedEntryRecord(), String());
+    }
 }
 
 } // namespace

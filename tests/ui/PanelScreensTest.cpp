@@ -36,16 +36,10 @@ protected:
         texts_.texts["TID_PAGE_STACK_TITLE"] = String("Pages");
         texts_.texts["TID_PAGE_ONE"] = String("First page");
         texts_.texts["TID_PAGE_TWO"] = String("Second page");
-        texts_.texts["TID_CONFIRM_WORD"] = String("Delete");
-        texts_.texts["TID_CONFIRM_WORD_MESSAGE"] = String("Type <WORD> to remove <SUBJECT> (<DETAIL>).");
-        texts_.texts["TID_CONFIRM_WORD_CANCEL"] = String("Cancel");
-        texts_.texts["TID_CONFIRM_WORD_KEEP"] = String("Keep");
-        texts_.texts["TID_SUBJECT"] = String("the blue team");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
     void TearDown() override {
-        ConfirmWordPanel::setConfiguredLength(0);
         setTextTable(saved_);
     }
     PanelScreensTexts texts_;
@@ -206,56 +200,6 @@ TEST_F(PanelScreensTest, WaitingRequestSendsItsTimeoutOnTheFirstFrameBeyondTheTh
             EXPECT_FALSE(panel.isClosing() || panel.isClosed());
         }
     }
-}
-
-TEST_F(PanelScreensTest, ConfirmWordPanelAsksForTheWordAndAnswersOnceItIsTyped) {
-    struct Case {
-        int configured;
-        const char* typed;
-        int entryLength;
-        const char* kept; // what the entry holds
-        bool confirmed;
-    };
-    const Case cases[] = {
-        {0, "delete", 6, "delete", true},     // the word's length; any case
-        {0, "deleted", 6, "delete", true},    // trimmed to the word's length
-        {3, "delete", 3, "del", false},       // a configured length that cannot hold the word
-        {12, "remove", 12, "remove", false},  // another word
-        {0, "", 6, "", false},
-    };
-    for (const Case& c : cases) {
-        ConfirmWordPanel::setConfiguredLength(c.configured);
-        std::vector<int> answers;
-        ConfirmWordPanel panel(42, String("TID_SUBJECT"), String("three members"),
-                               [&answers](int value) { answers.push_back(value); });
-        EXPECT_EQ(panel.getPopupKind(), 7);
-        EXPECT_EQ(panel.expectedWord().view(), "Delete");
-        EXPECT_EQ(panel.messageText().view(), "Type Delete to remove the blue team (three members).");
-        ASSERT_NE(panel.cancelButton(), nullptr);
-        ASSERT_NE(panel.keepButton(), nullptr);
-        EXPECT_EQ(panel.cancelButton()->getLastLabelText().view(), "Cancel");
-        EXPECT_EQ(panel.keepButton()->getLastLabelText().view(), "Keep");
-        ASSERT_NE(panel.entry(), nullptr);
-        EXPECT_EQ(panel.entryLength(), c.entryLength);
-        EXPECT_FALSE(panel.confirmButton()->isEnabled()); // nothing typed yet
-        panel.entry()->setActive(true);
-        panel.entry()->view().insertText(c.typed);
-        EXPECT_EQ(panel.entry()->text().view(), c.kept);
-        panel.update(0.1f);
-        EXPECT_EQ(panel.confirmButton()->isEnabled(), c.confirmed);
-        panel.onButtonPressed(*panel.confirmButton());
-        EXPECT_EQ(answers, c.confirmed ? std::vector<int>{42} : std::vector<int>{});
-        EXPECT_EQ(panel.isClosing() || panel.isClosed(), c.confirmed);
-        panel.entry()->setActive(false);
-    }
-}
-
-TEST_F(PanelScreensTest, ConfirmWordPanelCancelClosesWithoutAnAnswer) {
-    std::vector<int> answers;
-    ConfirmWordPanel panel(5, String("TID_SUBJECT"), String("x"), [&answers](int value) { answers.push_back(value); });
-    panel.onButtonPressed(*panel.cancelButton());
-    EXPECT_TRUE(panel.isClosing() || panel.isClosed());
-    EXPECT_TRUE(answers.empty());
 }
 
 class PanelScreensSlotContent : public SlotPanelContent {

@@ -120,6 +120,30 @@ TEST_F(SystemMessagePanelTest, TheModeChoosesTheTextsAndTheButtonsShown) {
     }
 }
 
+TEST_F(SystemMessagePanelTest, EachFrameAnEmptyButtonLabelGetsItsDefaultText) {
+    const struct {
+        const char* button;
+        const char* label;
+        const char* emptied; // the label emptied before the frame
+        const char* shown;   // after the frame
+    } cases[] = {
+        {"ok_btn", "ok_label", "", "OK"},
+        {"cancel_btn", "cancel_label", "", "Close"},
+        {"ok_btn", "ok_label", "Kept", "Kept"}, // a label with a text keeps it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.emptied);
+        auto panel = createSystemMessagePanel(31);
+        Button* button = c.button == std::string("ok_btn") ? panel->firstButton() : panel->secondButton();
+        ASSERT_NE(button, nullptr);
+        TextField* label = findButtonField(button, c.label);
+        ASSERT_NE(label, nullptr);
+        label->setText(String(c.emptied));
+        panel->update(1.0f / 30.0f);
+        EXPECT_EQ(std::string(label->getText().c_str()), c.shown);
+    }
+}
+
 TEST_F(SystemMessagePanelTest, TheSmallPrintModesShrinkTheMessageFont) {
     if (!haveUiTestFont()) {
         GTEST_SKIP() << "DejaVu Sans is not installed";
