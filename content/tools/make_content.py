@@ -65,6 +65,12 @@ text("TID_CONFIRM_WORD_MESSAGE", "Type <WORD> to remove <SUBJECT> (<DETAIL>).",
 text("TID_CONFIRM_WORD_CANCEL", "Cancel", "Abbrechen", "Annuler")
 text("TID_CONFIRM_WORD_KEEP", "Keep", "Behalten", "Garder")
 text("TID_CONFIRM_WORD_TIME_LEFT", "Time left: <TIME>", "Verbleibend: <TIME>", "Temps restant : <TIME>")
+# The settings form's submit label (editing, creating), its field buttons' label and its option toggle.
+text("TID_ENTRY_FORM_SAVE", "Save", "Speichern", "Enregistrer")
+text("TID_ENTRY_FORM_CREATE", "Create", "Erstellen", "Créer")
+text("TID_ENTRY_FORM_EDIT", "Edit", "Bearbeiten", "Modifier")
+text("TID_ENTRY_FORM_OPTION_ON", "On", "An", "Activé")
+text("TID_ENTRY_FORM_OPTION_OFF", "Off", "Aus", "Désactivé")
 # The entry status card of the home popup walk (open, pending, ready).
 text("TID_ENTRY_STATUS_OPEN", "Join", "Beitreten", "Rejoindre")
 text("TID_ENTRY_STATUS_PENDING", "Pending", "Ausstehend", "En attente")
