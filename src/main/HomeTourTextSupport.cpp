@@ -98,6 +98,13 @@ void runHomeTourTextSupport(ql::HomeMode& home, double seconds) {
     ql::MovieClip* inner = popup->content() != nullptr ? popup->content()->getClip() : nullptr;
     ql::markModelTextFieldsRecursive(inner);
     const int marked = textSupportMarked(inner);
+    // What the old clip shows is read now: the swap below deletes it with its fields and slots.
+    const std::string messageText = message != nullptr ? message->getText().c_str() : "";
+    const float messageBox = message != nullptr ? message->getBoxHeight() : 0.0f;
+    const std::string fallbackName = fallback != nullptr ? fallback->getExportName().c_str() : "none";
+    const bool fallbackHit = fallback != nullptr && fallback->hasHitRect();
+    message = nullptr;
+    fallback = nullptr;
     // The popup's clip swapped for the titled popup's; its mark stops at the marked frame (entry kind 8).
     const bool swapped = ql::loadPopupClip(*popup, ql::String(ql::Popup::kPopupClipFile), ql::String("titled_popup"));
     ql::MovieClip* mark = swapped && popup->getClip() != nullptr ? popup->getClip()->findMovieClip("mark") : nullptr;
@@ -105,11 +112,9 @@ void runHomeTourTextSupport(ql::HomeMode& home, double seconds) {
     textSupportLine(seconds,
                     "text support: title \"%s\" then the player's \"%s\", message \"%s\" (%.0f high in a box of %.0f) moved down %.0f, amount %d %s, "
                     "fallback %s (hit area %s), %d model text(s) marked; clip swapped %s, mark at frame %d",
-                    title.c_str(), shownName.c_str(), message != nullptr ? message->getText().c_str() : "",
-                    static_cast<double>(textHeight), static_cast<double>(message != nullptr ? message->getBoxHeight() : 0.0f),
-                    static_cast<double>(moved), held + 1, red ? "red" : "in its colour",
-                    fallback != nullptr ? fallback->getExportName().c_str() : "none",
-                    fallback != nullptr && fallback->hasHitRect() ? "set" : "none", marked, swapped ? "yes" : "no",
+                    title.c_str(), shownName.c_str(), messageText.c_str(), static_cast<double>(textHeight),
+                    static_cast<double>(messageBox), static_cast<double>(moved), held + 1, red ? "red" : "in its colour",
+                    fallbackName.c_str(), fallbackHit ? "set" : "none", marked, swapped ? "yes" : "no",
                     mark != nullptr ? mark->getCurrentFrame() : -1);
     popup->close();
     // An image slot over the home: the fallback clip until the texture file is found (after two frames), then
