@@ -24,9 +24,9 @@ constexpr int kRecordRowAlign = 0;
 constexpr const char* kRecordRowMatchStats[5] = {"wins", "losses", "draws", "streak", "best"};
 constexpr const char* kRecordRowMatchLabels[5] = {"TID_STAT_WINS", "TID_STAT_LOSSES", "TID_STAT_DRAWS",
                                                   "TID_STAT_STREAK", "TID_STAT_BEST"};
-constexpr const char* kRecordRowRowStats[5] = {"level", "power", "health", "damage", "speed"};
+constexpr const char* kRecordRowRowStats[5] = {"level", "power", "health", "speed", "radius"};
 constexpr const char* kRecordRowRowLabels[5] = {"TID_STAT_LEVEL", "TID_STAT_POWER", "TID_STAT_HEALTH",
-                                                "TID_STAT_DAMAGE", "TID_STAT_SPEED"};
+                                                "TID_STAT_SPEED", "TID_STAT_RADIUS"};
 
 // Frames that each show every one of `count` children, untransformed, with these labels.
 std::vector<ClipFileFrame> recordRowFrames(std::initializer_list<const char*> labels, int count) {

@@ -137,7 +137,7 @@ TEST_F(RecordRowTest, OtherModesAndInvalidRecordsAreReportedAndChangeNothing) {
 
 TEST_F(RecordRowTest, StatBlockWritesFiveColouredLinesOfTheModesKeys) {
     StatValueTable stats;
-    for (const char* key : {"level", "power", "health", "damage", "speed", "wins", "losses", "draws", "streak", "best"}) {
+    for (const char* key : {"level", "power", "health", "speed", "radius", "wins", "losses", "draws", "streak", "best"}) {
         stats.set(key, String(key).replace(String("e"), String("3")));
     }
     struct Case {
@@ -146,8 +146,8 @@ TEST_F(RecordRowTest, StatBlockWritesFiveColouredLinesOfTheModesKeys) {
     };
     const Case cases[] = {
         {2, "TID_STAT_LEVEL <cFF78E3FF>l3v3l</c>\nTID_STAT_POWER <cFF78E3FF>pow3r</c>\n"
-            "TID_STAT_HEALTH <cFF78E3FF>h3alth</c>\nTID_STAT_DAMAGE <cFF78E3FF>damag3</c>\n"
-            "TID_STAT_SPEED <cFF78E3FF>sp33d</c>"},
+            "TID_STAT_HEALTH <cFF78E3FF>h3alth</c>\nTID_STAT_SPEED <cFF78E3FF>sp33d</c>\n"
+            "TID_STAT_RADIUS <cFF78E3FF>radius</c>"},
         {3, "TID_STAT_WINS <cFF78E3FF>wins</c>\nTID_STAT_LOSSES <cFF78E3FF>loss3s</c>\n"
             "TID_STAT_DRAWS <cFF78E3FF>draws</c>\nTID_STAT_STREAK <cFF78E3FF>str3ak</c>\n"
             "TID_STAT_BEST <cFF78E3FF>b3st</c>"},
