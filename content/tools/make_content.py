@@ -1400,6 +1400,19 @@ text("TID_SELECTED_ITEM_TEXT", "<NAME>: <CLASS>", "<NAME>: <CLASS>", "<NAME> : <
 text("TID_SELECTED_ITEM_CLASS", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>", "<CLASS_NAME>, <CLASS_TEXT>")
 text("TID_SELECTED_ITEM_SEND", "Remove", "Entfernen", "Retirer")
 text("TID_SELECTED_ITEM_CLOSE", "Close", "Schließen", "Fermer")
+text("TID_RECORD_ROW_STATUS_ONE", "Single", "Einzeln", "Seul")
+text("TID_RECORD_ROW_STATUS_MANY", "<COUNT> in a row", "<COUNT> in Folge", "<COUNT> d'affilée")
+text("TID_RECORD_ROW_CAPTION", "Record", "Rekord", "Record")
+text("TID_STAT_LEVEL", "Level", "Stufe", "Niveau")
+text("TID_STAT_POWER", "Power", "Stärke", "Puissance")
+text("TID_STAT_HEALTH", "Health", "Leben", "Vie")
+text("TID_STAT_RADIUS", "Radius", "Radius", "Rayon")
+text("TID_STAT_SPEED", "Speed", "Tempo", "Vitesse")
+text("TID_STAT_WINS", "Wins", "Siege", "Victoires")
+text("TID_STAT_LOSSES", "Losses", "Niederlagen", "Défaites")
+text("TID_STAT_DRAWS", "Draws", "Unentschieden", "Nuls")
+text("TID_STAT_STREAK", "Streak", "Serie", "Série")
+text("TID_STAT_BEST", "Best", "Bestwert", "Meilleur")
 for n, (en, de, fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
                                   ("Epic", "Episch", "Épique"), ("Legendary", "Legendär", "Légendaire"),
                                   ("Mythic", "Mythisch", "Mythique"), ("Newly released", "Neu erschienen", "Nouveauté")],

@@ -3,6 +3,7 @@
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourListPopup.h"
+#include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
@@ -351,6 +352,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourListPopup(seconds);
+        runHomeTourRecordRow(*home, seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
