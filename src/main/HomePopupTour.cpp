@@ -4,6 +4,7 @@
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourTextPages.h"
+#include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 
@@ -350,6 +351,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourPanels(seconds);
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
+        runHomeTourRowFields(seconds);
         runHomeTourListPopup(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
