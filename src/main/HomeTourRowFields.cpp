@@ -1,10 +1,10 @@
 #include "main/HomeTourRowFields.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "main/HomeTourLine.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "ui/MovieClip.h"
@@ -16,13 +16,6 @@
 #include "ui/TextField.h"
 
 namespace {
-
-void rowFieldsLine(double seconds, const char* format, auto... values) {
-    std::printf("[%7.3f] home popups: ", seconds);
-    std::printf(format, values...);
-    std::printf("\n");
-    std::fflush(stdout);
-}
 
 // A question popup that takes its entry's submitted text.
 class RowFieldsPopup : public ql::Popup {
@@ -55,7 +48,7 @@ void runHomeTourRowFields(double seconds) {
     auto made = std::make_unique<RowFieldsPopup>();
     RowFieldsPopup* popup = made.get();
     if (!popups->showPopup(std::move(made), true) || popup->getClip() == nullptr) {
-        rowFieldsLine(seconds, "row fields: popup not opened");
+        printHomeTourLine(seconds, "row fields: popup not opened");
         return;
     }
     ql::centrePopupOfParts(*popup);
@@ -90,7 +83,7 @@ void runHomeTourRowFields(double seconds) {
     ql::DisplayObject* mark = marked.empty() ? nullptr : marked.front().clip;
     ql::DisplayObject* shown = mark;
     ql::hideChildAndReset(shown);
-    rowFieldsLine(seconds,
+    printHomeTourLine(seconds,
                   "row fields: title \"%s\" from row %s, entry result \"%s\" (tag %d), walk gave %d field(s) \"%s\", "
                   "%zu marked widget(s), mark %s",
                   titleText.c_str(), row != nullptr ? row->getNameString().c_str() : "none", popup->result.c_str(),
