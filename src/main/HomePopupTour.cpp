@@ -4,6 +4,7 @@
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourTextPages.h"
+#include "main/HomeTourConfirmation.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
@@ -352,6 +353,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
+        runHomeTourConfirmation(*home, seconds);
         runHomeTourListPopup(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
