@@ -6,19 +6,15 @@
 #include "app/ScreenCommands.h"
 #include "home/HomeCommands.h"
 #include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 
 void runHomeTourConfirmation(ql::HomeMode& home, double seconds) {
-    ql::PopupManager* popups = ql::getPopupManager();
-    if (popups == nullptr) {
-        return;
-    }
-    ql::registerPopupParts();
-    auto made = std::make_unique<ql::Popup>(ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport));
-    ql::Popup* popup = made.get();
-    if (!popups->showPopup(std::move(made), true)) {
+    ql::Popup* popup = openHomeTourPopup(
+        std::make_unique<ql::Popup>(ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport)));
+    if (popup == nullptr) {
         printHomeTourLine(seconds, "confirmation: popup not opened");
         return;
     }

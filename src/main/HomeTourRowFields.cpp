@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "ui/MovieClip.h"
@@ -40,14 +41,8 @@ ql::MovieClip* rowFieldsHolder(ql::TextField* field) {
 } // namespace
 
 void runHomeTourRowFields(double seconds) {
-    ql::PopupManager* popups = ql::getPopupManager();
-    if (popups == nullptr) {
-        return;
-    }
-    ql::registerPopupParts();
-    auto made = std::make_unique<RowFieldsPopup>();
-    RowFieldsPopup* popup = made.get();
-    if (!popups->showPopup(std::move(made), true) || popup->getClip() == nullptr) {
+    RowFieldsPopup* popup = openHomeTourPopup(std::make_unique<RowFieldsPopup>());
+    if (popup == nullptr) {
         printHomeTourLine(seconds, "row fields: popup not opened");
         return;
     }
