@@ -5,6 +5,8 @@
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
+#include "main/HomeTourConfirmation.h"
+#include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 
@@ -351,6 +353,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourPanels(seconds);
         runHomeTourTextPages(seconds);
         runHomeTourTextSupport(*home, seconds);
+        runHomeTourRowFields(seconds);
+        runHomeTourConfirmation(*home, seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourScreenParts(seconds);

@@ -12,6 +12,7 @@
 #include "app/RowTextSupport.h"
 #include "data/DataTables.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourPopup.h"
 #include "ui/ClipSlot.h"
 #include "ui/CrossfadeImage.h"
 #include "ui/MovieClip.h"
@@ -58,10 +59,9 @@ void runHomeTourTextSupport(ql::HomeMode& home, double seconds) {
     if (popups == nullptr) {
         return;
     }
-    ql::registerPopupParts();
-    auto made = std::make_unique<ql::Popup>(ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport));
-    ql::Popup* popup = made.get();
-    if (!popups->showPopup(std::move(made), true) || popup->getClip() == nullptr) {
+    ql::Popup* popup = openHomeTourPopup(
+        std::make_unique<ql::Popup>(ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport)));
+    if (popup == nullptr) {
         textSupportLine(seconds, "text support: popup not opened");
         return;
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/LocalizedText.h"
+#include "data/GameData.h"
 #include "ui/ClipInit.h"
 #include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
@@ -105,6 +106,88 @@ bool loadPopupClip(ScalableWidget& popup, const String& file, const String& expo
     popup.setClip(std::move(clip));
     popup.setExportName(exportName);
     return true;
+}
+
+TextField* makeInputField(TextField* field, const String& text, const void* /*object*/) {
+    if (field == nullptr) {
+        return nullptr;
+    }
+    if (!(field->getText() == text)) {
+        field->setTextFitted(text);
+    }
+    return field;
+}
+
+void setRowTextField(const GameData* row, MovieClip* clip, const String& fieldName) {
+    TextField* field = clip != nullptr ? clip->findTextFieldByString(fieldName) : nullptr;
+    if (field == nullptr) {
+        return;
+    }
+    if (row == nullptr) {
+        field->setText(String());
+        return;
+    }
+    const String& key = row->getTextKey();
+    makeInputField(field, localizedTextOr(key.c_str(), key.c_str()), row);
+}
+
+void visitChildForText(DisplayObject* child, const ChildTextWalk& root) {
+    if (child == nullptr) {
+        return;
+    }
+    if (child->isTextField()) {
+        auto* field = static_cast<TextField*>(child);
+        if (root.acceptsField && root.textFor && root.acceptsField(*field)) {
+            field->setText(root.textFor(*field));
+        }
+        return;
+    }
+    if (root.isRefreshed && root.refresh && root.isRefreshed(*child)) {
+        root.refresh(*child);
+        return;
+    }
+    if (child->isSprite()) {
+        auto* sprite = static_cast<Sprite*>(child);
+        for (int i = 0; i < sprite->getNumChildren(); ++i) {
+            visitChildForText(sprite->getChildAt(i), root);
+        }
+    }
+}
+
+void visitClipChildren(MovieClip* clip, const ChildTextWalk& root) {
+    if (clip == nullptr) {
+        return;
+    }
+    for (int i = 0; i < clip->getNumChildren(); ++i) {
+        visitChildForText(clip->getChildAt(i), root);
+    }
+}
+
+void hideChildAndReset(DisplayObject*& child) {
+    if (child != nullptr) {
+        child->setVisible(false);
+        child = nullptr;
+    }
+}
+
+void collectMarkedWidgets(MovieClip* clip, std::vector<MarkedWidget>& list, const String& marker,
+                          const std::function<bool(const MovieClip&)>& childTest) {
+    if (clip == nullptr) {
+        return;
+    }
+    if (!marker.isEmpty() && instanceNameOf(*clip) == marker) {
+        list.push_back(MarkedWidget{clip});
+    }
+    for (int i = 0; i < clip->getNumChildren(); ++i) {
+        DisplayObject* child = clip->getChildAt(i);
+        if (child == nullptr || !child->isMovieClip()) {
+            continue;
+        }
+        auto* childClip = static_cast<MovieClip*>(child);
+        if (!childTest || childTest(*childClip)) {
+            collectMarkedWidgets(childClip, list, marker, childTest);
+        }
+    }
 }
 
 } // namespace ql

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "core/String.h"
 
 // Shared operations of the screens that fill text fields from data rows and fit clips into the
@@ -35,6 +38,8 @@ inline constexpr const char kPlainLabel[] = "plain";
 inline constexpr const char kMarkedLabel[] = "marked";
 // The text field whose box becomes its clip's hit area.
 inline constexpr const char kHitAreaField[] = "hit_area";
+// The instance name that marks a clip as a widget of its screen.
+inline constexpr const char kWidgetMarker[] = "widget_marker";
 } // namespace text_clip_support
 
 // The player-language name of an index: the table's key for 0 to 6, else the key of the pattern.
@@ -60,5 +65,39 @@ void setHitRectFromNamedField(MovieClip* clip);
 // The popup's clip becomes the export (its buttons of the old clip deleted first; nothing when the export
 // cannot be made). False when nothing changed.
 bool loadPopupClip(ScalableWidget& popup, const String& file, const String& exportName);
+
+// The field shows `text` as an entry field does: the text is set and, when it changed, fitted into the box.
+// `object` is what the field shows beside the text (our fields show none; kept for the callers' sake).
+// Null for a null field; else the field.
+TextField* makeInputField(TextField* field, const String& text, const void* object);
+// The named field of the clip: with a row, shows the row's text key in the player's language (through
+// makeInputField, the row as its object); without a row, the empty text. Nothing when the field is missing.
+void setRowTextField(const GameData* row, MovieClip* clip, const String& fieldName);
+
+// What a walk over a clip's children asks its root: which text fields take a text and which text, and
+// which other objects refresh themselves (and how). An empty test accepts nothing.
+struct ChildTextWalk {
+    std::function<bool(const TextField&)> acceptsField;
+    std::function<String(const TextField&)> textFor;
+    std::function<bool(const DisplayObject&)> isRefreshed;
+    std::function<void(DisplayObject&)> refresh;
+};
+// A field the root accepts gets the root's text for it; an object of the refreshed kind is refreshed;
+// any other container passes the walk on to each child. Nothing for null.
+void visitChildForText(DisplayObject* child, const ChildTextWalk& root);
+// visitChildForText for each child of the clip. Nothing for null.
+void visitClipChildren(MovieClip* clip, const ChildTextWalk& root);
+// When the view's child is there, hides it and clears the pointer (the child stays with its parent).
+void hideChildAndReset(DisplayObject*& child);
+
+// A clip marked as a widget of its screen, found by collectMarkedWidgets (borrowed).
+struct MarkedWidget {
+    MovieClip* clip = nullptr;
+};
+// The clip, when its instance name is the marker, is appended to the list; then each child clip the test
+// accepts (an empty test: each child clip) is searched the same way, depth first in child order.
+void collectMarkedWidgets(MovieClip* clip, std::vector<MarkedWidget>& list,
+                          const String& marker = String(text_clip_support::kWidgetMarker),
+                          const std::function<bool(const MovieClip&)>& childTest = {});
 
 } // namespace ql

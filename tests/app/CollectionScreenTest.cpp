@@ -11,6 +11,8 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "ReadyHome.h"
+#include "app/ScreenCommands.h"
+#include "home/HomeCommands.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "data/DataClasses.h"
@@ -256,6 +258,24 @@ TEST_F(CollectionScreenTest, AChoiceWithoutAHomeShowsTheRedNotice) {
     EXPECT_EQ(popups->liveFloatingTexts(), before + 1);
     EXPECT_EQ(screen.pendingCount(), 0);
     EXPECT_TRUE(screen.choiceMade());
+}
+
+// The confirmation a screen's button runs queues its one command and closes the screen, also when there is
+// nothing to queue.
+TEST_F(CollectionScreenTest, AConfirmationQueuesItsCommandAndClosesTheScreenEvenWhenNothingIsQueued) {
+    auto home = makeHome({});
+    const bool withCommand[] = {true, false};
+    for (const bool given : withCommand) {
+        CollectionScreen screen(named(16, "archer"), home->mode.get(), 400.0f, 300.0f);
+        const size_t before = home->mode->pendingCount();
+        std::unique_ptr<Command> command;
+        if (given) {
+            command = std::make_unique<EmptyCommand>();
+        }
+        EXPECT_EQ(confirmHomeCommand(screen, std::move(command), home->mode.get()), given);
+        EXPECT_EQ(home->mode->pendingCount(), before + (given ? 1u : 0u));
+        EXPECT_TRUE(screen.isClosing() || screen.isClosed()) << given;
+    }
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
+#include "data/GameData.h"
+#include "ui/PopupInputField.h"
 #include "ui/PopupManager.h"
+#include "ui/Popup.h"
 #include "ui/PopupParts.h"
 #include "ui/Stage.h"
 #include "ui/TextClipSupport.h"
@@ -184,6 +187,142 @@ TEST_F(TextClipSupportTest, AWidgetsClipIsSwappedWithItsButtonsAndTextsFollowThe
     EXPECT_EQ(std::string(widget.getExportName().c_str()), "titled_popup");
     setWidgetText(&widget, "no_such_field", String("TID_INDEX_FIRST"));
     setWidgetText(nullptr, "message", String("TID_INDEX_FIRST"));
+}
+
+TEST_F(TextClipSupportTest, ARowFieldShowsItsKeysTextAndARowlessOneIsEmptied) {
+    std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+    ASSERT_NE(clip, nullptr);
+    TextField* title = fieldIn(*clip, "title");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(title->getParent(), nullptr);
+    ASSERT_TRUE(title->getParent()->isMovieClip());
+    auto* holder = static_cast<MovieClip*>(title->getParent());
+    const String wide("An entry text for the title box of this popup");
+    EXPECT_EQ(makeInputField(title, wide, nullptr), title);
+    EXPECT_EQ(title->getText(), wide);
+    EXPECT_EQ(makeInputField(nullptr, wide, nullptr), nullptr);
+    // A detached row has no text key: its field shows the empty text, as a rowless one does.
+    GameData row(nullptr);
+    title->setText(wide);
+    setRowTextField(&row, holder, String("title"));
+    EXPECT_TRUE(title->getText().isEmpty());
+    // Without a row the field is emptied; a missing field and a missing clip are left alone.
+    title->setText(wide);
+    setRowTextField(nullptr, holder, String("title"));
+    EXPECT_TRUE(title->getText().isEmpty());
+    // The field is looked for among the clip's own children only; missing fields and clips are left alone.
+    title->setText(wide);
+    if (holder != clip.get()) {
+        setRowTextField(nullptr, clip.get(), String("title"));
+        EXPECT_EQ(title->getText(), wide);
+    }
+    setRowTextField(nullptr, holder, String("no_such_field"));
+    setRowTextField(nullptr, nullptr, String("title"));
+}
+
+TEST_F(TextClipSupportTest, AWalkGivesAcceptedFieldsTheirTextsAndStopsAtRefreshedObjects) {
+    std::unique_ptr<MovieClip> clip = instantiatePopupPart("titled_popup");
+    ASSERT_NE(clip, nullptr);
+    TextField* title = fieldIn(*clip, "title");
+    ASSERT_NE(title, nullptr);
+    title->setText(String("before"));
+    struct Case {
+        bool acceptTitle;
+        bool refreshMark;
+        const char* title;
+        int refreshed;
+    };
+    const Case cases[] = {{true, false, "walked title", 0}, {false, false, "before", 0}, {true, true, "walked title", 1}};
+    MovieClip* mark = clip->findMovieClip("mark");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(fieldIn(*mark, "title"), nullptr);
+    for (const Case& c : cases) {
+        title->setText(String("before"));
+        int refreshed = 0;
+        ChildTextWalk walk;
+        walk.acceptsField = [&](const TextField& field) { return c.acceptTitle && &field == title; };
+        walk.textFor = [](const TextField&) { return String("walked title"); };
+        walk.isRefreshed = [&](const DisplayObject& object) { return c.refreshMark && &object == mark; };
+        walk.refresh = [&](DisplayObject&) { ++refreshed; };
+        visitClipChildren(clip.get(), walk);
+        EXPECT_EQ(title->getText(), String(c.title)) << c.acceptTitle << c.refreshMark;
+        EXPECT_EQ(refreshed, c.refreshed) << c.acceptTitle << c.refreshMark;
+    }
+    visitClipChildren(nullptr, ChildTextWalk{});
+    visitChildForText(nullptr, ChildTextWalk{});
+}
+
+TEST_F(TextClipSupportTest, MarkedClipsAreCollectedWhereTheChildTestLetsTheSearchIn) {
+    std::unique_ptr<MovieClip> popup = instantiatePopupPart("titled_popup");
+    ASSERT_NE(popup, nullptr);
+    MovieClip* mark = popup->findMovieClip("mark");
+    ASSERT_NE(mark, nullptr);
+    struct Case {
+        const char* marker;
+        bool enter;
+        size_t found;
+    };
+    const Case cases[] = {{"mark", true, 1}, {"mark", false, 0}, {"no_such_marker", true, 0}, {"", true, 0}};
+    for (const Case& c : cases) {
+        std::vector<MarkedWidget> list;
+        collectMarkedWidgets(popup.get(), list, String(c.marker), [&](const MovieClip&) { return c.enter; });
+        ASSERT_EQ(list.size(), c.found) << c.marker << c.enter;
+        if (c.found == 1) {
+            EXPECT_EQ(list[0].clip, mark);
+        }
+    }
+    // The marked clip itself is collected when the search starts at it.
+    std::vector<MarkedWidget> own;
+    collectMarkedWidgets(mark, own, String("mark"));
+    ASSERT_EQ(own.size(), 1u);
+    collectMarkedWidgets(nullptr, own);
+    EXPECT_EQ(own.size(), 1u);
+}
+
+TEST_F(TextClipSupportTest, AHiddenChildIsForgottenButStaysWithItsParent) {
+    std::unique_ptr<MovieClip> popup = instantiatePopupPart("titled_popup");
+    ASSERT_NE(popup, nullptr);
+    MovieClip* mark = popup->findMovieClip("mark");
+    ASSERT_NE(mark, nullptr);
+    mark->setVisible(true);
+    DisplayObject* child = mark;
+    hideChildAndReset(child);
+    EXPECT_EQ(child, nullptr);
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(popup->findMovieClip("mark"), mark);
+    hideChildAndReset(child); // nothing left to hide
+    EXPECT_EQ(child, nullptr);
+}
+
+class TextClipSupportResultPopup : public Popup {
+public:
+    TextClipSupportResultPopup() : Popup(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport)) {}
+    void onActionButton(Button* button, int id) override {
+        buttons.push_back(button);
+        ids.push_back(id);
+    }
+    std::vector<Button*> buttons;
+    std::vector<int> ids;
+};
+
+TEST_F(TextClipSupportTest, APopupEntryHandsItsSubmitToItsPopupWithItsTag) {
+    TextClipSupportResultPopup popup;
+    std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+    ASSERT_NE(clip, nullptr);
+    PopupInputField entry(fieldIn(*clip, "message"), &popup, 7);
+    EXPECT_FALSE(entry.isSubmitted());
+    EXPECT_EQ(entry.popup(), &popup);
+    entry.onTextChanged(String("typed"));
+    entry.onSubmit();
+    EXPECT_TRUE(entry.isSubmitted());
+    ASSERT_EQ(popup.ids, std::vector<int>{7});
+    EXPECT_EQ(popup.buttons[0], nullptr);
+    EXPECT_EQ(entry.text(), String("typed"));
+    // Without a popup a submit is only remembered.
+    PopupInputField alone(fieldIn(*clip, "title"), nullptr, 3);
+    alone.onSubmit();
+    EXPECT_TRUE(alone.isSubmitted());
+    EXPECT_EQ(popup.ids.size(), 1u);
 }
 
 } // namespace
