@@ -1,4 +1,5 @@
 #include "main/HomePopupTour.h"
+#include "main/HomeTourPopup.h"
 #include "main/HomeTourPanelScreens.h"
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourSelection.h"
@@ -65,12 +66,6 @@ void tourLine(const char* format, auto... values) {
     std::fflush(stdout);
 }
 
-template <typename T>
-T* tourOpen(int kind) {
-    ql::PopupManager* popups = ql::PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
-}
-
 ql::String tourRowName(const ql::GameData* row) {
     return row != nullptr ? row->getNameString() : ql::String("none");
 }
@@ -84,7 +79,7 @@ int tourPress(ql::HomeMode& home, const std::function<bool()>& press) {
 
 void tourCostTarget(ql::HomeMode& home) {
     const bool opened = ql::openTargetPopup(&home);
-    ql::TargetPopup* view = tourOpen<ql::TargetPopup>(ql::TargetPopup::kKind);
+    ql::TargetPopup* view = findHomeTourPopup<ql::TargetPopup>(ql::TargetPopup::kKind);
     if (!opened || view == nullptr) {
         tourLine("target popup not opened (no cost entry list)");
         return;
@@ -103,7 +98,7 @@ void tourCostTarget(ql::HomeMode& home) {
         }
     }
     view->press(ql::TargetPopup::kDetailsButton);
-    if (ql::TargetDetailsPopup* details = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind)) {
+    if (ql::TargetDetailsPopup* details = findHomeTourPopup<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind)) {
         tourLine("details popup: %s, %d of %d (%d%%)", tourRowName(details->values().row).c_str(),
                  details->values().progress, details->values().price, details->values().percent);
         tourLine("details popup preview: %d command(s) queued",
@@ -113,7 +108,7 @@ void tourCostTarget(ql::HomeMode& home) {
         tourLine("details popup not opened (no selected entry with a row)");
     }
     view->press(ql::TargetPopup::kProgressButton);
-    if (ql::TargetProgressPopup* progress = tourOpen<ql::TargetProgressPopup>(ql::TargetProgressPopup::kKind)) {
+    if (ql::TargetProgressPopup* progress = findHomeTourPopup<ql::TargetProgressPopup>(ql::TargetProgressPopup::kKind)) {
         tourLine("progress popup: mode %d, %d of %d, pool %d", progress->mode(), progress->progress(),
                  progress->price(), progress->pool());
         tourLine("progress popup spend: %d command(s) queued",
@@ -124,12 +119,12 @@ void tourCostTarget(ql::HomeMode& home) {
 // Once the spent pool has moved the target on: the milestone it passed (announced by the home screen),
 // then another entry made the target.
 void tourCostTargetLater(ql::HomeMode& home) {
-    ql::TargetPopup* view = tourOpen<ql::TargetPopup>(ql::TargetPopup::kKind);
+    ql::TargetPopup* view = findHomeTourPopup<ql::TargetPopup>(ql::TargetPopup::kKind);
     if (view == nullptr) {
         return;
     }
     // The home screen refreshed the open target popup when the spending ran.
-    ql::TargetDetailsPopup* announced = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind);
+    ql::TargetDetailsPopup* announced = findHomeTourPopup<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind);
     tourLine("milestone: the target shows %d%%, %s", view->storedPercent(),
              announced != nullptr ? "the details popup announces it" : "nothing announced");
     if (announced != nullptr) {
@@ -159,7 +154,7 @@ void tourLadder(ql::HomeMode& home) {
         tourLine("ladder popup not opened (no ladder)");
         return;
     }
-    ql::CombinedChoicePopup* overview = tourOpen<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
+    ql::CombinedChoicePopup* overview = findHomeTourPopup<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
     tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(),
              overview->doneCount());
     {
@@ -178,7 +173,7 @@ void tourLadder(ql::HomeMode& home) {
                  withClip, rows.empty() ? -1 : rows.front().getGroupIndex(), marked);
     }
     overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
-    if (ql::CombinedEntryPopup* entry = tourOpen<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
+    if (ql::CombinedEntryPopup* entry = findHomeTourPopup<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
         if (!entry->rewards().empty()) {
             const ql::HomeContext* context = home.context();
             const ql::RewardLadderTier* tier =
@@ -209,12 +204,12 @@ void tourLadder(ql::HomeMode& home) {
 void tourSmallPopups(ql::HomeMode& home) {
     ql::PopupManager* popups = ql::getPopupManager();
     popups->showPopup(std::make_unique<ql::IntroPopup>(), true);
-    if (ql::IntroPopup* intro = tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind)) {
+    if (ql::IntroPopup* intro = findHomeTourPopup<ql::IntroPopup>(ql::IntroPopup::kKind)) {
         intro->press(ql::IntroPopup::kContinueButton);
     }
-    if (const ql::FollowUpPopup* follow = tourOpen<ql::FollowUpPopup>(ql::FollowUpPopup::kKind)) {
+    if (const ql::FollowUpPopup* follow = findHomeTourPopup<ql::FollowUpPopup>(ql::FollowUpPopup::kKind)) {
         tourLine("introduction continued: follow-up page %d in mode %d, introduction %s", follow->page(),
-                 follow->mode(), tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
+                 follow->mode(), findHomeTourPopup<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
     }
 
     ql::RewardEntry points(41, 25, nullptr, -1);
@@ -222,7 +217,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     bool fellBack = false;
     const bool converted = ql::openConversionPopup(
         view, [&fellBack] { fellBack = true; }, &home);
-    if (const ql::ConversionPopup* popup = tourOpen<ql::ConversionPopup>(ql::ConversionPopup::kKind);
+    if (const ql::ConversionPopup* popup = findHomeTourPopup<ql::ConversionPopup>(ql::ConversionPopup::kKind);
         converted && popup) {
         tourLine("conversion popup: %d x type %d becomes %d x type %d", popup->offered().amount, popup->offered().type,
                  popup->converted().amount, popup->converted().type);
@@ -242,7 +237,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     }
     const ql::GameData* next = chosen != nullptr ? ql::DataTables::getRow(16, chosen->getRowIndex() + 1) : nullptr;
     popups->showPopup(std::make_unique<ql::RowChoicePopup>(chosen, next), true);
-    if (ql::RowChoicePopup* choice = tourOpen<ql::RowChoicePopup>(ql::RowChoicePopup::kKind)) {
+    if (ql::RowChoicePopup* choice = findHomeTourPopup<ql::RowChoicePopup>(ql::RowChoicePopup::kKind)) {
         choice->setHome(&home);
         const bool unavailable = !home.logic().isRowAvailable(chosen);
         const int queued = tourPress(home, [choice] { return choice->press(ql::RowChoicePopup::kConfirmButton); });

@@ -1,5 +1,7 @@
 #include "main/HomeTourPanels.h"
 
+#include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -16,22 +18,6 @@
 
 namespace {
 
-__attribute__((format(printf, 2, 3))) void panelLine(double seconds, const char* format, ...) {
-    std::printf("[%7.3f] home popups: ", seconds);
-    va_list values;
-    va_start(values, format);
-    std::vprintf(format, values);
-    va_end(values);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-template <typename T>
-T* openPanel(int kind) {
-    ql::PopupManager* popups = ql::PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
-}
-
 const char* closedState(const ql::Panel* panel) {
     return panel == nullptr ? "gone" : panel->isClosing() || panel->isClosed() ? "closed" : "open";
 }
@@ -41,45 +27,45 @@ const char* closedState(const ql::Panel* panel) {
 void tourSystemMessagePanel(double seconds) {
     ql::PopupManager* popups = ql::getPopupManager();
     popups->showPopup(ql::createSystemMessagePanel(31), true);
-    ql::ConnectionPopup* fixed = openPanel<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
+    ql::ConnectionPopup* fixed = findHomeTourPopup<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
     if (fixed == nullptr || fixed->secondButton() == nullptr) {
-        panelLine(seconds, "system message panel not opened");
+        printHomeTourLine(seconds, "system message panel not opened");
         return;
     }
     // Its first button would end the game: the walk stays.
     const ql::String title = fixed->shownTitle();
     fixed->onButtonPressed(*fixed->secondButton());
-    panelLine(seconds, "system message panel mode %d: \"%s\", second button: %s", 31, title.c_str(), closedState(fixed));
+    printHomeTourLine(seconds, "system message panel mode %d: \"%s\", second button: %s", 31, title.c_str(), closedState(fixed));
     popups->update(1.0f);
 
     ql::SystemMessage offer;
     offer.type = 24221;
     offer.name = "Robin";
     popups->showPopup(ql::createSystemMessagePanel(5, offer, nullptr), true);
-    ql::ConnectionPopup* first = openPanel<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
+    ql::ConnectionPopup* first = findHomeTourPopup<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
     if (first == nullptr) {
-        panelLine(seconds, "system message panel of an offer not opened");
+        printHomeTourLine(seconds, "system message panel of an offer not opened");
         return;
     }
     const int mode = first->popupMode();
     const bool restartsOnClose = first->hasCloseAction();
     auto second = ql::createSystemMessagePanel(5, offer, nullptr);
-    panelLine(seconds, "system message panel of offer 24221: mode %d, \"%s\", restarts on close %s; a second offer: the first %s (restart %s)",
+    printHomeTourLine(seconds, "system message panel of offer 24221: mode %d, \"%s\", restarts on close %s; a second offer: the first %s (restart %s)",
               mode, second->shownMessage().c_str(), restartsOnClose ? "yes" : "no", closedState(first),
               first->hasCloseAction() ? "kept" : "cleared");
     second->setCloseAction(false); // the walk goes on without the restart
     popups->update(1.0f);
 
     popups->showPopup(ql::createSystemValuePanel(1200), true);
-    ql::ConnectionPopup* value = openPanel<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
+    ql::ConnectionPopup* value = findHomeTourPopup<ql::ConnectionPopup>(ql::ConnectionPopup::kKind);
     if (value == nullptr || value->secondButton() == nullptr) {
-        panelLine(seconds, "system message panel of a value not opened");
+        printHomeTourLine(seconds, "system message panel of a value not opened");
         return;
     }
     const ql::String shown = value->shownMessage();
     const bool closeButton = value->closeButton() != nullptr && value->closeButton()->isVisible();
     value->onButtonPressed(*value->secondButton());
-    panelLine(seconds, "system message panel of value %d: mode %d, \"%s\", close button %s; second button: %s",
+    printHomeTourLine(seconds, "system message panel of value %d: mode %d, \"%s\", close button %s; second button: %s",
               value->value(), value->popupMode(), shown.c_str(), closeButton ? "shown" : "hidden", closedState(value));
     popups->update(1.0f);
 }
@@ -87,9 +73,9 @@ void tourSystemMessagePanel(double seconds) {
 // The saved-data dialog: to its confirmation and back (its deleting and ending buttons stay unpressed).
 void tourSavedDataPanel(double seconds) {
     ql::getPopupManager()->showPopup(std::make_unique<ql::SavedDataPanel>(ql::makeSavedDataTexts()), true);
-    ql::SavedDataPanel* panel = openPanel<ql::SavedDataPanel>(ql::SavedDataPanel::kKind);
+    ql::SavedDataPanel* panel = findHomeTourPopup<ql::SavedDataPanel>(ql::SavedDataPanel::kKind);
     if (panel == nullptr || panel->secondButton() == nullptr) {
-        panelLine(seconds, "saved data dialog not opened");
+        printHomeTourLine(seconds, "saved data dialog not opened");
         return;
     }
     const ql::String opened = panel->shownTitle();
@@ -98,7 +84,7 @@ void tourSavedDataPanel(double seconds) {
     const ql::String confirmation = panel->shownTitle();
     const int confirmationMode = panel->mode();
     panel->onButtonPressed(*panel->firstButton());
-    panelLine(seconds, "saved data dialog: \"%s\" (mode %d), second button \"%s\" (mode %d), first button back to mode %d",
+    printHomeTourLine(seconds, "saved data dialog: \"%s\" (mode %d), second button \"%s\" (mode %d), first button back to mode %d",
               opened.c_str(), openedMode, confirmation.c_str(), confirmationMode, panel->mode());
     panel->close();
 }
@@ -109,9 +95,9 @@ void tourConnectionModePanel(double seconds) {
         std::make_unique<ql::ConnectionModePanel>(ql::makeConnectionDialogTexts(),
                                                   ql::ConnectionTexts{ql::String("the server"), ql::String(), ql::String()}),
         true);
-    ql::ConnectionModePanel* panel = openPanel<ql::ConnectionModePanel>(ql::ConnectionModePanel::kKind);
+    ql::ConnectionModePanel* panel = findHomeTourPopup<ql::ConnectionModePanel>(ql::ConnectionModePanel::kKind);
     if (panel == nullptr || panel->secondButton() == nullptr) {
-        panelLine(seconds, "connection dialog not opened");
+        printHomeTourLine(seconds, "connection dialog not opened");
         return;
     }
     panel->showWait(30);
@@ -122,16 +108,16 @@ void tourConnectionModePanel(double seconds) {
     const ql::String problem = panel->shownMessage();
     panel->setMode(ql::ConnectionModePanel::kDismissMode);
     panel->onButtonPressed(*panel->firstButton());
-    panelLine(seconds, "connection dialog: \"%s\", details \"%s\", then \"%s\"; dismissed: %s", waiting.c_str(),
+    printHomeTourLine(seconds, "connection dialog: \"%s\", details \"%s\", then \"%s\"; dismissed: %s", waiting.c_str(),
               details.c_str(), problem.c_str(), closedState(panel));
 }
 
 // The text panel: its hint, the field tapped, a text typed and sent to a player.
 void tourPlayerTextPanel(double seconds) {
     ql::getPopupManager()->showPopup(std::make_unique<ql::PlayerTextPanel>(), true);
-    ql::PlayerTextPanel* panel = openPanel<ql::PlayerTextPanel>(ql::PlayerTextPanel::kKind);
+    ql::PlayerTextPanel* panel = findHomeTourPopup<ql::PlayerTextPanel>(ql::PlayerTextPanel::kKind);
     if (panel == nullptr || panel->input() == nullptr || panel->fieldButton() == nullptr) {
-        panelLine(seconds, "text panel not opened");
+        printHomeTourLine(seconds, "text panel not opened");
         return;
     }
     panel->setPlayerId(ql::LongId(0, 1));
@@ -143,7 +129,7 @@ void tourPlayerTextPanel(double seconds) {
     panel->update(0.1f);
     const bool enabled = panel->submitButton()->isEnabled();
     panel->submitButton()->press();
-    panelLine(seconds, "text panel: hint \"%s\" (send %s), typed: send %s; sent \"%s\", %s", hint.c_str(),
+    printHomeTourLine(seconds, "text panel: hint \"%s\" (send %s), typed: send %s; sent \"%s\", %s", hint.c_str(),
               enabledWithHint ? "on" : "off", enabled ? "on" : "off", panel->sentText().c_str(), closedState(panel));
 }
 
@@ -152,10 +138,10 @@ void tourPlayerTextPanel(double seconds) {
 void tourTimedTextPanel(double seconds) {
     ql::getPopupManager()->showPopup(
         std::make_unique<ql::ConfirmWordPanel>(7, ql::String("TID_NOTICE_DEFAULT_NAME"), ql::String("timed")), true);
-    ql::ConfirmWordPanel* panel = openPanel<ql::ConfirmWordPanel>(ql::ConfirmWordPanel::kKind);
+    ql::ConfirmWordPanel* panel = findHomeTourPopup<ql::ConfirmWordPanel>(ql::ConfirmWordPanel::kKind);
     if (panel == nullptr || panel->entry() == nullptr || panel->confirmButton() == nullptr ||
         panel->editButton() == nullptr) {
-        panelLine(seconds, "timed text panel not opened");
+        printHomeTourLine(seconds, "timed text panel not opened");
         return;
     }
     panel->update(75.0f);
@@ -166,7 +152,7 @@ void tourTimedTextPanel(double seconds) {
     panel->update(0.1f);
     const bool changed = panel->confirmButton()->isEnabled();
     panel->onButtonPressed(*panel->confirmButton());
-    panelLine(seconds, "timed text panel: \"%s\", OK %s unchanged and %s changed; kept \"%s\", %s", left.c_str(),
+    printHomeTourLine(seconds, "timed text panel: \"%s\", OK %s unchanged and %s changed; kept \"%s\", %s", left.c_str(),
               unchanged ? "on" : "off", changed ? "on" : "off", ql::timedEntryRecord().c_str(), closedState(panel));
 }
 
@@ -178,14 +164,14 @@ void tourSideBanner(double seconds) {
     record.ints = {1, 1, 0};
     record.mirrored = true;
     ql::getPopupManager()->showPopup(std::make_unique<ql::SideBanner>(record), true);
-    ql::SideBanner* banner = openPanel<ql::SideBanner>(ql::SideBanner::kKind);
+    ql::SideBanner* banner = findHomeTourPopup<ql::SideBanner>(ql::SideBanner::kKind);
     if (banner == nullptr || banner->getClip() == nullptr) {
-        panelLine(seconds, "side banner not opened");
+        printHomeTourLine(seconds, "side banner not opened");
         return;
     }
     const ql::DisplayObject* name = banner->getClip()->getChildByName("name");
     const ql::String shown = name != nullptr && name->isTextField() ? static_cast<const ql::TextField*>(name)->getText() : ql::String();
-    panelLine(seconds, "side banner: \"%s\", %zu ids, interactive %s, modal %s, mirrored %s, extra clip %s, hit %.0f..%.0f",
+    printHomeTourLine(seconds, "side banner: \"%s\", %zu ids, interactive %s, modal %s, mirrored %s, extra clip %s, hit %.0f..%.0f",
               shown.c_str(), banner->ids().size(), banner->isBannerInteractive() ? "yes" : "no",
               banner->isModal() ? "yes" : "no", banner->isMirrored() ? "yes" : "no",
               banner->extraClip() != nullptr ? "playing" : "none", banner->hitRectangle().left, banner->hitRectangle().right);

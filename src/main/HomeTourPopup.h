@@ -21,3 +21,11 @@ P* openHomeTourPopup(std::unique_ptr<P> made) {
     }
     return popup;
 }
+
+// The open popup of a kind on the running popup manager as a T (null when none is open or it is another
+// class).
+template <typename T>
+T* findHomeTourPopup(int kind) {
+    ql::PopupManager* popups = ql::PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
+}

@@ -1,5 +1,7 @@
 #include "main/HomeTourRowPopups.h"
 
+#include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -21,22 +23,6 @@
 
 namespace {
 
-__attribute__((format(printf, 2, 3))) void stepLine(double seconds, const char* format, ...) {
-    std::printf("[%7.3f] home popups: ", seconds);
-    va_list values;
-    va_start(values, format);
-    std::vprintf(format, values);
-    va_end(values);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-template <typename T>
-T* openPopup(int kind) {
-    ql::PopupManager* popups = ql::PopupManager::findInstance();
-    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
-}
-
 ql::String rowName(const ql::GameData* row) { return row != nullptr ? row->getNameString() : ql::String("none"); }
 
 // The card level the row stage popup shows: the table-73 row at or below the head entry's progress.
@@ -47,12 +33,12 @@ void rowStagePopup(ql::HomeMode& home, double seconds) {
     const ql::SelectionChoice* head = queue != nullptr ? queue->target() : nullptr;
     const ql::GameData* row = head != nullptr ? head->row : ql::DataTables::getRow(16, 0);
     if (!ql::showRowPopup(row)) {
-        stepLine(seconds, "row stage popup not opened");
+        printHomeTourLine(seconds, "row stage popup not opened");
         return;
     }
-    ql::RowStagePopup* popup = openPopup<ql::RowStagePopup>(ql::RowStagePopup::kKind);
+    ql::RowStagePopup* popup = findHomeTourPopup<ql::RowStagePopup>(ql::RowStagePopup::kKind);
     if (popup == nullptr || popup->row() == nullptr) {
-        stepLine(seconds, "row stage popup without a row");
+        printHomeTourLine(seconds, "row stage popup without a row");
         return;
     }
     // The popup's card: the row's name on a clip scaled by its level.
@@ -64,7 +50,7 @@ void rowStagePopup(ql::HomeMode& home, double seconds) {
         popup->addChild(card.get());
         shown = ql::fillRowCard(*card, *level, *popup->row(), cardButton, 0);
     }
-    stepLine(seconds, "row stage popup over %s (queue head %s): card of level %s at scale %.2f, button %s",
+    printHomeTourLine(seconds, "row stage popup over %s (queue head %s): card of level %s at scale %.2f, button %s",
              rowName(popup->row()).c_str(), head != nullptr ? "yes" : "no", rowName(level).c_str(),
              card != nullptr ? card->getScaleX() : 0.0f, shown != nullptr ? "on the card" : "none");
     // A clip without the named card instance keeps no threshold card.
@@ -72,11 +58,11 @@ void rowStagePopup(ql::HomeMode& home, double seconds) {
     const ql::Button* locked = card != nullptr ? ql::fillThresholdCard(true, *card, "next_card", *popup->row(),
                                                                         kCardLevelValue, lockedButton)
                                                : nullptr;
-    stepLine(seconds, "row stage popup next card: %s", locked != nullptr ? "shown locked" : "hidden");
+    printHomeTourLine(seconds, "row stage popup next card: %s", locked != nullptr ? "shown locked" : "hidden");
 
     const size_t before = home.pendingCount();
     popup->onButtonPressed(*popup->mainButton());
-    stepLine(seconds, "row stage popup main button: %d command(s) queued",
+    printHomeTourLine(seconds, "row stage popup main button: %d command(s) queued",
              static_cast<int>(home.pendingCount() - before));
     if (card != nullptr && level != nullptr) {
         popup->removeChild(card.get());
@@ -86,14 +72,14 @@ void rowStagePopup(ql::HomeMode& home, double seconds) {
 
 void selectedItemPopup(ql::HomeMode& home, double seconds) {
     ql::getPopupManager()->showPopup(std::make_unique<ql::SelectedItemPopup>(&home), true);
-    ql::SelectedItemPopup* popup = openPopup<ql::SelectedItemPopup>(ql::SelectedItemPopup::kKind);
+    ql::SelectedItemPopup* popup = findHomeTourPopup<ql::SelectedItemPopup>(ql::SelectedItemPopup::kKind);
     if (popup == nullptr) {
-        stepLine(seconds, "selected item popup not opened");
+        printHomeTourLine(seconds, "selected item popup not opened");
         return;
     }
     const size_t before = home.pendingCount();
     popup->onButtonPressed(*popup->sendButton());
-    stepLine(seconds, "selected item popup send: %d sent, %d command(s) queued", popup->sent,
+    printHomeTourLine(seconds, "selected item popup send: %d sent, %d command(s) queued", popup->sent,
              static_cast<int>(home.pendingCount() - before));
     popup->close();
 }
@@ -102,9 +88,9 @@ void revealPopup(double seconds) {
     constexpr float kRevealSeconds = 0.5f;
     constexpr float kFrame = 1.0f / 15.0f;
     ql::getPopupManager()->showPopup(std::make_unique<ql::RevealPopup>(kRevealSeconds, nullptr), true);
-    ql::RevealPopup* popup = openPopup<ql::RevealPopup>(ql::RevealPopup::kKind);
+    ql::RevealPopup* popup = findHomeTourPopup<ql::RevealPopup>(ql::RevealPopup::kKind);
     if (popup == nullptr) {
-        stepLine(seconds, "reveal popup not opened");
+        printHomeTourLine(seconds, "reveal popup not opened");
         return;
     }
     // Frame by frame as the screen runs it: the drawing moves the centre clip on, the update plays the cues
@@ -126,10 +112,10 @@ void revealPopup(double seconds) {
         }
     }
     const ql::ModelView* model = popup->viewport.firstModel();
-    stepLine(seconds, "reveal popup: revealed after %d frame(s), animation %d (mode %d), %d sound(s), step %.1f",
+    printHomeTourLine(seconds, "reveal popup: revealed after %d frame(s), animation %d (mode %d), %d sound(s), step %.1f",
              revealedAt, model != nullptr ? model->animation : -1, model != nullptr ? model->nextAnimation : -1,
              popup->soundsPlayed, popup->revealStep);
-    stepLine(seconds, "reveal popup centre clip: %d cue(s) played through the sound manager (%s)",
+    printHomeTourLine(seconds, "reveal popup centre clip: %d cue(s) played through the sound manager (%s)",
              popup->soundCues()->fired(), heard.empty() ? "none" : heard.c_str());
     popup->close();
 }

@@ -1,5 +1,6 @@
 #include "main/HomeTourScreenPopups.h"
 
+#include "main/HomeTourLine.h"
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -26,16 +27,6 @@
 
 namespace {
 
-__attribute__((format(printf, 2, 3))) void screenTourLine(double seconds, const char* format, ...) {
-    std::printf("[%7.3f] home popups: ", seconds);
-    va_list values;
-    va_start(values, format);
-    std::vprintf(format, values);
-    va_end(values);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
 template <typename T>
 T* screenTourShow(std::unique_ptr<T> popup) {
     T* raw = popup.get();
@@ -57,13 +48,13 @@ void screenTourMessages(double seconds) {
         ql::MessagePopup* popup = screenTourShow(std::make_unique<ql::MessagePopup>(
             ql::String("Maintenance"), ql::String("The shop opens again soon."), ql::String(ql::MessagePopup::kDefaultButtonKey), kind));
         if (popup == nullptr || popup->button() == nullptr) {
-            screenTourLine(seconds, "message popup of kind %d not opened", kind);
+            printHomeTourLine(seconds, "message popup of kind %d not opened", kind);
             continue;
         }
         popup->onBackButton(*popup->button());
         const char* afterBack = screenTourState(popup);
         popup->onButtonPressed(*popup->button());
-        screenTourLine(seconds, "message popup of kind %d: \"%s\" / \"%s\", back leaves it %s, its button: %s", kind,
+        printHomeTourLine(seconds, "message popup of kind %d: \"%s\" / \"%s\", back leaves it %s, its button: %s", kind,
                        screenTourField(*popup, "title").c_str(), screenTourField(*popup, "message").c_str(), afterBack,
                        screenTourState(popup));
         popup->close();
@@ -73,12 +64,12 @@ void screenTourMessages(double seconds) {
 void screenTourDirectNav(double seconds) {
     ql::DirectNavPopup* popup = screenTourShow(std::make_unique<ql::DirectNavPopup>(ql::String("TID_DIRECT_NAV_TITLE")));
     if (popup == nullptr || popup->backButton() == nullptr) {
-        screenTourLine(seconds, "direct navigation panel not opened");
+        printHomeTourLine(seconds, "direct navigation panel not opened");
         return;
     }
     const bool pops = popup->animatesOpen();
     popup->onButtonPressed(*popup->backButton());
-    screenTourLine(seconds, "direct navigation panel: opens with the pop %s, home bar lifted %s, back: %s",
+    printHomeTourLine(seconds, "direct navigation panel: opens with the pop %s, home bar lifted %s, back: %s",
                    pops ? "yes" : "no", popup->liftsHomeBar() ? "yes" : "no", screenTourState(popup));
     popup->close();
 }
@@ -86,14 +77,14 @@ void screenTourDirectNav(double seconds) {
 void screenTourInfo(double seconds) {
     ql::TopBarPopup* popup = screenTourShow(std::make_unique<ql::TopBarPopup>(3));
     if (popup == nullptr || popup->nextButton() == nullptr || popup->okButton() == nullptr) {
-        screenTourLine(seconds, "information popup not opened");
+        printHomeTourLine(seconds, "information popup not opened");
         return;
     }
     popup->onButtonPressed(*popup->nextButton());
     popup->onButtonPressed(*popup->nextButton());
     const int shown = popup->currentSection();
     popup->onButtonPressed(*popup->okButton());
-    screenTourLine(seconds, "information popup: %d section(s), rows %d/%d/%d/%d, note \"%s\", next twice shows section %d, ok: %s",
+    printHomeTourLine(seconds, "information popup: %d section(s), rows %d/%d/%d/%d, note \"%s\", next twice shows section %d, ok: %s",
                    popup->sectionsFound(), popup->rowsShown(1), popup->rowsShown(2), popup->rowsShown(3),
                    popup->rowsShown(4), popup->noteText().c_str(), shown, screenTourState(popup));
     popup->close();
@@ -102,14 +93,14 @@ void screenTourInfo(double seconds) {
 void screenTourWatch(double seconds, ql::HomeMode& home) {
     ql::WatchPopup* popup = screenTourShow(std::make_unique<ql::WatchPopup>(&home));
     if (popup == nullptr) {
-        screenTourLine(seconds, "watch popup not opened");
+        printHomeTourLine(seconds, "watch popup not opened");
         return;
     }
     constexpr float kFrame = 0.25f;
     for (int frame = 0; frame < 8 && !popup->isClosing() && !popup->isClosed(); ++frame) {
         popup->update(kFrame);
     }
-    screenTourLine(seconds, "watch popup: value %d set %s, %d test(s) in 2 s, %s",
+    printHomeTourLine(seconds, "watch popup: value %d set %s, %d test(s) in 2 s, %s",
                    ql::WatchPopup::kWatchedKey, ql::isHomeModelValueSet(&home, ql::WatchPopup::kWatchedKey) ? "yes" : "no",
                    popup->tests(), screenTourState(popup));
     popup->close();
@@ -119,7 +110,7 @@ void screenTourTwoTabs(double seconds, ql::HomeMode& home) {
     const ql::GameData* row = ql::DataTables::getRow(16, 0);
     ql::TwoTabRowPopup* popup = screenTourShow(std::make_unique<ql::TwoTabRowPopup>(row, 7, &home));
     if (popup == nullptr) {
-        screenTourLine(seconds, "two-tab row popup not opened");
+        printHomeTourLine(seconds, "two-tab row popup not opened");
         return;
     }
     int afterTab = -1;
@@ -127,7 +118,7 @@ void screenTourTwoTabs(double seconds, ql::HomeMode& home) {
         popup->onButtonPressed(*popup->secondTab());
         afterTab = popup->shownTab();
     }
-    screenTourLine(seconds, "two-tab row popup over %s: cached rows %s, tabs %s, second tab shows content %d",
+    printHomeTourLine(seconds, "two-tab row popup over %s: cached rows %s, tabs %s, second tab shows content %d",
                    row != nullptr ? row->getNameString().c_str() : "none", popup->hasCachedRows() ? "yes" : "no",
                    popup->tabBar() != nullptr && popup->tabBar()->isVisible() ? "shown" : "hidden", afterTab);
     popup->close();
@@ -156,11 +147,11 @@ void screenTourLink(double seconds, ql::HomeMode& home) {
     }
     auto* popup = dynamic_cast<ql::LinkPopup*>(shown);
     if (popup == nullptr || popup->linkButton() == nullptr) {
-        screenTourLine(seconds, "link popup not opened");
+        printHomeTourLine(seconds, "link popup not opened");
         return;
     }
     popup->onButtonPressed(*popup->linkButton());
-    screenTourLine(seconds, "link popup of entry %d: item %s, link \"%s\" opened %s, %s",
+    printHomeTourLine(seconds, "link popup of entry %d: item %s, link \"%s\" opened %s, %s",
                    popup->entryNumber(), popup->item() != nullptr ? "shown" : "none", popup->link().label.c_str(),
                    popup->hasOpened() ? "yes" : "no", screenTourState(popup));
     popup->close();
@@ -175,7 +166,7 @@ void screenTourOffers(double seconds, ql::HomeMode& home) {
     }
     ql::OfferPopup* popup = screenTourShow(std::make_unique<ql::OfferPopup>(rows, 1, &home));
     if (popup == nullptr || popup->refreshButton() == nullptr) {
-        screenTourLine(seconds, "offer popup not opened");
+        printHomeTourLine(seconds, "offer popup not opened");
         return;
     }
     popup->onButtonPressed(*popup->refreshButton());
@@ -189,7 +180,7 @@ void screenTourOffers(double seconds, ql::HomeMode& home) {
     if (popup->item(0) != nullptr) {
         popup->onButtonPressed(*popup->item(0));
     }
-    screenTourLine(seconds, "offer popup: %d of 6 slots shown after %d layout(s), %s marked, first item bought %d time(s), %s",
+    printHomeTourLine(seconds, "offer popup: %d of 6 slots shown after %d layout(s), %s marked, first item bought %d time(s), %s",
                    shown, popup->refreshes(), marked != nullptr ? marked->getNameString().c_str() : "none",
                    popup->purchasesStarted(), screenTourState(popup));
     popup->close();
@@ -198,7 +189,7 @@ void screenTourOffers(double seconds, ql::HomeMode& home) {
 void screenTourCapture(double seconds) {
     ql::CapturePopup* popup = screenTourShow(ql::createItemCapturePopup(3, 4));
     if (popup == nullptr || popup->captureButton() == nullptr) {
-        screenTourLine(seconds, "item capture popup not opened");
+        printHomeTourLine(seconds, "item capture popup not opened");
         return;
     }
     // Pressed, then two updates without a draw: the popup goes without a picture.
@@ -206,7 +197,7 @@ void screenTourCapture(double seconds) {
     const bool asked = popup->isCapturePending();
     popup->update(0.0f);
     popup->update(0.0f);
-    screenTourLine(seconds, "item capture popup of (%d, %d): item %s, ui event %s, capture asked %s, %s",
+    printHomeTourLine(seconds, "item capture popup of (%d, %d): item %s, ui event %s, capture asked %s, %s",
                    popup->firstValue(), popup->secondValue(), popup->item() != nullptr ? "shown" : "none",
                    popup->sentUiEvent() ? "sent" : "not sent", asked ? "yes" : "no", screenTourState(popup));
     popup->close();

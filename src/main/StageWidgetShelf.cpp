@@ -599,9 +599,12 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         const int64_t value = 4821;
         auto made = ql::createRequestPanel(&value, this, [&s](int, int type, const int64_t* carried) {
             ++s.requestMessages;
-            s.requestTypes += (s.requestTypes.empty() ? "" : ",") + std::to_string(type);
+            char entry[48];
+            std::snprintf(entry, sizeof entry, "%s%d", s.requestTypes.empty() ? "" : ",", type);
+            s.requestTypes.append(entry);
             if (carried != nullptr) {
-                s.requestTypes += " (" + std::to_string(*carried) + ")";
+                std::snprintf(entry, sizeof entry, " (%lld)", static_cast<long long>(*carried));
+                s.requestTypes.append(entry);
             }
             return true;
         });
