@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "MemoryTexts.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -16,34 +18,14 @@
 namespace ql::test {
 namespace {
 
-// A one-language text table in memory.
-class PanelScreensTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts;
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
-
 class PanelScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = getTextTable();
         texts_.texts["TID_PAGE_STACK_TITLE"] = String("Pages");
         texts_.texts["TID_PAGE_ONE"] = String("First page");
         texts_.texts["TID_PAGE_TWO"] = String("Second page");
-        setTextTable(&texts_);
-        setCurrentLanguageIndex(0);
     }
-    void TearDown() override {
-        setTextTable(saved_);
-    }
-    PanelScreensTexts texts_;
-    ITextTable* saved_ = nullptr;
+    MemoryTexts texts_;
 };
 
 // A page that records what the panel asks of it.

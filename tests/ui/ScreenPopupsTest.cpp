@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MemoryTexts.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -19,30 +21,10 @@
 namespace ql {
 namespace {
 
-class ScreenPopupTexts : public ITextTable {
-public:
-    std::map<std::string, String> texts;
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        auto it = texts.find(std::string(key));
-        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-};
-
 class ScreenPopupsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = getTextTable();
-        setTextTable(&texts);
-        setCurrentLanguageIndex(0);
-        PopupManager::createInstance();
-    }
-    void TearDown() override {
-        PopupManager::destroyInstance();
-        setTextTable(saved);
-    }
+    void SetUp() override { PopupManager::createInstance(); }
+    void TearDown() override { PopupManager::destroyInstance(); }
     static bool shown(const Popup& popup, const char* name) {
         MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
         for (MovieClip* clip : {popup.getClip(), inner}) {
@@ -58,8 +40,7 @@ protected:
     }
     static bool isOpen(const Popup& popup) { return !popup.isClosing() && !popup.isClosed(); }
 
-    ScreenPopupTexts texts;
-    ITextTable* saved = nullptr;
+    test::MemoryTexts texts;
 };
 
 TEST_F(ScreenPopupsTest, TheMessagePopupClosesOnlyThroughItsButton) {
