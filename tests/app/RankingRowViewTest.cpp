@@ -204,6 +204,49 @@ TEST_F(RankingRowViewTest, GroupRowsCarryNoLinkAndSendNothing) {
     EXPECT_EQ(playerViews(1), std::vector<std::string>{"5-4"});
 }
 
+// One view refreshed with other records in turn keeps nothing of the one before: the rank icon's text,
+// the hidden score, the badge and the link go with the record that carried them.
+TEST_F(RankingRowViewTest, ARefreshedRowShowsOnlyWhatItsNewRecordCarries) {
+    build(4, {{1, 2, "Ana", 0, badgeRow("order_archer")}});
+    RankingRowView& view = *panel.rowViews()[0];
+    ASSERT_EQ(shown(view), "1 Ana - icon second Veteran f1");
+    ASSERT_NE(view.badge(), nullptr);
+    RankingRow player;
+    player.id = LongId(5, 8);
+    player.listKind = 1;
+    player.index = 1;
+    player.backgroundFrame = 2;
+    player.rankText = String("2");
+    player.nameText = String("Bo");
+    player.shownScore = 12345;
+    player.iconId = 1;
+    RankingRow group = player;
+    group.listKind = RankingPanel::kGroupListKind;
+    group.group = true;
+    group.iconId = 0;
+    group.detailText = String("3/100");
+    const struct {
+        const char* what;
+        const RankingRow* row;
+        const char* shows;
+        bool badge;
+        bool link;
+    } steps[] = {
+        {"a player row of another list", &player, "2 Bo 12,345 icon first f2", false, true},
+        {"a group row", &group, "2 Bo 12,345 icon none f2", false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        view.refresh(*step.row, [](const LongId&) { return true; });
+        EXPECT_EQ(shown(view), step.shows);
+        EXPECT_EQ(view.badge() != nullptr, step.badge);
+        EXPECT_EQ(view.childShown(ranking_row::kBadgeSlot), !step.badge);
+        EXPECT_EQ(view.carriesLink(), step.link);
+        EXPECT_EQ(view.childShown(ranking_row::kLink), step.link);
+    }
+    EXPECT_STREQ(view.shownText(ranking_row::kMembersText).c_str(), "3/100");
+}
+
 TEST_F(RankingRowViewTest, TheNamesRowShowsAsTheBadgeAtItsPlaceholder) {
     build(1, {{1, 900, "Ana", 0, badgeRow("order_archer")}, {2, 800, "Bo", 0, 0}});
     const RankingRowView& withBadge = *panel.rowViews()[0];
