@@ -17,7 +17,8 @@ Description:
       "textFields": [{"id": 4, "text": "Hello"}],
       "timelines": [{"id": 1, "frames": 1, "frameRate": 24,
                      "children": [{"id": 3}, {"id": 4, "name": "label"}],
-                     "grid": [4, 4, 12, 12]}],
+                     "grid": [4, 4, 12, 12]},
+                    {"id": 2, "frames": 2, "labels": ["on", "off"], "children": [{"id": 3}]}],
       "markers": [{"id": 9, "code": 38}],
       "exports": [{"name": "button", "id": 1}],
       "halvingAllowed": false,
@@ -166,8 +167,10 @@ def build(desc):
         for c in children:
             name = c.get("name", "")
             body += text(name) if name else b"\xff"
-        for _ in range(frames):
-            body += tag(11, struct.pack("<H", len(children)) + b"\xff")
+        labels = t.get("labels", [])
+        for frame in range(frames):
+            label = labels[frame] if frame < len(labels) else ""
+            body += tag(11, struct.pack("<H", len(children)) + (text(label) if label else b"\xff"))
         body += struct.pack("<Bi", 0, 0)
         out += tag(10, body)
     for t in timelines:

@@ -1609,19 +1609,52 @@ def write_patch():
     csvfile.write_lines(os.path.join(CONTENT, "data", "table12.patch.csv"), lines)
 
 
+# The ranking list's row (app/RankingRowView.h): a 420 x 48 row with a background of three frames (0 the
+# local player's row, 1 and 2 alternating), the rank, a hidden top-rank crown, the name, the press area of
+# the row's link, the score (centred), the members and their label (group lists), the rank icon (frames
+# labelled by table 58's Text1, with its name in "text") and the badge's placeholder. Ids from 300.
+RANKING_ROW_EXPORT = "ranking_row"
+
+
+def ranking_row_clip():
+    shapes = [{"id": 300, "rects": [[0, 0, 420, 48, "#f4e8c0ff"]]},
+              {"id": 301, "rects": [[0, 0, 420, 48, "#d8dce8ff"]]},
+              {"id": 302, "rects": [[0, 0, 420, 48, "#c0c8dcff"]]},
+              {"id": 303, "rects": [[4, 4, 40, 44, "#e0b040ff"]]},
+              {"id": 304, "rects": [[60, 0, 300, 48, "#00000000"]]},
+              {"id": 305, "rects": [[0, 0, 32, 32, "#6080c0ff"]]},
+              {"id": 306, "rects": [[0, 0, 32, 32, "#a0a0a0ff"]]}]
+    fields = [{"id": 310, "text": ""}, {"id": 311, "text": ""}, {"id": 312, "text": ""},
+              {"id": 313, "text": ""}, {"id": 314, "text": ""}, {"id": 315, "text": ""}]
+    timelines = [
+        {"id": 320, "frames": 3, "frameRate": 24, "children": [{"id": 300}, {"id": 301}, {"id": 302}]},
+        {"id": 321, "frames": 2, "frameRate": 24, "labels": ["first", "second"],
+         "children": [{"id": 305}, {"id": 315, "name": "text"}]},
+        {"id": 322, "frames": 1, "frameRate": 24, "children": [
+            {"id": 320, "name": "background"}, {"id": 310, "name": "rank_text"}, {"id": 303, "name": "crown"},
+            {"id": 311, "name": "name_text"}, {"id": 304, "name": "link"}, {"id": 312, "name": "score_text"},
+            {"id": 313, "name": "members_text"}, {"id": 314, "name": "members_label"},
+            {"id": 321, "name": "rank_icon"}, {"id": 306, "name": "badge_slot"}]},
+    ]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": RANKING_ROW_EXPORT, "id": 322}]}
+
+
 def write_clip_file():
     minimap_exports()
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
     # loading_screen.json (its ids start at 200, clear of the exports' timelines).
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:
         loading = json.load(f)
+    ranking = ranking_row_clip()
     description = {
         "textures": loading["textures"],
-        "shapes": [1] + loading["shapes"],
+        "shapes": [1] + loading["shapes"] + ranking["shapes"],
         "timelines": [{"id": 100 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}
-                      for i in range(len(EXPORTS))] + loading["timelines"],
-        "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)] + loading["exports"],
-        "textFields": loading["textFields"],
+                      for i in range(len(EXPORTS))] + loading["timelines"] + ranking["timelines"],
+        "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)] + loading["exports"]
+                   + ranking["exports"],
+        "textFields": loading["textFields"] + ranking["textFields"],
     }
     source = os.path.join(CONTENT, "ui", "main.json")
     os.makedirs(os.path.dirname(source), exist_ok=True)

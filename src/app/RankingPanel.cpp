@@ -18,6 +18,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
+#include "ui/ClipFile.h"
 
 namespace ql {
 
@@ -41,6 +42,7 @@ RankingPanel& rankingPanel() {
 }
 
 void RankingPanel::clear() {
+    views_.clear();
     rows_.clear();
     dataRow_ = nullptr;
     listKind_ = 0;
@@ -92,18 +94,23 @@ RankingRow RankingPanel::makeRow(FieldRecord& entry, int32_t index, bool own, co
         if (named != nullptr) {
             row.nameText = named->text != nullptr ? *named->text : named->refs.name;
             row.badgeRow = named->refs.rowA != 0 ? DataTables::getRowByGlobalId(named->refs.rowA) : nullptr;
+            row.iconId = named->refs.value;
         } else {
             row.nameText = localizedOrEnglish(kRankingNoNameKey, kRankingNoNameEnglish);
         }
     }
     row.score = score;
     row.dedicatedScore = listKind_ == 4 || listKind_ == 5;
-    row.scoreText = String::format("%lld", static_cast<long long>(listKind_ == kScaledScoreKind ? score / kScoreScale
-                                                                                                 : score));
+    if (row.dedicatedScore) {
+        row.iconId = static_cast<int32_t>(score);
+    }
+    row.shownScore = listKind_ == kScaledScoreKind ? score / kScoreScale : score;
+    row.scoreText = String::format("%lld", static_cast<long long>(row.shownScore));
     return row;
 }
 
 void RankingPanel::build(FieldRecord& message, const RankingContext& context) {
+    views_.clear();
     rows_.clear();
     listKind_ = static_cast<int32_t>(message.number("listKind"));
     dataRow_ = DataTables::getRowByGlobalId(static_cast<int32_t>(message.number("row")));
@@ -161,12 +168,38 @@ void RankingPanel::build(FieldRecord& message, const RankingContext& context) {
     contentHeight_ = rows_.size() > 1 ? y - step + kRowHeight + kFirstRowTop : 0.0f;
     const float ownTop = ownRank >= 1 ? kFirstRowTop + static_cast<float>(ownRank - 1) * step : 0.0f;
     scrollPosition_ = title_.isEmpty() ? std::max(0.0f, std::min(ownTop, contentHeight_ - kMarkerY)) : 0.0f;
+    buildViews();
     ++revision_;
+}
+
+void RankingPanel::buildViews() {
+    if (!isClipFileRegistered(String(ranking_row::kClipFile))) {
+        return;
+    }
+    views_.reserve(rows_.size());
+    for (const RankingRow& row : rows_) {
+        std::unique_ptr<RankingRowView> view = RankingRowView::create();
+        if (view == nullptr) {
+            views_.clear();
+            return;
+        }
+        // Visibility first: a sprite's visibility is handed down to every child, and the refresh then
+        // hides the children the row does not show.
+        view->setVisible(row.visible);
+        view->refresh(row, [](const LongId& id) { return openPlayerView(id); });
+        view->setPosition(row.x, row.y);
+        content_.addChild(view.get());
+        views_.push_back(std::move(view));
+    }
 }
 
 bool RankingPanel::press(size_t i) {
     if (i >= rows_.size() || rows_[i].group || rows_[i].id.isZero()) {
         return false;
+    }
+    if (i < views_.size()) {
+        views_[i]->press();
+        return views_[i]->lastLinkSent();
     }
     return openPlayerView(rows_[i].id);
 }

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/RankingRowView.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "ui/DisplayObject.h"
 
 // The ranking list panel: a ranking list message (24403: list kind, entries of id, score, optional name,
 // optional group details, the local player's score and rank) turned into rows stacked top to bottom in a
@@ -15,7 +17,9 @@
 //
 // A row keeps what its clip's children show: the rank, the score, the name or group details, and the
 // background frame (0 for the local player's row, else 1 and 2 alternating from the first row). Pressing a
-// player row opens the player view, which sends 14302 with the row's id.
+// player row opens the player view, which sends 14302 with the row's id. When the main clip file is loaded
+// each row is also shown: a RankingRowView over the ranking-row export, placed in the panel's scrolling
+// content where its record says.
 //
 // Main thread only. The client keeps one panel (rankingPanel()), rebuilt by each 24403.
 
@@ -47,6 +51,7 @@ struct RankingRow {
     int32_t index = 0;         // 0-based place in the list (rank - 1)
     int32_t backgroundFrame = 1;
     int64_t score = 0;
+    int64_t shownScore = 0;    // what the score text shows (kind 3: in units of 100,000)
     String rankText;
     String scoreText;
     bool dedicatedScore = false; // kinds 4 and 5 show the score in a child of its own
@@ -54,6 +59,9 @@ struct RankingRow {
     String detailText;         // groups: the member count out of the maximum
     String label;              // groups: the label beside the details
     const GameData* badgeRow = nullptr; // the badge widget's row (player name icon, group badge)
+    // The rank icon's table-58 ordinal (0: none): kinds 4 and 5 rank by it, so there it is the score (and
+    // the icon shows the rank's name in place of the score text); elsewhere the name's own rank value.
+    int32_t iconId = 0;
     float x = 0.0f;
     float y = 0.0f;
 };
@@ -84,14 +92,23 @@ public:
     const String& title() const { return title_; }
     int32_t revision() const { return revision_; }
 
-    // Presses row i: a player row opens the player view of its id (14302); false for a group row, a row
-    // without an id or when nothing could be sent.
+    // Presses row i (its view when it has one): a player row opens the player view of its id (14302);
+    // false for a group row, a row without an id or when nothing could be sent.
     bool press(size_t i);
+
+    // The shown rows, one per record in the same order (empty when the main clip file is not loaded), and
+    // the scrolling content that holds them.
+    const std::vector<std::unique_ptr<RankingRowView>>& rowViews() const { return views_; }
+    Sprite& content() { return content_; }
 
 private:
     RankingRow makeRow(FieldRecord& entry, int32_t index, bool own, const RankingContext& context) const;
 
+    void buildViews();
+
     std::vector<RankingRow> rows_;
+    Sprite content_;
+    std::vector<std::unique_ptr<RankingRowView>> views_; // after the content: they leave it first
     const GameData* dataRow_ = nullptr;
     int32_t listKind_ = 0;
     String title_;

@@ -38,6 +38,7 @@
 #include "app/ScreenRequests.h"
 #include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
+#include "ui/MovieClip.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
@@ -1387,6 +1388,25 @@ int runClient(const ClientRunOptions& options) {
                 }
                 std::printf("[%7.3f] ranking panel: kind %d, %zu rows (%s)\n", secondsSince(start), ranking.listKind(),
                             ranking.rows().size(), rows.c_str());
+                // What the row clips show: rank, name, score (or the rank icon's name), the icon's frame and
+                // whether a press on the row opens a player view.
+                std::string shown;
+                for (const std::unique_ptr<ql::RankingRowView>& view : ranking.rowViews()) {
+                    const ql::MovieClip* icon = view->rowClip() != nullptr
+                                                    ? view->rowClip()->findMovieClip(ql::ranking_row::kRankIcon)
+                                                    : nullptr;
+                    const bool iconShown = icon != nullptr && icon->isVisible();
+                    shown += std::string(shown.empty() ? "" : "; ") + view->shownText(ql::ranking_row::kRankText).c_str() +
+                             " " + view->shownText(ql::ranking_row::kNameText).c_str() + " " +
+                             (view->childShown(ql::ranking_row::kScoreText)
+                                  ? view->shownText(ql::ranking_row::kScoreText).c_str()
+                                  : "-") +
+                             " icon " +
+                             (iconShown ? icon->getFrameLabel(icon->getCurrentFrame()).c_str() : "none") +
+                             (view->carriesLink() ? " link" : "");
+                }
+                std::printf("[%7.3f] ranking rows shown: %zu (%s)\n", secondsSince(start), ranking.rowViews().size(),
+                            shown.c_str());
                 if (!ranking.rows().empty()) {
                     std::printf("[%7.3f] ranking row 1 pressed: %s\n", secondsSince(start),
                                 ql::rankingPanel().press(0) ? "player view asked for" : "nothing sent");

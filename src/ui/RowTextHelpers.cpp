@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "data/rows/Table58Data.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -76,6 +77,23 @@ bool fillTitleAndValue(MovieClip& clip, const String& titleKey, const String& va
     const float titleRight = title->getX() + title->getBox().right * title->getScaleX();
     shown->setX(titleRight + row_texts::kValueGap - shown->getBox().left * shown->getScaleX());
     shown->setVisible(true);
+    return true;
+}
+
+bool showIconForId(MovieClip& clip, int32_t id, bool withText) {
+    const Table58Data* rank = id != 0 ? findTable58RowByKey(id) : nullptr;
+    const int frame = rank != nullptr && !rank->getText1().isEmpty() ? clip.findFrameLabelString(rank->getText1()) : -1;
+    if (frame < 0) {
+        clip.setVisible(false);
+        return false;
+    }
+    clip.setVisible(true);
+    clip.gotoAndStop(frame);
+    if (withText) {
+        setTextFromRow(clip, rank, row_texts::kIconTextField);
+    } else if (TextField* field = descendantField(clip, row_texts::kIconTextField)) {
+        field->setText(String());
+    }
     return true;
 }
 

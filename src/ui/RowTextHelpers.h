@@ -20,6 +20,8 @@ inline constexpr float kValueGap = 20.0f;
 inline constexpr const char kPlaceholder[] = "%s";
 // The colour of row texts while the marking mode is kMarkRowTexts (opaque green, 0xFF00FF00 as ARGB).
 inline constexpr int kMarkRowTexts = 2;
+// The field of an icon clip that showIconForId writes the rank's text into.
+inline constexpr const char kIconTextField[] = "text";
 } // namespace row_texts
 
 // The process-wide marking of texts written from rows (kMarkRowTexts: they show green, for checking
@@ -38,5 +40,11 @@ TextField* setTextFromRow(MovieClip& clip, const GameData* row, const char* name
 // placeholder replaced by `value` (the player model's text; empty when there is none) and its left edge
 // goes kValueGap right of the title's right edge. False when the title field is missing (logged).
 bool fillTitleAndValue(MovieClip& clip, const String& titleKey, const String& valueKey, const String& value);
+
+// A rank icon: the clip stops at the frame labelled by the Text1 of the table-58 row whose ordinal is `id`
+// and, with `withText`, its field "text" shows the row's text (setTextFromRow; emptied otherwise). The
+// clip is hidden when there is no such row, the row has no label or the clip no frame of that label.
+// True when the icon shows.
+bool showIconForId(MovieClip& clip, int32_t id, bool withText);
 
 } // namespace ql

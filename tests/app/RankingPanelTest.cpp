@@ -5,52 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "RankingTestList.h"
 #include "app/RankingPanel.h"
-#include "home/ProfileRecords.h"
-#include "net/CatalogueMessage.h"
-#include "net/EmbeddedHomeRecord.h"
 
 namespace ql {
 namespace {
-
-struct Entry {
-    int32_t low;
-    int32_t score;
-    const char* name; // null: no name (or, in group lists, no details)
-};
-
-std::unique_ptr<CatalogueMessage, MessageDeleter> rankingList(int32_t kind, const std::vector<Entry>& entries,
-                                                              int32_t ownScore, int32_t ownRank,
-                                                              const char* title = nullptr) {
-    auto message = makeCatalogueMessage(24403);
-    FieldRecord& fields = message->fields();
-    fields.setNumber("listKind", kind);
-    fields.setNumber("ownScore", ownScore);
-    fields.setNumber("ownRank", ownRank);
-    if (title != nullptr) {
-        fields.setText("title", String(title));
-    }
-    fields.at("entries").present = true;
-    for (const Entry& e : entries) {
-        PairedIdentityRecord* record = pairedIdentity(fields.append("entries"));
-        record->id = std::make_unique<LongId>(5, e.low);
-        record->first = e.score;
-        if (e.name != nullptr && kind == 2) {
-            record->valueRow = std::make_unique<TextValueRow>();
-            record->valueRow->text = std::make_unique<String>(e.name);
-            record->valueRow->value = 12;
-        } else if (e.name != nullptr) {
-            record->named = std::make_unique<NamedText>();
-            record->named->text = std::make_unique<String>(e.name);
-        }
-    }
-    // Through the wire, as the client receives it.
-    message->encode();
-    auto received = makeCatalogueMessage(24403);
-    received->setBody(message->stream().getData(), message->stream().getLength());
-    EXPECT_TRUE(received->decode());
-    return received;
-}
 
 RankingContext context(int32_t ownLow) {
     RankingContext c;
@@ -77,7 +36,7 @@ TEST(RankingPanelTest, RowsByListKind) {
     struct Case {
         const char* what;
         int32_t kind;
-        std::vector<Entry> entries;
+        std::vector<test::RankingTestEntry> entries;
         int32_t ownLow, ownScore, ownRank;
         std::string rows;
     };
@@ -98,7 +57,7 @@ TEST(RankingPanelTest, RowsByListKind) {
     };
     for (const Case& c : cases) {
         RankingPanel panel;
-        auto message = rankingList(c.kind, c.entries, c.ownScore, c.ownRank);
+        auto message = test::rankingTestList(c.kind, c.entries, c.ownScore, c.ownRank);
         panel.build(message->fields(), context(c.ownLow));
         EXPECT_EQ(describe(panel), c.rows) << c.what;
         ASSERT_NE(panel.ownRow(), nullptr) << c.what;
@@ -107,12 +66,12 @@ TEST(RankingPanelTest, RowsByListKind) {
 }
 
 TEST(RankingPanelTest, HundredRowsStackFromTheTopAndGroupRowsCarryTheirDetails) {
-    std::vector<Entry> entries;
+    std::vector<test::RankingTestEntry> entries;
     for (int32_t i = 1; i <= 100; ++i) {
         entries.push_back({i, 1000 - i, "P"});
     }
     RankingPanel panel;
-    auto message = rankingList(0, entries, 0, 50);
+    auto message = test::rankingTestList(0, entries, 0, 50);
     panel.build(message->fields(), context(50));
     ASSERT_EQ(panel.rows().size(), 101u);
     EXPECT_FLOAT_EQ(panel.rows()[0].y, RankingPanel::kFirstRowTop);
@@ -123,11 +82,11 @@ TEST(RankingPanelTest, HundredRowsStackFromTheTopAndGroupRowsCarryTheirDetails) 
     EXPECT_EQ(panel.rows()[50].backgroundFrame, 1);
     EXPECT_EQ(panel.rows()[51].backgroundFrame, 2);
     EXPECT_GT(panel.scrollPosition(), 0.0f); // no title: the own place is scrolled into view
-    auto titled = rankingList(0, entries, 0, 50, "Season");
+    auto titled = test::rankingTestList(0, entries, 0, 50, "Season");
     panel.build(titled->fields(), context(50));
     EXPECT_FLOAT_EQ(panel.scrollPosition(), 0.0f);
 
-    auto groups = rankingList(2, {{1, 5, "Red"}}, 3, 4);
+    auto groups = test::rankingTestList(2, {{1, 5, "Red"}}, 3, 4);
     panel.build(groups->fields(), context(9));
     const RankingRow& red = panel.rows()[0];
     EXPECT_TRUE(red.group);

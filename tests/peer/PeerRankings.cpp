@@ -29,6 +29,7 @@ MessagePtr makePeerRankingList(int32_t kind) {
             } else {
                 entry->named = std::make_unique<NamedText>();
                 entry->named->text = std::make_unique<String>(kPeerRankingNames[i]);
+                entry->named->refs.value = kPeerRankingIcons[i];
             }
         }
     }

@@ -198,6 +198,8 @@ constexpr int32_t kPeerRankingListType = 24403;
 constexpr int32_t kPlayerViewRequestType = 14302;
 constexpr const char* kPeerRankingNames[] = {"Ana", "Bo", "Cy"};
 constexpr int32_t kPeerRankingScores[] = {3500000, 2000000, 1234567};
+// The rank (table 58 ordinal) each ranked player's name carries: the client shows it as the row's icon.
+constexpr int32_t kPeerRankingIcons[] = {1, 2, 0};
 constexpr int32_t kPeerRankingOwnScore = 42;
 constexpr int32_t kPeerRankingOwnRank = 17;
 MessagePtr makePeerRankingList(int32_t kind);
