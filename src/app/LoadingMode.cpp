@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -68,6 +69,17 @@ String takeLoadingFirstNotice() {
     return text;
 }
 
+void LoadingMode::beginStartupLoads() {
+    startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
+    startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
+    phase_ = 1;
+    debugLog(String::format("Loading: %d of %zu start-up files loaded, finished loads waiting: %s",
+                            startupLoads_.filesLoaded, std::size(kStartupLoadFiles), startupLoads_.finishedLoadsWaiting ? "yes" : "no"));
+    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
+        showNotice(notice);
+    }
+}
+
 void LoadingMode::enter() {
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
@@ -80,15 +92,13 @@ void LoadingMode::enter() {
                                     file.c_str()));
         }
     }
-    phase_ = 1;
-    // A restart has unloaded the data tables: they load again first. With the tables the language is
-    // chosen and its texts loaded, before the notice below or anything of the loading is looked up.
+    // The start-up files (and the first notice, over the screen just made) before the data tables.
+    beginStartupLoads();
+    // A restart has unloaded the data tables: they load again now, after the start-up files. With the
+    // tables the language is chosen and its texts loaded, before anything of the loading is looked up.
     const bool dataLoaded = session_ == nullptr || session_->ensureDataLoaded();
     if (dataLoaded) {
         selectLanguageRow();
-    }
-    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
-        showNotice(notice);
     }
     if (!dataLoaded) {
         return;
