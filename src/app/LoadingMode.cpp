@@ -8,6 +8,7 @@
 #include "app/GameInstance.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
+#include "app/SoundManager.h"
 #include "app/TransitionOverlayView.h"
 #include "core/Log.h"
 #include "core/Time.h"
@@ -99,6 +100,8 @@ void LoadingMode::enter() {
     const bool dataLoaded = session_ == nullptr || session_->ensureDataLoaded();
     if (dataLoaded) {
         selectLanguageRow();
+        // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
+        selectButtonSoundRows();
     }
     if (!dataLoaded) {
         return;

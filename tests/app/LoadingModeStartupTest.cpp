@@ -13,6 +13,8 @@
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupLoads.h"
+#include "data/StartupPreloads.h"
+#include "data/rows/Table04Data.h"
 #include "files/VirtualFileSystem.h"
 
 namespace ql {
@@ -28,7 +30,12 @@ protected:
         ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
         game.start(nullptr);
     }
-    void TearDown() override { (void)takeLoadingFirstNotice(); }
+    void TearDown() override {
+        (void)takeLoadingFirstNotice();
+        setDefaultButtonSoundRow(nullptr);
+        setPopupButtonSoundRow(nullptr);
+        setButtonSoundRow(nullptr);
+    }
     GameInstance game;
 };
 
@@ -73,6 +80,13 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
             EXPECT_STREQ(loading.notices().textAt(0).c_str(), c.notice);
         }
         EXPECT_TRUE(takeLoadingFirstNotice().isEmpty()) << "the notice is taken once";
+        // The button sounds follow the tables there are after the step: table 4's rows, or none.
+        const Table04Data* popupRow = getPopupButtonSoundRow();
+        ASSERT_EQ(popupRow != nullptr, c.tablesLoaded);
+        if (popupRow != nullptr) {
+            EXPECT_STREQ(popupRow->getName().c_str(), "popup_button");
+            EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
+        }
         loading.leave();
     }
 }
