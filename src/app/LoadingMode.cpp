@@ -75,7 +75,8 @@ void LoadingMode::beginStartupLoads() {
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     phase_ = 1;
     debugLog(String::format("Loading: %d of %zu start-up files loaded, finished loads waiting: %s",
-                            startupLoads_.filesLoaded, std::size(kStartupLoadFiles), startupLoads_.finishedLoadsWaiting ? "yes" : "no"));
+                            startupLoads_.filesLoaded, std::size(kStartupLoadFiles),
+                            startupLoads_.finishedLoadsWaiting ? "yes" : "no"));
     if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
         showNotice(notice);
     }

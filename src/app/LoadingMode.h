@@ -102,9 +102,9 @@ public:
     void onTouch3(int) override {}
     void onTouchCancelled(int) override {}
 
-    // The loading's first step, run by enter once its screen is up, before the data tables are looked at: the start-up files and
-    // fonts (beginStartupLoads) when the tables are not loaded — a game whose client did not load them
-    // first, or a restart that unloaded them; otherwise the client's content load has run them before the
+    // The loading's first step, run by enter once its screen is up, before the data tables are looked at:
+    // the start-up files and fonts (beginStartupLoads) when the tables are not loaded — a game whose client
+    // did not load them first, or a restart that unloaded them; otherwise the client's content load has run them before the
     // tables and its record is kept. Then the record of whether the resource loader had finished loads
     // waiting, phase 1 (the content state follows: no content update yet), and the notice a screen left
     // for this mode (setLoadingFirstNotice) shown as the first timed notice and cleared.

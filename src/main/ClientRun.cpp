@@ -570,7 +570,9 @@ int runClient(const ClientRunOptions& options) {
         std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
     }
     if (content.files != 0) {
-        const auto rowName = [](const ql::Table04Data* row) { return row != nullptr ? row->getName() : ql::String("-"); };
+        const auto rowName = [](const ql::Table04Data* row) {
+            return row != nullptr ? row->getName() : ql::String("-");
+        };
         std::printf("[%7.3f] start-up preloads: %d files (%d loaded, %d not in the content), button sounds %s/%s/%s\n",
                     0.0, content.preloads.queued, content.preloads.loaded, content.preloads.missing,
                     rowName(ql::getDefaultButtonSoundRow()).c_str(), rowName(ql::getPopupButtonSoundRow()).c_str(),

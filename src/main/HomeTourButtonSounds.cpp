@@ -42,8 +42,9 @@ void runHomeTourButtonSounds(double seconds) {
     }
     // The game's own hook again: the presses above played nothing.
     ql::installGameButtonFeedback();
-    printHomeTourLine(seconds, "button sounds: a new game button %s, the name panel's close button %s, the guide's back "
-                      "button %s; the presses played \"%s\"",
+    printHomeTourLine(seconds,
+                      "button sounds: a new game button %s, the name panel's close button %s, the guide's "
+                      "back button %s; the presses played \"%s\"",
                       plain.getSound().c_str(), closeSound.c_str(), backSound.c_str(), played.c_str());
     if (ql::PopupManager* popups = ql::getPopupManager()) {
         popups->update(1.0f);
