@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
+#include "app/SoundManager.h"
 #include "app/TransitionOverlayView.h"
 #include "core/Log.h"
 #include "core/Time.h"
@@ -68,6 +70,18 @@ String takeLoadingFirstNotice() {
     return text;
 }
 
+void LoadingMode::beginStartupLoads() {
+    startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
+    startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
+    phase_ = 1;
+    debugLog(String::format("Loading: %d of %zu start-up files loaded, finished loads waiting: %s",
+                            startupLoads_.filesLoaded, std::size(kStartupLoadFiles),
+                            startupLoads_.finishedLoadsWaiting ? "yes" : "no"));
+    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
+        showNotice(notice);
+    }
+}
+
 void LoadingMode::enter() {
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
@@ -80,15 +94,15 @@ void LoadingMode::enter() {
                                     file.c_str()));
         }
     }
-    phase_ = 1;
-    // A restart has unloaded the data tables: they load again first. With the tables the language is
-    // chosen and its texts loaded, before the notice below or anything of the loading is looked up.
+    // The start-up files (and the first notice, over the screen just made) before the data tables.
+    beginStartupLoads();
+    // A restart has unloaded the data tables: they load again now, after the start-up files. With the
+    // tables the language is chosen and its texts loaded, before anything of the loading is looked up.
     const bool dataLoaded = session_ == nullptr || session_->ensureDataLoaded();
     if (dataLoaded) {
         selectLanguageRow();
-    }
-    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
-        showNotice(notice);
+        // The button sounds from the rows of the tables now loaded (a restart may bring other rows).
+        selectButtonSoundRows();
     }
     if (!dataLoaded) {
         return;

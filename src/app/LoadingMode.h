@@ -6,6 +6,7 @@
 
 #include "app/Mode.h"
 #include "core/String.h"
+#include "data/StartupLoads.h"
 #include "files/ContentManifest.h"
 #include "ui/LoadingScreen.h"
 
@@ -101,6 +102,16 @@ public:
     void onTouch3(int) override {}
     void onTouchCancelled(int) override {}
 
+    // The loading's first step, run by enter once its screen is up, before the data tables are looked at:
+    // the start-up files and fonts (beginStartupLoads) when the tables are not loaded — a game whose client
+    // did not load them first, or a restart that unloaded them; otherwise the client's content load has run them before the
+    // tables and its record is kept. Then the record of whether the resource loader had finished loads
+    // waiting, phase 1 (the content state follows: no content update yet), and the notice a screen left
+    // for this mode (setLoadingFirstNotice) shown as the first timed notice and cleared.
+    void beginStartupLoads();
+    // What the start-up loads recorded for this mode (their files, and finished loads waiting after them).
+    const StartupLoadState& startupLoads() const { return startupLoads_; }
+
     bool connectStarted() const { return connectStarted_; }
     const LoadingScreen* screen() const { return screen_.get(); }
     int screenState() const { return phase_; }
@@ -161,6 +172,7 @@ private:
     void connectAgain();
 
     ClientSession* session_;
+    StartupLoadState startupLoads_;
     std::unique_ptr<LoadingScreen> screen_;
     bool connectStarted_ = false;
     int phase_ = 0;

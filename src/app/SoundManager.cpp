@@ -11,12 +11,14 @@
 #include "data/KeychainFlags.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupPreloads.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table12Data.h"
 #include "files/VirtualFileSystem.h"
 #include "port/audio/AudioEngine.h"
 #include "ui/Button.h"
 #include "ui/ClipSoundCues.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -797,11 +799,24 @@ void installClipCueSounds() {
                       [](const GameData* row) { SoundManager::instance().playMusic(row); }});
 }
 
+int selectButtonSoundRows() {
+    const auto rowNamed = [](const char* name) {
+        return dynamic_cast<const Table04Data*>(findSoundRowByName(String(name)));
+    };
+    const Table04Data* rows[3] = {rowNamed(kGameButtonSoundRow), rowNamed(Panel::kPopupButtonSoundRow),
+                                  rowNamed(Panel::kButtonSoundRow)};
+    setDefaultButtonSoundRow(rows[0]);
+    setPopupButtonSoundRow(rows[1]);
+    setButtonSoundRow(rows[2]);
+    return static_cast<int>(3 - std::count(std::begin(rows), std::end(rows), nullptr));
+}
+
 void installGameButtonFeedback() {
-    // Every game button made from here on (and the popup shade's tap) plays the button row of table 4
-    // unless it is given another sound.
+    // Every game button made from here on (and the popup shade's tap) plays the default button sound row
+    // of table 4 unless it is given another sound.
     if (getGameButtonSound().isEmpty()) {
-        setGameButtonSound(String(kGameButtonSoundRow));
+        const Table04Data* row = getDefaultButtonSoundRow();
+        setGameButtonSound(row != nullptr ? row->getName() : String(kGameButtonSoundRow));
     }
     GameButton::setSoundHook([](const String& name) {
         if (const GameData* row = findSoundRowByName(name)) {

@@ -280,9 +280,16 @@ void installClipCueSounds();
 // The sound row every game button starts with (table 4's button click).
 inline constexpr const char kGameButtonSoundRow[] = "click";
 
+// The three global button sounds of the game (data/StartupPreloads.h), set once the data tables are
+// loaded from the table-4 rows of their names: the default button sound (kGameButtonSoundRow), the
+// popup-button sound of panels' close and home buttons (Panel::kPopupButtonSoundRow) and the ordinary
+// button sound of their back buttons (Panel::kButtonSoundRow). A name table 4 lacks leaves its setting
+// cleared (the players then fall back to the name). The number of rows found.
+int selectButtonSoundRows();
+
 // Game buttons play their press sound (the sound row of that name, at volume 1) through the sound manager
 // and show a locked button's message as floating text of the popup manager; it gives the game buttons
-// their starting sound row when none was set.
+// their starting sound when none was set: the default button sound row's, else kGameButtonSoundRow.
 void installGameButtonFeedback();
 
 } // namespace ql

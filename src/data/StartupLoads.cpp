@@ -18,6 +18,15 @@ const char* const kStartupLoadFiles[3] = {
     language_texts::kStartupLanguageFile,
 };
 
+namespace {
+StartupLoadState& startupLoadsRecord() {
+    static StartupLoadState record;
+    return record;
+}
+} // namespace
+
+const StartupLoadState& lastStartupLoads() { return startupLoadsRecord(); }
+
 StartupLoadState beginStartupLoads(int screenWidth, int screenHeight) {
     StartupLoadState state;
     // Downloaded copies of files are found before the application's own from here on.
@@ -35,6 +44,7 @@ StartupLoadState beginStartupLoads(int screenWidth, int screenHeight) {
     }
     setupStartupFonts(screenWidth, screenHeight);
     state.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
+    startupLoadsRecord() = state;
     return state;
 }
 

@@ -20,5 +20,7 @@ struct StartupLoadState {
 extern const char* const kStartupLoadFiles[3];
 
 StartupLoadState beginStartupLoads(int screenWidth, int screenHeight);
+// What the last beginStartupLoads of the process recorded (all zero before the first).
+const StartupLoadState& lastStartupLoads();
 
 } // namespace ql

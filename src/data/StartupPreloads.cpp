@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GlobalId.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "data/ResourceStartupTexts.h"
 #include "data/rows/Table04Data.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 
@@ -61,6 +64,31 @@ int addStartupPreloads(ResourceLoadBatch& batch) {
     batch.addRowTexts(getPopupButtonSoundRow());
     batch.addRowTexts(getButtonSoundRow());
     return batch.getPathCount() - before;
+}
+
+StartupPreloadRun runStartupPreloads() {
+    StartupPreloadRun run;
+    ResourceLoadBatch wanted;
+    run.queued = addStartupPreloads(wanted);
+    ResourceLoadBatch batch;
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    for (const ResourcePathRecord& record : wanted.getPaths()) {
+        if (files == nullptr || !files->exists(record.path.c_str())) {
+            ++run.missing;
+            debugLog(String::format("start-up preloads: %s is not in the content", record.path.c_str()));
+            continue;
+        }
+        batch.add(record.path, record.options[0], record.options[1], record.options[2], record.options[3],
+                  record.flags);
+    }
+    batch.startAndWait();
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    for (const ResourcePathRecord& record : batch.getPaths()) {
+        if (const ResourceEntry* entry = registry.loadedEntry(record.path); entry != nullptr && !entry->hasFailed()) {
+            ++run.loaded;
+        }
+    }
+    return run;
 }
 
 } // namespace ql

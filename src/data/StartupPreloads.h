@@ -32,4 +32,18 @@ const String& getStartupPreloadPath();
 // gained.
 int addStartupPreloads(ResourceLoadBatch& batch);
 
+// What the start-up preload batch did: the paths addStartupPreloads gave, of those the ones the content
+// has and the registry holds loaded afterwards, and the ones the content lacks (left out of the batch).
+struct StartupPreloadRun {
+    int queued = 0;
+    int loaded = 0;
+    int missing = 0;
+};
+
+// The start-up preload batch: the paths of addStartupPreloads that the virtual file system has are
+// loaded and pumped until done (a path it lacks is left out with a debug line: a data set without a
+// version file goes on without it, and a failed load would only be reported). Run once the data tables
+// are loaded and the sound rows set, so that the button sounds are in memory before the first screen.
+StartupPreloadRun runStartupPreloads();
+
 } // namespace ql

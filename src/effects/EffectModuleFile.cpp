@@ -32,7 +32,7 @@ std::unique_ptr<JsonObject> effectModulesToJson(const std::vector<std::shared_pt
     JsonRecordWriter writer(document.get());
     std::map<std::string, int> written;
     for (const auto& module : modules) {
-        if (!module) continue;
+        if (!module || !module->isSaved()) continue;
         const std::string type = module->typeName();
         const int n = ++written[type];
         const std::string key = n == 1 ? type : type + kRepeatMark + std::to_string(n);
@@ -87,6 +87,17 @@ bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modul
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules) {
     const std::unique_ptr<JsonNode> document = loadEffectDocument(basePath);
     return document != nullptr && effectModulesFromJson(*document, modules);
+}
+
+bool EffectModuleSet::saveModules() {
+    return loaded_ || saveEffectModules(modules_, basePath_);
+}
+
+EffectModuleSet& EffectModuleSet::loadModules() {
+    if (!loaded_) {
+        loaded_ = loadEffectModules(basePath_, modules_);
+    }
+    return *this;
 }
 
 bool loadRefListEffectFile(const std::string& basePath, RefListEffectDefinition& definition) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Effect files of their own, beside the effect library: the module file of an effect (its modules by type
@@ -16,7 +17,8 @@ class ParticleModule;
 class RefListEffectDefinition;
 
 // The module file's document: one object whose members are named by the modules' type names, in list
-// order, each holding the module's fields (defaults left out). A second module of a type already in the
+// order, each holding the module's fields (defaults left out); a module whose save test (isSaved) is false is
+// left out. A second module of a type already in the
 // file is stored under "<type>#2" (then "#3", ...), so no module is lost; null modules are left out.
 std::unique_ptr<JsonObject> effectModulesToJson(const std::vector<std::shared_ptr<ParticleModule>>& modules);
 // Replaces the list by the document's modules in member order. A member whose type is unknown, or that is
@@ -28,6 +30,30 @@ bool effectModulesFromJson(const JsonNode& document, std::vector<std::shared_ptr
 bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modules, const std::string& basePath);
 // Reads the first file found. False when there is none or it does not read; the list is then left as it was.
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules);
+
+// The modules of one effect kept with the effect's module file: its base path (the file names are the base
+// with the suffixes above), its modules in order and whether they were loaded from the file. Loading reads
+// the file once: a loaded set keeps its modules on a second load. Saving writes "<base>.json" from the
+// modules, except for a set loaded from its file, whose file stays as it is (nothing changed it). Main
+// thread only.
+class EffectModuleSet {
+public:
+    explicit EffectModuleSet(std::string basePath) : basePath_(std::move(basePath)) {}
+
+    // True when written, and for a loaded set (nothing to write); false (reported) when the file cannot
+    // be written.
+    bool saveModules();
+    // Reads the modules from the first file found unless they were loaded already; the set.
+    EffectModuleSet& loadModules();
+    bool isLoaded() const { return loaded_; }
+    const std::string& basePath() const { return basePath_; }
+    std::vector<std::shared_ptr<ParticleModule>>& modules() { return modules_; }
+
+private:
+    std::string basePath_;
+    std::vector<std::shared_ptr<ParticleModule>> modules_;
+    bool loaded_ = false;
+};
 
 // A reference-list definition from its file (the document written by writeRefListEffectDefinition).
 bool loadRefListEffectFile(const std::string& basePath, RefListEffectDefinition& definition);

@@ -44,6 +44,8 @@ public:
     virtual void copyStateFrom(const std::shared_ptr<ParticleModule>& other);
     virtual std::shared_ptr<ParticleModule> clone() const = 0;
     virtual bool actsOnLiveParticles() const { return false; }
+    // Whether the module is written into its effect's module file (every kind is, unless it says otherwise).
+    virtual bool isSaved() const { return true; }
 
     bool enabled = true;
 };

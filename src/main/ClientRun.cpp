@@ -114,6 +114,8 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupPreloads.h"
+#include "data/rows/Table04Data.h"
 #include "data/LanguageSelection.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
@@ -567,6 +569,15 @@ int runClient(const ClientRunOptions& options) {
                                static_cast<float>(ql::ShellScreen::instance().screenHeight()));
     if (content.files != 0) {
         std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
+    }
+    if (content.files != 0) {
+        const auto rowName = [](const ql::Table04Data* row) {
+            return row != nullptr ? row->getName() : ql::String("-");
+        };
+        std::printf("[%7.3f] start-up preloads: %d files (%d loaded, %d not in the content), button sounds %s/%s/%s\n",
+                    0.0, content.preloads.queued, content.preloads.loaded, content.preloads.missing,
+                    rowName(ql::getDefaultButtonSoundRow()).c_str(), rowName(ql::getPopupButtonSoundRow()).c_str(),
+                    rowName(ql::getButtonSoundRow()).c_str());
     }
     if (!content.loaded) {
         return 1;

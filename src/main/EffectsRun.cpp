@@ -199,9 +199,11 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         }
         // A reference-list effect: its particles draw with the images its references name.
         ql::RefListEffectDefinition embers;
-        // Its modules come from the effect's module file.
+        // Its modules come from the effect's module file, read once.
+        ql::EffectModuleSet emberModules(contentDir + "/effects/ember_mix.modules");
         if (ql::loadRefListEffectFile(contentDir + "/effects/ember_mix.refs", embers) &&
-            ql::loadEffectModules(contentDir + "/effects/ember_mix.modules", embers.emitterSettings.modules)) {
+            emberModules.loadModules().isLoaded()) {
+            embers.emitterSettings.modules = emberModules.modules();
             auto system = embers.createInstance([](const ql::NamedRef& reference) {
                 const std::string name(reference.name.c_str());
                 return std::make_shared<ql::ParticleTextureHandle>(ql::ParticleTextureHandle{name, nullptr, -1.0f});

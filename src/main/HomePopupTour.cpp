@@ -10,6 +10,7 @@
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
+#include "main/HomeTourButtonSounds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -355,6 +356,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
+        runHomeTourButtonSounds(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

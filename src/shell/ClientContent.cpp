@@ -13,6 +13,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/StartupLoads.h"
+#include "data/StartupPreloads.h"
 #include "data/VersionFile.h"
 #include "files/StandardDirectories.h"
 #include "files/StandardMounts.h"
@@ -76,8 +77,16 @@ ClientContent loadClientContent(const std::string& dir) {
     installTextureLoaderHook();
     registerSoundFileKind();
     installBinaryModelFileKind(); // the battle's 3-D character models
-    if (!ResourceRegistry::instance().hasFile(loading_screen::kClipFile) &&
-        !loadResourceFileNow(loading_screen::kClipFile)) {
+    // The game's three button sounds come from their table-4 rows; the start-up preload batch then loads
+    // their sound files with the fixed start-up files and the configured path (the loading screen's clip
+    // file), so that the first screen and its buttons find them in memory.
+    selectButtonSoundRows();
+    setStartupPreloadPath(String(loading_screen::kClipFile));
+    result.preloads = runStartupPreloads();
+    // The preload batch has loaded the main clip file; a content folder without it, or a file that does not
+    // load, stops the start.
+    const ResourceEntry* mainClip = ResourceRegistry::instance().loadedEntry(loading_screen::kClipFile);
+    if ((mainClip == nullptr || mainClip->hasFailed()) && !loadResourceFileNow(loading_screen::kClipFile)) {
         return result;
     }
     result.loaded = true;

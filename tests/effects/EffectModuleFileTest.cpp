@@ -85,6 +85,38 @@ TEST(EffectModuleFile, LoadingPrefersTheCompressedThenThePlainBinaryForm) {
     EXPECT_EQ(kept, onlyRate);
 }
 
+// An effect's module set reads its file once, and a set loaded from its file does not write it back; a set
+// made in the program writes its modules, and one whose file is missing stays unloaded.
+TEST(EffectModuleFile, ASetReadsItsFileOnceAndALoadedSetLeavesItAsItIs) {
+    test::TempDir dir;
+    const std::string base = dir.file("sparks");
+    const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
+    const std::vector<std::string> sampleTypes{"BurstEmissionModule", "RateEmissionModule", "BurstEmissionModule"};
+    auto typesInFile = [&base] {
+        std::vector<std::shared_ptr<ParticleModule>> read;
+        return loadEffectModules(base, read) ? typesOf(read) : std::vector<std::string>{"(no file)"};
+    };
+
+    EffectModuleSet made(base);
+    made.modules() = sampleModules();
+    ASSERT_TRUE(made.saveModules());
+    EXPECT_FALSE(made.isLoaded());
+    EXPECT_EQ(typesInFile(), sampleTypes);
+
+    EffectModuleSet read(base);
+    EXPECT_EQ(typesOf(read.loadModules().modules()), sampleTypes);
+    EXPECT_TRUE(read.isLoaded());
+    ASSERT_TRUE(saveEffectModules(onlyDrag, base)); // the file changes after the load
+    EXPECT_EQ(typesOf(read.loadModules().modules()), sampleTypes) << "read once";
+    read.modules().pop_back();
+    EXPECT_TRUE(read.saveModules());
+    EXPECT_EQ(typesInFile(), std::vector<std::string>{"DragModule"}) << "a loaded set writes nothing";
+
+    EffectModuleSet missing(dir.file("none"));
+    EXPECT_FALSE(missing.loadModules().isLoaded());
+    EXPECT_TRUE(missing.modules().empty());
+}
+
 // Module files are opened through the file system: a downloaded copy in the documents folder is read in
 // place of the bundle's, and the bundle's again once downloaded content is switched off.
 TEST(EffectModuleFile, ADownloadedCopyIsReadInPlaceOfTheBundles) {

@@ -1,0 +1,95 @@
+// The loading mode's first step over the shipped content: the start-up files before the data tables, and
+// the notice the title screen left shown once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/LoadingMode.h"
+#include "core/String.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/StartupLoads.h"
+#include "data/StartupPreloads.h"
+#include "data/rows/Table04Data.h"
+#include "files/VirtualFileSystem.h"
+
+namespace ql {
+namespace {
+
+class LoadingModeStartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        ResourceRegistry::instance().clearAll();
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        game.start(nullptr);
+    }
+    void TearDown() override {
+        (void)takeLoadingFirstNotice();
+        setDefaultButtonSoundRow(nullptr);
+        setPopupButtonSoundRow(nullptr);
+        setButtonSoundRow(nullptr);
+    }
+    GameInstance game;
+};
+
+TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNoticeShowsOnce) {
+    struct Case {
+        const char* label;
+        bool tablesLoaded; // false: a restart has unloaded them
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"first start: the client's content load ran the start-up loads", true, "Connecting to the test server"},
+        {"restart: the tables are gone, the step loads the start-up files", false, ""},
+    };
+    // The content has the table-9 file and the start-up language file, not the version file.
+    const char* const present[] = {kStartupLoadFiles[1], kStartupLoadFiles[2]};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResourceRegistry& registry = ResourceRegistry::instance();
+        if (c.tablesLoaded) {
+            beginStartupLoads(0, 0);
+        } else {
+            DataTables::unloadAll();
+            for (const char* file : present) {
+                registry.remove(file);
+            }
+        }
+        setLoadingFirstNotice(String(c.notice));
+
+        LoadingMode loading(nullptr);
+        loading.enter();
+
+        for (const char* file : present) {
+            EXPECT_TRUE(registry.hasFile(file)) << file;
+        }
+        EXPECT_FALSE(registry.hasFile(kStartupLoadFiles[0]));
+        EXPECT_EQ(loading.startupLoads().filesLoaded, 2);
+        EXPECT_FALSE(loading.startupLoads().finishedLoadsWaiting);
+        EXPECT_EQ(loading.contentState(), LoadingMode::kContentNone);
+        const bool hasNotice = c.notice[0] != '\0';
+        ASSERT_EQ(loading.notices().size(), hasNotice ? 1u : 0u);
+        if (hasNotice) {
+            EXPECT_STREQ(loading.notices().textAt(0).c_str(), c.notice);
+        }
+        EXPECT_TRUE(takeLoadingFirstNotice().isEmpty()) << "the notice is taken once";
+        // The button sounds follow the tables there are after the step: table 4's rows, or none.
+        const Table04Data* popupRow = getPopupButtonSoundRow();
+        ASSERT_EQ(popupRow != nullptr, c.tablesLoaded);
+        if (popupRow != nullptr) {
+            EXPECT_STREQ(popupRow->getName().c_str(), "popup_button");
+            EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
+        }
+        loading.leave();
+    }
+}
+
+} // namespace
+} // namespace ql
