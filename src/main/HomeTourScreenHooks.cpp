@@ -6,6 +6,7 @@
 
 #include "app/CollectionScreen.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/ListPopup.h"
 #include "app/PlatformTexts.h"
@@ -19,6 +20,8 @@
 #include "main/HomeTourLine.h"
 #include "main/HomeTourPopup.h"
 #include "ui/Button.h"
+#include "ui/DisplayObject.h"
+#include "ui/Panel.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
@@ -202,6 +205,45 @@ void tourHooksEvents(ql::HomeMode& home, double seconds) {
                       pending ? "yes" : "no", refreshes, link ? "sent" : "dropped");
 }
 
+void tourHooksRefreshAndForward(ql::HomeMode& home, double seconds) {
+    ql::PopupManager* popups = ql::getPopupManager();
+    auto made = std::make_unique<ql::ListPopup>(ql::ListPopup::kRewardListType, ql::String());
+    ql::ListPopup* list = made.get();
+    if (!popups->showPopup(std::move(made))) {
+        printHomeTourLine(seconds, "forwarders: popup not opened");
+        return;
+    }
+    ql::refreshTopAndHome(*list, &home);
+    const int refreshes = list->refreshes();
+    // The holder's refresh of the top popup, run as the list's owner hook.
+    int hooked = 0;
+    if (ql::HomeScreenHolder* holder = home.controller()) {
+        const auto hook = ql::makeOwnerHook(*holder, &ql::HomeScreenHolder::refreshTopPopupA, *list);
+        hook();
+        ++hooked;
+    }
+    list->close();
+
+    ql::PanelLook look;
+    look.fullScreen = true;
+    look.headerExport = ql::String(ql::Panel::kDefaultHeader);
+    ql::Popup* framed = openHomeTourPopup(std::make_unique<ql::Popup>(
+        ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport), look));
+    const ql::DisplayObject* homeButton =
+        framed != nullptr ? ql::findHeaderChild(*framed, ql::Panel::kHeaderHomeName) : nullptr;
+    const ql::HomeServiceCallables forwarders = ql::makeHomeServiceCallables(home);
+    const ql::FlyingItem* flying =
+        framed != nullptr ? forwarders.flyingItem(4, framed->getClip()) : nullptr;
+    printHomeTourLine(seconds, "forwarders: top and home refreshed (%d refresh(es)), owner hook run %d; header %s, %s; "
+                      "flying item %s",
+                      refreshes, hooked, framed != nullptr && framed->header() != nullptr ? "shown" : "none",
+                      homeButton != nullptr && homeButton->isVisible() ? "home button visible" : "no home button",
+                      flying != nullptr ? "added" : "not added");
+    if (framed != nullptr) {
+        framed->close();
+    }
+}
+
 } // namespace
 
 void runHomeTourScreenHooks(double seconds) {
@@ -216,4 +258,5 @@ void runHomeTourScreenHooks(double seconds) {
     tourHooksQueuePanel(*home, seconds);
     tourHooksTabsAndContents(*home, seconds);
     tourHooksEvents(*home, seconds);
+    tourHooksRefreshAndForward(*home, seconds);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "ui/DisplayObject.h"
@@ -144,10 +145,17 @@ void resetListState(ListState& state);
 DisplayObject* findHeaderChild(const Panel& panel, const char* name);
 TextField* findHeaderTextField(const Panel& panel, const char* name);
 
-// A callable that calls one operation of the owner's screen with the owner (both outlive the callable).
-template <typename Screen, typename Owner>
-std::function<void()> makeOwnerHook(Screen& screen, void (Screen::*operation)(Owner&), Owner& owner) {
-    return [&screen, operation, &owner] { (screen.*operation)(owner); };
+// A callable that calls one operation of the owner's screen with the owner, by reference or by address as
+// the operation takes it (both outlive the callable).
+template <typename Screen, typename Arg, typename Owner>
+std::function<void()> makeOwnerHook(Screen& screen, void (Screen::*operation)(Arg), Owner& owner) {
+    return [&screen, operation, &owner] {
+        if constexpr (std::is_pointer_v<Arg>) {
+            (screen.*operation)(&owner);
+        } else {
+            (screen.*operation)(owner);
+        }
+    };
 }
 
 } // namespace ql
