@@ -46,7 +46,10 @@ void tourHooksListPopup(double seconds) {
     std::string left;
     int marked = 0;
     for (const ql::ListPopupEntry& entry : list->entries()) {
-        left += (left.empty() ? "" : ",") + std::string(entry.text.c_str());
+        if (!left.empty()) {
+            left.push_back(',');
+        }
+        left.append(entry.text.c_str());
         marked += entry.marked ? 1 : 0;
     }
     list->raisePendingFlag();
@@ -54,15 +57,26 @@ void tourHooksListPopup(double seconds) {
     const bool first = test();
     const bool second = test();
     const int type = list->listTypeQuery()();
+    // The list's buffers as a screen keeps them, then reset.
+    ql::ListState buffers;
+    buffers.count = static_cast<int>(list->entries().size());
+    buffers.buffers.ids = std::make_unique<int32_t[]>(static_cast<size_t>(buffers.count));
+    buffers.buffers.flags = std::make_unique<uint8_t[]>(static_cast<size_t>(buffers.count));
+    for (int i = 0; i < buffers.count; ++i) {
+        buffers.buffers.ids[static_cast<size_t>(i)] = list->entries()[static_cast<size_t>(i)].id;
+        buffers.buffers.flags[static_cast<size_t>(i)] = list->entries()[static_cast<size_t>(i)].marked ? 1 : 0;
+    }
+    buffers.buffers.filled = true;
+    ql::resetListState(buffers);
     list->close();
     const bool screenList = ql::openScreenListPopup();
     const auto* opened = findHomeTourPopup<ql::ListPopup>(ql::ListPopup::kKind);
     printHomeTourLine(seconds,
                       "list entries: removal %s, left %s with %d mark(s); pending flag %s then %s; type %d; "
-                      "screen list %s (type %d)",
+                      "screen list %s (type %d); buffers reset to %d entries, word %08x",
                       requested ? "requested" : "refused", left.c_str(), marked, first ? "yes" : "no",
                       second ? "yes" : "no", type, screenList ? "open" : "not open",
-                      opened != nullptr ? opened->listType() : -1);
+                      opened != nullptr ? opened->listType() : -1, buffers.count, buffers.stateWord);
     if (opened != nullptr) {
         const_cast<ql::ListPopup*>(opened)->close();
     }
