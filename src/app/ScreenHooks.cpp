@@ -9,6 +9,7 @@
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/ProgressRecord.h"
 #include "net/ClientEvent.h"
 #include "ui/Panel.h"
@@ -126,6 +127,11 @@ bool sendLinkEvent(const GameData* row, const String& detail, const ScreenEventS
     event->setInt(String("value"), readRowColumn(row));
     event->setParam(String("detail"), detail);
     return screenHooksSend(event, send);
+}
+
+const HomeLogic* getModelAccessor() {
+    HomeMode* home = runningHomeMode();
+    return home != nullptr ? &home->logic() : nullptr;
 }
 
 } // namespace ql

@@ -17,6 +17,7 @@ class ClientEvent;
 class DisplayObject;
 class FlyingItem;
 class GameData;
+class HomeLogic;
 class HomeMode;
 class Panel;
 class TextField;
@@ -80,5 +81,9 @@ int32_t readRowColumn(const GameData* row);
 // the string "detail". True when it went out.
 inline constexpr char kLinkEventName[] = "link_detail";
 bool sendLinkEvent(const GameData* row, const String& detail, const ScreenEventSender& send = ScreenEventSender());
+
+// The object screens read the player model through: the running home mode's logic (its context, player
+// state and progress record), or null while no home mode runs.
+const HomeLogic* getModelAccessor();
 
 } // namespace ql

@@ -215,8 +215,10 @@ void tourHooksEvents(ql::HomeMode& home, double seconds) {
     const std::vector<const ql::GameData*> characters =
         player != nullptr ? player->collectDerivedList(0) : std::vector<const ql::GameData*>();
     const bool link = ql::sendLinkEvent(characters.empty() ? nullptr : characters.front(), ql::String("collection"));
-    printHomeTourLine(seconds, "screen events: choice %s (pending %s, %d refresh), link %s", choice ? "sent" : "dropped",
-                      pending ? "yes" : "no", refreshes, link ? "sent" : "dropped");
+    const ql::HomeLogic* accessor = ql::getModelAccessor();
+    printHomeTourLine(seconds, "screen events: choice %s (pending %s, %d refresh), link %s; model accessor %s",
+                      choice ? "sent" : "dropped", pending ? "yes" : "no", refreshes, link ? "sent" : "dropped",
+                      accessor == &home.logic() ? "the home's logic" : "missing");
 }
 
 void tourHooksRefreshAndForward(ql::HomeMode& home, double seconds) {

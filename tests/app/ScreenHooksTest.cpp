@@ -222,6 +222,7 @@ TEST_F(ScreenHooksTest, TheHomesForwardersStopOnceTheHomeIsGone) {
     EXPECT_EQ(callables.flyingItem(4, &source), nullptr);
     EXPECT_FALSE(callables.alert(2, 1));
     EXPECT_EQ(game.systemAlert().kind, 0) << "no alert asked for a home that went";
+    EXPECT_EQ(getModelAccessor(), nullptr) << "no home mode runs: no model to read";
 }
 
 TEST(ListPopupEntriesTest, AResetClearsTheMarksAndCarriesOutOnlyARequestedRemoval) {
