@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "ui/Popup.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -200,11 +203,27 @@ TEST(ScreenCallablesTest, AListResetFreesItsBuffersAndStoresTheResetWord) {
     EXPECT_EQ(state.stateWord, 0xD01502F9u);
 }
 
-TEST(ScreenCallablesTest, AHeaderlessPanelHasNoHeaderChildOrField) {
-    Popup popup(3);
-    EXPECT_EQ(findHeaderChild(popup, Panel::kHeaderBar), nullptr);
-    EXPECT_EQ(findHeaderTextField(popup, "title"), nullptr);
-    EXPECT_EQ(findHeaderChild(popup, nullptr), nullptr);
+// A framed popup's header: a named child is found and shown; a text field is only found as a text field;
+// a popup without a header finds nothing.
+TEST(ScreenCallablesTest, TheHeadersChildIsFoundAndShownAndAHeaderlessPanelHasNone) {
+    registerPopupParts();
+    PanelLook look;
+    look.fullScreen = true;
+    look.headerExport = String(Panel::kDefaultHeader);
+    Popup framed(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport), look);
+    ASSERT_NE(framed.header(), nullptr);
+    DisplayObject* homeButton = framed.header()->getChildByName(Panel::kHeaderHomeName);
+    ASSERT_NE(homeButton, nullptr);
+    homeButton->setVisible(false);
+    EXPECT_EQ(findHeaderChild(framed, Panel::kHeaderHomeName), homeButton);
+    EXPECT_TRUE(homeButton->isVisible());
+    EXPECT_EQ(findHeaderChild(framed, "no_such_child"), nullptr);
+    EXPECT_EQ(findHeaderTextField(framed, Panel::kHeaderBar), nullptr) << "a clip, not a text field";
+
+    Popup plain(3);
+    EXPECT_EQ(findHeaderChild(plain, Panel::kHeaderBar), nullptr);
+    EXPECT_EQ(findHeaderTextField(plain, "title"), nullptr);
+    EXPECT_EQ(findHeaderChild(framed, nullptr), nullptr);
 }
 
 } // namespace
