@@ -13,6 +13,7 @@
 #include "app/RowCheckView.h"
 #include "app/RowQueuePopups.h"
 #include "app/ScreenHooks.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
@@ -260,6 +261,34 @@ void tourHooksRefreshAndForward(ql::HomeMode& home, double seconds) {
     }
 }
 
+void tourHooksVariantSwitch(ql::HomeMode& home, double seconds) {
+    const ql::GameData* bow = ql::DataTables::findInTable(ql::String("bow"), 29, nullptr);
+    ql::RowVariantView view(bow, home);
+    auto name = [](const ql::GameData* row) { return row != nullptr ? row->getName().c_str() : "none"; };
+    const std::string first = name(view.shownVariant());
+    view.refreshVariantSwitch(1);
+    const std::string forward = name(view.shownVariant());
+    view.refreshVariantSwitch(1);
+    const std::string wrapped = name(view.shownVariant());
+    home.progressRecord().notify(ql::ProgressChange::kChanged);
+    // A row panel over the player's first character.
+    const ql::PlayerState* player = home.logic().getPlayerState();
+    const std::vector<const ql::GameData*> characters =
+        player != nullptr ? player->collectDerivedList(0) : std::vector<const ql::GameData*>();
+    ql::RowPanel* panel = openHomeTourPopup(std::make_unique<ql::RowPanel>(
+        ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport),
+        characters.empty() ? nullptr : characters.front(), home));
+    home.progressRecord().notify(ql::ProgressChange::kChanged);
+    printHomeTourLine(seconds, "variant switch of %s: switch %s, companion %s; %s, forward %s, forward again %s, "
+                      "after a change %s; row panel \"%s\"",
+                      name(bow), view.switchWidget().isVisible() ? "shown" : "hidden",
+                      view.companion().isVisible() ? "shown" : "hidden", first.c_str(), forward.c_str(),
+                      wrapped.c_str(), name(view.shownVariant()), panel != nullptr ? panel->rowDisplay().c_str() : "-");
+    if (panel != nullptr) {
+        panel->close();
+    }
+}
+
 } // namespace
 
 void runHomeTourScreenHooks(double seconds) {
@@ -275,4 +304,5 @@ void runHomeTourScreenHooks(double seconds) {
     tourHooksTabsAndContents(*home, seconds);
     tourHooksEvents(*home, seconds);
     tourHooksRefreshAndForward(*home, seconds);
+    tourHooksVariantSwitch(*home, seconds);
 }
