@@ -77,7 +77,10 @@ String requestPlatformTextOrError(const PlatformTextTable& table, const String& 
     } else {
         error.message = String::format("no text named \"%s\"", name.c_str());
     }
-    return onPlatformTextResult(request, entry != nullptr ? entry->name.c_str() : nullptr, reply, error);
+    String result = onPlatformTextResult(request, entry != nullptr ? entry->name.c_str() : nullptr, reply, error);
+    // The request does not stay waiting once answered, with or without a text.
+    request.state = result.isEmpty() ? PlatformTextRequest::kAnswered : PlatformTextRequest::kEmpty;
+    return result;
 }
 
 } // namespace ql

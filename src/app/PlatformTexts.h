@@ -64,7 +64,8 @@ String onPlatformTextResult(PlatformTextRequest& request, const char* name, cons
 // text when `shortForm`): the first form's answer.
 void requestPlatformText(const PlatformTextTable& table, const String& name, PlatformTextRequest& request,
                          bool shortForm = false);
-// The same through the second form; the result is its error text ("" when answered).
+// The same through the second form; the result is its error text ("" when answered); the request is left
+// answered (2) or without a text (3), not waiting.
 String requestPlatformTextOrError(const PlatformTextTable& table, const String& name, PlatformTextRequest& request);
 
 } // namespace ql

@@ -302,6 +302,12 @@ TEST(PlatformTextsTest, AnAnswerWithANameDeliversTheTextAndOneWithoutOnlySetsThe
     PlatformTextRequest second;
     EXPECT_STREQ(requestPlatformTextOrError(table, String("greeting"), second).c_str(), "");
     EXPECT_STREQ(second.text.c_str(), "Welcome back");
+    EXPECT_EQ(second.state, PlatformTextRequest::kAnswered);
+    PlatformTextRequest failed;
+    EXPECT_STREQ(requestPlatformTextOrError(table, String("farewell"), failed).c_str(),
+                 "platform text failed: no text named \"farewell\"");
+    EXPECT_EQ(failed.state, PlatformTextRequest::kEmpty) << "answered, not left waiting";
+    EXPECT_EQ(failed.deliveries, 0);
     EXPECT_STREQ(onPlatformTextResult(second, "", PlatformTextReply{String("x")},
                                       PlatformTextError{String("offline")})
                      .c_str(),
