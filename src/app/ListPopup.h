@@ -12,7 +12,8 @@
 // The plain list popup: a popup of one list type (what it lists is the type's) with an optional title and
 // the entries it shows, each with a mark (a chosen or highlighted entry). The home opens it when rewards
 // were granted (type 3). Its button callables: the one-shot pending flag, the removal request, the reset
-// that clears the marks and carries out a requested removal, and the list type.
+// that clears the marks and carries out a requested removal, and the list type (each holds the popup and
+// is called only while the popup lives, as its buttons' callables are).
 
 namespace ql {
 
