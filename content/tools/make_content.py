@@ -1325,6 +1325,10 @@ text("TID_COLLECTION_TAB_ENTRY", "Entry", "Eintritt", "Entrée")
 text("TID_COLLECTION_TAB_STYLE", "Style", "Stil", "Style")
 text("TID_COLLECTION_TAB_TITLE", "Title", "Titel", "Titre")
 text("TID_COLLECTION_NONE", "None", "Keine", "Aucun")
+# The name entry's choice hint (the choice analytics event's three kinds).
+text("TID_ENTRY_CHOICE_FIRST", "Your own name", "Dein eigener Name", "Ton propre nom")
+text("TID_ENTRY_CHOICE_SECOND", "A suggested name", "Ein vorgeschlagener Name", "Un nom proposé")
+text("TID_ENTRY_CHOICE_OTHER", "Another name", "Ein anderer Name", "Un autre nom")
 text("TID_COLLECTION_REFUSED", "The choice could not be made", "Die Wahl ging nicht", "Le choix n'a pas pu être fait")
 text("TID_COLLECTION_EMPTY", "Nothing to choose yet", "Noch nichts zur Auswahl", "Rien à choisir pour l'instant")
 # The group settings form: its lock notice and the type label's texts.

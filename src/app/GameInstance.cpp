@@ -34,6 +34,7 @@
 #include "app/HomeMode.h"
 #include "app/AccountOffers.h"
 #include "app/HomeShortcuts.h"
+#include "app/ScreenHooks.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 #include "app/LineBridge.h"
@@ -534,6 +535,10 @@ void GameInstance::resume() {
     setPaused(false);
     if (KakaoBridge* kakao = getKakaoBridge()) {
         kakao->setPaused(false);
+    }
+    // The home's screens look at the player model again: it may have moved while the game slept.
+    if (HomeMode* home = runningHomeMode()) {
+        resumeAndRefresh(*home);
     }
 }
 

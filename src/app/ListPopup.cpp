@@ -24,6 +24,53 @@ bool openListPopupKind9(const HomeContext* context) {
     return popups->showPopup(makeListPopup(kGatedListType, String()));
 }
 
+bool openScreenListPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr && popups->showPopup(makeListPopup(kScreenListType, String()));
+}
+
+bool ListPopup::removeEntryById(int32_t id) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->id == id) {
+            entries_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::function<bool()> ListPopup::pendingFlagTest() {
+    return [this] {
+        const bool was = pendingFlag_;
+        pendingFlag_ = false;
+        return was;
+    };
+}
+
+std::function<bool()> ListPopup::removalRequest() {
+    return [this] {
+        removalPending_ = true;
+        return true;
+    };
+}
+
+std::function<bool(int32_t)> ListPopup::entryReset() {
+    return [this](int32_t /*id*/) {
+        for (ListPopupEntry& entry : entries_) {
+            entry.marked = false;
+        }
+        if (removalPending_) {
+            removeEntryById(removalId_);
+            removalPending_ = false;
+        }
+        return true;
+    };
+}
+
+std::function<int()> ListPopup::listTypeQuery() {
+    return [this] { return type_; };
+}
+
 void registerListPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(ListPopup::kKind)) {

@@ -1,17 +1,29 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "app/ModelPopupLinks.h"
 #include "ui/Popup.h"
 
-// The plain list popup: a popup of one list type (what it lists is the type's) with an optional title.
-// The home opens it when rewards were granted (type 3).
+// The plain list popup: a popup of one list type (what it lists is the type's) with an optional title and
+// the entries it shows, each with a mark (a chosen or highlighted entry). The home opens it when rewards
+// were granted (type 3). Its button callables: the one-shot pending flag, the removal request, the reset
+// that clears the marks and carries out a requested removal, and the list type (each holds the popup and
+// is called only while the popup lives, as its buttons' callables are).
 
 namespace ql {
 
 class HomeContext;
+
+struct ListPopupEntry {
+    int32_t id = 0;
+    String text;
+    bool marked = false;
+};
 
 class ListPopup final : public Popup, public IModelListView {
 public:
@@ -35,12 +47,37 @@ public:
     int32_t lastListIndex() const { return lastListIndex_; }
     int rebuilds() const { return rebuilds_; }
 
+    // The entries, in the order they were added.
+    void addEntry(int32_t id, const String& text, bool marked = false) { entries_.push_back({id, text, marked}); }
+    const std::vector<ListPopupEntry>& entries() const { return entries_; }
+    // Removes the first entry of the id; false when there is none.
+    bool removeEntryById(int32_t id);
+    // The removal the reset carries out: the entry of id once removalRequest's callable ran.
+    void setRemovalTarget(int32_t id) { removalId_ = id; }
+    bool isRemovalPending() const { return removalPending_; }
+    // Raised by the popup's owner when something waits for the next press (see pendingFlagTest).
+    void raisePendingFlag() { pendingFlag_ = true; }
+
+    // Whether the pending flag was raised; the flag is cleared (true once per raise).
+    std::function<bool()> pendingFlagTest();
+    // Marks the stored removal as pending; true.
+    std::function<bool()> removalRequest();
+    // Clears every entry's mark; a pending removal removes the entry of the stored id and is no longer
+    // pending. The id is the pressed button's and only passes through; true.
+    std::function<bool(int32_t id)> entryReset();
+    // The list type.
+    std::function<int()> listTypeQuery();
+
 private:
     int type_;
     String title_;
     int refreshes_ = 0;
     int32_t lastListIndex_ = -2; // none yet
     int rebuilds_ = 0;
+    std::vector<ListPopupEntry> entries_;
+    int32_t removalId_ = 0;
+    bool removalPending_ = false;
+    bool pendingFlag_ = false;
     ModelPopupLink link_; // last: its entries go before the rest of the popup
 };
 
@@ -52,6 +89,10 @@ inline constexpr int kGatedListConfigBit = 9;
 // configuration value 28 is set. False (nothing opened) without a context or popup manager, with the bit
 // set, or when the manager refuses it.
 bool openListPopupKind9(const HomeContext* context);
+// The list type a home screen's "more" button opens (no title) and the opener: false without a popup
+// manager or when it refuses the popup.
+inline constexpr int kScreenListType = 8;
+bool openScreenListPopup();
 // Registers the kind (a list popup of type 0 without a title).
 void registerListPopupKind();
 // Registers the home's own popup kinds: the list popup, the reward bundle popup, the event offer and the

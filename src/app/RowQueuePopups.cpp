@@ -58,4 +58,12 @@ SelectionChoice* keepIfQueueHead(Panel& popup, const GameData* row, HomeMode* ho
     return nullptr;
 }
 
+void RowQueuePanel::onButtonPressed(Button& button) {
+    if (&button == closeButton() && !isClosing() && !isClosed()) {
+        openedHead_ = closeAndAdvanceQueue(*this, home_);
+        return;
+    }
+    Popup::onButtonPressed(button);
+}
+
 } // namespace ql

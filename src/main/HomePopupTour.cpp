@@ -49,6 +49,7 @@
 #include "app/HomeShortcuts.h"
 #include "core/Task.h"
 #include "main/HomeTourCollection.h"
+#include "main/HomeTourScreenHooks.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
@@ -382,6 +383,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourPanelScreens(seconds);
     runHomeTourScreenPopups(seconds);
     runHomeTourCollection(seconds);
+    runHomeTourScreenHooks(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

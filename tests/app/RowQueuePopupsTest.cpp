@@ -14,6 +14,7 @@
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 
 namespace ql {
 namespace {
@@ -147,6 +148,31 @@ TEST_F(RowQueuePopupsTest, TheSelectedEntrysSendStepsOnToTheNextHead) {
     nothing->onButtonPressed(*nothing->sendButton());
     EXPECT_EQ(nothing->sent, 0);
     EXPECT_NE(popups->findPopupByType(SelectedItemPopup::kKind), nullptr) << "nothing sent: it stays";
+}
+
+// The queue panel's close button is closeAndAdvanceQueue: the panel closes and the head's popup opens
+// while the queue has a head; its other buttons stay the popup's own.
+TEST_F(RowQueuePopupsTest, TheQueuePanelsCloseButtonOpensTheHeadsPopup) {
+    registerPopupParts();
+    const struct {
+        std::vector<const GameData*> queue;
+        const GameData* opened;
+    } cases[] = {{{&second, &first}, &second}, {{}, nullptr}};
+    for (const auto& c : cases) {
+        auto home = homeWith(c.queue);
+        RowQueuePanel* panel = show<RowQueuePanel>(popup_parts::kQuestionKind,
+                                                   String(popup_parts::kQuestionExport), home->mode.get());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->closeButton(), nullptr);
+        panel->onButtonPressed(*panel->closeButton());
+        EXPECT_TRUE(panel->isClosing() || panel->isClosed());
+        EXPECT_EQ(panel->openedHead(), c.opened != nullptr);
+        EXPECT_EQ(openRowPopupRow(), c.opened);
+        panel->onButtonPressed(*panel->closeButton());
+        EXPECT_EQ(popups->getPopupCount(), c.opened != nullptr ? 2 : 1) << "a second press opens nothing more";
+        popups->closeAll();
+        popups->update(10.0f);
+    }
 }
 
 } // namespace
