@@ -278,6 +278,16 @@ public:
     const TextLayoutRecord& layoutRecord();
     // The code point index under a point in local space, or -1.
     int characterAtPoint(float x, float y);
+    // The laid-out lines (first character, whether a line break in the text began the line), read from the
+    // current layout once per rebuild; none without a font or for an empty text.
+    const std::vector<TextLineStart>& lineLayout();
+    // The caret index one line down (step > 0) or up (step < 0) from `caret`, or -1 when there is none
+    // (also for a negative caret, a zero step or a field without lines). The caret's line is the one whose
+    // first character is nearest to it; the caret goes to the first character of the line it reaches, one
+    // character further when moving down into a wrapped line or up into a line after a break. Past the
+    // last line's start only its first character steps on by one; up from the start of the last line's
+    // second character goes back to its first; past the first line there is nothing.
+    int moveCaret(int caret, int step);
     // Processor seconds the last layout rebuild took (the first after an atlas flush included).
     double lastLayoutSeconds() const { return lastLayoutSeconds_; }
 
@@ -370,6 +380,8 @@ private:
     int selectionLength_ = 0;
     TextLayoutRecord record_;
     bool recordValid_ = false;
+    std::vector<TextLineStart> lines_;
+    bool linesValid_ = false;
     std::unique_ptr<RichTextDocument> document_; // the selection's geometry, rebuilt with the layout
     bool documentValid_ = false;
     double lastLayoutSeconds_ = 0.0;
