@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../text/FixtureFont.h"
+#include "FixtureFontFile.h"
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "text/Font.h"
@@ -27,32 +27,6 @@
 
 namespace ql::test {
 namespace {
-
-class FixtureFontFile {
-public:
-    FixtureFontFile() {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("ql_field_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
-                    .string();
-        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
-        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
-        cache_ = GlyphCache::create(256, 256) != nullptr;
-    }
-    ~FixtureFontFile() {
-        if (cache_) GlyphCache::destroy();
-        std::remove(path_.c_str());
-    }
-    Font* font() const { return cache_ ? font_.get() : nullptr; }
-
-private:
-    std::string path_;
-    std::unique_ptr<Font> font_;
-    bool cache_ = false;
-};
 
 void setUp(TextField& field, Font* font, const char* text, const QuadRect& box, bool multiline = false) {
     field.setFont(font);
