@@ -283,10 +283,12 @@ public:
     const std::vector<TextLineStart>& lineLayout();
     // The caret index one line down (step > 0) or up (step < 0) from `caret`, or -1 when there is none
     // (also for a negative caret, a zero step or a field without lines). The caret's line is the one whose
-    // first character is nearest to it; the caret goes to the first character of the line it reaches, one
-    // character further when moving down into a wrapped line or up into a line after a break. Past the
-    // last line's start only its first character steps on by one; up from the start of the last line's
-    // second character goes back to its first; past the first line there is nothing.
+    // first character is nearest to it (the first of equally near ones). From a line after a break the
+    // caret goes to the start of the line reached, one character further down into a wrapped line; at the
+    // text's end it goes up to its own line's start first. From any other line it goes to the start of the
+    // line reached, one further up into a line after a break; on the last such line down steps from its
+    // first character to its second, up from its second back to its first. Nothing lies above the first
+    // line or below the last.
     int moveCaret(int caret, int step);
     // Processor seconds the last layout rebuild took (the first after an atlas flush included).
     double lastLayoutSeconds() const { return lastLayoutSeconds_; }
