@@ -6,6 +6,7 @@
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
+#include "main/HomeTourTextLines.h"
 #include "main/HomeTourConfirmation.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
@@ -349,6 +350,7 @@ bool runHomePopupTour(double seconds) {
         tourTagEntry();
         runHomeTourPanels(seconds);
         runHomeTourTextPages(seconds);
+        runHomeTourTextLines(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);

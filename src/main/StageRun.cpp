@@ -128,6 +128,7 @@
 #include "scene3d/SceneSprite.h"
 #include "scene3d/SceneTurn.h"
 #include "models/RuntimeModel.h"
+#include "main/SystemFont.h"
 
 namespace {
 
@@ -136,15 +137,7 @@ constexpr int kHeight = 640;
 constexpr int kTiles = 16; // per side of the board
 
 // The font of the shop shelf's texts when nothing registered one before: DejaVu Sans (null without it).
-ql::Font* shelfFont() {
-    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    FILE* f = std::fopen(sans, "rb");
-    if (f == nullptr) {
-        return nullptr;
-    }
-    std::fclose(f);
-    return ql::Font::createFromFile(ql::String(sans), 14);
-}
+ql::Font* shelfFont() { return openSystemSansFont(14); }
 
 // A caption in the shipped bitmap font, drawn with the renderer's bitmap-text program (the font's page has
 // one channel: its one-channel variant).

@@ -386,6 +386,8 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         case Key::kReturn: key = EditingKey::kReturn; break;
         case Key::kLeft: key = EditingKey::kLeft; break;
         case Key::kRight: key = EditingKey::kRight; break;
+        case Key::kUp: key = EditingKey::kUp; break;
+        case Key::kDown: key = EditingKey::kDown; break;
         case Key::kHome: key = EditingKey::kHome; break;
         case Key::kEnd: key = EditingKey::kEnd; break;
         case Key::kEscape: key = EditingKey::kEscape; break;

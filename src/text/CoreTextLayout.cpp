@@ -178,6 +178,12 @@ int CoreTextLayout::lineCharacterCount() {
     return line ? line->end - line->start : 0;
 }
 
+void CoreTextLayout::lineStarts(std::vector<TextLineStart>& out) {
+    out.clear();
+    out.reserve(layout_.lines.size());
+    for (const TextLine& line : layout_.lines) out.push_back({line.start, line.afterHardBreak});
+}
+
 void CoreTextLayout::forEachGlyphOutline(VectorPath& path) {
     rewind();
     GlyphQuad quad;

@@ -38,6 +38,7 @@ public:
     float currentFontSize() override { return size_; }
     int lineFirstCharacter() override;
     int lineCharacterCount() override;
+    void lineStarts(std::vector<TextLineStart>& out) override;
     bool isRightToLeft() override { return layout_.rightToLeft; }
     // Some glyph comes from a colour face (an emoji).
     bool hasColourGlyphs() override;

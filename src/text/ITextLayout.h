@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/GlyphCache.h"
 
@@ -23,9 +24,20 @@ constexpr int kMarkup = 0x40;           // the text is markup: colour tags tint 
 constexpr int kKeepHangulWords = 0x80;  // wrapped Korean breaks at spaces, not inside words
 } // namespace TextLayoutFlags
 
+// One laid-out line: its first character (code point) and whether it starts after a line break in the
+// text (clear for the first line and for a line that a wrap began).
+struct TextLineStart {
+    int first = 0;
+    bool afterBreak = false;
+};
+
 class ITextLayout {
 public:
     virtual ~ITextLayout() = default;
+
+    // Every line in reading order, empty ones included (a text ending in a line break has an empty last
+    // line); a layout that keeps no lines answers none.
+    virtual void lineStarts(std::vector<TextLineStart>& out) { out.clear(); }
 
     // The next glyph's quad (zero when it has no pixels or no atlas exists); false at the end.
     virtual bool nextGlyph(GlyphQuad& quad) = 0;

@@ -48,6 +48,13 @@ CounterBar::CounterBar(const ICounterSource* source, bool countUp, const Parts& 
     : source_(source), countUp_(countUp), parts_(parts), startValue_(startValue), targetValue_(targetValue),
       maximum_(maximum), minimum_(minimum), textKey_(textKey), stepSound_(stepSound), fullSound_(fullSound),
       withMaximum_(withMaximum), shownValue_(startValue) {
+    if (parts_.countText != nullptr && parts_.endMarker != nullptr) {
+        if (parts_.countText->getText().isEmpty()) {
+            parts_.countText->setText(String(kMeasureText));
+        }
+        textRight_ = parts_.countText->getBounds().right;
+        markerX_ = parts_.endMarker->getX();
+    }
     setMarkersVisible(false);
     if (showAtOnce) {
         showValue(startValue);
@@ -105,8 +112,7 @@ void CounterBar::showValue(int value) {
         }
     }
     if (parts_.endMarker != nullptr && parts_.countText != nullptr) {
-        const QuadRect box = parts_.countText->getBounds();
-        parts_.endMarker->setX(box.right);
+        parts_.endMarker->setX(markerX_ + (parts_.countText->getBounds().right - textRight_));
     }
 }
 

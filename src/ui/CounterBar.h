@@ -47,6 +47,9 @@ public:
     static constexpr int kSourceKind = 30;
     // The child of the bar clip that shows the fill.
     static constexpr const char kFillPart[] = "fill";
+    // Written into an empty count text that has an end marker, so that the text measured at the start
+    // holds a number.
+    static constexpr const char kMeasureText[] = "0";
     struct Parts {
         MovieClip* barClip = nullptr;
         TextField* countText = nullptr;
@@ -54,7 +57,10 @@ public:
         DisplayObject* endMarker = nullptr;
         MovieClip* fullPart = nullptr;
     };
-    // The display parts stay their owners'; they must outlive the counter bar.
+    // The display parts stay their owners'; they must outlive the counter bar. With both a count text and
+    // an end marker, the count text's right edge and the marker's x are remembered at construction (an
+    // empty count text is given kMeasureText first): every shown value moves the marker by as much as the
+    // text's right edge moved since, so it keeps the place the clip gave it beside the text.
     CounterBar(const ICounterSource* source, bool countUp, const Parts& parts, int startValue, int targetValue,
                int maximum, const String& textKey = String(), const String& stepSound = String(), int minimum = 0,
                bool withMaximum = true, bool showAtOnce = false, const String& fullSound = String());
@@ -96,6 +102,8 @@ private:
     bool withMaximum_;
     int shownValue_;
     int displayed_ = std::numeric_limits<int>::min(); // the value the parts show
+    float textRight_ = 0.0f; // the count text's right edge (its parent's space) at construction
+    float markerX_ = 0.0f;   // the end marker's x at construction
     bool fullReached_ = false;
     bool finished_ = false;
     float pulseTime_ = -1.0f; // < 0: no pulse running

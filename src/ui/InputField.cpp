@@ -162,6 +162,14 @@ int InputField::cursorMoveQuery(int index, int delta) {
     return characterStop(text_, index, delta);
 }
 
+int InputField::lineMoveQuery(int index, int step) {
+    if (field_ == nullptr || !field_->isMultiline()) {
+        return -1;
+    }
+    // The field shows the entered text (or a transformed copy of the same length): its lines are the entry's.
+    return field_->moveCaret(index, step);
+}
+
 void InputField::showText() {
     if (field_ != nullptr) {
         field_->setText(text_);

@@ -43,6 +43,8 @@ public:
     void setActive(bool active) override;
     void onCursorMoved(int index) override;
     int cursorMoveQuery(int index, int delta) override;
+    // The field's own line move (TextField::moveCaret) when it shows several lines; -1 for one line.
+    int lineMoveQuery(int index, int step) override;
     void onSelectionChanged(int start, int length) override;
 
     // Clears the blocked texts, the accepted text and the field.
@@ -244,6 +246,8 @@ public:
     void onCursorMoved(int index) override;
     void onSelectionChanged(int start, int length) override;
     void onSubmit() override;
+    // The shown text holds separators the entry's text lacks: its lines say nothing about the entry's caret.
+    int lineMoveQuery(int, int) override { return -1; }
     // The grouped form of a text.
     static String grouped(const String& text);
     // A raw composing (or selected) range in the grouped text.

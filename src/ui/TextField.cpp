@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -323,6 +324,7 @@ ITextLayout* TextField::currentLayout() {
                                 lineSpacing_ / scale));
         layoutGeneration_ = GlyphCache::layoutGeneration();
         recordValid_ = false;
+        linesValid_ = false;
         extentValid_ = false;
         documentValid_ = false;
         stopwatch.stop();
@@ -444,6 +446,48 @@ const TextLayoutRecord& TextField::layoutRecord() {
         recordValid_ = true;
     }
     return record_;
+}
+
+const std::vector<TextLineStart>& TextField::lineLayout() {
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr) {
+        lines_.clear();
+        linesValid_ = false;
+    } else if (!linesValid_) {
+        layout->lineStarts(lines_);
+        linesValid_ = true;
+    }
+    return lines_;
+}
+
+int TextField::moveCaret(int caret, int step) {
+    const std::vector<TextLineStart>& lines = lineLayout();
+    if (caret < 0 || step == 0 || lines.empty()) {
+        return -1;
+    }
+    const int b = step > 0 ? 1 : -1;
+    const int c = caret;
+    // The line whose first character is the caret's, else the nearest (the first of equally near ones).
+    size_t g = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (std::abs(lines[i].first - c) < std::abs(lines[g].first - c)) g = i;
+    }
+    const int s = lines[g].first;
+    const int n = text_.countCharacters();
+    const bool first = g == 0;
+    const bool last = g + 1 == lines.size();
+    if (lines[g].afterBreak) {
+        if (first && b < 0) return c == s && c < n ? n : -1;
+        if (c == n && ((first && b > 0) || (!first && b < 0))) return s;
+        if (b > 0 && last) return -1;
+        const TextLineStart& target = lines[b > 0 ? g + 1 : g - 1];
+        return target.first + (b > 0 && !target.afterBreak ? 1 : 0);
+    }
+    if (first && b < 0) return -1;
+    if (last && b > 0) return c == s && c < n ? c + 1 : -1;
+    if (last && b < 0 && c == s + 1) return s;
+    const TextLineStart& target = lines[b > 0 ? g + 1 : g - 1];
+    return target.first + (b < 0 && target.afterBreak ? 1 : 0);
 }
 
 int TextField::characterAtPoint(float x, float y) {

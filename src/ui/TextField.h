@@ -278,6 +278,18 @@ public:
     const TextLayoutRecord& layoutRecord();
     // The code point index under a point in local space, or -1.
     int characterAtPoint(float x, float y);
+    // The laid-out lines (first character, whether a line break in the text began the line), read from the
+    // current layout once per rebuild; none without a font or for an empty text.
+    const std::vector<TextLineStart>& lineLayout();
+    // The caret index one line down (step > 0) or up (step < 0) from `caret`, or -1 when there is none
+    // (also for a negative caret, a zero step or a field without lines). The caret's line is the one whose
+    // first character is nearest to it (the first of equally near ones). From a line after a break the
+    // caret goes to the start of the line reached, one character further down into a wrapped line; at the
+    // text's end it goes up to its own line's start first. From any other line it goes to the start of the
+    // line reached, one further up into a line after a break; on the last such line down steps from its
+    // first character to its second, up from its second back to its first. Nothing lies above the first
+    // line or below the last.
+    int moveCaret(int caret, int step);
     // Processor seconds the last layout rebuild took (the first after an atlas flush included).
     double lastLayoutSeconds() const { return lastLayoutSeconds_; }
 
@@ -370,6 +382,8 @@ private:
     int selectionLength_ = 0;
     TextLayoutRecord record_;
     bool recordValid_ = false;
+    std::vector<TextLineStart> lines_;
+    bool linesValid_ = false;
     std::unique_ptr<RichTextDocument> document_; // the selection's geometry, rebuilt with the layout
     bool documentValid_ = false;
     double lastLayoutSeconds_ = 0.0;

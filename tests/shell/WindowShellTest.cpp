@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -143,6 +144,52 @@ TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {
         for (int i = 0; i < 4; ++i) shell.drawFrame(1.0f);
         EXPECT_EQ(shell.window()->title(), "QL");
         shell.game()->touchDispatcher()->removeReceiver(&recorder);
+    }
+}
+
+// An entry of three-character lines: a line move goes three characters, never past either end.
+class WindowLineEntry : public TextInput {
+public:
+    int lineMoveQuery(int index, int step) override {
+        const int moved = index + 3 * step;
+        return moved < 0 || moved > view().text().countCharacters() ? -1 : moved;
+    }
+};
+
+// The up and down keys put into the window's queue move the entry's caret by its lines; with shift the
+// selection grows from where the caret stood.
+TEST_F(WindowShellTest, UpAndDownThroughTheWindowQueueMoveTheEntrysCaretByLines) {
+    using Key = WindowEvent::Key;
+    LinuxShell shell(windowSettings(GraphicsApi::kNull));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(shell.window(), nullptr);
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    const struct {
+        const char* name;
+        std::vector<std::pair<Key, bool>> keys; // key, shift
+        int caret;
+        int selectionStart; // 0 without a selection
+        int selectionLength;
+    } cases[] = {
+        {"down", {{Key::kDown, false}}, 3, 0, 0},
+        {"down, down, up", {{Key::kDown, false}, {Key::kDown, false}, {Key::kUp, false}}, 3, 0, 0},
+        {"up on the first line stays", {{Key::kUp, false}}, 0, 0, 0},
+        {"down past the last line stays", {{Key::kDown, false}, {Key::kDown, false}, {Key::kDown, false}}, 6, 0, 0},
+        {"shift-down selects a line", {{Key::kDown, true}}, 3, 0, 3},
+        {"shift-down, then up: the selection is gone", {{Key::kDown, true}, {Key::kUp, false}}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowLineEntry entry;
+        entry.setText("abcdefgh");
+        entry.setActive(true);
+        entry.view().select(0, 0);
+        for (const auto& [key, shift] : c.keys) ASSERT_TRUE(shell.window()->pushKey(key, shift));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_EQ(entry.view().caret(), c.caret);
+        EXPECT_EQ(entry.view().selectionStart(), c.selectionStart);
+        EXPECT_EQ(entry.view().selectionLength(), c.selectionLength);
+        entry.setActive(false);
     }
 }
 

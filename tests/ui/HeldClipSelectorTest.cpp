@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../text/FixtureFont.h"
+#include "FixtureFontFile.h"
 #include "LogCapture.h"
 #include "core/LocalizedText.h"
 #include "text/Font.h"
@@ -222,33 +222,6 @@ TEST_F(SetupTextAndWidgetTest, MissingNamesAreLoggedAndAMissingClipGivesNull) {
         EXPECT_STREQ(part->findTextField("caption")->getText().c_str(), c.caption);
     }
 }
-
-// The in-memory fixture font at 20 px: 'A' advances 12, space 5; lines 20 high.
-class FixtureFontFile {
-public:
-    FixtureFontFile() {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("ql_metrics_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
-                    .string();
-        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
-        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
-        cache_ = GlyphCache::create(256, 256) != nullptr;
-    }
-    ~FixtureFontFile() {
-        if (cache_) GlyphCache::destroy();
-        std::remove(path_.c_str());
-    }
-    Font* font() const { return cache_ ? font_.get() : nullptr; }
-
-private:
-    std::string path_;
-    std::unique_ptr<Font> font_;
-    bool cache_ = false;
-};
 
 TEST(TextModelMetrics, WidthAndLinesOfTheFieldsText) {
     FixtureFontFile fixture;

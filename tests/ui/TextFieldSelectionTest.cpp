@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "../text/FixtureFont.h"
+#include "FixtureFontFile.h"
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "text/Font.h"
@@ -14,7 +15,9 @@
 #include "text/GlyphCache.h"
 #include "render/StripMeshSink.h"
 #include "render/device/null/NullContext.h"
+#include "port/input/TextEntryKeys.h"
 #include "ui/DrawContext.h"
+#include "ui/InputField.h"
 #include "ui/LinkTextField.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -24,32 +27,6 @@
 
 namespace ql::test {
 namespace {
-
-class FixtureFontFile {
-public:
-    FixtureFontFile() {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("ql_field_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
-                    .string();
-        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
-        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
-        cache_ = GlyphCache::create(256, 256) != nullptr;
-    }
-    ~FixtureFontFile() {
-        if (cache_) GlyphCache::destroy();
-        std::remove(path_.c_str());
-    }
-    Font* font() const { return cache_ ? font_.get() : nullptr; }
-
-private:
-    std::string path_;
-    std::unique_ptr<Font> font_;
-    bool cache_ = false;
-};
 
 void setUp(TextField& field, Font* font, const char* text, const QuadRect& box, bool multiline = false) {
     field.setFont(font);
@@ -127,6 +104,107 @@ TEST(TextFieldSelection, CoversTheCharactersBetweenTwoCaretsLineByLine) {
     field.setSelection(0, 1);
     ASSERT_EQ(field.selectionRects(rects), 1);
     EXPECT_NEAR(rects[0].left, 100 - 36, 0.01f);
+}
+
+// Line moves over small texts in a wrapping field 60 units wide: "AAAA " (53) fits a line, "AAAA AAAA"
+// does not. Lines of "AA\nAAA\nA": 0 [0,3), 1 [3,7) after a break, 2 [7,8) after a break.
+// "AAAA AAAA\nAA": 0 [0,5), 1 [5,10) wrapped, 2 [10,12) after a break. "AA\nAAAA AAAA": 0 [0,3),
+// 1 [3,8) after a break, 2 [8,12) wrapped.
+TEST(TextFieldCaretLines, TheCaretGoesToTheStartOfTheLineAboveOrBelow) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    const struct {
+        const char* text;
+        int caret;
+        int step;
+        int expected;
+    } cases[] = {
+        {"AA\nAAA\nA", 0, 1, 3},   // down to the line after the break
+        {"AA\nAAA\nA", 1, 1, 3},   // from inside the first line: its start is the nearest
+        {"AA\nAAA\nA", 3, -1, 0},
+        {"AA\nAAA\nA", 0, -1, -1}, // nothing above the first line
+        {"AA\nAAA\nA", 3, 1, 7},
+        {"AA\nAAA\nA", 5, 1, 7},   // between two starts (3 and 7): the first of the two
+        {"AA\nAAA\nA", 6, 1, -1},  // nearest to the last line's start: nothing below
+        {"AA\nAAA\nA", 7, 1, -1},
+        {"AA\nAAA\nA", 8, -1, 7},  // from the end up: the last line's start
+        {"AA\nAAA\nA", 8, 1, -1},
+        {"AAAA AAAA\nAA", 0, 1, 5},  // into the wrapped line: its first character
+        {"AAAA AAAA\nAA", 5, 1, 10},
+        {"AAAA AAAA\nAA", 5, -1, 0},
+        {"AAAA AAAA\nAA", 10, -1, 5},
+        {"AAAA AAAA\nAA", 11, -1, 5},
+        {"AAAA AAAA\nAA", 12, -1, 10},
+        {"AA\nAAAA AAAA", 0, 1, 3},
+        {"AA\nAAAA AAAA", 3, 1, 9},  // down from a line after a break into a wrapped one: one further
+        {"AA\nAAAA AAAA", 8, -1, 4}, // up into a line after a break: one further
+        {"AA\nAAAA AAAA", 9, -1, 8}, // the last line's second character back to its first
+        {"AA\nAAAA AAAA", 8, 1, 9},  // the last line's first character steps on by one
+        {"AA\nAAAA AAAA", 9, 1, -1},
+        {"AA\n", 0, 1, 3},           // the empty line after a closing break
+        {"AAA", 0, 1, 1},             // one line: only its first character steps on
+        {"AAA", 1, 1, -1},
+        {"AAA", 1, -1, -1},           // the first line comes first: nothing above it
+        {"AAA", -1, 1, -1},
+        {"AA\nAAA\nA", 3, 0, -1},   // no step
+        {"", 0, 1, -1},               // no lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " caret " + std::to_string(c.caret) + " step " + std::to_string(c.step));
+        TextField field;
+        field.setAutoFit(false);
+        setUp(field, fixture.font(), c.text, {0, 0, 60, 200}, true);
+        EXPECT_EQ(field.moveCaret(c.caret, c.step), c.expected);
+    }
+    // The lines are the field's current layout: a new text brings its own.
+    TextField field;
+    field.setAutoFit(false);
+    setUp(field, fixture.font(), "AAAA AAAA\nAA", {0, 0, 60, 200}, true);
+    ASSERT_EQ(field.lineLayout().size(), 3u);
+    EXPECT_EQ(field.lineLayout()[1].first, 5);
+    EXPECT_FALSE(field.lineLayout()[1].afterBreak);
+    EXPECT_TRUE(field.lineLayout()[2].afterBreak);
+    field.setText(String("AA"));
+    EXPECT_EQ(field.lineLayout().size(), 1u);
+}
+
+// The up and down keys move an entry's caret by the field's lines (the shift key keeps the anchor); an
+// entry of one line keeps its caret.
+TEST(TextFieldCaretLines, TheArrowKeysMoveAnEntrysCaretByLines) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    const struct {
+        const char* name;
+        bool multiline;
+        std::vector<std::pair<EditingKey, bool>> keys; // key, shift
+        int caret;
+        int selectionStart;
+        int selectionLength;
+    } cases[] = {
+        {"down", true, {{EditingKey::kDown, false}}, 3, 0, 0},
+        {"down twice", true, {{EditingKey::kDown, false}, {EditingKey::kDown, false}}, 7, 0, 0},
+        {"down, up", true, {{EditingKey::kDown, false}, {EditingKey::kUp, false}}, 0, 0, 0},
+        {"up at the top stays", true, {{EditingKey::kUp, false}}, 0, 0, 0},
+        {"shift-down twice selects two lines", true, {{EditingKey::kDown, true}, {EditingKey::kDown, true}}, 7, 0, 7},
+        {"a selection collapses on a plain move", true, {{EditingKey::kDown, true}, {EditingKey::kDown, false}}, 7, 0, 0},
+        {"one line: down stays", false, {{EditingKey::kDown, false}}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextField field;
+        field.setAutoFit(false);
+        setUp(field, fixture.font(), "", {0, 0, 60, 200}, c.multiline);
+        InputField input(&field);
+        input.setText(String("AA\nAAA\nA"));
+        input.setActive(true);
+        input.view().select(0, 0);
+        for (const auto& [key, shift] : c.keys) EXPECT_TRUE(pressEditingKey(key, shift));
+        EXPECT_EQ(input.caretIndex(), c.caret);
+        EXPECT_EQ(field.getCaretIndex(), c.caret);
+        EXPECT_EQ(field.getSelectionStart(), c.selectionStart);
+        EXPECT_EQ(field.getSelectionLength(), c.selectionLength);
+        input.setActive(false);
+    }
 }
 
 TEST(TextFieldSelection, IsDrawnAsATintBehindTheText) {

@@ -312,31 +312,42 @@ void KeyInput::deleteBackward() {
     changed();
 }
 
-void KeyInput::moveCaret(int delta) {
-    if (!shown_ || listener_ == nullptr || delta == 0) {
-        return;
-    }
-    const int target = listener_->cursorMoveQuery(caret(), delta);
+void KeyInput::placeCaret(int target, bool extend) {
     if (target < 0) {
         return; // no position there
     }
     caret_ = unitsForCodePoints(text_, target);
-    collapse();
+    if (!extend) collapse();
     reportSelection();
     listener_->onCursorMoved(caret());
+}
+
+void KeyInput::moveCaret(int delta) {
+    if (!shown_ || listener_ == nullptr || delta == 0) {
+        return;
+    }
+    placeCaret(listener_->cursorMoveQuery(caret(), delta), false);
 }
 
 void KeyInput::extendSelection(int delta) {
     if (!shown_ || listener_ == nullptr || delta == 0) {
         return;
     }
-    const int target = listener_->cursorMoveQuery(caret(), delta);
-    if (target < 0) {
+    placeCaret(listener_->cursorMoveQuery(caret(), delta), true);
+}
+
+void KeyInput::moveCaretByLine(int step) {
+    if (!shown_ || listener_ == nullptr || step == 0) {
         return;
     }
-    caret_ = unitsForCodePoints(text_, target);
-    reportSelection();
-    listener_->onCursorMoved(caret());
+    placeCaret(listener_->lineMoveQuery(caret(), step), false);
+}
+
+void KeyInput::extendSelectionByLine(int step) {
+    if (!shown_ || listener_ == nullptr || step == 0) {
+        return;
+    }
+    placeCaret(listener_->lineMoveQuery(caret(), step), true);
 }
 
 void KeyInput::select(int start, int length) {

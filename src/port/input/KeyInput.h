@@ -34,6 +34,9 @@ public:
     virtual void onKeyboardHidden() = 0;
     // The code-point index reached by moving `delta` positions from `index`, or -1 for none.
     virtual int cursorMoveQuery(int index, int delta) = 0;
+    // The code-point index one laid-out line down (step > 0) or up from `index`, or -1 for none (an entry
+    // of one line has no other line).
+    virtual int lineMoveQuery(int index, int step) { (void)index; (void)step; return -1; }
     // The selected range in code points ((caret, 0) when nothing is selected).
     virtual void onSelectionChanged(int start, int length) { (void)start; (void)length; }
 };
@@ -80,6 +83,8 @@ public:
     void unmarkText();                        // the composing text is committed
     void moveCaret(int delta);                // asks the listener where the caret lands; collapses the selection
     void extendSelection(int delta);          // the same, keeping the anchor (shift and an arrow key)
+    void moveCaretByLine(int step);           // one line down (step > 0) or up, where the listener says
+    void extendSelectionByLine(int step);     // the same, keeping the anchor
     void select(int start, int length);       // code points, clamped; commits composing text
     void selectAll();
     void endEditing();                        // the return/done key with the text
@@ -94,6 +99,8 @@ private:
     void changed();
     void trim();
     void collapse() { anchor_ = caret_; }
+    // The caret to the listener's answer (nothing for -1); the selection collapses unless extended.
+    void placeCaret(int target, bool extend);
     void reportSelection();
     // Removes the selection (nothing when empty) and leaves the caret at its start.
     bool eraseSelection();

@@ -12,6 +12,18 @@ KeyInput* shownKeyInput() {
     return &input->view();
 }
 
+// An arrow key: one character or one line, the selection growing with shift.
+void entryKeysMove(KeyInput& view, int step, bool byLine, bool shift) {
+    if (byLine) {
+        if (shift) view.extendSelectionByLine(step);
+        else view.moveCaretByLine(step);
+    } else if (shift) {
+        view.extendSelection(step);
+    } else {
+        view.moveCaret(step);
+    }
+}
+
 } // namespace
 
 int maxTextLength() {
@@ -45,14 +57,10 @@ bool pressEditingKey(EditingKey key, bool shift) {
     switch (key) {
     case EditingKey::kBackspace: view->deleteBackward(); break;
     case EditingKey::kReturn: view->insertText(String("\n")); break;
-    case EditingKey::kLeft:
-        if (shift) view->extendSelection(-1);
-        else view->moveCaret(-1);
-        break;
-    case EditingKey::kRight:
-        if (shift) view->extendSelection(1);
-        else view->moveCaret(1);
-        break;
+    case EditingKey::kLeft: entryKeysMove(*view, -1, false, shift); break;
+    case EditingKey::kRight: entryKeysMove(*view, 1, false, shift); break;
+    case EditingKey::kUp: entryKeysMove(*view, -1, true, shift); break;
+    case EditingKey::kDown: entryKeysMove(*view, 1, true, shift); break;
     case EditingKey::kHome: view->select(0, 0); break;
     case EditingKey::kEnd: view->select(kPastTheEnd, 0); break;
     case EditingKey::kEscape: view->keyboardDidHide(); break;

@@ -14,6 +14,8 @@ enum class EditingKey {
     kReturn,     // inserts the submit text
     kLeft,       // caret one character left (with shift: the selection grows)
     kRight,
+    kUp,         // caret one laid-out line up / down in an entry of several lines (with shift: the selection grows)
+    kDown,
     kHome,       // caret to the start / end of the text (the selection collapses)
     kEnd,
     kEscape,     // the keyboard goes away

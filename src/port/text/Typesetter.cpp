@@ -418,6 +418,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         TextLine line;
         line.start = s;
         line.end = e;
+        line.afterHardBreak = s > 0 && isHard(s);
         line.top = static_cast<float>(li) * lineHeight;
         line.height = lineHeight;
         line.baseline = line.top + metrics.ascent;

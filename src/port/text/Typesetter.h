@@ -66,6 +66,7 @@ struct TextLine {
     float height = 0;
     int firstGlyph = 0;
     int glyphCount = 0;
+    bool afterHardBreak = false; // the line before ends with a line break (not a wrap)
 };
 
 struct CaretStop {

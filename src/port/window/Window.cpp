@@ -32,6 +32,8 @@ WindowEvent::Key windowKeyOf(const SDL_Keysym& key) {
     case SDLK_KP_ENTER: return WindowEvent::Key::kReturn;
     case SDLK_LEFT: return WindowEvent::Key::kLeft;
     case SDLK_RIGHT: return WindowEvent::Key::kRight;
+    case SDLK_UP: return WindowEvent::Key::kUp;
+    case SDLK_DOWN: return WindowEvent::Key::kDown;
     case SDLK_HOME: return WindowEvent::Key::kHome;
     case SDLK_END: return WindowEvent::Key::kEnd;
     case SDLK_ESCAPE: return WindowEvent::Key::kEscape;
@@ -322,6 +324,8 @@ bool Window::pushKey(WindowEvent::Key key, bool shift) {
     case WindowEvent::Key::kReturn: code = SDLK_RETURN; break;
     case WindowEvent::Key::kLeft: code = SDLK_LEFT; break;
     case WindowEvent::Key::kRight: code = SDLK_RIGHT; break;
+    case WindowEvent::Key::kUp: code = SDLK_UP; break;
+    case WindowEvent::Key::kDown: code = SDLK_DOWN; break;
     case WindowEvent::Key::kHome: code = SDLK_HOME; break;
     case WindowEvent::Key::kEnd: code = SDLK_END; break;
     case WindowEvent::Key::kEscape: code = SDLK_ESCAPE; break;

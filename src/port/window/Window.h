@@ -27,7 +27,7 @@ struct WindowEvent {
         kFocusGained,
     };
     // The editing keys a text entry understands; kOther for every other key.
-    enum class Key { kOther, kBackspace, kReturn, kLeft, kRight, kHome, kEnd, kEscape, kSelectAll };
+    enum class Key { kOther, kBackspace, kReturn, kLeft, kRight, kHome, kEnd, kEscape, kSelectAll, kUp, kDown };
 
     Kind kind = Kind::kClose;
     // Pointer events: 0 for the mouse, 1 .. kMaxFingers for fingers (held from down to up).
