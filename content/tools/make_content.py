@@ -808,7 +808,8 @@ table(7, EFFECTS)
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
 table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
 table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
-table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2})], extra=[("Value", I)])
+table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2}),
+           ("platform_store", {"Value": 0}), ("platform_system", {"Value": 0})], extra=[("Value", I)])
 table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
 # Table 26: two stage entries; the data run joins them as one pair.
 table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first", "Int4": 1, "Int5": 2, "Int6": 3,
