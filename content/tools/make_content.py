@@ -1187,6 +1187,9 @@ table(39, [
     ("reward_gold", {"Int1": 1, "Int2": 1, "Reward1Type": 1, "Reward1Value": 100, "Int9": -1}),
     ("reward_gems", {"Int1": 1, "Int2": 2, "Reward1Type": 1, "Reward1Value": 5, "Reward2Type": 2,
                      "Reward2Value": 1, "Int9": -1}),
+    # Track (6, 0): two tiers of type-37 amounts 1 and 2 (thresholds Int3 + Int4: 120 and 300).
+    ("step_tier_1", {"Int1": 6, "Int2": 0, "Int3": 100, "Int4": 20, "Reward1Type": 37, "Reward1Value": 1, "Int9": -1}),
+    ("step_tier_2", {"Int1": 6, "Int2": 0, "Int3": 300, "Reward1Type": 37, "Reward1Value": 2, "Int9": -1}),
 ])
 
 # ---- table 45: clip exports by reward type ----

@@ -3,11 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "app/BattleLog.h"
 #include "app/HomeMode.h"
+#include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
 #include "data/DataTables.h"
 #include "main/HomeTourLine.h"
 #include "main/HomeTourPopup.h"
+#include "ui/ModePopup.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -34,9 +38,68 @@ void popupKindsPlatformTexts(double seconds) {
     popup->close();
 }
 
+std::string popupKindsField(const ql::Popup& popup, const char* name) {
+    const ql::TextField* field = ql::findPopupField(popup, name);
+    return field != nullptr ? field->getText().c_str() : "";
+}
+
+// The arena review question, once for an arena already sent: its second text says so; its two labelled
+// buttons are the only ones shown, and the second closes it.
+void popupKindsMapEdit(double seconds) {
+    ql::MapEditSubmission submission;
+    submission.hasMap = [] { return false; }; // the home holds no arena: a press sends nothing
+    ql::MapEditPopup* popup = openHomeTourPopup(std::make_unique<ql::MapEditPopup>(std::move(submission), true));
+    if (popup == nullptr) {
+        printHomeTourLine(seconds, "arena review popup: not opened");
+        return;
+    }
+    ql::MovieClip* content = popup->content() != nullptr ? popup->content()->getClip() : nullptr;
+    const ql::DisplayObject* close = content != nullptr ? content->getChildByName("close_btn") : nullptr;
+    const std::string message = popupKindsField(*popup, "message");
+    const ql::TextField* send = ql::findButtonField(popup->mainButton(), "ok_label");
+    const ql::TextField* later = ql::findButtonField(popup->laterButton(), "cancel_label");
+    const std::string labels = std::string(send != nullptr ? send->getText().c_str() : "") + "/" +
+                               (later != nullptr ? later->getText().c_str() : "");
+    const int kind = popup->getPopupKind();
+    const bool hidden = close != nullptr && !close->isVisible();
+    if (ql::Button* later = popup->laterButton()) {
+        popup->onButtonPressed(*later);
+    }
+    const bool closed = !popup->isOpenOrIdle();
+    printHomeTourLine(seconds, "arena review popup (kind %d): \"%s\", buttons %s, close button %s; closed %s",
+                      kind, message.c_str(), labels.c_str(), hidden ? "hidden" : "shown", closed ? "yes" : "no");
+}
+
+// The battle log's lists over a player met twice: once as a team mate, once as an opponent in a party
+// battle (agreed), once as an opponent in a ranked one; the party list is of the second special group.
+void popupKindsBattleLists(ql::HomeMode& home, double seconds) {
+    const ql::PlayerState* player = home.player();
+    const ql::LongId me = player != nullptr ? player->playerId : ql::LongId(0, 1);
+    const ql::LongId other(0, me.getLow() + 1000);
+    auto participant = [](int32_t team, const ql::LongId& id) {
+        ql::BattleParticipant p;
+        p.team = team;
+        p.id = id;
+        return p;
+    };
+    std::vector<ql::BattleRecord> records(3);
+    records[0].participants = {participant(0, me), participant(0, other)};
+    records[1].participants = {participant(0, me), participant(1, other)};
+    records[1].agreed = true;
+    records[1].listKind = 16;
+    records[2].participants = {participant(0, me), participant(1, other)};
+    int second = 0;
+    for (const ql::BattleRecord& record : records) {
+        second += ql::isSecondGroupList(record) ? 1 : 0;
+    }
+    printHomeTourLine(seconds, "battle lists: the other player agrees in %d of %zu, %d of the second group",
+                      ql::countAgreeing(&records, other, me), records.size(), second);
+}
+
 } // namespace
 
 void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
-    (void)home;
     popupKindsPlatformTexts(seconds);
+    popupKindsBattleLists(home, seconds);
+    popupKindsMapEdit(seconds);
 }
