@@ -27,6 +27,8 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "ui/TextField.h"
+#include "app/ModelEntryPopups.h"
 #include "ui/ScreenPopupParts.h"
 #include "ui/StatWidgets.h"
 #include "ui/TextBubble.h"
@@ -408,6 +410,33 @@ bool CheckItemAction::press() const {
 RewardNoticePopup::RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home)
     : amount_(amount), entryValue_(entryValue), home_(home) {}
 
+RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
+    : Popup146((registerPopupParts(), String(popup_parts::kQuestionExport)), false), amount_(entry.getInt(2)),
+      entryValue_(entry.number), home_(home) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    if (DisplayObject* cancel = getClip()->getChildByName("cancel_btn")) {
+        cancel->setVisible(false);
+    }
+    action_ = addButtonWithId("ok_btn", 0);
+    setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.notice.button", "Collect"));
+    if (TextField* title = findPopupField(*this, "title")) {
+        title->setText(popupPartsText("entry.notice.title", "Reward"));
+    }
+    if (TextField* message = findPopupField(*this, "message")) {
+        message->setText(popupPartsText("entry.notice.message", "<FIRST> of <SECOND> done.")
+                             .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
+                             .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))));
+        message->restoreFontSize();
+    }
+    // The amount in the info part's centred label, beside its icon.
+    if (TextField* number = findPopupField(*this, "info_label")) {
+        number->setText(String::format("%d", amount_));
+    }
+}
+
 void RewardNoticePopup::onActionButton(Button* button, int id) {
     HomeMode* mode = pressedIn(home_);
     close();
@@ -415,6 +444,7 @@ void RewardNoticePopup::onActionButton(Button* button, int id) {
         return;
     }
     rewarded_ = true;
+    setClosesOnOutsideTap(true);
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && amount_ > 0) {
         popups->addFlyingItem(button, kFlyingKind, amount_);
     }

@@ -214,18 +214,24 @@ struct CheckItemAction {
 // A reward notice (kind 146): its action button closes it; the button with id 0, the first time only,
 // also flies the stored amount (kind 1) from the pressed button and queues a 528 command with the stored
 // entry value and code 28.
+// Opened for a home entry of type 51 it is a question of the popup parts: a title, the entry's first two
+// numbers in its message, its third (the amount that flies) centred in the info part, and one button with
+// id 0; an outside tap closes it only once its reward has started; the command takes the entry's number.
 class RewardNoticePopup : public Popup146 {
 public:
     static constexpr int32_t kLogCode = 28;
     static constexpr int kFlyingKind = 1;
     RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home = nullptr);
+    RewardNoticePopup(const HomeEntry& entry, HomeMode* home);
     void onActionButton(Button* button, int id) override;
     bool rewarded() const { return rewarded_; }
+    Button* actionButton() const { return action_; }
 
 private:
     int32_t amount_ = 0;
     int32_t entryValue_ = 0;
     HomeMode* home_ = nullptr;
+    Button* action_ = nullptr; // the entry's question: its one button
     bool rewarded_ = false;
 };
 

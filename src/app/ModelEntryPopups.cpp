@@ -272,6 +272,9 @@ std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMo
     if (kind == LinkPopup::kKind && entry.getType() == 83) {
         return std::make_unique<LinkPopup>(entry, home);
     }
+    if (kind == RewardNoticePopup::kKind && entry.getType() == 51) {
+        return std::make_unique<RewardNoticePopup>(entry, home);
+    }
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (registry.isRegistered(kind)) {
         if (std::unique_ptr<Popup> popup = registry.create(kind)) {

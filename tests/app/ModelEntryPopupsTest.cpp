@@ -7,6 +7,7 @@
 
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
@@ -474,6 +475,44 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
         popup.onButtonPressed(*popup.actionButton());
         EXPECT_TRUE(popup.isClosing() || popup.isClosed());
         EXPECT_EQ(pendingCommands(*made.home->mode), c.sent);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesOnce) {
+    const struct {
+        int32_t first, second, amount;
+        const char* message;
+        int flying; // flying items the press starts
+    } cases[] = {{3, 10, 25, "3 of 10 done.", 1}, {0, 0, 0, "0 of 0 done.", 0}, {-1, 7, 4, "-1 of 7 done.", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EntryPopupAtHome made{homeWith({}), makeEntry({51, 9}), nullptr};
+        made.entry->setInt(0, c.first);
+        made.entry->setInt(1, c.second);
+        made.entry->setInt(2, c.amount);
+        std::unique_ptr<Popup> created = createEntryPopup(146, *made.entry, made.home->mode.get());
+        auto* notice = dynamic_cast<RewardNoticePopup*>(created.get());
+        ASSERT_NE(notice, nullptr);
+        ASSERT_TRUE(popups->showPopup(std::move(created), true));
+        ASSERT_NE(notice->actionButton(), nullptr);
+        EXPECT_EQ(findPopupField(*notice, "title")->getText(), String("Reward"));
+        EXPECT_EQ(findPopupField(*notice, "message")->getText(), String(c.message));
+        EXPECT_EQ(findPopupField(*notice, "info_label")->getText(), String::format("%d", c.amount));
+        EXPECT_EQ(findButtonField(notice->actionButton(), "ok_label")->getText(), String("Collect"));
+        EXPECT_FALSE(notice->getClip()->getChildByName("cancel_btn")->isVisible());
+        EXPECT_FALSE(notice->closesOnOutsideTap()) << "until its reward starts";
+        EXPECT_TRUE(notice->keepsHomeBarVisible());
+        EXPECT_FALSE(notice->keepsHomeElementsVisible());
+        const int before = popups->flyingItemCount();
+        notice->onButtonPressed(*notice->actionButton());
+        notice->onActionButton(notice->actionButton(), 0); // late: nothing more
+        EXPECT_TRUE(notice->isClosing() || notice->isClosed());
+        EXPECT_TRUE(notice->closesOnOutsideTap());
+        EXPECT_EQ(popups->flyingItemCount() - before, c.flying);
+        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, RewardNoticePopup::kLogCode}}));
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
     }
 }
 
