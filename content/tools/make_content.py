@@ -730,6 +730,8 @@ SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 # The battle's start overlay.
 SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
+# The reveal popup's opening.
+SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
