@@ -21,6 +21,14 @@
 namespace ql {
 namespace {
 
+// The only loaded table: sound rows (table 4) from a CSV text.
+void revealSoundRows(const std::string& text) {
+    DataTables::unloadAll();
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
+}
+
 TEST(RevealPopupTest, TheRevealStartsOnceInTheFrameTheTimerCrossesZero) {
     RevealPopup popup(0.1f, nullptr);
     const struct {
@@ -59,11 +67,7 @@ TEST(RevealPopupTest, TheKindIsRegisteredOnce) {
 }
 
 TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPass) {
-    DataTables::unloadAll();
-    const std::string text = "Name,Value\nString,Int\nclick,1\nhit,2\n";
-    auto payload = std::make_shared<CsvPayload>(
-        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
-    DataTables::createTable(payload->section(), 4, payload);
+    revealSoundRows("Name,Value\nString,Int\nclick,1\nhit,2\n");
     DataTables::resolveReferences();
     installClipCueSounds();
     SoundManager::instance().stopAll();
@@ -92,11 +96,7 @@ TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPas
 }
 
 TEST(RevealPopupTest, ItsCornerClipsSitAtTheUsableScreensRightCornersAndTheirButtonsSkipOrClose) {
-    DataTables::unloadAll();
-    const std::string text = "Name,Value\nString,Int\nreveal_open,1\n";
-    auto payload = std::make_shared<CsvPayload>(
-        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
-    DataTables::createTable(payload->section(), 4, payload);
+    revealSoundRows("Name,Value\nString,Int\nreveal_open,1\n");
     SoundManager::instance().stopAll();
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
