@@ -1182,6 +1182,11 @@ table(2, [
                     "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
     ("offer_pass_plain", {"Flag1": True, "Flag2": False, "Amount": 0, "PurchaseValue": 299, "Category": 0,
                           "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
+    # Amount offers (category 1): the row reward popup of a value shows the smallest amount covering it.
+    ("offer_coins_50", {"Flag1": False, "Amount": 50, "PurchaseValue": 99, "Category": 1, "OptionalInt": 50,
+                        "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
+    ("offer_coins_500", {"Flag1": False, "Amount": 500, "PurchaseValue": 499, "Category": 1, "OptionalInt": 500,
+                         "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
 ], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
 
 # ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----

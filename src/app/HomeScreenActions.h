@@ -242,10 +242,19 @@ public:
     static constexpr int kKind = 141;
     static constexpr int kFlyingKind = 2;
     static constexpr int kFollowingKinds[2] = {139, 70}; // 70: the battle end popup
+    static constexpr int kCollectButtonId = 100;
+    static constexpr const char kValueToken[] = "<VALUE>";
     explicit RowRewardPopup(HomeMode* home = nullptr);
     // The same on an export of a clip file (the offer popup's).
     RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName);
+    // A question of the popup parts for a value: the offer of category 1 that covers it (the smallest amount
+    // at or above it, else the largest) is the list's one item; the title and the message show the value;
+    // the button with id 100 collects: the offer's amount flies from its item and the popup closes.
+    RowRewardPopup(int32_t value, HomeMode* home);
     ~RowRewardPopup() override;
+    void onActionButton(Button* button, int id) override;
+    const GameData* offerRow() const { return offer_; }
+    Button* collectButton() const { return collect_; }
     // It keeps the home bar up and only the home element of kind 1 beside it; an outside tap closes it.
     bool closesOnOutsideTap() const override { return true; }
     bool keepsHomeBarVisible() const override { return true; }
@@ -258,6 +267,9 @@ public:
 private:
     HomeMode* home_ = nullptr;
     ListWidget list_;
+    const GameData* offer_ = nullptr; // the covering offer of the value popup
+    int32_t offerAmount_ = 0;
+    Button* collect_ = nullptr;
 };
 
 // Flying items from the items of a list that show a row: kind 2 for the items showing `row`, each with the

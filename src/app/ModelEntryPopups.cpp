@@ -1,11 +1,13 @@
 #include "app/ModelEntryPopups.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/HomeMode.h"
 #include "app/LinkPopup.h"
 #include "app/HomeScreenActions.h"
 #include "app/RewardViews.h"
+#include "ui/MovieClip.h"
 #include "data/RewardEntry.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
@@ -173,16 +175,24 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
     }
 }
 
-void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
-    if (getClip() == nullptr) {
-        return;
+bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart) {
+    MovieClip* clip = popup.getClip();
+    if (clip == nullptr) {
+        return false;
     }
-    centrePopupOfParts(*this);
-    // One button: the cancel and info parts of the question stay hidden.
+    centrePopupOfParts(popup);
     for (const char* unused : {"cancel_btn", "info_btn"}) {
-        if (DisplayObject* part = getClip()->getChildByName(unused)) {
+        DisplayObject* part = clip->getChildByName(unused);
+        if (part != nullptr && !(keepInfoPart && std::string_view(unused) == "info_btn")) {
             part->setVisible(false);
         }
+    }
+    return true;
+}
+
+void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
+    if (!prepareOneButtonQuestion(*this)) {
+        return;
     }
     action_ = addButtonWithId("ok_btn", buttonId);
     setPopupButtonLabel(action_, "ok_label", label);

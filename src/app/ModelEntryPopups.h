@@ -52,6 +52,10 @@ int entryItemPopupKind(int32_t entryType);
 // not open a popup for (or opens only under a condition of their own).
 int pendingEntryPopupKind(int32_t entryType);
 
+// A question of the popup parts with one button: centred, its cancel part (and its info part unless kept)
+// hidden. False without a clip.
+bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart = false);
+
 // A popup opened for an entry when its kind has no popup class of its own: the entry's text (or its
 // type's text key) under the kind. Closing and the action button acknowledge the entry for the types
 // that ask for it, once.

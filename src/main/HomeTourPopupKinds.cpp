@@ -5,6 +5,7 @@
 
 #include "app/BattleLog.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
 #include "data/DataTables.h"
@@ -96,10 +97,31 @@ void popupKindsBattleLists(ql::HomeMode& home, double seconds) {
                       ql::countAgreeing(&records, other, me), records.size(), second);
 }
 
+// The row reward of a value: the offer covering 120 (of the sample's 50 and 500) is its item; collecting
+// flies the offer's amount and closes it.
+void popupKindsValueReward(ql::HomeMode& home, double seconds) {
+    ql::PopupManager* popups = ql::getPopupManager();
+    ql::RowRewardPopup* popup = openHomeTourPopup(std::make_unique<ql::RowRewardPopup>(120, &home));
+    if (popups == nullptr || popup == nullptr) {
+        printHomeTourLine(seconds, "value reward popup: not opened");
+        return;
+    }
+    const std::string offer = popup->offerRow() != nullptr ? popup->offerRow()->getName().c_str() : "none";
+    const std::string title = popupKindsField(*popup, "title");
+    const int before = popups->flyingItemCount();
+    if (popup->collectButton() != nullptr) {
+        popup->onButtonPressed(*popup->collectButton());
+    }
+    printHomeTourLine(seconds, "value reward popup (kind %d): \"%s\" shows %s; collect flew %d item(s), closed %s",
+                      popup->getPopupKind(), title.c_str(), offer.c_str(), popups->flyingItemCount() - before,
+                      popup->isOpenOrIdle() ? "no" : "yes");
+}
+
 } // namespace
 
 void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
     popupKindsPlatformTexts(seconds);
     popupKindsBattleLists(home, seconds);
     popupKindsMapEdit(seconds);
+    popupKindsValueReward(home, seconds);
 }
