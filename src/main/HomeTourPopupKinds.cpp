@@ -5,12 +5,14 @@
 
 #include "app/BattleLog.h"
 #include "app/HomeMode.h"
+#include "app/HomePanelSet.h"
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
 #include "data/DataTables.h"
 #include "main/HomeTourLine.h"
 #include "main/HomeTourPopup.h"
+#include "ui/Button.h"
 #include "ui/ModePopup.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -117,6 +119,28 @@ void popupKindsValueReward(ql::HomeMode& home, double seconds) {
                       popup->isOpenOrIdle() ? "no" : "yes");
 }
 
+// The home's action panels (8004, 8000, 8009, 8003, 8002) over the popup layer: the dimmed panel and the
+// disabled one cannot be used, the others and any id never added can.
+void popupKindsPanelSet(double seconds) {
+    ql::PopupManager* popups = ql::getPopupManager();
+    if (popups == nullptr) {
+        return;
+    }
+    ql::HomePanelSet set(nullptr, popups);
+    for (int id : {8004, 8000, 8009, 8003, 8002}) {
+        set.addPanel(id);
+    }
+    set.getPanel(8009)->setDisabledFlag(true);
+    set.getPanel(8003)->setEnabled(false);
+    std::string unavailable;
+    for (int id = ql::HomePanelSet::kFirstId - 1; id <= ql::HomePanelSet::kFirstId + ql::HomePanelSet::kSlotCount; ++id) {
+        if (set.isSlotUnavailable(id)) {
+            unavailable += (unavailable.empty() ? "" : ", ") + std::to_string(id);
+        }
+    }
+    printHomeTourLine(seconds, "home panel set: %d panels, unavailable %s", set.panelCount(), unavailable.c_str());
+}
+
 } // namespace
 
 void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
@@ -124,4 +148,5 @@ void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
     popupKindsBattleLists(home, seconds);
     popupKindsMapEdit(seconds);
     popupKindsValueReward(home, seconds);
+    popupKindsPanelSet(seconds);
 }
