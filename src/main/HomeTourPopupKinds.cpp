@@ -9,6 +9,10 @@
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
+#include "app/RowViews.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "ui/CheckButton.h"
 #include "data/DataTables.h"
 #include "main/HomeTourLine.h"
 #include "main/HomeTourPopup.h"
@@ -141,6 +145,23 @@ void popupKindsPanelSet(double seconds) {
     printHomeTourLine(seconds, "home panel set: %d panels, unavailable %s", set.panelCount(), unavailable.c_str());
 }
 
+// The row views of the first character: its check follows the player's state flag, its variant switch
+// shows for several variants with the companion beside it.
+void popupKindsRowViews(ql::HomeMode& home, double seconds) {
+    const ql::GameData* row = ql::DataTables::getRow(16, 0);
+    ql::CheckButton check;
+    ql::RowCheckView checkView{row, &check};
+    ql::refreshRowCheck(checkView, home.player());
+    ql::Sprite switchWidget;
+    ql::Sprite companion;
+    ql::RowVariantView variantView{row, &switchWidget, &companion};
+    ql::refreshVariantSwitch(variantView, -1, home.logic().getHomeContext());
+    printHomeTourLine(seconds, "row views of %s: check %s, %d variants, switch %s, companion %s",
+                      row != nullptr ? row->getName().c_str() : "none", check.isChecked() ? "on" : "off",
+                      ql::countRowVariants(row), switchWidget.isVisible() ? "shown" : "hidden",
+                      companion.isVisible() ? "shown" : "hidden");
+}
+
 } // namespace
 
 void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
@@ -149,4 +170,5 @@ void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
     popupKindsMapEdit(seconds);
     popupKindsValueReward(home, seconds);
     popupKindsPanelSet(seconds);
+    popupKindsRowViews(home, seconds);
 }
