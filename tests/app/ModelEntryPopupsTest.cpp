@@ -9,6 +9,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
+#include "home/HomeSettings.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "home/FieldCommand.h"
@@ -405,7 +406,7 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         {93, {68, 9}, true, {{528, 9, 19}}, false},
         {57, {77, 9}, true, {}, false},
         {148, {55, 9}, false, {}, false},
-        {61, {69, 9}, false, {}, false},
+        {61, {69, 9}, true, {}, false}, // back presses its close button, which sends nothing for type 69
         {43, {85, 9}, false, {}, false},
         {52, {79, 9}, false, {}, true},
         {146, {51, 9}, false, {}, true, true},
@@ -513,6 +514,42 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         popups->closeAll();
         popups->update(1.0f);
         popups->update(1.0f);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgressEntryAndTwoButtons) {
+    const struct {
+        int32_t value;
+        int progress; // the home context's progress entry of the value: -1 none, 0 open, 1 done
+        int pressedId;
+        const char* message;
+        bool markShown;
+    } cases[] = {{4, 1, 0, "Level 5 reached.", true}, {4, 0, 1, "Level 5 reached.", false},
+                 {0, -1, 0, "Level 1 reached.", false}, {2147483647, 1, 1, "Level 2147483648 reached.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EntryPopupAtHome made{homeWith({}), makeEntry({69, 9, false, nullptr, c.value}), nullptr};
+        if (c.progress >= 0) {
+            HomeSettings* settings = made.home->mode->logic().getHomeContext()->getLinkedContext();
+            ASSERT_NE(settings, nullptr);
+            auto item = std::make_unique<ProgressItem>();
+            item->number = c.value;
+            item->done = c.progress == 1;
+            settings->entries.push_back(std::move(item));
+        }
+        ModelEntryPopup popup(model_entries::kLevelPopupKind, *made.entry, made.home->mode.get());
+        ASSERT_NE(popup.getClip(), nullptr);
+        EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Level up"));
+        EXPECT_EQ(findPopupField(popup, "message")->getText(), String(c.message));
+        EXPECT_EQ(popup.getClip()->getChildByName("info_btn")->isVisible(), c.markShown);
+        const DisplayObject* later = popup.getClip()->getChildByName("cancel_btn");
+        ASSERT_NE(later, nullptr);
+        EXPECT_TRUE(later->isVisible());
+        ASSERT_NE(popup.actionButton(), nullptr);
+        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String("OK"));
+        popup.onActionButton(popup.actionButton(), c.pressedId);
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, 18}})) << "either button: type 69's code";
     }
 }
 
