@@ -730,6 +730,8 @@ SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 # The battle's start overlay.
 SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
+# The reveal popup's opening.
+SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -808,7 +810,8 @@ table(7, EFFECTS)
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
 table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
 table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
-table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2})], extra=[("Value", I)])
+table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2}),
+           ("platform_store", {"Value": 0}), ("platform_system", {"Value": 0})], extra=[("Value", I)])
 table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
 # Table 26: two stage entries; the data run joins them as one pair.
 table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first", "Int4": 1, "Int5": 2, "Int6": 3,
@@ -1179,6 +1182,11 @@ table(2, [
                     "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
     ("offer_pass_plain", {"Flag1": True, "Flag2": False, "Amount": 0, "PurchaseValue": 299, "Category": 0,
                           "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
+    # Amount offers (category 1): the row reward popup of a value shows the smallest amount covering it.
+    ("offer_coins_50", {"Flag1": False, "Amount": 50, "PurchaseValue": 99, "Category": 1, "OptionalInt": 50,
+                        "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
+    ("offer_coins_500", {"Flag1": False, "Amount": 500, "PurchaseValue": 499, "Category": 1, "OptionalInt": 500,
+                         "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
 ], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
 
 # ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----
@@ -1186,6 +1194,9 @@ table(39, [
     ("reward_gold", {"Int1": 1, "Int2": 1, "Reward1Type": 1, "Reward1Value": 100, "Int9": -1}),
     ("reward_gems", {"Int1": 1, "Int2": 2, "Reward1Type": 1, "Reward1Value": 5, "Reward2Type": 2,
                      "Reward2Value": 1, "Int9": -1}),
+    # Track (6, 0): two tiers of type-37 amounts 1 and 2 (thresholds Int3 + Int4: 120 and 300).
+    ("step_tier_1", {"Int1": 6, "Int2": 0, "Int3": 100, "Int4": 20, "Reward1Type": 37, "Reward1Value": 1, "Int9": -1}),
+    ("step_tier_2", {"Int1": 6, "Int2": 0, "Int3": 300, "Reward1Type": 37, "Reward1Value": 2, "Int9": -1}),
 ])
 
 # ---- table 45: clip exports by reward type ----

@@ -385,14 +385,36 @@ void BattleLogEntry::setText(const char* field, const String& text) {
     }
 }
 
-const BattleParticipant* BattleLogEntry::ownParticipant() const {
-    for (const BattleParticipant& p : record_.participants) {
-        if (p.kind == BattleParticipant::kPlayer && p.id == player_) {
+const BattleParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id) {
+    for (const BattleParticipant& p : record.participants) {
+        if (p.kind == BattleParticipant::kPlayer && p.id == id) {
             return &p;
         }
     }
     return nullptr;
 }
+
+bool isSecondGroupList(const BattleRecord& record) { return record.listKind == 16 || record.listKind == 17; }
+
+int countAgreeing(const std::vector<BattleRecord>* records, const LongId& player, const LongId& current) {
+    if (records == nullptr) {
+        return 0;
+    }
+    int agreeing = 0;
+    for (const BattleRecord& record : *records) {
+        const BattleParticipant* other = findPlayerEntry(record, player);
+        if (other == nullptr) {
+            continue;
+        }
+        const BattleParticipant* own = findPlayerEntry(record, current);
+        if (record.agreed || (own != nullptr && own->team == other->team)) {
+            ++agreeing;
+        }
+    }
+    return agreeing;
+}
+
+const BattleParticipant* BattleLogEntry::ownParticipant() const { return findPlayerEntry(record_, player_); }
 
 const BattleParticipant* BattleLogEntry::findParticipant(int team, int n, const LongId* excluded) const {
     int seen = 0;

@@ -61,7 +61,20 @@ struct BattleRound {
 struct BattleRecord {
     std::vector<BattleRound> rounds;
     std::vector<BattleParticipant> participants;
+    // The participants list's kind: the battle's event group (16 and 17: the second special group).
+    int32_t listKind = 0;
+    // The battle was played as a party: every player in it counts as agreeing with the current player,
+    // whichever team they were on.
+    bool agreed = false;
 };
+
+// The first player participant (kind 1) with the id; null when none.
+const BattleParticipant* findPlayerEntry(const BattleRecord& record, const LongId& id);
+// Whether the record's list is of the second special group (kind 16 or 17).
+bool isSecondGroupList(const BattleRecord& record);
+// How many records (null: none, 0) count `player` as agreeing with `current`: the player is a player
+// participant, and the record is agreed or `current` is a player participant of the same team.
+int countAgreeing(const std::vector<BattleRecord>* records, const LongId& player, const LongId& current);
 
 // The process-wide store of battle records, in the order the list shows them.
 class BattleLogStore {

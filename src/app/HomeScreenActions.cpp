@@ -27,6 +27,9 @@
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "data/rows/Table02Data.h"
+#include "ui/TextField.h"
+#include "app/ModelEntryPopups.h"
 #include "ui/ScreenPopupParts.h"
 #include "ui/StatWidgets.h"
 #include "ui/TextBubble.h"
@@ -408,6 +411,29 @@ bool CheckItemAction::press() const {
 RewardNoticePopup::RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home)
     : amount_(amount), entryValue_(entryValue), home_(home) {}
 
+RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
+    : Popup146((registerPopupParts(), String(popup_parts::kQuestionExport)), false), amount_(entry.getInt(2)),
+      entryValue_(entry.number), home_(home) {
+    if (!prepareOneButtonQuestion(*this, true)) {
+        return;
+    }
+    action_ = addButtonWithId("ok_btn", 0);
+    setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.notice.button", "Collect"));
+    if (TextField* title = findPopupField(*this, "title")) {
+        title->setText(popupPartsText("entry.notice.title", "Reward"));
+    }
+    if (TextField* message = findPopupField(*this, "message")) {
+        message->setText(popupPartsText("entry.notice.message", "<FIRST> of <SECOND> done.")
+                             .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
+                             .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))));
+        message->restoreFontSize();
+    }
+    // The amount in the info part's centred label, beside its icon.
+    if (TextField* number = findPopupField(*this, "info_label")) {
+        number->setText(String::format("%d", amount_));
+    }
+}
+
 void RewardNoticePopup::onActionButton(Button* button, int id) {
     HomeMode* mode = pressedIn(home_);
     close();
@@ -415,6 +441,7 @@ void RewardNoticePopup::onActionButton(Button* button, int id) {
         return;
     }
     rewarded_ = true;
+    setClosesOnOutsideTap(true);
     if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && amount_ > 0) {
         popups->addFlyingItem(button, kFlyingKind, amount_);
     }
@@ -433,7 +460,45 @@ RowRewardPopup::RowRewardPopup(HomeMode* home, const String& clipFile, const Str
     addChild(&list_);
 }
 
+RowRewardPopup::RowRewardPopup(int32_t value, HomeMode* home)
+    : Popup(kKind, (registerPopupParts(), String(popup_parts::kQuestionExport))), home_(home) {
+    addChild(&list_);
+    if (const Table02Data* covering = findTable02RowCoveringAmount(value)) {
+        offer_ = covering;
+        offerAmount_ = covering->getAmount();
+    }
+    if (!prepareOneButtonQuestion(*this)) {
+        return;
+    }
+    const String shown = String::format("%d", value);
+    const String token(kValueToken);
+    if (TextField* title = findPopupField(*this, "title")) {
+        title->setText(popupPartsText("row_reward.title", "<VALUE> to collect").replace(token, shown));
+    }
+    TextField* message = findPopupField(*this, "message");
+    if (message != nullptr) {
+        message->setText(popupPartsText("row_reward.message", "Your <VALUE> are waiting.").replace(token, shown));
+    }
+    // The offer's item where the message's text ends.
+    if (offer_ != nullptr) {
+        list_.addRow(std::make_unique<Sprite>(), offerAmount_, offer_->getName(), offer_);
+        if (message != nullptr) {
+            list_.setPosition(message->getX(), message->getY() + message->getBoxHeight());
+        }
+    }
+    collect_ = addButtonWithId("ok_btn", kCollectButtonId);
+    setPopupButtonLabel(collect_, "ok_label", popupPartsText("row_reward.collect", "Collect"));
+}
+
 RowRewardPopup::~RowRewardPopup() { removeChild(&list_); }
+
+void RowRewardPopup::onActionButton(Button* button, int id) {
+    if (id != kCollectButtonId || offer_ == nullptr) {
+        Popup::onActionButton(button, id);
+        return;
+    }
+    rewardRow(offer_->getGlobalId(), offerAmount_);
+}
 
 int RowRewardPopup::rewardRow(int32_t rowId, int32_t amount) {
     pressedIn(home_);

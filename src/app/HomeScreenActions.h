@@ -214,18 +214,24 @@ struct CheckItemAction {
 // A reward notice (kind 146): its action button closes it; the button with id 0, the first time only,
 // also flies the stored amount (kind 1) from the pressed button and queues a 528 command with the stored
 // entry value and code 28.
+// Opened for a home entry of type 51 it is a question of the popup parts: a title, the entry's first two
+// numbers in its message, its third (the amount that flies) centred in the info part, and one button with
+// id 0; an outside tap closes it only once its reward has started; the command takes the entry's number.
 class RewardNoticePopup : public Popup146 {
 public:
     static constexpr int32_t kLogCode = 28;
     static constexpr int kFlyingKind = 1;
     RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home = nullptr);
+    RewardNoticePopup(const HomeEntry& entry, HomeMode* home);
     void onActionButton(Button* button, int id) override;
     bool rewarded() const { return rewarded_; }
+    Button* actionButton() const { return action_; }
 
 private:
     int32_t amount_ = 0;
     int32_t entryValue_ = 0;
     HomeMode* home_ = nullptr;
+    Button* action_ = nullptr; // the entry's question: its one button
     bool rewarded_ = false;
 };
 
@@ -236,10 +242,19 @@ public:
     static constexpr int kKind = 141;
     static constexpr int kFlyingKind = 2;
     static constexpr int kFollowingKinds[2] = {139, 70}; // 70: the battle end popup
+    static constexpr int kCollectButtonId = 100;
+    static constexpr const char kValueToken[] = "<VALUE>";
     explicit RowRewardPopup(HomeMode* home = nullptr);
     // The same on an export of a clip file (the offer popup's).
     RowRewardPopup(HomeMode* home, const String& clipFile, const String& exportName);
+    // A question of the popup parts for a value: the offer of category 1 that covers it (the smallest amount
+    // at or above it, else the largest) is the list's one item; the title and the message show the value;
+    // the button with id 100 collects: the offer's amount flies from its item and the popup closes.
+    RowRewardPopup(int32_t value, HomeMode* home);
     ~RowRewardPopup() override;
+    void onActionButton(Button* button, int id) override;
+    const GameData* offerRow() const { return offer_; }
+    Button* collectButton() const { return collect_; }
     // It keeps the home bar up and only the home element of kind 1 beside it; an outside tap closes it.
     bool closesOnOutsideTap() const override { return true; }
     bool keepsHomeBarVisible() const override { return true; }
@@ -252,6 +267,9 @@ public:
 private:
     HomeMode* home_ = nullptr;
     ListWidget list_;
+    const GameData* offer_ = nullptr; // the covering offer of the value popup
+    int32_t offerAmount_ = 0;
+    Button* collect_ = nullptr;
 };
 
 // Flying items from the items of a list that show a row: kind 2 for the items showing `row`, each with the

@@ -1,15 +1,18 @@
 #include "app/ModelEntryPopups.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/HomeMode.h"
 #include "app/LinkPopup.h"
 #include "app/HomeScreenActions.h"
 #include "app/RewardViews.h"
+#include "ui/MovieClip.h"
 #include "data/RewardEntry.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeSettings.h"
 #include "home/HomeEntry.h"
 #include "home/WellKnownRows.h"
 #include "ui/Button.h"
@@ -123,7 +126,8 @@ namespace {
 // The entry popups of kinds 51, 74, 93 and 148 are questions of the popups' shared parts; the others have no clip.
 String modelEntryExportOf(int kind) {
     if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind &&
-        kind != model_entries::kRewardCommandPopupKind && kind != model_entries::kDismissPopupKind) {
+        kind != model_entries::kRewardCommandPopupKind && kind != model_entries::kDismissPopupKind &&
+        kind != model_entries::kLevelPopupKind) {
         return String();
     }
     registerPopupParts();
@@ -164,6 +168,8 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                           .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
                           .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))),
                       popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId);
+    } else if (kind == model_entries::kLevelPopupKind) {
+        buildLevelQuestion(entry);
     } else if (kind == model_entries::kSingleItemPopupKind) {
         const String names = modelEntryRewardNames(entry.getRewards(0));
         const String token(model_entries::kRewardToken);
@@ -173,16 +179,24 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
     }
 }
 
-void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
-    if (getClip() == nullptr) {
-        return;
+bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart) {
+    MovieClip* clip = popup.getClip();
+    if (clip == nullptr) {
+        return false;
     }
-    centrePopupOfParts(*this);
-    // One button: the cancel and info parts of the question stay hidden.
+    centrePopupOfParts(popup);
     for (const char* unused : {"cancel_btn", "info_btn"}) {
-        if (DisplayObject* part = getClip()->getChildByName(unused)) {
+        DisplayObject* part = clip->getChildByName(unused);
+        if (part != nullptr && !(keepInfoPart && std::string_view(unused) == "info_btn")) {
             part->setVisible(false);
         }
+    }
+    return true;
+}
+
+void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
+    if (!prepareOneButtonQuestion(*this)) {
+        return;
     }
     action_ = addButtonWithId("ok_btn", buttonId);
     setPopupButtonLabel(action_, "ok_label", label);
@@ -191,6 +205,30 @@ void ModelEntryPopup::buildQuestion(const String& title, const String& message, 
     }
     if (TextField* field = findPopupField(*this, "message")) {
         field->setText(message);
+        field->restoreFontSize();
+    }
+}
+
+void ModelEntryPopup::buildLevelQuestion(const HomeEntry& entry) {
+    if (!prepareOneButtonQuestion(*this, true)) {
+        return;
+    }
+    const HomeContext* context = home_ != nullptr ? home_->context() : nullptr;
+    const ProgressItem* progress = context != nullptr ? context->findEntry(entry.value) : nullptr;
+    if (DisplayObject* mark = getClip()->getChildByName("info_btn")) {
+        mark->setVisible(progress != nullptr && progress->done);
+    }
+    action_ = addButtonWithId("ok_btn", 0);
+    setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.level.button", "OK"));
+    Button* later = addButtonWithId("cancel_btn", 1);
+    setPopupButtonLabel(later, "cancel_label", popupPartsText("entry.level.later", "Later"));
+    if (TextField* field = findPopupField(*this, "title")) {
+        field->setText(popupPartsText("entry.level.title", "Level up"));
+    }
+    if (TextField* field = findPopupField(*this, "message")) {
+        const int64_t level = static_cast<int64_t>(entry.value) + 1;
+        field->setText(popupPartsText("entry.level.message", "Level <COUNT> reached.")
+                           .replace(String(model_entries::kCountToken), String::format("%lld", static_cast<long long>(level))));
         field->restoreFontSize();
     }
 }
@@ -271,6 +309,9 @@ void EntryCollectingPopup::addEntry(int32_t number) {
 std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home) {
     if (kind == LinkPopup::kKind && entry.getType() == 83) {
         return std::make_unique<LinkPopup>(entry, home);
+    }
+    if (kind == RewardNoticePopup::kKind && entry.getType() == 51) {
+        return std::make_unique<RewardNoticePopup>(entry, home);
     }
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (registry.isRegistered(kind)) {

@@ -35,6 +35,9 @@ inline constexpr int kSingleItemPopupKind = 148;
 // (entries of type 74) with a button of id 0.
 inline constexpr int kCountPopupKind = 51;
 inline constexpr int kDismissPopupKind = 74;
+// The level popup: the entry's value + 1 in its message; the info part shows while the home context's
+// progress entry of that value is done; buttons with ids 0 and 1.
+inline constexpr int kLevelPopupKind = 61;
 inline constexpr int kDismissButtonId = 0;
 inline constexpr const char kFirstNumberToken[] = "<FIRST>";
 inline constexpr const char kSecondNumberToken[] = "<SECOND>";
@@ -51,6 +54,10 @@ int entryItemPopupKind(int32_t entryType);
 // The popup kind an unseen entry type opens by itself from the pending walk; -1 for types the walk does
 // not open a popup for (or opens only under a condition of their own).
 int pendingEntryPopupKind(int32_t entryType);
+
+// A question of the popup parts with one button: centred, its cancel part (and its info part unless kept)
+// hidden. False without a clip.
+bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart = false);
 
 // A popup opened for an entry when its kind has no popup class of its own: the entry's text (or its
 // type's text key) under the kind. Closing and the action button acknowledge the entry for the types
@@ -83,6 +90,7 @@ public:
     Button* actionButton() const { return action_; }
 
 private:
+    void buildLevelQuestion(const HomeEntry& entry);
     void buildQuestion(const String& title, const String& message, const String& label,
                        int buttonId = model_entries::kEntryButtonId);
     void acknowledge(int code);

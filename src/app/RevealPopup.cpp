@@ -6,10 +6,13 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/SoundManager.h"
+#include "data/DataTables.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipWidget.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -20,14 +23,22 @@ namespace {
 std::shared_ptr<ClipFile> makeRevealFile() {
     ClipFileWriter w;
     w.addShape(1, {{-40, -60, 40, 60, 255, 244, 200, 255}});
+    w.addShape(3, {{-60, -80, 60, 80, 255, 255, 255, 96}});
     std::vector<ClipFileFrame> frames(12);
     for (ClipFileFrame& frame : frames) {
-        frame.placements = {{0, 0xFFFF, 0xFFFF}};
+        frame.placements = {{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}};
     }
     frames[2].label = "click#curtain opens";
     frames[7].label = "hit#curtain falls";
-    w.addTimelineFrames(2, {{1, "curtain"}}, frames, 15);
+    w.addTimelineFrames(2, {{1, "curtain"}, {3, RevealPopup::kShineInstance}}, frames, 15);
     w.addExport(RevealPopup::kCentreExport, 2);
+    // The two corner clips, each holding one round button.
+    w.addShape(4, {{-28, -28, 28, 28, 60, 60, 80, 230}});
+    w.addTimeline(5, {{4, "face"}});
+    w.addTimeline(6, {{5, RevealPopup::kSkipButton}});
+    w.addExport(RevealPopup::kTopRightExport, 6);
+    w.addTimeline(7, {{5, RevealPopup::kContinueButton}});
+    w.addExport(RevealPopup::kBottomRightExport, 7);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(RevealPopup::kClipFile)));
 }
@@ -49,18 +60,55 @@ RevealPopup::RevealPopup(float revealSeconds, const GameData* soundRow, HomeMode
         centre_->play();
     }
     cues_ = std::make_unique<ClipSoundCues>(centre_.get());
+    // The centre clip at the centre of the usable screen, the corner clips at its top and bottom right; the
+    // popup's origin is the screen's top left (it covers the whole screen).
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    if (centre_ != nullptr) {
+        centre_->setPosition(width * 0.5f, height * 0.5f);
+        centre_->setChildVisibleByString(String(kShineInstance), false);
+        centre_->setInteractive(true);
+        initTextFieldsRecursive(*centre_);
+    }
+    topRight_ = instantiatePanelPart(String(kClipFile), String(kTopRightExport));
+    bottomRight_ = instantiatePanelPart(String(kClipFile), String(kBottomRightExport));
+    if (topRight_ != nullptr) {
+        addChild(topRight_.get());
+        topRight_->setPosition(width, 0.0f);
+        skip_ = addButtonWithCallback(kSkipButton, [this] { onRevealButton(0); }, topRight_.get());
+    }
+    if (bottomRight_ != nullptr) {
+        addChild(bottomRight_.get());
+        bottomRight_->setPosition(width, height);
+        continue_ = addButtonWithCallback(kContinueButton, [this] { onRevealButton(1); }, bottomRight_.get());
+    }
     if (HomeMode* followed = home != nullptr ? home : runningHomeMode()) {
         events_.linkEvents(followed->getListener(), *this);
     }
-    SoundManager::instance().startVolumeFade(kMusicFadeFrom, kMusicFadeTo, kMusicFadeSeconds);
+    SoundManager& sounds = SoundManager::instance();
+    sounds.startVolumeFade(kMusicFadeFrom, kMusicFadeTo, kMusicFadeSeconds);
+    if (const GameData* opening = DataTables::findInTableView(kOpenSound, 4, nullptr)) {
+        openSoundPlayed_ = sounds.playSound(opening, -1, 0, 1.0f, 0.0f, 1.0f);
+    }
+}
+
+void RevealPopup::onRevealButton(int id) {
+    if (id == 0) {
+        // Skip: the reveal starts in the next frame.
+        revealTimer = std::min(revealTimer, 1e-6f);
+        return;
+    }
+    close();
 }
 
 RevealPopup::~RevealPopup() {
     events_.unlink(); // out of the model's event list first
     cues_.reset();
-    if (centre_ != nullptr) {
-        centre_->removeFromParent();
-        centre_.reset();
+    for (std::unique_ptr<MovieClip>* part : {&centre_, &topRight_, &bottomRight_}) {
+        if (*part != nullptr) {
+            (*part)->removeFromParent();
+            part->reset();
+        }
     }
     SoundManager& sounds = SoundManager::instance();
     sounds.startVolumeFade(sounds.musicFadeVolume(), kMusicRestoreLevel, kMusicRestoreSeconds);

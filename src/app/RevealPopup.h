@@ -39,6 +39,14 @@ public:
     // The centre clip: a built-in clip whose labels name the curtain's sound rows.
     static constexpr const char kClipFile[] = "builtin/reveal_popup.qc";
     static constexpr const char kCentreExport[] = "reveal_centre";
+    // The centre clip's glow (hidden), the corner clips and their buttons: skip (id 0) starts the reveal at
+    // once, continue (id 1) closes the popup; the sound row played as it opens.
+    static constexpr const char kShineInstance[] = "shine";
+    static constexpr const char kTopRightExport[] = "reveal_top_right";
+    static constexpr const char kBottomRightExport[] = "reveal_bottom_right";
+    static constexpr const char kSkipButton[] = "skip_btn";
+    static constexpr const char kContinueButton[] = "continue_btn";
+    static constexpr const char kOpenSound[] = "reveal_open";
 
     // `soundRow` (may be null) is the model's sound row; the viewport gets one model. The popup follows the
     // events of `home` (null: the running home).
@@ -53,6 +61,14 @@ public:
     const ClipSoundCues* soundCues() const { return cues_.get(); }
     // Whether the popup follows a home model's events.
     bool followsModel() const { return events_.isLinked(); }
+    // The corner clips and their buttons (null when a clip could not be made).
+    MovieClip* topRightClip() const { return topRight_.get(); }
+    MovieClip* bottomRightClip() const { return bottomRight_.get(); }
+    Button* skipButton() const { return skip_; }
+    Button* continueButton() const { return continue_; }
+    bool openSoundPlayed() const { return openSoundPlayed_; }
+    // What the corner buttons do: 0 skips to the reveal, 1 closes.
+    void onRevealButton(int id);
 
     ModelViewport viewport;
     float revealTimer = 0.0f;
@@ -64,6 +80,11 @@ public:
 private:
     const GameData* soundRow_ = nullptr;
     std::unique_ptr<MovieClip> centre_;
+    std::unique_ptr<MovieClip> topRight_;
+    std::unique_ptr<MovieClip> bottomRight_;
+    Button* skip_ = nullptr;     // owned by the popup's actions
+    Button* continue_ = nullptr;
+    bool openSoundPlayed_ = false;
     std::unique_ptr<ClipSoundCues> cues_;
     ModelPopupLink events_;
 };

@@ -8,6 +8,9 @@
 #include "home/HomeEntry.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
+#include "data/GameData.h"
+#include "port/device/PlatformTextTable.h"
+#include "ui/ClipFile.h"
 #include "ui/DisplayHelpers.h"
 #include "ui/MovieClip.h"
 #include "ui/PriceText.h"
@@ -21,6 +24,21 @@ bool hasTranslation(const HomeEntry* entry) {
     }
     const String text = localizedTextOr(entry->text->c_str(), "");
     return !text.isEmpty() && !(text == *entry->text);
+}
+
+bool setTextFromPlatformTable(TextField* field, const GameData* row, const PlatformTextTable* table) {
+    if (field == nullptr) {
+        return false;
+    }
+    const PlatformTextTable& texts = table != nullptr ? *table : platformTextTable();
+    const PlatformTextEntry* entry = row != nullptr ? texts.find(row->getNameView()) : nullptr;
+    if (entry == nullptr) {
+        field->setText(String());
+        return false;
+    }
+    const bool shortForm = (field->getAuthoredFontFlags() & TextFieldDefinition::kFlagFontVariant) != 0;
+    field->setText(String((shortForm ? entry->shortText : entry->text).c_str()));
+    return true;
 }
 
 void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, const GameData* row,

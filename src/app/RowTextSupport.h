@@ -15,6 +15,7 @@ class HomeEntry;
 class HomeMode;
 class MovieClip;
 class NamedRowRefs;
+class PlatformTextTable;
 class PlayerState;
 class TextField;
 
@@ -30,6 +31,10 @@ bool hasTranslation(const HomeEntry* entry);
 // the running home's player (none: red).
 void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, const GameData* row,
                             const char* iconName, const PlayerState* player = nullptr);
+// The field shows the platform's text named by the row's name (the short form when the field's authored
+// font asks for the font variant, else the long form) and answers true; without such an entry, or without a
+// row, the field is emptied and the answer is false. `table` null: the process-wide platform table.
+bool setTextFromPlatformTable(TextField* field, const GameData* row, const PlatformTextTable* table = nullptr);
 // The field shows the source's name, or `fallback` without a source or with an empty name.
 void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback);
 

@@ -223,6 +223,8 @@ int32_t HomeLogic::firstTierType37Amount() const {
     return -1;
 }
 
+int32_t HomeLogic::amountStepValue(int32_t amount) const { return tierTable_->amountStepValue(amount); }
+
 } // namespace ql
 
 namespace ql {

@@ -447,6 +447,9 @@ public:
     // Over the tiers of track (6, 0) in order, the first non-zero sum of the amounts of type-37 rewards of
     // a tier's rewards; -1 when none.
     int32_t firstTierType37Amount() const;
+    // The tier table's amountStepValue: the threshold of the kind-6 tier at which the type-37 amounts reach
+    // the amount (up to 5).
+    int32_t amountStepValue(int32_t amount) const;
 
     // ---- level unlocks and premium purchases (home/LevelUnlocks.cpp) ----
     // The table-23 row of param (4 or 5) that the character unlocks at the level for param: the first row

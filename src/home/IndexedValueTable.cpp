@@ -142,6 +142,25 @@ int32_t IndexedValueTable::firstThresholdWithRewardType(int32_t type) const {
     return 0;
 }
 
+int32_t IndexedValueTable::amountStepValue(int32_t amount) const {
+    const TierTrack* track = findTrack(kUnlockKind, 0);
+    if (track == nullptr) {
+        return 0;
+    }
+    const int64_t target = std::clamp(amount, 0, 5);
+    int64_t sum = 0;
+    for (const TierRow* tier : track->tiers) {
+        if (tier->rewardType() != 37) {
+            continue;
+        }
+        sum = std::clamp<int64_t>(sum + tier->reward->value, INT32_MIN, INT32_MAX);
+        if (sum == target) {
+            return tier->threshold;
+        }
+    }
+    return static_cast<int32_t>(sum);
+}
+
 int32_t IndexedValueTable::unlockThresholdForRow(const GameData* row) const {
     if (const TierTrack* track = findTrack(kUnlockKind, 0); track != nullptr) {
         for (const TierRow* tier : track->tiers) {

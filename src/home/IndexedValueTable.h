@@ -90,6 +90,9 @@ public:
     int32_t gearUnlockLevel(int32_t gearSlot) const;
     // Over track (6, 0): the threshold of the first tier whose reward has the type; 0 when none.
     int32_t firstThresholdWithRewardType(int32_t type) const;
+    // Over track (6, 0), the amounts of the type-37 tier rewards summed in order: the threshold of the tier
+    // at which the sum reaches min(max(amount, 0), 5); the sum when it never does (0 without the track).
+    int32_t amountStepValue(int32_t amount) const;
     // Over track (6, 0): the first tier rewarding the row as a character (types 3 and 30); 0 when none.
     int32_t unlockThresholdForRow(const GameData* row) const;
     // Over track (6, 0): the first tier of reward type 13 with the feature as sub-value (6 read as 4).

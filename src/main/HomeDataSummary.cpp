@@ -123,6 +123,9 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
     std::printf("    limits:   both flags %s, balance status %d, values 10030 %d and 10053 %d, level cap threshold %d\n",
                 context.areBothFlagsOn() ? "on" : "off", logic.balanceBelow10006(), context.getValue10030(),
                 context.getValue10053(), logic.group6LevelCap());
+    // The threshold of the kind-6 tier that the player's cached count (of type-37 rewards) has reached.
+    const int32_t cachedCount = logic.getPlayerState() != nullptr ? logic.getPlayerState()->getCachedRowCount() : 0;
+    std::printf("    steps:    cached count %d, step value %d\n", cachedCount, logic.amountStepValue(cachedCount));
 
     printHomeStatusSummary(logic);
 

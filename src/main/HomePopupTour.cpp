@@ -56,6 +56,7 @@
 #include "main/HomeTourRemoveTarget.h"
 #include "main/HomeTourScreenPopups.h"
 #include "main/HomeTourScreenParts.h"
+#include "main/HomeTourPopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -360,6 +361,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
         runHomeTourButtonSounds(seconds);
+        runHomeTourPopupKinds(*home, seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

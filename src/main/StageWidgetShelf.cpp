@@ -814,7 +814,7 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         submission.markSent = [&s] { s.mapEditSent = true; };
         submission.enterState = [](int) {};
         submission.send = [&s](int type) { s.mapEditMessages.push_back(type); };
-        auto mapEdit = std::make_unique<ql::MapEditPopup>(std::move(submission));
+        auto mapEdit = std::make_unique<ql::MapEditPopup>(std::move(submission), s.mapEditSent);
         ql::MapEditPopup* edit = mapEdit.get();
         if (popups->showPopup(std::move(mapEdit)) && edit->mainButton() != nullptr) {
             edit->onButtonPressed(*edit->mainButton());

@@ -75,8 +75,13 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     input_->addStoredCharacters();
     input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
     input_->setOnSubmit([this](PanelInputField&) { markForRefresh(); });
-    input_->setText(currentName);
-    namePending_ = !currentName.isEmpty();
+    // The name the opener keeps, shown until the first edit; without one, the hint.
+    if (currentName.isEmpty()) {
+        showNameHint();
+    } else {
+        input_->setText(currentName);
+        namePending_ = true;
+    }
     edit_ = addButtonWithId("edit_btn", 0);
     ok_ = addButtonWithCallback("ok_btn", [this] { submit(); });
     if (preview_ != nullptr) {
@@ -109,7 +114,7 @@ void NameEntryPopup::submit() {
         return;
     }
     input_->setActive(false);
-    entered_ = input_->text();
+    entered_ = hintShown_ ? String() : input_->text();
     if (accept_) {
         close();
         accept_(entered_);
@@ -199,6 +204,7 @@ void NameEntryPopup::onButtonPressed(Button& button) {
     if (!input_->isShown()) {
         if (namePending_) {
             namePending_ = false;
+            hintShown_ = false;
             input_->setText(String());
         }
         input_->setActive(true);
@@ -211,12 +217,17 @@ void NameEntryPopup::onTextEntryEnded(TextInput* entry) {
         validate();
         return;
     }
+    showNameHint();
+    validate();
+}
+
+void NameEntryPopup::showNameHint() {
     namePending_ = true;
+    hintShown_ = true;
     input_->setAutoFit(true);
     const String key(entry_popups::kNamePromptKey);
     const String* prompt = localize(key);
     input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));
-    validate();
 }
 
 CodeRedeemPopup::CodeRedeemPopup(const String& initialCode, int codeLength, std::function<void(const String&)> send)

@@ -86,6 +86,9 @@ public:
     Button* editButton() const { return edit_; }
     Button* okButton() const { return ok_; }
     bool isNamePending() const { return namePending_; }
+    // The entry shows the localized hint instead of a name (from the start without a name, and again after
+    // an edit that left it empty); a submit then sends the empty name, never the hint.
+    bool isHintShown() const { return hintShown_; }
 
 private:
     std::unique_ptr<PanelInputField> input_;
@@ -97,6 +100,8 @@ private:
     float maxWidth_ = 0.0f;
     float waitTimer_ = -1.0f;
     bool namePending_ = false;
+    bool hintShown_ = false;
+    void showNameHint();
     bool submitPending_ = false;
     bool busy_ = false;
     std::optional<bool> emptyAllowed_;

@@ -74,6 +74,8 @@ class Popup146 : public Popup {
 public:
     static constexpr int kKind = 146;
     explicit Popup146(bool dims = true, DisplayObject* source = nullptr) : Popup(kKind), source_(source), dims_(dims) {}
+    // On an export of the popup parts.
+    Popup146(const String& exportName, bool dims) : Popup(kKind, exportName), dims_(dims) {}
     ~Popup146() override {
         source_ = nullptr;
         dims_ = false;
@@ -83,6 +85,9 @@ public:
     bool keepsHomeBarVisible() const override { return true; }
     bool keepsHomeElementsVisible() const override { return false; }
     DisplayObject* getSource() const { return source_; }
+
+protected:
+    void setClosesOnOutsideTap(bool dims) { dims_ = dims; }
 
 private:
     DisplayObject* source_ = nullptr; // borrowed

@@ -203,16 +203,29 @@ void ModePopup::update(float) {
     }
 }
 
-MapEditPopup::MapEditPopup(MapEditSubmission submission)
+MapEditPopup::MapEditPopup(MapEditSubmission submission, bool sent)
     : Popup(map_edit_popup::kKind, modePopupExport(map_edit_popup::kExport)), submission_(std::move(submission)) {
-    if (getClip() == nullptr) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
         return;
     }
     centrePopupOfParts(*this);
     main_ = addButtonWithId(map_edit_popup::kMainButton, 0);
-    addButtonWithId("cancel_btn", 0);
+    later_ = addButtonWithId("cancel_btn", 0);
     setPopupTexts(*this, popupPartsText("popup.map_edit.title", "Your arena"),
-                      popupPartsText("popup.map_edit.send", "Send the arena for review?"));
+                  sent ? popupPartsText("popup.map_edit.sent", "Your arena is waiting for review.")
+                       : popupPartsText("popup.map_edit.send", "Send the arena for review?"));
+    if (TextField* label = findButtonField(main_, "ok_label")) {
+        label->setText(popupPartsText("popup.map_edit.ok", "Send"));
+    }
+    if (TextField* label = findButtonField(later_, "cancel_label")) {
+        label->setText(popupPartsText("popup.map_edit.cancel", "Later"));
+    }
+    // Its two buttons are the only way out.
+    if (MovieClip* content = this->content() != nullptr ? this->content()->getClip() : nullptr) {
+        content->setChildVisibleByString(String("close_btn"), false);
+    }
+    clip->playRangeOnce(0, clip->getFrameCount() > 0 ? clip->getFrameCount() - 1 : 0);
     setSize(360.0f, 200.0f);
 }
 

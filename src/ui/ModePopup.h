@@ -118,9 +118,12 @@ struct MapEditSubmission {
     std::function<void(int type)> send;
 };
 
+// Asks to send the arena of the map-edit mode for review: a title and a second text chosen by whether the
+// arena was sent already (then it says the arena waits for review), the two labelled buttons alone (the
+// content's close button hidden), and its clip played once. Kind 83.
 class MapEditPopup : public Popup {
 public:
-    explicit MapEditPopup(MapEditSubmission submission);
+    explicit MapEditPopup(MapEditSubmission submission, bool sent = false);
     ~MapEditPopup() override;
 
     void onButtonPressed(Button& button) override;
@@ -129,12 +132,14 @@ public:
     bool keepsHomeElementsVisible() const override { return false; }
 
     Button* mainButton() const { return main_; }
+    Button* laterButton() const { return later_; }
     // Whether the last press of the main button sent the map.
     bool sentByPress() const { return sentByPress_; }
 
 private:
     MapEditSubmission submission_;
     Button* main_ = nullptr;
+    Button* later_ = nullptr;
     bool sentByPress_ = false;
 };
 

@@ -84,6 +84,8 @@ public:
     // effect variant gives a field without an outline colour an opaque black one.
     void setAuthoredFont(const String& name, uint8_t flags, int size);
     const String& getFontName() const { return fontName_; }
+    // The authored font's flag bits (TextFieldDefinition::kFlagFontByAlias..kFlagFixedSize).
+    uint8_t getAuthoredFontFlags() const { return fontFlags_; }
     // True when the field has a font (now).
     bool resolveAuthoredFont();
     // Shows the text in the registered font of a family and style: the family's language replacement

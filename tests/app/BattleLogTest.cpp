@@ -240,3 +240,54 @@ TEST(BattleLogEntryTest, ABotsSlotFloatsANoticeInsteadOfOpeningTheParticipant) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleLogListsTest, APlayerAgreesInTheAgreedListsAndInThoseWhereTheyStoodOnTheCurrentPlayersTeam) {
+    // recordOf: the current player 7 with 8 and 9 on team 0, 20 to 22 on team 1.
+    BattleRecord together = recordOf(1, {1});
+    BattleRecord agreed = recordOf(1, {1});
+    agreed.agreed = true;
+    BattleRecord withoutMe = recordOf(1, {1});
+    withoutMe.participants.erase(withoutMe.participants.begin() + 1);
+    BattleRecord asBot = recordOf(1, {1});
+    asBot.participants[2].kind = BattleParticipant::kBot; // 8 is no player here
+    const std::vector<BattleRecord> records = {together, agreed, withoutMe, asBot};
+    struct Case {
+        int player;
+        int agreeing;
+    };
+    // 8: team mate in the first, agreed in the second, no team mate without 7, a bot in the last; 9 a team
+    // mate in the last as well.
+    // 20: an opponent, counted only in the agreed list. 7 agrees with itself wherever it stands.
+    const Case cases[] = {{8, 2}, {9, 3}, {20, 1}, {7, 3}, {99, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(countAgreeing(&records, LongId(0, c.player), kMe), c.agreeing) << c.player;
+    }
+    EXPECT_EQ(countAgreeing(nullptr, LongId(0, 8), kMe), 0);
+}
+
+TEST(BattleLogListsTest, ThePlayerEntryAndTheSecondGroupOfAList) {
+    BattleRecord record = recordOf(1, {1});
+    record.participants[3].kind = BattleParticipant::kBot; // 21
+    struct Case {
+        int low;
+        const char* found; // null: none
+    };
+    const Case cases[] = {{7, "p7"}, {20, "p20"}, {21, nullptr}, {5, nullptr}};
+    for (const Case& c : cases) {
+        const BattleParticipant* p = findPlayerEntry(record, LongId(0, c.low));
+        EXPECT_EQ(p != nullptr ? std::string(p->name.c_str()) : std::string("none"),
+                  c.found != nullptr ? c.found : "none") << c.low;
+    }
+    const int kinds[] = {0, 15, 16, 17, 18};
+    const bool second[] = {false, false, true, true, false};
+    for (int i = 0; i < 5; ++i) {
+        record.listKind = kinds[i];
+        EXPECT_EQ(isSecondGroupList(record), second[i]) << kinds[i];
+    }
+}
+
+} // namespace
+} // namespace ql::test

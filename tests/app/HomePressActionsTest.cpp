@@ -20,6 +20,8 @@
 #include "ui/Button.h"
 #include "ui/FlyingItem.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
 #include "ui/TextBubble.h"
 
 namespace ql {
@@ -226,6 +228,37 @@ TEST_F(HomePressActionsTest, RowRewardFliesFromTheRowsItemsClosesAndRefreshesThe
     EXPECT_EQ(popups->flyingItemAt(2)->getAmount(), 7);
     EXPECT_EQ(addFlyingItemsForRow(list, nullptr), 0);
     EXPECT_EQ(addFlyingItemsForRowId(list, first->getGlobalId(), nullptr), 0);
+}
+
+TEST_F(HomePressActionsTest, TheValuePopupShowsTheOfferCoveringItAndCollectingFliesItsAmount) {
+    // The sample's category-1 offers: offer_coins_50 (50) and offer_coins_500 (500).
+    const struct {
+        int32_t value;
+        const char* offer;
+        int32_t amount;
+    } cases[] = {{10, "offer_coins_50", 50}, {50, "offer_coins_50", 50}, {51, "offer_coins_500", 500},
+                 {500, "offer_coins_500", 500}, {9999, "offer_coins_500", 500}, {-5, "offer_coins_50", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        popups->removeFlyingItems(-1);
+        auto* popup = show<RowRewardPopup>(c.value, home->mode.get());
+        ASSERT_NE(popup->offerRow(), nullptr);
+        EXPECT_STREQ(popup->offerRow()->getName().c_str(), c.offer);
+        ASSERT_EQ(popup->list().rowCount(), 1);
+        EXPECT_EQ(popup->list().row(0).value, c.amount);
+        const String shown = String::format("%d", c.value);
+        EXPECT_EQ(findPopupField(*popup, "title")->getText(), String::format("%s to collect", shown.c_str()));
+        EXPECT_EQ(findPopupField(*popup, "message")->getText(), String::format("Your %s are waiting.", shown.c_str()));
+        ASSERT_NE(popup->collectButton(), nullptr);
+        EXPECT_EQ(findButtonField(popup->collectButton(), "ok_label")->getText(), String("Collect"));
+        popup->onButtonPressed(*popup->collectButton());
+        ASSERT_EQ(popups->flyingItemCount(), 1);
+        EXPECT_EQ(popups->flyingItemAt(0)->getKind(), RowRewardPopup::kFlyingKind);
+        EXPECT_EQ(popups->flyingItemAt(0)->getAmount(), c.amount);
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        popups->closeAll();
+        popups->update(1.0f);
+    }
 }
 
 TEST_F(HomePressActionsTest, WithoutACounterNothingFlies) {

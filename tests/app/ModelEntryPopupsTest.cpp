@@ -7,7 +7,9 @@
 
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
+#include "home/HomeSettings.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "home/FieldCommand.h"
@@ -404,7 +406,7 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         {93, {68, 9}, true, {{528, 9, 19}}, false},
         {57, {77, 9}, true, {}, false},
         {148, {55, 9}, false, {}, false},
-        {61, {69, 9}, false, {}, false},
+        {61, {69, 9}, true, {}, false}, // back presses its close button, which sends nothing for type 69
         {43, {85, 9}, false, {}, false},
         {52, {79, 9}, false, {}, true},
         {146, {51, 9}, false, {}, true, true},
@@ -474,6 +476,80 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
         popup.onButtonPressed(*popup.actionButton());
         EXPECT_TRUE(popup.isClosing() || popup.isClosed());
         EXPECT_EQ(pendingCommands(*made.home->mode), c.sent);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesOnce) {
+    const struct {
+        int32_t first, second, amount;
+        const char* message;
+        int flying; // flying items the press starts
+    } cases[] = {{3, 10, 25, "3 of 10 done.", 1}, {0, 0, 0, "0 of 0 done.", 0}, {-1, 7, 4, "-1 of 7 done.", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EntryPopupAtHome made{homeWith({}), makeEntry({51, 9}), nullptr};
+        made.entry->setInt(0, c.first);
+        made.entry->setInt(1, c.second);
+        made.entry->setInt(2, c.amount);
+        std::unique_ptr<Popup> created = createEntryPopup(146, *made.entry, made.home->mode.get());
+        auto* notice = dynamic_cast<RewardNoticePopup*>(created.get());
+        ASSERT_NE(notice, nullptr);
+        ASSERT_TRUE(popups->showPopup(std::move(created), true));
+        ASSERT_NE(notice->actionButton(), nullptr);
+        EXPECT_EQ(findPopupField(*notice, "title")->getText(), String("Reward"));
+        EXPECT_EQ(findPopupField(*notice, "message")->getText(), String(c.message));
+        EXPECT_EQ(findPopupField(*notice, "info_label")->getText(), String::format("%d", c.amount));
+        EXPECT_EQ(findButtonField(notice->actionButton(), "ok_label")->getText(), String("Collect"));
+        EXPECT_FALSE(notice->getClip()->getChildByName("cancel_btn")->isVisible());
+        EXPECT_FALSE(notice->closesOnOutsideTap()) << "until its reward starts";
+        EXPECT_TRUE(notice->keepsHomeBarVisible());
+        EXPECT_FALSE(notice->keepsHomeElementsVisible());
+        const int before = popups->flyingItemCount();
+        notice->onButtonPressed(*notice->actionButton());
+        notice->onActionButton(notice->actionButton(), 0); // late: nothing more
+        EXPECT_TRUE(notice->isClosing() || notice->isClosed());
+        EXPECT_TRUE(notice->closesOnOutsideTap());
+        EXPECT_EQ(popups->flyingItemCount() - before, c.flying);
+        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, RewardNoticePopup::kLogCode}}));
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgressEntryAndTwoButtons) {
+    const struct {
+        int32_t value;
+        int progress; // the home context's progress entry of the value: -1 none, 0 open, 1 done
+        int pressedId;
+        const char* message;
+        bool markShown;
+    } cases[] = {{4, 1, 0, "Level 5 reached.", true}, {4, 0, 1, "Level 5 reached.", false},
+                 {0, -1, 0, "Level 1 reached.", false}, {2147483647, 1, 1, "Level 2147483648 reached.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EntryPopupAtHome made{homeWith({}), makeEntry({69, 9, false, nullptr, c.value}), nullptr};
+        if (c.progress >= 0) {
+            HomeSettings* settings = made.home->mode->logic().getHomeContext()->getLinkedContext();
+            ASSERT_NE(settings, nullptr);
+            auto item = std::make_unique<ProgressItem>();
+            item->number = c.value;
+            item->done = c.progress == 1;
+            settings->entries.push_back(std::move(item));
+        }
+        ModelEntryPopup popup(model_entries::kLevelPopupKind, *made.entry, made.home->mode.get());
+        ASSERT_NE(popup.getClip(), nullptr);
+        EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Level up"));
+        EXPECT_EQ(findPopupField(popup, "message")->getText(), String(c.message));
+        EXPECT_EQ(popup.getClip()->getChildByName("info_btn")->isVisible(), c.markShown);
+        const DisplayObject* later = popup.getClip()->getChildByName("cancel_btn");
+        ASSERT_NE(later, nullptr);
+        EXPECT_TRUE(later->isVisible());
+        ASSERT_NE(popup.actionButton(), nullptr);
+        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String("OK"));
+        popup.onActionButton(popup.actionButton(), c.pressedId);
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, 18}})) << "either button: type 69's code";
     }
 }
 

@@ -15,9 +15,19 @@
 #include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/Button.h"
 
 namespace ql {
 namespace {
+
+// The only loaded table: sound rows (table 4) from a CSV text.
+void revealSoundRows(const std::string& text) {
+    DataTables::unloadAll();
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
+}
 
 TEST(RevealPopupTest, TheRevealStartsOnceInTheFrameTheTimerCrossesZero) {
     RevealPopup popup(0.1f, nullptr);
@@ -57,11 +67,7 @@ TEST(RevealPopupTest, TheKindIsRegisteredOnce) {
 }
 
 TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPass) {
-    DataTables::unloadAll();
-    const std::string text = "Name,Value\nString,Int\nclick,1\nhit,2\n";
-    auto payload = std::make_shared<CsvPayload>(
-        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
-    DataTables::createTable(payload->section(), 4, payload);
+    revealSoundRows("Name,Value\nString,Int\nclick,1\nhit,2\n");
     DataTables::resolveReferences();
     installClipCueSounds();
     SoundManager::instance().stopAll();
@@ -87,6 +93,43 @@ TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPas
     SoundManager::instance().stopAll();
     setClipCuePlayer({});
     DataTables::unloadAll();
+}
+
+TEST(RevealPopupTest, ItsCornerClipsSitAtTheUsableScreensRightCornersAndTheirButtonsSkipOrClose) {
+    revealSoundRows("Name,Value\nString,Int\nreveal_open,1\n");
+    SoundManager::instance().stopAll();
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const struct {
+        int pressed; // the button pressed: 0 skip, 1 continue
+        int startsAfterOneFrame;
+        bool closed;
+    } cases[] = {{0, 1, false}, {1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        RevealPopup popup(5.0f, nullptr);
+        EXPECT_TRUE(popup.openSoundPlayed());
+        ASSERT_TRUE(popup.centreClip() != nullptr && popup.topRightClip() != nullptr && popup.bottomRightClip() != nullptr);
+        EXPECT_FLOAT_EQ(popup.centreClip()->getX(), width * 0.5f);
+        EXPECT_FLOAT_EQ(popup.centreClip()->getY(), height * 0.5f);
+        EXPECT_FLOAT_EQ(popup.topRightClip()->getX(), width);
+        EXPECT_FLOAT_EQ(popup.topRightClip()->getY(), 0.0f);
+        EXPECT_FLOAT_EQ(popup.bottomRightClip()->getX(), width);
+        EXPECT_FLOAT_EQ(popup.bottomRightClip()->getY(), height);
+        const DisplayObject* shine = popup.centreClip()->getChildByName(RevealPopup::kShineInstance);
+        ASSERT_NE(shine, nullptr);
+        EXPECT_FALSE(shine->isVisible());
+        Button* button = c.pressed == 0 ? popup.skipButton() : popup.continueButton();
+        ASSERT_NE(button, nullptr);
+        popup.onButtonPressed(*button);
+        popup.update(0.01f);
+        EXPECT_EQ(popup.revealStarts, c.startsAfterOneFrame);
+        EXPECT_EQ(popup.isClosing() || popup.isClosed(), c.closed);
+    }
+    SoundManager::instance().stopAll();
+    DataTables::unloadAll();
+    RevealPopup silent(1.0f, nullptr);
+    EXPECT_FALSE(silent.openSoundPlayed()) << "no sound row: nothing plays";
 }
 
 } // namespace

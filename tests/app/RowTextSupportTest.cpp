@@ -5,7 +5,12 @@
 
 #include "MemoryTexts.h"
 #include "app/RowTextSupport.h"
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/ResourceFactory.h"
+#include "port/device/PlatformTextTable.h"
+#include "ui/ClipFile.h"
 #include "home/HomeEntry.h"
 #include "home/PlayerState.h"
 #include "ui/MovieClip.h"
@@ -89,6 +94,39 @@ TEST(RowTextSupport, ThePlayerFieldKeepsItsFirstSizeAndPlaceAcrossRefreshes) {
     PlayerInfoField missing(content, String("no_such_field"));
     missing.refresh();
     EXPECT_EQ(missing.rememberedFontSize(), -1);
+}
+
+TEST(RowTextSupport, APlatformTextShowsForARowOfItsNameInTheFormTheFontAsks) {
+    DataTables::unloadAll();
+    const std::string text = "Name,Value\nString,Int\nplatform_store,0\nplatform_system,0\nvalue_a,1\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table13.csv")));
+    DataTables::createTable(payload->section(), 13, payload);
+    PlatformTextTable table;
+    table.set("platform_store", "Desktop Store", "Store");
+    table.set("platform_system", "Linux 6.1", "Linux");
+    struct Case {
+        int row; // -1: no row
+        bool variantFont;
+        bool found;
+        const char* shown;
+    };
+    const Case cases[] = {{0, false, true, "Desktop Store"}, {0, true, true, "Store"},  {1, false, true, "Linux 6.1"},
+                          {1, true, true, "Linux"},          {2, false, false, ""},     {-1, false, false, ""}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+        ASSERT_NE(clip, nullptr);
+        TextField* field = rowTextField(*clip, "message");
+        ASSERT_NE(field, nullptr);
+        field->setText(String("before"));
+        field->setAuthoredFont(field->getFontName(), c.variantFont ? TextFieldDefinition::kFlagFontVariant : 0, 12);
+        const GameData* row = c.row >= 0 ? DataTables::getRow(13, c.row) : nullptr;
+        ASSERT_TRUE(c.row < 0 || row != nullptr);
+        EXPECT_EQ(setTextFromPlatformTable(field, row, &table), c.found) << c.row;
+        EXPECT_EQ(std::string(field->getText().c_str()), c.shown) << c.row << (c.variantFont ? " variant" : "");
+    }
+    EXPECT_FALSE(setTextFromPlatformTable(nullptr, DataTables::getRow(13, 0), &table));
+    DataTables::unloadAll();
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST_F(CharacterChoicesTest, PurchasableCharactersNeedItemClass6) {
     EXPECT_FALSE(logic_.isCharacterPurchasable(home_fixture::named(16, "archer")));
     EXPECT_FALSE(logic_.isCharacterPurchasable(home_fixture::named(52, "category_archer")));
     EXPECT_FALSE(logic_.isCharacterPurchasable(nullptr));
-    EXPECT_EQ(logic_.firstTierType37Amount(), -1) << "no track (6, 0) in the sample";
+    EXPECT_EQ(logic_.firstTierType37Amount(), 1) << "the sample's first tier of track (6, 0) gives 1";
 }
 
 } // namespace

@@ -138,3 +138,29 @@ TEST_F(IndexedValueTableTest, AnEmptyTableAnswersNothing) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(IndexedValueTableTest, TheStepValueIsTheThresholdOfTheTierWhereTheType37AmountsReachTheAmount) {
+    // Track (6, 0): type-37 amounts 1, 2 (with a type-4 tier between them), 2; thresholds 10, 20, 30, 40.
+    const std::unique_ptr<IndexedValueTable> table = build({{6, 0, 10, 1, 0, 37, 1},
+                                                            {6, 0, 20, 2, 0, 4, 9},
+                                                            {6, 0, 30, 3, 0, 37, 2},
+                                                            {6, 1, 99, 1, 0, 37, 3}, // another track
+                                                            {6, 0, 40, 4, 0, 37, 2}});
+    struct Case {
+        int32_t amount, value;
+    };
+    // Sums 1, 3, 5: amounts 1, 3 and 5 (and above, capped at 5) meet a tier; 0, 2 and 4 never do and give the
+    // whole sum.
+    const Case cases[] = {{1, 10}, {3, 30}, {5, 40}, {9, 40}, {0, 5}, {-3, 5}, {2, 5}, {4, 5}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(table->amountStepValue(c.amount), c.value) << c.amount;
+    }
+    EXPECT_EQ(build({{7, 0, 10, 1, 0, 37, 1}})->amountStepValue(1), 0) << "no track (6, 0)";
+    EXPECT_EQ(build({{6, 0, 10, 1, 0, 4, 1}})->amountStepValue(1), 0) << "no type-37 tier";
+}
+
+} // namespace
+} // namespace ql

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LocalizedText.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -104,14 +105,45 @@ TEST_F(EntryPopupsTest, ANameRefusesTheSevenStoredCharacters) {
 TEST_F(EntryPopupsTest, EndingWithAnEmptyEntryShowsThePromptAgain) {
     NameEntryPopup popup(String(), nullptr);
     ASSERT_NE(popup.input(), nullptr);
-    EXPECT_FALSE(popup.isNamePending());
+    EXPECT_TRUE(popup.isNamePending()); // the hint from the start
     popup.onButtonPressed(*popup.editButton());
+    EXPECT_FALSE(popup.isNamePending());
     popup.input()->view().endEditing();
     EXPECT_TRUE(popup.isNamePending());
     EXPECT_FALSE(popup.input()->text().isEmpty()); // the prompt
     EXPECT_FALSE(popup.okButton()->isEnabled());
     popup.setEmptyNamesAllowed(true);
     EXPECT_TRUE(popup.okButton()->isEnabled());
+}
+
+TEST_F(EntryPopupsTest, WithoutANameTheHintShowsAndASubmitSendsTheEmptyNameNeverTheHint) {
+    const struct {
+        const char* kept; // the name the opener keeps
+        bool edited;      // the edit button pressed, then left empty
+        const char* shown; // null: the hint
+        bool hint;
+        const char* sent; // the name the submit hands on
+    } cases[] = {{"", false, nullptr, true, ""}, {"", true, nullptr, true, ""}, {"Ana", false, "Ana", false, "Ana"},
+                 {"Ana", true, nullptr, true, ""}};
+    const String key(entry_popups::kNamePromptKey);
+    const String* localized = localize(key); // the key itself without a text
+    const std::string hint = localized != nullptr ? localized->c_str() : "Your name";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kept) + (c.edited ? " edited" : ""));
+        std::vector<std::string> accepted;
+        NameEntryPopup popup(String(c.kept), [&](const String& name) { accepted.emplace_back(name.c_str()); });
+        ASSERT_NE(popup.input(), nullptr);
+        popup.setEmptyNamesAllowed(true);
+        if (c.edited) {
+            popup.onButtonPressed(*popup.editButton());
+            popup.input()->view().endEditing();
+        }
+        EXPECT_EQ(std::string(popup.input()->text().c_str()), c.shown != nullptr ? c.shown : hint);
+        EXPECT_EQ(popup.isHintShown(), c.hint);
+        EXPECT_TRUE(popup.isNamePending());
+        popup.submit();
+        EXPECT_EQ(accepted, std::vector<std::string>{c.sent});
+    }
 }
 
 TEST_F(EntryPopupsTest, TheEntryStopsTakingCharactersOnceItsTextIsAsWideAsAllowed) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/ModePopup.h"
 #include "ui/PopupParts.h"
 #include "ui/SectionListPopup.h"
@@ -138,6 +139,33 @@ TEST(MapEditPopup, TheMainButtonSendsTheMapOnceWhileTheModeHoldsIt) {
             EXPECT_TRUE(mode.sent);
         }
         EXPECT_TRUE(popup.isOpenOrIdle()); // the main button never closes it
+    }
+}
+
+TEST(MapEditPopup, ItsSecondTextFollowsTheSentFlagAndOnlyItsTwoLabelledButtonsShow) {
+    const struct {
+        bool sent;
+        const char* message;
+    } cases[] = {{false, "Send the arena for review?"}, {true, "Your arena is waiting for review."}};
+    for (const auto& c : cases) {
+        MapEditTestMode mode;
+        MapEditPopup popup(mode.submission(), c.sent);
+        EXPECT_EQ(modePopupTestField(popup, "title"), "Your arena");
+        EXPECT_EQ(modePopupTestField(popup, "message"), c.message);
+        const TextField* send = findButtonField(popup.mainButton(), "ok_label");
+        const TextField* later = findButtonField(popup.laterButton(), "cancel_label");
+        ASSERT_TRUE(send != nullptr && later != nullptr);
+        EXPECT_STREQ(send->getText().c_str(), "Send");
+        EXPECT_STREQ(later->getText().c_str(), "Later");
+        MovieClip* content = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
+        ASSERT_NE(content, nullptr);
+        const DisplayObject* close = content->getChildByName("close_btn");
+        ASSERT_NE(close, nullptr);
+        EXPECT_FALSE(close->isVisible()) << "its two buttons are the way out";
+        ASSERT_NE(popup.mainButton(), nullptr);
+        EXPECT_TRUE(popup.mainButton()->isVisible());
+        EXPECT_FALSE(popup.closesOnOutsideTap());
+        EXPECT_FALSE(popup.keepsHomeElementsVisible());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/rows/Table02Data.h"
 
+#include <vector>
+
 #include <cstdlib>
 
 #include "data/DataTables.h"
@@ -47,19 +49,30 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
-Table02Data* findTable02RowNearestAmount(int32_t n) {
+namespace {
+
+// The rows of category 1 of table 2, in table order (none without the table).
+std::vector<Table02Data*> table02Category1Rows() {
+    std::vector<Table02Data*> rows;
     const DataTable* table = DataTables::getTable(2);
     if (table == nullptr || table->getRowClassId() != rowClassId<Table02Data>()) {
-        return nullptr;
+        return rows;
     }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        auto* row = static_cast<Table02Data*>(table->rowAt(i));
+        if (row != nullptr && row->category == 1) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+Table02Data* findTable02RowNearestAmount(int32_t n) {
     Table02Data* best = nullptr;
     int64_t bestDistance = 0;
-    const int rows = table->rowCount();
-    for (int i = 0; i < rows; ++i) {
-        auto* row = static_cast<Table02Data*>(table->rowAt(i));
-        if (row == nullptr || row->category != 1) {
-            continue;
-        }
+    for (Table02Data* row : table02Category1Rows()) {
         // In 64 bits: the distance between two int32 values may not fit 32.
         const int64_t distance = std::llabs(static_cast<int64_t>(n) - row->amount);
         if (best == nullptr || distance < bestDistance) {
@@ -68,6 +81,20 @@ Table02Data* findTable02RowNearestAmount(int32_t n) {
         }
     }
     return best;
+}
+
+Table02Data* findTable02RowCoveringAmount(int32_t n) {
+    Table02Data* covering = nullptr; // the smallest amount at or above n
+    Table02Data* largest = nullptr;
+    for (Table02Data* row : table02Category1Rows()) {
+        if (row->amount >= n && (covering == nullptr || row->amount < covering->amount)) {
+            covering = row;
+        }
+        if (largest == nullptr || row->amount > largest->amount) {
+            largest = row;
+        }
+    }
+    return covering != nullptr ? covering : largest;
 }
 
 } // namespace ql

@@ -60,5 +60,8 @@ public:
 // The offer of category 1 whose amount is nearest to n (the earlier row among equally near ones); null
 // when table 2 has no row of category 1.
 Table02Data* findTable02RowNearestAmount(int32_t n);
+// The offer of category 1 with the smallest amount at or above n, else the one with the largest amount (the
+// earlier row among equal amounts); null when table 2 has no row of category 1.
+Table02Data* findTable02RowCoveringAmount(int32_t n);
 
 } // namespace ql
