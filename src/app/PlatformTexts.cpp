@@ -12,25 +12,6 @@ bool platformTextsHasName(const char* name) { return name != nullptr && name[0] 
 
 } // namespace
 
-void PlatformTextTable::add(PlatformTextEntry entry) {
-    for (PlatformTextEntry& existing : entries_) {
-        if (existing.name == entry.name) {
-            existing = std::move(entry);
-            return;
-        }
-    }
-    entries_.push_back(std::move(entry));
-}
-
-const PlatformTextEntry* PlatformTextTable::find(const String& name) const {
-    for (const PlatformTextEntry& entry : entries_) {
-        if (entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 void deliverPlatformText(PlatformTextRequest& request, const String& text) {
     request.text = text;
     ++request.deliveries;
@@ -59,21 +40,21 @@ String onPlatformTextResult(PlatformTextRequest& request, const char* name, cons
 void requestPlatformText(const PlatformTextTable& table, const String& name, PlatformTextRequest& request,
                          bool shortForm) {
     request.state = PlatformTextRequest::kWaiting;
-    const PlatformTextEntry* entry = table.find(name);
+    const PlatformTextEntry* entry = table.find(std::string_view(name.c_str()));
     PlatformTextReply reply;
     if (entry != nullptr) {
-        reply.text = shortForm ? entry->shortText : entry->text;
+        reply.text = String((shortForm ? entry->shortText : entry->text).c_str());
     }
     onPlatformTextAnswer(request, entry != nullptr ? entry->name.c_str() : nullptr, reply);
 }
 
 String requestPlatformTextOrError(const PlatformTextTable& table, const String& name, PlatformTextRequest& request) {
     request.state = PlatformTextRequest::kWaiting;
-    const PlatformTextEntry* entry = table.find(name);
+    const PlatformTextEntry* entry = table.find(std::string_view(name.c_str()));
     PlatformTextReply reply;
     PlatformTextError error;
     if (entry != nullptr) {
-        reply.text = entry->text;
+        reply.text = String(entry->text.c_str());
     } else {
         error.message = String::format("no text named \"%s\"", name.c_str());
     }

@@ -5,31 +5,14 @@
 #include <vector>
 
 #include "core/String.h"
+#include "port/device/PlatformTextTable.h"
 
-// Texts the platform answers for the game: a table of named entries, each with two texts (the text and
-// its short form), and the requests that wait for one. The platform answers a request with the entry's
+// The requests that wait for a text the platform answers from its table of named entries (each with a
+// text and its short form, port/device/PlatformTextTable.h). The platform answers a request with the entry's
 // name (empty, or no name at all, when it has no such entry) and a reply carrying the text; the answer
 // runs on the main thread.
 
 namespace ql {
-
-struct PlatformTextEntry {
-    String name;
-    String text;
-    String shortText;
-};
-
-class PlatformTextTable {
-public:
-    // A later entry of a name replaces the earlier one.
-    void add(PlatformTextEntry entry);
-    // The entry of the name, or null.
-    const PlatformTextEntry* find(const String& name) const;
-    size_t size() const { return entries_.size(); }
-
-private:
-    std::vector<PlatformTextEntry> entries_;
-};
 
 struct PlatformTextReply {
     String text;

@@ -9,7 +9,7 @@
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
-#include "app/RowViews.h"
+#include "app/RowCheckView.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "ui/CheckButton.h"
@@ -146,20 +146,19 @@ void popupKindsPanelSet(double seconds) {
 }
 
 // The row views of the first character: its check follows the player's state flag, its variant switch
-// shows for several variants with the companion beside it.
+// shows for several usable variants with the companion beside it.
 void popupKindsRowViews(ql::HomeMode& home, double seconds) {
     const ql::GameData* row = ql::DataTables::getRow(16, 0);
-    ql::CheckButton check;
-    ql::RowCheckView checkView{row, &check};
-    ql::refreshRowCheck(checkView, home.player());
-    ql::Sprite switchWidget;
-    ql::Sprite companion;
-    ql::RowVariantView variantView{row, &switchWidget, &companion};
-    ql::refreshVariantSwitch(variantView, -1, home.logic().getHomeContext());
-    printHomeTourLine(seconds, "row views of %s: check %s, %d variants, switch %s, companion %s",
-                      row != nullptr ? row->getName().c_str() : "none", check.isChecked() ? "on" : "off",
-                      ql::countRowVariants(row), switchWidget.isVisible() ? "shown" : "hidden",
-                      companion.isVisible() ? "shown" : "hidden");
+    ql::RowCheckView checkView(row, home);
+    checkView.refreshRowCheck();
+    ql::RowVariantView variantView(row, home);
+    variantView.refreshVariantSwitch(-1);
+    const ql::GameData* shown = variantView.shownVariant();
+    printHomeTourLine(seconds, "row views of %s: check %s, variant %s, switch %s, companion %s",
+                      row != nullptr ? row->getName().c_str() : "none", checkView.check().isChecked() ? "on" : "off",
+                      shown != nullptr ? shown->getName().c_str() : "none",
+                      variantView.switchWidget().isVisible() ? "shown" : "hidden",
+                      variantView.companion().isVisible() ? "shown" : "hidden");
 }
 
 } // namespace

@@ -85,7 +85,7 @@ void tourHooksListPopup(double seconds) {
 
 void tourHooksPlatformTexts(double seconds) {
     ql::PlatformTextTable table;
-    table.add({ql::String("greeting"), ql::String("Welcome back"), ql::String("Hi")});
+    table.set("greeting", "Welcome back", "Hi");
     ql::PlatformTextRequest found;
     ql::PlatformTextRequest missing;
     ql::PlatformTextRequest failed;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "data/GameData.h"
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"

@@ -272,8 +272,8 @@ TEST(ListPopupEntriesTest, ThePendingFlagIsAnsweredOncePerRaiseAndTheTypeIsTheLi
 
 TEST(PlatformTextsTest, AnAnswerWithANameDeliversTheTextAndOneWithoutOnlySetsTheState) {
     PlatformTextTable table;
-    table.add({String("greeting"), String("Welcome"), String("Hi")});
-    table.add({String("greeting"), String("Welcome back"), String("Hey")}); // replaces the first
+    table.set("greeting", "Welcome", "Hi");
+    table.set("greeting", "Welcome back", "Hey"); // replaces the first
     const struct {
         const char* name;
         bool shortForm;
@@ -286,7 +286,7 @@ TEST(PlatformTextsTest, AnAnswerWithANameDeliversTheTextAndOneWithoutOnlySetsThe
         {"farewell", false, PlatformTextRequest::kEmpty, "", 0},
         {"", false, PlatformTextRequest::kEmpty, "", 0},
     };
-    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.count(), 1);
     for (const auto& c : cases) {
         PlatformTextRequest request;
         requestPlatformText(table, String(c.name), request, c.shortForm);
