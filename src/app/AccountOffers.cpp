@@ -69,7 +69,13 @@ AccountOffers& AccountOffers::instance() {
 
 bool AccountOffers::openPopup(int kind, const FieldRecord& offer, int32_t type) {
     PopupManager* popups = getPopupManager();
-    if (popups == nullptr || !popups->showPopup(std::make_unique<AccountOfferPopup>(kind, offer, type))) {
+    if (popups == nullptr) {
+        return false;
+    }
+    // The panel is made without a clip and given the system message clip here.
+    auto popup = std::make_unique<AccountOfferPopup>(kind, offer, type);
+    popup->loadClip(String(Popup::kPopupClipFile), systemMessageExport());
+    if (!popups->showPopup(std::move(popup))) {
         return false;
     }
     ++popupsOpened_;

@@ -75,6 +75,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
+#include "app/SavedDataPanels.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -297,6 +298,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
     registerCallbackPopupKind();
+    registerSlotPanelKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();

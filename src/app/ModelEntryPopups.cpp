@@ -148,7 +148,7 @@ String modelEntryRewardNames(const RewardEntryList* rewards) {
 ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home)
     : TextPopup(kind, entry.text != nullptr ? *entry.text : String::format("entry.type%d", entry.getType()),
                 modelEntryExportOf(kind)),
-      number_(entry.number), type_(entry.getType()), seen_(entry.flag), home_(home) {
+      number_(entry.number), type_(entry.getType()), seen_(entry.flag), secondFlag_(entry.secondFlag), home_(home) {
     const String count = String::format("%d", entry.value);
     if (kind == model_entries::kCountPopupKind) {
         buildQuestion(popupPartsText("entry.count.title", "Count reached"),
@@ -162,12 +162,13 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                       seen_ ? popupPartsText("entry.reward.button.done", "Close")
                             : popupPartsText("entry.reward.button", "Claim"));
     } else if (kind == model_entries::kDismissPopupKind) {
-        // The entry's two numbers share the message (the part has one message field); its button has id 0.
+        // The entry's two numbers share the message (the part has one message field); its button has id 0,
+        // and with the entry's second flag set there is no button: its instance is hidden.
         buildQuestion(popupPartsText("entry.dismiss.title", "Progress"),
                       popupPartsText("entry.dismiss.message", "<FIRST> / <SECOND>")
                           .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
                           .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))),
-                      popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId);
+                      popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId, !secondFlag_);
     } else if (kind == model_entries::kLevelPopupKind) {
         buildLevelQuestion(entry);
     } else if (kind == model_entries::kSingleItemPopupKind) {
@@ -194,12 +195,17 @@ bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart) {
     return true;
 }
 
-void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId) {
+void ModelEntryPopup::buildQuestion(const String& title, const String& message, const String& label, int buttonId,
+                                    bool withButton) {
     if (!prepareOneButtonQuestion(*this)) {
         return;
     }
-    action_ = addButtonWithId("ok_btn", buttonId);
-    setPopupButtonLabel(action_, "ok_label", label);
+    if (withButton) {
+        action_ = addButtonWithId("ok_btn", buttonId);
+        setPopupButtonLabel(action_, "ok_label", label);
+    } else if (DisplayObject* part = getClip()->getChildByName("ok_btn")) {
+        part->setVisible(false);
+    }
     if (TextField* field = findPopupField(*this, "title")) {
         field->setText(title);
     }
@@ -269,6 +275,8 @@ bool ModelEntryPopup::closesOnOutsideTap() const {
     case 61:
     case 93:
     case 148: return false;
+    // Kind 74 answers the entry's second flag.
+    case 74: return secondFlag_;
     default: return TextPopup::closesOnOutsideTap();
     }
 }

@@ -68,6 +68,9 @@ public:
     int32_t entryNumber() const { return number_; }
     int32_t entryType() const { return type_; }
     bool isAcknowledged() const { return acknowledged_; }
+    // The entry's two flags as the popup keeps them.
+    bool entryFlag() const { return seen_; }
+    bool entrySecondFlag() const { return secondFlag_; }
 
     void onCloseButton(Button& button) override;
     void onActionButton(Button* button, int id) override;
@@ -75,7 +78,7 @@ public:
     // open on it; the others answer as every popup does.
     void onBackButton(Button& button) override;
     // Kinds 43, 51, 57, 61, 93 and 148 are left only through their buttons: an outside tap neither closes
-    // them nor darkens the screen behind them.
+    // them nor darkens the screen behind them. Kind 74 closes on it while the entry's second flag is set.
     bool closesOnOutsideTap() const override;
     // Kind 146 keeps the home bar up with only the home element of kind 0 beside it, as its own popup
     // class (ui Popup146) does.
@@ -92,12 +95,13 @@ public:
 private:
     void buildLevelQuestion(const HomeEntry& entry);
     void buildQuestion(const String& title, const String& message, const String& label,
-                       int buttonId = model_entries::kEntryButtonId);
+                       int buttonId = model_entries::kEntryButtonId, bool withButton = true);
     void acknowledge(int code);
     Button* action_ = nullptr;
     int32_t number_ = 0;
     int32_t type_ = 0;
-    bool seen_ = false;
+    bool seen_ = false;       // the entry's first flag
+    bool secondFlag_ = false; // the entry's second flag
     bool acknowledged_ = false;
     HomeMode* home_ = nullptr;
 };

@@ -70,12 +70,13 @@ SavedDataActions setSavedDataActions(SavedDataActions actions) {
     return actions;
 }
 
-SavedDataPanel::SavedDataPanel(std::unique_ptr<PanelTextProvider> provider)
-    : ModeDialogPanel(kKind, std::move(provider), kStartMode) {}
+SlotPanel::SlotPanel(std::unique_ptr<PanelTextProvider> provider) : ModeDialogPanel(kKind, std::move(provider), -1) {
+    setMode(kStartMode);
+}
 
-SavedDataPanel::~SavedDataPanel() = default;
+SlotPanel::~SlotPanel() = default;
 
-void SavedDataPanel::close() {
+void SlotPanel::close() {
     if (subView_ != nullptr) {
         Panel* view = subView_;
         subView_ = nullptr;
@@ -84,7 +85,7 @@ void SavedDataPanel::close() {
     ModeDialogPanel::close();
 }
 
-void SavedDataPanel::onFirstButton() {
+void SlotPanel::onFirstButton() {
     const SavedDataActions& actions = savedDataActions();
     switch (mode()) {
     case 1:
@@ -112,7 +113,7 @@ void SavedDataPanel::onFirstButton() {
     }
 }
 
-void SavedDataPanel::onSecondButton() {
+void SlotPanel::onSecondButton() {
     const SavedDataActions& actions = savedDataActions();
     switch (mode()) {
     case 1:
@@ -138,6 +139,14 @@ void SavedDataPanel::onSecondButton() {
     default:
         debugLog(String::format("saved data dialog: no mode %d", mode()));
         break;
+    }
+}
+
+void registerSlotPanelKind() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(SlotPanel::kKind)) {
+        registry.registerKind(SlotPanel::kKind, String("saved_data"),
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<SlotPanel>(makeSavedDataTexts()); });
     }
 }
 

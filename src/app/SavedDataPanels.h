@@ -9,8 +9,9 @@
 
 // Two dialogs of the game's own state, on the mode dialog panel.
 //
-// The saved-data dialog (kind 79): what the player may do with the data the game keeps on the device, in
-// three variants, each a first screen and a confirmation screen (modes 1/2, 3/4, 5/6; it starts in mode 5).
+// The saved-data dialog, the slot panel (kind 79): what the player may do with the data the game keeps on the
+// device, in three variants, each a first screen and a confirmation screen (modes 1/2, 3/4, 5/6). Its
+// sub-object is the text provider, its index the mode: -1 at construction, then mode 5 is shown.
 // On a first screen the first button deletes a saved file from the documents folder (modes 1 and 3 the
 // content record, mode 5 the run state; mode 3 also resets the remembered account offer), closes the
 // dialog and restarts the game; the second button goes to the confirmation (mode + 1). On a confirmation
@@ -37,15 +38,16 @@ SavedDataActions setSavedDataActions(SavedDataActions actions);
 // The default actions.
 SavedDataActions defaultSavedDataActions();
 
-class SavedDataPanel final : public ModeDialogPanel {
+class SlotPanel final : public ModeDialogPanel {
 public:
     static constexpr int kKind = 79;
     static constexpr int kStartMode = 5;
     static constexpr const char kContentRecordFile[] = "content-manifest.json";
     static constexpr const char kRunStateFile[] = "run-state.json";
 
-    explicit SavedDataPanel(std::unique_ptr<PanelTextProvider> provider);
-    ~SavedDataPanel() override;
+    explicit SlotPanel(std::unique_ptr<PanelTextProvider> provider);
+    ~SlotPanel() override;
+    // Taps on the shade beside it do not close it.
     bool closesOnOutsideTap() const override { return false; }
     // Its close also closes the sub-view (a view the opener shows with it).
     void close() override;
@@ -58,6 +60,9 @@ protected:
 private:
     Panel* subView_ = nullptr;
 };
+
+// Kind 79 asked for by its number opens the saved-data dialog with the game's texts.
+void registerSlotPanelKind();
 
 // The three texts of the connection dialog's record.
 using ConnectionTexts = std::array<String, 3>;

@@ -159,6 +159,7 @@ EntryField HomeEntry::fieldKind(int i) const {
 void HomeEntry::encode(ChecksumSink& stream) const {
     stream.writeInt(number);
     stream.writeBoolean(flag);
+    stream.writeBoolean(secondFlag);
     stream.writeInt(value);
     stream.writeStringReference(text.get());
     stream.writeVarInt(extra);
@@ -225,6 +226,7 @@ void HomeEntry::encode(ChecksumSink& stream) const {
 void HomeEntry::decode(ByteStream& stream) {
     number = stream.readInt();
     flag = stream.readBoolean();
+    secondFlag = stream.readBoolean();
     value = stream.readInt();
     text = stream.readStringPointer(kMaxText);
     extra = stream.readVarInt();
@@ -294,6 +296,7 @@ void HomeEntry::decode(ByteStream& stream) {
 void HomeEntry::clear() {
     number = 0;
     flag = false;
+    secondFlag = false;
     value = 0;
     text.reset();
     extra = 0;

@@ -10,7 +10,7 @@
 #include "home/PayloadRecords.h"
 
 // The numbered entries of the home context's entry list: one record kind per type id (48 to 94; 63 and
-// 70 share one kind), each the base body (number, flag, value, nullable text, extra) followed by the
+// 70 share one kind), each the base body (number, two flags, value, nullable text, extra) followed by the
 // fields of its type.
 //
 // One class serves every type: its type's layout (a fixed table of field kinds, in wire order) tells what
@@ -88,6 +88,10 @@ public:
     // Base body.
     int32_t number = 0;
     bool flag = false;
+    // The entry's second flag byte: it travels as the boolean right after `flag`, so it is the next bit of
+    // the same byte and takes no byte of its own. Entries written before it have the bit clear, and a
+    // reader that does not know it skips nothing.
+    bool secondFlag = false;
     int32_t value = 0;
     std::unique_ptr<String> text;
     int32_t extra = 0;

@@ -8,6 +8,7 @@
 
 #include "app/AppearancePreview.h"
 #include "app/HomeMode.h"
+#include "app/SavedDataPanels.h"
 #include "app/TextEntryPanels.h"
 #include "core/LongId.h"
 #include "data/DataTables.h"
@@ -119,19 +120,15 @@ void runHomeTourPanelScreens(double seconds) {
         line("waiting request not opened");
     }
 
-    // The slot panel: a slot chosen; the shade beside it does not close it.
-    struct TourSlotContent : ql::SlotPanelContent {
-        int shown = -1;
-        void showSlot(int index) override { shown = index; }
-    };
-    auto content = std::make_unique<TourSlotContent>();
-    TourSlotContent* slotContent = content.get();
-    if (ql::SlotPanel* slot = panelTourShow(std::make_unique<ql::SlotPanel>(std::move(content)))) {
-        const int before = slot->slotIndex();
-        slot->chooseSlot(2);
-        line("slot panel: slot %d, then %d shown %d; outside taps close it %s", before, slot->slotIndex(), slotContent->shown,
-             panelTourYes(slot->closesOnOutsideTap()));
+    // The slot panel (the saved-data dialog) with a view shown beside it: the shade does not close it, its
+    // close closes the view too.
+    if (ql::SlotPanel* slot = panelTourShow(std::make_unique<ql::SlotPanel>(ql::makeSavedDataTexts()))) {
+        ql::Popup view;
+        slot->setSubView(&view);
+        const bool outside = slot->closesOnOutsideTap();
         slot->close();
+        line("slot panel: mode %d \"%s\"; outside taps close it %s; closed with its view %s", slot->mode(),
+             slot->shownTitle().c_str(), panelTourYes(outside), panelTourYes(panelTourGone(view)));
     } else {
         line("slot panel not opened");
     }

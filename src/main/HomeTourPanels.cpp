@@ -14,6 +14,7 @@
 #include "ui/TextField.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -72,8 +73,9 @@ void tourSystemMessagePanel(double seconds) {
 
 // The saved-data dialog: to its confirmation and back (its deleting and ending buttons stay unpressed).
 void tourSavedDataPanel(double seconds) {
-    ql::getPopupManager()->showPopup(std::make_unique<ql::SavedDataPanel>(ql::makeSavedDataTexts()), true);
-    ql::SavedDataPanel* panel = findHomeTourPopup<ql::SavedDataPanel>(ql::SavedDataPanel::kKind);
+    // Asked for by its kind, as any opener does.
+    ql::showPopupOfKind(ql::SlotPanel::kKind);
+    ql::SlotPanel* panel = findHomeTourPopup<ql::SlotPanel>(ql::SlotPanel::kKind);
     if (panel == nullptr || panel->secondButton() == nullptr) {
         printHomeTourLine(seconds, "saved data dialog not opened");
         return;

@@ -126,9 +126,11 @@ public:
     static constexpr int kTemplateHomeValue = 10040;
 
     struct ValueTag {};
-    // The system message form: from a mode (markup on); from a mode and a text (markup off, the fields
-    // laid out again); from an int value (mode 20, with a close button); from a mode, a server message and
-    // a text (null: empty).
+    // The system message form: from a mode (markup on); from a mode and a text (markup off); from an int
+    // value (mode 20, with a close button); from a mode, a server message and a text (null: empty). Each is
+    // made without a clip; its creator then gives it one with loadClip (the engine's creators below load
+    // the shared question clip: Popup::kPopupClipFile, systemMessageExport()), and the form sets itself up
+    // on it and lays its texts out.
     explicit ConnectionPopup(int mode);
     ConnectionPopup(int mode, const String& text);
     ConnectionPopup(ValueTag, int value);
@@ -189,11 +191,15 @@ private:
     // Each frame of the system form: the two buttons' empty labels get their default texts.
     void fillDefaultButtonLabels();
     void setUpMode(int mode, const String& text, const String& secondText, bool markup);
+    void setUpValue(int value);
+    void setUpMessage(int mode, const SystemMessage& message, const String& given);
+    void onClipLoaded() override;
     void takeMessage(const SystemMessage& message);
     void showSystemTexts(const String& title, const String& message, bool messageFit, bool messageMarkup);
 
     int answeredKind_ = kKind;
     bool systemForm_ = false;
+    std::function<void()> systemSetUp_; // what the system form sets up once its clip is loaded
     bool systemButtonsMade_ = false;
     Button* firstButton_ = nullptr;
     Button* secondButton_ = nullptr;
@@ -229,7 +235,9 @@ std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* er
 // The open connection popup of the mode (if any) gives way to a new one: its close action is cleared
 // first, so that its closing runs nothing, and it closes. True when one was closed.
 bool closeOpenConnectionPopup(int mode);
-// The system message forms (owned by the caller).
+// The export of the shared question clip that the system message forms load (its parts registered first).
+String systemMessageExport();
+// The system message forms (owned by the caller), their clip loaded.
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode);
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const String& text);
 std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value);

@@ -70,6 +70,7 @@ bool Panel::loadClip(const String& clipFile, const String& exportName, const Pan
     setExportName(exportName);
     ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
     setUpLook();
+    onClipLoaded();
     return getClip() != nullptr;
 }
 

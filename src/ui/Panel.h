@@ -201,6 +201,9 @@ public:
     bool onTouchEnd(const TouchEvent& event) override;
 
 protected:
+    // Runs at the end of loadClip (whether or not a clip resulted): a panel made without a clip sets up
+    // what it shows on the clip here.
+    virtual void onClipLoaded() {}
     // The first of the names that `clip` has an instance of (null when none).
     static const char* findFirstName(const MovieClip* clip, const char* const* names, int count);
     Button* closeButton_ = nullptr;

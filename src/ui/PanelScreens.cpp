@@ -21,8 +21,7 @@ using namespace panel_screens;
 
 // The panels' clip file: the page stack (a card with a title and its icon, a close cross, a back button
 // at the bottom left, the page area), a plain page (one text), the type-the-word confirmation (message,
-// word field with the button under it, the time left, two labelled buttons and the confirm button) and the
-// slot panel (a small card with a close cross).
+// word field with the button under it, the time left, two labelled buttons and the confirm button).
 std::shared_ptr<ClipFile> makePanelScreensFile() {
     ClipFileWriter w;
     w.addShape(1, {{-200, -140, 200, 140, 60, 80, 130, 255}});
@@ -31,7 +30,6 @@ std::shared_ptr<ClipFile> makePanelScreensFile() {
     w.addShape(4, {{-194, -136, -170, -112, 230, 200, 80, 255}});
     w.addShape(5, {{90, 100, 190, 132, 90, 200, 110, 255}});
     w.addShape(6, {{-100, 100, -10, 132, 150, 150, 160, 255}});
-    w.addShape(7, {{-120, -80, 120, 80, 70, 90, 140, 255}});
     w.addTextField(8, String(), {-160, -132, 160, -108});
     w.addTextField(9, String(), {-180, -90, 180, 90});
     w.addTextField(10, String(), {-180, -100, 180, 0});
@@ -56,11 +54,9 @@ std::shared_ptr<ClipFile> makePanelScreensFile() {
                        {21, kCancelName},
                        {23, kKeepName},
                        {22, kConfirmName}});
-    w.addTimeline(33, {{7, "bg"}, {20, kCloseName}});
     w.addExport(kPageStackExport, 30);
     w.addExport(kStackPageExport, 31);
     w.addExport(kConfirmWordExport, 32);
-    w.addExport(kSlotExport, 33);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
 }
@@ -229,25 +225,6 @@ void PageStackPanel::update(float dt) {
     Popup::update(dt);
     if (StackPage* page = topPage()) {
         page->update(dt);
-    }
-}
-
-// ---- the slot panel ----
-
-SlotPanel::SlotPanel(std::unique_ptr<SlotPanelContent> content) : Popup(kKind), content_(std::move(content)) {
-    loadPanelScreenPart(*this, kSlotExport);
-    if (GameButton* close = createGameButton(kCloseName, 0)) {
-        close->setSound(Panel::popupButtonSound());
-        closeButton_ = close;
-    }
-}
-
-SlotPanel::~SlotPanel() = default;
-
-void SlotPanel::chooseSlot(int index) {
-    index_ = index < 0 ? -1 : index;
-    if (content_ != nullptr && index_ >= 0) {
-        content_->showSlot(index_);
     }
 }
 

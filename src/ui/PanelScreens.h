@@ -8,8 +8,8 @@
 #include "ui/ClipWidget.h"
 #include "ui/Popup.h"
 
-// Panels stacked and closed like popups that screens build on: a panel hosting a stack of pages and the
-// small slot panel (the type-the-word confirmation, app/TextEntryPanels.h, loads its clip from here). Their parts come from one built-in clip file
+// Panels stacked and closed like popups that screens build on: a panel hosting a stack of pages (the
+// type-the-word confirmation, app/TextEntryPanels.h, loads its clip from here). Their parts come from one built-in clip file
 // (registerPanelScreenParts); their texts are localisation keys.
 
 namespace ql {
@@ -23,7 +23,6 @@ inline constexpr const char kClipFile[] = "builtin/panel_screens.qc";
 inline constexpr const char kPageStackExport[] = "page_stack_panel";
 inline constexpr const char kStackPageExport[] = "stack_page";
 inline constexpr const char kConfirmWordExport[] = "confirm_word_panel";
-inline constexpr const char kSlotExport[] = "slot_panel";
 // The page stack's parts.
 inline constexpr const char kTitleField[] = "title";
 inline constexpr const char kTitleIcon[] = "title_icon"; // hidden: the pages name themselves
@@ -131,33 +130,6 @@ private:
     GameButton* back_ = nullptr;
     bool closeOnLastBack_ = false;
     std::vector<std::unique_ptr<StackPage>> pages_;
-};
-
-// What a slot panel shows for its chosen slot (the screen that opens the panel gives it).
-class SlotPanelContent {
-public:
-    virtual ~SlotPanelContent() = default;
-    virtual void showSlot(int index) = 0;
-};
-
-// The small slot panel (kind 79): it holds the screen's content object and the chosen slot's index (-1
-// until one is chosen). Taps on the shade beside it do not close it.
-class SlotPanel : public Popup {
-public:
-    static constexpr int kKind = 79;
-
-    explicit SlotPanel(std::unique_ptr<SlotPanelContent> content);
-    ~SlotPanel() override;
-
-    bool closesOnOutsideTap() const override { return false; }
-    // Makes `index` the chosen slot and has the content show it (a negative index clears the choice).
-    void chooseSlot(int index);
-    int slotIndex() const { return index_; }
-    SlotPanelContent* slotContent() const { return content_.get(); }
-
-private:
-    std::unique_ptr<SlotPanelContent> content_;
-    int index_ = -1;
 };
 
 } // namespace ql

@@ -55,10 +55,15 @@ Popup::Popup(int kind, const String& exportName, const PanelLook& look)
 
 Popup::Popup(int kind, const String& clipFile, const String& exportName, const PanelLook& look)
     : Panel(clipFile, exportName, look), kind_(kind) {
+    setUpPopupContent();
+}
+
+void Popup::setUpPopupContent() {
     MovieClip* clip = getClip();
-    if (clip == nullptr) {
+    if (clip == nullptr || content_ != nullptr) {
         return;
     }
+    const PanelLook& look = this->look();
     bool first = true;
     content_ = clip->findMovieClip(kContentNames[0]) != nullptr ? createFromChild(*clip, String(kContentNames[0])) : nullptr;
     if (content_ == nullptr && clip->findMovieClip(kContentNames[1]) != nullptr) {

@@ -85,6 +85,9 @@ public:
 
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);
+    // The content widget and the close button of the popup's clip, as the construction from an export makes
+    // them (once; nothing without a clip): for a popup made without a clip and given one by loadClip.
+    void setUpPopupContent();
     Button* addAction(std::unique_ptr<Button> button, int id, std::function<void(int id)> action);
     // Buttons made on named children of the popup's clip (shown, frame 0): with an id for onActionButton;
     // the same with the label of a localisation key (empty: the clip's label stays); closing the popup

@@ -127,11 +127,20 @@ SystemMessageServices setSystemMessageServices(SystemMessageServices services) {
     return services;
 }
 
-// The shared question clip's export, registered first.
-static String systemMessageExport() {
+String systemMessageExport() {
     registerPopupParts();
     return String(popup_parts::kQuestionExport);
 }
+
+namespace {
+
+// The engine's creators give the panel the shared question clip.
+std::unique_ptr<ConnectionPopup> sysMsgLoaded(std::unique_ptr<ConnectionPopup> panel) {
+    panel->loadClip(String(Popup::kPopupClipFile), systemMessageExport());
+    return panel;
+}
+
+} // namespace
 
 void ConnectionPopup::loadSystemClip() {
     systemForm_ = true;
@@ -182,16 +191,41 @@ void ConnectionPopup::showSystemTexts(const String& title, const String& message
     sysMsgSetField(*this, "message", message, true, messageFit, messageMarkup);
 }
 
-ConnectionPopup::ConnectionPopup(int mode) : Popup(kKind, systemMessageExport()) {
-    setUpMode(mode, String(), String(), true);
+// The system message forms are made without a clip: each keeps what it was made from and sets itself up
+// once its creator has loaded the clip (onClipLoaded).
+ConnectionPopup::ConnectionPopup(int mode) : Popup(kKind) {
+    systemForm_ = true;
+    systemSetUp_ = [this, mode] { setUpMode(mode, String(), String(), true); };
 }
 
-ConnectionPopup::ConnectionPopup(int mode, const String& text) : Popup(kKind, systemMessageExport()) {
-    setUpMode(mode, text, String(), false);
+ConnectionPopup::ConnectionPopup(int mode, const String& text) : Popup(kKind) {
+    systemForm_ = true;
+    systemSetUp_ = [this, mode, text] { setUpMode(mode, text, String(), false); };
+}
+
+ConnectionPopup::ConnectionPopup(ValueTag, int value) : Popup(kKind) {
+    systemForm_ = true;
+    systemSetUp_ = [this, value] { setUpValue(value); };
+}
+
+ConnectionPopup::ConnectionPopup(int mode, const SystemMessage& message, const String* text) : Popup(kKind) {
+    systemForm_ = true;
+    systemSetUp_ = [this, mode, message, given = text != nullptr ? *text : String()] { setUpMessage(mode, message, given); };
+}
+
+void ConnectionPopup::onClipLoaded() {
+    if (!systemSetUp_) {
+        return;
+    }
+    setUpPopupContent();
+    const std::function<void()> setUp = std::move(systemSetUp_);
+    systemSetUp_ = nullptr;
+    setUp();
+    // The texts laid out anew on the loaded clip.
     refreshTextFieldsRecursive(this, false, false, false);
 }
 
-ConnectionPopup::ConnectionPopup(ValueTag, int value) : Popup(kKind, systemMessageExport()) {
+void ConnectionPopup::setUpValue(int value) {
     loadSystemClip();
     sysMsgHide(*this, kSysMsgThirdButton);
     sysMsgHide(*this, kSysMsgHiddenPart);
@@ -204,7 +238,6 @@ ConnectionPopup::ConnectionPopup(ValueTag, int value) : Popup(kKind, systemMessa
     showSystemTexts(sysMsgTitle(kValueMode, texts->title),
                     sysMsgBody(kValueMode, texts->message).replace(String(kSysMsgNumberToken), formatNumber(value, true)),
                     false, true);
-    refreshTextFieldsRecursive(this, false, false, false);
 }
 
 void ConnectionPopup::setUpMode(int mode, const String& text, const String& secondText, bool markup) {
@@ -285,9 +318,7 @@ void ConnectionPopup::takeMessage(const SystemMessage& message) {
     serverMessage_ = message;
 }
 
-ConnectionPopup::ConnectionPopup(int mode, const SystemMessage& message, const String* text)
-    : Popup(kKind, systemMessageExport()) {
-    const String given = text != nullptr ? *text : String();
+void ConnectionPopup::setUpMessage(int mode, const SystemMessage& message, const String& given) {
     loadSystemClip();
     popupKind_ = mode;
     String title;
@@ -439,18 +470,20 @@ void ConnectionPopup::pressSystemButton(bool first, bool third) {
     close();
 }
 
-std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode) { return std::make_unique<ConnectionPopup>(mode); }
+std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode) {
+    return sysMsgLoaded(std::make_unique<ConnectionPopup>(mode));
+}
 
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const String& text) {
-    return std::make_unique<ConnectionPopup>(mode, text);
+    return sysMsgLoaded(std::make_unique<ConnectionPopup>(mode, text));
 }
 
 std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value) {
-    return std::make_unique<ConnectionPopup>(ConnectionPopup::ValueTag{}, value);
+    return sysMsgLoaded(std::make_unique<ConnectionPopup>(ConnectionPopup::ValueTag{}, value));
 }
 
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const SystemMessage& message, const String* text) {
-    return std::make_unique<ConnectionPopup>(mode, message, text);
+    return sysMsgLoaded(std::make_unique<ConnectionPopup>(mode, message, text));
 }
 
 } // namespace ql

@@ -52,6 +52,7 @@ TEST(AccountOfferPanelTest, TheOfferPanelShowsTheOfferedAccountInTheModeOfItsMes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type * 1000 + c.kind);
         AccountOfferPopup popup(c.kind, accountOffer(c.type, c.withId, c.flag), c.type);
+        ASSERT_TRUE(popup.loadClip(String(Popup::kPopupClipFile), systemMessageExport()));
         EXPECT_EQ(popup.getPopupKind(), c.kind);
         EXPECT_EQ(popup.popupMode(), c.mode);
         const TextField* message = findPopupField(popup, "message");

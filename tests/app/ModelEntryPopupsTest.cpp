@@ -33,12 +33,14 @@ struct EntryShape {
     int32_t extra = 0;
     int32_t firstField = 0; // the type's first field when it is a varint
     int32_t secondField = 0; // the type's second field when it is a varint or a boolean
+    bool secondFlag = false;
 };
 
 std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
     std::unique_ptr<HomeEntry> entry = createHomeEntry(shape.type);
     entry->number = shape.number;
     entry->flag = shape.seen;
+    entry->secondFlag = shape.secondFlag;
     entry->value = shape.value;
     entry->extra = shape.extra;
     if (shape.text != nullptr) {
@@ -410,6 +412,8 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         {43, {85, 9}, false, {}, false},
         {52, {79, 9}, false, {}, true},
         {146, {51, 9}, false, {}, true, true},
+        {74, {74, 9}, true, {}, false},
+        {74, {74, 9, false, nullptr, 0, 0, 0, 0, true}, true, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -423,6 +427,36 @@ TEST_F(ModelEntryPopupsTest, BackActsAsTheFirstButtonForSomeKindsAndOutsideTapsL
         at.popup->onBackButton(back);
         EXPECT_EQ(at.popup->isClosed() || at.popup->isClosing(), c.backCloses);
         EXPECT_EQ(pendingCommands(*at.home->mode), c.sent);
+    }
+}
+
+// The popup keeps the entry's two flags. The dismissing popup (74) has its button only while the second
+// flag is clear, and closes on an outside tap only while it is set.
+TEST_F(ModelEntryPopupsTest, TheEntrysSecondFlagHidesTheDismissButton) {
+    const struct {
+        int kind;
+        EntryShape entry;
+        bool button;
+        bool outsideCloses;
+    } cases[] = {
+        {74, {74, 3, true, nullptr, 0, 0, 4, 10, false}, true, false},
+        {74, {74, 3, false, nullptr, 0, 0, 4, 10, true}, false, true},
+        {51, {80, 3, true, nullptr, 0, 0, 0, 0, true}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.entry.secondFlag);
+        EntryPopupAtHome at = entryPopup(c.kind, c.entry);
+        ModelEntryPopup* popup = at.popup.get();
+        EXPECT_EQ(popup->entryFlag(), c.entry.seen);
+        EXPECT_EQ(popup->entrySecondFlag(), c.entry.secondFlag);
+        EXPECT_EQ(popup->actionButton() != nullptr, c.button);
+        const DisplayObject* part = popup->getClip()->getChildByName("ok_btn");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->isVisible(), c.button);
+        if (c.kind == 74) {
+            EXPECT_EQ(findPopupField(*popup, "message")->getText(), String("4 / 10"));
+        }
+        EXPECT_EQ(popup->closesOnOutsideTap(), c.outsideCloses);
     }
 }
 

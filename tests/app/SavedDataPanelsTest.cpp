@@ -88,10 +88,10 @@ TEST_F(SavedDataPanelsTest, TheSavedDataDialogWalksItsScreensAndActsOnTheLastPre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
-        SavedDataPanel panel(texts());
+        SlotPanel panel(texts());
         ASSERT_NE(panel.getClip(), nullptr);
         EXPECT_EQ(panel.getPopupKind(), 79);
-        EXPECT_EQ(panel.mode(), SavedDataPanel::kStartMode);
+        EXPECT_EQ(panel.mode(), SlotPanel::kStartMode);
         if (c.startMode != 0) {
             panel.setMode(c.startMode);
         }
@@ -106,7 +106,7 @@ TEST_F(SavedDataPanelsTest, TheSavedDataDialogWalksItsScreensAndActsOnTheLastPre
 }
 
 TEST_F(SavedDataPanelsTest, TheSavedDataDialogShowsTheProviderTextsInItsBoxes) {
-    SavedDataPanel panel(texts());
+    SlotPanel panel(texts());
     EXPECT_EQ(std::string(findPopupField(panel, "message")->getText().c_str()),
               "Delete the progress saved on this device? The game starts again.");
     const QuadRect box = findPopupField(panel, "message")->getBox();
@@ -132,26 +132,45 @@ TEST_F(SavedDataPanelsTest, TheFirstScreensDeleteTheirSavedFileFromTheDocumentsF
     const struct {
         int mode;
         const char* deleted;
-    } cases[] = {{5, SavedDataPanel::kRunStateFile}, {1, SavedDataPanel::kContentRecordFile}, {3, SavedDataPanel::kContentRecordFile}};
+    } cases[] = {{5, SlotPanel::kRunStateFile}, {1, SlotPanel::kContentRecordFile}, {3, SlotPanel::kContentRecordFile}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         TempDir documents;
         overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
-        for (const char* name : {SavedDataPanel::kRunStateFile, SavedDataPanel::kContentRecordFile, "keep.txt"}) {
+        for (const char* name : {SlotPanel::kRunStateFile, SlotPanel::kContentRecordFile, "keep.txt"}) {
             std::ofstream(documents.path() + "/" + name) << "saved";
         }
-        SavedDataPanel panel(texts());
+        SlotPanel panel(texts());
         panel.setMode(c.mode);
         press(panel, 'f');
-        for (const char* name : {SavedDataPanel::kRunStateFile, SavedDataPanel::kContentRecordFile, "keep.txt"}) {
+        for (const char* name : {SlotPanel::kRunStateFile, SlotPanel::kContentRecordFile, "keep.txt"}) {
             EXPECT_EQ(pathIsFileOrDirectory(documents.path() + "/" + name), std::string(name) != c.deleted) << name;
         }
         resetStandardDirectories();
     }
 }
 
+// Kind 79 asked for by its number: the saved-data dialog with the game's texts, at its first screen, staying on
+// outside taps.
+TEST_F(SavedDataPanelsTest, KindSeventyNineOpensTheSlotPanelOnItsFirstScreen) {
+    PopupKindRegistry::instance().unregisterKind(SlotPanel::kKind);
+    registerSlotPanelKind();
+    std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(79);
+    auto* panel = dynamic_cast<SlotPanel*>(popup.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getPopupKind(), 79);
+    EXPECT_EQ(panel->mode(), 5);
+    EXPECT_EQ(std::string(findPopupField(*panel, "title")->getText().c_str()), "Saved progress");
+    EXPECT_EQ(label(panel->firstButton(), "ok_label"), "Delete");
+    EXPECT_FALSE(panel->closesOnOutsideTap());
+    press(*panel, 's');
+    EXPECT_EQ(panel->mode(), 6);
+    EXPECT_FALSE(closed(*panel));
+    PopupKindRegistry::instance().unregisterKind(SlotPanel::kKind);
+}
+
 TEST_F(SavedDataPanelsTest, ClosingTheSavedDataDialogClosesItsSubView) {
-    SavedDataPanel panel(texts());
+    SlotPanel panel(texts());
     Popup view;
     panel.setSubView(&view);
     panel.close();

@@ -207,6 +207,75 @@ TEST(HomeRecordsTest, EntryKinds) {
     EXPECT_EQ(decoded->getTextPair(1), nullptr);
 }
 
+// The entry's two flags share one byte: bytes in the one-flag layout (number, flag, value, text, extra, the
+// type's fields) read with the second flag clear, both flags come back from the entry's own bytes, and the
+// body is as long as the one-flag layout, which a one-flag reader still reads whole.
+TEST(HomeRecordsTest, TheEntrysTwoFlagsShareOneByte) {
+    const auto oneFlagBytes = [](bool flag) {
+        ByteStream stream(32);
+        stream.writeInt(7);
+        stream.writeBoolean(flag);
+        stream.writeInt(3);
+        stream.writeStringReference(nullptr);
+        stream.writeVarInt(0);
+        stream.writeVarInt(11); // type 74's two varints
+        stream.writeVarInt(12);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+    };
+    const struct {
+        bool flag;
+        bool second;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flag) + std::to_string(c.second));
+        const std::string old = oneFlagBytes(c.flag);
+        ByteStream oldStream(old.data(), static_cast<int32_t>(old.size()));
+        std::unique_ptr<HomeEntry> fromOld = createHomeEntry(74);
+        fromOld->decode(oldStream);
+        EXPECT_FALSE(oldStream.hasFailed());
+        EXPECT_TRUE(oldStream.isAtEnd());
+        EXPECT_EQ(fromOld->flag, c.flag);
+        EXPECT_FALSE(fromOld->secondFlag);
+        EXPECT_EQ(fromOld->value, 3);
+        EXPECT_EQ(fromOld->getInt(1), 12);
+
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(74);
+        entry->number = 7;
+        entry->flag = c.flag;
+        entry->secondFlag = c.second;
+        entry->value = 3;
+        entry->setInt(0, 11);
+        entry->setInt(1, 12);
+        ByteStream written(32);
+        entry->encode(written);
+        EXPECT_EQ(written.getLength(), static_cast<int32_t>(old.size()));
+        std::unique_ptr<HomeEntry> back = createHomeEntry(74);
+        ByteStream in(written.getData(), written.getLength());
+        back->decode(in);
+        EXPECT_EQ(back->flag, c.flag);
+        EXPECT_EQ(back->secondFlag, c.second);
+        EXPECT_EQ(back->value, 3);
+        EXPECT_EQ(back->getInt(1), 12);
+        EXPECT_EQ(entry->clone()->secondFlag, c.second);
+
+        // A one-flag reader: number, flag, value, text, extra, the two varints.
+        ByteStream reader(written.getData(), written.getLength());
+        EXPECT_EQ(reader.readInt(), 7);
+        EXPECT_EQ(reader.readBoolean(), c.flag);
+        EXPECT_EQ(reader.readInt(), 3);
+        EXPECT_EQ(reader.readStringPointer(64), nullptr);
+        EXPECT_EQ(reader.readVarInt(), 0);
+        EXPECT_EQ(reader.readVarInt(), 11);
+        EXPECT_EQ(reader.readVarInt(), 12);
+        EXPECT_TRUE(reader.isAtEnd());
+        EXPECT_FALSE(reader.hasFailed());
+    }
+    std::unique_ptr<HomeEntry> cleared = createHomeEntry(74);
+    cleared->secondFlag = true;
+    cleared->clear();
+    EXPECT_FALSE(cleared->secondFlag);
+}
+
 TEST(HomeRecordsTest, ClaimedSetsReadBitsPastTheEndAsClear) {
     BitSet set;
     for (int bit : {0, 31, 32, 127}) {

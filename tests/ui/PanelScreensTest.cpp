@@ -184,29 +184,5 @@ TEST_F(PanelScreensTest, WaitingRequestSendsItsTimeoutOnTheFirstFrameBeyondTheTh
     }
 }
 
-class PanelScreensSlotContent : public SlotPanelContent {
-public:
-    explicit PanelScreensSlotContent(std::vector<int>* shown) : shown_(shown) {}
-    void showSlot(int index) override { shown_->push_back(index); }
-
-private:
-    std::vector<int>* shown_;
-};
-
-TEST_F(PanelScreensTest, SlotPanelKeepsItsChoiceAndStaysOnOutsideTaps) {
-    std::vector<int> shown;
-    SlotPanel panel(std::make_unique<PanelScreensSlotContent>(&shown));
-    EXPECT_EQ(panel.getPopupKind(), 79);
-    EXPECT_EQ(panel.slotIndex(), -1);
-    EXPECT_FALSE(panel.closesOnOutsideTap());
-    panel.chooseSlot(2);
-    panel.chooseSlot(-5);
-    EXPECT_EQ(panel.slotIndex(), -1);
-    EXPECT_EQ(shown, std::vector<int>{2});
-    ASSERT_NE(panel.closeButton(), nullptr);
-    panel.onButtonPressed(*panel.closeButton());
-    EXPECT_TRUE(panel.isClosing() || panel.isClosed());
-}
-
 } // namespace
 } // namespace ql::test

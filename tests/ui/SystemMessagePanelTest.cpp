@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,49 @@ TEST_F(SystemMessagePanelTest, TheModeChoosesTheTextsAndTheButtonsShown) {
         EXPECT_FALSE(visible(*panel, "back_btn"));
         EXPECT_FALSE(visible(*panel, "close_btn"));
         EXPECT_EQ(panel->hasCloseAction(), c.closeAction);
+    }
+}
+
+// Every form is made without a clip and sets itself up on the clip its creator then loads; a creator whose
+// export is missing leaves it without a clip but with its mode and texts; a second load is refused.
+TEST_F(SystemMessagePanelTest, EachFormSetsItselfUpOnTheClipItsCreatorLoads) {
+    const String code("QL-42");
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<ConnectionPopup>()> make;
+        int mode;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {"a mode", [] { return std::make_unique<ConnectionPopup>(31); }, 31, "Leave the game", "Do you want to leave the game?"},
+        {"a mode and a text", [] { return std::make_unique<ConnectionPopup>(100, String("Hello")); }, 100, "Notice", "Hello"},
+        {"a value", [] { return std::make_unique<ConnectionPopup>(ConnectionPopup::ValueTag{}, 1200); }, 20, "Reward waiting",
+         "You have 1,200 waiting. Collect it now?"},
+        {"a server message", [&code] { return std::make_unique<ConnectionPopup>(113, offer(1, false, false), &code); }, 113,
+         "Account transfer", "Your transfer code is QL-42."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ConnectionPopup> panel = c.make();
+        EXPECT_EQ(panel->getClip(), nullptr);
+        EXPECT_EQ(panel->firstButton(), nullptr);
+        EXPECT_TRUE(panel->shownTitle().isEmpty());
+        ASSERT_TRUE(panel->loadClip(String(Popup::kPopupClipFile), systemMessageExport()));
+        EXPECT_EQ(panel->popupMode(), c.mode);
+        EXPECT_EQ(field(*panel, "title"), c.title);
+        EXPECT_EQ(field(*panel, "message"), c.message);
+        ASSERT_NE(panel->firstButton(), nullptr);
+        EXPECT_EQ(findButtonField(panel->firstButton(), "ok_label")->getText(), String("OK"));
+        EXPECT_FALSE(visible(*panel, "back_btn"));
+        EXPECT_FALSE(panel->loadClip(String(Popup::kPopupClipFile), systemMessageExport()));
+        EXPECT_EQ(field(*panel, "title"), c.title);
+
+        std::unique_ptr<ConnectionPopup> missing = c.make();
+        EXPECT_FALSE(missing->loadClip(String(Popup::kPopupClipFile), String("no_such_export")));
+        EXPECT_EQ(missing->getClip(), nullptr);
+        EXPECT_EQ(missing->popupMode(), c.mode);
+        EXPECT_EQ(std::string(missing->shownTitle().c_str()), c.title);
+        EXPECT_EQ(std::string(missing->shownMessage().c_str()), c.message);
     }
 }
 
