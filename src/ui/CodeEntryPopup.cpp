@@ -6,6 +6,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/Table01Data.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "ui/Button.h"
@@ -304,7 +305,11 @@ void CodeEntryPopup::layOutInstruction() {
     const String linkTexts[2] = {smallPanelKey(code_entry::kHelpLinkKey), smallPanelKey(code_entry::kTermsLinkKey)};
     std::array<String, 3> segments;
     std::array<int, 2> order{};
-    inline_ = splitAtLinkMarkers(text, segments, order);
+    // A right-to-left language reads the row the other way round: the text is shown whole there, with
+    // the two links as buttons of their own.
+    const Table01Data* language = getCurrentLanguage();
+    const bool rightToLeft = language != nullptr && language->swapSides;
+    inline_ = splitAtLinkMarkers(text, segments, order) && !rightToLeft;
     for (int slot = 0; slot < 2; ++slot) {
         const char* shown = inline_ ? code_entry::kInlineLinkNames[slot] : code_entry::kSeparateLinkNames[slot];
         const char* hidden = inline_ ? code_entry::kSeparateLinkNames[slot] : code_entry::kInlineLinkNames[slot];

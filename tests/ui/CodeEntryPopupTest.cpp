@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LocalizedText.h"
+#include "data/rows/Table01Data.h"
 #include "ui/Button.h"
 #include "ui/CodeEntryPopup.h"
 #include "ui/MovieClip.h"
@@ -155,6 +156,30 @@ TEST_F(CodeEntryPopupTest, AnInstructionWithoutItsMarkersShowsWholeWithSeparateL
     EXPECT_FALSE(clip->getChildByName(code_entry::kInstructionFields[0])->isVisible());
     ASSERT_NE(popup->linkButton(1), nullptr);
     EXPECT_EQ(static_cast<DisplayObject*>(popup->linkButton(1)), clip->getChildByName(code_entry::kSeparateLinkNames[1]));
+}
+
+TEST_F(CodeEntryPopupTest, ARightToLeftLanguageShowsTheInstructionWholeWithSeparateLinkButtons) {
+    struct Case {
+        bool rightToLeft;
+        bool inlineLinks;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        Table01Data language(nullptr);
+        language.swapSides = c.rightToLeft;
+        setCurrentLanguage(&language);
+        auto popup = std::make_unique<CodeEntryPopup>(code_entry::kKeypadMode, nullptr);
+        setCurrentLanguage(nullptr);
+        EXPECT_EQ(popup->linksInline(), c.inlineLinks) << c.rightToLeft;
+        MovieClip* clip = popup->getClip();
+        auto* whole = static_cast<TextField*>(clip->getChildByName(code_entry::kWholeInstructionField));
+        ASSERT_NE(whole, nullptr);
+        const char* shown = c.inlineLinks ? code_entry::kInlineLinkNames[1] : code_entry::kSeparateLinkNames[1];
+        EXPECT_EQ(static_cast<DisplayObject*>(popup->linkButton(1)), clip->getChildByName(shown)) << c.rightToLeft;
+        if (!c.inlineLinks) {
+            EXPECT_STREQ(whole->getText().c_str(), "See terms or help.");
+            EXPECT_FALSE(clip->getChildByName(code_entry::kInstructionFields[0])->isVisible());
+        }
+    }
 }
 
 TEST_F(CodeEntryPopupTest, TheDisplayModeShowsTheCodeInThreeGroupsAndItsConfirmIsLocked) {
