@@ -109,6 +109,7 @@ constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
 constexpr const char kInstanceListOwnerKey[] = "TID_LIST_POPUP_OWNER"; // what the list popup lists
 constexpr const char kInstanceListTextKey[] = "TID_LIST_POPUP_EMPTY";
 constexpr int kInstanceEntryPanelType = 18686; // the full-screen entry's text
+constexpr int32_t kInstanceHelpFeatureKind = 63; // the feature the entry popups' help part needs
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
@@ -365,7 +366,9 @@ bool GameInstance::start(const ConfigBase* config) {
                          openListContentPopup(nullptr, String(kInstanceListOwnerKey), localizedTextOr(kInstanceListTextKey, ""));
                      }});
     // The small panels: the full-screen entry edits the player's name and sends what is typed as a
-    // one-text message (18686); the short entry reads the home model's value 110.
+    // one-text message (18686); the short entry reads the home model's value 110. The entry popups' help
+    // part shows while a support service is in use and the running home has feature 63 unlocked (no home:
+    // nothing locks it); its press opens the support pages.
     setSmallPanelServices({[] {
                                const HomeMode* home = runningHomeMode();
                                const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
@@ -375,7 +378,13 @@ bool GameInstance::start(const ConfigBase* config) {
                                const HomeModel* model = currentHomeModel();
                                return model != nullptr ? model->getIntValue(id, 0) : 0;
                            },
-                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); }});
+                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); },
+                           [] {
+                               const HomeMode* home = runningHomeMode();
+                               return currentSupportService() != nullptr &&
+                                      (home == nullptr || !home->logic().isFeatureLocked(kInstanceHelpFeatureKind));
+                           },
+                           [] { getSupportService().showFaqs(); }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

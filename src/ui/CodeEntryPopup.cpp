@@ -67,7 +67,7 @@ void addCodeEntryParts(ClipFileWriter& w) {
                                          {3105, code_entry::kSeparateLinkNames[1]},
                                          {3107, code_entry::kWholeInstructionField},
                                          {30, "ok_btn"},
-                                         {3102, "help_btn"}};
+                                         {789, small_panels::kHelpSlot}};
     std::vector<ClipFileChild> display = keypad;
     keypad.push_back({3108, "code_text"});
     keypad.push_back({3102, "delete_btn"});
@@ -145,6 +145,7 @@ IdEntryPopup::IdEntryPopup(const LongId& id, const String& initialText,
     if (Button* close = closeButton()) {
         close->setText(smallPanelKey(code_entry::kIdEntryCloseKey));
     }
+    help_ = std::make_unique<EntryHelpPart>(*this);
     fillEmptyInput();
     refreshConfirm();
 }
@@ -202,6 +203,9 @@ void IdEntryPopup::update(float dt) {
 }
 
 void IdEntryPopup::onButtonPressed(Button& button) {
+    if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
+    }
     if (&button == confirm_) {
         submit();
     } else if (input_ != nullptr && button.getOwnerClip() != nullptr && getClip() != nullptr &&
@@ -292,10 +296,7 @@ CodeEntryPopup::CodeEntryPopup(int mode, std::function<void(const String&)> conf
         }
         refreshTyped();
     }
-    if (GameButton* help = createGameButton("help_btn", 0)) {
-        help->setListener(this);
-        help->setLabel(smallPanelKey(code_entry::kHelpKey));
-    }
+    help_ = std::make_unique<EntryHelpPart>(*this);
     hideUnusedParts();
 }
 
@@ -419,6 +420,8 @@ void CodeEntryPopup::onButtonPressed(Button& button) {
                 onConfirm_(code);
             }
         }
+    } else if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
     } else if (&button == links_[0] || &button == links_[1]) {
         if (onLink_) {
             onLink_(linkOf_[&button == links_[0] ? 0 : 1]);

@@ -82,6 +82,7 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     if (preview_ != nullptr) {
         preview_->setText(currentName);
     }
+    help_ = std::make_unique<EntryHelpPart>(*this);
     validate();
 }
 
@@ -183,6 +184,9 @@ void NameEntryPopup::updateMaxLength() {
 }
 
 void NameEntryPopup::onButtonPressed(Button& button) {
+    if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
+    }
     if (&button != edit_) {
         Popup::onButtonPressed(button);
         if (!isClosing() && !isClosed()) {

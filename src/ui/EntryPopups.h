@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "ui/InputField.h"
 #include "ui/Popup.h"
+#include "ui/SmallPanels.h"
 
 // Popups that let the player type one thing, with an OK (or send) button enabled only while the typed
 // text is acceptable.
@@ -86,6 +87,7 @@ public:
     Button* editButton() const { return edit_; }
     Button* okButton() const { return ok_; }
     bool isNamePending() const { return namePending_; }
+    const EntryHelpPart* helpPart() const { return help_.get(); }
 
 private:
     std::unique_ptr<PanelInputField> input_;
@@ -100,6 +102,7 @@ private:
     bool submitPending_ = false;
     bool busy_ = false;
     std::optional<bool> emptyAllowed_;
+    std::unique_ptr<EntryHelpPart> help_;
 };
 
 // The code entry: a grouped code field taking `codeLength` characters without the blocked texts; the
