@@ -309,13 +309,18 @@ bool GameInstance::start(const ConfigBase* config) {
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
     // The entry popups: an empty name is allowed while the home model's value 110 is 1; a redeemed code
     // goes to the server as a code-redemption message (16002) carrying the code, a typed name as a
-    // text-entry message (10212).
+    // text-entry message (10212); the name entry closes once the home holds the player's new name.
     setEntryPopupServices({[] {
                                const HomeModel* model = currentHomeModel();
                                return model != nullptr && model->getIntValue(kInstanceEmptyNamesKey, 0) == 1;
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
-                           [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+                           [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); },
+                           [] {
+                               const HomeMode* home = runningHomeMode();
+                               const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
+                               return player != nullptr ? player->getName() : String();
+                           }});
     // The system message panel: its offer mode loads the offered account (10118), its close action
     // restarts the game, the quit question's first button ends it, and its texts read the player's name, held characters and balance and the
     // home model's values.

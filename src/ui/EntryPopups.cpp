@@ -8,6 +8,7 @@
 #include "text/Font.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -83,6 +84,9 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
         preview_->setText(currentName);
     }
     help_ = std::make_unique<EntryHelpPart>(*this);
+    if (const EntryPopupServices& services = entryPopupServices(); services.playerName) {
+        nameAtOpen_ = services.playerName();
+    }
     validate();
 }
 
@@ -90,6 +94,22 @@ NameEntryPopup::~NameEntryPopup() = default;
 
 void NameEntryPopup::update(float dt) {
     Popup::update(dt);
+    const EntryPopupServices& services = entryPopupServices();
+    if (!firstFrameDone_) {
+        firstFrameDone_ = true;
+        if (services.playerName && nameAtOpen_.isEmpty() && input_ != nullptr) {
+            input_->setActive(true); // the first naming starts typing at once
+            sendUiEvent(String(entry_popups::kNameEntryOpenedEvent));
+        }
+    }
+    if (!isClosing() && !isClosed() && services.playerName && !(services.playerName() == nameAtOpen_)) {
+        sendUiEvent(String(entry_popups::kNameEntryDoneEvent));
+        if (input_ != nullptr) {
+            input_->setActive(false);
+        }
+        close();
+        return;
+    }
     if (submitPending_) {
         submit();
     }
