@@ -1409,6 +1409,7 @@ text("TID_CODE_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
 text("TID_CODE_LOCKED", "Nothing to confirm here", "Hier gibt es nichts zu bestätigen", "Rien à confirmer ici")
 text("TID_CODE_DELETE", "Del", "Entf", "Suppr")
 text("TID_CODE_HELP", "?", "?", "?")
+text("TID_ENTRY_HELP_TEXT", "Need help? Ask us.", "Brauchst du Hilfe? Frag uns.", "Besoin d'aide ? Demandez-nous.")
 # The cost target's progress popup: the row's name, its item class (1 to 6) and the class's sentence.
 text("TID_SELECTED_ITEM_TITLE", "<NAME>", "<NAME>", "<NAME>")
 text("TID_SELECTED_ITEM_TEXT", "<NAME>: <CLASS>", "<NAME>: <CLASS>", "<NAME> : <CLASS>")
@@ -1428,6 +1429,18 @@ text("TID_STAT_LOSSES", "Losses", "Niederlagen", "Défaites")
 text("TID_STAT_DRAWS", "Draws", "Unentschieden", "Nuls")
 text("TID_STAT_STREAK", "Streak", "Serie", "Série")
 text("TID_STAT_BEST", "Best", "Bestwert", "Meilleur")
+# The home entry popups: a contents popup's title, button (<COUNT> the entry's value) and lines, and the
+# reward popup's marker (<COUNT> the larger count) and status texts.
+text("TID_ENTRY_CONTENTS_TITLE", "Contents", "Inhalt", "Contenu")
+text("TID_ENTRY_CONTENTS_BUTTON", "Open (<COUNT>)", "Öffnen (<COUNT>)", "Ouvrir (<COUNT>)")
+text("TID_ENTRY_CONTENTS_COUNT1", "<COUNT> items", "<COUNT> Gegenstände", "<COUNT> objets")
+text("TID_ENTRY_CONTENTS_COUNT2", "<COUNT> coins", "<COUNT> Münzen", "<COUNT> pièces")
+text("TID_ENTRY_CONTENTS_COUNT3", "<COUNT> gems", "<COUNT> Edelsteine", "<COUNT> gemmes")
+text("TID_ENTRY_CONTENTS_LEVEL", "Needs level <COUNT>", "Benötigt Stufe <COUNT>", "Niveau <COUNT> requis")
+text("TID_ENTRY_CONTENTS_COUNT4", "<COUNT> chests", "<COUNT> Truhen", "<COUNT> coffres")
+text("TID_ENTRY_REWARD_MARKER", "<COUNT>", "<COUNT>", "<COUNT>")
+text("TID_ENTRY_REWARD_REACHED", "Reached", "Erreicht", "Atteint")
+text("TID_ENTRY_REWARD_LEFT", "Not yet reached", "Noch nicht erreicht", "Pas encore atteint")
 for n, (en, de, fr) in enumerate([("Common", "Gewöhnlich", "Commun"), ("Rare", "Selten", "Rare"),
                                   ("Epic", "Episch", "Épique"), ("Legendary", "Legendär", "Légendaire"),
                                   ("Mythic", "Mythisch", "Mythique"), ("Newly released", "Neu erschienen", "Nouveauté")],

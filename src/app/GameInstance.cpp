@@ -111,6 +111,7 @@ constexpr int kInstanceNameEntryType = 10212;  // the text-entry request
 constexpr const char kInstanceListOwnerKey[] = "TID_LIST_POPUP_OWNER"; // what the list popup lists
 constexpr const char kInstanceListTextKey[] = "TID_LIST_POPUP_EMPTY";
 constexpr int kInstanceEntryPanelType = 18686; // the full-screen entry's text
+constexpr int32_t kInstanceHelpFeatureKind = 63; // the feature the entry popups' help part needs
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
@@ -311,13 +312,18 @@ bool GameInstance::start(const ConfigBase* config) {
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
     // The entry popups: an empty name is allowed while the home model's value 110 is 1; a redeemed code
     // goes to the server as a code-redemption message (16002) carrying the code, a typed name as a
-    // text-entry message (10212).
+    // text-entry message (10212); the name entry closes once the home holds the player's new name.
     setEntryPopupServices({[] {
                                const HomeModel* model = currentHomeModel();
                                return model != nullptr && model->getIntValue(kInstanceEmptyNamesKey, 0) == 1;
                            },
                            [](const String& code) { return instanceSendText(kInstanceRedeemCodeType, code); },
-                           [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); }});
+                           [](const String& name) { return instanceSendText(kInstanceNameEntryType, name); },
+                           [] {
+                               const HomeMode* home = runningHomeMode();
+                               const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
+                               return player != nullptr ? player->getName() : String();
+                           }});
     // The system message panel: its offer mode loads the offered account (10118), its close action
     // restarts the game, the quit question's first button ends it, and its texts read the player's name, held characters and balance and the
     // home model's values.
@@ -368,7 +374,9 @@ bool GameInstance::start(const ConfigBase* config) {
                          openListContentPopup(nullptr, String(kInstanceListOwnerKey), localizedTextOr(kInstanceListTextKey, ""));
                      }});
     // The small panels: the full-screen entry edits the player's name and sends what is typed as a
-    // one-text message (18686); the short entry reads the home model's value 110.
+    // one-text message (18686); the short entry reads the home model's value 110. The entry popups' help
+    // part shows while a support service is in use and the running home has feature 63 unlocked (no home:
+    // nothing locks it); its press opens the support pages.
     setSmallPanelServices({[] {
                                const HomeMode* home = runningHomeMode();
                                const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
@@ -378,7 +386,13 @@ bool GameInstance::start(const ConfigBase* config) {
                                const HomeModel* model = currentHomeModel();
                                return model != nullptr ? model->getIntValue(id, 0) : 0;
                            },
-                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); }});
+                           [](const String& text) { return instanceSendText(kInstanceEntryPanelType, text); },
+                           [] {
+                               const HomeMode* home = runningHomeMode();
+                               return currentSupportService() != nullptr &&
+                                      (home == nullptr || !home->logic().isFeatureLocked(kInstanceHelpFeatureKind));
+                           },
+                           [] { getSupportService().showFaqs(); }});
     // The download popup's waiting mode pauses the running game.
     ModePopup::setPauseHook([] {
         if (g_currentGame != nullptr) {

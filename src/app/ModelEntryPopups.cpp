@@ -16,6 +16,7 @@
 #include "home/HomeEntry.h"
 #include "home/WellKnownRows.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -127,11 +128,12 @@ namespace {
 String modelEntryExportOf(int kind) {
     if (kind != model_entries::kCountPopupKind && kind != model_entries::kSingleItemPopupKind &&
         kind != model_entries::kRewardCommandPopupKind && kind != model_entries::kDismissPopupKind &&
-        kind != model_entries::kLevelPopupKind) {
+        kind != model_entries::kContentsPopupKind) {
         return String();
     }
     registerPopupParts();
-    return String(popup_parts::kQuestionExport);
+    return String(kind == model_entries::kRewardCommandPopupKind ? popup_parts::kRewardQuestionExport
+                                                                  : popup_parts::kQuestionExport);
 }
 
 // The display names of a reward list's entries, joined by commas.
@@ -143,7 +145,45 @@ String modelEntryRewardNames(const RewardEntryList* rewards) {
     return names;
 }
 
+// The entry's plain numbers (its varint fields) in their order.
+std::vector<int32_t> modelEntryNumbers(const HomeEntry& entry) {
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < entry.fieldCount(); ++i) {
+        if (entry.fieldKind(i) == EntryField::kVarInt) {
+            numbers.push_back(entry.getInt(i));
+        }
+    }
+    return numbers;
+}
+
+// One line of the contents text: its key's text with the number in place of the count token.
+String modelEntryContentsLine(const char* key, const char* fallback, int32_t number) {
+    return popupPartsText(key, fallback).replace(String(model_entries::kCountToken), String::format("%d", number));
+}
+
 } // namespace
+
+String contentsPopupText(const std::vector<int32_t>& numbers, int32_t playerLevel) {
+    using namespace model_entries;
+    String text;
+    const auto append = [&text](const String& line) { text = text.isEmpty() ? line : text + String("\n") + line; };
+    static constexpr const char* kCountKeys[3][2] = {{"TID_ENTRY_CONTENTS_COUNT1", "<COUNT> items"},
+                                                     {"TID_ENTRY_CONTENTS_COUNT2", "<COUNT> coins"},
+                                                     {"TID_ENTRY_CONTENTS_COUNT3", "<COUNT> gems"}};
+    for (size_t i = 0; i < 3 && i < numbers.size(); ++i) {
+        if (numbers[i] > 0) {
+            append(modelEntryContentsLine(kCountKeys[i][0], kCountKeys[i][1], numbers[i]));
+        }
+    }
+    if (numbers.size() > kContentsLevelNumber && playerLevel < numbers[kContentsLevelNumber]) {
+        append(modelEntryContentsLine("TID_ENTRY_CONTENTS_LEVEL", "Needs level <COUNT>", numbers[kContentsLevelNumber]));
+    }
+    if (numbers.size() > kContentsFourthCountNumber && numbers[kContentsFourthCountNumber] > 0) {
+        append(modelEntryContentsLine("TID_ENTRY_CONTENTS_COUNT4", "<COUNT> chests",
+                                      numbers[kContentsFourthCountNumber] + 1));
+    }
+    return text;
+}
 
 ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home)
     : TextPopup(kind, entry.text != nullptr ? *entry.text : String::format("entry.type%d", entry.getType()),
@@ -156,11 +196,11 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                       seen_ ? popupPartsText("entry.count.button.again", "Again")
                             : popupPartsText("entry.count.button", "Collect"));
     } else if (kind == model_entries::kRewardCommandPopupKind) {
-        // Its clip has no reward part: no reward display is built.
         buildQuestion(popupPartsText("entry.reward.title", "Reward"),
                       popupPartsText("entry.reward.message", "Your reward is waiting."),
                       seen_ ? popupPartsText("entry.reward.button.done", "Close")
                             : popupPartsText("entry.reward.button", "Claim"));
+        showRewardParts(entry);
     } else if (kind == model_entries::kDismissPopupKind) {
         // The entry's two numbers share the message (the part has one message field); its button has id 0,
         // and with the entry's second flag set there is no button: its instance is hidden.
@@ -169,14 +209,65 @@ ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* hom
                           .replace(String(model_entries::kFirstNumberToken), String::format("%d", entry.getInt(0)))
                           .replace(String(model_entries::kSecondNumberToken), String::format("%d", entry.getInt(1))),
                       popupPartsText("entry.dismiss.button", "OK"), model_entries::kDismissButtonId, !secondFlag_);
-    } else if (kind == model_entries::kLevelPopupKind) {
-        buildLevelQuestion(entry);
+    } else if (kind == model_entries::kContentsPopupKind) {
+        buildContentsQuestion(entry);
     } else if (kind == model_entries::kSingleItemPopupKind) {
         const String names = modelEntryRewardNames(entry.getRewards(0));
         const String token(model_entries::kRewardToken);
         buildQuestion(popupPartsText("entry.item.title", "<REWARD>").replace(token, names),
                       popupPartsText("entry.item.message", "You received <REWARD>.").replace(token, names),
                       popupPartsText("entry.item.button", "OK"));
+    }
+}
+
+ModelEntryPopup::~ModelEntryPopup() {
+    if (rewardView_ != nullptr && rewardView_->getParent() != nullptr) {
+        rewardView_->getParent()->removeChild(rewardView_.get());
+    }
+}
+
+void ModelEntryPopup::showRewardParts(const HomeEntry& entry) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    // The entry's first two numbers are the counts: how far the player is and how far the reward asks.
+    const std::vector<int32_t> numbers = modelEntryNumbers(entry);
+    const int32_t reached = numbers.size() > 0 ? numbers[0] : 0;
+    const int32_t needed = numbers.size() > 1 ? numbers[1] : 0;
+    const int32_t larger = std::max(reached, needed);
+    const RewardEntry* reward = nullptr;
+    for (int i = 0; i < entry.fieldCount() && reward == nullptr; ++i) {
+        reward = entry.getReward(i);
+    }
+    auto* part = dynamic_cast<MovieClip*>(clip->getChildByName(popup_parts::kRewardPart));
+    if (part != nullptr && reward != nullptr) {
+        rewardCopy_ = std::make_unique<RewardEntry>(*reward);
+        part->gotoAndStopAtLabel(popup_parts::kRewardPartModeLabels[model_entries::kRewardPartMode - 1]);
+        rewardView_ = makeRewardSlotView(*rewardCopy_, model_entries::kRewardViewLayout);
+        if (DisplayObject* placeholder = part->getChildByName(popup_parts::kRewardPlaceholder)) {
+            rewardView_->setPosition(placeholder->getX(), placeholder->getY());
+            placeholder->setVisible(false);
+        }
+        part->addChild(rewardView_.get());
+    } else if (part != nullptr) {
+        part->setVisible(false); // nothing to show in it
+    }
+    auto* marker = dynamic_cast<MovieClip*>(clip->getChildByName(popup_parts::kRewardMarkerPart));
+    if (marker == nullptr) {
+        return;
+    }
+    if (auto* text = dynamic_cast<TextField*>(marker->getChildByName(popup_parts::kRewardMarkerText))) {
+        text->setText(modelEntryContentsLine("TID_ENTRY_REWARD_MARKER", "<COUNT>", larger));
+    }
+    if (auto* status = dynamic_cast<MovieClip*>(marker->getChildByName(popup_parts::kRewardStatus))) {
+        const bool done = reached >= needed;
+        status->gotoAndStop(done ? 0 : 1);
+        const char* field = popup_parts::kRewardStatusFields[done ? 0 : 1];
+        if (auto* shown = dynamic_cast<TextField*>(status->getChildByName(field))) {
+            shown->setText(done ? popupPartsText("TID_ENTRY_REWARD_REACHED", "Reached")
+                                : popupPartsText("TID_ENTRY_REWARD_LEFT", "Not yet reached"));
+        }
     }
 }
 
@@ -215,7 +306,7 @@ void ModelEntryPopup::buildQuestion(const String& title, const String& message, 
     }
 }
 
-void ModelEntryPopup::buildLevelQuestion(const HomeEntry& entry) {
+void ModelEntryPopup::buildContentsQuestion(const HomeEntry& entry) {
     if (!prepareOneButtonQuestion(*this, true)) {
         return;
     }
@@ -224,17 +315,21 @@ void ModelEntryPopup::buildLevelQuestion(const HomeEntry& entry) {
     if (DisplayObject* mark = getClip()->getChildByName("info_btn")) {
         mark->setVisible(progress != nullptr && progress->done);
     }
-    action_ = addButtonWithId("ok_btn", 0);
-    setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.level.button", "OK"));
+    // Its first button (id 0) names the entry's value.
+    action_ = addButtonWithId("ok_btn", model_entries::kContentsButtonId);
+    setPopupButtonLabel(action_, "ok_label",
+                        modelEntryContentsLine("TID_ENTRY_CONTENTS_BUTTON", "Open (<COUNT>)", entry.value));
     Button* later = addButtonWithId("cancel_btn", 1);
     setPopupButtonLabel(later, "cancel_label", popupPartsText("entry.level.later", "Later"));
+    // The entry's contents, line by line, under its text (the player's level for the needed-level line).
     if (TextField* field = findPopupField(*this, "title")) {
-        field->setText(popupPartsText("entry.level.title", "Level up"));
+        field->setText(entry.text != nullptr && !entry.text->isEmpty()
+                           ? *entry.text
+                           : popupPartsText("TID_ENTRY_CONTENTS_TITLE", "Contents"));
     }
     if (TextField* field = findPopupField(*this, "message")) {
-        const int64_t level = static_cast<int64_t>(entry.value) + 1;
-        field->setText(popupPartsText("entry.level.message", "Level <COUNT> reached.")
-                           .replace(String(model_entries::kCountToken), String::format("%lld", static_cast<long long>(level))));
+        const int32_t level = home_ != nullptr ? home_->logic().getLevelFromPoints() : 1;
+        field->setText(contentsPopupText(modelEntryNumbers(entry), level));
         field->restoreFontSize();
     }
 }

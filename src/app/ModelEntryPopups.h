@@ -20,6 +20,7 @@ class Button;
 class HomeEntry;
 class HomeMode;
 class PopupManager;
+class RewardSlotView;
 struct RewardEntry;
 
 namespace model_entries {
@@ -35,19 +36,32 @@ inline constexpr int kSingleItemPopupKind = 148;
 // (entries of type 74) with a button of id 0.
 inline constexpr int kCountPopupKind = 51;
 inline constexpr int kDismissPopupKind = 74;
-// The level popup: the entry's value + 1 in its message; the info part shows while the home context's
-// progress entry of that value is done; buttons with ids 0 and 1.
-inline constexpr int kLevelPopupKind = 61;
 inline constexpr int kDismissButtonId = 0;
 inline constexpr const char kFirstNumberToken[] = "<FIRST>";
 inline constexpr const char kSecondNumberToken[] = "<SECOND>";
 inline constexpr int kRewardCommandPopupKind = 93;
 inline constexpr int kEntryButtonId = 1;
+// Kind 61 shows what an entry holds (entries of types 50, 63, 69, 70, 75 and 76): its plain numbers are
+// three counts, the level the contents need and a fourth count, in that order; its first button (id 0)
+// names the entry's value, its second (id 1) puts it off; the info part shows while the home context's
+// progress entry of the value is done.
+inline constexpr int kContentsPopupKind = 61;
+inline constexpr int kContentsButtonId = 0;
+inline constexpr size_t kContentsLevelNumber = 3;
+inline constexpr size_t kContentsFourthCountNumber = 4;
 inline constexpr const char kCountToken[] = "<COUNT>";
 inline constexpr const char kRewardToken[] = "<REWARD>";
+// Kind 93's reward view: the slot view's layout and the reward part's display mode.
+inline constexpr int32_t kRewardViewLayout = 24;
+inline constexpr int kRewardPartMode = 2;
 inline constexpr const char kShownKeyFormat[] = "k%d";
 inline constexpr const char kShownKeySeparator[] = ",";
 } // namespace model_entries
+
+// The text of a contents popup (kind 61) from its entry's plain numbers, one line each, in this order: the
+// first three counts when positive, the needed level while the player's level is below it, and the fourth
+// count plus one when positive. Empty when none applies.
+String contentsPopupText(const std::vector<int32_t>& numbers, int32_t playerLevel);
 
 // The popup kind an entry type opens from its list item; -1 for types that open none.
 int entryItemPopupKind(int32_t entryType);
@@ -65,6 +79,7 @@ bool prepareOneButtonQuestion(Popup& popup, bool keepInfoPart = false);
 class ModelEntryPopup : public TextPopup {
 public:
     ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home);
+    ~ModelEntryPopup() override;
     int32_t entryNumber() const { return number_; }
     int32_t entryType() const { return type_; }
     bool isAcknowledged() const { return acknowledged_; }
@@ -91,9 +106,14 @@ public:
     int actionCode(int id = 0) const;
     // The one button of kinds 51, 74, 93 and 148 (null for the other kinds and when the shared parts are missing).
     Button* actionButton() const { return action_; }
+    // Kind 93: the view of the entry's reward in the clip's reward part (null without the part or a
+    // reward) and the popup's copy of that reward.
+    const RewardSlotView* rewardView() const { return rewardView_.get(); }
+    const RewardEntry* rewardCopy() const { return rewardCopy_.get(); }
 
 private:
-    void buildLevelQuestion(const HomeEntry& entry);
+    void buildContentsQuestion(const HomeEntry& entry);
+    void showRewardParts(const HomeEntry& entry);
     void buildQuestion(const String& title, const String& message, const String& label,
                        int buttonId = model_entries::kEntryButtonId, bool withButton = true);
     void acknowledge(int code);
@@ -104,6 +124,8 @@ private:
     bool secondFlag_ = false; // the entry's second flag
     bool acknowledged_ = false;
     HomeMode* home_ = nullptr;
+    std::unique_ptr<RewardEntry> rewardCopy_;
+    std::unique_ptr<RewardSlotView> rewardView_;
 };
 
 // A popup that gathers entries of the kinds 54, 59, 60 and 62 while it is open (kind 103).

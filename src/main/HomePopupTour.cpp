@@ -57,6 +57,7 @@
 #include "main/HomeTourScreenPopups.h"
 #include "main/HomeTourScreenParts.h"
 #include "main/HomeTourPopupKinds.h"
+#include "main/HomeTourShapes.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -362,6 +363,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourHolderEvents(seconds);
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
+        runHomeTourShapes(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

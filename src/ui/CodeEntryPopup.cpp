@@ -6,6 +6,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/Table01Data.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "ui/Button.h"
@@ -66,7 +67,7 @@ void addCodeEntryParts(ClipFileWriter& w) {
                                          {3105, code_entry::kSeparateLinkNames[1]},
                                          {3107, code_entry::kWholeInstructionField},
                                          {30, "ok_btn"},
-                                         {3102, "help_btn"}};
+                                         {789, small_panels::kHelpSlot}};
     std::vector<ClipFileChild> display = keypad;
     keypad.push_back({3108, "code_text"});
     keypad.push_back({3102, "delete_btn"});
@@ -144,6 +145,7 @@ IdEntryPopup::IdEntryPopup(const LongId& id, const String& initialText,
     if (Button* close = closeButton()) {
         close->setText(smallPanelKey(code_entry::kIdEntryCloseKey));
     }
+    help_ = std::make_unique<EntryHelpPart>(*this);
     fillEmptyInput();
     refreshConfirm();
 }
@@ -201,6 +203,9 @@ void IdEntryPopup::update(float dt) {
 }
 
 void IdEntryPopup::onButtonPressed(Button& button) {
+    if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
+    }
     if (&button == confirm_) {
         submit();
     } else if (input_ != nullptr && button.getOwnerClip() != nullptr && getClip() != nullptr &&
@@ -291,10 +296,7 @@ CodeEntryPopup::CodeEntryPopup(int mode, std::function<void(const String&)> conf
         }
         refreshTyped();
     }
-    if (GameButton* help = createGameButton("help_btn", 0)) {
-        help->setListener(this);
-        help->setLabel(smallPanelKey(code_entry::kHelpKey));
-    }
+    help_ = std::make_unique<EntryHelpPart>(*this);
     hideUnusedParts();
 }
 
@@ -304,7 +306,11 @@ void CodeEntryPopup::layOutInstruction() {
     const String linkTexts[2] = {smallPanelKey(code_entry::kHelpLinkKey), smallPanelKey(code_entry::kTermsLinkKey)};
     std::array<String, 3> segments;
     std::array<int, 2> order{};
-    inline_ = splitAtLinkMarkers(text, segments, order);
+    // A right-to-left language reads the row the other way round: the text is shown whole there, with
+    // the two links as buttons of their own.
+    const Table01Data* language = getCurrentLanguage();
+    const bool rightToLeft = language != nullptr && language->swapSides;
+    inline_ = splitAtLinkMarkers(text, segments, order) && !rightToLeft;
     for (int slot = 0; slot < 2; ++slot) {
         const char* shown = inline_ ? code_entry::kInlineLinkNames[slot] : code_entry::kSeparateLinkNames[slot];
         const char* hidden = inline_ ? code_entry::kSeparateLinkNames[slot] : code_entry::kInlineLinkNames[slot];
@@ -414,6 +420,8 @@ void CodeEntryPopup::onButtonPressed(Button& button) {
                 onConfirm_(code);
             }
         }
+    } else if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
     } else if (&button == links_[0] || &button == links_[1]) {
         if (onLink_) {
             onLink_(linkOf_[&button == links_[0] ? 0 : 1]);

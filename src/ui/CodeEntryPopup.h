@@ -9,6 +9,7 @@
 #include "core/String.h"
 #include "ui/InputField.h"
 #include "ui/Popup.h"
+#include "ui/SmallPanels.h"
 
 // Entry popups for ids and codes: the text of an id edited in a name entry, and a code typed on a keypad
 // of ten digits (or shown, to be passed on). Main thread only.
@@ -45,7 +46,6 @@ inline constexpr const char kTermsLinkKey[] = "TID_CODE_LINK_TERMS";
 inline constexpr const char kConfirmKey[] = "TID_CODE_CONFIRM";
 inline constexpr const char kLockedKey[] = "TID_CODE_LOCKED";
 inline constexpr const char kDeleteKey[] = "TID_CODE_DELETE";
-inline constexpr const char kHelpKey[] = "TID_CODE_HELP";
 inline constexpr const char kIdEntryTitleKey[] = "TID_ID_ENTRY_TITLE";
 inline constexpr const char kIdEntryHintKey[] = "TID_ID_ENTRY_HINT";
 inline constexpr const char kIdEntryCloseKey[] = "TID_ID_ENTRY_CLOSE";
@@ -79,6 +79,7 @@ public:
     bool isWaiting() const { return waiting_; }
     const String& enteredText() const { return entered_; }
     float boxWidth() const { return boxWidth_; }
+    const EntryHelpPart* helpPart() const { return help_.get(); }
 
 private:
     GameButton* confirm_ = nullptr;
@@ -93,6 +94,7 @@ private:
     float waitTimer_ = -1.0f;
     LongId id_;
     std::function<void(const LongId&, const String&)> send_;
+    std::unique_ptr<EntryHelpPart> help_;
 };
 
 // Three parts showing a code in groups (the code cut into `groups` segments of equal length, the last
@@ -133,6 +135,7 @@ public:
     int linkOfSlot(int slot) const { return linkOf_[static_cast<size_t>(slot)]; }
     bool linksInline() const { return inline_; }
     CodeGroupsDisplay* codeDisplay() const { return display_.get(); }
+    const EntryHelpPart* helpPart() const { return help_.get(); }
 
 private:
     void layOutInstruction();
@@ -150,6 +153,7 @@ private:
     std::function<void(int)> onLink_;
     String typed_;
     bool inline_ = false;
+    std::unique_ptr<EntryHelpPart> help_;
 };
 
 } // namespace ql

@@ -21,6 +21,7 @@ struct DrawContext {
     uint32_t pass = 0;             // low ten bits clear
     QuadRect viewport{0, 0, 0, 0}; // pixels; empty while measuring
     bool measuring = false;
+    float pixelScale = 1.0f;       // device pixels per viewport pixel (path shapes keep stroke widths by it)
     bool measuredAny = false;
     QuadRect measured{0, 0, 0, 0};
     uint32_t quads = 0; // quads handed on in this pass

@@ -8,6 +8,7 @@
 #include "text/Font.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -87,6 +88,10 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     if (preview_ != nullptr) {
         preview_->setText(currentName);
     }
+    help_ = std::make_unique<EntryHelpPart>(*this);
+    if (const EntryPopupServices& services = entryPopupServices(); services.playerName) {
+        nameAtOpen_ = services.playerName();
+    }
     validate();
 }
 
@@ -94,6 +99,22 @@ NameEntryPopup::~NameEntryPopup() = default;
 
 void NameEntryPopup::update(float dt) {
     Popup::update(dt);
+    const EntryPopupServices& services = entryPopupServices();
+    if (!firstFrameDone_) {
+        firstFrameDone_ = true;
+        if (services.playerName && nameAtOpen_.isEmpty() && input_ != nullptr) {
+            input_->setActive(true); // the first naming starts typing at once
+            sendUiEvent(String(entry_popups::kNameEntryOpenedEvent));
+        }
+    }
+    if (!isClosing() && !isClosed() && services.playerName && !(services.playerName() == nameAtOpen_)) {
+        sendUiEvent(String(entry_popups::kNameEntryDoneEvent));
+        if (input_ != nullptr) {
+            input_->setActive(false);
+        }
+        close();
+        return;
+    }
     if (submitPending_) {
         submit();
     }
@@ -188,6 +209,9 @@ void NameEntryPopup::updateMaxLength() {
 }
 
 void NameEntryPopup::onButtonPressed(Button& button) {
+    if (help_ != nullptr && help_->handlesPress(button)) {
+        return;
+    }
     if (&button != edit_) {
         Popup::onButtonPressed(button);
         if (!isClosing() && !isClosed()) {

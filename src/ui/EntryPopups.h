@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "ui/InputField.h"
 #include "ui/Popup.h"
+#include "ui/SmallPanels.h"
 
 // Popups that let the player type one thing, with an OK (or send) button enabled only while the typed
 // text is acceptable.
@@ -28,6 +29,7 @@ struct EntryPopupServices {
     std::function<bool()> emptyNamesAllowed;          // the home's setting that lets a name be empty
     std::function<bool(const String& code)> sendCode; // the code-redemption request
     std::function<bool(const String& name)> sendName; // the text-entry request (the name typed)
+    std::function<String()> playerName;               // the name the home holds for the player now
 };
 // Installs the services; returns the ones they replace.
 EntryPopupServices setEntryPopupServices(EntryPopupServices services);
@@ -42,6 +44,9 @@ inline constexpr float kNameWaitSeconds = 5.0f; // how long a sent name waits fo
 inline constexpr float kWaitingAlpha = 0.5f;    // the popup's parts while a sent name waits
 inline constexpr const char kNamePromptKey[] = "popup.name_entry.prompt";
 inline constexpr const char kCodeLabelKey[] = "popup.code_redeem.label";
+// The UI events of the name entry: opened for a player without a name, closed once the home holds the new name.
+inline constexpr const char kNameEntryOpenedEvent[] = "name_entry_first";
+inline constexpr const char kNameEntryDoneEvent[] = "name_entry_done";
 } // namespace entry_popups
 
 // The name entry: an entry field, an edit button that clears a pending prompt and brings the keyboard
@@ -50,7 +55,9 @@ inline constexpr const char kCodeLabelKey[] = "popup.code_redeem.label";
 // installed services while the popup waits (its parts faded, its close button hidden) for the answer or
 // a timeout. The return key submits at the next frame. Ending the editing with an empty entry shows the
 // prompt again and marks the name pending. The entry stops taking characters once its text is as wide as
-// the field.
+// the field. With the installed player name: a player without a name gets the keyboard up at the
+// first frame (and a UI event tells it); once the home holds a name other than the one the popup opened
+// with (the server took the name), a UI event tells it and the popup closes.
 class NameEntryPopup : public Popup {
 public:
     NameEntryPopup(const String& currentName, std::function<void(const String&)> accept);
@@ -89,6 +96,7 @@ public:
     // The entry shows the localized hint instead of a name (from the start without a name, and again after
     // an edit that left it empty); a submit then sends the empty name, never the hint.
     bool isHintShown() const { return hintShown_; }
+    const EntryHelpPart* helpPart() const { return help_.get(); }
 
 private:
     std::unique_ptr<PanelInputField> input_;
@@ -105,6 +113,9 @@ private:
     bool submitPending_ = false;
     bool busy_ = false;
     std::optional<bool> emptyAllowed_;
+    std::unique_ptr<EntryHelpPart> help_;
+    String nameAtOpen_;
+    bool firstFrameDone_ = false;
 };
 
 // The code entry: a grouped code field taking `codeLength` characters without the blocked texts; the

@@ -86,6 +86,31 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(34, {{1, "bg"}, {20, "title"}, {21, "message"}, {32, "close_btn"}, {33, "back_btn"}});
     w.addTimeline(40, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}, {35, "info_btn"}});
     w.addExport(popup_parts::kQuestionExport, 40);
+    // The reward question: the question with a reward part (a placeholder the reward's view takes, one
+    // labelled frame per display mode) and a marker part (a text and a status with a reached and a
+    // not-yet-reached frame, each with its own text).
+    w.addShape(790, {{-40, -40, 40, 40, 200, 200, 210, 255}});
+    {
+        std::vector<ClipFileFrame> modeFrames(2);
+        for (auto& f : modeFrames) f.placements = {{0}};
+        modeFrames[0].label = String(popup_parts::kRewardPartModeLabels[0]);
+        modeFrames[1].label = String(popup_parts::kRewardPartModeLabels[1]);
+        w.addTimelineFrames(791, {{790, popup_parts::kRewardPlaceholder}}, modeFrames);
+    }
+    for (uint16_t id = 792; id <= 794; ++id) {
+        w.addTextField(id, String());
+    }
+    {
+        std::vector<ClipFileFrame> statusFrames(2);
+        statusFrames[0].placements = {{0}};
+        statusFrames[1].placements = {{1}};
+        w.addTimelineFrames(795, {{793, popup_parts::kRewardStatusFields[0]}, {794, popup_parts::kRewardStatusFields[1]}},
+                            statusFrames);
+    }
+    w.addTimeline(796, {{792, popup_parts::kRewardMarkerText}, {795, popup_parts::kRewardStatus}});
+    w.addTimeline(797, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}, {35, "info_btn"},
+                        {791, popup_parts::kRewardPart}, {796, popup_parts::kRewardMarkerPart}});
+    w.addExport(popup_parts::kRewardQuestionExport, 797);
     w.addTimeline(41, {{6, Panel::kBackdropInner}});
     w.addExport(Panel::kDefaultBackdrop, 41);
     w.addTimeline(42, {{13, Panel::kBackdropInner}});
@@ -108,8 +133,10 @@ std::shared_ptr<ClipFile> makeFile() {
     }
     w.addTimeline(46, {{15, "face"}});
     w.addTimeline(47, {{1, "bg"}, {20, "title"}, {32, "close_btn"}});
+    // The entry popups' slot for their help part (an empty clip until the popup puts the part in).
+    w.addTimeline(789, {});
     w.addTimeline(48, {{47, "content"}, {14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {30, "ok_btn"},
-                       {27, "preview"}, {28, "hint"}});
+                       {27, "preview"}, {28, "hint"}, {789, "entry_help"}});
     w.addExport(popup_parts::kNameEntryExport, 48);
     w.addExport(popup_parts::kCodeEntryExport, 48);
     // The page-stack popup (its pages shown in a container the popup makes) and the text entry page: an

@@ -27,6 +27,15 @@ class TextField;
 
 namespace popup_parts {
 inline constexpr const char kQuestionExport[] = "question_popup";
+// The question with a reward part and a marker part (the reward command popup's clip).
+inline constexpr const char kRewardQuestionExport[] = "reward_question_popup";
+inline constexpr const char kRewardPart[] = "reward_part";
+inline constexpr const char kRewardPlaceholder[] = "reward_placeholder";
+inline constexpr const char* kRewardPartModeLabels[2] = {"mode_1", "mode_2"};
+inline constexpr const char kRewardMarkerPart[] = "marker_part";
+inline constexpr const char kRewardMarkerText[] = "marker_text";
+inline constexpr const char kRewardStatus[] = "status";
+inline constexpr const char* kRewardStatusFields[2] = {"status_reached", "status_left"};
 inline constexpr const char kGalleryExport[] = "gallery_panel";
 inline constexpr int kQuestionKind = 61;
 inline constexpr int kGalleryKind = 27;

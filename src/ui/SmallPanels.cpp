@@ -9,6 +9,7 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "ui/Button.h"
+#include "ui/ClipInit.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -142,9 +143,66 @@ SmallPanelServices setSmallPanelServices(SmallPanelServices services) {
 
 // ---- the parts ----
 
+bool entryHelpShown() {
+    const SmallPanelServices& services = smallPanelServices();
+    return !services.helpShown || services.helpShown();
+}
+
+EntryHelpPart::EntryHelpPart(ScalableWidget& popup) {
+    MovieClip* owner = popup.getClip();
+    if (owner == nullptr) {
+        return;
+    }
+    registerPopupParts();
+    std::unique_ptr<MovieClip> part = loadClipInitNamed(String(Popup::kPopupClipFile), String(small_panels::kHelpPartExport));
+    MovieClip* made = part.get();
+    if (made == nullptr || !owner->setNamedInstance(small_panels::kHelpSlot, std::move(part))) {
+        return; // reported by the loader, or a clip without the slot: no help part
+    }
+    clip_ = made;
+    const bool shown = entryHelpShown();
+    clip_->setPosition(0.0f, kBelowCentre);
+    clip_->setVisible(shown);
+    // The button takes its child's place in the part (the part owns it, as the popup clip owns the part).
+    if (DisplayObject* child = clip_->getChildByName(small_panels::kHelpButton)) {
+        auto made = std::make_unique<GameButton>();
+        GameButton* button = made.get();
+        if (std::unique_ptr<DisplayObject> face = clip_->replaceChild(child, std::move(made))) {
+            face->setMatrix(Matrix2x3());
+            face->setColorTransform(ColorTransform());
+            button->setup(std::move(face));
+            button->captureLabelScale();
+            button->setListener(&popup);
+            button->setLabel(smallPanelKey(small_panels::kHelpLabelKey));
+            button->setVisible(shown);
+            button_ = button;
+        }
+    }
+    if (auto* text = dynamic_cast<TextField*>(clip_->getChildByName(small_panels::kHelpText))) {
+        text->setText(smallPanelKey(small_panels::kHelpTextKey));
+    }
+}
+
+bool EntryHelpPart::handlesPress(const Button& button) const {
+    if (button_ == nullptr || &button != button_) {
+        return false;
+    }
+    if (const SmallPanelServices& services = smallPanelServices(); services.openHelp) {
+        services.openHelp();
+    }
+    return true;
+}
+
 void addSmallPanelParts(ClipFileWriter& w) {
     // Shapes and fields of their own (ids from 3000); the question's content (34) and its ok button (30)
     // are reused.
+    // The entry popups' help part: a button (a face and its label) and a line beside it.
+    w.addShape(3061, {{-40, -16, 40, 16, 60, 110, 200, 255}});
+    w.addTextField(3062, String(), {-38, -12, 38, 12});
+    w.addTimeline(3063, {{3061, "face"}, {3062, "label"}});
+    w.addTextField(3064, String(), {-170, 20, 170, 40});
+    w.addTimeline(3065, {{3063, small_panels::kHelpButton}, {3064, small_panels::kHelpText}});
+    w.addExport(small_panels::kHelpPartExport, 3065);
     w.addShape(3000, {{-150, -16, 150, 16, 236, 230, 214, 255}});
     w.addTextField(3001, String(), {-146, -12, 146, 12});
     w.addTimeline(3002, {{3000, "name_bg"}, {3001, small_panels::kNameField}});

@@ -61,6 +61,13 @@ inline constexpr const char kEntryPanelTitleKey[] = "TID_ENTRY_PANEL_TITLE";
 inline constexpr const char kEntryPanelPlaceholderKey[] = "TID_ENTRY_PANEL_PLACEHOLDER";
 inline constexpr const char kEntryPanelOkKey[] = "TID_ENTRY_PANEL_OK";
 inline constexpr const char kMissingValidator[] = "entry validator: none installed, the text is refused";
+// The entry popups' help part (EntryHelpPart).
+inline constexpr const char kHelpPartExport[] = "entry_help_part";
+inline constexpr const char kHelpSlot[] = "entry_help";
+inline constexpr const char kHelpButton[] = "entry_help_btn";
+inline constexpr const char kHelpText[] = "entry_help_text";
+inline constexpr const char kHelpLabelKey[] = "TID_CODE_HELP";
+inline constexpr const char kHelpTextKey[] = "TID_ENTRY_HELP_TEXT";
 } // namespace small_panels
 
 // Adds the exports of these panels to the popups' clip file being written.
@@ -78,8 +85,31 @@ struct SmallPanelServices {
     std::function<String()> modelText;                 // the player model's text value (kind 54)
     std::function<int32_t(int32_t id)> homeIntValue;   // the home model's int values
     std::function<bool(const String& text)> sendEntry; // message 18686 with the text
+    std::function<bool()> helpShown;                   // the entry popups show their help part
+    std::function<void()> openHelp;                    // their help button's press
 };
 SmallPanelServices setSmallPanelServices(SmallPanelServices services);
+// Whether the entry popups show their help part (the installed hook; shown when none is installed).
+bool entryHelpShown();
+
+// The entry popups' help part: its own clip (the popups' parts file) put into the popup clip's
+// `entry_help` slot (the popup clip owns it), a game button on its button child (the popup listens;
+// labelled) and a text; the part and its button show only while entryHelpShown(). It stands centred
+// across the usable screen below the popup's content. The popup hands presses to handlesPress, which
+// runs the installed help hook for the part's button.
+class EntryHelpPart {
+public:
+    static constexpr float kBelowCentre = 130.0f;
+    explicit EntryHelpPart(ScalableWidget& popup);
+    GameButton* button() const { return button_; }
+    MovieClip* clip() const { return clip_; }
+    // True when the press was this part's button (the help hook ran when installed).
+    bool handlesPress(const Button& button) const;
+
+private:
+    MovieClip* clip_ = nullptr;
+    GameButton* button_ = nullptr;
+};
 
 // An entry's test of its text: the text trimmed (leading bytes 1 to 32, trailing bytes below 33); an
 // empty text is refused, a non-empty one goes to the check. Without a check the text is refused and a

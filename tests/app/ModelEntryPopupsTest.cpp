@@ -10,11 +10,13 @@
 #include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
 #include "home/HomeSettings.h"
+#include "app/RewardViews.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "home/FieldCommand.h"
 #include "home/HomeEntry.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -571,7 +573,7 @@ TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgr
             item->done = c.progress == 1;
             settings->entries.push_back(std::move(item));
         }
-        ModelEntryPopup popup(model_entries::kLevelPopupKind, *made.entry, made.home->mode.get());
+        ModelEntryPopup popup(model_entries::kContentsPopupKind, *made.entry, made.home->mode.get());
         ASSERT_NE(popup.getClip(), nullptr);
         EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Level up"));
         EXPECT_EQ(findPopupField(popup, "message")->getText(), String(c.message));
@@ -584,6 +586,103 @@ TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgr
         popup.onActionButton(popup.actionButton(), c.pressedId);
         EXPECT_TRUE(popup.isClosing() || popup.isClosed());
         EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, 18}})) << "either button: type 69's code";
+TEST(ContentsPopupText, LinesFollowTheEntrysNumbersInTheirOrder) {
+    // Numbers: three counts, the needed level, a fourth count; the player is at level 5.
+    const struct {
+        std::vector<int32_t> numbers;
+        const char* text;
+    } cases[] = {
+        {{2, 30, 4, 6, 1}, "2 items\n30 coins\n4 gems\nNeeds level 6\n2 chests"},
+        {{0, 0, 0, 5, 0}, ""},           // nothing positive, the level reached
+        {{0, -3, 7, 5, -1}, "7 gems"},   // negative counts are left out like zero ones
+        {{0, 0, 0, 9, 0}, "Needs level 9"},
+        {{1, 2}, "1 items\n2 coins"},    // an entry with fewer numbers shows what it has
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(contentsPopupText(c.numbers, 5), String(c.text)) << c.text;
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, TheContentsPopupShowsTheEntrysLinesAndNamesItsValueOnItsButton) {
+    const struct {
+        bool levelAbove; // the needed level lies above the player's
+        const char* title;
+        const char* expectedTitle;
+    } cases[] = {
+        {true, "Chest", "Chest"},
+        {false, nullptr, "Contents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levelAbove);
+        EntryPopupAtHome made{homeWith({}), makeEntry({50, 7, false, c.title, 12}), nullptr};
+        const int32_t level = made.home->mode->logic().getLevelFromPoints();
+        for (int i = 0; i < 5; ++i) {
+            made.entry->setInt(i, i == 3 ? level + (c.levelAbove ? 1 : 0) : i == 1 ? 3 : 0);
+        }
+        ModelEntryPopup popup(61, *made.entry, made.home->mode.get());
+        ASSERT_NE(popup.getClip(), nullptr);
+        ASSERT_NE(popup.actionButton(), nullptr);
+        EXPECT_EQ(findPopupField(popup, "title")->getText(), String(c.expectedTitle));
+        const String expected = c.levelAbove ? String::format("3 coins\nNeeds level %d", level + 1) : String("3 coins");
+        EXPECT_EQ(findPopupField(popup, "message")->getText(), expected);
+        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String("Open (12)"));
+        EXPECT_FALSE(popup.closesOnOutsideTap());
+        popup.onButtonPressed(*popup.actionButton());
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 7, 29}}));
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, TheRewardPopupShowsItsRewardAndWhetherTheCountIsReached) {
+    const struct {
+        int32_t reached;
+        int32_t needed;
+        bool withReward;
+        const char* marker;
+        int statusFrame;
+        const char* status;
+    } cases[] = {
+        {8, 5, true, "8", 0, "Reached"},
+        {5, 5, true, "5", 0, "Reached"},
+        {2, 6, true, "6", 1, "Not yet reached"},
+        {2, 6, false, "6", 1, "Not yet reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reached * 10 + c.needed);
+        EntryPopupAtHome made{homeWith({}), makeEntry({68, 6}), nullptr};
+        made.entry->setInt(0, c.reached);
+        made.entry->setInt(1, c.needed);
+        if (c.withReward) {
+            made.entry->field(3)->own().reward = std::make_unique<RewardEntry>(7, 40, nullptr, 0);
+        }
+        auto popup = std::make_unique<ModelEntryPopup>(93, *made.entry, made.home->mode.get());
+        MovieClip* clip = popup->getClip();
+        ASSERT_NE(clip, nullptr);
+        auto* part = dynamic_cast<MovieClip*>(clip->getChildByName(popup_parts::kRewardPart));
+        ASSERT_NE(part, nullptr);
+        if (c.withReward) {
+            ASSERT_NE(popup->rewardView(), nullptr);
+            EXPECT_EQ(popup->rewardView()->getParent(), part);
+            EXPECT_EQ(popup->rewardView()->mode(), 24);
+            EXPECT_EQ(popup->rewardView()->item().value, 40);
+            ASSERT_NE(popup->rewardCopy(), nullptr);
+            EXPECT_NE(popup->rewardCopy(), made.entry->getReward(3)); // a copy of its own
+            EXPECT_EQ(part->getCurrentFrame(), part->getFrameIndexByLabel(popup_parts::kRewardPartModeLabels[1]));
+            EXPECT_FALSE(part->getChildByName(popup_parts::kRewardPlaceholder)->isVisible());
+        } else {
+            EXPECT_EQ(popup->rewardView(), nullptr);
+            EXPECT_FALSE(part->isVisible());
+        }
+        auto* marker = dynamic_cast<MovieClip*>(clip->getChildByName(popup_parts::kRewardMarkerPart));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(static_cast<TextField*>(marker->getChildByName(popup_parts::kRewardMarkerText))->getText(), String(c.marker));
+        auto* status = static_cast<MovieClip*>(marker->getChildByName(popup_parts::kRewardStatus));
+        EXPECT_EQ(status->getCurrentFrame(), c.statusFrame);
+        auto* shown = static_cast<TextField*>(status->getChildByName(popup_parts::kRewardStatusFields[c.statusFrame]));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getText(), String(c.status));
+        popup.reset(); // the view leaves the clip with the popup
     }
 }
 

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/LocalizedText.h"
+#include "data/rows/Table01Data.h"
 #include "ui/Button.h"
 #include "ui/CodeEntryPopup.h"
+#include "ui/EntryPopups.h"
+#include "ui/SmallPanels.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -155,6 +158,70 @@ TEST_F(CodeEntryPopupTest, AnInstructionWithoutItsMarkersShowsWholeWithSeparateL
     EXPECT_FALSE(clip->getChildByName(code_entry::kInstructionFields[0])->isVisible());
     ASSERT_NE(popup->linkButton(1), nullptr);
     EXPECT_EQ(static_cast<DisplayObject*>(popup->linkButton(1)), clip->getChildByName(code_entry::kSeparateLinkNames[1]));
+}
+
+TEST_F(CodeEntryPopupTest, ARightToLeftLanguageShowsTheInstructionWholeWithSeparateLinkButtons) {
+    struct Case {
+        bool rightToLeft;
+        bool inlineLinks;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        Table01Data language(nullptr);
+        language.swapSides = c.rightToLeft;
+        setCurrentLanguage(&language);
+        auto popup = std::make_unique<CodeEntryPopup>(code_entry::kKeypadMode, nullptr);
+        setCurrentLanguage(nullptr);
+        EXPECT_EQ(popup->linksInline(), c.inlineLinks) << c.rightToLeft;
+        MovieClip* clip = popup->getClip();
+        auto* whole = static_cast<TextField*>(clip->getChildByName(code_entry::kWholeInstructionField));
+        ASSERT_NE(whole, nullptr);
+        const char* shown = c.inlineLinks ? code_entry::kInlineLinkNames[1] : code_entry::kSeparateLinkNames[1];
+        EXPECT_EQ(static_cast<DisplayObject*>(popup->linkButton(1)), clip->getChildByName(shown)) << c.rightToLeft;
+        if (!c.inlineLinks) {
+            EXPECT_STREQ(whole->getText().c_str(), "See terms or help.");
+            EXPECT_FALSE(clip->getChildByName(code_entry::kInstructionFields[0])->isVisible());
+        }
+    }
+}
+
+TEST_F(CodeEntryPopupTest, TheEntryPopupsHelpPartShowsByTheInstalledRuleAndItsPressOpensHelp) {
+    texts->set(small_panels::kHelpTextKey, "Need help?");
+    enum class Rule { kNone, kShown, kHidden };
+    for (const Rule rule : {Rule::kNone, Rule::kShown, Rule::kHidden}) {
+        int helpOpened = 0;
+        SmallPanelServices services;
+        if (rule != Rule::kNone) {
+            services.helpShown = [rule] { return rule == Rule::kShown; };
+        }
+        services.openHelp = [&helpOpened] { ++helpOpened; };
+        const SmallPanelServices saved = setSmallPanelServices(std::move(services));
+        std::vector<std::unique_ptr<Popup>> popups;
+        popups.push_back(std::make_unique<CodeEntryPopup>(code_entry::kKeypadMode, nullptr));
+        popups.push_back(std::make_unique<CodeEntryPopup>(code_entry::kDisplayMode, nullptr));
+        popups.push_back(std::make_unique<IdEntryPopup>(LongId(1, 2), String("x"), nullptr));
+        popups.push_back(std::make_unique<NameEntryPopup>(String("Ann"), nullptr));
+        const EntryHelpPart* parts[] = {static_cast<CodeEntryPopup*>(popups[0].get())->helpPart(),
+                                        static_cast<CodeEntryPopup*>(popups[1].get())->helpPart(),
+                                        static_cast<IdEntryPopup*>(popups[2].get())->helpPart(),
+                                        static_cast<NameEntryPopup*>(popups[3].get())->helpPart()};
+        const bool shown = rule != Rule::kHidden;
+        for (size_t i = 0; i < popups.size(); ++i) {
+            SCOPED_TRACE(static_cast<int>(rule) * 10 + static_cast<int>(i));
+            ASSERT_NE(parts[i], nullptr);
+            ASSERT_NE(parts[i]->clip(), nullptr);
+            ASSERT_NE(parts[i]->button(), nullptr);
+            EXPECT_EQ(parts[i]->clip()->getParent(), popups[i]->getClip());
+            EXPECT_EQ(parts[i]->clip()->isVisible(), shown);
+            EXPECT_EQ(parts[i]->button()->isVisible(), shown);
+            EXPECT_NEAR(parts[i]->clip()->getX(), 0.0f, 0.01f); // centred across the popup
+            auto* text = static_cast<TextField*>(parts[i]->clip()->getChildByName(small_panels::kHelpText));
+            EXPECT_STREQ(text->getText().c_str(), "Need help?");
+            static_cast<ClipWidget*>(popups[i].get())->onButtonPressed(*parts[i]->button());
+            EXPECT_FALSE(popups[i]->isClosing() || popups[i]->isClosed());
+        }
+        EXPECT_EQ(helpOpened, 4);
+        setSmallPanelServices(saved);
+    }
 }
 
 TEST_F(CodeEntryPopupTest, TheDisplayModeShowsTheCodeInThreeGroupsAndItsConfirmIsLocked) {

@@ -11,6 +11,7 @@
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "ui/EntryPopups.h"
+#include "ui/UiEvents.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -203,7 +204,7 @@ TEST_F(EntryPopupsTest, InstalledServicesDecideEmptyNamesAndTakeTheCodesOfPopups
              requested.emplace_back(code.c_str());
              return true;
          },
-         nullptr});
+         nullptr, nullptr});
     {
         NameEntryPopup popup(String(), nullptr);
         ASSERT_NE(popup.input(), nullptr);
@@ -235,7 +236,8 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
     const EntryPopupServices before = setEntryPopupServices({nullptr, nullptr, [&](const String& name) {
                                                                  sent.emplace_back(name.c_str());
                                                                  return true;
-                                                             }});
+                                                             },
+                                                             nullptr});
     auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
     NameEntryPopup* popup = made.get();
     ASSERT_NE(popup->input(), nullptr);
@@ -268,6 +270,45 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
     EXPECT_TRUE(popup->okButton()->isEnabled());
     EXPECT_FALSE(popup->isClosed());
     setEntryPopupServices(before);
+}
+
+// With the home's player name installed: a first naming brings the keyboard up at once and says so; the
+// popup closes (and says so) only once the home holds another name than the one it opened with.
+TEST_F(EntryPopupsTest, TheNameEntryFollowsThePlayersNameTheHomeHolds) {
+    const struct {
+        const char* nameAtOpen;
+        bool keyboardUp;
+    } cases[] = {{"", true}, {"Ann", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameAtOpen);
+        String homeName(c.nameAtOpen);
+        std::vector<std::string> events;
+        setUiEventSender([&events](const String& value) {
+            events.emplace_back(value.c_str());
+            return true;
+        });
+        const EntryPopupServices before =
+            setEntryPopupServices({nullptr, nullptr, nullptr, [&homeName] { return homeName; }});
+        auto made = std::make_unique<NameEntryPopup>(homeName, nullptr);
+        NameEntryPopup* popup = made.get();
+        ASSERT_NE(popup->input(), nullptr);
+        ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+        getPopupManager()->update(0.016f);
+        getPopupManager()->update(0.016f);
+        EXPECT_EQ(popup->input()->isShown(), c.keyboardUp);
+        EXPECT_EQ(events, c.keyboardUp ? std::vector<std::string>{entry_popups::kNameEntryOpenedEvent}
+                                       : std::vector<std::string>{});
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+        events.clear();
+        homeName = String("Zed"); // the server took the new name
+        getPopupManager()->update(0.016f);
+        EXPECT_EQ(events, std::vector<std::string>{entry_popups::kNameEntryDoneEvent});
+        EXPECT_EQ(getPopupManager()->getPopupCount(), 0);
+        getPopupManager()->update(0.016f);
+        EXPECT_EQ(events.size(), 1u);
+        setEntryPopupServices(before);
+        setUiEventSender(nullptr);
+    }
 }
 
 TEST_F(EntryPopupsTest, TheNameEntryOpensWithoutAPopAndIsLeftOnlyThroughItsButtons) {

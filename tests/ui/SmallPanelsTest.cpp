@@ -38,7 +38,8 @@ protected:
                                                [this](const String& text) {
                                                    sent.emplace_back(text.c_str());
                                                    return true;
-                                               }});
+                                               },
+                                               nullptr, nullptr});
         ready = true;
     }
     void TearDown() override {
