@@ -553,17 +553,17 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
     }
 }
 
-TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgressEntryAndTwoButtons) {
+TEST_F(ModelEntryPopupsTest, TheContentsPopupShowsItsDoneMarkByTheProgressEntryAndPutsItOffWithItsSecondButton) {
     const struct {
         int32_t value;
         int progress; // the home context's progress entry of the value: -1 none, 0 open, 1 done
         int pressedId;
-        const char* message;
+        const char* label;
         bool markShown;
-    } cases[] = {{4, 1, 0, "Level 5 reached.", true}, {4, 0, 1, "Level 5 reached.", false},
-                 {0, -1, 0, "Level 1 reached.", false}, {2147483647, 1, 1, "Level 2147483648 reached.", true}};
+    } cases[] = {{4, 1, 0, "Open (4)", true}, {4, 0, 1, "Open (4)", false},
+                 {0, -1, 0, "Open (0)", false}, {2147483647, 1, 1, "Open (2147483647)", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.label);
         EntryPopupAtHome made{homeWith({}), makeEntry({69, 9, false, nullptr, c.value}), nullptr};
         if (c.progress >= 0) {
             HomeSettings* settings = made.home->mode->logic().getHomeContext()->getLinkedContext();
@@ -575,17 +575,19 @@ TEST_F(ModelEntryPopupsTest, TheLevelPopupShowsTheNextLevelItsDoneMarkByTheProgr
         }
         ModelEntryPopup popup(model_entries::kContentsPopupKind, *made.entry, made.home->mode.get());
         ASSERT_NE(popup.getClip(), nullptr);
-        EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Level up"));
-        EXPECT_EQ(findPopupField(popup, "message")->getText(), String(c.message));
+        EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Contents"));
         EXPECT_EQ(popup.getClip()->getChildByName("info_btn")->isVisible(), c.markShown);
         const DisplayObject* later = popup.getClip()->getChildByName("cancel_btn");
         ASSERT_NE(later, nullptr);
         EXPECT_TRUE(later->isVisible());
         ASSERT_NE(popup.actionButton(), nullptr);
-        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String("OK"));
+        EXPECT_EQ(findButtonField(popup.actionButton(), "ok_label")->getText(), String(c.label));
         popup.onActionButton(popup.actionButton(), c.pressedId);
         EXPECT_TRUE(popup.isClosing() || popup.isClosed());
         EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, 18}})) << "either button: type 69's code";
+    }
+}
+
 TEST(ContentsPopupText, LinesFollowTheEntrysNumbersInTheirOrder) {
     // Numbers: three counts, the needed level, a fourth count; the player is at level 5.
     const struct {
