@@ -176,7 +176,14 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
                                           : ql::GraphicsApi::kNull;
     std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
     if (!device) {
-        std::fprintf(stderr, "client: no render device\n");
+        // Only the OpenGL ES device was allowed: without it the machine has no driver, said in the words
+        // the battle view uses for the same case.
+        if (openGl && !metal) {
+            std::fprintf(stderr, "client: no render device: no OpenGL ES driver on this machine, the frames are "
+                                 "not drawn\n");
+        } else {
+            std::fprintf(stderr, "client: no render device\n");
+        }
         return 1;
     }
     device->loadShaderLibraries();
