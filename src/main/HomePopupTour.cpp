@@ -53,6 +53,7 @@
 #include "main/HomeTourRemoveTarget.h"
 #include "main/HomeTourScreenPopups.h"
 #include "main/HomeTourScreenParts.h"
+#include "main/HomeTourRowModel.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -355,6 +356,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
+        runHomeTourRowModel(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {
