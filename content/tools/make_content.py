@@ -1148,12 +1148,15 @@ table(44, [
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
                          ("mage", "models/prop.qlm"))])
 table(29, [
+    # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view
+    # plays its animation through.
     ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
-             "Ref5": ["level_entry_a", "level_entry_b"]}),
+             "Ref5": ["level_entry_a", "level_entry_b"], "Int10": 50, "Int11": -10}),
     # Flag1: a locked item (owned, but not placed in a slot or collected).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
-] + [(name + "_signature", {"Ref1": name + "_signature"}) for name in ("archer", "knight", "mage")], extra=[("Text5", S)])
+] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
+                              "Flag4": name != "mage"}) for name in ("archer", "knight", "mage")], extra=[("Text5", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

@@ -416,7 +416,8 @@ Matrix4 Matrix4::perspective(float fovDegrees, float aspect, float near, float f
 
 Matrix4 Matrix4::perspectiveScaled(float fovDegrees, float aspect, float near, float far, float sx, float sy) {
     // Written so that a NaN argument also gives the identity.
-    if (!(near < far) || !(aspect > 0.0f) || !(fovDegrees > 0.0f) || !(fovDegrees < 180.0f)) {
+    // An infinite aspect (a zero height) would fill the matrix with infinities and NaNs.
+    if (!(near < far) || !(aspect > 0.0f) || !std::isfinite(aspect) || !(fovDegrees > 0.0f) || !(fovDegrees < 180.0f)) {
         return Matrix4{};
     }
     const float h = std::tan(fovDegrees * 0.008726646f) * near;

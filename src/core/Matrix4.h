@@ -45,8 +45,8 @@ struct Matrix4 {
     // Depth maps to -1 .. +1.
     static Matrix4 orthographic(float left, float right, float bottom, float top, float near, float far);
     static Matrix4 frustum(float left, float right, float bottom, float top, float near, float far);
-    // Vertical field of view in degrees, aspect = width / height. The identity when near >= far, aspect <= 0
-    // or the field of view is not inside (0, 180).
+    // Vertical field of view in degrees, aspect = width / height. The identity when near >= far, the aspect
+    // is not a positive finite number or the field of view is not inside (0, 180).
     static Matrix4 perspective(float fovDegrees, float aspect, float near, float far);
     // The same frustum widened by sx horizontally and sy vertically.
     static Matrix4 perspectiveScaled(float fovDegrees, float aspect, float near, float far, float sx, float sy);

@@ -1,4 +1,5 @@
 #include "main/ClientRun.h"
+#include "main/ClientModelViewports.h"
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
@@ -747,8 +748,11 @@ int runClient(const ClientRunOptions& options) {
         ql::DataTables::unloadAll();
         ql::ClipInstancePool::clear(); // the pooled clips keep their files alive
         ql::ResourceRegistry::instance().shutdown();
+        releaseClientModelViewports(); // the viewports' models hold meshes of the device
     });
     shell.device()->addShutdownListener(releaseFiles);
+    // The screens' 3-D model viewports draw on the shell's device, their models loaded from the content.
+    installClientModelViewports(shell.device(), options.contentDir, shell.viewWidth(), shell.viewHeight());
     // The headless client has no offer, event, feature or group screens: it says what it would open.
     ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance();
     links.offerHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {

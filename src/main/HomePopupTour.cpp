@@ -58,6 +58,7 @@
 #include "main/HomeTourScreenParts.h"
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourShapes.h"
+#include "main/HomeTourRowModel.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -364,6 +365,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourRowModel(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

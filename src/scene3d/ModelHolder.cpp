@@ -984,6 +984,32 @@ int ModelViewport::setAnimation(int id, int frame, float blend) {
     return started;
 }
 
+int ModelViewport::playAnimation(int id, float timeFactor) {
+    int started = 0;
+    for (const std::unique_ptr<ModelView>& view : views) {
+        if (view != nullptr && view->setAnimation(id, -1, false, -1.0f)) {
+            view->clock.speed = std::isfinite(timeFactor) ? timeFactor : 0.0f;
+            ++started;
+        }
+    }
+    return started;
+}
+
+void ModelViewport::setCamera(const Matrix4& projection, const Matrix4& view, int flag) {
+    cameraFlag_ = flag;
+    fixedProjection_ = projection;
+    fixedView_ = view;
+    if (flag == 0) {
+        camera->update();
+        return;
+    }
+    camera->projection = projection;
+    camera->inverseProjection = projection.inverted();
+    camera->view = view;
+    camera->inverseView = view.inverted();
+    camera->updateFrustum();
+}
+
 Matrix4 ModelHolder::baseTransform() const {
     if (attachment == nullptr) {
         return localTransform;
@@ -1064,7 +1090,9 @@ void ModelViewport::setViewportSize(float width, float height) {
 }
 
 void ModelViewport::update(float dt) {
-    camera->updateGestures(dt);
+    if (cameraFlag_ == 0) {
+        camera->updateGestures(dt); // a fixed camera is not moved by gestures
+    }
     fitShadowToView(shadow);
     ModelHolder::update(dt);
     updateFollowedEffects();
@@ -1148,8 +1176,14 @@ bool ModelViewport::prepareFrame(float left, float top, float right, float botto
                                  int clipRight, int clipBottom) {
     const float fullW = right - left;
     const float fullH = bottom - top;
-    // The base projection follows the camera at the whole picture's aspect.
-    if (fullW > 0.0f && fullH > 0.0f) {
+    // The base projection follows the camera at the whole picture's aspect; a fixed camera keeps its own.
+    if (cameraFlag_ != 0) {
+        camera->viewportWidth = fullW > 0.0f ? fullW : camera->viewportWidth;
+        camera->viewportHeight = fullH > 0.0f ? fullH : camera->viewportHeight;
+        camera->projection = fixedProjection_;
+        camera->view = fixedView_;
+        camera->inverseView = fixedView_.inverted();
+    } else if (fullW > 0.0f && fullH > 0.0f) {
         camera->viewportWidth = fullW;
         camera->viewportHeight = fullH;
         camera->update();

@@ -298,6 +298,9 @@ public:
     ColorTransform colour;
     // The scale its parts are drawn at, about each part's origin.
     float uniformScale = 1.0f;
+    // Which display scale of its row the instance takes (0: none; 1 to 7: one of the row's scale factors),
+    // set by whoever made it from the row.
+    int32_t scaleKind = 0;
     // Which of its parts a drawing queues.
     enum class PartFilter {
         kVisible,     // the visible parts
@@ -449,6 +452,17 @@ public:
     // and the cross-fade `blend`; a viewport without instances is left unchanged. The number of instances
     // that started it.
     int setAnimation(int id, int frame, float blend);
+    // Every model instance plays `id` from its start without a follower, its clock running at `timeFactor`
+    // (0 holds the animation's first pose). The number of instances that started it.
+    int playAnimation(int id, float timeFactor);
+    // A fixed camera: `projection` and `view` are kept as given from now on (the orbit camera's own
+    // projection and gestures no longer apply); frames still clip the projection to their clip box. Flag 0
+    // gives the camera back to the orbit camera.
+    void setCamera(const Matrix4& projection, const Matrix4& view, int flag);
+    int cameraFlag() const { return cameraFlag_; }
+    const Matrix4& fixedProjection() const { return fixedProjection_; }
+    // What screens call the viewport (for logs and lookups).
+    String name;
 
     // The projection that shows the part of the whole picture (corners topLeft .. bottomRight, pixels) left
     // inside the clip rectangle (right and bottom exclusive), times the base projection: an unclipped
@@ -518,6 +532,9 @@ public:
 
 private:
     bool reportedCameraIndex_ = false; // the out-of-range camera index was reported
+    int cameraFlag_ = 0;
+    Matrix4 fixedProjection_;
+    Matrix4 fixedView_;
 };
 
 } // namespace ql

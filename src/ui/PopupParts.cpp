@@ -161,6 +161,12 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addExport("row_fallback", 703);
     w.addTimeline(704, {{3, "face"}});
     w.addExport("row_fallback_alt", 704);
+    // A row's model card: the model frame holds the placeholder a model view is put over (and hides).
+    w.addShape(860, {{-60, -80, 60, 80, 90, 110, 150, 255}});
+    w.addShape(861, {{-90, -110, 90, 110, 40, 48, 70, 255}});
+    w.addTimeline(862, {{860, "model_placeholder"}});
+    w.addTimeline(863, {{861, "bg"}, {862, "model_frame"}});
+    w.addExport("row_model_card", 863);
     // The list popup (kind 4) and its content: title, description, a button, a list area whose text scrolls
     // and a hint the content hides.
     w.addTextField(706, String(), {-160, 0, 160, 240});

@@ -106,7 +106,10 @@ bool viewportEdges(const float minimum[2], const float maximum[2], const Viewpor
 }
 
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
-    : viewport_(std::move(viewport)), width_(width), height_(height) {
+    : ModelViewportContent(std::move(viewport), QuadRect{0.0f, 0.0f, width, height}) {}
+
+ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, const QuadRect& rect)
+    : viewport_(std::move(viewport)), rect_(rect) {
     std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
     viewportRegistry().push_back(this);
 }
@@ -166,7 +169,7 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
     if (kept.mode == 2 && (kept.right <= kept.left || kept.top <= kept.bottom)) {
         kept = {2, 0, 0, screenWidth, screenHeight};
     }
-    if (!viewportScreenRect(frame.screenMatrix, QuadRect{0.0f, 0.0f, width_, height_}, screenWidth, screenHeight,
+    if (!viewportScreenRect(frame.screenMatrix, rect_, screenWidth, screenHeight,
                             minimum, maximum) ||
         !viewportEdges(minimum, maximum, kept, screenWidth, screenHeight, edges)) {
         lastPasses.clear();

@@ -94,6 +94,9 @@ class ModelViewportContent : public IScene3DContent {
 public:
     // The viewport shown, and its size in the view's own space (its top-left at the view's origin).
     ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height);
+    // The viewport shown over `rect` of the view's own space (a viewport centred on the view's origin has
+    // the rectangle -width/2, -height/2 .. width/2, height/2).
+    ModelViewportContent(std::shared_ptr<ModelViewport> viewport, const QuadRect& rect);
     ~ModelViewportContent() override;
     ModelViewportContent(const ModelViewportContent&) = delete;
     ModelViewportContent& operator=(const ModelViewportContent&) = delete;
@@ -158,8 +161,7 @@ private:
     ViewDrawState mainParams_;
     ViewDrawState shadowParams_;
     ColorTransform colour_; // the frame's colour, for the main passes
-    float width_;
-    float height_;
+    QuadRect rect_;
 };
 
 } // namespace ql

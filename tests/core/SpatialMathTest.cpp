@@ -184,7 +184,7 @@ TEST(Matrix4BuildersTest, PerspectiveRefusesInvalidArguments) {
         float fov, aspect, near, far;
     };
     const Case invalid[] = {{180, 1, 1, 10}, {0, 1, 1, 10}, {60, 0, 1, 10}, {60, 1, 5, 5}, {60, -1, 1, 10},
-                            {-5, 1, 1, 10},  {60, 1, 10, 1}, {NAN, 1, 1, 10}};
+                            {-5, 1, 1, 10},  {60, 1, 10, 1}, {NAN, 1, 1, 10}, {60, INFINITY, 1, 10}};
     for (const Case& c : invalid) {
         expectNearMatrix(Matrix4::perspective(c.fov, c.aspect, c.near, c.far), Matrix4{}, 0.0f);
     }

@@ -89,6 +89,23 @@ TEST_F(CharacterDataTest, CellsBecomeMembersAndCodes) {
     EXPECT_EQ(archer->getNameString(), "Character 'archer'");
 }
 
+TEST_F(CharacterDataTest, ADisplayScaleKindReadsItsFactorAndAFactorThatIsNotPositiveCountsAsOne) {
+    loadFixtures();
+    const CharacterData* archer = character("archer"); // Factor1 0.5, Factor2 2.0, the others empty (0)
+    const std::pair<int, float> cases[] = {
+        {0, 1.0f},  // no scale
+        {1, 0.5f},  // factor 1
+        {2, 2.0f},  // factor 2
+        {3, 1.0f},  // factor 6: 0
+        {7, 1.0f},  // factor 7: 0
+        {8, 1.0f},  // no such kind
+        {-1, 1.0f}, // no such kind
+    };
+    for (const auto& [kind, scale] : cases) {
+        EXPECT_FLOAT_EQ(archer->displayScaleOfKind(kind), scale) << kind;
+    }
+}
+
 TEST_F(CharacterDataTest, HitpointThresholdsAndTheDebugSwitch) {
     debugBattleSwitch = true;
     loadFixtures();

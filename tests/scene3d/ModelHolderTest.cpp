@@ -215,6 +215,49 @@ TEST(SceneNodeTest, OnlyAScalarChangeAbove1e4InvalidatesTheNodeAndItsSubtree) {
     }
 }
 
+TEST(ModelViewportTest, AFixedCameraKeepsItsMatricesThroughFramesAndGesturesUntilFlagZero) {
+    ModelViewport viewport;
+    const Matrix4 projection = Matrix4::perspective(20.0f, 0.75f, 10.5f, 199.5f);
+    const Matrix4 view = Matrix4::lookAt({0.0f, 5.0f, 105.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    viewport.setCamera(projection, view, 2);
+    EXPECT_EQ(viewport.cameraFlag(), 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        viewport.update(0.1f);
+        // An unclipped frame keeps the projection; the view is the one given.
+        viewport.prepareFrame(100.0f, 50.0f, 220.0f, 210.0f, 100, 50, 220, 210);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(viewport.camera->projection.m[i], projection.m[i]) << i;
+            EXPECT_FLOAT_EQ(viewport.camera->view.m[i], view.m[i]) << i;
+        }
+    }
+    // A frame clipped to its left half widens the projection of what is left.
+    viewport.prepareFrame(100.0f, 50.0f, 220.0f, 210.0f, 100, 50, 160, 210);
+    EXPECT_NEAR(viewport.camera->projection.m[0], projection.m[0] * 2.0f, 1e-4f);
+    // Flag 0: the orbit camera's own projection again.
+    viewport.setCamera(projection, view, 0);
+    viewport.prepareFrame(100.0f, 50.0f, 220.0f, 210.0f, 100, 50, 220, 210);
+    EXPECT_GT(std::fabs(viewport.camera->view.m[14] - view.m[14]), 1e-3f);
+}
+
+TEST(ModelViewportTest, PlayAnimationStartsEveryInstanceWithoutAFollowerAtItsTimeFactor) {
+    ModelViewport viewport;
+    EXPECT_EQ(viewport.playAnimation(7, 0.0f), 0);
+    viewport.views.push_back(std::make_unique<ModelView>());
+    viewport.views.push_back(std::make_unique<ModelView>());
+    viewport.views[1]->setAnimation(3, 4, true, 0.2f);
+    const std::pair<float, float> factors[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {NAN, 0.0f}};
+    for (const auto& [factor, speed] : factors) {
+        ASSERT_EQ(viewport.playAnimation(7, factor), 2);
+        for (const auto& model : viewport.views) {
+            EXPECT_EQ(model->animation, 7);
+            EXPECT_EQ(model->nextAnimation, -1);
+            EXPECT_FLOAT_EQ(model->clock.speed, speed);
+            EXPECT_FLOAT_EQ(model->clock.time, 0.0f);
+        }
+    }
+    EXPECT_EQ(viewport.views[1]->effectStarts, 1); // played without its effect
+}
+
 TEST(ModelViewportTest, SetAnimationStartsEveryInstanceAndTheFollowerTakesOverAtTheEnd) {
     ModelViewport viewport;
     EXPECT_EQ(viewport.setAnimation(19, 3, -1.0f), 0); // no instances: nothing

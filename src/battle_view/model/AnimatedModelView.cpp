@@ -45,12 +45,6 @@ constexpr AnimatedViewDefault kAnimatedViewDefaults[] = {
     {19, 19, 1, 0, 2, 2},  {22, 22, 15, 0, 3, 3},
 };
 
-float animatedScaleValue(const CharacterData* row, int32_t kind) {
-    if (row == nullptr) return 0.0f;
-    static constexpr int kFactorOfKind[8] = {0, 1, 2, 6, 3, 4, 5, 7};
-    return kind >= 1 && kind <= 7 ? row->getScaleFactor(kFactorOfKind[kind]) : 0.0f;
-}
-
 } // namespace
 
 struct AnimatedModelView::PoseState {
@@ -231,8 +225,7 @@ bool AnimatedModelView::fadeInAnimation(int32_t id) {
 
 void AnimatedModelView::applyScale(bool withEffects) {
     if (scaleKind == 0) return;
-    const float value = animatedScaleValue(characterRow, scaleKind);
-    const float s = value > 0.0f ? value : 1.0f;
+    const float s = characterRow != nullptr ? characterRow->displayScaleOfKind(scaleKind) : 1.0f;
     const Vector3& now = node->scale;
     if (std::fabs(now.x - s) > 0.0001f || std::fabs(now.y - s) > 0.0001f || std::fabs(now.z - s) > 0.0001f) {
         node->setUniformScale(s);

@@ -239,6 +239,12 @@ float CharacterData::getFactor(int n) const {
     return n >= 1 && n <= 7 ? factors[n - 1] : 0.0f;
 }
 
+float CharacterData::displayScaleOfKind(int kind) const {
+    static constexpr int kFactorOfKind[8] = {0, 1, 2, 6, 3, 4, 5, 7};
+    const float value = kind >= 1 && kind <= 7 ? getScaleFactor(kFactorOfKind[kind]) : 0.0f;
+    return value > 0.0f ? value : 1.0f;
+}
+
 bool CharacterData::isKind2Or7() const {
     const int32_t kind = getKind();
     return kind == 2 || kind == 7;

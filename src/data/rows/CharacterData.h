@@ -218,6 +218,9 @@ public:
     // The seven model scale factors (Factor1 to Factor7 as fractions); 0 for any other n.
     float getScaleFactor(int n) const { return getFactor(n); }
     float getScaleFactor1() const { return getFactor(1); }
+    // The display scale a model instance of kind 1 to 7 takes (kinds 1, 2, 3, 4, 5, 6, 7 read factors 1,
+    // 2, 6, 3, 4, 5, 7); a factor that is not positive counts as 1. Kind 0 and any other kind apply none: 1.
+    float displayScaleOfKind(int kind) const;
     // The growth step of the model is 0.15 instead of 0.35.
     bool getGrowthFlag() const { return cellBool(character_texts::kGrowthFlag); }
     // Whether the first and the second scaled node pair follow the move blend below 1 too.

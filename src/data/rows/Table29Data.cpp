@@ -62,6 +62,9 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kInt8, CsvColumnType::Int),
     Def::cell(kInt9, CsvColumnType::Int),
     Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kInt10, CsvColumnType::Int),
+    Def::cell(kInt11, CsvColumnType::Int),
+    Def::cell(kFlag4, CsvColumnType::Bool),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 

@@ -111,6 +111,11 @@ public:
     int32_t getInt7() const { return sColumns.cellInt(*this, table29_texts::kInt7); }
     // A locked item (Flag1): the player may own it but not place it in a slot or collect it.
     bool getFlag1() const { return sColumns.cellBool(*this, table29_texts::kFlag1); }
+    // Where the item's model stands in a row's model view: the x and z offsets (Int10, Int11, hundredths of
+    // a unit) and whether the view plays its animation through (Flag4).
+    float getViewOffsetX() const { return static_cast<float>(sColumns.cellInt(*this, table29_texts::kInt10)) * 0.01f; }
+    float getViewOffsetZ() const { return static_cast<float>(sColumns.cellInt(*this, table29_texts::kInt11)) * 0.01f; }
+    bool isViewAnimated() const { return sColumns.cellBool(*this, table29_texts::kFlag4); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ModelViewportDisplay.h"
+#include "app/RowModelView.h"
+#include "data/CsvSection.h"
+#include "data/ResourceFactory.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
+#include "models/ModelMaterial.h"
+#include "ui/DrawContext.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupParts.h"
+
+namespace ql {
+namespace {
+
+// A character with seven distinct model scale factors (1.1 .. 1.7), its look with a model file, and items:
+// an animated one and a still one showing that look, a placed item with offsets only, and looks whose file
+// would leave the content folder.
+const char kCharacters[] =
+    "Name,Factor1,Factor2,Factor3,Factor4,Factor5,Factor6,Factor7\n"
+    "String,Int,Int,Int,Int,Int,Int,Int\n"
+    "hero,110,120,130,140,150,160,170\n";
+const char kLooks[] =
+    "Name,Character,Text4\n"
+    "String,String,String\n"
+    "hero_look,hero,models/hero.qlm:body|hat\n"
+    "up_look,,../secret/hero.qlm\n"
+    "root_look,,/etc/hero.qlm\n"
+    "back_look,,models\\hero.qlm\n";
+const char kItems[] =
+    "Name,Ref1,Int10,Int11,Flag4\n"
+    "String,String,Int,Int,Boolean\n"
+    "moving,hero_look,25,0,TRUE\n"
+    "still,hero_look,0,40,FALSE\n"
+    "placed,,50,-10,FALSE\n"
+    "up,up_look,0,0,FALSE\n"
+    "root,root_look,0,0,FALSE\n"
+    "back,back_look,0,0,FALSE\n";
+
+// What the installed services saw, and a content that counts its frames.
+struct SeenLoad {
+    std::string row;
+    std::string dataRow;
+    std::string light;
+};
+
+class CountingContent : public IScene3DContent {
+public:
+    bool drawScene(DrawContext&, const Scene3DFrame& frame) override {
+        ++frames;
+        viewport = frame.viewport;
+        return true;
+    }
+    int frames = 0;
+    QuadRect viewport{0, 0, 0, 0};
+};
+
+class ScreenModelViewportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        DataTables::unloadAll();
+        addTable(kCharacters, 16, "table16.csv");
+        addTable(kLooks, 44, "table44.csv");
+        addTable(kItems, 29, "table29.csv");
+        DataTables::resolveReferences();
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    static void addTable(const char* text, int n, const char* file) {
+        const std::string csv = text;
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(csv.data(), static_cast<int>(csv.size()), String(file)));
+        DataTables::createTable(payload->section(), n, payload);
+    }
+    void SetUp() override {
+        ModelViewportServices services;
+        services.screenWidth = [] { return 800; };
+        services.screenHeight = [] { return 600; };
+        services.makeContent = [this](ModelViewportDisplay&) -> std::shared_ptr<IScene3DContent> {
+            content = std::make_shared<CountingContent>();
+            return content;
+        };
+        services.loadModel = [this](ModelView&, const Table29Data* row, const CharacterData* data,
+                                    const ModelMaterial* light) {
+            loads.push_back({row != nullptr ? row->getName().c_str() : "", data != nullptr ? data->getName().c_str() : "",
+                             light != nullptr ? light->name.c_str() : ""});
+            return true;
+        };
+        setModelViewportServices(std::move(services));
+    }
+    void TearDown() override { setModelViewportServices({}); }
+    static const Table29Data* item(const char* name) { return findInTable29(String(name), nullptr); }
+    static const CharacterData* hero() {
+        return static_cast<const CharacterData*>(DataTables::findInTable(String("hero"), 16, nullptr));
+    }
+
+    std::vector<SeenLoad> loads;
+    std::shared_ptr<CountingContent> content;
+};
+
+TEST_F(ScreenModelViewportTest, ANewViewportIsCentredSeenThroughTheFixedCameraAndShowsOneInstanceOfItsKind) {
+    struct Case {
+        int kind;
+        float width, height;
+        float scale; // of the instance, from the character's factors by kind
+    };
+    // Kinds 1 to 7 read factors 1, 2, 6, 3, 4, 5 and 7; kind 0 applies none.
+    const Case cases[] = {{0, 120, 160, 1.0f}, {1, 200, 100, 1.1f}, {2, 90, 90, 1.2f}, {3, 450, 450, 1.6f},
+                          {4, 60, 30, 1.3f},   {5, 30, 60, 1.4f},   {6, 300, 200, 1.5f}, {7, 120, 160, 1.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<ModelViewportDisplay> view =
+            createModelViewport(c.kind, item("moving"), hero(), false, true, c.width, c.height);
+        ASSERT_NE(view, nullptr);
+        const QuadRect& bounds = view->localBounds();
+        EXPECT_FLOAT_EQ(bounds.left, -c.width / 2);
+        EXPECT_FLOAT_EQ(bounds.top, -c.height / 2);
+        EXPECT_FLOAT_EQ(bounds.right, c.width / 2);
+        EXPECT_FLOAT_EQ(bounds.bottom, c.height / 2);
+        EXPECT_TRUE(view->hasClipRect());
+        EXPECT_EQ(view->renderArea.kind, 2);
+        EXPECT_EQ(view->renderArea.left, 0);
+        EXPECT_EQ(view->renderArea.bottom, 0);
+        EXPECT_EQ(view->renderArea.right, 800);
+        EXPECT_EQ(view->renderArea.top, 600);
+        const ModelViewport& viewport = *view->viewport();
+        EXPECT_EQ(viewport.cardSizeMode, 0u);
+        EXPECT_FLOAT_EQ(viewport.cardSize, 2.0f);
+        EXPECT_EQ(viewport.name, "model_viewport");
+        EXPECT_EQ(viewport.cameraFlag(), 2);
+        // 20 degrees high at the width / height aspect.
+        const Matrix4& projection = viewport.fixedProjection();
+        const float focal = 1.0f / std::tan(10.0f * 3.14159265f / 180.0f);
+        EXPECT_NEAR(projection.m[5], focal, 1e-4f);
+        EXPECT_NEAR(projection.m[0], focal * c.height / c.width, 1e-4f);
+        // Depth -10.5 maps to the near plane (-1), -199.5 to the far one (+1).
+        for (const auto& [depth, clip] : {std::pair{-10.5f, -1.0f}, std::pair{-199.5f, 1.0f}}) {
+            const Vector4 p = projection.transformVector4Copy(Vector4{0.0f, 0.0f, depth, 1.0f});
+            EXPECT_NEAR(p.z / p.w, clip, 1e-4f);
+        }
+        // The eye at (0, 5, 105) looks at the origin.
+        const Vector3 eye = viewport.camera->view.transformPoint({0.0f, 5.0f, 105.0f});
+        const Vector3 target = viewport.camera->view.transformPoint({0.0f, 0.0f, 0.0f});
+        EXPECT_NEAR(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z, 0.0f, 1e-6f);
+        EXPECT_NEAR(target.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(target.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(target.z, -std::sqrt(5.0f * 5.0f + 105.0f * 105.0f), 1e-3f);
+        ASSERT_EQ(viewport.views.size(), 1u);
+        const ModelView& instance = *viewport.firstModel();
+        EXPECT_EQ(instance.scaleKind, c.kind);
+        EXPECT_NEAR(instance.node.scale.x, c.scale, 1e-6f);
+        EXPECT_NEAR(instance.node.scale.z, c.scale, 1e-6f);
+        EXPECT_EQ(instance.colour.multiplyRed, 255); // unlit
+        EXPECT_TRUE(instance.node.isVisible());
+    }
+    // Every instance loaded the row's model with the character, without a light material.
+    ASSERT_EQ(loads.size(), std::size(cases));
+    EXPECT_EQ(loads.back().row, "moving");
+    EXPECT_EQ(loads.back().dataRow, "hero");
+    EXPECT_EQ(loads.back().light, "");
+}
+
+TEST_F(ScreenModelViewportTest, SizesWithoutAPositiveAspectGiveTheIdentityProjection) {
+    const float sizes[][2] = {{-120, 160}, {120, -160}, {0, 160}, {120, 0}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size[0]);
+        std::unique_ptr<ModelViewportDisplay> view =
+            createModelViewport(7, item("moving"), nullptr, false, true, size[0], size[1]);
+        const Matrix4& projection = view->viewport()->fixedProjection();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(projection.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+        }
+    }
+}
+
+TEST_F(ScreenModelViewportTest, ANullDataRowTakesTheCharacterOfTheRowsLookAndLightingTintsTheInstance) {
+    std::unique_ptr<ModelViewportDisplay> lit = createModelViewport(1, item("still"), nullptr, true, false, 100, 100);
+    const ModelView& instance = *lit->firstModel();
+    EXPECT_NEAR(instance.node.scale.x, 1.1f, 1e-6f); // the look's character
+    EXPECT_EQ(instance.colour.multiplyRed, 178);     // 0.7, truncated
+    EXPECT_EQ(instance.colour.multiplyGreen, 255);
+    EXPECT_EQ(instance.colour.multiplyBlue, 255);
+    EXPECT_EQ(instance.colour.multiplyAlpha, 255);
+    EXPECT_FALSE(instance.node.isVisible());
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].dataRow, "hero");
+    EXPECT_EQ(loads[0].light.rfind("viewport_light", 0), 0u) << loads[0].light;
+    // A row without a look: no data row, scale 1.
+    std::unique_ptr<ModelViewportDisplay> bare = createModelViewport(1, item("placed"), nullptr, false, true, 100, 100);
+    EXPECT_FLOAT_EQ(bare->firstModel()->node.scale.x, 1.0f);
+    EXPECT_EQ(loads.back().dataRow, "");
+}
+
+TEST_F(ScreenModelViewportTest, TheModelFileStaysInsideTheContentFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"moving", "models/hero.qlm"}, // the list of parts after the colon is not part of the file
+        {"up", ""},                    // "..": outside
+        {"root", ""},                  // absolute
+        {"back", ""},                  // back slash
+        {"placed", ""},                // no look
+    };
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(viewportModelFile(item(name)), file) << name;
+    }
+    EXPECT_EQ(viewportModelFile(nullptr), "");
+}
+
+TEST_F(ScreenModelViewportTest, ARowModelViewReplacesThePlaceholderOfTheModelFrame) {
+    struct Case {
+        const char* placed;
+        const char* shown;
+        float x, z;
+        int next;    // the animation that follows 7 (-1: none)
+        float speed; // of the instance's clock
+    };
+    const Case cases[] = {
+        {"placed", "moving", (0.50f + 0.25f) * 34.4f, (-0.10f + 0.0f) * 34.4f, 7, 1.0f}, // 25.8 and -3.44
+        {nullptr, "still", 0.0f, 0.40f * 34.4f, -1, 0.0f},                                // held at its first pose
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::unique_ptr<MovieClip> card = instantiatePopupPart("row_model_card");
+        ASSERT_NE(card, nullptr);
+        MovieClip* frame = card->findMovieClip("model_frame");
+        ASSERT_NE(frame, nullptr);
+        DisplayObject* placeholder = frame->getChildByName("model_placeholder");
+        ASSERT_NE(placeholder, nullptr);
+        const int at = frame->getChildIndex(placeholder);
+        const QuadRect box = placeholder->getBoundsIn(placeholder);
+
+        std::unique_ptr<ModelViewportDisplay> view =
+            createRowModelView(c.placed != nullptr ? item(c.placed) : nullptr, item(c.shown), card.get());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getParent(), frame);
+        EXPECT_EQ(frame->getChildIndex(view.get()), at + 1);
+        EXPECT_FALSE(placeholder->isVisible());
+        EXPECT_FLOAT_EQ(view->localBounds().right - view->localBounds().left, box.right - box.left);
+        EXPECT_FLOAT_EQ(view->localBounds().bottom - view->localBounds().top, box.bottom - box.top);
+        const ModelView& model = *view->firstModel();
+        EXPECT_EQ(model.scaleKind, 7);
+        EXPECT_NEAR(model.node.scale.x, 1.7f, 1e-6f);
+        EXPECT_EQ(model.animation, 7);
+        EXPECT_EQ(model.nextAnimation, c.next);
+        EXPECT_FLOAT_EQ(model.clock.speed, c.speed);
+        EXPECT_NEAR(model.node.position.x, c.x, 1e-4f);
+        EXPECT_FLOAT_EQ(model.node.position.y, 0.0f);
+        EXPECT_NEAR(model.node.position.z, c.z, 1e-4f);
+        EXPECT_FLOAT_EQ(model.node.getScalar(), 34.4f);
+        EXPECT_EQ(model.updates, 1); // the one random start advance
+        // Drawn where the placeholder was, inside its box on the screen.
+        DrawContext context;
+        context.viewport = {0, 0, 800, 600};
+        Matrix2x3 middle;
+        middle.tx = 400;
+        middle.ty = 300;
+        card->draw(context, middle, ColorTransform{}, 0, 0.0f);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->frames, 1);
+        const QuadRect placed = placeholder->getBoundsIn(card.get());
+        EXPECT_NEAR(content->viewport.left, 400 + placed.left, 0.5f);
+        EXPECT_NEAR(content->viewport.top, 300 + placed.top, 0.5f);
+        EXPECT_NEAR(content->viewport.right, 400 + placed.right, 0.5f);
+        EXPECT_NEAR(content->viewport.bottom, 300 + placed.bottom, 0.5f);
+    }
+}
+
+TEST_F(ScreenModelViewportTest, WithoutTheModelFrameItsPlaceholderOrTheModelRowNothingIsMade) {
+    std::unique_ptr<MovieClip> card = instantiatePopupPart("row_model_card");
+    DisplayObject* placeholder = card->findMovieClip("model_frame")->getChildByName("model_placeholder");
+    std::unique_ptr<MovieClip> other = instantiatePopupPart("row_fallback");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(createRowModelView(item("placed"), nullptr, card.get()), nullptr);
+    EXPECT_EQ(createRowModelView(item("placed"), item("moving"), nullptr), nullptr);
+    EXPECT_EQ(createRowModelView(item("placed"), item("moving"), other.get()), nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(card->findMovieClip("model_frame")->getNumChildren(), 1);
+    EXPECT_TRUE(loads.empty());
+}
+
+} // namespace
+} // namespace ql
