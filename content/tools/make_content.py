@@ -1618,8 +1618,8 @@ def write_patch():
 
 
 # The reward popup's clip (app/RewardViews.h, reward_popup): a featured part holding the featured entry's
-# place and the list slots reward_slot_0..3, the frame with its two grade clips, the title, a badge, the two
-# counter fields and the two slot clips of the slot definition reward_slots_pair. Ids from 300 on.
+# place, the list slots reward_slot_0..3 and the two counter fields, the frame with its two grade clips, the
+# title, a badge and the two slot clips of the slot definition reward_slots_pair. Ids from 300 on.
 def reward_popup_clip():
     def clip(id_, children):
         return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
@@ -1629,14 +1629,14 @@ def reward_popup_clip():
                    {"id": 301, "rects": [[0, 0, 24, 24, "#e0b040ff"]]}],
         "timelines": [clip(310, [{"id": 300}]),                                      # shine
                       clip(311, [{"id": 300}, {"id": 310, "name": "shine"}]),        # featured_item
-                      clip(312, [{"id": 311, "name": "featured_item"}] + slots),     # featured
+                      clip(312, [{"id": 311, "name": "featured_item"}] + slots       # featured (the result:
+                           + [{"id": 321, "name": "counter"}, {"id": 322, "name": "counter_more"}]),  # its counter)
                       clip(313, [{"id": 300}]),                                      # a grade clip
                       clip(314, [{"id": 313, "name": "grade"}, {"id": 313, "name": "grade_back"}]),  # frame
                       clip(315, [{"id": 300}]),                                      # a slot clip
                       clip(316, [{"id": 312, "name": "featured"}, {"id": 314, "name": "frame"},
                                  {"id": 315, "name": "slot_left"}, {"id": 315, "name": "slot_right"},
-                                 {"id": 320, "name": "title"}, {"id": 301, "name": "badge"},
-                                 {"id": 321, "name": "counter"}, {"id": 322, "name": "counter_more"}])],
+                                 {"id": 320, "name": "title"}, {"id": 301, "name": "badge"}])],
         "exports": [{"name": "reward_bundle", "id": 316}],
         "textFields": [{"id": 320, "text": ""}, {"id": 321, "text": ""}, {"id": 322, "text": ""}],
     }

@@ -252,6 +252,18 @@ std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, in
     return std::make_unique<RewardSlotView>(std::move(item), mode);
 }
 
+bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition) {
+    if (root == nullptr || reward_slots::slotCount(definition) == 0) {
+        return false;
+    }
+    for (int32_t slot = 0; slot < reward_slots::slotCount(definition); ++slot) {
+        if (root->findMovieClip(reward_slots::slotClipName(definition, slot).c_str()) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode,
                                                        const String& title) {
     auto view = std::make_unique<RewardBundleView>();
@@ -263,7 +275,10 @@ std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundl
         reportError(String::format("reward view: %d rewards, the first %d shown", bundle.rewards.count(),
                                    kMaxBundleViews));
     }
-    view->holder_ = buildRewardBundleViews(view->views_, bundle, view->root_.get(), title, false, false, listMode);
+    // A bundle whose slot definition the popup clip is made for fills the definition's slots (mode 2)
+    // whatever list it was opened as; any other is listed.
+    const int32_t mode = popupClipFitsSlots(view->root_.get(), bundle.slotDefinition()) ? 2 : listMode;
+    view->holder_ = buildRewardBundleViews(view->views_, bundle, view->root_.get(), title, false, false, mode);
     if (view->root_ != nullptr) {
         view->addChild(view->root_.get());
         return view;

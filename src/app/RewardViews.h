@@ -21,6 +21,7 @@ class MovieClip;
 class RewardBundle;
 class RewardSlot;
 class Sprite;
+class Table69Data;
 class TextField;
 
 // Modes 1 and 0 show the labels "mode_1" and "mode_0"; any other mode the frame (1000 - 4n) modulo the
@@ -92,9 +93,13 @@ private:
 };
 
 // The reward item view of a bundle (at most kMaxBundleViews entries are shown): buildRewardBundleViews over
-// the popup clip (kRewardBundleExport) when the clip file is loaded, else the views in a row. Each entry's
-// view is shown in the layout rewardLayoutCode picks for it (its slot view's mode).
+// the popup clip (kRewardBundleExport) when the clip file is loaded, else the views in a row. A bundle with
+// a slot definition the popup clip fits (popupClipFitsSlots) is built in mode 2, any other in listMode. Each listed entry's view is shown in the
+// layout rewardLayoutCode picks for it (its slot view's mode).
 inline constexpr int kMaxBundleViews = 32;
+// The popup clip has a child clip of every slot the definition names (false without either, or for a
+// definition of no slots).
+bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition);
 std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0,
                                                        const String& title = String());
 // The slot view of one reward in the layout `mode` (its amount is the entry's value).

@@ -15,6 +15,9 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/Table69Data.h"
+#include "files/VirtualFileSystem.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -346,6 +349,9 @@ TEST_F(RewardBundleViewsTest, TitleBadgeAndCounterShowWhatTheBundleAsks) {
 TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
     const GameData* definition = DataTables::findInTable(String("reward_slots_pair"), 69, nullptr);
     ASSERT_NE(definition, nullptr);
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(loadResourceFileNow(kRewardClipFile)); // the sample popup clip (reward_bundle)
     struct Case {
         bool withDefinition;
         std::vector<int32_t> types;
@@ -373,7 +379,32 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
         }
         EXPECT_EQ(shown, c.views) << c.types.size() << " entries, definition " << c.withDefinition;
         EXPECT_EQ(errors, c.errors) << c.types.size() << " entries, definition " << c.withDefinition;
+        // The bundle's popup view over the sample popup clip takes the definition whatever list it is
+        // opened as.
+        std::vector<int32_t> layouts;
+        for (const auto& view : views) {
+            layouts.push_back(view->mode());
+        }
+        std::unique_ptr<RewardBundleView> popupView;
+        test::errorsDuring([&] { popupView = createRewardItemView(bundle, 1); });
+        std::vector<int32_t> popupLayouts;
+        for (int n = 0; c.withDefinition && n < popupView->viewCount(); ++n) {
+            popupLayouts.push_back(popupView->viewAt(n)->mode());
+        }
+        if (c.withDefinition) {
+            EXPECT_EQ(popupLayouts, layouts) << c.types.size() << " entries";
+        }
     }
+    // Only a definition whose slot clips the popup clip has is laid out in it (codes_a names clips "a", "d").
+    std::unique_ptr<MovieClip> sampleRoot = createExportedClip(String(kRewardClipFile), rp::kRewardBundleExport);
+    ASSERT_NE(sampleRoot, nullptr);
+    const auto* pair = static_cast<const Table69Data*>(definition);
+    const auto* other = static_cast<const Table69Data*>(DataTables::findInTable(String("codes_a"), 69, nullptr));
+    EXPECT_TRUE(popupClipFitsSlots(sampleRoot.get(), pair));
+    EXPECT_FALSE(popupClipFitsSlots(sampleRoot.get(), other));
+    EXPECT_FALSE(popupClipFitsSlots(nullptr, pair));
+    EXPECT_FALSE(popupClipFitsSlots(sampleRoot.get(), nullptr));
+    unloadResource(kRewardClipFile);
 }
 
 // With `single` no view goes into a slot and the result is the last view; without a root the views are
