@@ -97,7 +97,8 @@ String bundleViewsSingleEntryLabel(const RewardBundle& bundle, const RewardEntry
     }
 }
 
-// Places a view in the target's slot clip: at the slot's index, position and scale; the slot is hidden.
+// Places a view in the target's slot: at the slot's index; a text-field slot centres it in the field's box
+// (its stored rectangle), any other slot gives it its position and scale; the slot is hidden.
 bool bundleViewsPlaceInSlot(MovieClip* target, int slot, RewardSlotView& view) {
     const String name = String::format(rp::kSlotFormat, slot);
     DisplayObject* place = target != nullptr ? target->getChildByName(name.c_str()) : nullptr;
@@ -108,8 +109,13 @@ bool bundleViewsPlaceInSlot(MovieClip* target, int slot, RewardSlotView& view) {
         return false;
     }
     target->addChildAt(&view, target->getChildIndex(place));
-    view.setPosition(place->getX(), place->getY());
-    view.setScale(place->getScaleX(), place->getScaleY());
+    if (place->isTextField()) {
+        const QuadRect& box = static_cast<const TextField*>(place)->getBox();
+        view.setPosition(place->getX() + (box.left + box.right) * 0.5f, place->getY() + (box.top + box.bottom) * 0.5f);
+    } else {
+        view.setPosition(place->getX(), place->getY());
+        view.setScale(place->getScaleX(), place->getScaleY());
+    }
     place->setVisible(false);
     return true;
 }

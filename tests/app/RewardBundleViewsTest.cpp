@@ -57,11 +57,12 @@ void registerTestPopupClips() {
     w.addTextField(10, String());
     w.addTextField(11, String());
     w.addTextField(12, String());
+    w.addTextField(13, String(), {-10, 0, 90, 40}); // slot 3 of the list clip: a text field
     std::vector<uint16_t> slotMatrix;
     for (int n = 0; n < 4; ++n) {
         Matrix2x3 m;
         m.tx = 100.0f * static_cast<float>(n);
-        m.a = n == 3 ? 0.5f : 1.0f;
+        m.a = n == 2 ? 0.5f : 1.0f;
         m.d = m.a;
         slotMatrix.push_back(w.addMatrix(m));
     }
@@ -98,6 +99,7 @@ void registerTestPopupClips() {
     w.addTimeline(26, withFeatured, 3);
     std::vector<ClipFileChild> list = common;
     list.insert(list.end(), slots.begin(), slots.end());
+    list.back().id = 13;
     w.addTimelineFrames(27, list, slotFrames({"a", "b", "c"}, static_cast<int16_t>(common.size())));
     w.addExport(String("with_featured"), 26);
     w.addExport(String("list"), 27);
@@ -212,15 +214,20 @@ TEST_F(RewardBundleViewsTest, ListedEntriesGoInTheirSlotsUnderTheirHeading) {
         }
         EXPECT_EQ(text(root->findTextField(rp::kTitleField)->getText()), "Prize");
     }
-    // A view takes the slot's scale (slot 3 is drawn at half size).
+    // A view takes the slot's scale (slot 2 is drawn at half size); in a text-field slot (slot 3 at x = 300,
+    // box -10..90 by 0..40) it stands at the centre of the field's box.
     RewardBundle four;
     addEntries(four, {1, 8, 9, 10});
     std::unique_ptr<MovieClip> root = popupClip("list");
     std::vector<std::unique_ptr<RewardSlotView>> views;
     buildRewardBundleViews(views, four, root.get(), String(), false, false, 0);
     ASSERT_EQ(views.size(), 4u);
-    EXPECT_FLOAT_EQ(views[3]->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(views[2]->getScaleX(), 0.5f);
     EXPECT_FLOAT_EQ(views[0]->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(views[3]->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(views[3]->getX(), 340.0f);
+    EXPECT_FLOAT_EQ(views[3]->getY(), 20.0f);
+    EXPECT_EQ(views[3]->getParent(), root.get());
 }
 
 // The grade clips show the bundle's frame: its frame label when the clip has it, the featured entry's
