@@ -239,6 +239,10 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
         } else {
             bundleViewsShowGrade(back, frameLabel, frameHint, grade);
         }
+        // The second grade clip is decoration over the featured entry: it takes no touches.
+        if (back != nullptr) {
+            back->setInteractive(false);
+        }
     } else if (!bundle.isMainOffer() && gradeClip != nullptr) {
         const std::vector<const RewardEntry*> list = bundle.collectEntries();
         String label;

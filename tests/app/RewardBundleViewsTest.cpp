@@ -232,8 +232,8 @@ TEST_F(RewardBundleViewsTest, ListedEntriesGoInTheirSlotsUnderTheirHeading) {
 
 // The grade clips show the bundle's frame: its frame label when the clip has it, the featured entry's
 // value when the bundle asks for it, else the grade (mode 1; the second clip follows the same rule only
-// with the option row); a kind-3 bundle's label, a single entry's type label, else frame 0 (modes 0 and 2).
-// Outside mode 1 (whose heading it shows) the result stops at its last frame when asked.
+// with the option row, and takes no touches); a kind-3 bundle's label, a single entry's type label, else
+// frame 0 (modes 0 and 2). Outside mode 1 (whose heading it shows) the result stops at its last frame when asked.
 TEST_F(RewardBundleViewsTest, TheGradeClipsShowTheBundlesFrame) {
     struct Case {
         int32_t mode, kind;
@@ -281,6 +281,8 @@ TEST_F(RewardBundleViewsTest, TheGradeClipsShowTheBundlesFrame) {
                                   (c.frameLabel != nullptr ? c.frameLabel : "-");
         EXPECT_EQ(labelOf(frame->findMovieClip(rp::kGradeClip)), c.grade) << where;
         EXPECT_EQ(labelOf(frame->findMovieClip(rp::kSecondGradeClip)), c.gradeBack) << where;
+        EXPECT_EQ(frame->findMovieClip(rp::kSecondGradeClip)->isInteractive(), c.mode != 1)
+            << where << ": mode 1's second grade clip takes no touches";
         EXPECT_EQ(static_cast<MovieClip*>(result)->getCurrentFrame(), c.resultFrame) << where;
         for (const auto& view : views) {
             if (view->mode() != 28) { // this clip has no featured place
