@@ -332,6 +332,9 @@ text("TID_REWARD_ITEM", "Reward", "Belohnung", "Récompense")
 text("TID_REWARD_ITEM_IN_OFFER", "In the offer", "Im Angebot", "Dans l'offre")
 text("TID_REWARD_ITEM_NEW", "New for you", "Neu für dich", "Nouveau pour toi")
 text("TID_REWARD_SLOT", "Slot", "Platz", "Emplacement")
+text("TID_REWARD_COUNTER", "x<NUMBER>", "x<NUMBER>", "x<NUMBER>")
+text("TID_REWARD_COUNTER_DAYS", "Lasts\\n<VALUE> days", "Hält\\n<VALUE> Tage", "Dure\\n<VALUE> jours")
+text("TID_REWARD_COUNTER_USES", "Uses left\\n<VALUE>", "Übrige Einsätze\\n<VALUE>", "Utilisations\\n<VALUE>")
 text("TID_REWARD_CHOICE_OF_CLASS", "A <CLASS> of your choice", "Ein <CLASS> deiner Wahl", "Un <CLASS> de ton choix")
 text("TID_REWARD_ORDER_FLAGGED", "Featured order", "Hervorgehobene Reihenfolge", "Ordre en vedette")
 text("TID_REWARD_CHOICES_OF_CLASS", "<CLASS>s of your choice", "<CLASS> deiner Wahl", "Des <CLASS> de ton choix")
@@ -1514,8 +1517,13 @@ table(62, [(name, {"Table71Row": "group_open", "Characters": ["archer", "knight"
 table(66, [("side_north", {"Keyword": "North", "Table47Row": "meadow", "SplitText": "a;b;c", "Int1": 1}),
            ("side_south", {"Keyword": "South", "Table47Row": "meadow", "SplitText": "d", "Int1": 2})])
 table(69, [("codes_a", {"Text1": MAIN_CLIP, "Text2": export("codes_a"), "Codes": ["Attack", "Defense"], "Texts4": ["a", "d"], "Texts5": ["attack", "defense"]}),
-           ("codes_b", {"Text1": MAIN_CLIP, "Text2": export("codes_b"), "Codes": ["Speed"], "Texts4": ["s"], "Texts5": ["speed"]})])
-table(70, [("sides_a", {"Codes": ["Left", "Right"]}), ("sides_b", {"Codes": ["Right", "Left", "Left"]})])
+           ("codes_b", {"Text1": MAIN_CLIP, "Text2": export("codes_b"), "Codes": ["Speed"], "Texts4": ["s"], "Texts5": ["speed"]}),
+           # A reward popup's slot definition: a character in the left slot clip, an item in the right one.
+           ("reward_slots_pair", {"Text1": MAIN_CLIP, "Text2": "reward_bundle", "Codes": ["Attack", "Defense"],
+                                  "Texts4": ["slot_left", "slot_right"], "Texts5": ["layout_single", "layout_wide"]})])
+table(70, [("sides_a", {"Codes": ["Left", "Right"]}), ("sides_b", {"Codes": ["Right", "Left", "Left"]}),
+           # A reward popup's option row: its switch (Flag1) shows the featured entry's value as its grade.
+           ("reward_options", {"Flag1": True, "Codes": ["Left", "Right"]})])
 
 # ---- table 73: level rows with seven slots ----
 table(73, [
@@ -1671,6 +1679,31 @@ def ranking_row_clip():
             "exports": [{"name": RANKING_ROW_EXPORT, "id": 322}]}
 
 
+# The reward popup's clip (app/RewardViews.h, reward_popup): a featured part holding the featured entry's
+# place, the list slots reward_slot_0..3 and the two counter fields, the frame with its two grade clips, the
+# title, a badge and the two slot clips of the slot definition reward_slots_pair. Ids from 400 on (the ranking row has 300 on).
+def reward_popup_clip():
+    def clip(id_, children):
+        return {"id": id_, "frames": 1, "frameRate": 24, "children": children}
+    slots = [{"id": 400, "name": f"reward_slot_{n}"} for n in range(4)]
+    return {
+        "shapes": [{"id": 400, "rects": [[0, 0, 128, 128, "#28324aff"]]},
+                   {"id": 401, "rects": [[0, 0, 24, 24, "#e0b040ff"]]}],
+        "timelines": [clip(410, [{"id": 400}]),                                      # shine
+                      clip(411, [{"id": 400}, {"id": 410, "name": "shine"}]),        # featured_item
+                      clip(412, [{"id": 411, "name": "featured_item"}] + slots       # featured (the result:
+                           + [{"id": 421, "name": "counter"}, {"id": 422, "name": "counter_more"}]),  # its counter)
+                      clip(413, [{"id": 400}]),                                      # a grade clip
+                      clip(414, [{"id": 413, "name": "grade"}, {"id": 413, "name": "grade_back"}]),  # frame
+                      clip(415, [{"id": 400}]),                                      # a slot clip
+                      clip(416, [{"id": 412, "name": "featured"}, {"id": 414, "name": "frame"},
+                                 {"id": 415, "name": "slot_left"}, {"id": 415, "name": "slot_right"},
+                                 {"id": 420, "name": "title"}, {"id": 401, "name": "badge"}])],
+        "exports": [{"name": "reward_bundle", "id": 416}],
+        "textFields": [{"id": 420, "text": ""}, {"id": 421, "text": ""}, {"id": 422, "text": ""}],
+    }
+
+
 def write_clip_file():
     minimap_exports()
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
@@ -1678,14 +1711,16 @@ def write_clip_file():
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:
         loading = json.load(f)
     ranking = ranking_row_clip()
+    reward = reward_popup_clip()
     description = {
         "textures": loading["textures"],
-        "shapes": [1] + loading["shapes"] + ranking["shapes"],
+        "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
         "timelines": [{"id": 100 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}
-                      for i in range(len(EXPORTS))] + loading["timelines"] + ranking["timelines"],
+                      for i in range(len(EXPORTS))] + loading["timelines"] + ranking["timelines"]
+                     + reward["timelines"],
         "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)] + loading["exports"]
-                   + ranking["exports"],
-        "textFields": loading["textFields"] + ranking["textFields"],
+                   + ranking["exports"] + reward["exports"],
+        "textFields": loading["textFields"] + ranking["textFields"] + reward["textFields"],
     }
     source = os.path.join(CONTENT, "ui", "main.json")
     os.makedirs(os.path.dirname(source), exist_ok=True)

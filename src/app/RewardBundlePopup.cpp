@@ -19,7 +19,7 @@ RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode
     // A kind-5 bundle and a main offer (presentation mode 1 or 2) show their entries without the title.
     title_->setVisible(bundle.kind != 5 && bundle.m != 1 && bundle.m != 2);
     addChild(title_.get());
-    view_ = createRewardItemView(bundle, displayMode);
+    view_ = createRewardItemView(bundle, displayMode, title_->getText());
     addChild(view_.get());
 }
 

@@ -13,6 +13,7 @@
 #include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
 #include "ui/ClipFile.h"
@@ -183,16 +184,30 @@ int32_t parseRewardLayoutName(const String& name) {
 
 namespace {
 
-bool rewardViewsIsFeaturedType(int32_t type) {
-    return type == 2 || type == 3 || type == 4 || type == 24 || type == 30 || type == 31;
+// The one type-4 item of the bundle is the item the home's value 29 asks for (a positive value that the
+// home's value for the item row equals).
+bool rewardViewsIsWantedItem(const RewardBundle& bundle, const HomeContext* context) {
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    const GameData* row = bundle.getSingleType4Row();
+    if (model == nullptr || row == nullptr) {
+        return false;
+    }
+    const int32_t wanted = model->getIntValue(kRewardWantedItemKey, 0);
+    return wanted > 0 && model->getValueForRow(row) == wanted;
 }
 
 } // namespace
 
-int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index) {
-    const int count = bundle.rewards.count();
-    const RewardEntry* first = bundle.rewards.at(0);
-    const bool featured = listMode == 1 && first != nullptr && rewardViewsIsFeaturedType(first->type);
+const HomeContext* currentRewardHomeContext() {
+    const HomeMode* home = resolveHome(nullptr);
+    return home != nullptr ? home->context() : nullptr;
+}
+
+int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context) {
+    const std::vector<const RewardEntry*> list = bundle.collectEntries();
+    const int count = static_cast<int>(list.size());
+    const RewardEntry* first = list.empty() ? nullptr : list.front();
+    const bool featured = listMode == 1 && first != nullptr && RewardBundle::isFeaturedType(first->type);
     if (featured && index == 0) {
         return 28;
     }
@@ -200,13 +215,24 @@ int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index
         return 30;
     }
     if (listMode == 1) {
-        return count < 6 ? 29 : 17;
+        const bool optionList = bundle.optionFlag() && bundle.containsType(8);
+        return count < (optionList ? 3 : 6) ? 29 : 17;
     }
-    if (bundle.m == 1 || bundle.m == 2) {
+    if (bundle.isPlainList() || bundle.isMainOffer()) {
         return 2;
     }
-    if (bundle.kind == 3 && count == 1 && first != nullptr && first->type == 4) {
+    if (context == nullptr) {
+        context = currentRewardHomeContext();
+    }
+    const bool groupKind = bundle.kind >= 3 && bundle.kind <= 5;
+    if (!groupKind && rewardViewsIsWantedItem(bundle, context)) {
+        return 21;
+    }
+    if (bundle.kind == 3 && bundle.isSingleType4()) {
         return 20;
+    }
+    if (!groupKind && bundle.isSingleType4() && context != nullptr && !isOfferAvailableIn(bundle, context)) {
+        return 18;
     }
     if (count == 1) {
         return 10;
@@ -226,21 +252,39 @@ std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, in
     return std::make_unique<RewardSlotView>(std::move(item), mode);
 }
 
-std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode) {
+bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition) {
+    if (root == nullptr || reward_slots::slotCount(definition) == 0) {
+        return false;
+    }
+    for (int32_t slot = 0; slot < reward_slots::slotCount(definition); ++slot) {
+        if (root->findMovieClip(reward_slots::slotClipName(definition, slot).c_str()) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode,
+                                                       const String& title) {
     auto view = std::make_unique<RewardBundleView>();
     view->clipName_ = String(bundle.kind == 14 ? RewardBundleView::kKind14ClipName : RewardBundleView::kClipName);
-    const int count = std::min(bundle.rewards.count(), kMaxBundleViews);
-    for (int i = 0; i < count; ++i) {
-        const RewardEntry* reward = bundle.rewards.at(i);
-        if (reward == nullptr) {
-            continue;
-        }
-        auto slotView = makeRewardSlotView(*reward, rewardLayoutCode(bundle, listMode, i));
-        view->addChild(slotView.get());
-        view->views_.push_back(std::move(slotView));
+    if (isClipFileRegistered(String(kRewardClipFile))) {
+        view->root_ = createExportedClip(String(kRewardClipFile), reward_popup::kRewardBundleExport);
     }
-    if (count < bundle.rewards.count()) {
-        reportError(String::format("reward view: %d rewards, the first %d shown", bundle.rewards.count(), count));
+    if (bundle.rewards.count() > kMaxBundleViews) {
+        reportError(String::format("reward view: %d rewards, the first %d shown", bundle.rewards.count(),
+                                   kMaxBundleViews));
+    }
+    // A bundle whose slot definition the popup clip is made for fills the definition's slots (mode 2)
+    // whatever list it was opened as; any other is listed.
+    const int32_t mode = popupClipFitsSlots(view->root_.get(), bundle.slotDefinition()) ? 2 : listMode;
+    view->holder_ = buildRewardBundleViews(view->views_, bundle, view->root_.get(), title, false, false, mode);
+    if (view->root_ != nullptr) {
+        view->addChild(view->root_.get());
+        return view;
+    }
+    for (const auto& slotView : view->views_) {
+        view->addChild(slotView.get());
     }
     layoutGrid(*view, std::max(1, view->viewCount()));
     return view;

@@ -15,11 +15,13 @@
 namespace ql {
 
 class GameData;
+class HomeContext;
 class HomeMode;
 class MovieClip;
 class RewardBundle;
 class RewardSlot;
 class Sprite;
+class Table69Data;
 class TextField;
 
 // Modes 1 and 0 show the labels "mode_1" and "mode_0"; any other mode the frame (1000 - 4n) modulo the
@@ -76,17 +78,30 @@ public:
     const String& clipName() const { return clipName_; }
     int viewCount() const { return static_cast<int>(views_.size()); }
     RewardSlotView* viewAt(int i) const { return views_[static_cast<size_t>(i)].get(); }
+    // The popup clip the views are placed in (null when the clip file is not loaded: then the views stand
+    // in a row), and the clip that holds them (buildRewardBundleViews's result).
+    MovieClip* popupClip() const { return root_.get(); }
+    DisplayObject* holder() const { return holder_; }
 
 private:
-    friend std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode);
+    friend std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode,
+                                                                  const String& title);
     String clipName_;
+    std::unique_ptr<MovieClip> root_;
     std::vector<std::unique_ptr<RewardSlotView>> views_;
+    DisplayObject* holder_ = nullptr;
 };
 
-// The reward item view of a bundle (at most kMaxBundleViews entries are shown). Each entry's view is shown
-// in the layout rewardLayoutCode picks for it (its slot view's mode).
+// The reward item view of a bundle (at most kMaxBundleViews entries are shown): buildRewardBundleViews over
+// the popup clip (kRewardBundleExport) when the clip file is loaded, else the views in a row. A bundle with
+// a slot definition the popup clip fits (popupClipFitsSlots) is built in mode 2, any other in listMode. Each listed entry's view is shown in the
+// layout rewardLayoutCode picks for it (its slot view's mode).
 inline constexpr int kMaxBundleViews = 32;
-std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0);
+// The popup clip has a child clip of every slot the definition names (false without either, or for a
+// definition of no slots).
+bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition);
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0,
+                                                       const String& title = String());
 // The slot view of one reward in the layout `mode` (its amount is the entry's value).
 std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode);
 
@@ -96,12 +111,83 @@ inline constexpr const char* kRewardLayoutNames[3] = {"layout_single", "layout_w
 // debug line naming the text, and -1.
 int32_t parseRewardLayoutName(const String& name);
 
-// The layout of one bundle entry in a list: listMode 0 lists the entries, 1 lists them under a featured
-// first entry (layout 28 for that entry when its type is 2, 3, 4, 24, 30 or 31). A kind-5 bundle shows
-// every entry in layout 30; a list under a heading uses 29 below 6 entries, else 17; a main offer (the
-// bundle's presentation mode m is 1 or 2) is a plain list (2); a kind-3 bundle of one type-4 entry uses
-// 20; else one entry 10, two entries (or the first of three) 16, every other entry 17.
-int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index);
+// The layout of entry `index` of the bundle's list (RewardBundle::collectEntries): listMode 0 lists the
+// entries, 1 lists them under a featured first entry (layout 28 for that entry when its type is 2, 3, 4,
+// 24, 30 or 31). A kind-5 bundle shows every entry in layout 30; a list under a heading uses 29 below 6
+// entries, else 17 (below 3 and else 17 when the option row's switch is on and the bundle holds a type-8
+// entry); a plain list or a main offer (presentation mode 1 or 2) uses 2; a bundle (not of kinds 3 to 5)
+// whose one type-4 item is the item the home's value 29 asks for (kRewardWantedItemKey) uses 21; a kind-3
+// bundle of one type-4 entry uses 20; a bundle of one type-4 item the player already owns 18; else one entry
+// 10, two entries (or the first of three) 16, every other entry 17. context: the home's (null: the current
+// home mode's; without one the two item checks are left out).
+inline constexpr int32_t kRewardWantedItemKey = 29;
+// The context of the current home mode; null outside the home.
+const HomeContext* currentRewardHomeContext();
+int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context = nullptr);
+
+// ---- a bundle's views placed in its popup clip ----
+
+// The names and texts of a reward popup's clip (the export kRewardBundleExport of kRewardClipFile).
+namespace reward_popup {
+inline constexpr const char kRewardBundleExport[] = "reward_bundle";
+inline constexpr const char kFeaturedChild[] = "featured";     // the target clip when the root has it
+inline constexpr const char kFeaturedItem[] = "featured_item"; // the featured entry's place in the target
+inline constexpr const char kFeaturedInner[] = "shine";        // inside it, for the featured types
+inline constexpr const char kSlotFormat[] = "reward_slot_%d";  // the slots 0, 1, ... of the target
+inline constexpr int kHiddenSlots = 4;                         // slots 0 to 3 are hidden afterwards
+inline constexpr const char kFrameChild[] = "frame";
+inline constexpr const char kGradeClip[] = "grade";
+inline constexpr const char kSecondGradeClip[] = "grade_back";
+inline constexpr const char kTitleField[] = "title";
+inline constexpr const char kBadgeChild[] = "badge";          // shown when the bundle asks for it
+inline constexpr const char kCounterField[] = "counter";      // the counter, or the first line of the second form
+inline constexpr const char kCounterMoreField[] = "counter_more"; // the second line of the second form
+// Frame labels: the headings over the list, the featured place by entry type, the grades.
+inline constexpr const char kFeaturedHeadingFormat[] = "featured_%d"; // max(1, count - 1) below the featured entry
+inline constexpr const char kSingleHeading[] = "single";
+inline constexpr const char kListHeadingFormat[] = "list_%d";        // the count
+inline constexpr const char kFeaturedItemLabel[] = "item";           // types 4 and 24
+inline constexpr const char kFeaturedCharacterLabel[] = "character"; // the other featured types
+inline constexpr const char kFeaturedOtherLabel[] = "other";
+inline constexpr const char kFeaturedInnerLabel[] = "on";
+inline constexpr const char kGradeFormat[] = "grade_%d"; // grades 2 to 5
+inline constexpr const char kGradeDefault[] = "grade_default";
+inline constexpr const char kKind3Label[] = "kind_3";
+inline constexpr const char kTypeLabelFormat[] = "type_%d"; // types 16, 1, 20 (also for 21), 0 (also for 6, 10, 14, 15 and 40), 4
+// The second text that shows the featured entry's value as its grade frame.
+inline constexpr const char kValueFrameText[] = "value_frame";
+// The counter texts: kind 1 (<NUMBER>), kinds 2 and 3 (two lines, <VALUE> in each).
+inline constexpr const char kCounterTextKey[] = "TID_REWARD_COUNTER";
+inline constexpr const char kCounterDaysKey[] = "TID_REWARD_COUNTER_DAYS";
+inline constexpr const char kCounterUsesKey[] = "TID_REWARD_COUNTER_USES";
+inline constexpr const char kNumberPlaceholder[] = "<NUMBER>";
+inline constexpr const char kValuePlaceholder[] = "<VALUE>";
+} // namespace reward_popup
+
+// Creates one slot view per bundle entry (appended to `views`, in creation order) and arranges them in the
+// popup clip `root` (may be null):
+// - mode 2 takes the bundle's slot definition: slot i takes the first entry left of its type code, goes in
+//   the root's clip of the slot's clip name with the layout of its layout name (parseRewardLayoutName); a
+//   definition that does not match the bundle is reported and the slots are filled as far as they go;
+// - modes 0 and 1 list the entries (RewardBundle::collectEntries); mode 1 shows a featured first entry
+//   (layout 28) in the target's featured place, else a heading, and the list starts at slot 1; every other
+//   entry gets rewardLayoutCode's layout and goes in the target's next slot (reward_slot_N: inserted at the
+//   slot's index, at its position and scale; the slot hidden). A negative mode is 1 when the root has the
+//   featured child, else 0; the target is that child when present, else the root.
+// With `single`, no slot is used and the last view is the result. Then the grade clips show the bundle's
+// frame, the result stops at its last frame or frame 0, the title field shows `title` (not for plain lists,
+// main offers or kind 5), slots 0 to 3 are hidden, the badge follows the bundle, and the counter is shown
+// (showRewardCounter) or its two fields hidden. hasExtra: the caller shows the option row's extra part.
+// Returns the target clip, or with `single` the last view (null when none). Nothing is thrown: missing
+// entries, clips and layout names are logged and skipped; the views made so far stay in `views`.
+DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView>>& views, const RewardBundle& bundle,
+                                      MovieClip* root, const String& title, bool single, bool hasExtra, int32_t mode);
+
+// The counter of a reward popup clip. Kind 1: the counter field shows kCounterTextKey's text with <NUMBER>
+// replaced by number, the second line is hidden. Kind 2: `text` is localized and split at its first line
+// feed, the counter field and the second-line field show the two parts with <VALUE> replaced by second; a
+// text without a line feed is logged and the second line hidden. Other kinds hide both.
+void showRewardCounter(MovieClip* clip, int32_t kind, int32_t number, const String& text, int32_t second);
 
 // The popup that presents one reward (an item row, or the reward of a slot) with a confirm button that
 // claims the home entry behind it. Its text tells whether a single-item bundle for the item is open.

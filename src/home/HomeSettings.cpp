@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "data/DataTables.h"
+#include "data/rows/Table69Data.h"
+#include "data/rows/Table70Data.h"
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "home/HomeWire.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -194,6 +197,126 @@ int32_t RewardBundle::countOfType(int32_t type) const {
     }
     return found;
 }
+
+const Table69Data* RewardBundle::slotDefinition() const {
+    return rowA != nullptr && rowA->getTableId() == 69 ? static_cast<const Table69Data*>(rowA) : nullptr;
+}
+
+const Table70Data* RewardBundle::optionRow() const {
+    return rowB != nullptr && rowB->getTableId() == 70 ? static_cast<const Table70Data*>(rowB) : nullptr;
+}
+
+bool RewardBundle::optionFlag() const {
+    const Table70Data* row = optionRow();
+    return row != nullptr && row->isFlag1();
+}
+
+bool RewardBundle::isSingleType4() const {
+    return rewards.count() == 1 && rewards.at(0) != nullptr && rewards.at(0)->type == 4;
+}
+
+const GameData* RewardBundle::getSingleType4Row() const {
+    return isSingleType4() ? rewardItemRow(*rewards.at(0)) : nullptr;
+}
+
+bool RewardBundle::compareEntries(const RewardEntry* a, const RewardEntry* b) {
+    const bool featuredA = isFeaturedType(a->type);
+    const bool featuredB = isFeaturedType(b->type);
+    if (featuredA != featuredB) {
+        return featuredA;
+    }
+    return a->type < b->type;
+}
+
+std::vector<const RewardEntry*> RewardBundle::collectEntries() const {
+    std::vector<const RewardEntry*> list;
+    list.reserve(static_cast<size_t>(std::max(0, rewards.count())));
+    for (int n = 0; n < rewards.count(); ++n) {
+        if (const RewardEntry* entry = rewards.at(n); entry != nullptr) {
+            list.push_back(entry);
+        }
+    }
+    if (!isPlainList() && !isMainOffer() && list.size() >= 2) {
+        std::stable_sort(list.begin(), list.end(), compareEntries);
+    }
+    return list;
+}
+
+namespace reward_slots {
+
+namespace {
+
+const String& slotsEmptyText() {
+    static const String empty;
+    return empty;
+}
+
+bool slotsInRange(const Table69Data* row, int32_t slot) {
+    return row != nullptr && slot >= 0 && slot < row->codes.count();
+}
+
+bool slotsCodeTakes(int32_t code, int32_t type) {
+    switch (code) {
+    case 2:
+        return type == 4;
+    case 3:
+    case 5:
+        return type == 19;
+    case 4:
+    case 6:
+        return type == 25;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t slotCount(const Table69Data* row) { return row != nullptr ? row->codes.count() : 0; }
+
+int32_t slotTypeCode(const Table69Data* row, int32_t slot) { return slotsInRange(row, slot) ? row->codes[slot] : 0; }
+
+const String& slotClipName(const Table69Data* row, int32_t slot) {
+    return slotsInRange(row, slot) ? row->getTexts4At(slot) : slotsEmptyText();
+}
+
+const String& slotLayoutName(const Table69Data* row, int32_t slot) {
+    return slotsInRange(row, slot) ? row->getTexts5At(slot) : slotsEmptyText();
+}
+
+int findSlotEntry(const std::vector<const RewardEntry*>& entries, int32_t code) {
+    const auto firstOf = [&entries](auto&& takes) {
+        for (size_t n = 0; n < entries.size(); ++n) {
+            if (entries[n] != nullptr && takes(entries[n]->type)) {
+                return static_cast<int>(n);
+            }
+        }
+        return -1;
+    };
+    if (code == 1) {
+        // A character: an entry of type 3, else one of type 30.
+        const int found = firstOf([](int32_t type) { return type == 3; });
+        return found >= 0 ? found : firstOf([](int32_t type) { return type == 30; });
+    }
+    return firstOf([code](int32_t type) { return slotsCodeTakes(code, type); });
+}
+
+bool matchesBundle(const Table69Data* row, const RewardBundle& bundle) {
+    std::vector<const RewardEntry*> left = bundle.collectEntries();
+    if (row == nullptr || static_cast<int32_t>(left.size()) != slotCount(row)) {
+        return false;
+    }
+    for (int32_t slot = 0; slot < slotCount(row); ++slot) {
+        const int found = findSlotEntry(left, slotTypeCode(row, slot));
+        if (found < 0) {
+            return false;
+        }
+        left.erase(left.begin() + found);
+    }
+    return true;
+}
+
+} // namespace reward_slots
 
 // ---- slots ----
 

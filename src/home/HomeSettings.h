@@ -25,6 +25,8 @@ class ChecksumSink;
 class GameData;
 class HomeContext;
 class HomeLogic;
+class Table69Data;
+class Table70Data;
 
 struct SettingsRange {
     int32_t first = 0;
@@ -173,7 +175,52 @@ public:
             d = value;
         }
     }
+
+    // ---- the bundle as its reward popup presents it (app/RewardViews.h, buildRewardBundleViews) ----
+    // slot definition [rowA, a table-69 row]; option row [rowB, a table-70 row] whose switch is its Flag1;
+    // frame label [textA]; second text [textB]; plain list [f5]; last frame [e, non-zero]; badge shown [i,
+    // non-zero]; counter kind [k] (1 to 3) and counter value [l].
+    const Table69Data* slotDefinition() const;
+    const Table70Data* optionRow() const;
+    bool optionFlag() const;
+    const String* frameLabelText() const { return textA.get(); }
+    const String* secondText() const { return textB.get(); }
+    bool isPlainList() const { return f5; }
+    bool wantsLastFrame() const { return e != 0; }
+    bool isBadgeShown() const { return i != 0; }
+    int32_t counterKind() const { return k; }
+    int32_t counterValue() const { return l; }
+    // Exactly one entry, of type 4; then that entry's item row (table 29, rewardItemRow; null otherwise).
+    bool isSingleType4() const;
+    const GameData* getSingleType4Row() const;
+    // The entries in the order the popup lists them: sorted with compareEntries unless the bundle is a plain
+    // list, a main offer, or holds fewer than 2 entries (then as they arrived). Null entries are left out.
+    std::vector<const RewardEntry*> collectEntries() const;
+    // The entry order: the featured types (2, 3, 4, 24, 30, 31) first, then by ascending type; entries of one
+    // type keep their arrival order (the sort is stable), so the larger offer the server lists first leads.
+    static bool compareEntries(const RewardEntry* a, const RewardEntry* b);
+    // The types a popup features as its first entry: 2, 3, 4, 24, 30 and 31.
+    static bool isFeaturedType(int32_t type) {
+        return type == 2 || type == 3 || type == 4 || type == 24 || type == 30 || type == 31;
+    }
 };
+
+// The slot definition of a reward popup, over a table-69 row: slot i asks for an entry by its type code
+// (the row's Codes: 1 a character (type 3, else 30), 2 an item (type 4), 3 and 5 type 19, 4 and 6 type 25)
+// and names the popup's clip it goes in (Texts4) and its layout (Texts5).
+namespace reward_slots {
+int32_t slotCount(const Table69Data* row);
+// The type code of slot i; 0 outside the row's slots.
+int32_t slotTypeCode(const Table69Data* row, int32_t slot);
+// The clip name and layout name of slot i; a shared empty text outside the row's slots.
+const String& slotClipName(const Table69Data* row, int32_t slot);
+const String& slotLayoutName(const Table69Data* row, int32_t slot);
+// The index in `entries` of the first entry a slot of that type code takes; -1 when none (or the code
+// names no type).
+int findSlotEntry(const std::vector<const RewardEntry*>& entries, int32_t code);
+// As many entries as slots, every slot finding a distinct entry of its type code.
+bool matchesBundle(const Table69Data* row, const RewardBundle& bundle);
+} // namespace reward_slots
 
 // The base of the two slot kinds of a settings slot block.
 class SettingsSlot {

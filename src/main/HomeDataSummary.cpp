@@ -239,21 +239,31 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
     }
     // The layouts the offers' reward popups show their entries in, as the home shows its first open offer
     // (a featured first entry over a list).
+    // With the popup clip loaded, the views are placed in it (the featured place and the list slots).
     std::string layouts;
+    int viewsMade = 0;
+    int viewsPlaced = 0;
+    int definitions = 0;
+    int fitting = 0;
     for (const auto& offer : settings->bundles) {
         if (offer == nullptr || offer->rewards.count() == 0) {
             continue;
         }
         const std::unique_ptr<ql::RewardBundleView> view = ql::createRewardItemView(*offer, 1);
+        definitions += offer->slotDefinition() != nullptr ? 1 : 0;
+        fitting += ql::popupClipFitsSlots(view->popupClip(), offer->slotDefinition()) ? 1 : 0;
         if (!layouts.empty()) {
             layouts.push_back(';');
         }
         for (int i = 0; i < view->viewCount(); ++i) {
             layouts.push_back(' ');
             layouts.append(std::to_string(view->viewAt(i)->mode()));
+            ++viewsMade;
+            viewsPlaced += view->popupClip() != nullptr && view->viewAt(i)->getParent() != view.get() ? 1 : 0;
         }
     }
-    std::printf("    layouts: %s\n", layouts.empty() ? " none" : layouts.c_str());
+    std::printf("    layouts: %s (%d of %d placed in the popup clip; %d slot definitions, %d fitting it)\n",
+                layouts.empty() ? " none" : layouts.c_str(), viewsPlaced, viewsMade, definitions, fitting);
     const int32_t newest = settings->getNewestTrackNumber();
     const ql::GameData* missionRow = settings->slotBlock != nullptr && !settings->slotBlock->rewardSlots.empty()
                                          ? settings->slotBlock->rewardSlots.front()->getRewardRow()

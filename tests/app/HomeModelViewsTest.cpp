@@ -247,9 +247,10 @@ TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(text(view->clipName()), RewardBundleView::kKind14ClipName);
     ASSERT_EQ(view->viewCount(), 2);
-    EXPECT_EQ(text(view->viewAt(0)->nameText()), "type 6");
-    EXPECT_EQ(text(view->viewAt(0)->amountText()), "x250");
-    EXPECT_NE(text(view->viewAt(1)->nameText()), "type 3") << "a row reward shows the row";
+    // The character (a featured type) is listed ahead of the currency that arrived first.
+    EXPECT_EQ(text(view->viewAt(1)->nameText()), "type 6");
+    EXPECT_EQ(text(view->viewAt(1)->amountText()), "x250");
+    EXPECT_NE(text(view->viewAt(0)->nameText()), "type 3") << "a row reward shows the row";
     EXPECT_FLOAT_EQ(view->viewAt(0)->getX(), -view->viewAt(1)->getX()) << "centred in one row";
     bundle.kind = 4;
     EXPECT_EQ(text(createRewardItemView(bundle)->clipName()), RewardBundleView::kClipName);

@@ -89,7 +89,8 @@ TEST(RewardViewsTest, EachBundleEntryGetsTheLayoutOfItsBundleAndPlace) {
         {3, 0, 0, {4}, {20}},                       // a kind-3 bundle of one type-4 entry
         {3, 0, 0, {1}, {10}},                       //   of another type: the plain single layout
         {5, 0, 0, {1, 4, 8}, {30, 30, 30}},         // kind 5: 30 for every entry
-        {5, 0, 1, {1, 4}, {30, 30}},                //   also under a heading without a featured first entry
+        {5, 0, 1, {1, 8}, {30, 30}},                //   also under a heading without a featured first entry
+        {5, 0, 1, {1, 4}, {28, 30}},                //   the item is listed first and featured
         {0, 1, 0, {1, 8}, {2, 2}},                  // a main offer lists its entries plainly
         {0, 2, 0, {4}, {2}},
         {0, 0, 1, {3, 8, 9}, {28, 29, 29}},         // a featured first entry, fewer than 6 in the list
