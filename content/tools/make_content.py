@@ -115,6 +115,12 @@ text("TID_AMOUNT_NOTICE", "+<AMOUNT>", "+<AMOUNT>", "+<AMOUNT>")
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
 text("TID_ENTRY_DETAILS_MODE", "Game mode", "Spielmodus", "Mode de jeu")
+# The game modes' names by their number (table 48's Int1), as the entry details panel shows them.
+text("TID_GAME_MODE_0", "Duel", "Duell", "Duel")
+text("TID_GAME_MODE_1", "Team battle", "Teamkampf", "Combat en équipe")
+text("TID_GAME_MODE_6", "Showdown", "Showdown", "Affrontement")
+text("TID_GAME_MODE_9", "Duo showdown", "Duo-Showdown", "Affrontement en duo")
+text("TID_GAME_MODE_11", "Bounty", "Kopfgeld", "Prime")
 # The battle view's zero damage number and the spectator button's name when nobody is watched.
 text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
 text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
@@ -868,9 +874,12 @@ table(75, [("steps_1", {"Int1": 0, "Int2": 1, "Int3": 1}), ("steps_2", {"Int1": 
 
 # ---- table 15: map rows ----
 table(15, [
-    ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel"}),
-    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel"}),
-])
+    ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel",
+                    "TextKey": text("TID_MAP_MEADOW_CACHED", "Meadow (saved)", "Wiese (gespeichert)",
+                                    "Prairie (enregistrée)")}),
+    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel",
+                    "TextKey": text("TID_MAP_MEADOW", "Meadow", "Wiese", "Prairie")}),
+], extra=[TEXT_KEY])
 
 # ---- table 16: characters ----
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its

@@ -10,6 +10,7 @@
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
+#include "main/HomeTourEntryDetails.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -352,6 +353,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourConfirmation(*home, seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
+        runHomeTourEntryDetails(*home, seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
