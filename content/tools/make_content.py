@@ -1650,8 +1650,34 @@ def write_sound():
     make_sounds.main()
 
 
+# The rating table: the expected result in ten-thousandths for each rating difference -1000 .. 1000,
+# 10000 / (1 + 10^(d / 400)) rounded, stored enciphered (src/data/RatingUpdate.h): "QLRT", version 1, the
+# seed, the count, the big-endian values with every byte scrambled by the data library's byte writer
+# generator, then the CRC-32 of the plain value bytes.
+RATING_TABLE_SEED = 0x5EED0175
+
+
+def write_rating_table():
+    import zlib
+    values = []
+    for d in range(-1000, 1001):
+        expected = 10000.0 / (1.0 + 10.0 ** (d / 400.0))
+        values.append(int(expected + 0.5))  # the values are positive: round half away from zero
+    plain = b"".join(struct.pack(">i", v) for v in values)
+    state = RATING_TABLE_SEED
+    body = bytearray()
+    for byte in plain:
+        state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+        body.append((byte ^ (state >> 16) ^ 0xA5) & 0xFF)
+    data = (b"QLRT" + bytes([1]) + struct.pack(">IH", RATING_TABLE_SEED, len(values)) + bytes(body) +
+            struct.pack(">I", zlib.crc32(plain) & 0xFFFFFFFF))
+    with open(os.path.join(CONTENT, "data", "rating_table.bin"), "wb") as out:
+        out.write(data)
+
+
 if __name__ == "__main__":
     write_tables()
+    write_rating_table()
     write_texts()
     write_startup_files()
     write_patch()

@@ -11,6 +11,7 @@
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourEntryDetails.h"
+#include "main/HomeTourLookups.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -354,6 +355,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
+        runHomeTourLookups(*home, seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
