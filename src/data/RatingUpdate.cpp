@@ -7,6 +7,7 @@
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
+#include "core/SmallMath.h"
 #include "data/ByteUtils.h"
 #include "data/ResourceFactory.h"
 
@@ -43,10 +44,10 @@ uint32_t ratingTableBigEndian(const uint8_t* at, int count) {
 }
 
 int32_t ratingUpdateFromDifference(bool won, int32_t rating, int64_t difference, int32_t factor) {
-    const int64_t clamped = std::clamp<int64_t>(difference, -kRatingDifferenceLimit, kRatingDifferenceLimit);
+    const int64_t clamped = clamp64(difference, -kRatingDifferenceLimit, kRatingDifferenceLimit);
     const int64_t expected = ratingExpectedResults()[static_cast<std::size_t>(clamped + kRatingDifferenceLimit)];
     const int64_t change = ((won ? kRatingResultScale : 0) - expected) * factor / kRatingResultScale;
-    return static_cast<int32_t>(std::clamp<int64_t>(rating + change, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(clamp64(rating + change, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
