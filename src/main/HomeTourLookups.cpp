@@ -4,6 +4,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RatingUpdate.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "main/HomeTourLine.h"
 
@@ -30,4 +31,15 @@ void runHomeTourLookups(const ql::HomeMode& home, double seconds) {
                       ql::updateRating(false, rating, stronger, kLookupTourRatingFactor), weaker,
                       ql::updateRating(true, rating, weaker, kLookupTourRatingFactor),
                       ql::updateRating(false, rating, weaker, kLookupTourRatingFactor));
+
+    // The player's profile entries as the home's screens ask them (the model holds what the server sent).
+    const ql::ProfileEntry* sixteen = ql::homeItem16();
+    const ql::HomeItemExpectation expected{16, sixteen != nullptr && !sixteen->values.empty() ? sixteen->values[0] : 0, 0};
+    printHomeTourLine(seconds,
+                      "player entries (%s): entry 20 counters %d and %d (second %s), flag %s; entries 16 %s, 17 %s; "
+                      "entry 16 as expected: %s",
+                      ql::currentHomeModel() != nullptr ? "the home's model" : "no model", ql::homeItem20FirstCounter(),
+                      ql::homeItem20SecondCounter(), ql::homeItem20HasSecondCounter() ? "shown" : "not shown",
+                      ql::homeItem20Flag() ? "set" : "clear", sixteen != nullptr ? "held" : "none",
+                      ql::homeItem17() != nullptr ? "held" : "none", ql::matchingHomeItem(expected) != nullptr ? "yes" : "no");
 }
