@@ -115,6 +115,12 @@ text("TID_AMOUNT_NOTICE", "+<AMOUNT>", "+<AMOUNT>", "+<AMOUNT>")
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
 text("TID_ENTRY_DETAILS_MODE", "Game mode", "Spielmodus", "Mode de jeu")
+# The game modes' names by their number (table 48's Int1), as the entry details panel shows them.
+text("TID_GAME_MODE_0", "Duel", "Duell", "Duel")
+text("TID_GAME_MODE_1", "Team battle", "Teamkampf", "Combat en équipe")
+text("TID_GAME_MODE_6", "Showdown", "Showdown", "Affrontement")
+text("TID_GAME_MODE_9", "Duo showdown", "Duo-Showdown", "Affrontement en duo")
+text("TID_GAME_MODE_11", "Bounty", "Kopfgeld", "Prime")
 # The battle view's zero damage number and the spectator button's name when nobody is watched.
 text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
 text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
@@ -874,9 +880,12 @@ table(75, [("steps_1", {"Int1": 0, "Int2": 1, "Int3": 1}), ("steps_2", {"Int1": 
 
 # ---- table 15: map rows ----
 table(15, [
-    ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel"}),
-    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel"}),
-])
+    ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel",
+                    "TextKey": text("TID_MAP_MEADOW_CACHED", "Meadow (saved)", "Wiese (gespeichert)",
+                                    "Prairie (enregistrée)")}),
+    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel",
+                    "TextKey": text("TID_MAP_MEADOW", "Meadow", "Wiese", "Prairie")}),
+], extra=[TEXT_KEY])
 
 # ---- table 16: characters ----
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
@@ -1740,8 +1749,34 @@ def write_sound():
     make_sounds.main()
 
 
+# The rating table: the expected result in ten-thousandths for each rating difference -1000 .. 1000,
+# 10000 / (1 + 10^(d / 400)) rounded, stored enciphered (src/data/RatingUpdate.h): "QLRT", version 1, the
+# seed, the count, the big-endian values with every byte scrambled by the data library's byte writer
+# generator, then the CRC-32 of the plain value bytes.
+RATING_TABLE_SEED = 0x5EED0175
+
+
+def write_rating_table():
+    import zlib
+    values = []
+    for d in range(-1000, 1001):
+        expected = 10000.0 / (1.0 + 10.0 ** (d / 400.0))
+        values.append(int(expected + 0.5))  # the values are positive: round half away from zero
+    plain = b"".join(struct.pack(">i", v) for v in values)
+    state = RATING_TABLE_SEED
+    body = bytearray()
+    for byte in plain:
+        state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+        body.append((byte ^ (state >> 16) ^ 0xA5) & 0xFF)
+    data = (b"QLRT" + bytes([1]) + struct.pack(">IH", RATING_TABLE_SEED, len(values)) + bytes(body) +
+            struct.pack(">I", zlib.crc32(plain) & 0xFFFFFFFF))
+    with open(os.path.join(CONTENT, "data", "rating_table.bin"), "wb") as out:
+        out.write(data)
+
+
 if __name__ == "__main__":
     write_tables()
+    write_rating_table()
     write_texts()
     write_startup_files()
     write_patch()

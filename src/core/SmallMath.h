@@ -21,4 +21,7 @@ int32_t differenceAtLeast(int32_t a, int32_t c, int32_t floor);
 // 3 * value / divisor truncated toward zero and clamped to 0..2; 0 when divisor is 0.
 int32_t ratioBucket(int32_t value, int32_t divisor);
 
+// lo when v < lo, hi when v > hi, else v (lo is tested first, so lo wins when lo > hi).
+constexpr int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 } // namespace ql

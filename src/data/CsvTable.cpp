@@ -8,6 +8,7 @@
 #include "core/DecimalInt.h"
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "core/NamedLookups.h"
 #include "data/CsvReporting.h"
 #include "data/CsvSection.h"
 #include "data/CsvTexts.h"
@@ -246,12 +247,8 @@ void CsvTable::buildRowIndex() const {
 CsvRow* CsvTable::findRowByName(const String& name) const {
     const int count = rows_.count();
     if (count < 8) {
-        for (int i = count - 1; i >= 0; --i) {
-            if (rows_.data()[i]->getName() == name) {
-                return rows_.data()[i];
-            }
-        }
-        return nullptr;
+        // A record always has a name (a line with an empty first cell continues the record above it).
+        return findItemByName(rows_, name.view());
     }
     if (!rowIndexValid()) {
         buildRowIndex();

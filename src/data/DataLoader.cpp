@@ -11,6 +11,7 @@
 #include "data/DataPatch.h"
 #include "data/DataTables.h"
 #include "data/DataTablesTexts.h"
+#include "data/RatingUpdate.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
@@ -215,6 +216,8 @@ void DataLoader::onFileLoaded(int fileIndex, CsvSection* section, const std::sha
     }
     if (fileIndex == files_.count() - 1) {
         DataTables::resolveReferences();
+        // The rating updates read the stored table once the data set is there (the computed one without it).
+        installRatingTable();
     }
 }
 

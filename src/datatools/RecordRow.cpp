@@ -4,6 +4,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "core/NamedLookups.h"
 #include "data/GameData.h"
 #include "datatools/EntryDetailsPanel.h"
 #include "ui/ClipFile.h"
@@ -94,8 +95,7 @@ String recordRowCount(int32_t count) { return count < 1 ? String() : String::for
 } // namespace
 
 String StatValueTable::statValue(const String& /*blockKey*/, const char* statKey) const {
-    const auto found = values_.find(statKey != nullptr ? statKey : "");
-    return found != values_.end() ? found->second : String();
+    return lookupOrDefault(values_, std::string(statKey != nullptr ? statKey : ""));
 }
 
 const char* const* recordStatKeys(bool modeThree) { return modeThree ? kRecordRowMatchStats : kRecordRowRowStats; }

@@ -433,4 +433,34 @@ ProfileEntry* findProfileEntryById(int32_t entryId) {
     return model != nullptr ? model->findProfileEntry(entryId) : nullptr;
 }
 
+ProfileEntry* homeItem16() { return findProfileEntryById(16); }
+
+ProfileEntry* homeItem17() { return findProfileEntryById(17); }
+
+int32_t homeItem20FirstCounter() {
+    const ProfileEntry* entry = findProfileEntryById(kPlayerCountEntryId);
+    return entry != nullptr ? entry->countA : 0;
+}
+
+int32_t homeItem20SecondCounter() {
+    const ProfileEntry* entry = findProfileEntryById(kPlayerCountEntryId);
+    return entry != nullptr ? entry->countB : 0;
+}
+
+bool homeItem20HasSecondCounter() { return homeItem20SecondCounter() > 0; }
+
+bool homeItem20Flag() {
+    const ProfileEntry* entry = findProfileEntryById(kPlayerCountEntryId);
+    return entry != nullptr && entry->flag != 0;
+}
+
+ProfileEntry* matchingHomeItem(const HomeItemExpectation& record) {
+    if (record.state == kSettledHomeItemState) {
+        return nullptr;
+    }
+    ProfileEntry* entry = findProfileEntryById(record.id);
+    return entry != nullptr && !entry->values.empty() && entry->values.front() == record.expectedValue ? entry
+                                                                                                      : nullptr;
+}
+
 } // namespace ql

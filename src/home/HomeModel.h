@@ -48,6 +48,8 @@ public:
     // The entry's two counts (for a progress entry: the goal and what is done of it).
     int32_t countA = 0;
     int32_t countB = 0;
+    // The entry's flag byte (entry 20: the player's own mark on the count); 0 until set.
+    uint8_t flag = 0;
 
 private:
     int32_t id_;
@@ -232,5 +234,29 @@ bool isHomeFlag17Set();
 
 // The current model's first profile entry with the id; null when there is none or no current model.
 ProfileEntry* findProfileEntryById(int32_t id);
+
+// The player's entries of the current model: entry 20 (the player's counts), 16 and 17; null outside the
+// home mode or without the entry.
+constexpr int32_t kPlayerCountEntryId = 20;
+ProfileEntry* homeItem16();
+ProfileEntry* homeItem17();
+// Entry 20's first and second counters (countA, countB), whether the second is positive and whether its
+// flag byte is set; 0 or false without the entry.
+int32_t homeItem20FirstCounter();
+int32_t homeItem20SecondCounter();
+bool homeItem20HasSecondCounter();
+bool homeItem20Flag();
+
+// What a screen expects of a profile entry: its id, the first value it should hold and the record's state
+// (1: the record is settled and matches no entry).
+struct HomeItemExpectation {
+    int32_t id = -1;
+    int32_t expectedValue = 0;
+    int32_t state = 0;
+};
+constexpr int32_t kSettledHomeItemState = 1;
+// Null when the record's state is settled; else the current model's entry with the record's id when the
+// entry's first value equals the expected value (an entry without values holds none).
+ProfileEntry* matchingHomeItem(const HomeItemExpectation& record);
 
 } // namespace ql

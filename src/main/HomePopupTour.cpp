@@ -12,6 +12,8 @@
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourButtonSounds.h"
+#include "main/HomeTourEntryDetails.h"
+#include "main/HomeTourLookups.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -359,6 +361,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourConfirmation(*home, seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
+        runHomeTourEntryDetails(*home, seconds);
+        runHomeTourLookups(*home, seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);

@@ -73,5 +73,23 @@ TEST(SmallMath, RatioBucket) {
     }
 }
 
+TEST(SmallMath, Clamp64KeepsTheFull64BitRange) {
+    const struct {
+        int64_t v, lo, hi, expected;
+    } cases[] = {
+        {5, 0, 10, 5},
+        {-1, 0, 10, 0},
+        {11, 0, 10, 10},
+        {INT64_MIN, -3, 3, -3},
+        {INT64_MAX, -3, 3, 3},
+        {int64_t{INT32_MAX} + 1, INT32_MIN, INT32_MAX, INT32_MAX}, // past 32 bits: not wrapped
+        {7, 10, 0, 10}, // lo above hi: lo is tested first
+        {-7, 10, 0, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clamp64(c.v, c.lo, c.hi), c.expected) << c.v << " in [" << c.lo << ", " << c.hi << "]";
+    }
+}
+
 } // namespace
 } // namespace ql

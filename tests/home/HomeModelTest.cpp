@@ -44,6 +44,58 @@ TEST_F(HomeModelTest, EntriesAreFoundByIdInTheCurrentModelOnly) {
     EXPECT_EQ(findProfileEntryById(9), nullptr);
 }
 
+TEST_F(HomeModelTest, ThePlayersEntriesAnswerTheirCountersAndZeroWithoutThem) {
+    // Without a current model (and so without entry 20) every query gives 0 or false.
+    EXPECT_EQ(homeItem20FirstCounter(), 0);
+    EXPECT_FALSE(homeItem20HasSecondCounter());
+    EXPECT_FALSE(homeItem20Flag());
+    EXPECT_EQ(homeItem16(), nullptr);
+
+    ProfileEntry* sixteen = add(16);
+    ProfileEntry* seventeen = add(17);
+    ProfileEntry* twenty = add(20);
+    setCurrentHomeModel(&model);
+    EXPECT_EQ(homeItem16(), sixteen);
+    EXPECT_EQ(homeItem17(), seventeen);
+    const struct {
+        int32_t countA, countB;
+        uint8_t flag;
+        bool hasSecond, flagged;
+    } cases[] = {
+        {12, 0, 0, false, false}, {12, 5, 1, true, true}, {-3, -1, 0, false, false}, {0, 1, 0x80, true, true}};
+    for (const auto& c : cases) {
+        twenty->countA = c.countA;
+        twenty->countB = c.countB;
+        twenty->flag = c.flag;
+        EXPECT_EQ(homeItem20FirstCounter(), c.countA);
+        EXPECT_EQ(homeItem20SecondCounter(), c.countB);
+        EXPECT_EQ(homeItem20HasSecondCounter(), c.hasSecond) << c.countB;
+        EXPECT_EQ(homeItem20Flag(), c.flagged) << int{c.flag};
+    }
+}
+
+TEST_F(HomeModelTest, AnExpectationMatchesTheEntryOfItsIdHoldingItsValue) {
+    add(16)->values = {7, 9};
+    add(17); // no values
+    setCurrentHomeModel(&model);
+    const struct {
+        HomeItemExpectation record;
+        int32_t matchedId; // -1: none
+    } cases[] = {
+        {{16, 7, 0}, 16},
+        {{16, 7, kSettledHomeItemState}, -1}, // settled: nothing, whatever the entry holds
+        {{16, 9, 0}, -1},                     // only the first value counts
+        {{17, 0, 0}, -1},                     // an entry without values holds none
+        {{18, 7, 0}, -1},                     // no such entry
+        {{16, 7, 2}, 16},
+    };
+    for (const auto& c : cases) {
+        const ProfileEntry* matched = matchingHomeItem(c.record);
+        EXPECT_EQ(matched != nullptr ? matched->getId() : -1, c.matchedId)
+            << c.record.id << "/" << c.record.expectedValue << "/" << c.record.state;
+    }
+}
+
 TEST_F(HomeModelTest, ClearEmptiesTheModel) {
     model.id = 4;
     add(1);
