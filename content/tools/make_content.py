@@ -1199,9 +1199,9 @@ table(2, [
                           "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
     # Amount offers (category 1): the row reward popup of a value shows the smallest amount covering it.
     ("offer_coins_50", {"Flag1": False, "Amount": 50, "PurchaseValue": 99, "Category": 1, "OptionalInt": 50,
-                        "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
+                        "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "coins"}),
     ("offer_coins_500", {"Flag1": False, "Amount": 500, "PurchaseValue": 499, "Category": 1, "OptionalInt": 500,
-                         "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "coins"}),
+                         "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "coins"}),
 ], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
 
 # ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----
@@ -1209,9 +1209,11 @@ table(39, [
     ("reward_gold", {"Int1": 1, "Int2": 1, "Reward1Type": 1, "Reward1Value": 100, "Int9": -1}),
     ("reward_gems", {"Int1": 1, "Int2": 2, "Reward1Type": 1, "Reward1Value": 5, "Reward2Type": 2,
                      "Reward2Value": 1, "Int9": -1}),
-    # Track (6, 0): two tiers of type-37 amounts 1 and 2 (thresholds Int3 + Int4: 120 and 300).
-    ("step_tier_1", {"Int1": 6, "Int2": 0, "Int3": 100, "Int4": 20, "Reward1Type": 37, "Reward1Value": 1, "Int9": -1}),
-    ("step_tier_2", {"Int1": 6, "Int2": 0, "Int3": 300, "Reward1Type": 37, "Reward1Value": 2, "Int9": -1}),
+    # Track (6, 0): two tiers of type-37 amounts 1 and 2 (thresholds Int3 + Int4: 120 and 300), one reward each.
+    ("step_tier_1", {"Int1": 6, "Int2": 0, "Int3": 100, "Int4": 20, "Reward1Type": 37, "Reward1Value": 1,
+                     "Reward2Type": -1, "Int9": -1}),
+    ("step_tier_2", {"Int1": 6, "Int2": 0, "Int3": 300, "Reward1Type": 37, "Reward1Value": 2,
+                     "Reward2Type": -1, "Int9": -1}),
 ])
 
 # ---- table 45: clip exports by reward type ----
