@@ -23,10 +23,17 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/StartupChecks.h"
 #include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "ui/ClipFile.h"
+#include "ui/MessageStack.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "TestSupport.h"
 
 namespace ql {
@@ -35,6 +42,15 @@ namespace {
 struct ScopedNoticeVersion {
     explicit ScopedNoticeVersion(int32_t version) { setRequiredNoticeVersion(version); }
     ~ScopedNoticeVersion() { setRequiredNoticeVersion(0); }
+};
+
+// The sample data set as the start-up screens find it: the start-up clip file, the CSV text files and
+// table 9's data file (a game instance made before resets the file system; make this after it).
+struct SampleStartupFiles {
+    SampleStartupFiles() {
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    }
 };
 
 // A one-language text table in memory.
@@ -61,6 +77,7 @@ TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirChecked
     setTextTable(&texts);
     setCurrentLanguageIndex(0);
     GameInstance game;
+    SampleStartupFiles files;
     game.start(nullptr);
     std::vector<std::string> opened;
     game.setLinkHandler([&](const String& url, const String&) { opened.emplace_back(url.c_str()); });
@@ -78,7 +95,8 @@ TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirChecked
         EXPECT_EQ(link.linkId, static_cast<int32_t>(i + 1));
         EXPECT_EQ(link.start, mode.linkRanges()[i].begin) << i;
         EXPECT_EQ(link.end, mode.linkRanges()[i].end) << i;
-        EXPECT_EQ(mode.linkText().substring(link.start, link.end), String(front_screen::kLinkCaptions[i])) << i;
+        const char* const captions[4] = {"Terms of Service", "Privacy Policy", "Community Rules", "Parental Guide"};
+        EXPECT_EQ(mode.linkText().substring(link.start, link.end), String(captions[i])) << i;
     }
 
     const struct {
@@ -144,6 +162,7 @@ TEST(FrontScreenModeTest, NoticeConfirmNeedsTheTermsAcceptedThenStoresTheVersion
     MemoryKeychain keychain;
     setKeychain(&keychain);
     ScopedNoticeVersion version(4);
+    SampleStartupFiles files;
     test::ModeLog log;
     test::ScopedTestModes modes(log);
     ModeManager manager;
@@ -200,12 +219,13 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
     TitleScreenSurroundings around;
+    SampleStartupFiles files;
     ModeManager& manager = around.manager;
     LoadingState& loading = around.loading;
     TitleMode mode(&loading);
     mode.enter();
     ASSERT_NE(mode.loginButton(0), nullptr);
-    EXPECT_EQ(mode.loginButton(5), nullptr);
+    EXPECT_EQ(mode.loginButton(3), nullptr); // three environments on the panel
     mode.update(0.0f, 0.05f);
     EXPECT_FALSE(mode.loginButton(0)->isEnabled()); // not accepted: disabled
 
