@@ -110,20 +110,24 @@ void TitleMode::placeOnStage(float, float) {
     if (help_ == nullptr || icon_ == nullptr || icon_->getParent() == nullptr) {
         return;
     }
-    const QuadRect box = help_->getBounds();
+    Sprite* helpParent = help_->getParent();
+    if (helpParent == nullptr) {
+        return;
+    }
+    const QuadRect box = help_->getBounds(); // in the help button's parent space
     float stageX = 0.0f;
     float stageY = 0.0f;
-    help_->localToGlobal((box.left + box.right) * 0.5f, box.bottom, stageX, stageY);
+    helpParent->localToGlobal((box.left + box.right) * 0.5f, box.bottom, stageX, stageY);
     float x = 0.0f;
     float y = 0.0f;
     if (!icon_->getParent()->stageToLocal(stageX, stageY, x, y)) {
         return;
     }
+    icon_->setPosition(0.0f, 0.0f);
     icon_->setScale(title_screen::kIconScale);
-    const QuadRect own = icon_->getBounds();
-    const float scaledHeight = (own.bottom - own.top) * title_screen::kIconScale;
-    const float centreOffset = (own.left + own.right) * 0.5f * title_screen::kIconScale;
-    icon_->setPosition(x - centreOffset, y + title_screen::kIconGap + scaledHeight * 0.5f);
+    const QuadRect own = icon_->getBounds(); // scaled, at the origin
+    const float scaledHeight = own.bottom - own.top;
+    icon_->setPosition(x - (own.left + own.right) * 0.5f, y + title_screen::kIconGap + scaledHeight * 0.5f);
 }
 
 void TitleMode::updateScreen(float) {
