@@ -1677,30 +1677,32 @@ def startup_clip():
     hidden = [{"id": 7, "name": name} for name in ("dev_badge", "news_badge", "version_text")]
     timelines = [
         # a button face with its label; the toggle with its two frames
-        {"id": 40, "frames": 1, "frameRate": 24, "children": [{"id": 3}, {"id": 20, "name": "label"}]},
+        {"id": 40, "frames": 1, "frameRate": 24, "children": [{"id": 3}, {"id": 20, "name": "label", "x": -50, "y": -10}]},
         {"id": 41, "frames": 2, "frameRate": 24, "labels": ["off", "on"], "children": [{"id": 4}]},
         {"id": 42, "frames": 1, "frameRate": 24, "children": [{"id": 5}]},
         # the terms screen's panel, then its root clip
         {"id": 50, "frames": 1, "frameRate": 24, "children": [
-            {"id": 2}, {"id": 21, "name": "label"}, {"id": 22, "name": "info_text"},
-            {"id": 40, "name": "confirm_button"}, {"id": 41, "name": "accept_toggle"}, {"id": 7, "name": "beta_badge"}]},
+            {"id": 2}, {"id": 21, "name": "label", "x": -50, "y": -180}, {"id": 22, "name": "info_text", "x": -50, "y": -120},
+            {"id": 40, "name": "confirm_button", "y": 120}, {"id": 41, "name": "accept_toggle", "x": -200, "y": 20},
+            {"id": 7, "name": "beta_badge", "x": 260, "y": -180}]},
         {"id": 51, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 50, "name": "agreement_panel"},
-                                                             {"id": 42, "name": "details_button"},
-                                                             {"id": 7, "name": "build_badge"}] + hidden},
+                                                             {"id": 42, "name": "details_button", "x": 400, "y": -240},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
         # the developer start screen's panel, then its root clip
         {"id": 52, "frames": 1, "frameRate": 24, "children": [
-            {"id": 2}, {"id": 21, "name": "label"}, {"id": 40, "name": "first_button"},
-            {"id": 40, "name": "second_button"}, {"id": 40, "name": "third_button"},
-            {"id": 41, "name": "accept_toggle"}, {"id": 22, "name": "info_text"}, {"id": 7, "name": "beta_badge"}]},
+            {"id": 2}, {"id": 21, "name": "label", "x": -50, "y": -180}, {"id": 40, "name": "first_button", "x": -340, "y": 120},
+            {"id": 40, "name": "second_button", "y": 120}, {"id": 40, "name": "third_button", "x": 180, "y": 120},
+            {"id": 41, "name": "accept_toggle", "x": -200, "y": 20}, {"id": 22, "name": "info_text", "x": -50, "y": -120},
+            {"id": 7, "name": "beta_badge", "x": 260, "y": -180}]},
         {"id": 53, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 52, "name": "dev_start_panel"},
-                                                             {"id": 42, "name": "help_button"},
-                                                             {"id": 7, "name": "build_badge"}] + hidden},
+                                                             {"id": 42, "name": "help_button", "x": 400, "y": -240},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
         # the button frames (their first child is where the button's own clip goes), the icon, the overlay
         {"id": 54, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
         {"id": 55, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
         {"id": 56, "frames": 1, "frameRate": 24, "children": [{"id": 6}]},
-        {"id": 57, "frames": 1, "frameRate": 24, "children": [{"id": 23, "name": "top_text"},
-                                                             {"id": 24, "name": "bottom_text"}]},
+        {"id": 57, "frames": 1, "frameRate": 24, "children": [{"id": 23, "name": "top_text", "x": -50},
+                                                             {"id": 24, "name": "bottom_text", "x": -50}]},
     ]
     exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
                ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57)]

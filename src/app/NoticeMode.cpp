@@ -9,6 +9,8 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/rows/DataTable09.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "net/ClientEvent.h"
 #include "ui/DisplayObject.h"
 
@@ -57,7 +59,17 @@ void NoticeMode::beforeScreen() {
 }
 
 void NoticeMode::buildButtons() {
-    confirm_ = makePanelButton(ns::kConfirmName, ns::kConfirmLabelKey, front_screen::kLabelFieldName);
+    GameButton* confirm = makePanelButton(ns::kConfirmName, nullptr, nullptr);
+    if (confirm != nullptr) {
+        // The game button's own label (its label field, fitted), then shrink-to-fit on that field.
+        confirm->setLabel(getStartupText(ns::kConfirmLabelKey), true);
+        if (MovieClip* clip = confirm->getOwnerClip()) {
+            if (TextField* label = clip->findTextField(front_screen::kLabelFieldName)) {
+                label->setAlignShrink();
+            }
+        }
+    }
+    confirm_ = confirm;
     makeToggle(ns::kToggleName);
     setPanelText(front_screen::kLabelFieldName, ns::kTitleKey);
 }

@@ -4,6 +4,7 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "data/StartupChecks.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -105,6 +106,12 @@ void TitleMode::buildAfterLinkText() {
 }
 
 void TitleMode::placeOnStage(float, float) {
+    placeIconButton();
+    // The main clip file (the default button frame's file from now on) is loaded before the screen shows.
+    loadResourceFileNow(front_screen::kMainClipFile);
+}
+
+void TitleMode::placeIconButton() {
     // The icon under the help button: the help button's bottom centre, through the stage, in the icon's
     // parent space; the icon scaled, centred on that x and kIconGap plus half its height below it.
     if (help_ == nullptr || icon_ == nullptr || icon_->getParent() == nullptr) {

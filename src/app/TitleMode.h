@@ -66,6 +66,8 @@ protected:
     void updateScreen(float dt) override;
 
 private:
+    void placeIconButton();
+
     LoadingState* loading_;
     Button* loginButtons_[3] = {};
     GameButton* help_ = nullptr;

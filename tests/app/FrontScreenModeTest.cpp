@@ -376,8 +376,11 @@ TEST(FrontScreenModeTest, BothScreensAreTheStartupClipFilesExportsLaidOutOnTheSa
         EXPECT_FLOAT_EQ(mode->messageStack()->getY(), 239.0f); // 599 x 0.4, rounded down
         if (c.title) {
             auto& title = static_cast<TitleMode&>(*mode);
-            // The two shown log-ins are centred about the panel's middle.
-            EXPECT_NEAR(title.loginButton(0)->getX() + title.loginButton(2)->getX(), 0.0f, 0.001f);
+            // The two shown log-ins (at -340 and 180 in the clip) move by the same amount, centred about the
+            // panel's middle.
+            EXPECT_FLOAT_EQ(title.loginButton(0)->getX(), -260.0f);
+            EXPECT_FLOAT_EQ(title.loginButton(2)->getX(), 260.0f);
+            EXPECT_FLOAT_EQ(title.loginButton(0)->getY(), title.loginButton(2)->getY());
             ASSERT_NE(title.iconButton(), nullptr);
             EXPECT_FLOAT_EQ(title.iconButton()->getScaleY(), title_screen::kIconScale);
             // The icon's top lies 25 points below the help button's bottom.
