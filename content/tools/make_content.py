@@ -1671,7 +1671,8 @@ def startup_clip():
               {"id": 5, "rects": [[-60, -20, 60, 20, "#6080c0ff"]]},
               {"id": 6, "rects": [[-32, -32, 32, 32, "#c0c8dcff"]]},
               {"id": 7, "rects": [[-40, -12, 40, 12, "#a0a0a0ff"]]},
-              {"id": 8, "rects": [[-170, -38, 170, 38, "#00000040"]]}]
+              {"id": 8, "rects": [[-170, -38, 170, 38, "#00000040"]]},
+              {"id": 9, "rects": [[0, 0, 1024, 576, "#0b1020ff"]]}]
     fields = [{"id": 20, "text": ""}, {"id": 21, "text": ""}, {"id": 22, "text": ""}, {"id": 23, "text": ""},
               {"id": 24, "text": ""}]
     hidden = [{"id": 7, "name": name} for name in ("dev_badge", "news_badge", "version_text")]
@@ -1701,11 +1702,18 @@ def startup_clip():
         {"id": 54, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
         {"id": 55, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
         {"id": 56, "frames": 1, "frameRate": 24, "children": [{"id": 6}]},
+        # the account prompt: its panel with the two buttons, the root clip; the full-screen backdrop
+        {"id": 58, "frames": 1, "frameRate": 24, "children": [
+            {"id": 2}, {"id": 40, "name": "login_button", "y": -60}, {"id": 40, "name": "skip_button", "y": 60}]},
+        {"id": 59, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 58, "name": "panel"},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
+        {"id": 60, "frames": 1, "frameRate": 24, "children": [{"id": 9}]},
         {"id": 57, "frames": 1, "frameRate": 24, "children": [{"id": 23, "name": "top_text", "x": -50},
                                                              {"id": 24, "name": "bottom_text", "x": -50}]},
     ]
     exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
-               ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57)]
+               ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57), ("account_prompt", 59),
+               ("screen_cover", 60)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

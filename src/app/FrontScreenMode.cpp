@@ -81,9 +81,10 @@ FrontScreenMode::FrontScreenMode(const FrontScreenNames& names, bool& overlayMad
 
 FrontScreenMode::~FrontScreenMode() { FrontScreenMode::leave(); }
 
-void FrontScreenMode::runStartupLoads() {
-    clipFile_ = getStartupClipFile();
-    frontScreenLoadIfPresent(clipFile_);
+StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage) {
+    StartupScreenFiles files;
+    files.clipFile = getStartupClipFile();
+    frontScreenLoadIfPresent(files.clipFile);
     frontScreenLoadIfPresent(String(csv_texts::kDefaultTextFile));
     frontScreenLoadIfPresent(String(csv_texts::kTextFile));
     frontScreenLoadIfPresent(String(data_texts::kDataFileNames[9]));
@@ -91,38 +92,50 @@ void FrontScreenMode::runStartupLoads() {
     GameInstance* game = GameInstance::current();
     const Stage* stage = game != nullptr ? game->getStage() : nullptr;
     setupStartupFonts(static_cast<int>(frontSafeWidth(stage)), static_cast<int>(frontSafeHeight(stage)));
-    startupLanguage_ = getBuildDefaultLanguageName();
-    startupTextFile_ = getStartupLanguageTextFile(startupLanguage_);
-    if (!startupTextFile_.isEmpty() && startupTextFile_ != csv_texts::kDefaultTextFile) {
-        frontScreenLoadIfPresent(startupTextFile_);
+    files.language = chooseLanguage ? chooseLanguage() : getBuildDefaultLanguageName();
+    files.textFile = getStartupLanguageTextFile(files.language);
+    if (!files.textFile.isEmpty() && files.textFile != csv_texts::kDefaultTextFile) {
+        frontScreenLoadIfPresent(files.textFile);
     }
-    FontManager::replaceLanguageFonts(getStartupLanguageFontName(startupLanguage_));
+    FontManager::replaceLanguageFonts(getStartupLanguageFontName(files.language));
+    return files;
+}
+
+std::unique_ptr<MovieClip> prepareStartupRootClip(const String& clipFile, const char* exportName, const String& language) {
+    std::unique_ptr<MovieClip> root = createExportedClip(clipFile, exportName);
+    if (root == nullptr) {
+        return nullptr; // reported by the clip lookup
+    }
+    root->setInteractive(true);
+    showLanguageVariants(language, *root);
+    showBuildSwitchChild(*root);
+    for (const char* name : fs::kHiddenChildren) {
+        root->setChildVisible(name, false);
+    }
+    return root;
+}
+
+Panel* wrapStartupPanel(MovieClip& root, const char* name) {
+    auto* panel = static_cast<Panel*>(ScalableWidget::wrapChildInto(root, String(name), std::make_unique<Panel>()));
+    if (panel != nullptr) {
+        panel->setInteractive(true);
+    }
+    return panel;
 }
 
 bool FrontScreenMode::prepareRootClip() {
-    rootClip_ = createExportedClip(clipFile_, names_.rootExport);
-    if (rootClip_ == nullptr) {
-        return false; // reported by the clip lookup
-    }
-    rootClip_->setInteractive(true);
-    showLanguageVariants(startupLanguage_, *rootClip_);
-    showBuildSwitchChild(*rootClip_);
-    for (const char* name : fs::kHiddenChildren) {
-        rootClip_->setChildVisible(name, false);
-    }
-    // The panel child moves into a panel widget that takes its place in the root clip.
-    panel_ = static_cast<Panel*>(
-        ScalableWidget::wrapChildInto(*rootClip_, String(names_.panelName), std::make_unique<Panel>()));
-    if (panel_ != nullptr) {
-        panel_->setInteractive(true);
-    }
+    rootClip_ = prepareStartupRootClip(clipFile_, names_.rootExport, startupLanguage_);
+    panel_ = rootClip_ != nullptr ? wrapStartupPanel(*rootClip_, names_.panelName) : nullptr;
     return panel_ != nullptr;
 }
 
 void FrontScreenMode::enter() {
     leave();
     accepted = false;
-    runStartupLoads();
+    const StartupScreenFiles files = loadStartupScreenFiles(nullptr);
+    clipFile_ = files.clipFile;
+    startupLanguage_ = files.language;
+    startupTextFile_ = files.textFile;
     beforeScreen();
     GameInstance* game = GameInstance::current();
     Stage* stage = game != nullptr ? game->getStage() : nullptr;

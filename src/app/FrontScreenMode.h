@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,22 @@ struct FrontScreenNames {
     const char* hiddenName;
     const char* missingChildMessage;
 };
+
+// The start-up loads of a screen shown before the tables exist: the start-up clip file (getStartupClipFile),
+// the default and common text files, table 9's data file and the start-up language file are loaded now
+// (those the data set has), the start-up fonts set up, then the language chosen (chooseLanguage), its text
+// file loaded unless it is the default one, and the fonts given the language's font.
+struct StartupScreenFiles {
+    String clipFile;
+    String language;
+    String textFile;
+};
+StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage);
+// The screen's root clip: the export of the start-up clip file, interactive, with the language's variants,
+// the build badge as the build switch says and the three fixed children hidden; null (reported) without it.
+std::unique_ptr<MovieClip> prepareStartupRootClip(const String& clipFile, const char* exportName, const String& language);
+// The named child clip of the root clip moved into a panel in its place (interactive); null (reported).
+Panel* wrapStartupPanel(MovieClip& root, const char* name);
 
 // The safe area in points: the stage's size less the insets (pixels over the scale, a scale of 0 counting
 // as 0.1, truncated); 1024 x 576 without a stage or a viewport.
@@ -198,7 +215,6 @@ protected:
     std::vector<Button*> buttons_;     // owned by the panel's clip
 
 private:
-    void runStartupLoads();
     bool prepareRootClip();
     void buildLinkText();
 
