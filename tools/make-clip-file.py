@@ -26,7 +26,8 @@ Description:
     }
 
 "halvingAllowed" writes tag 23 (the textures may be halved); "texturesInTextureFile" writes tag 26 and texture tags
-without pixels (the texture file is then written with --texture-file).
+without pixels (the texture file is then written with --texture-file). A child with "x" and / or "y" is
+placed there (a translation matrix); without them it sits at its parent's origin.
 
 Usage: make-clip-file.py [--texture-file] DESCRIPTION.json OUTPUT
 """
@@ -118,9 +119,18 @@ def build(desc):
     markers = desc.get("markers", [])
     exports = desc.get("exports", [])
 
+    # A child placed with "x" / "y" gets a translation matrix (tag 8, indexed in file order).
+    matrices = []
+    placed = {}
+    for t in timelines:
+        for i, c in enumerate(t.get("children", [])):
+            if "x" in c or "y" in c:
+                placed[(t["id"], i)] = len(matrices)
+                matrices.append((1.0, 0.0, 0.0, 1.0, float(c.get("x", 0)), float(c.get("y", 0))))
+
     out = bytearray(b"QL")
     out += struct.pack(">II", 2, 0)
-    out += struct.pack("<6H", len(shapes), len(timelines), len(textures), len(fields), 0, 0)
+    out += struct.pack("<6H", len(shapes), len(timelines), len(textures), len(fields), len(matrices), 0)
     out += bytes(5)
     out += struct.pack("<H", len(exports))
     for e in exports:
@@ -153,6 +163,8 @@ def build(desc):
         body = struct.pack("<H", f["id"]) + b"\xff" + struct.pack("<i", -1) + bytes(6)
         body += struct.pack("<4H", 0, 0, 100, 20) + b"\x00" + text(f.get("text", ""))
         out += tag(7, body)
+    for m in matrices:
+        out += tag(8, struct.pack("<6f", *m))
     for t in timelines:
         frames = t.get("frames", 1) or 1
         children = t.get("children", [])
@@ -160,7 +172,7 @@ def build(desc):
         body += struct.pack("<i", len(children) * frames)
         for _ in range(frames):
             for c in range(len(children)):
-                body += struct.pack("<3H", c, 0xFFFF, 0xFFFF)
+                body += struct.pack("<3H", c, placed.get((t["id"], c), 0xFFFF), 0xFFFF)
         body += struct.pack("<H", len(children))
         for c in children:
             body += struct.pack("<H", c["id"])

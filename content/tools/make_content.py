@@ -294,6 +294,21 @@ text("TID_URL_RULES", *["https://example.com/rules"] * 3)
 text("TID_URL_PARENTS", *["https://example.com/parents"] * 3)
 text("TID_ACCOUNT_PROMPT_LOGIN", "Log in", "Anmelden", "Se connecter")
 text("TID_ACCOUNT_PROMPT_SKIP", "Play without an account", "Ohne Konto spielen", "Jouer sans compte")
+# The start-up screens' texts (read from the CSV text files before the tables load): the terms screen and
+# the developer start screen, with the four link parts of their information texts.
+text("TID_TERMS_TITLE", "Before you play", "Bevor du spielst", "Avant de jouer")
+text("TID_TERMS_INFO", "Read the %1, %2, %3 and %4.", "Lies die %1, %2, %3 und %4.", "Lis les %1, %2, %3 et %4.")
+text("TID_TERMS_LINK_1", "Terms of Service", "Nutzungsbedingungen", "Conditions d'utilisation")
+text("TID_TERMS_LINK_2", "Privacy Policy", "Datenschutzerklärung", "Politique de confidentialité")
+text("TID_TERMS_LINK_3", "Community Rules", "Community-Regeln", "Règles de la communauté")
+text("TID_TERMS_LINK_4", "Parental Guide", "Elternratgeber", "Guide parental")
+text("TID_TERMS_CONFIRM", "Continue", "Weiter", "Continuer")
+text("TID_TERMS_MESSAGE", "Please read the %1, %2, %3 and %4 and accept them.",
+     "Bitte lies die %1, %2, %3 und %4 und nimm sie an.", "Lis les %1, %2, %3 et %4 et accepte-les.")
+text("TID_DEV_START_TITLE", "Developer start", "Entwicklerstart", "Démarrage développeur")
+text("TID_DEV_START_FIRST", "Log in (dev)", "Anmelden (dev)", "Connexion (dev)")
+text("TID_DEV_START_SECOND", "Log in (test)", "Anmelden (test)", "Connexion (test)")
+text("TID_DEV_START_THIRD", "Log in (live)", "Anmelden (live)", "Connexion (live)")
 text("TID_AGE_ENTER_DIGITS", "Enter your age", "Gib dein Alter ein", "Saisis ton âge")
 text("TID_AGE_TYPE_NUMBER", "Type your age", "Tippe dein Alter", "Tape ton âge")
 # The home: cards, rewards, costs, shortcuts and popups.
@@ -697,6 +712,8 @@ def setting_rows():
     rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
     rows.append(("SupportSpareThreshold", {"IntValue": 5}))
     rows.append(("SupportHelpPage", {"BoolValue": False}))
+    # The terms screen's setting row, read from this file before the tables load.
+    rows.append(("AgreementSetting", {"BoolValue": True}))
     # A text that still overflows after the proportional shrink of its width fit takes this many one-point steps.
     rows.append(("TextFitExtraSteps", {"IntValue": 8}))
     return rows
@@ -1713,6 +1730,74 @@ def reward_popup_clip():
         "exports": [{"name": "reward_bundle", "id": 416}],
         "textFields": [{"id": 420, "text": ""}, {"id": 421, "text": ""}, {"id": 422, "text": ""}],
     }
+# The start-up clip file (the built-in one of the start-up screens, before the tables load): the terms
+# screen and the developer start screen (each a root clip with its panel of named children), their two
+# button frame exports, the developer screen's icon and the start-up overlay.
+STARTUP_CLIP = "clips/loading.clip"
+
+
+def startup_clip():
+    shapes = [{"id": 1, "rects": [[-512, -288, 512, 288, "#1a2238ff"]]},
+              {"id": 2, "rects": [[-320, -200, 320, 200, "#303a50ff"]]},
+              {"id": 3, "rects": [[-160, -32, 160, 32, "#e0b040ff"]]},
+              {"id": 4, "rects": [[-24, -24, 24, 24, "#f4f0e0ff"]]},
+              {"id": 5, "rects": [[-60, -20, 60, 20, "#6080c0ff"]]},
+              {"id": 6, "rects": [[-32, -32, 32, 32, "#c0c8dcff"]]},
+              {"id": 7, "rects": [[-40, -12, 40, 12, "#a0a0a0ff"]]},
+              {"id": 8, "rects": [[-170, -38, 170, 38, "#00000040"]]},
+              {"id": 9, "rects": [[0, 0, 1024, 576, "#0b1020ff"]]}]
+    fields = [{"id": 20, "text": ""}, {"id": 21, "text": ""}, {"id": 22, "text": ""}, {"id": 23, "text": ""},
+              {"id": 24, "text": ""}]
+    hidden = [{"id": 7, "name": name} for name in ("dev_badge", "news_badge", "version_text")]
+    timelines = [
+        # a button face with its label; the toggle with its two frames
+        {"id": 40, "frames": 1, "frameRate": 24, "children": [{"id": 3}, {"id": 20, "name": "label", "x": -50, "y": -10}]},
+        {"id": 41, "frames": 2, "frameRate": 24, "labels": ["off", "on"], "children": [{"id": 4}]},
+        {"id": 42, "frames": 1, "frameRate": 24, "children": [{"id": 5}]},
+        # the terms screen's panel, then its root clip
+        {"id": 50, "frames": 1, "frameRate": 24, "children": [
+            {"id": 2}, {"id": 21, "name": "label", "x": -50, "y": -180}, {"id": 22, "name": "info_text", "x": -50, "y": -120},
+            {"id": 40, "name": "confirm_button", "y": 120}, {"id": 41, "name": "accept_toggle", "x": -200, "y": 20},
+            {"id": 7, "name": "beta_badge", "x": 260, "y": -180}]},
+        {"id": 51, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 50, "name": "agreement_panel"},
+                                                             {"id": 42, "name": "details_button", "x": 400, "y": -240},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
+        # the developer start screen's panel, then its root clip
+        {"id": 52, "frames": 1, "frameRate": 24, "children": [
+            {"id": 2}, {"id": 21, "name": "label", "x": -50, "y": -180}, {"id": 40, "name": "first_button", "x": -340, "y": 120},
+            {"id": 40, "name": "second_button", "y": 120}, {"id": 40, "name": "third_button", "x": 180, "y": 120},
+            {"id": 41, "name": "accept_toggle", "x": -200, "y": 20}, {"id": 22, "name": "info_text", "x": -50, "y": -120},
+            {"id": 7, "name": "beta_badge", "x": 260, "y": -180}]},
+        {"id": 53, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 52, "name": "dev_start_panel"},
+                                                             {"id": 42, "name": "help_button", "x": 400, "y": -240},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
+        # the button frames (their first child is where the button's own clip goes), the icon, the overlay
+        {"id": 54, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
+        {"id": 55, "frames": 1, "frameRate": 24, "children": [{"id": 8}, {"id": 8}]},
+        {"id": 56, "frames": 1, "frameRate": 24, "children": [{"id": 6}]},
+        # the account prompt: its panel with the two buttons, the root clip; the full-screen backdrop
+        {"id": 58, "frames": 1, "frameRate": 24, "children": [
+            {"id": 2}, {"id": 40, "name": "login_button", "y": -60}, {"id": 40, "name": "skip_button", "y": 60}]},
+        {"id": 59, "frames": 1, "frameRate": 24, "children": [{"id": 1}, {"id": 58, "name": "panel"},
+                                                             {"id": 7, "name": "build_badge", "x": -460, "y": 260}] + hidden},
+        {"id": 60, "frames": 1, "frameRate": 24, "children": [{"id": 9}]},
+        {"id": 57, "frames": 1, "frameRate": 24, "children": [{"id": 23, "name": "top_text", "x": -50},
+                                                             {"id": 24, "name": "bottom_text", "x": -50}]},
+    ]
+    exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
+               ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57), ("account_prompt", 59),
+               ("screen_cover", 60)]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": name, "id": i} for name, i in exports]}
+
+
+def write_startup_clip_file():
+    source = os.path.join(CONTENT, "clips", "loading.json")
+    os.makedirs(os.path.dirname(source), exist_ok=True)
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(startup_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, STARTUP_CLIP)], check=True)
 
 
 def write_clip_file():
@@ -1723,6 +1808,13 @@ def write_clip_file():
         loading = json.load(f)
     ranking = ranking_row_clip()
     reward = reward_popup_clip()
+    # The message stack's line: a dark strip with its text field.
+    line = {"shapes": [{"id": 331, "rects": [[-260, -15, 260, 15, "#000000a0"]]}],
+            "textFields": [{"id": 330, "text": ""}],
+            "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
+            "exports": [{"name": "message_line", "id": 332}]}
+    for key in ("shapes", "textFields", "timelines", "exports"):
+        ranking[key] = ranking[key] + line[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
@@ -1784,4 +1876,5 @@ if __name__ == "__main__":
     write_patch()
     write_sound()
     write_clip_file()
+    write_startup_clip_file()
     print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/FrontScreenMode.h"
 #include "app/GameInstance.h"
 #include "app/ScreenCover.h"
 #include "app/TransitionOverlayView.h"
@@ -12,9 +13,12 @@
 #include "core/Log.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceRegistry.h"
+#include "data/CsvTextLookup.h"
 #include "data/TextTable.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipHolder.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
 
@@ -31,24 +35,6 @@ String caption(const char* key, const char* fallback) {
         return String(fallback);
     }
     return *text;
-}
-
-// The loaded base clip file when it has the export, else the loaded main clip file when that has it
-// (quietly null otherwise).
-ClipFile* promptFileWithExport(const String& baseFile, const char* exportName) {
-    ClipFile* main = nullptr;
-    for (const std::shared_ptr<ClipFile>& loaded : getAllClipFiles()) {
-        if (!loaded->hasExport(exportName)) {
-            continue;
-        }
-        if (loaded->getPath() == baseFile) {
-            return loaded.get();
-        }
-        if (loaded->getPath() == loading_screen::kClipFile) {
-            main = loaded.get();
-        }
-    }
-    return main;
 }
 
 std::unique_ptr<Button> makeButton(const String& name, const String& text, float y, IButtonListener* listener) {
@@ -86,87 +72,69 @@ const String& AccountPromptMode::listenerText() const {
 }
 
 void AccountPromptMode::enter() {
-    // 1. The base clip file, the loading screen's (the game loads it at start; a prompt before that loads
-    // it now). The data layer is prepared by the shell before the first mode.
-    const String baseFile = loadLoadingScreenFile();
-    // 2. The language: the stored choice when this build offers it, else the device's; the text table's
-    // current one (English before the table exists) when neither is known.
-    language_ = promptLanguage();
-    languageFile_ = String();
-    if (const TextTable* texts = TextTable::getGlobal(); texts != nullptr && language_ == getCurrentLanguageName()) {
-        const int index = getCurrentLanguageIndex();
-        if (index >= 0) {
-            languageFile_ = texts->getTextFilePath(index);
-        }
-    } else if (!isStartupLanguageEnabled(language_)) {
-        languageFile_ = String();
-    } else {
-        languageFile_ = getStartupLanguageTextFile(language_);
-    }
-    // The language's texts now, unless there are none or they are the base file.
-    if (!languageFile_.isEmpty() && languageFile_ != baseFile &&
-        !ResourceRegistry::instance().hasFile(std::string(languageFile_.view()))) {
-        loadResourceFileNow(std::string(languageFile_.view()));
-    }
+    leave();
+    // 1. The start-up loads, the language chosen once the fonts are set up: the stored choice when this
+    // build offers it, else the device's.
+    const StartupScreenFiles files = loadStartupScreenFiles([] { return promptLanguage(); });
+    language_ = files.language;
+    languageFile_ = files.textFile;
     QLIDManager* account = getQLIDManager();
     if (account != nullptr) {
         account->setLanguage(language_);
     }
 
-    // 3. The screen: the clip's export with its texts for the language, or a plain one.
-    if (ClipFile* file = promptFileWithExport(baseFile, ap::kExport)) {
-        std::unique_ptr<MovieClip> clip = file->instantiateExport(ap::kExport);
-        if (clip != nullptr) {
-            showLanguageVariants(language_, *clip);
-            for (const char* name : ap::kHiddenChildren) {
-                if (DisplayObject* child = clip->getChildByName(name)) {
-                    child->setVisible(false);
-                }
-            }
-            clip->setInteractive(true);
-            // The holder lets the whole screen clip play forward (its frame index stays -1).
-            auto holder = std::make_unique<ClipHolder>();
-            holder->setInteractive(true);
-            holder->setClip(std::move(clip));
-            screen_ = std::move(holder);
-            fromClipFile_ = true;
-        }
-    }
-    if (screen_ == nullptr) {
-        screen_ = std::make_unique<Sprite>();
-        screen_->setInteractive(true);
-        fromClipFile_ = false;
-    }
-    panel_ = std::make_unique<Sprite>();
-    panel_->setInteractive(true);
-    if (fromClipFile_) {
-        if (DisplayObject* place = static_cast<ClipHolder*>(screen_.get())->getClip()->getChildByName(ap::kPanelChild)) {
-            panel_->setPosition(place->getMatrix().tx, place->getMatrix().ty);
-        }
-    }
-    screen_->addChild(panel_.get());
+    // 2. The screen: the start-up clip file's export with its panel and the two buttons on the panel's
+    // named children, their labels from the start-up texts; a plain panel with two buttons when the file
+    // lacks the export (so the prompt works without its artwork).
     loginCaption_ = caption(ap::kLoginCaptionKey, ap::kLoginCaption);
     skipCaption_ = caption(ap::kSkipCaptionKey, ap::kSkipCaption);
-    ownLogin_ = makeButton(String(ap::kLoginChild), loginCaption_, -48.0f, this);
-    ownSkip_ = makeButton(String(ap::kSkipChild), skipCaption_, 48.0f, this);
-    loginButton_ = ownLogin_.get();
-    skipButton_ = ownSkip_.get();
-    panel_->addChild(loginButton_);
-    panel_->addChild(skipButton_);
+    std::unique_ptr<MovieClip> root = prepareStartupRootClip(files.clipFile, ap::kExport, language_);
+    Panel* clipPanel = root != nullptr ? wrapStartupPanel(*root, ap::kPanelChild) : nullptr;
+    fromClipFile_ = clipPanel != nullptr;
+    if (fromClipFile_) {
+        panelWidget_ = clipPanel;
+        const auto makeClipButton = [&](const char* name, const char* key, String& shown) -> Button* {
+            GameButton* button = clipPanel->createGameButton(name, 1);
+            if (button == nullptr) {
+                return nullptr;
+            }
+            button->setName(String(name));
+            button->setListener(this);
+            if (MovieClip* clip = button->getOwnerClip()) {
+                const String text = lookupCsvText(String(key), language_, languageFile_, true, true);
+                if (clip->setTextFieldTextOrWarn(ap::kLabelField, text)) {
+                    shown = text;
+                }
+            }
+            return button;
+        };
+        loginButton_ = makeClipButton(ap::kLoginChild, ap::kLoginCaptionKey, loginCaption_);
+        skipButton_ = makeClipButton(ap::kSkipChild, ap::kSkipCaptionKey, skipCaption_);
+        screen_ = std::move(root);
+    } else {
+        screen_ = std::make_unique<Sprite>();
+        screen_->setInteractive(true);
+        panel_ = std::make_unique<Sprite>();
+        panel_->setInteractive(true);
+        screen_->addChild(panel_.get());
+        ownLogin_ = makeButton(String(ap::kLoginChild), loginCaption_, -48.0f, this);
+        ownSkip_ = makeButton(String(ap::kSkipChild), skipCaption_, 48.0f, this);
+        loginButton_ = ownLogin_.get();
+        skipButton_ = ownSkip_.get();
+        panel_->addChild(loginButton_);
+        panel_->addChild(skipButton_);
+    }
 
-    // 4. Centred in the usable area; the panel at 0.4 of the height left over.
+    // 3. Centred on the safe area (rounded down); the panel at 0.4 of the height left over.
     GameInstance* game = GameInstance::current();
     Stage* stage = game != nullptr ? game->getStage() : nullptr;
-    float width = 1024.0f;
-    float height = ap::kDesignHeight;
-    if (stage != nullptr && stage->usableWidth() > 0.0f && stage->usableHeight() > 0.0f) {
-        width = stage->usableWidth();
-        height = stage->usableHeight();
-    }
-    screen_->setPosition(width * 0.5f, height * 0.5f);
-    panel_->setY(panel_->getMatrix().ty + (height - ap::kDesignHeight) * 0.4f);
+    const float width = frontSafeWidth(stage);
+    const float height = frontSafeHeight(stage);
+    screen_->setPositionRounded(width * 0.5f, height * 0.5f);
+    Sprite* panel = fromClipFile_ ? static_cast<Sprite*>(panelWidget_) : panel_.get();
+    panel->setY((height - ap::kDesignHeight) * 0.4f);
 
-    // 5. The account service: no pending view; its window at once when it asked for that.
+    // 4. The account service: no pending view; its window at once when it asked for that.
     if (account != nullptr) {
         account->pendingViewText = String();
         account->refreshState();
@@ -176,28 +144,38 @@ void AccountPromptMode::enter() {
         }
     }
 
-    // 6. On the main layer, under an opaque cover one point larger than the screen on each side.
-    if (ClipFile* file = promptFileWithExport(baseFile, ap::kCoverExport)) {
-        cover_ = file->instantiateExport(ap::kCoverExport);
-    }
+    // 5. On the stage, then the backdrop over the whole screen, one point past each edge (the insets, in
+    // pixels, added as they are).
+    cover_ = createExportedClip(files.clipFile, ap::kCoverExport);
     if (cover_ == nullptr) {
         cover_ = std::make_unique<Sprite>();
     }
-    cover_->setPosition(-1.0f, -1.0f);
+    cover_->setInteractive(false); // it fades over the prompt: taps go through to the buttons
+    const float left = stage != nullptr ? stage->insetLeft() : 0.0f;
+    const float right = stage != nullptr ? stage->insetRight() : 0.0f;
+    const float top = stage != nullptr ? stage->insetTop() : 0.0f;
+    const float bottom = stage != nullptr ? stage->insetBottom() : 0.0f;
+    const QuadRect box = cover_->getBounds();
     Matrix2x3 m = cover_->getMatrix();
-    m.a = (width + 2.0f) / width;
-    m.d = (height + 2.0f) / height;
+    if (box.right > box.left && box.bottom > box.top) {
+        m.a = (width + left + right + 2.0f) / (box.right - box.left);
+        m.d = (height + top + bottom + 2.0f) / (box.bottom - box.top);
+    }
+    m.tx = -1.0f - left;
+    m.ty = -1.0f - top;
     cover_->setMatrix(m);
     if (stage != nullptr) {
         stage->root().addChild(screen_.get());
         stage->root().addChild(cover_.get());
     }
     coverFade_ = startCoverFade(cover_.get());
+    selection_ = -1;
 }
 
 void AccountPromptMode::leave() {
     loginButton_ = nullptr;
     skipButton_ = nullptr;
+    panelWidget_ = nullptr;
     ownLogin_.reset();
     ownSkip_.reset();
     panel_.reset();

@@ -9,12 +9,15 @@
 // The account prompt (kind 9): stands before the loading mode when the account service wants the player
 // to log in first. Its screen has two buttons: one opens the account service's window, the other goes on
 // to loading without an account. A full-screen cover stays opaque for 0.6 s of frame time, then fades out
-// in 0.6 s. The screen is the main clip file's export when the file has it, else a plain panel with the
-// two buttons (so the prompt works without its artwork). Main thread only.
+// in 0.6 s. Like the other start-up screens it loads the start-up files on enter and takes its texts from
+// the CSV text files in its language (the stored choice when offered, else the device's). The screen is
+// the start-up clip file's export, its buttons made on the named children of its panel, when the file has
+// it, else a plain panel with the two buttons (so the prompt works without its artwork). Main thread only.
 
 namespace ql {
 
 class LoadingState;
+class Panel;
 class Sprite;
 
 namespace account_prompt {
@@ -23,7 +26,7 @@ inline constexpr const char kCoverExport[] = "screen_cover";
 inline constexpr const char kPanelChild[] = "panel";
 inline constexpr const char kLoginChild[] = "login_button";
 inline constexpr const char kSkipChild[] = "skip_button";
-inline constexpr const char* const kHiddenChildren[3] = {"dev_badge", "notice_links", "accept_toggle"};
+inline constexpr const char kLabelField[] = "label"; // the buttons' label field
 inline constexpr const char kLoginCaptionKey[] = "TID_ACCOUNT_PROMPT_LOGIN";
 inline constexpr const char kSkipCaptionKey[] = "TID_ACCOUNT_PROMPT_SKIP";
 inline constexpr const char kLoginCaption[] = "Log in";
@@ -64,8 +67,12 @@ public:
     float coverFade() const { return coverFade_; }
     const String& language() const { return language_; }
     const String& languageFile() const { return languageFile_; }
-    // Whether the screen came from the clip file's export (else the plain panel).
+    // Whether the screen came from the start-up clip file's export (else the plain panel).
     bool fromClipFile() const { return fromClipFile_; }
+    // The panel wrapped from the export's panel child (null on the plain screen).
+    Panel* clipPanel() const { return panelWidget_; }
+    // The chosen entry: none (-1) on enter.
+    int selection() const { return selection_; }
 
 private:
     void continueWithoutAccount();
@@ -84,6 +91,8 @@ private:
     String loginCaption_;
     String skipCaption_;
     bool fromClipFile_ = false;
+    Panel* panelWidget_ = nullptr; // owned by the root clip
+    int selection_ = -1;
 };
 
 // The prompt's language: the stored choice when the start-up language file enables it, else the device's

@@ -1,10 +1,27 @@
 #include "app/FrontScreenMode.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/GameInstance.h"
 #include "app/ScreenCover.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/CsvTextLookup.h"
+#include "data/CsvTexts.h"
+#include "data/DataTablesTexts.h"
+#include "data/KeychainFlags.h"
+#include "data/LanguageSelection.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "files/VirtualFileSystem.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/LoadingScreen.h"
+#include "ui/MessageStack.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -13,37 +30,153 @@ namespace fs = front_screen;
 
 namespace {
 
-constexpr float kButtonSpacing = 72.0f;
+// Loads a start-up file now unless the data set lacks it (asking for a missing file only reports a failed
+// load, and the screens go on without it).
+void frontScreenLoadIfPresent(const String& path) {
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (!path.isEmpty() && files != nullptr && files->exists(std::string(path.view()))) {
+        loadResourceFileNow(std::string(path.view()));
+    }
+}
+
+float frontScreenScale(const Stage& stage) { return stage.scale() == 0.0f ? 0.1f : stage.scale(); }
 
 } // namespace
 
-FrontScreenMode::~FrontScreenMode() { leave(); }
+float frontSafeWidth(const Stage* stage) {
+    if (stage == nullptr || stage->viewport().right - stage->viewport().left <= 0.0f) {
+        return 1024.0f;
+    }
+    const float scale = frontScreenScale(*stage);
+    const float points = (stage->viewport().right - stage->viewport().left) / scale;
+    return points - static_cast<float>(static_cast<int>((stage->insetLeft() + stage->insetRight()) / scale));
+}
+
+float frontSafeHeight(const Stage* stage) {
+    if (stage == nullptr || stage->viewport().bottom - stage->viewport().top <= 0.0f) {
+        return fs::kDesignHeight;
+    }
+    const float scale = frontScreenScale(*stage);
+    const float points = (stage->viewport().bottom - stage->viewport().top) / scale;
+    return points - static_cast<float>(static_cast<int>((stage->insetTop() + stage->insetBottom()) / scale));
+}
+
+std::unique_ptr<MovieClip> createStartupOverlay(const String& clipFile, float h) {
+    std::unique_ptr<MovieClip> overlay = createExportedClip(clipFile, fs::kOverlayExport);
+    if (overlay == nullptr) {
+        return nullptr;
+    }
+    // The overlay sits at the safe area's centre: its fields go to the top edge and the bottom edge.
+    if (DisplayObject* top = overlay->getChildByName(fs::kOverlayTopText)) {
+        top->setPosition(top->getX(), -h * 0.5f);
+    }
+    if (DisplayObject* bottom = overlay->getChildByName(fs::kOverlayBottomText)) {
+        bottom->setPosition(bottom->getX(), h * 0.5f - bottom->getBounds().bottom);
+    }
+    return overlay;
+}
+
+FrontScreenMode::FrontScreenMode(const FrontScreenNames& names, bool& overlayMade)
+    : names_(names), overlayMade_(overlayMade) {}
+
+FrontScreenMode::~FrontScreenMode() { FrontScreenMode::leave(); }
+
+StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage) {
+    StartupScreenFiles files;
+    files.clipFile = getStartupClipFile();
+    frontScreenLoadIfPresent(files.clipFile);
+    frontScreenLoadIfPresent(String(csv_texts::kDefaultTextFile));
+    frontScreenLoadIfPresent(String(csv_texts::kTextFile));
+    frontScreenLoadIfPresent(String(data_texts::kDataFileNames[9]));
+    frontScreenLoadIfPresent(String(language_texts::kStartupLanguageFile));
+    GameInstance* game = GameInstance::current();
+    const Stage* stage = game != nullptr ? game->getStage() : nullptr;
+    setupStartupFonts(static_cast<int>(frontSafeWidth(stage)), static_cast<int>(frontSafeHeight(stage)));
+    files.language = chooseLanguage ? chooseLanguage() : getBuildDefaultLanguageName();
+    files.textFile = getStartupLanguageTextFile(files.language);
+    if (!files.textFile.isEmpty() && files.textFile != csv_texts::kDefaultTextFile) {
+        frontScreenLoadIfPresent(files.textFile);
+    }
+    FontManager::replaceLanguageFonts(getStartupLanguageFontName(files.language));
+    return files;
+}
+
+std::unique_ptr<MovieClip> prepareStartupRootClip(const String& clipFile, const char* exportName, const String& language) {
+    std::unique_ptr<MovieClip> root = createExportedClip(clipFile, exportName);
+    if (root == nullptr) {
+        return nullptr; // reported by the clip lookup
+    }
+    root->setInteractive(true);
+    showLanguageVariants(language, *root);
+    showBuildSwitchChild(*root);
+    for (const char* name : fs::kHiddenChildren) {
+        root->setChildVisible(name, false);
+    }
+    return root;
+}
+
+Panel* wrapStartupPanel(MovieClip& root, const char* name) {
+    auto* panel = static_cast<Panel*>(ScalableWidget::wrapChildInto(root, String(name), std::make_unique<Panel>()));
+    if (panel != nullptr) {
+        panel->setInteractive(true);
+    }
+    return panel;
+}
+
+bool FrontScreenMode::prepareRootClip() {
+    rootClip_ = prepareStartupRootClip(clipFile_, names_.rootExport, startupLanguage_);
+    panel_ = rootClip_ != nullptr ? wrapStartupPanel(*rootClip_, names_.panelName) : nullptr;
+    return panel_ != nullptr;
+}
 
 void FrontScreenMode::enter() {
-    screen_ = std::make_unique<Sprite>();
-    screen_->setInteractive(true);
-    panel_ = std::make_unique<Sprite>();
-    panel_->setInteractive(true);
-    screen_->addChild(panel_.get());
-    buildLinkText();
-    nextButtonY_ = -kButtonSpacing;
-    toggle_ = addButton(fs::kToggleName, String(accepted ? fs::kAcceptedCaption : fs::kNotAcceptedCaption));
-    buildButtons();
-
+    leave();
+    accepted = false;
+    const StartupScreenFiles files = loadStartupScreenFiles(nullptr);
+    clipFile_ = files.clipFile;
+    startupLanguage_ = files.language;
+    startupTextFile_ = files.textFile;
+    beforeScreen();
     GameInstance* game = GameInstance::current();
     Stage* stage = game != nullptr ? game->getStage() : nullptr;
-    float width = 1024.0f;
-    float height = fs::kDesignHeight;
-    if (stage != nullptr && stage->usableWidth() > 0.0f && stage->usableHeight() > 0.0f) {
-        width = stage->usableWidth();
-        height = stage->usableHeight();
+    const float width = frontSafeWidth(stage);
+    const float height = frontSafeHeight(stage);
+    if (!overlayMade_) {
+        overlayMade_ = true;
+        overlay_ = createStartupOverlay(clipFile_, height);
+        overlaySetting_ = getStartupIntSetting(String(fs::kOverlaySettingName), fs::kOverlaySettingDefault);
     }
-    screen_->setPosition(width * 0.5f, height * 0.5f);
-    panel_->setY((height - fs::kDesignHeight) * 0.4f);
+    if (prepareRootClip()) {
+        Button::setDefaultClip(clipFile_, String(names_.buttonExport));
+        buildButtons();
+        buildLinkText();
+        buildAfterLinkText();
+    }
+
+    // The common layout: the screen centred on the safe area, its panel at 0.4 of the height left over,
+    // the message stack above the centre and the overlay over everything.
+    if (rootClip_ != nullptr) {
+        rootClip_->setPositionRounded(width * 0.5f, height * 0.5f);
+        if (stage != nullptr) {
+            stage->root().addChild(rootClip_.get());
+        }
+    }
+    if (panel_ != nullptr) {
+        panel_->setY((height - fs::kDesignHeight) * 0.4f);
+    }
+    placeOnStage(width, height);
+    messages_ = MessageStack::create();
+    messages_->setPositionRounded(width * 0.5f, height * 0.4f);
+    if (overlay_ != nullptr) {
+        overlay_->setPosition(width * 0.5f, height * 0.5f);
+    }
     cover_ = std::make_unique<Sprite>();
     cover_->setPosition(-1.0f, -1.0f);
     if (stage != nullptr) {
-        stage->root().addChild(screen_.get());
+        stage->root().addChild(messages_.get());
+        if (overlay_ != nullptr) {
+            stage->root().addChild(overlay_.get());
+        }
         stage->root().addChild(cover_.get());
     }
     coverFade_ = startCoverFade(cover_.get());
@@ -51,30 +184,101 @@ void FrontScreenMode::enter() {
 
 void FrontScreenMode::leave() {
     toggle_ = nullptr;
-    subPanel_.reset();
+    linkField_ = nullptr;
+    panel_ = nullptr;
     buttons_.clear();
-    linkField_.reset();
-    panel_.reset();
-    screen_.reset();
+    subPanel_.reset();
+    rootClip_.reset();
+    messages_.reset();
+    overlay_.reset();
     cover_.reset();
 }
 
+Sprite* FrontScreenMode::screen() const { return rootClip_.get(); }
+
+String FrontScreenMode::getStartupText(const char* key) const {
+    return lookupCsvText(String(key), startupLanguage_, startupTextFile_, true, true);
+}
+
+GameButton* FrontScreenMode::makePanelButton(const char* name, const char* labelKey, const char* labelField) {
+    GameButton* button = panel_ != nullptr ? panel_->createGameButton(name, 1) : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setName(String(name));
+    button->setListener(this);
+    if (labelKey != nullptr) {
+        if (MovieClip* clip = button->getOwnerClip()) {
+            if (clip->setTextFieldTextOrWarn(labelField, getStartupText(labelKey))) {
+                clip->findTextField(labelField)->setAlignShrink();
+            }
+        }
+    }
+    buttons_.push_back(button);
+    return button;
+}
+
+GameButton* FrontScreenMode::makeToggle(const char* name) {
+    GameButton* button = makePanelButton(name, nullptr, nullptr);
+    if (button != nullptr) {
+        button->setState(1);
+        button->setSound(String());
+        toggle_ = button;
+    }
+    return button;
+}
+
+void FrontScreenMode::setPanelText(const char* name, const char* key) {
+    MovieClip* clip = panel_ != nullptr ? panel_->getClip() : nullptr;
+    if (clip != nullptr && clip->setTextFieldTextOrWarn(name, getStartupText(key))) {
+        clip->findTextField(name)->refreshLayout(true, false, true);
+    }
+}
+
+void FrontScreenMode::hideNamedChild() {
+    MovieClip* clip = panel_ != nullptr ? panel_->getClip() : nullptr;
+    DisplayObject* child = clip != nullptr ? clip->getChildByName(names_.hiddenName) : nullptr;
+    if (child == nullptr) {
+        reportError(names_.missingChildMessage);
+        return;
+    }
+    child->setVisible(false);
+}
+
+GameButton* FrontScreenMode::adoptRootButton(const char* name) {
+    GameButton* button = panel_ != nullptr ? panel_->adoptGameButton(*rootClip_, name) : nullptr;
+    if (button != nullptr) {
+        button->setListener(this);
+        buttons_.push_back(button);
+    }
+    return button;
+}
+
+void FrontScreenMode::setMainButtonFrame() { Button::setDefaultClip(String(fs::kMainClipFile), String(names_.buttonExport)); }
+
 void FrontScreenMode::buildLinkText() {
-    // The four captions as the link parts of the information text, in the ui's link field.
-    linkField_ = std::make_unique<LinkTextField>();
+    // The info text's named field becomes a link field; its four placeholders become the coloured captions.
+    MovieClip* clip = panel_->getClip();
+    linkField_ = clip != nullptr ? createLinkTextField(*clip, fs::kInfoFieldName,
+                                                       [this](int32_t linkId) { openLink(linkId - 1); })
+                                 : nullptr;
+    links_ = {};
+    if (linkField_ == nullptr) {
+        linkText_ = String();
+        return;
+    }
     linkField_->setInteractive(true);
-    linkField_->setBox(QuadRect{-320.0f, -136.0f, 320.0f, -100.0f}); // above the toggle
-    linkField_->setLinkListener([this](int32_t linkId) { openLink(linkId - 1); });
     String placeholders[4];
     String captions[4];
-    String shown(fs::kLinkInfo);
+    const String info = getStartupText(fs::kLinkInfoKey);
+    String shown = info;
     for (size_t i = 0; i < 4; ++i) {
         placeholders[i] = String(fs::kLinkPlaceholders[i]);
-        captions[i] = String(fs::kLinkCaptions[i]);
+        captions[i] = getStartupText(fs::kLinkCaptionKeys[i]);
         shown = shown.replace(placeholders[i], captions[i]);
     }
-    fillLinkParts(*linkField_, String(fs::kLinkInfo), placeholders, captions, fs::kLinkColour);
-    links_ = {};
+    fillLinkParts(*linkField_, info, placeholders, captions, fs::kLinkColour);
+    linkField_->refreshLayout(true, true, true);
     for (const TextLinkRange& link : linkField_->links()) {
         if (link.linkId >= 1 && link.linkId <= 4) {
             LinkRange& range = links_[static_cast<size_t>(link.linkId - 1)];
@@ -82,7 +286,36 @@ void FrontScreenMode::buildLinkText() {
         }
     }
     linkText_ = shown;
-    panel_->addChild(linkField_.get());
+}
+
+String FrontScreenMode::composeInfoText() const {
+    String text = getStartupText(fs::kMessageInfoKey);
+    for (size_t i = 0; i < 4; ++i) {
+        text = text.replace(String(fs::kLinkPlaceholders[i]), formatPlainLinkText(getStartupText(fs::kLinkCaptionKeys[i])));
+    }
+    return text;
+}
+
+void FrontScreenMode::showMessage(const String& text, bool warning) {
+    if (messages_ != nullptr) {
+        messages_->clear();
+        messages_->addMessage(text, warning);
+    }
+}
+
+void FrontScreenMode::toggleAgreement() {
+    accepted = !accepted;
+    if (!accepted) {
+        showMessage(composeInfoText(), false);
+    }
+}
+
+void FrontScreenMode::clearAgreement() {
+    if (accepted) {
+        toggleAgreement();
+    } else {
+        showMessage(composeInfoText(), false);
+    }
 }
 
 String FrontScreenMode::linkAddress(int i) {
@@ -115,26 +348,10 @@ bool FrontScreenMode::openLink(int i) {
     return true;
 }
 
-Button* FrontScreenMode::addButton(const char* name, const String& caption) {
-    auto button = std::make_unique<Button>();
-    button->setName(String(name));
-    auto face = std::make_unique<Sprite>();
-    face->setHitRect(QuadRect{-160.0f, -32.0f, 160.0f, 32.0f});
-    button->setup(std::move(face));
-    button->setText(caption);
-    button->setY(nextButtonY_);
-    button->setListener(this);
-    nextButtonY_ += kButtonSpacing;
-    Button* raw = button.get();
-    panel_->addChild(raw);
-    buttons_.push_back(std::move(button));
-    return raw;
-}
-
 Button* FrontScreenMode::buttonNamed(const char* name) const {
-    for (const std::unique_ptr<Button>& button : buttons_) {
+    for (Button* button : buttons_) {
         if (button->getName() == name) {
-            return button.get();
+            return button;
         }
     }
     return nullptr;
@@ -158,15 +375,12 @@ void FrontScreenMode::onButton(Button* button) {
         return;
     }
     if (button == toggle_) {
-        accepted = !accepted;
+        toggleAgreement();
         toggle_->setText(String(accepted ? fs::kAcceptedCaption : fs::kNotAcceptedCaption));
         return;
     }
-    for (const std::unique_ptr<Button>& own : buttons_) {
-        if (own.get() == button) {
-            onScreenButton(button);
-            return;
-        }
+    if (std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end()) {
+        onScreenButton(button);
     }
 }
 

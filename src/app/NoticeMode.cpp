@@ -4,7 +4,13 @@
 #include <memory>
 
 #include "app/ModeManager.h"
+#include "data/CsvRow.h"
 #include "data/KeychainFlags.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/rows/DataTable09.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "net/ClientEvent.h"
 #include "ui/DisplayObject.h"
 
@@ -15,8 +21,14 @@ namespace ns = notice_screen;
 namespace {
 
 int32_t gRequiredVersion = 0;
+bool gNoticeOverlayMade = false; // the start-up overlay of this kind: once per process
+
+const FrontScreenNames kNoticeNames{ns::kExport, ns::kPanelName, front_screen::kStartupButtonExport,
+                                    front_screen::kHiddenChildName, ns::kMissingChildMessage};
 
 } // namespace
+
+NoticeMode::NoticeMode(ModeKind next) : FrontScreenMode(kNoticeNames, gNoticeOverlayMade), next_(next) {}
 
 void setRequiredNoticeVersion(int32_t version) { gRequiredVersion = version > 0 ? version : 0; }
 
@@ -39,9 +51,33 @@ const String& NoticeMode::listenerText() const {
     return kName;
 }
 
+void NoticeMode::beforeScreen() {
+    settingFlag_ = false;
+    if (const CsvRow* row = findRowInSettingsFile(String(ns::kSettingRow))) {
+        settingFlag_ = row->getBoolByName(language_texts::kBoolValueColumn, 0);
+    }
+}
+
 void NoticeMode::buildButtons() {
-    confirm_ = addButton(ns::kConfirmName, String("Continue"));
-    details_ = addButton(ns::kDetailsName, String("Details"));
+    GameButton* confirm = makePanelButton(ns::kConfirmName, nullptr, nullptr);
+    if (confirm != nullptr) {
+        // The game button's own label (its label field, fitted), then shrink-to-fit on that field.
+        confirm->setLabel(getStartupText(ns::kConfirmLabelKey), true);
+        if (MovieClip* clip = confirm->getOwnerClip()) {
+            if (TextField* label = clip->findTextField(front_screen::kLabelFieldName)) {
+                label->setAlignShrink();
+            }
+        }
+    }
+    confirm_ = confirm;
+    makeToggle(ns::kToggleName);
+    setPanelText(front_screen::kLabelFieldName, ns::kTitleKey);
+}
+
+void NoticeMode::buildAfterLinkText() {
+    hideNamedChild();
+    setMainButtonFrame();
+    details_ = adoptRootButton(ns::kDetailsName);
 }
 
 void NoticeMode::updateScreen(float) {

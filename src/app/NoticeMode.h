@@ -16,7 +16,15 @@ namespace ql {
 
 namespace notice_screen {
 inline constexpr const char kConfirmName[] = "confirm_button";
-inline constexpr const char kDetailsName[] = "details_button";
+inline constexpr const char kDetailsName[] = "details_button"; // a child of the root clip
+inline constexpr const char kToggleName[] = "accept_toggle";
+inline constexpr const char kExport[] = "agreement_screen";
+inline constexpr const char kPanelName[] = "agreement_panel";
+inline constexpr const char kMissingChildMessage[] = "the terms panel has no hidden child";
+inline constexpr const char kConfirmLabelKey[] = "TID_TERMS_CONFIRM";
+inline constexpr const char kTitleKey[] = "TID_TERMS_TITLE";
+// The row of table 9's data file whose BoolValue the screen reads before the tables load.
+inline constexpr const char kSettingRow[] = "AgreementSetting";
 inline constexpr const char kAcceptedKey[] = "notice.acceptedVersion"; // keychain entry: the version accepted
 // The analytics event of the acceptance: its name and two parameters.
 inline constexpr const char kEventName[] = "terms";
@@ -35,7 +43,7 @@ bool noticeAcceptanceNeeded();
 class NoticeMode final : public FrontScreenMode {
 public:
     // next: the mode the confirm requests.
-    explicit NoticeMode(ModeKind next = ModeKind::kLoading) : next_(next) {}
+    explicit NoticeMode(ModeKind next = ModeKind::kLoading);
 
     String getName() const override { return String("notice"); }
     const String& listenerText() const override;
@@ -45,9 +53,13 @@ public:
     // Whether the confirm went through (the event sent when a server connection exists, the version stored).
     bool confirmed() const { return confirmed_; }
     bool eventSent() const { return eventSent_; }
+    // The BoolValue of the setting row in table 9's data file (false without the row or the file).
+    bool settingFlag() const { return settingFlag_; }
 
 protected:
+    void beforeScreen() override;
     void buildButtons() override;
+    void buildAfterLinkText() override;
     void onScreenButton(Button* button) override;
     void updateScreen(float dt) override;
 
@@ -57,6 +69,7 @@ private:
     Button* details_ = nullptr;
     bool confirmed_ = false;
     bool eventSent_ = false;
+    bool settingFlag_ = false;
 };
 
 } // namespace ql

@@ -4,6 +4,12 @@
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "data/StartupChecks.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 
 namespace ql {
 
@@ -21,7 +27,31 @@ private:
     DebugOptions& options_;
 };
 
+bool gTitleOverlayMade = false; // the start-up overlay of this kind: once per process
+
+const FrontScreenNames kTitleNames{title_screen::kExport, title_screen::kPanelName, title_screen::kButtonExport,
+                                   front_screen::kHiddenChildName, title_screen::kMissingChildMessage};
+
 } // namespace
+
+TitleMode::TitleMode(LoadingState* loading) : FrontScreenMode(kTitleNames, gTitleOverlayMade), loading_(loading) {}
+
+TitleMode::~TitleMode() { TitleMode::leave(); }
+
+void TitleMode::leave() {
+    for (Button*& button : loginButtons_) {
+        button = nullptr;
+    }
+    help_ = nullptr;
+    icon_.reset();
+    FrontScreenMode::leave();
+    settings_.reset();
+}
+
+void TitleMode::beforeScreen() {
+    // The screen's own settings, read from table 9's file now (the registry has no tables yet).
+    settings_ = makePrivateSettingsTable();
+}
 
 void TitleMode::enter() {
     // The network state's server list has no entry flag in this client: only cache marker A counts.
@@ -41,15 +71,70 @@ const String& TitleMode::listenerText() const {
 }
 
 Button* TitleMode::loginButton(int slot) const {
-    return slot >= 0 && slot < LoadingState::kSlotCount ? loginButtons_[slot] : nullptr;
+    return slot >= 0 && slot < 3 ? loginButtons_[slot] : nullptr;
 }
 
 void TitleMode::buildButtons() {
-    for (int slot = 0; slot < LoadingState::kSlotCount; ++slot) {
-        const char* environment = LoadingState::getEnvironmentName(slot);
-        const String name = String(title_screen::kLoginPrefix) + environment;
-        loginButtons_[slot] = addButton(name.c_str(), String::format("Log in (%s)", environment));
+    namespace ts = title_screen;
+    loginButtons_[0] = makePanelButton(ts::kLoginNames[0], ts::kLoginKeys[0], front_screen::kLabelFieldName);
+    setPanelText(front_screen::kLabelFieldName, ts::kTitleKey);
+    loginButtons_[1] = makePanelButton(ts::kLoginNames[1], ts::kLoginKeys[1], front_screen::kLabelFieldName);
+    loginButtons_[2] = makePanelButton(ts::kLoginNames[2], ts::kLoginKeys[2], front_screen::kLabelFieldName);
+    makeToggle(ts::kToggleName);
+    // The second environment is not offered: its button hides and the other two are centred between them.
+    if (loginButtons_[1] != nullptr) {
+        loginButtons_[1]->setVisible(false);
     }
+    if (loginButtons_[0] != nullptr && loginButtons_[2] != nullptr) {
+        const float d = -(loginButtons_[2]->getX() + loginButtons_[0]->getX()) / 2.0f;
+        loginButtons_[0]->setX(loginButtons_[0]->getX() + d);
+        loginButtons_[2]->setX(loginButtons_[2]->getX() + d);
+    }
+}
+
+void TitleMode::buildAfterLinkText() {
+    help_ = adoptRootButton(title_screen::kHelpName);
+    if (std::unique_ptr<MovieClip> clip = createExportedClip(startupClipFile(), title_screen::kIconExport)) {
+        icon_ = std::make_unique<GameButton>();
+        icon_->setName(String(title_screen::kIconExport));
+        icon_->setup(std::move(clip));
+        icon_->setListener(this);
+        panel()->addChild(icon_.get());
+    }
+    hideNamedChild();
+    setMainButtonFrame();
+}
+
+void TitleMode::placeOnStage(float, float) {
+    placeIconButton();
+    // The main clip file (the default button frame's file from now on) is loaded before the screen shows.
+    loadResourceFileNow(front_screen::kMainClipFile);
+}
+
+void TitleMode::placeIconButton() {
+    // The icon under the help button: the help button's bottom centre, through the stage, in the icon's
+    // parent space; the icon scaled, centred on that x and kIconGap plus half its height below it.
+    if (help_ == nullptr || icon_ == nullptr || icon_->getParent() == nullptr) {
+        return;
+    }
+    Sprite* helpParent = help_->getParent();
+    if (helpParent == nullptr) {
+        return;
+    }
+    const QuadRect box = help_->getBounds(); // in the help button's parent space
+    float stageX = 0.0f;
+    float stageY = 0.0f;
+    helpParent->localToGlobal((box.left + box.right) * 0.5f, box.bottom, stageX, stageY);
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!icon_->getParent()->stageToLocal(stageX, stageY, x, y)) {
+        return;
+    }
+    icon_->setPosition(0.0f, 0.0f);
+    icon_->setScale(title_screen::kIconScale);
+    const QuadRect own = icon_->getBounds(); // scaled, at the origin
+    const float scaledHeight = own.bottom - own.top;
+    icon_->setPosition(x - (own.left + own.right) * 0.5f, y + title_screen::kIconGap + scaledHeight * 0.5f);
 }
 
 void TitleMode::updateScreen(float) {
@@ -64,7 +149,7 @@ void TitleMode::updateScreen(float) {
 
 void TitleMode::onScreenButton(Button* button) {
     int slot = -1;
-    for (int i = 0; i < LoadingState::kSlotCount; ++i) {
+    for (int i = 0; i < 3; ++i) {
         if (loginButtons_[i] == button) {
             slot = i;
         }
@@ -74,6 +159,7 @@ void TitleMode::onScreenButton(Button* button) {
     }
     if (!accepted) {
         showNotice(String(front_screen::kHintText));
+        clearAgreement(); // the links to read on the message stack
         return;
     }
     chosenSlot_ = slot;

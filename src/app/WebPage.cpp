@@ -56,23 +56,10 @@ std::vector<String>& webPageAllowedSites() {
 // that lives only for this; false when the file does not load (the registry reports that). A run that has
 // no data set at all (the offline frame loop) has no such file: the option is off without a report.
 bool webPageOptionFromFile() {
-    const char* path = data_texts::kDataFileNames[9];
-    VirtualFileSystem* files = VirtualFileSystem::instance();
-    if (files == nullptr || !files->exists(path)) {
+    std::unique_ptr<DataTable09> settings = makePrivateSettingsTable();
+    if (settings == nullptr) {
         return false;
     }
-    {
-        ResourceLoadBatch batch;
-        batch.addPath(String(path));
-        batch.loadNowAll();
-    }
-    std::shared_ptr<CsvPayload> payload = ResourceRegistry::instance().getCsvPayload(path);
-    CsvTable* csvTable = payload ? payload->section()->getTable() : nullptr;
-    if (csvTable == nullptr) {
-        return false;
-    }
-    auto settings = std::make_unique<DataTable09>(csvTable, 9, payload, String(path));
-    settings->createReferences();
     const bool option = settings->webPageOption();
     settings->unloadRows();
     return option;

@@ -435,6 +435,16 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
     ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
                              : static_cast<ql::NoticeMode&>(screen).confirmButton();
     std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());
+    {
+        // Where the screen came from: the clip file's export, the frame clip its buttons took, and the
+        // default frame clip it left for the buttons made afterwards.
+        const ql::Button* first = screen.buttons().empty() ? nullptr : screen.buttons().front();
+        std::printf("[%7.3f] %s screen built from %s export %s: %zu button(s) with frame %s %s, then default frame %s %s\n",
+                    t, title ? "title" : "notice", screen.startupClipFile().c_str(), screen.screenNames().rootExport,
+                    screen.buttons().size(), first != nullptr ? first->getClipFile().c_str() : "-",
+                    first != nullptr ? first->getClipExport().c_str() : "-", ql::Button::defaultClipFile().c_str(),
+                    ql::Button::defaultClipExport().c_str());
+    }
     if (title) {
         const int last = ql::LoadingState::lastEnvironment();
         std::printf("[%7.3f] title screen: last run against %s\n", t,

@@ -1241,8 +1241,10 @@ void registerClipFileKind() {
     // Replacing the kind keeps this quiet when it is registered already (and brings it back after the
     // factory was reset to its built-in kinds).
     ResourceFactory& factory = ResourceFactory::instance();
-    factory.unregisterKind(kClipFileSuffix);
-    factory.registerKind(kClipFileSuffix, &makeClipFileEntry);
+    for (const char* suffix : {kClipFileSuffix, kStartupClipFileSuffix}) {
+        factory.unregisterKind(suffix);
+        factory.registerKind(suffix, &makeClipFileEntry);
+    }
 }
 
 namespace {

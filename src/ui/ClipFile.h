@@ -99,6 +99,9 @@ class MovieClip;
 constexpr int kClipFilePayloadKind = 3;
 // The suffix of clip files (lower case; compared ignoring case).
 inline constexpr const char kClipFileSuffix[] = ".qc";
+// The suffix of the built-in start-up clip file (and of a start-up clip file stored in its place): the same
+// format, registered as a clip file kind too.
+inline constexpr const char kStartupClipFileSuffix[] = ".clip";
 // The suffix of the texture files that hold the pixels of a clip file with tag 26.
 inline constexpr const char kTextureFileSuffix[] = ".qct";
 

@@ -296,13 +296,16 @@ std::unique_ptr<ScalableWidget> ScalableWidget::wrapClip(std::unique_ptr<MovieCl
 }
 
 ScalableWidget* ScalableWidget::createFromChild(MovieClip& parent, const String& name) {
+    return wrapChildInto(parent, name, std::make_unique<ScalableWidget>());
+}
+
+ScalableWidget* ScalableWidget::wrapChildInto(MovieClip& parent, const String& name, std::unique_ptr<ScalableWidget> made) {
     MovieClip* child = parent.findMovieClip(name.c_str());
     if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
         reportError(String::format("no clip child %s to make a widget of", name.c_str()));
         return nullptr;
     }
     auto* owner = static_cast<MovieClip*>(child->getParent());
-    auto made = std::make_unique<ScalableWidget>();
     ScalableWidget* widget = made.get();
     std::unique_ptr<DisplayObject> taken = owner->replaceChild(child, std::move(made));
     if (taken == nullptr) {

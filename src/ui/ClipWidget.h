@@ -127,6 +127,9 @@ public:
     // display index, transform and colour; the child goes back to identity inside the widget). The parent
     // clip owns the widget as it owned the child. Null (reported) without such a clip child.
     static ScalableWidget* createFromChild(MovieClip& parent, const String& name);
+    // The same with a widget at hand (a panel, say), which the parent clip then owns; null (reported, the
+    // widget deleted) without such a clip child.
+    static ScalableWidget* wrapChildInto(MovieClip& parent, const String& name, std::unique_ptr<ScalableWidget> widget);
     ~ScalableWidget() override;
 
     void setClip(std::unique_ptr<MovieClip> clip) override;

@@ -14,6 +14,12 @@
 #include "app/QLIDManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "TestSupport.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -30,6 +36,58 @@ struct ScopedAccountService {
     LocalQLIDManager service;
     std::vector<std::string> windows;
 };
+
+// With the sample data set the prompt is the start-up clip file's export: its buttons are made on the
+// panel's named children and show the start-up texts; the screen sits on the safe area and the backdrop
+// reaches one point past every edge of the screen, insets included.
+TEST(AccountPromptModeTest, WithTheStartupClipFileThePromptIsItsExportOnTheSafeArea) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    ASSERT_NE(stage, nullptr);
+    stage->setScale(1.0f);
+    stage->setViewport(1001.0f, 600.0f);
+    stage->setInsets(10.0f, 4.0f, 6.0f, 0.0f); // 985 x 596 points left
+    ScopedAccountService account;
+    AccountPromptMode mode(nullptr);
+    mode.enter();
+    ASSERT_TRUE(mode.fromClipFile());
+    ASSERT_NE(mode.clipPanel(), nullptr);
+    EXPECT_EQ(mode.selection(), -1);
+    const struct {
+        Button* button;
+        const char* name;
+        const char* label;
+    } cases[] = {{mode.loginButton(), account_prompt::kLoginChild, "Log in"},
+                 {mode.skipButton(), account_prompt::kSkipChild, "Play without an account"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.button, nullptr) << c.name;
+        EXPECT_EQ(c.button->getName(), String(c.name));
+        EXPECT_EQ(c.button->getParent(), mode.clipPanel()->getClip()) << c.name; // in the named child's place
+        const TextField* label = c.button->getOwnerClip()->findTextField(account_prompt::kLabelField);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->getText(), String(c.label)) << c.name;
+    }
+    EXPECT_EQ(mode.loginButtonCaption(), String("Log in"));
+    EXPECT_FLOAT_EQ(mode.screen()->getX(), 492.0f); // 985 / 2, rounded down
+    EXPECT_FLOAT_EQ(mode.screen()->getY(), 298.0f);
+    EXPECT_NEAR(mode.clipPanel()->getY(), (596.0f - 576.0f) * 0.4f, 0.001f);
+    const QuadRect backdrop = mode.cover()->getBounds();
+    EXPECT_NEAR(backdrop.left, -11.0f, 0.01f);
+    EXPECT_NEAR(backdrop.top, -5.0f, 0.01f);
+    EXPECT_NEAR(backdrop.right - backdrop.left, 985.0f + 16.0f + 2.0f, 0.01f);
+    EXPECT_NEAR(backdrop.bottom - backdrop.top, 596.0f + 4.0f + 2.0f, 0.01f);
+    EXPECT_EQ(mode.cover()->getParent(), &stage->root());
+
+    mode.onButton(mode.loginButton());
+    EXPECT_EQ(account.windows, (std::vector<std::string>{""}));
+    mode.leave();
+    setKeychain(nullptr);
+}
 
 TEST(AccountPromptModeTest, TheCoverStaysOpaqueForSixTenthsThenFadesOutInSixTenths) {
     AccountPromptMode mode(nullptr);

@@ -23,10 +23,17 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/StartupChecks.h"
 #include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "ui/ClipFile.h"
+#include "ui/MessageStack.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "TestSupport.h"
 
 namespace ql {
@@ -35,6 +42,15 @@ namespace {
 struct ScopedNoticeVersion {
     explicit ScopedNoticeVersion(int32_t version) { setRequiredNoticeVersion(version); }
     ~ScopedNoticeVersion() { setRequiredNoticeVersion(0); }
+};
+
+// The sample data set as the start-up screens find it: the start-up clip file, the CSV text files and
+// table 9's data file (a game instance made before resets the file system; make this after it).
+struct SampleStartupFiles {
+    SampleStartupFiles() {
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    }
 };
 
 // A one-language text table in memory.
@@ -61,6 +77,7 @@ TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirChecked
     setTextTable(&texts);
     setCurrentLanguageIndex(0);
     GameInstance game;
+    SampleStartupFiles files;
     game.start(nullptr);
     std::vector<std::string> opened;
     game.setLinkHandler([&](const String& url, const String&) { opened.emplace_back(url.c_str()); });
@@ -78,7 +95,8 @@ TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirChecked
         EXPECT_EQ(link.linkId, static_cast<int32_t>(i + 1));
         EXPECT_EQ(link.start, mode.linkRanges()[i].begin) << i;
         EXPECT_EQ(link.end, mode.linkRanges()[i].end) << i;
-        EXPECT_EQ(mode.linkText().substring(link.start, link.end), String(front_screen::kLinkCaptions[i])) << i;
+        const char* const captions[4] = {"Terms of Service", "Privacy Policy", "Community Rules", "Parental Guide"};
+        EXPECT_EQ(mode.linkText().substring(link.start, link.end), String(captions[i])) << i;
     }
 
     const struct {
@@ -144,6 +162,7 @@ TEST(FrontScreenModeTest, NoticeConfirmNeedsTheTermsAcceptedThenStoresTheVersion
     MemoryKeychain keychain;
     setKeychain(&keychain);
     ScopedNoticeVersion version(4);
+    SampleStartupFiles files;
     test::ModeLog log;
     test::ScopedTestModes modes(log);
     ModeManager manager;
@@ -200,12 +219,13 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
     TitleScreenSurroundings around;
+    SampleStartupFiles files;
     ModeManager& manager = around.manager;
     LoadingState& loading = around.loading;
     TitleMode mode(&loading);
     mode.enter();
     ASSERT_NE(mode.loginButton(0), nullptr);
-    EXPECT_EQ(mode.loginButton(5), nullptr);
+    EXPECT_EQ(mode.loginButton(3), nullptr); // three environments on the panel
     mode.update(0.0f, 0.05f);
     EXPECT_FALSE(mode.loginButton(0)->isEnabled()); // not accepted: disabled
 
@@ -258,6 +278,205 @@ TEST(FrontScreenModeTest, TitleStartRecordsTheFirstStartAndResetsTheOptionsOnAFr
     DebugOptions::setDeveloperBuild(false);
     resetStandardDirectories();
     setKeychain(nullptr);
+}
+
+// The label text of a button made on a named child (empty without one).
+String frontButtonLabel(const Button* button) {
+    const MovieClip* clip = button != nullptr ? const_cast<Button*>(button)->getOwnerClip() : nullptr;
+    const TextField* label = clip != nullptr ? clip->findTextField(front_screen::kLabelFieldName) : nullptr;
+    return label != nullptr ? label->getText() : String();
+}
+
+TEST(FrontScreenModeTest, BothScreensAreTheStartupClipFilesExportsLaidOutOnTheSafeArea) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    ASSERT_NE(stage, nullptr);
+    // 1001 x 601 points at scale 2, insets of 11 and 5 pixels: 5 and 2 whole points come off (996 x 599).
+    stage->setScale(2.0f);
+    stage->setViewport(2002.0f, 1202.0f);
+    stage->setInsets(11.0f, 5.0f, 0.0f, 0.0f);
+    TitleScreenSurroundings around;
+
+    struct Label {
+        const char* button;
+        const char* text;
+        bool visible;
+    };
+    const struct {
+        bool title;
+        const char* rootExport;
+        const char* panelText;
+        const char* frameExport;
+        std::vector<Label> labels;
+        const char* adopted; // the button taken from the root clip
+        bool settingFlag;
+    } cases[] = {
+        {false, "agreement_screen", "Before you play", "startup_button", {{"confirm_button", "Continue", true}},
+         notice_screen::kDetailsName, true},
+        {true, "dev_start_screen", "Developer start", "dev_start_button",
+         {{"first_button", "Log in (dev)", true}, {"second_button", "Log in (test)", false},
+          {"third_button", "Log in (live)", true}},
+         title_screen::kHelpName, false},
+    };
+    const int onStageBefore = stage->root().getNumChildren();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rootExport);
+        std::unique_ptr<FrontScreenMode> mode;
+        if (c.title) {
+            mode = std::make_unique<TitleMode>(&around.loading);
+        } else {
+            mode = std::make_unique<NoticeMode>(ModeKind::kLoading);
+        }
+        mode->enter();
+        MovieClip* root = mode->rootClip();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getExportName(), String(c.rootExport));
+        EXPECT_EQ(root->getParent(), &stage->root());
+        EXPECT_TRUE(root->isInteractive());
+        EXPECT_FLOAT_EQ(root->getX(), 498.0f); // 996 / 2
+        EXPECT_FLOAT_EQ(root->getY(), 299.0f); // 599 / 2, rounded down
+        for (const char* hidden : front_screen::kHiddenChildren) {
+            ASSERT_NE(root->getChildByName(hidden), nullptr) << hidden;
+            EXPECT_FALSE(root->getChildByName(hidden)->isVisible()) << hidden;
+        }
+        Panel* panel = mode->panel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getParent(), root); // in the place of the named child
+        EXPECT_NEAR(panel->getY(), (599.0f - 576.0f) * 0.4f, 0.001f);
+        ASSERT_NE(panel->getClip(), nullptr);
+        EXPECT_FALSE(panel->getClip()->getChildByName(front_screen::kHiddenChildName)->isVisible());
+        const TextField* panelText = panel->getClip()->findTextField(front_screen::kLabelFieldName);
+        ASSERT_NE(panelText, nullptr);
+        EXPECT_EQ(panelText->getText(), String(c.panelText));
+        EXPECT_EQ(mode->linkText(), String("Read the Terms of Service, Privacy Policy, Community Rules and Parental Guide."));
+
+        for (const Label& label : c.labels) {
+            const Button* button = mode->buttonNamed(label.button);
+            ASSERT_NE(button, nullptr) << label.button;
+            EXPECT_EQ(frontButtonLabel(button), String(label.text)) << label.button;
+            EXPECT_EQ(button->isVisible(), label.visible) << label.button;
+            // Made while the start-up file's frame was the default one.
+            EXPECT_EQ(button->getClipFile(), String("clips/loading.clip")) << label.button;
+            EXPECT_EQ(button->getClipExport(), String(c.frameExport)) << label.button;
+        }
+        ASSERT_NE(mode->acceptToggle(), nullptr);
+        EXPECT_EQ(mode->acceptToggle()->getState(), 1);
+        EXPECT_NE(mode->buttonNamed(c.adopted), nullptr);
+        // The buttons made afterwards take the main clip file's frame.
+        EXPECT_EQ(Button::defaultClipFile(), String(front_screen::kMainClipFile));
+        EXPECT_EQ(Button::defaultClipExport(), String(c.frameExport));
+
+        ASSERT_NE(mode->messageStack(), nullptr);
+        EXPECT_EQ(mode->messageStack()->getParent(), &stage->root());
+        EXPECT_FLOAT_EQ(mode->messageStack()->getX(), 498.0f);
+        EXPECT_FLOAT_EQ(mode->messageStack()->getY(), 239.0f); // 599 x 0.4, rounded down
+        if (c.title) {
+            auto& title = static_cast<TitleMode&>(*mode);
+            // The two shown log-ins (at -340 and 180 in the clip) move by the same amount, centred about the
+            // panel's middle.
+            EXPECT_FLOAT_EQ(title.loginButton(0)->getX(), -260.0f);
+            EXPECT_FLOAT_EQ(title.loginButton(2)->getX(), 260.0f);
+            EXPECT_FLOAT_EQ(title.loginButton(0)->getY(), title.loginButton(2)->getY());
+            ASSERT_NE(title.iconButton(), nullptr);
+            EXPECT_FLOAT_EQ(title.iconButton()->getScaleY(), title_screen::kIconScale);
+            // The icon's top lies 25 points below the help button's bottom.
+            const QuadRect help = title.helpButton()->getBoundsIn(&stage->root());
+            const QuadRect icon = title.iconButton()->getBoundsIn(&stage->root());
+            EXPECT_NEAR(icon.top - help.bottom, title_screen::kIconGap, 0.01f);
+            EXPECT_NEAR((icon.left + icon.right) * 0.5f, (help.left + help.right) * 0.5f, 0.01f);
+            ASSERT_NE(title.privateSettings(), nullptr);
+        } else {
+            EXPECT_EQ(static_cast<NoticeMode&>(*mode).settingFlag(), c.settingFlag);
+        }
+        mode->leave();
+        EXPECT_EQ(stage->root().getNumChildren(), onStageBefore); // the screen goes with the mode
+    }
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TheAgreementToggleAndItsClearingShowThePlainLinkTextAlone) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    TitleScreenSurroundings around;
+    const String info("Please read the Terms of Service, Privacy Policy, Community Rules and Parental Guide and accept them.");
+    enum Step { kToggle, kClear, kRefusedLogIn };
+    const struct {
+        bool agreed;
+        std::vector<Step> steps;
+        bool agreedAfter;
+        int lines; // on the message stack: the info text alone when 1
+    } cases[] = {
+        {false, {kToggle}, true, 0},
+        {true, {kToggle}, false, 1},
+        {true, {kClear}, false, 1},
+        {false, {kClear}, false, 1},
+        {false, {kClear, kClear, kToggle, kToggle}, false, 1}, // each time only the new message
+        {false, {kRefusedLogIn}, false, 1},
+    };
+    for (const auto& c : cases) {
+        TitleMode mode(&around.loading);
+        mode.enter();
+        mode.accepted = c.agreed;
+        for (Step step : c.steps) {
+            if (step == kToggle) {
+                mode.toggleAgreement();
+            } else if (step == kClear) {
+                mode.clearAgreement();
+            } else {
+                mode.onButton(mode.loginButton(0));
+            }
+        }
+        EXPECT_EQ(mode.accepted, c.agreedAfter);
+        ASSERT_NE(mode.messageStack(), nullptr);
+        ASSERT_EQ(mode.messageStack()->getLineCount(), c.lines);
+        if (c.lines == 1) {
+            EXPECT_EQ(mode.messageStack()->getLineText(0), info);
+        }
+        mode.leave();
+    }
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TheOverlayIsMadeOncePerProcessForEachKind) {
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    stage->setScale(1.0f);
+    stage->setViewport(1000.0f, 600.0f);
+    TitleScreenSurroundings around;
+    for (const bool title : {true, false}) {
+        SCOPED_TRACE(title);
+        std::unique_ptr<FrontScreenMode> first;
+        std::unique_ptr<FrontScreenMode> second;
+        if (title) {
+            first = std::make_unique<TitleMode>(&around.loading);
+            second = std::make_unique<TitleMode>(&around.loading);
+        } else {
+            first = std::make_unique<NoticeMode>();
+            second = std::make_unique<NoticeMode>();
+        }
+        first->enter();
+        // Run on its own, this test is the process's first screen of the kind: it makes the overlay.
+        if (first->overlay() != nullptr) {
+            EXPECT_EQ(first->overlay()->getParent(), &stage->root());
+            EXPECT_FLOAT_EQ(first->overlay()->getX(), 500.0f);
+            EXPECT_FLOAT_EQ(first->overlay()->getY(), 300.0f);
+            EXPECT_FLOAT_EQ(first->overlay()->getChildByName(front_screen::kOverlayTopText)->getY(), -300.0f);
+        }
+        first->leave();
+        second->enter();
+        EXPECT_EQ(second->overlay(), nullptr);
+        EXPECT_EQ(second->overlaySetting(), 0);
+        second->leave();
+    }
 }
 
 TEST(FrontScreenModeTest, TheCoverFadesAsThePromptsDoes) {

@@ -11,9 +11,12 @@
 #include "data/DataTablesTexts.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSettingsTexts.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/RowFactory.h"
 #include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 
@@ -317,6 +320,27 @@ CsvRow* findRowInSettingsFile(const String& name) {
     }
     CsvTable* table = registeredTable(path);
     return table != nullptr ? table->findRowByName(name) : nullptr;
+}
+
+std::unique_ptr<DataTable09> makePrivateSettingsTable() {
+    const char* path = data_texts::kDataFileNames[9];
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files == nullptr || !files->exists(path)) {
+        return nullptr;
+    }
+    {
+        ResourceLoadBatch batch;
+        batch.addPath(String(path));
+        batch.loadNowAll();
+    }
+    std::shared_ptr<CsvPayload> payload = ResourceRegistry::instance().getCsvPayload(path);
+    CsvTable* csvTable = payload ? payload->section()->getTable() : nullptr;
+    if (csvTable == nullptr) {
+        return nullptr;
+    }
+    auto settings = std::make_unique<DataTable09>(csvTable, 9, payload, String(path));
+    settings->createReferences();
+    return settings;
 }
 
 } // namespace ql

@@ -114,5 +114,10 @@ int32_t readStartupIntSetting(const String& name, int32_t defaultValue);
 String readStartupTextSetting(const String& name);
 // The row `name` of table 9's data file (loaded now when needed); null without the file or the row.
 CsvRow* findRowInSettingsFile(const String& name);
+// A private table over table 9's data file, outside the registry: the file is loaded now (one batch,
+// destroyed at once), the table built over its section and its references created, so that every setting
+// is read. Null when the file is not in the data set or gives no table (a load failure is reported by the
+// registry).
+std::unique_ptr<DataTable09> makePrivateSettingsTable();
 
 } // namespace ql
