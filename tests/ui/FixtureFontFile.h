@@ -40,6 +40,8 @@ public:
         std::remove(path_.c_str());
     }
     Font* font() const { return cache_ ? font_.get() : nullptr; }
+    // The scratch file, for tests that open the font again (e.g. to register it by name).
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../text/FixtureFont.h"
+#include "FixtureFontFile.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -20,33 +20,6 @@
 namespace ql::test {
 namespace {
 
-class TextFitFontFile {
-public:
-    TextFitFontFile() {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("ql_fit_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
-                    .string();
-        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
-        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
-        cache_ = GlyphCache::create(256, 256) != nullptr;
-    }
-    ~TextFitFontFile() {
-        if (cache_) GlyphCache::destroy();
-        std::remove(path_.c_str());
-    }
-    Font* font() const { return cache_ ? font_.get() : nullptr; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::unique_ptr<Font> font_;
-    bool cache_ = false;
-};
-
 // An explicitly sized field (autoFit off).
 void setUp(TextField& field, Font* font, const char* text, float width, float height, bool multiline = false) {
     field.setFont(font);
@@ -57,7 +30,7 @@ void setUp(TextField& field, Font* font, const char* text, float width, float he
 }
 
 TEST(TextFit, OneLineShrinksToItsInnerWidth) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     struct Row {
         const char* text;
@@ -94,7 +67,7 @@ TEST(TextFit, OneLineShrinksToItsInnerWidth) {
 }
 
 TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     // Heights between whole sizes: the proportional estimate is a size that may not fit yet.
     for (float height : {30.0f, 45.0f, 70.0f, 200.0f, 15.5f, 41.5f, 67.5f}) {
@@ -116,7 +89,7 @@ TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
 }
 
 TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     const char* text = "AA\nAAAAAAAAAA\niiiiiiiiiiii"; // 24, 120 and 72 wide
@@ -143,7 +116,7 @@ TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
 }
 
 TEST(TextFit, TextChangesLayoutOnlyWhenSomethingChanged) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     setUp(field, fixture.font(), "AAAAA", 60, 30);
@@ -201,7 +174,7 @@ TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
 // A clip's field carries the name, style and size of its font; it finds the registered font when it is
 // first measured (not before the font manager has one), and its second colour is its outline.
 TEST(TextFit, AClipFieldFindsItsAuthoredFontWhenFirstMeasured) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     FontManager::create()->registerFont(Font::createFromFile(String(fixture.path().c_str()), 20), String("fit"));
     Font* registered = FontManager::get()->getFont(0);
@@ -247,7 +220,7 @@ TEST(TextFit, AClipFieldFindsItsAuthoredFontWhenFirstMeasured) {
 }
 
 TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     ClipFileWriter w;
     w.addTextField(3, String("Label"));
@@ -291,7 +264,7 @@ namespace ql::test {
 namespace {
 
 TEST(DisplayHelpers, IconAndTextAreCentredTogetherAndContentMeasuresItsTexts) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     Sprite row;
     TextField price;
@@ -418,7 +391,7 @@ namespace ql::test {
 namespace {
 
 TEST(TextFit, BoxesAndPlacesFollowTheText) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     setUp(field, fixture.font(), "AAAAA", 100, 20); // 60 wide
