@@ -412,7 +412,7 @@ RewardNoticePopup::RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMod
     : amount_(amount), entryValue_(entryValue), home_(home) {}
 
 RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
-    : Popup146((registerPopupParts(), String(popup_parts::kQuestionExport)), false), amount_(entry.getInt(2)),
+    : Popup146((registerPopupParts(), String(popup_parts::kQuestionExport)), entry.secondFlag), amount_(entry.getInt(2)),
       entryValue_(entry.number), home_(home) {
     if (!prepareOneButtonQuestion(*this, true)) {
         return;

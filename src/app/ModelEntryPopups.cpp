@@ -8,6 +8,7 @@
 #include "app/HomeScreenActions.h"
 #include "app/RewardViews.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPanel.h"
 #include "data/RewardEntry.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
@@ -409,7 +410,31 @@ void EntryCollectingPopup::addEntry(int32_t number) {
     }
 }
 
+namespace {
+// The paged detail panel of an entry: its first page shows the entry's detail (its text, else the names of
+// its first reward list) in a text field made when the page is first asked for.
+std::unique_ptr<Popup> modelEntryDetailPanel(int kind, const HomeEntry& entry) {
+    const String detail = entry.text != nullptr && !entry.text->isEmpty() ? *entry.text
+                                                                          : modelEntryRewardNames(firstRewards(entry));
+    PageController controller(
+        [detail](int) -> std::unique_ptr<DisplayObject> {
+            auto field = std::make_unique<TextField>();
+            field->setText(detail);
+            return field;
+        },
+        entry.number);
+    auto panel = std::make_unique<PagedPanel>(kind, std::move(controller));
+    panel->setCurrentPage(0);
+    panel->selectPage(0);
+    return panel;
+}
+} // namespace
+
 std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home) {
+    if ((kind == paged_panel::kDetailKind && entry.getType() == 61) ||
+        (kind == paged_panel::kRewardsKind && entry.getType() == 53)) {
+        return modelEntryDetailPanel(kind, entry);
+    }
     if (kind == LinkPopup::kKind && entry.getType() == 83) {
         return std::make_unique<LinkPopup>(entry, home);
     }

@@ -13,6 +13,7 @@
 #include "app/RewardViews.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
+#include "ui/PagedPanel.h"
 #include "home/FieldCommand.h"
 #include "home/HomeEntry.h"
 #include "ui/Button.h"
@@ -515,18 +516,64 @@ TEST_F(ModelEntryPopupsTest, QuestionEntryPopupsShowTheirEntryAndTheirOneButtonS
     }
 }
 
+TEST_F(ModelEntryPopupsTest, ADetailEntryOpensItsPagedPanelWithTheDetailOnItsFirstPage) {
+    const struct {
+        EntryShape entry;
+        int kind;
+        bool fromList; // opened by pressing the entry's list item, else by the pending walk
+        const char* detail;
+    } cases[] = {
+        {{61, 7, false, "the detail"}, paged_panel::kDetailKind, false, "the detail"},
+        {{61, 7, true, "seen detail"}, paged_panel::kDetailKind, true, "seen detail"},
+        {{53, 8, false, "a reward list"}, paged_panel::kRewardsKind, true, "a reward list"},
+        {{53, 9}, paged_panel::kRewardsKind, true, ""}, // nothing to show: an empty first page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.number * 10 + (c.fromList ? 1 : 0));
+        auto home = homeWith({c.entry});
+        std::unique_ptr<HomeEntry> listed = makeEntry(c.entry);
+        Owner owner;
+        ModelEntryItem item(*listed, &owner, home->mode.get());
+        if (c.fromList) {
+            item.onButtonPressed(*item.openButton());
+        } else {
+            ModelPopupWalker walker;
+            walker.showNextModelPopup(*home->mode);
+        }
+        auto* panel = dynamic_cast<PagedPanel*>(popups->getTopPopup());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getKind(), c.kind);
+        EXPECT_EQ(panel->selectedPage(), 0);
+        EXPECT_EQ(panel->currentPage(), panel->tabButtons()[0]);
+        auto* field = dynamic_cast<TextField*>(panel->heldPageObject());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getText(), String(c.detail));
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_FALSE(panel->closesOnOutsideTap());
+        EXPECT_TRUE(pendingCommands(*home->mode).empty());
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
 TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesOnce) {
     const struct {
         int32_t first, second, amount;
         const char* message;
-        int flying; // flying items the press starts
-    } cases[] = {{3, 10, 25, "3 of 10 done.", 1}, {0, 0, 0, "0 of 0 done.", 0}, {-1, 7, 4, "-1 of 7 done.", 1}};
+        int flying;      // flying items the press starts
+        bool secondFlag; // the entry's: whether an outside tap closes the notice before its reward starts
+    } cases[] = {{3, 10, 25, "3 of 10 done.", 1, false},
+                 {0, 0, 0, "0 of 0 done.", 0, false},
+                 {-1, 7, 4, "-1 of 7 done.", 1, false},
+                 {5, 6, 8, "5 of 6 done.", 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EntryPopupAtHome made{homeWith({}), makeEntry({51, 9}), nullptr};
         made.entry->setInt(0, c.first);
         made.entry->setInt(1, c.second);
         made.entry->setInt(2, c.amount);
+        made.entry->secondFlag = c.secondFlag;
         std::unique_ptr<Popup> created = createEntryPopup(146, *made.entry, made.home->mode.get());
         auto* notice = dynamic_cast<RewardNoticePopup*>(created.get());
         ASSERT_NE(notice, nullptr);
@@ -537,7 +584,7 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         EXPECT_EQ(findPopupField(*notice, "info_label")->getText(), String::format("%d", c.amount));
         EXPECT_EQ(findButtonField(notice->actionButton(), "ok_label")->getText(), String("Collect"));
         EXPECT_FALSE(notice->getClip()->getChildByName("cancel_btn")->isVisible());
-        EXPECT_FALSE(notice->closesOnOutsideTap()) << "until its reward starts";
+        EXPECT_EQ(notice->closesOnOutsideTap(), c.secondFlag) << "before its reward starts";
         EXPECT_TRUE(notice->keepsHomeBarVisible());
         EXPECT_FALSE(notice->keepsHomeElementsVisible());
         const int before = popups->flyingItemCount();
