@@ -56,7 +56,7 @@ protected:
         if (DataTables::getTable(28) == nullptr) {
             ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
         }
-        ASSERT_TRUE(loadResourceFileNow(kRowClipFile));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRowClipFile) || loadResourceFileNow(kRowClipFile));
         game.start(nullptr);
         PopupManager::createInstance();
         // After the game's start, which installs the data set's tables.

@@ -97,7 +97,7 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
     } cases[] = {{"scene_a", false, true, true}, {"scene_a", true, false, true}, {"scene_b", true, false, false}};
     for (const auto& c : cases) {
         if (c.loadedBefore) {
-            ASSERT_TRUE(loadResourceFileNow(kThemeFile));
+            ASSERT_TRUE(ResourceRegistry::instance().hasFile(kThemeFile) || loadResourceFileNow(kThemeFile));
         }
         {
             ASSERT_NE(themeRow(c.theme), nullptr) << c.theme;

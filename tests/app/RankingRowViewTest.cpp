@@ -34,7 +34,7 @@ protected:
     }
     void SetUp() override {
         VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        ASSERT_TRUE(loadResourceFileNow(ranking_row::kClipFile));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(ranking_row::kClipFile) || loadResourceFileNow(ranking_row::kClipFile));
         texts = std::make_unique<test::MemoryTexts>();
         texts->texts = {{"TID_RANK_1", String("Rookie")}, {"TID_RANK_2", String("Veteran")}};
         openPeerSession();

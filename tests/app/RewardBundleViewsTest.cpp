@@ -360,7 +360,7 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
     ASSERT_NE(definition, nullptr);
     registerClipFileKind();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-    ASSERT_TRUE(loadResourceFileNow(kRewardClipFile)); // the sample popup clip (reward_bundle)
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile)); // the sample popup clip (reward_bundle)
     struct Case {
         bool withDefinition;
         std::vector<int32_t> types;

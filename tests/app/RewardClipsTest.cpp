@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
         registerClipFileKind();
-        ASSERT_TRUE(loadResourceFileNow(kRewardClipFile));
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile(kRewardClipFile) || loadResourceFileNow(kRewardClipFile));
     }
     void TearDown() override { unloadResource(kRewardClipFile); }
 };

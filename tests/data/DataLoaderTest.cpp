@@ -240,6 +240,8 @@ TEST_F(DataLoaderTest, GlobalLoaderAndFileChanges) {
     TempDir dir;
     writeDataSet(dir);
     VirtualFileSystem::instance()->setPrimary(dir.path());
+    // A data set loaded earlier in this process keeps its loader as the global one.
+    DataLoader::setGlobal(nullptr);
     EXPECT_FALSE(DataLoader::loadGlobalNow());
     {
         DataLoader loader;
