@@ -1,6 +1,7 @@
 #include "main/HomeTourViewHelpers.h"
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,11 @@
 #include "main/HomeTourLine.h"
 #include "scene3d/Camera.h"
 #include "tilemap/TileSlots.h"
+#include "ui/ClipFile.h"
+#include "ui/DisplayHelpers.h"
 #include "ui/DisplayObject.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "ui/ListWidget.h"
 
 namespace {
@@ -19,6 +24,34 @@ namespace {
 // The list shows from its ninth row on, and keeps room for two rows before it has any.
 constexpr int32_t kViewHelperTourFirstRow = 8;
 constexpr int32_t kViewHelperTourStoredRows = 2;
+// The account prompt's panel gets a label of its own.
+constexpr const char* kViewHelperTourClipFile = "clips/loading.clip";
+
+// "label of W x H on top of N children" over the account prompt's panel, or why there is none.
+std::string viewHelperTourLabel() {
+    const ql::String file(kViewHelperTourClipFile);
+    if (!ql::isClipFileRegistered(file)) {
+        ql::loadNowAndWait(kViewHelperTourClipFile); // the home does not keep the start-up screens' file
+    }
+    if (!ql::isClipFileRegistered(file)) {
+        return "no start-up clip file";
+    }
+    std::unique_ptr<ql::MovieClip> prompt = ql::createExportedClip(file, "account_prompt");
+    if (prompt == nullptr) {
+        return "no account prompt";
+    }
+    std::unique_ptr<ql::TextField> label = ql::addCentredLabel(*prompt, "panel", ql::String("Home"), -1);
+    if (label == nullptr) {
+        return "no panel";
+    }
+    const ql::QuadRect& box = label->getBox();
+    const int children = prompt->getNumChildren();
+    char text[96];
+    std::snprintf(text, sizeof text, "label of %.0f x %.0f %s of %d children", static_cast<double>(box.right - box.left),
+                  static_cast<double>(box.bottom - box.top),
+                  prompt->getChildAt(children - 1) == label.get() ? "on top" : "inside", children);
+    return text;
+}
 
 } // namespace
 
@@ -55,7 +88,8 @@ void runHomeTourViewHelpers(double seconds) {
     printHomeTourLine(seconds,
                       "view helpers: viewport field of view %.1f degrees. tile slots from %d of %zu names, first "
                       "turn %d, bottom edge anchor %s, mirrored first quarter at (%.2f, %.2f). list of %s data "
-                      "files shows %d rows from row %d (%d when empty). owned rows %s, after reset %d selected %d",
+                      "files shows %d rows from row %d (%d when empty). owned rows %s, after reset %d selected %d. "
+                      "account prompt panel: %s",
                       static_cast<double>(degrees), turnedNames, names.size(),
                       turned[0].empty() ? -1 : turned[0].front().quarterTurn,
                       slotsMade ? (edges[4].front().anchorV == 1.0f ? "(0.5, 1)" : "other") : "none",
@@ -63,5 +97,5 @@ void runHomeTourViewHelpers(double seconds) {
                       slotsMade ? static_cast<double>(mirrored[0].front().anchorV) : -1.0,
                       list.rowCount() > 8 ? "more than 8" : "few", list.visibleRowCount(kViewHelperTourFirstRow),
                       kViewHelperTourFirstRow + 1, emptyRows, heldRows == list.rowCount() ? "all held" : "not held",
-                      owned.count(), owned.selectedIndex());
+                      owned.count(), owned.selectedIndex(), viewHelperTourLabel().c_str());
 }
