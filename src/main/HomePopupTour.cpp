@@ -14,6 +14,7 @@
 #include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourViewHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -363,6 +364,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourLookups(*home, seconds);
+        runHomeTourViewHelpers(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);

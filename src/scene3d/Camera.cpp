@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Log.h"
+
 namespace ql {
 
 bool flipWorldY = false;
@@ -128,6 +130,14 @@ bool screenToGround(const Matrix4& projection, const Matrix4& view, float& x, fl
     x = point.x;
     y = point.y;
     return true;
+}
+
+float cameraFieldOfView(const Camera& camera) {
+    if (camera.projection.m[15] != 0.0f) {
+        reportError("cameraFieldOfView: the camera's projection is not perspective", true);
+    }
+    constexpr float kCameraPi = 3.1415927f;
+    return 2.0f * std::atan(1.0f / camera.projection.m[5]) * 180.0f / kCameraPi;
 }
 
 } // namespace ql

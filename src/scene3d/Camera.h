@@ -65,6 +65,11 @@ public:
     std::array<Vector3, 8> frustumCorners{};
 };
 
+// The camera's vertical field of view in degrees: 2 x atan(1 / focal length), the focal length being the
+// projection's y scale (element 5). A camera whose projection is not perspective (element 15 not 0) is
+// reported as an error first; the value is still computed from its y scale.
+float cameraFieldOfView(const Camera& camera);
+
 // The ray of a pixel from inverse matrices: perspective (from the eye) or orthographic (from the near plane).
 void screenRayPerspective(const Matrix4& inverseProjection, const Matrix4& inverseView, Vector3& origin,
                           Vector3& direction, float px, float py, float width, float height);

@@ -3,10 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/FontManager.h"
+#include "ui/DisplayListHelpers.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
 namespace ql {
+
+std::unique_ptr<TextField> addCentredLabel(MovieClip& view, const char* name, const String& text, int index) {
+    DisplayObject* anchor = name != nullptr ? view.getChildByName(name) : nullptr;
+    if (anchor == nullptr) {
+        return nullptr;
+    }
+    const QuadRect bounds = anchor->getBoundsIn(&view);
+    auto label = std::make_unique<TextField>();
+    if (Font* font = FontManager::firstFont()) {
+        label->setFont(font);
+    }
+    label->setBox(bounds);
+    label->setAlignFlags(0x12); // centred across, and vertically
+    label->setText(text);
+    label->fitText();
+    if (index < 0) {
+        view.addChild(label.get());
+    } else {
+        addToContainerAt(view, label.get(), index);
+    }
+    return label;
+}
 
 bool centreIconAndText(TextField& text, DisplayObject& icon) {
     if (text.getParent() == nullptr || text.getParent() != icon.getParent()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "core/String.h"
 #include "ui/DisplayObject.h"
 
 // Small layout helpers that screens share.
@@ -8,6 +11,12 @@ namespace ql {
 
 class MovieClip;
 class TextField;
+
+// A label over the view's named child: a new text field (the first registered font) whose box is the
+// child's bounds in the view centred on the child's centre, its text centred both ways and shrunk to fit,
+// added to the view at `index` (-1: on top). The caller keeps the field; null (nothing added) when the
+// view has no child of that name.
+std::unique_ptr<TextField> addCentredLabel(MovieClip& view, const char* name, const String& text, int index);
 
 // Moves a text field and its icon (children of one sprite) together along x so that the span from the
 // start of the laid-out text to the icon's right edge is centred on the parent's x = 0, on whole units.

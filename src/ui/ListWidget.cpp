@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/SmallMath.h"
 
 namespace ql {
 
@@ -148,6 +149,14 @@ bool sortListItems(ListWidget& list, int order) {
     }
     list.layoutRows();
     return true;
+}
+
+int32_t ListWidget::visibleRowCount(int32_t storedCount, int32_t rows, int32_t first) {
+    if (rows <= 0) {
+        return storedCount;
+    }
+    const int64_t wanted = std::max<int64_t>(storedCount, int64_t{rows} - first + 4);
+    return static_cast<int32_t>(clamp64(wanted, 3, 5));
 }
 
 } // namespace ql

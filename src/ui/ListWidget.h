@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,7 +71,15 @@ public:
     // -1 or a row index; false (nothing changes) for another value.
     bool select(int index);
 
+    // How many rows the list shows from row `first` on: the stored count while the list has no rows, else
+    // max(stored count, rows - first + 4) kept within 3 .. 5.
+    static int32_t visibleRowCount(int32_t storedCount, int32_t rows, int32_t first);
+    int32_t visibleRowCount(int32_t first) const { return visibleRowCount(shownRowCount_, rowCount(), first); }
+    void setShownRowCount(int32_t count) { shownRowCount_ = count; }
+    int32_t shownRowCount() const { return shownRowCount_; }
+
 private:
+    int32_t shownRowCount_ = 0;
     std::vector<ListRow> rows_;
     std::vector<std::unique_ptr<DisplayObject>> pages_;
     std::unique_ptr<DisplayObject> header_;

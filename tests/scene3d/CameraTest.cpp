@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/Log.h"
+
 namespace ql {
 namespace {
 
@@ -126,6 +128,36 @@ TEST(CameraTest, CameraOwnRaysAndWorldToScreenRoundTrip) {
     Vector3 point{9, 9, 9};
     EXPECT_TRUE(camera.screenToPlane(Plane3{0, 1, 0, 0}, point, 160, 120));
     EXPECT_NEAR(point.y, 0, 1e-4f);
+}
+
+TEST(CameraTest, FieldOfViewReadsThePerspectiveYScaleAndReportsOtherProjections) {
+    struct Case {
+        const char* what;
+        Matrix4 projection;
+        float degrees;
+        int errors;
+    };
+    const Case cases[] = {
+        {"the model viewport's 20 degrees", Matrix4::perspective(20.0f, 1.5f, 1.0f, 100.0f), 20.0f, 0},
+        {"a wide 90 degrees", Matrix4::perspective(90.0f, 1.0f, 2.0f, 1000.0f), 90.0f, 0},
+        {"a widened frustum keeps its y scale", Matrix4::perspectiveScaled(60.0f, 2.0f, 1.0f, 50.0f, 3.0f, 1.0f),
+         60.0f, 0},
+        // The identity is no perspective: reported, and its y scale of 1 gives 90 degrees.
+        {"an orthographic identity", Matrix4{}, 90.0f, 1},
+    };
+    setErrorBacktraces(false);
+    for (const Case& c : cases) {
+        Camera camera(320, 240);
+        camera.projection = c.projection;
+        resetLogCounters();
+        ::testing::internal::CaptureStdout();
+        const float degrees = cameraFieldOfView(camera);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(degrees, c.degrees, 1e-3f) << c.what;
+        EXPECT_EQ(getErrorCount(), c.errors) << c.what;
+    }
+    resetLogCounters();
+    setErrorBacktraces(true);
 }
 
 } // namespace

@@ -93,5 +93,30 @@ TEST(ListWidget, HeaderAndFooterFrameTheRows) {
     EXPECT_EQ(list.rowCount(), 2);
 }
 
+TEST(ListWidget, VisibleRowCountFollowsTheRowsLeftWithinThreeToFive) {
+    const struct {
+        int32_t stored, rows, first, expected;
+    } cases[] = {
+        {2, 0, 0, 2},   // no rows: the stored count as it is, even below 3
+        {7, 0, 4, 7},   // and above 5
+        {2, 10, 8, 5},  // max(2, 6) kept to 5
+        {0, 1, 0, 5},   // 1 - 0 + 4 = 5
+        {0, 3, 3, 4},   // nothing left past first: 4
+        {0, 3, 6, 3},   // first past the end: 1, kept to 3
+        {4, 3, 6, 4},   // the stored count wins
+        {9, 3, 0, 5},   // kept to 5
+        {0, 5, -2147483647, 5}, // no overflow on a wild first
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ListWidget::visibleRowCount(c.stored, c.rows, c.first), c.expected)
+            << c.stored << " " << c.rows << " " << c.first;
+    }
+    ListWidget list;
+    list.setShownRowCount(2);
+    EXPECT_EQ(list.visibleRowCount(0), 2);
+    list.addRow(std::make_unique<Sprite>(), 1, String("a"));
+    EXPECT_EQ(list.visibleRowCount(0), 5);
+}
+
 } // namespace
 } // namespace ql::test

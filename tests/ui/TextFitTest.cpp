@@ -430,5 +430,56 @@ TEST(TextFit, BoxesAndPlacesFollowTheText) {
     }
 }
 
+// The label takes the named child's bounds in the view as its box, centres its text and shrinks a text
+// too wide for it; it goes in at the index asked (or on top) and leaves the view when it is dropped.
+TEST(DisplayHelpers, CentredLabelCoversTheNamedChildAndFitsItsText) {
+    TextFitFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    FontManager::create()->registerFont(Font::createFromFile(String(fixture.path().c_str()), 20), String("fit"));
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 100, 40, 255, 255, 255, 255}});
+    w.addShape(2, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    w.addTimeline(3, {{1, "plate"}, {2, "coin"}});
+    w.addExport("card", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("card.qc"));
+    ASSERT_NE(file, nullptr);
+    struct Case {
+        const char* text;
+        int index;
+        int expectedIndex; // -1: no label
+        bool shrunk;
+    } cases[] = {
+        {"AA", -1, 2, false},          // 24 wide: drawn at its size, on top
+        {"AAAAAAAAAAAA", 0, 0, true},  // 144 wide: shrunk into the 100 of the plate, first child
+        {"AA", 1, 1, false},
+        {"AA", 9, 2, false},           // an index past the end goes on top
+    };
+    for (const Case& c : cases) {
+        auto card = file->instantiateExport("card");
+        ASSERT_NE(card, nullptr);
+        card->getChildByName("plate")->setPosition(10, 20);
+        std::unique_ptr<TextField> label = addCentredLabel(*card, "plate", String(c.text), c.index);
+        ASSERT_NE(label, nullptr) << c.text;
+        EXPECT_EQ(card->getChildAt(c.expectedIndex), label.get()) << c.text << " at " << c.index;
+        const QuadRect& box = label->getBox();
+        EXPECT_FLOAT_EQ(box.left, 10);
+        EXPECT_FLOAT_EQ(box.top, 20);
+        EXPECT_FLOAT_EQ(box.right, 110);
+        EXPECT_FLOAT_EQ(box.bottom, 60);
+        EXPECT_EQ(label->getGlyphScale() < 1.0f, c.shrunk) << c.text;
+        EXPECT_LE(label->measureTextWidth(), 100.0f) << c.text;
+        const int children = card->getNumChildren();
+        label.reset();
+        EXPECT_EQ(card->getNumChildren(), children - 1) << "a dropped label leaves the view";
+    }
+    auto card = file->instantiateExport("card");
+    const int children = card->getNumChildren();
+    EXPECT_EQ(addCentredLabel(*card, "gem", String("AA"), -1), nullptr);
+    EXPECT_EQ(addCentredLabel(*card, nullptr, String("AA"), -1), nullptr);
+    EXPECT_EQ(card->getNumChildren(), children) << "no child of the name: nothing added";
+    FontManager::destroy();
+}
+
 } // namespace
 } // namespace ql::test
