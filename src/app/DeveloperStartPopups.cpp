@@ -12,7 +12,7 @@ namespace ql {
 
 namespace {
 
-namespace dsp = dev_start_popups;
+namespace devStartNames = dev_start_popups;
 
 // The start-up settings a developer checks before logging in: the device check's limits and the
 // start-up switches, in the order the start-up reads them.
@@ -38,8 +38,8 @@ void devStartMakeButton(Panel& popup, FrontScreenMode& owner, const char* name, 
         return;
     }
     if (MovieClip* clip = button->getOwnerClip()) {
-        if (clip->setTextFieldTextOrWarn(dsp::kButtonLabel, owner.getStartupText(key))) {
-            clip->findTextField(dsp::kButtonLabel)->setAlignShrink();
+        if (clip->setTextFieldTextOrWarn(devStartNames::kButtonLabel, owner.getStartupText(key))) {
+            clip->findTextField(devStartNames::kButtonLabel)->setAlignShrink();
         }
     }
 }
@@ -53,10 +53,10 @@ void devStartTakeOffStage(Panel& popup) {
 } // namespace
 
 FirstStartPopup::FirstStartPopup(FrontScreenMode& owner)
-    : Panel(owner.startupClipFile(), String(dsp::kFirstStartExport)) {
-    devStartSetText(*this, dsp::kTitleField, owner.getStartupText(dsp::kFirstStartTitleKey));
-    devStartSetText(*this, dsp::kBodyField, owner.getStartupText(dsp::kFirstStartTextKey));
-    devStartMakeButton(*this, owner, dsp::kOkName, dsp::kFirstStartOkKey, [this] { close(); });
+    : Panel(owner.startupClipFile(), String(devStartNames::kFirstStartExport)) {
+    devStartSetText(*this, devStartNames::kTitleField, owner.getStartupText(devStartNames::kFirstStartTitleKey));
+    devStartSetText(*this, devStartNames::kBodyField, owner.getStartupText(devStartNames::kFirstStartTextKey));
+    devStartMakeButton(*this, owner, devStartNames::kOkName, devStartNames::kFirstStartOkKey, [this] { close(); });
     setInteractive(true);
 }
 
@@ -65,10 +65,10 @@ void FirstStartPopup::placeAt(float x, float y) { setPosition(std::floor(x), std
 void FirstStartPopup::close() { devStartTakeOffStage(*this); }
 
 SettingsPopup::SettingsPopup(const DataTable09* settings, FrontScreenMode& owner)
-    : Panel(owner.startupClipFile(), String(dsp::kSettingsExport)), text_(describeSettings(settings)) {
-    devStartSetText(*this, dsp::kTitleField, owner.getStartupText(dsp::kSettingsTitleKey));
-    devStartSetText(*this, dsp::kBodyField, text_);
-    devStartMakeButton(*this, owner, dsp::kCloseName, dsp::kSettingsCloseKey, [this] { close(); });
+    : Panel(owner.startupClipFile(), String(devStartNames::kSettingsExport)), text_(describeSettings(settings)) {
+    devStartSetText(*this, devStartNames::kTitleField, owner.getStartupText(devStartNames::kSettingsTitleKey));
+    devStartSetText(*this, devStartNames::kBodyField, text_);
+    devStartMakeButton(*this, owner, devStartNames::kCloseName, devStartNames::kSettingsCloseKey, [this] { close(); });
     setInteractive(true);
 }
 
