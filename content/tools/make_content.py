@@ -309,6 +309,12 @@ text("TID_DEV_START_TITLE", "Developer start", "Entwicklerstart", "Démarrage d�
 text("TID_DEV_START_FIRST", "Log in (dev)", "Anmelden (dev)", "Connexion (dev)")
 text("TID_DEV_START_SECOND", "Log in (test)", "Anmelden (test)", "Connexion (test)")
 text("TID_DEV_START_THIRD", "Log in (live)", "Anmelden (live)", "Connexion (live)")
+text("TID_DEV_FIRST_START_TITLE", "First developer start", "Erster Entwicklerstart", "Premier démarrage développeur")
+text("TID_DEV_FIRST_START_TEXT", "Pick an environment below to log in.", "Wähle unten eine Umgebung zum Anmelden.",
+     "Choisis un environnement ci-dessous pour te connecter.")
+text("TID_DEV_FIRST_START_OK", "OK", "OK", "OK")
+text("TID_DEV_SETTINGS_TITLE", "Start-up settings", "Start-Einstellungen", "Réglages de démarrage")
+text("TID_DEV_SETTINGS_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_AGE_ENTER_DIGITS", "Enter your age", "Gib dein Alter ein", "Saisis ton âge")
 text("TID_AGE_TYPE_NUMBER", "Type your age", "Tippe dein Alter", "Tape ton âge")
 # The home: cards, rewards, costs, shortcuts and popups.
@@ -1745,9 +1751,10 @@ def startup_clip():
               {"id": 6, "rects": [[-32, -32, 32, 32, "#c0c8dcff"]]},
               {"id": 7, "rects": [[-40, -12, 40, 12, "#a0a0a0ff"]]},
               {"id": 8, "rects": [[-170, -38, 170, 38, "#00000040"]]},
-              {"id": 9, "rects": [[0, 0, 1024, 576, "#0b1020ff"]]}]
+              {"id": 9, "rects": [[0, 0, 1024, 576, "#0b1020ff"]]},
+              {"id": 10, "rects": [[-240, -150, 240, 150, "#283048ff"]]}]
     fields = [{"id": 20, "text": ""}, {"id": 21, "text": ""}, {"id": 22, "text": ""}, {"id": 23, "text": ""},
-              {"id": 24, "text": ""}]
+              {"id": 24, "text": ""}, {"id": 25, "text": ""}]
     hidden = [{"id": 7, "name": name} for name in ("dev_badge", "news_badge", "version_text")]
     timelines = [
         # a button face with its label; the toggle with its two frames
@@ -1783,10 +1790,17 @@ def startup_clip():
         {"id": 60, "frames": 1, "frameRate": 24, "children": [{"id": 9}]},
         {"id": 57, "frames": 1, "frameRate": 24, "children": [{"id": 23, "name": "top_text", "x": -50},
                                                              {"id": 24, "name": "bottom_text", "x": -50}]},
+        # the developer start screen's two popups: the first-start greeting and the start-up settings
+        {"id": 61, "frames": 1, "frameRate": 24, "children": [
+            {"id": 10}, {"id": 21, "name": "label", "x": -50, "y": -120}, {"id": 25, "name": "body_text", "x": -200, "y": -60},
+            {"id": 40, "name": "ok_button", "y": 100}]},
+        {"id": 62, "frames": 1, "frameRate": 24, "children": [
+            {"id": 10}, {"id": 21, "name": "label", "x": -50, "y": -120}, {"id": 25, "name": "body_text", "x": -200, "y": -80},
+            {"id": 40, "name": "close_button", "y": 100}]},
     ]
     exports = [("agreement_screen", 51), ("dev_start_screen", 53), ("startup_button", 54),
                ("dev_start_button", 55), ("dev_start_icon", 56), ("startup_overlay", 57), ("account_prompt", 59),
-               ("screen_cover", 60)]
+               ("screen_cover", 60), ("dev_first_start_popup", 61), ("dev_settings_popup", 62)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

@@ -1,8 +1,11 @@
 #include "app/TitleMode.h"
 
 #include "app/DebugOptions.h"
+#include "app/DeveloperStartPopups.h"
+#include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "data/KeychainFlags.h"
 #include "data/StartupChecks.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
@@ -10,6 +13,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/Stage.h"
 
 namespace ql {
 
@@ -44,6 +48,9 @@ void TitleMode::leave() {
     }
     help_ = nullptr;
     icon_.reset();
+    // The popups leave the stage with the screen (a popup's destructor takes it off its parent).
+    firstStart_.reset();
+    settingsPopup_.reset();
     FrontScreenMode::leave();
     settings_.reset();
 }
@@ -54,8 +61,13 @@ void TitleMode::beforeScreen() {
 }
 
 void TitleMode::enter() {
+    // A log-in from this screen is not confirmed yet: the server's developer account answer confirms it.
+    if (DebugOptions* options = getDebugOptions()) {
+        options->confirmedAccountText = String();
+    }
     // The network state's server list has no entry flag in this client: only cache marker A counts.
     recordDeveloperFirstStart(false);
+    markerMissing_ = !cacheMarkerCExists();
     if (DebugOptions* options = getDebugOptions()) {
         TitleModeDebugOptions view(*options);
         startFlag_ = resolveDeveloperStartFlag(&view);
@@ -105,10 +117,20 @@ void TitleMode::buildAfterLinkText() {
     setMainButtonFrame();
 }
 
-void TitleMode::placeOnStage(float, float) {
+void TitleMode::placeOnStage(float w, float h) {
     placeIconButton();
     // The main clip file (the default button frame's file from now on) is loaded before the screen shows.
     loadResourceFileNow(front_screen::kMainClipFile);
+    // The first developer start greets the developer; later starts keep the settings for the help button.
+    if (markerMissing_) {
+        firstStart_ = std::make_unique<FirstStartPopup>(*this);
+        firstStart_->placeAt(w * 0.5f, h * 0.5f);
+        if (Stage* stage = GameInstance::current() != nullptr ? GameInstance::current()->getStage() : nullptr) {
+            stage->root().addChild(firstStart_.get());
+        }
+    } else {
+        settingsPopup_ = std::make_unique<SettingsPopup>(settings_.get(), *this);
+    }
 }
 
 void TitleMode::placeIconButton() {
@@ -137,6 +159,18 @@ void TitleMode::placeIconButton() {
     icon_->setPosition(x - (own.left + own.right) * 0.5f, y + title_screen::kIconGap + scaledHeight * 0.5f);
 }
 
+void TitleMode::showSettingsPopup(Button* button) {
+    // The help button shows the kept settings popup centred on the safe area, over the screen.
+    if (button == nullptr || button != help_ || settingsPopup_ == nullptr) {
+        return;
+    }
+    GameInstance* game = GameInstance::current();
+    Stage* stage = game != nullptr ? game->getStage() : nullptr;
+    if (stage != nullptr) {
+        settingsPopup_->show(stage->root(), frontSafeWidth(stage) * 0.5f, frontSafeHeight(stage) * 0.5f);
+    }
+}
+
 void TitleMode::updateScreen(float) {
     // The log-in buttons are enabled only while the terms are accepted. (The developer options' log-in
     // results would show here as timed notices; none are queued in this client.)
@@ -155,6 +189,7 @@ void TitleMode::onScreenButton(Button* button) {
         }
     }
     if (slot < 0) {
+        showSettingsPopup(button);
         return;
     }
     if (!accepted) {

@@ -15,7 +15,9 @@
 
 namespace ql {
 
+class FirstStartPopup;
 class LoadingState;
+class SettingsPopup;
 
 namespace title_screen {
 inline constexpr const char kLoadingNoticeFormat[] = "Developer log-in: %s environment";
@@ -55,6 +57,10 @@ public:
     GameButton* iconButton() const { return icon_.get(); }
     // The screen's own copy of table 9's settings (null when the data set has no table 9 file).
     DataTable09* privateSettings() const { return settings_.get(); }
+    // The first developer start's popup (on the stage, centred) or, on later starts, the settings popup
+    // that the help button shows; one of them after enter, each null otherwise.
+    FirstStartPopup* firstStartPopup() const { return firstStart_.get(); }
+    SettingsPopup* settingsPopup() const { return settingsPopup_.get(); }
     void leave() override;
 
 protected:
@@ -67,12 +73,16 @@ protected:
 
 private:
     void placeIconButton();
+    void showSettingsPopup(Button* button);
 
     LoadingState* loading_;
     Button* loginButtons_[3] = {};
     GameButton* help_ = nullptr;
     std::unique_ptr<GameButton> icon_;
     std::unique_ptr<DataTable09> settings_;
+    std::unique_ptr<FirstStartPopup> firstStart_;
+    std::unique_ptr<SettingsPopup> settingsPopup_;
+    bool markerMissing_ = false;
     int chosenSlot_ = -1;
     bool startFlag_ = true;
 };

@@ -94,6 +94,7 @@
 #include "app/FrontScreenMode.h"
 #include "app/LoadingState.h"
 #include "app/NoticeMode.h"
+#include "app/DeveloperStartPopups.h"
 #include "app/TitleMode.h"
 #include "app/SoundManager.h"
 #include "app/StartChecks.h"
@@ -426,6 +427,31 @@ void runEventPageStep(ql::HttpEventSender& events, const ql::ModeManager* modes,
     std::fflush(stdout);
 }
 
+// The title screen's popup as the headless player meets it: the first start's greeting is on the stage and
+// its button closes it; on later starts the help button shows the kept settings popup, closed again.
+void reportTitlePopup(ql::TitleMode& title, double t) {
+    namespace dsp = ql::dev_start_popups;
+    if (ql::FirstStartPopup* greeting = title.firstStartPopup()) {
+        const bool shown = greeting->isShown();
+        if (auto* ok = dynamic_cast<ql::Button*>(greeting->getChildByName(dsp::kOkName))) {
+            ok->press();
+        }
+        std::printf("[%7.3f] title screen: first-start popup %s, %s\n", t, shown ? "shown" : "not shown",
+                    greeting->isShown() ? "still open" : "closed");
+    } else if (ql::SettingsPopup* settings = title.settingsPopup()) {
+        title.onButton(title.helpButton());
+        const bool shown = settings->isShown();
+        if (auto* close = dynamic_cast<ql::Button*>(settings->getChildByName(dsp::kCloseName))) {
+            close->press();
+        }
+        const ql::String& text = settings->settingsText();
+        const int end = text.indexOf("\n");
+        std::printf("[%7.3f] title screen: settings popup %s by the help button, %s: %s ...\n", t,
+                    shown ? "shown" : "not shown", settings->isShown() ? "still open" : "closed",
+                    (end < 0 ? text : text.substring(0, end)).c_str());
+    }
+}
+
 // The headless player at the title or notice screen, once its cover is gone: the main button first
 // (refused: a hint), then the accept toggle, the notice's details, and the main button again.
 void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
@@ -449,6 +475,7 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
         const int last = ql::LoadingState::lastEnvironment();
         std::printf("[%7.3f] title screen: last run against %s\n", t,
                     last >= 0 ? ql::LoadingState::getEnvironmentName(last) : "no recorded environment");
+        reportTitlePopup(static_cast<ql::TitleMode&>(screen), t);
     }
     screen.onButton(main);
     if (screen.notices().size() > 0) {

@@ -14,6 +14,7 @@
 
 #include "AppTestModes.h"
 #include "app/DebugOptions.h"
+#include "app/DeveloperStartPopups.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
 #include "app/LoadingState.h"
@@ -22,12 +23,15 @@
 #include "data/KeychainFlags.h"
 #include "data/LanguageSettingsTexts.h"
 #include "data/StartupChecks.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/LanguageRowClasses.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MessageStack.h"
 #include "ui/MovieClip.h"
@@ -265,9 +269,11 @@ TEST(FrontScreenModeTest, TitleStartRecordsTheFirstStartAndResetsTheOptionsOnAFr
     for (const bool fresh : {false, true}) {
         SCOPED_TRACE(fresh);
         options.storedAccountText = String("kept");
+        options.confirmedAccountText = String("confirmed before");
         setFreshStartFlag(fresh);
         TitleMode mode(&loading);
         mode.enter();
+        EXPECT_TRUE(options.confirmedAccountText.isEmpty()); // a log-in from the screen is not confirmed yet
         EXPECT_TRUE(isFirstStartFlagSet());
         EXPECT_TRUE(options.startMarkerSeen);
         EXPECT_EQ(mode.startFlag(), !fresh);
@@ -493,6 +499,101 @@ TEST(FrontScreenModeTest, TheCoverFadesAsThePromptsDoes) {
     }
     EXPECT_FALSE(mode.cover()->isVisible());
     EXPECT_FLOAT_EQ(mode.coverFade(), 1.0f);
+}
+
+// The button made on a popup's named child (null without one).
+Button* devStartPopupButton(Panel* popup, const char* name) {
+    return popup != nullptr ? dynamic_cast<Button*>(popup->getChildByName(name)) : nullptr;
+}
+
+String devStartPopupText(Panel* popup, const char* field) {
+    const TextField* text = popup != nullptr && popup->getClip() != nullptr ? popup->getClip()->findTextField(field)
+                                                                            : nullptr;
+    return text != nullptr ? text->getText() : String();
+}
+
+TEST(FrontScreenModeTest, TheFirstDeveloperStartGreetsAndLaterStartsKeepTheSettingsForTheHelpButton) {
+    registerLanguageAndSettingsClasses(); // as the client does at start-up: table 9's rows are settings rows
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    test::TempDir caches;
+    GameInstance game;
+    SampleStartupFiles files;
+    overrideStandardDirectory(StandardDirectoryKind::kCaches, String(caches.path().c_str()));
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    ASSERT_NE(stage, nullptr);
+    stage->setScale(1.0f);
+    stage->setViewport(1001.0f, 601.0f); // the centre rounds down to (500, 300)
+    TitleScreenSurroundings around;
+    const int onStageBefore = stage->root().getNumChildren();
+    namespace dsp = dev_start_popups;
+    for (const bool markerPresent : {false, true}) {
+        SCOPED_TRACE(markerPresent);
+        if (markerPresent) {
+            createCacheMarker(cacheMarkerCName());
+        }
+        TitleMode mode(&around.loading);
+        mode.enter();
+        ASSERT_NE(mode.helpButton(), nullptr);
+        if (!markerPresent) {
+            // The greeting over the screen, below the message stack, centred and rounded down.
+            FirstStartPopup* popup = mode.firstStartPopup();
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(mode.settingsPopup(), nullptr);
+            EXPECT_EQ(popup->getParent(), &stage->root());
+            EXPECT_LT(stage->root().getChildIndex(popup), stage->root().getChildIndex(mode.messageStack()));
+            EXPECT_FLOAT_EQ(popup->getX(), 500.0f);
+            EXPECT_FLOAT_EQ(popup->getY(), 300.0f);
+            EXPECT_EQ(devStartPopupText(popup, dsp::kTitleField), String("First developer start"));
+            Button* ok = devStartPopupButton(popup, dsp::kOkName);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(frontButtonLabel(ok), String("OK"));
+            mode.onButton(mode.helpButton()); // nothing to show on the first start
+            ok->press();
+            EXPECT_FALSE(popup->isShown());
+            EXPECT_EQ(mode.firstStartPopup(), popup); // still the screen's
+        } else {
+            EXPECT_EQ(mode.firstStartPopup(), nullptr);
+            SettingsPopup* popup = mode.settingsPopup();
+            ASSERT_NE(popup, nullptr);
+            EXPECT_FALSE(popup->isShown()); // kept, not on the stage
+            // The private table's values as the sample settings file gives them.
+            const String text = devStartPopupText(popup, dsp::kBodyField);
+            EXPECT_EQ(text, popup->settingsText());
+            for (const char* line : {"MinimumMemoryMiB: 512", "DeviceModelPatterns: 2 entries", "WebPageOption: off"}) {
+                EXPECT_TRUE(text.contains(line)) << line << " in " << text.c_str();
+            }
+            mode.onButton(mode.acceptToggle()); // another button shows nothing
+            EXPECT_FALSE(popup->isShown());
+            for (int round = 0; round < 2; ++round) { // shown by help, closed, shown again
+                mode.onButton(mode.helpButton());
+                ASSERT_EQ(popup->getParent(), &stage->root());
+                EXPECT_FLOAT_EQ(popup->getX(), 500.0f);
+                EXPECT_FLOAT_EQ(popup->getY(), 300.0f);
+                Button* close = devStartPopupButton(popup, dsp::kCloseName);
+                ASSERT_NE(close, nullptr);
+                EXPECT_EQ(frontButtonLabel(close), String("Close"));
+                close->press();
+                EXPECT_FALSE(popup->isShown());
+            }
+            mode.onButton(mode.helpButton()); // left on the stage: it goes with the screen
+        }
+        mode.leave();
+        EXPECT_EQ(mode.firstStartPopup(), nullptr);
+        EXPECT_EQ(mode.settingsPopup(), nullptr);
+        EXPECT_EQ(stage->root().getNumChildren(), onStageBefore);
+    }
+    resetStandardDirectories();
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TheSettingsListSaysWhenNothingWasRead) {
+    // A table whose settings were never read (no rows resolved) and no table at all list nothing.
+    DataTable09 unread(nullptr, 9);
+    for (const DataTable09* table : {static_cast<const DataTable09*>(nullptr), static_cast<const DataTable09*>(&unread)}) {
+        EXPECT_EQ(SettingsPopup::describeSettings(table), String("no settings read"));
+    }
 }
 
 } // namespace
