@@ -433,7 +433,7 @@ TEST(TextFit, BoxesAndPlacesFollowTheText) {
 // The label takes the named child's bounds in the view as its box, centres its text and shrinks a text
 // too wide for it; it goes in at the index asked (or on top) and leaves the view when it is dropped.
 TEST(DisplayHelpers, CentredLabelCoversTheNamedChildAndFitsItsText) {
-    TextFitFontFile fixture;
+    FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     FontManager::create()->registerFont(Font::createFromFile(String(fixture.path().c_str()), 20), String("fit"));
     ClipFileWriter w;
