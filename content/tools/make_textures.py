@@ -6,7 +6,8 @@
 - levels.pvr: a PVR (version 3) file of 16 x 16 PVRTC 4 bpp with its five levels, each level one opaque
   colour (red, green, blue, white, grey from the full size down);
 - hero.png and hero-mask.png: a 16 x 16 RGB picture and its grey mask, the parts of the recoloured image
-  resource "textures/hero.png|textures/hero-mask.png:hue:120.recolor".
+  resource "textures/hero.png|textures/hero-mask.png:hue:120.recolor";
+- hero.texpair: the texture pair of the picture and its mask, one texture name a line.
 All drawn here; nothing is taken from elsewhere.
 """
 import os
@@ -92,7 +93,8 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, data in (("checker.png", checker()), ("solid.ktx", solid_ktx()), ("levels.pvr", levels_pvr()),
                        ("hero.png", hero()),
-                       ("hero-mask.png", hero_mask())):
+                       ("hero-mask.png", hero_mask()),
+                       ("hero.texpair", b"textures/hero.png\ntextures/hero-mask.png\n")):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -53,6 +53,7 @@ private:
 class SoundResourceEntry final : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kSound; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override {

@@ -31,6 +31,7 @@ private:
 class ShaderPairEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kShaderPair; }
     // Built where the device's programs are built: on the thread that pumps the loads.
     bool canLoadInBackground() const override { return false; }
     // The resource the entry's path names: "a/b.shader?X#Y" gives the path "a/b.shader#X#Y" and the

@@ -36,7 +36,24 @@ namespace ResourcePayloadKind {
 constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
 constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
+constexpr int kTexturePair = 5; // TexturePairPayload (ui/TextureResources.h)
 } // namespace ResourcePayloadKind
+
+// The loader kind number each entry class answers with (ResourceEntry::resourceKind): one number per
+// kind of file, shared by the classes that read the same kind in different ways. 0: an entry that reads
+// no kind (the failed entry of an unknown name).
+namespace ResourceLoaderKind {
+constexpr int kNone = 0;
+constexpr int kDataTable = 1;  // CsvResourceEntry
+constexpr int kFileBytes = 2;  // BytesResourceEntry, PlainFileResourceEntry (data/ResourceFactory.h)
+constexpr int kClipFile = 3;   // clip files (ui/ClipFile.cpp)
+constexpr int kTexture = 4;    // TextureResource (ui/TextureResources.h)
+constexpr int kTexturePair = 5; // TexturePairResource (ui/TextureResources.h)
+constexpr int kImageLayers = 6; // LayeredImageResource, RecolorImageResource (ui/TextureResources.h)
+constexpr int kModel = 7;      // ModelResourceEntry (models/ModelPayload.h)
+constexpr int kShaderPair = 10; // ShaderPairEntry (assets/ShaderPairEntry.h)
+constexpr int kSound = 11;     // sound files (app/SoundManager.cpp)
+} // namespace ResourceLoaderKind
 
 namespace ResourceFlag {
 // The file must carry a valid signature block (a data table of a signed pack): it is opened with the
@@ -87,6 +104,8 @@ public:
     // for other kinds. Safe to read once isLoaded.
     const String& tableName() const { return tableName_; }
 
+    // The loader kind number of the entry's class (ResourceLoaderKind).
+    virtual int resourceKind() const { return ResourceLoaderKind::kNone; }
     // Whether the load may run on a worker thread.
     virtual bool canLoadInBackground() const { return true; }
     // Whether the entry parses a CSV file (CsvResourceEntry).

@@ -235,4 +235,12 @@ std::shared_ptr<ResourceEntry> ResourceFactory::createEntry(const ResourcePathRe
     return creator(record);
 }
 
+std::shared_ptr<ResourceEntry> PlainResourceFactory::createEntry(const ResourcePathRecord& record,
+                                                                 int32_t requestedKind) {
+    if (record.path.find(ResourceFactory::kSuffixSeparator) != std::string::npos) {
+        return ResourceFactory::instance().createEntry(record, requestedKind);
+    }
+    return std::make_shared<PlainFileResourceEntry>(record.path, record.flags);
+}
+
 } // namespace ql

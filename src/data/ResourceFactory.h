@@ -49,6 +49,7 @@ class CsvResourceEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
     bool isCsvEntry() const override { return true; }
+    int resourceKind() const override { return ResourceLoaderKind::kDataTable; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
@@ -58,9 +59,17 @@ protected:
 class BytesResourceEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kFileBytes; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+};
+
+// The default entry of PlainResourceFactory: any file kept whole as bytes, whatever its name says (no
+// extension needed).
+class PlainFileResourceEntry : public BytesResourceEntry {
+public:
+    using BytesResourceEntry::BytesResourceEntry;
 };
 
 // Reads a whole file by virtual path (openStream): an unopenable file or one above kMaxResourceFileBytes
@@ -132,6 +141,14 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Kind> kinds_;
+};
+
+// The factory of loads that take any name as a plain file: a name with a '+' suffix goes through
+// ResourceFactory's choice by extension (its suffix class); every other name gives a new
+// PlainFileResourceEntry. Stateless; any thread.
+class PlainResourceFactory {
+public:
+    static std::shared_ptr<ResourceEntry> createEntry(const ResourcePathRecord& record, int32_t requestedKind = -1);
 };
 
 } // namespace ql

@@ -35,6 +35,7 @@ public:
 class ModelResourceEntry final : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kModel; }
     // The entry kind of model files (the payload's kind).
     int kind() const { return ResourcePayloadKind::kModel; }
 

@@ -74,6 +74,9 @@ ClientContent loadClientContent(const std::string& dir) {
     // and recoloured images and data files load through the registry too.
     registerClipFileKind();
     registerTextureResourceKinds();
+    // Texture pairs list their textures under their names while they are loaded.
+    static LoadedTextureRegistry loadedTextures;
+    installLoadedTextureRegistry(&loadedTextures);
     installTextureLoaderHook();
     registerSoundFileKind();
     installBinaryModelFileKind(); // the battle's 3-D character models

@@ -1182,6 +1182,7 @@ LoadedClipFiles& loadedClipFiles() {
 class ClipFileResourceEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kClipFile; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override {

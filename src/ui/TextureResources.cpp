@@ -1,6 +1,7 @@
 #include "ui/TextureResources.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,8 @@ constexpr const char* kTextureSuffixes[] = {".png", ".jpg", ".jpeg", ".ktx", ".k
 constexpr const char* kLayeredSuffix = ".layered";
 constexpr const char* kRecolorSuffix = ".recolor";
 constexpr const char* kDataSuffix = ".bin";
+constexpr const char* kTexturePairSuffix = ".texpair";
+std::atomic<LoadedTextureRegistry*> gLoadedTextureRegistry{nullptr};
 
 std::shared_ptr<ResourceEntry> makeTextureEntry(const ResourcePathRecord& record) {
     TextureLoadOptions options;
@@ -104,6 +107,104 @@ TexturePayload::~TexturePayload() {
     if (slot_ != nullptr) {
         slot_->destroy();
     }
+}
+
+LoadedTextureRegistry::~LoadedTextureRegistry() {
+    LoadedTextureRegistry* self = this;
+    gLoadedTextureRegistry.compare_exchange_strong(self, nullptr);
+}
+
+void LoadedTextureRegistry::add(TextureSlot* texture, const String& name) {
+    if (texture == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    textures_.emplace_back(texture, name);
+}
+
+bool LoadedTextureRegistry::remove(const TextureSlot* texture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::erase_if(textures_, [&](const auto& listed) { return listed.first == texture; }) != 0;
+}
+
+std::vector<TextureSlot*> LoadedTextureRegistry::find(const String& name) const {
+    std::vector<TextureSlot*> found;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& listed : textures_) {
+        if (listed.second == name) found.push_back(listed.first);
+    }
+    return found;
+}
+
+size_t LoadedTextureRegistry::count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return textures_.size();
+}
+
+void installLoadedTextureRegistry(LoadedTextureRegistry* registry) { gLoadedTextureRegistry.store(registry); }
+LoadedTextureRegistry* loadedTextureRegistry() { return gLoadedTextureRegistry.load(); }
+
+TexturePairPayload::TexturePairPayload(const String& name, std::unique_ptr<TextureSlot> first,
+                                       std::unique_ptr<TextureSlot> second)
+    : name_(name), first_(std::move(first)), second_(std::move(second)) {
+    if (LoadedTextureRegistry* registry = loadedTextureRegistry()) {
+        registry->add(first_.get(), name_);
+        registry->add(second_.get(), name_);
+    }
+}
+
+TexturePairPayload::~TexturePairPayload() {
+    if (LoadedTextureRegistry* registry = loadedTextureRegistry()) {
+        registry->remove(first_.get());
+        registry->remove(second_.get());
+    }
+    for (TextureSlot* slot : {first_.get(), second_.get()}) {
+        if (slot != nullptr) slot->destroy();
+    }
+}
+
+bool TexturePairResource::parsePairText(const std::string& text, std::vector<String>& names, String& failure) {
+    names.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t first = start;
+        size_t last = end;
+        while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+        if (last > first) {
+            if (names.size() == 2) {
+                failure = String("a texture pair names more than two textures");
+                return false;
+            }
+            names.push_back(String(text.substr(first, last - first).c_str()));
+        }
+        start = end + 1;
+    }
+    if (names.empty()) {
+        failure = String("a texture pair names no texture");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<ResourcePayload> TexturePairResource::loadPayload(String& failure) {
+    MappedBuffer bytes;
+    if (!readResourceFile(path(), bytes, failure)) {
+        return nullptr;
+    }
+    std::vector<String> names;
+    const std::string text = bytes.data() != nullptr ? std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length())
+                                                     : std::string();
+    if (!parsePairText(text, names, failure)) {
+        failure = String::format("%s: %s", path().c_str(), failure.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<TextureSlot> slots[2];
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::shared_ptr<TexturePayload> loaded = TextureResource::loadContents(names[i], {});
+        slots[i] = loaded->releaseSlot();
+    }
+    return std::make_shared<TexturePairPayload>(String(path().c_str()), std::move(slots[0]), std::move(slots[1]));
 }
 
 void setDefaultTextureFilterMode(int mode) { gDefaultFilterMode.store(mode); }
@@ -268,6 +369,8 @@ void registerTextureResourceKinds() {
     factory.registerKind(kRecolorSuffix, &makePlainEntry<RecolorImageResource>);
     factory.unregisterKind(kDataSuffix);
     factory.registerKind(kDataSuffix, &makePlainEntry<DataFileResource>);
+    factory.unregisterKind(kTexturePairSuffix);
+    factory.registerKind(kTexturePairSuffix, &makePlainEntry<TexturePairResource>);
 }
 
 } // namespace ql

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,56 @@ public:
     ~TexturePayload() override;
     int payloadKind() const override { return ResourcePayloadKind::kTexture; }
     TextureSlot* slot() const { return slot_.get(); }
+    // Hands the slot over (the payload keeps none afterwards).
+    std::unique_ptr<TextureSlot> releaseSlot() { return std::move(slot_); }
 
 private:
     std::unique_ptr<TextureSlot> slot_;
+};
+
+// The textures loaded under resource names: a process-wide list that a client installs (none at start,
+// so that tools and tests without one load as before). A texture is listed once per name it is added
+// under. Thread-safe (one mutex); the registry leaves the install when it is destroyed.
+class LoadedTextureRegistry {
+public:
+    LoadedTextureRegistry() = default;
+    ~LoadedTextureRegistry();
+    LoadedTextureRegistry(const LoadedTextureRegistry&) = delete;
+    LoadedTextureRegistry& operator=(const LoadedTextureRegistry&) = delete;
+
+    // Null textures are not listed.
+    void add(TextureSlot* texture, const String& name);
+    // Forgets every listing of the texture; false when it had none.
+    bool remove(const TextureSlot* texture);
+    // The textures listed under the name, in the order they were added.
+    std::vector<TextureSlot*> find(const String& name) const;
+    size_t count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<TextureSlot*, String>> textures_;
+};
+
+// The installed registry (null: none); installing null uninstalls.
+void installLoadedTextureRegistry(LoadedTextureRegistry* registry);
+LoadedTextureRegistry* loadedTextureRegistry();
+
+// Two textures loaded together under one resource name (a picture and its mask, say); the second may be
+// absent. While the payload lives both are listed in the installed LoadedTextureRegistry under the name;
+// its destructor takes them out (when a registry is installed) and releases them.
+class TexturePairPayload : public ResourcePayload {
+public:
+    TexturePairPayload(const String& name, std::unique_ptr<TextureSlot> first, std::unique_ptr<TextureSlot> second);
+    ~TexturePairPayload() override;
+    int payloadKind() const override { return ResourcePayloadKind::kTexturePair; }
+    const String& name() const { return name_; }
+    TextureSlot* first() const { return first_.get(); }
+    TextureSlot* second() const { return second_.get(); }
+
+private:
+    String name_;
+    std::unique_ptr<TextureSlot> first_;
+    std::unique_ptr<TextureSlot> second_;
 };
 
 // Load options of a texture resource: wrap mode (-1: 1, clamp), filter mode (-1: the default filter mode),
@@ -68,6 +117,7 @@ class TextureResource : public ResourceEntry {
 public:
     TextureResource(std::string path, uint8_t flags, const TextureLoadOptions& options)
         : ResourceEntry(std::move(path), flags), options_(options) {}
+    int resourceKind() const override { return ResourceLoaderKind::kTexture; }
     bool canLoadInBackground() const override { return false; }
     // The texture of the name (options parsed out of it) in a new slot; the checkerboard when the file
     // does not open. Never null.
@@ -78,6 +128,22 @@ protected:
 
 private:
     TextureLoadOptions options_;
+};
+
+// A texture pair file (".texpair"): a text naming one or two texture resources, one a line (each may carry
+// '#' options; blank lines and surrounding spaces are skipped). The payload is a TexturePairPayload under
+// the file's path; a file that does not read, names no texture or names more than two fails.
+class TexturePairResource : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kTexturePair; }
+    bool canLoadInBackground() const override { return false; }
+    // The texture names of a pair file's text; false (with a failure message) when it names none or more
+    // than two.
+    static bool parsePairText(const std::string& text, std::vector<String>& names, String& failure);
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
 };
 
 struct MaskLayer {
@@ -103,6 +169,7 @@ int applyMaskLayers(uint8_t* pixels, uint32_t width, uint32_t height, int channe
 class LayeredImageResource : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kImageLayers; }
     bool canLoadInBackground() const override { return false; }
 
 protected:
@@ -112,6 +179,7 @@ protected:
 class RecolorImageResource : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kImageLayers; }
     bool canLoadInBackground() const override { return false; }
 
 protected:

@@ -96,6 +96,66 @@ TEST_F(ResourceFactoryDispatchTest, SuffixesAreTakenOncePerRequestedKind) {
     EXPECT_EQ(made("hero.model"), kNoEntry);
 }
 
+TEST_F(ResourceFactoryDispatchTest, ThePlainFactoryHandsOnlySuffixedNamesToTheChoiceByExtension) {
+    constexpr uint8_t kPlain = 0x40; // the record's flag byte, which only the plain class keeps
+    struct Case {
+        const char* path;
+        int32_t requestedKind;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"ui/tiles.sheet", -1, kPlain},     // a registered extension without '+' is still a plain file
+        {"ui/tiles", -1, kPlain},           // no extension needed
+        {"ui/tiles.unknown", -1, kPlain},
+        {"ui/tiles.", -1, kPlain},
+        {"ui/tiles.sheet+mask", -1, 2},     // '+': the suffixed class of the extension's rule
+        {"hero.model+lod", ResourceFactory::kDocumentRequestKind, 3}, // the requested kind goes along
+        {"hero.model+lod", -1, 4},
+        {"ui/tiles+mask", -1, kNoEntry},    // '+' without an extension before it
+        {"ui/tiles.unknown+mask", -1, kNoEntry},
+    };
+    for (const Case& c : cases) {
+        ResourcePathRecord record(c.path);
+        record.flags = kPlain;
+        const std::shared_ptr<ResourceEntry> entry = PlainResourceFactory::createEntry(record, c.requestedKind);
+        EXPECT_EQ(entry ? entry->flags() : kNoEntry, c.expected) << c.path;
+        EXPECT_EQ(dynamic_cast<PlainFileResourceEntry*>(entry.get()) != nullptr, c.expected == kPlain) << c.path;
+    }
+}
+
+TEST_F(ResourceFactoryDispatchTest, EveryLoaderAnswersItsKindNumberAndPlainFilesLoadWhole) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("notes"), "no extension"));
+    struct Case {
+        std::string path;
+        bool plain;
+        int kind;
+        const char* bytes; // null: the load fails
+    };
+    const Case cases[] = {
+        {dir.file("t.csv"), false, ResourceLoaderKind::kDataTable, nullptr},
+        {dir.file("t.json"), false, ResourceLoaderKind::kFileBytes, nullptr},
+        {dir.file("t.txt"), false, ResourceLoaderKind::kFileBytes, nullptr},
+        {dir.file("notes"), true, ResourceLoaderKind::kFileBytes, "no extension"},
+        {dir.file("missing"), true, ResourceLoaderKind::kFileBytes, nullptr},
+    };
+    for (const Case& c : cases) {
+        const ResourcePathRecord record(c.path);
+        const std::shared_ptr<ResourceEntry> entry =
+            c.plain ? PlainResourceFactory::createEntry(record) : ResourceFactory::instance().createEntry(record);
+        ASSERT_NE(entry, nullptr) << c.path;
+        EXPECT_EQ(entry->resourceKind(), c.kind) << c.path;
+        if (!c.plain) continue;
+        entry->complete();
+        const auto* payload = dynamic_cast<const BytesPayload*>(entry->payload().get());
+        EXPECT_EQ(payload != nullptr, c.bytes != nullptr) << c.path;
+        EXPECT_EQ(entry->hasFailed(), c.bytes == nullptr) << c.path;
+        if (payload != nullptr) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload->bytes().data()), payload->bytes().length()), c.bytes);
+        }
+    }
+}
+
 TEST_F(ResourceFactoryDispatchTest, AScopeCollectsTheWalkedPathsOnItsThreadOnly) {
     EXPECT_EQ(currentResourceQueue(), nullptr);
     ResourceLoadBatch batch;

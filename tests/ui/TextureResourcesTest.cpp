@@ -53,6 +53,16 @@ TEST(TextureResourceNames, RecolourNamesSplitIntoBaseAndLayers) {
     }
 }
 
+// The asset library installs the real texture file loader; here images are enough.
+void installImageTextureLoader() {
+    setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
+        DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
+        TextureSlot slot;
+        slot.loader = settings;
+        return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
+    });
+}
+
 class TextureResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,13 +89,7 @@ protected:
 };
 
 TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
-    // The asset library installs the real loader; here images are enough.
-    setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
-        DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
-        TextureSlot slot;
-        slot.loader = settings;
-        return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
-    });
+    installImageTextureLoader();
     ASSERT_TRUE(writePngFile(dir_.file("t.png"), 4, 4, 3, std::vector<uint8_t>(48, 90)));
     auto payload = TextureResource::loadContents(String((dir_.file("t.png") + "#repeat#mip-nearest").c_str()), {});
     ASSERT_NE(payload->slot()->texture, nullptr);
@@ -164,6 +168,106 @@ TEST_F(TextureResourcesTest, TextureListsPremultiplyOnlyFilesWithAlpha) {
     // Drawn with the blit (no blending), the premultiplied texel comes through as stored.
     test::expectPixel(draw(list.entries[0].slot->texture, 4), 1, 1, {100, 50, 25, 128});
     test::expectPixel(draw(list.entries[1].slot->texture, 4), 1, 1, {200, 100, 50, 255});
+}
+
+TEST(TexturePairText, NamesOneOrTwoTextures) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names; // empty: the text is refused
+    };
+    const Case cases[] = {
+        {"a.png\nb.png\n", {"a.png", "b.png"}},
+        {"  a.png#repeat  \r\n\n\n", {"a.png#repeat"}}, // spaces, carriage returns and blank lines skipped
+        {"a.png", {"a.png"}},                             // no final line feed
+        {"", {}},
+        {" \n\t\n", {}},
+        {"a.png\nb.png\nc.png\n", {}},                   // three textures are no pair
+    };
+    for (const Case& c : cases) {
+        std::vector<String> names;
+        String failure;
+        const bool read = TexturePairResource::parsePairText(c.text, names, failure);
+        EXPECT_EQ(read, !c.names.empty()) << c.text;
+        EXPECT_EQ(failure.isEmpty(), read) << c.text;
+        if (!read) continue;
+        ASSERT_EQ(names.size(), c.names.size()) << c.text;
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::string(names[i].view()), c.names[i]) << c.text;
+    }
+}
+
+TEST(TexturePairPayloads, ListTheirTexturesWhileTheyLive) {
+    struct Case {
+        bool installed;
+        bool second;
+        size_t listed;
+    };
+    const Case cases[] = {{true, true, 2}, {true, false, 1}, {false, true, 0}};
+    for (const Case& c : cases) {
+        LoadedTextureRegistry registry;
+        registry.add(nullptr, String("pair")); // null textures are not listed
+        if (c.installed) installLoadedTextureRegistry(&registry);
+        auto first = std::make_unique<TextureSlot>();
+        TextureSlot* firstSlot = first.get();
+        auto payload = std::make_unique<TexturePairPayload>(String("pair"), std::move(first),
+                                                            c.second ? std::make_unique<TextureSlot>() : nullptr);
+        EXPECT_EQ(payload->payloadKind(), ResourcePayloadKind::kTexturePair);
+        // Installed later, the registry is still taken care of: the destructor's removal finds nothing.
+        installLoadedTextureRegistry(&registry);
+        const std::vector<TextureSlot*> found = registry.find(String("pair"));
+        ASSERT_EQ(found.size(), c.listed);
+        if (c.listed > 0) {
+            EXPECT_EQ(found[0], firstSlot);
+        }
+        if (c.listed > 1) {
+            EXPECT_EQ(found[1], payload->second());
+        }
+        EXPECT_TRUE(registry.find(String("other")).empty());
+        payload.reset();
+        EXPECT_EQ(registry.count(), 0u);
+    }
+    // A destroyed registry leaves the install.
+    EXPECT_EQ(loadedTextureRegistry(), nullptr);
+}
+
+TEST_F(TextureResourcesTest, TexturePairFilesLoadBothTexturesUnderTheirPath) {
+    installImageTextureLoader();
+    ASSERT_TRUE(writePngFile(dir_.file("colour.png"), 4, 4, 3, std::vector<uint8_t>(48, 90)));
+    ASSERT_TRUE(writePngFile(dir_.file("mask.png"), 2, 2, 1, std::vector<uint8_t>(4, 255)));
+    const std::string colour = dir_.file("colour.png");
+    const std::string mask = dir_.file("mask.png");
+    struct Case {
+        const char* file;
+        std::string text;
+        int secondWidth; // -1: no second texture; 0: the load fails
+    };
+    const Case cases[] = {
+        {"both.texpair", colour + "\n" + mask + "\n", 2},
+        {"one.TEXPAIR", colour + "\n", -1},
+        {"three.texpair", colour + "\n" + mask + "\n" + mask + "\n", 0},
+        {"empty.texpair", "", 0},
+    };
+    LoadedTextureRegistry registry;
+    installLoadedTextureRegistry(&registry);
+    for (const Case& c : cases) {
+        const std::string path = dir_.file(c.file);
+        ASSERT_TRUE(test::writeFile(path, c.text));
+        auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(path));
+        ASSERT_NE(entry, nullptr) << c.file;
+        EXPECT_EQ(entry->resourceKind(), ResourceLoaderKind::kTexturePair);
+        const String failure = entry->complete();
+        EXPECT_EQ(failure.isEmpty(), c.secondWidth != 0) << c.file;
+        const auto* pair = dynamic_cast<const TexturePairPayload*>(entry->payload().get());
+        ASSERT_EQ(pair != nullptr, c.secondWidth != 0) << c.file;
+        if (pair == nullptr) continue;
+        ASSERT_NE(pair->first(), nullptr);
+        EXPECT_EQ(pair->first()->width, 4);
+        EXPECT_EQ(pair->second() != nullptr ? pair->second()->width : -1, c.secondWidth) << c.file;
+        EXPECT_EQ(registry.find(String(path.c_str())).size(), c.secondWidth > 0 ? 2u : 1u) << c.file;
+        entry.reset();
+        EXPECT_EQ(registry.count(), 0u) << c.file;
+    }
+    installLoadedTextureRegistry(nullptr);
+    setTextureFileLoader(nullptr);
 }
 
 } // namespace
