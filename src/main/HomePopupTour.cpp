@@ -61,6 +61,7 @@
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourRowModel.h"
+#include "main/HomeTourNodeMask.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -370,6 +371,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
         runHomeTourRowModel(seconds);
+        runHomeTourNodeMask(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {
