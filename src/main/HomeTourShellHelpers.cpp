@@ -1,4 +1,4 @@
-#include "main/HomeTourNodeMask.h"
+#include "main/HomeTourShellHelpers.h"
 
 #include <memory>
 
@@ -8,6 +8,8 @@
 #include "scene3d/ModelHolder.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupParts.h"
+#include "ui/TextField.h"
+#include "ui/TextTemplate.h"
 
 namespace {
 
@@ -29,7 +31,9 @@ const ql::ModelPart* nodeMaskTourParentPart(const ql::ModelResource& resource) {
 
 } // namespace
 
-void runHomeTourNodeMask(double seconds) {
+namespace {
+
+void shellHelpersTourNodeMask(double seconds) {
     const ql::Table29Data* shown = ql::findInTable29(ql::String("archer_signature"), nullptr);
     std::unique_ptr<ql::MovieClip> card = ql::instantiatePopupPart("row_model_card");
     std::unique_ptr<ql::ModelViewportDisplay> display =
@@ -61,4 +65,20 @@ void runHomeTourNodeMask(double seconds) {
                       "again, %zu with only \"%s\" (a parent) shown, %zu with it and \"%s\"",
                       view->resource->name().c_str(), view->nodeMask.nodes().size(), all, view->drawList.partCount(),
                       hidden, upper.c_str(), again, onlyParent, parentName.c_str(), both, drawnName.c_str());
+}
+
+void shellHelpersTourTextTemplate(double seconds) {
+    ql::TextField field;
+    field.setMarkup(false);
+    constexpr int32_t kShown = 6;
+    ql::fillTextTemplate(field, "TID_TERMS_INFO", "TID_CATEGORY_TAB_%d", "TID_GAME_MODE_%d", kShown, 3, 250);
+    printHomeTourLine(seconds, "text template filled for %d: \"%s\" (markup %s)", kShown, field.getText().c_str(),
+                      field.isMarkup() ? "on" : "off");
+}
+
+} // namespace
+
+void runHomeTourShellHelpers(double seconds) {
+    shellHelpersTourNodeMask(seconds);
+    shellHelpersTourTextTemplate(seconds);
 }
