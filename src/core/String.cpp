@@ -690,17 +690,27 @@ bool String::endsWith(const char* suffix) const {
 }
 
 bool String::contains(const String& needle) const {
-    if (needle.byteLength_ == 0) {
-        return true;
-    }
-    return findBytes(c_str(), 0, byteLength_, needle.c_str(), needle.byteLength_) >= 0;
+    return containsBytes(c_str(), needle.c_str(), static_cast<size_t>(byteLength_), static_cast<size_t>(needle.byteLength_));
 }
 
 bool String::contains(const char* needle) const {
-    if (needle == nullptr || needle[0] == 0) {
-        return needle != nullptr;
+    return needle != nullptr && containsBytes(c_str(), needle, static_cast<size_t>(byteLength_), std::strlen(needle));
+}
+
+bool containsBytes(const char* haystack, const char* needle, size_t haystackLength, size_t needleLength) {
+    if (needleLength == 0) return true;
+    if (haystack == nullptr || needle == nullptr || needleLength > haystackLength) return false;
+    const size_t lastStart = haystackLength - needleLength;
+    const char first = needle[0];
+    size_t position = 0;
+    while (position <= lastStart) {
+        const void* hit = std::memchr(haystack + position, first, lastStart - position + 1);
+        if (hit == nullptr) return false;
+        position = static_cast<size_t>(static_cast<const char*>(hit) - haystack);
+        if (std::memcmp(haystack + position + 1, needle + 1, needleLength - 1) == 0) return true;
+        ++position;
     }
-    return findBytes(c_str(), 0, byteLength_, needle, static_cast<int>(std::strlen(needle))) >= 0;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -235,6 +235,10 @@ private:
     String* text_ = nullptr;
 };
 
+// Whether needle[0, needleLength) occurs in haystack[0, haystackLength): true for an empty needle (null
+// pointers then allowed), false when the needle is longer; a first-byte scan, then a compare of the rest.
+bool containsBytes(const char* haystack, const char* needle, size_t haystackLength, size_t needleLength);
+
 struct StringHash {
     size_t operator()(const String& text) const { return text.hash(); }
 };

@@ -63,6 +63,7 @@
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourRowModel.h"
+#include "main/HomeTourShellHelpers.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -373,6 +374,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
         runHomeTourRowModel(seconds);
+        runHomeTourShellHelpers(seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

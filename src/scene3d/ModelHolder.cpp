@@ -649,6 +649,20 @@ void SceneNode::updateModels(float dt) {
     refreshPartMatrices();
 }
 
+void ModelView::setNodeVisible(const String& name, bool visible) {
+    if (resource == nullptr) return;
+    if (nodeMask.nodes().empty()) nodeMask = NodeMask::ofParts(*resource);
+    setNodeVisibleByName(nodeMask, name, visible);
+    applyNodeMask(drawList, nodeMask);
+}
+
+void ModelView::showOnlyNodes(const std::vector<String>& names) {
+    if (resource == nullptr) return;
+    if (nodeMask.nodes().empty()) nodeMask = NodeMask::ofParts(*resource);
+    showOnlyNamedNodes(nodeMask, names);
+    applyNodeMask(drawList, nodeMask);
+}
+
 Matrix4 ModelView::partMatrix(const Matrix4& placement, size_t i) const {
     const DrawListPart& part = drawList.parts[i];
     const Matrix4 placed = uniformScale != 1.0f ? placement * Matrix4::fromUniformScale(uniformScale) * part.matrix

@@ -14,6 +14,7 @@
 #include "render/graph/FrameGraph.h"
 #include "render/graph/JointPalette.h"
 #include "render/graph/ModelInstance.h"
+#include "scene3d/NodeMask.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
@@ -301,6 +302,11 @@ public:
     // Which display scale of its row the instance takes (0: none; 1 to 7: one of the row's scale factors),
     // set by whoever made it from the row.
     int32_t scaleKind = 0;
+    // Which of the model's named parts are drawn: the mask over the resource's part tree (made on the
+    // first change) feeds the draw list's part visibility. Without a resource nothing changes.
+    NodeMask nodeMask;
+    void setNodeVisible(const String& name, bool visible);
+    void showOnlyNodes(const std::vector<String>& names);
     // Which of its parts a drawing queues.
     enum class PartFilter {
         kVisible,     // the visible parts

@@ -733,3 +733,37 @@ TEST(StringHelpers, FromUtf16) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(StringCompare, ContainsBytesSeesOnlyTheGivenLengths) {
+    struct Case {
+        const char* haystack;
+        size_t haystackLength;
+        const char* needle;
+        size_t needleLength;
+        bool found;
+    };
+    // "ab\0cab" holds an inner zero byte: the lengths, not terminators, bound the search.
+    static const char kBytes[] = {'a', 'b', '\0', 'c', 'a', 'b'};
+    const Case cases[] = {
+        {"anything", 8, "", 0, true},
+        {nullptr, 0, nullptr, 0, true},   // an empty needle needs no bytes at all
+        {"", 0, "a", 1, false},
+        {"abc", 3, "abcd", 4, false},     // longer than the haystack
+        {"abc", 3, "abc", 3, true},       // fits exactly
+        {"abcabd", 6, "abd", 3, true},    // the first candidate fails after its first byte
+        {"abcabd", 5, "abd", 3, false},   // the match would end past the given length
+        {kBytes, 6, "\0c", 2, true},
+        {kBytes, 6, "cab", 3, true},
+        {"xyz", 3, "z", 1, true},         // the last position
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(containsBytes(c.haystack, c.needle, c.haystackLength, c.needleLength), c.found)
+            << (c.haystack != nullptr ? c.haystack : "(null)") << " / " << c.needleLength;
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1162,9 +1162,9 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         const GLuint program = glCreateProgram();
         while (glGetError() != GL_NO_ERROR) {
         }
-        glProgramBinary(program, static_cast<GLenum>(format), binary.data(), static_cast<GLsizei>(binary.size()));
+        const bool sent = uploadProgramBinary(program, static_cast<uint32_t>(format), binary.data(), binary.size());
         GLint ok = 0;
-        if (glGetError() != GL_NO_ERROR) {
+        if (!sent || glGetError() != GL_NO_ERROR) {
             // A format this driver does not take: this entry only is unusable; link from sources below.
             glDeleteProgram(program);
         } else if (glGetProgramiv(program, GL_LINK_STATUS, &ok), ok == GL_TRUE) {
@@ -2061,6 +2061,12 @@ std::shared_ptr<ql3dContext> createGlContext(const SurfaceConfig& config, std::u
         return nullptr;
     }
     return device;
+}
+
+bool uploadProgramBinary(uint32_t program, uint32_t format, const void* data, size_t length) {
+    if (length > 0x7FFFFFFFu || (data == nullptr && length > 0)) return false;
+    glProgramBinary(static_cast<GLuint>(program), static_cast<GLenum>(format), data, static_cast<GLsizei>(length));
+    return true;
 }
 
 } // namespace ql

@@ -31,6 +31,11 @@
 
 namespace ql {
 
+// Hands a stored program binary to the driver (glProgramBinary with the four values). False, with nothing
+// sent, for a length the call cannot carry or bytes missing; the driver's own refusal shows in glGetError
+// and the program's link status. The program's context must be current.
+bool uploadProgramBinary(uint32_t program, uint32_t format, const void* data, size_t length);
+
 // Every GL call the replay makes goes through this count (the state cache's work shows in it).
 std::atomic<uint64_t>& glCallCount();
 

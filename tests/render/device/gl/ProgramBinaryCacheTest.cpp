@@ -10,6 +10,7 @@
 
 #include "GlTestSupport.h"
 #include "core/Task.h"
+#include "render/device/gl/GlContext.h"
 #include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/gl/ProgramBinaryCacheFile_generated.h"
 
@@ -320,6 +321,22 @@ TEST(ProgramBinaryCacheTest, NothingIsKeptOrUsedWhileTheSwitchIsOff) {
     EXPECT_EQ(device->programBinaryCache().size(), 1u) << "nothing new stored";
     device->shutdown();
     std::remove(path.c_str());
+}
+
+// Lengths the driver call cannot carry, or bytes missing, are refused before anything reaches the driver
+// (so no context is needed to see them refused).
+TEST(ProgramBinaryUpload, LengthsTheCallCannotCarryAreRefused) {
+    struct Case {
+        const void* data;
+        size_t length;
+    };
+    static const unsigned char kByte = 0;
+    const Case cases[] = {
+        {nullptr, 16},                          // bytes missing
+        {&kByte, size_t{0x80000000u}},          // past the largest signed 32-bit length
+        {&kByte, static_cast<size_t>(-1)},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(uploadProgramBinary(1, 0x8741, c.data, c.length)) << c.length;
 }
 
 } // namespace
