@@ -382,6 +382,11 @@ int ServerSetHomeModelCommand::execute(HomeLogic& logic, int, int) {
             context->getListener()->onModelValueCompared(old, now, now == nullptr || now->value != old.value);
         }
     }
+    // The command carries the model's configuration body only: the player's profile entries, which
+    // arrive with the home data, stay with the replacement.
+    if (HomeModel* current = context->getModel(); current != nullptr && model != nullptr) {
+        model->takeProfileEntriesFrom(*current);
+    }
     context->setModel(std::move(model));
     context->getListener()->onModelReplaced();
     return 0;

@@ -6,6 +6,7 @@
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -26,6 +27,11 @@ void HomeDataBody::encode(ChecksumSink& stream) const {
     } else {
         PlayerState().encode(stream);
     }
+    if (const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr; model != nullptr) {
+        model->encodeProfileEntries(stream);
+    } else {
+        HomeModel().encodeProfileEntries(stream);
+    }
 }
 
 bool HomeDataBody::decode(ByteStream& stream) {
@@ -39,6 +45,14 @@ bool HomeDataBody::decode(ByteStream& stream) {
     auto state = std::make_unique<PlayerState>();
     if (!stream.hasFailed()) {
         state->decode(stream);
+    }
+    // The player's profile entries of the home model come last; a body written before they were sent
+    // ends here and leaves the model without entries.
+    if (!stream.hasFailed() && !stream.isAtEnd()) {
+        if (context->getModel() == nullptr) {
+            context->setModel(std::make_unique<HomeModel>());
+        }
+        context->getModel()->decodeProfileEntries(stream);
     }
     if (stream.hasFailed()) {
         reportError("Home data: the body could not be read; the message is dropped", false);

@@ -4,7 +4,8 @@
 #include <memory>
 
 // The body of the home data message: the home value, a second value, the home context and the player
-// state, in that order. The message class of the network layer holds one and hands its context and
+// state, in that order, then the profile entries of the context's model (a body that ends after the player
+// state, as ones written before the entries were sent do, leaves the model without entries). The message class of the network layer holds one and hands its context and
 // player state to the mode manager (takeContext, takePlayerState).
 //
 // decode reads outside bytes into new objects and keeps them only when the whole body was read; a

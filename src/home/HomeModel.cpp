@@ -216,6 +216,59 @@ void HomeModel::decode(ByteStream& stream) {
     }
 }
 
+void HomeModel::encodeProfileEntries(ChecksumSink& stream) const {
+    stream.writeVarInt(profileEntryCount());
+    for (const auto& entry : profileEntries_) {
+        entry->encode(stream);
+    }
+}
+
+void HomeModel::decodeProfileEntries(ByteStream& stream) {
+    firstById_.clear();
+    profileEntries_.clear();
+    const int32_t count = home_wire::ok(stream) ? home_wire::readListCount(stream) : 0;
+    for (int32_t i = 0; i < count && home_wire::ok(stream); ++i) {
+        auto entry = std::make_unique<ProfileEntry>(stream.readVarInt());
+        entry->decodeAfterId(stream);
+        if (home_wire::ok(stream)) {
+            addProfileEntry(std::move(entry));
+        }
+    }
+}
+
+void ProfileEntry::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(id_);
+    stream.writeVarInt(level_);
+    stream.writeVarInt(count);
+    stream.writeVarInt(width);
+    home_wire::writeIntList(stream, values);
+    stream.writeVarInt(countA);
+    stream.writeVarInt(countB);
+    stream.writeByte(flag);
+}
+
+void ProfileEntry::decodeAfterId(ByteStream& stream) {
+    level_ = stream.readVarInt();
+    count = stream.readVarInt();
+    width = stream.readVarInt();
+    values.clear();
+    home_wire::readIntList(stream, values);
+    countA = stream.readVarInt();
+    countB = stream.readVarInt();
+    flag = stream.readUnsignedByte(); // past the end: the stream's own failure, flag 0
+}
+
+void HomeModel::takeProfileEntriesFrom(HomeModel& other) {
+    if (&other == this) {
+        return;
+    }
+    for (auto& entry : other.profileEntries_) {
+        addProfileEntry(std::move(entry));
+    }
+    other.profileEntries_.clear();
+    other.firstById_.clear();
+}
+
 void HomeModel::addProfileEntry(std::unique_ptr<ProfileEntry> entry) {
     if (entry == nullptr) {
         return;

@@ -51,6 +51,13 @@ public:
     // The entry's flag byte (entry 20: the player's own mark on the count); 0 until set.
     uint8_t flag = 0;
 
+    // Wire form: id, level, count, width, the values (varint count, then
+    // one varint each), countA, countB (varints), then the flag as one unsigned byte.
+    void encode(ChecksumSink& stream) const;
+    // Reads the fields after the id (the model's reader reads the id to make the entry). Refuses the
+    // message (the stream's sticky failure) when the bytes run out.
+    void decodeAfterId(ByteStream& stream);
+
 private:
     int32_t id_;
     int32_t level_ = 0;
@@ -162,6 +169,16 @@ public:
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 
+    // The profile entries travel after the rest of the home data (the model's own body does not hold them,
+    // so bodies written without them stay readable): a varint count, then each entry's wire form.
+    // decodeProfileEntries replaces the entries held before by the ones read; a list that ends inside an
+    // entry, or a count the remaining bytes cannot hold, refuses the message and keeps only the entries
+    // read whole.
+    void encodeProfileEntries(ChecksumSink& stream) const;
+    void decodeProfileEntries(ByteStream& stream);
+    // Moves the other model's profile entries to the end of this one's (a replacement model keeps the
+    // player's entries); the other model is left without entries.
+    void takeProfileEntriesFrom(HomeModel& other);
     // Takes over the entry (a null entry is ignored); entries keep their arrival order.
     void addProfileEntry(std::unique_ptr<ProfileEntry> entry);
     // The first entry (in arrival order) with the id; null when none.

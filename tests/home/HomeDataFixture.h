@@ -321,6 +321,15 @@ inline std::unique_ptr<HomeModel> makeModel(int scale) {
     m->intList6 = {6, 6};
     m->levelLadder = {1, 2, 3};
     m->priceLadder = {50, 60};
+    for (int i = 0; i < scale; ++i) {
+        auto entry = std::make_unique<ProfileEntry>(40 + i);
+        entry->setLevel(i + 1);
+        entry->values = {i, 300};
+        entry->countA = 2;
+        entry->countB = -3;
+        entry->flag = 255;
+        m->addProfileEntry(std::move(entry));
+    }
     return m;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "HomeDataFixture.h"
 #include "LogCapture.h"
@@ -15,6 +16,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
 
@@ -58,6 +60,9 @@ TEST_F(HomeDataTest, RichBodyRoundTripsToTheSameModelAndBytes) {
     EXPECT_TRUE(out.hasArrival()) << "a received body knows when it arrived";
     EXPECT_GE(out.secondsSinceArrival(), 0);
     EXPECT_LE(out.secondsSinceArrival(), 5);
+    ASSERT_EQ(out.getModel()->profileEntryCount(), 2) << "the profile entries travel after the player state";
+    EXPECT_EQ(out.getModel()->findProfileEntry(41)->values, (std::vector<int32_t>{1, 300}));
+    EXPECT_EQ(out.getModel()->findProfileEntry(41)->flag, 255);
     EXPECT_FALSE(in.hasArrival()) << "a context built here has no arrival time";
     EXPECT_EQ(in.secondsSinceArrival(), -1);
     ASSERT_EQ(out.entries.size(), in.entries.size());
@@ -95,12 +100,24 @@ TEST_F(HomeDataTest, RichBodyRoundTripsToTheSameModelAndBytes) {
 }
 
 TEST_F(HomeDataTest, EveryTruncatedBodyIsRefusedAndTheHeldBodyStays) {
-    const std::string bytes = encode(*makeBody(1));
+    const std::unique_ptr<HomeDataBody> sent = makeBody(1);
+    const std::string bytes = encode(*sent);
+    ByteStream entries;
+    sent->getContext()->getModel()->encodeProfileEntries(entries);
+    // A body that ends where the profile entries would begin (as bodies written before they were sent do)
+    // is read, with a model that holds none.
+    const size_t withoutEntries = bytes.size() - static_cast<size_t>(entries.getLength());
+    HomeDataBody older;
+    ASSERT_TRUE(decodeInto(older, bytes.substr(0, withoutEntries)));
+    EXPECT_EQ(older.getContext()->getModel()->profileEntryCount(), 0);
+
     HomeDataBody body;
     ASSERT_TRUE(decodeInto(body, bytes));
     const HomeContext* held = body.getContext();
     for (size_t n = 0; n < bytes.size(); ++n) {
-        ASSERT_FALSE(decodeInto(body, bytes.substr(0, n))) << "prefix of " << n << " bytes";
+        if (n != withoutEntries) {
+            ASSERT_FALSE(decodeInto(body, bytes.substr(0, n))) << "prefix of " << n << " bytes";
+        }
     }
     EXPECT_EQ(body.getContext(), held);
     EXPECT_EQ(encode(body), bytes);

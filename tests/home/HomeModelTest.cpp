@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandTestSupport.h"
+#include "LogCapture.h"
+#include "core/ByteStream.h"
 
 namespace ql {
 namespace {
@@ -104,6 +110,106 @@ TEST_F(HomeModelTest, ClearEmptiesTheModel) {
     EXPECT_EQ(model.id, -1);
     EXPECT_EQ(model.profileEntryCount(), 0);
     EXPECT_EQ(findProfileEntryById(1), nullptr);
+}
+
+// The profile entries' wire form: a count, then per entry its id, level, count, width, value list, two
+// counters and the flag byte.
+struct ProfileTail {
+    int32_t id;
+    int32_t level;
+    int32_t count;
+    int32_t width;
+    std::vector<int32_t> values;
+    int32_t countA;
+    int32_t countB;
+    int32_t flag;
+};
+
+test::Bytes varInts(const std::vector<int32_t>& values) {
+    ByteStream stream;
+    for (int32_t v : values) {
+        stream.writeVarInt(v);
+    }
+    return test::bytesOf(stream);
+}
+
+// The entries' bytes, with the count written as given.
+test::Bytes profileBytes(int32_t count, const std::vector<ProfileTail>& entries) {
+    ByteStream tail;
+    tail.writeVarInt(count);
+    for (const ProfileTail& e : entries) {
+        for (int32_t v : {e.id, e.level, e.count, e.width, static_cast<int32_t>(e.values.size())}) {
+            tail.writeVarInt(v);
+        }
+        for (int32_t v : e.values) {
+            tail.writeVarInt(v);
+        }
+        tail.writeVarInt(e.countA);
+        tail.writeVarInt(e.countB);
+        tail.writeByte(e.flag);
+    }
+    return test::bytesOf(tail);
+}
+
+const std::vector<ProfileTail> kProfileSample = {
+    {16, 2, 0, 0, {5, 6}, 0, 0, 0},
+    {20, 0, 40, 10, {}, 3, 7, 200},
+    {16, 9, 0, 0, {}, 0, 0, 0}, // a second entry of an id: kept in order, not found by id
+};
+
+TEST_F(HomeModelTest, TheProfileEntriesAreReadAndAShortOrDamagedListStopsWithoutPartialEntries) {
+    const test::Bytes good = profileBytes(3, kProfileSample);
+    struct Case {
+        std::string name;
+        test::Bytes body;
+        bool refused;
+        int entries; // entries read whole
+    };
+    std::vector<Case> cases = {
+        {"good", good, false, 3},
+        {"no entries", profileBytes(0, {}), false, 0},
+        {"no bytes", {}, true, 0},
+        {"a count the bytes cannot hold", profileBytes(1'000'000, kProfileSample), true, 0},
+        {"a value count the bytes cannot hold", varInts({1, 16, 2, 0, 0, 1'000'000, 3, 4}), true, 0},
+        {"a negative count", varInts({-5}), false, 0},
+    };
+    // Every cut inside the entries: only the entries before the cut stay.
+    const size_t firstEnd = profileBytes(1, {kProfileSample[0]}).size();
+    const size_t secondEnd = profileBytes(2, {kProfileSample[0], kProfileSample[1]}).size();
+    for (size_t cut = 1; cut < good.size(); ++cut) {
+        const int whole = cut >= secondEnd ? 2 : cut >= firstEnd ? 1 : 0;
+        cases.push_back({"cut at " + std::to_string(cut), test::Bytes(good.begin(), good.begin() + static_cast<long>(cut)),
+                         true, whole});
+    }
+
+    for (const Case& c : cases) {
+        HomeModel read;
+        auto stale = std::make_unique<ProfileEntry>(99);
+        read.addProfileEntry(std::move(stale));
+        ByteStream stream = test::readerOf(c.body);
+        test::errorsDuring([&] { read.decodeProfileEntries(stream); }); // a refused count reports an error
+        EXPECT_EQ(stream.hasFailed(), c.refused) << c.name;
+        ASSERT_EQ(read.profileEntryCount(), c.entries) << c.name;
+        EXPECT_EQ(read.findProfileEntry(99), nullptr) << c.name << ": the entries held before are replaced";
+        for (int i = 0; i < c.entries; ++i) {
+            const ProfileEntry* e = read.profileEntryAt(i);
+            const ProfileTail& want = kProfileSample[static_cast<size_t>(i)];
+            EXPECT_EQ(e->getId(), want.id) << c.name;
+            EXPECT_EQ(e->getLevel(), want.level) << c.name;
+            EXPECT_EQ(e->count, want.count) << c.name;
+            EXPECT_EQ(e->width, want.width) << c.name;
+            EXPECT_EQ(e->values, want.values) << c.name;
+            EXPECT_EQ(e->countA, want.countA) << c.name;
+            EXPECT_EQ(e->countB, want.countB) << c.name;
+            EXPECT_EQ(e->flag, want.flag) << c.name;
+        }
+        if (c.entries == 3) {
+            EXPECT_EQ(read.findProfileEntry(16), read.profileEntryAt(0)) << "the first entry of an id is found";
+            ByteStream again;
+            read.encodeProfileEntries(again);
+            EXPECT_EQ(test::bytesOf(again), c.body) << "encode writes what decode read";
+        }
+    }
 }
 
 } // namespace

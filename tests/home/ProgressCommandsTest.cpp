@@ -347,6 +347,7 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
     // Replacing the model compares each old configuration value with the new model's value of its id.
     events_->observed.clear();
     logic_.getHomeContext()->getModel()->configValues = {{1, 10}, {2, 20}, {3, 30}};
+    logic_.getHomeContext()->getModel()->addProfileEntry(std::make_unique<ProfileEntry>(16));
     auto model = std::make_unique<HomeModel>();
     model->configValues = {{2, 20}, {1, 11}};
     ServerSetHomeModelCommand replace;
@@ -354,6 +355,8 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
     EXPECT_EQ(run(replace), 0);
     EXPECT_EQ(events_->observed, (Lines{"value 1 11 changed", "value 2 20 same", "value 3 none changed", "model"}));
     EXPECT_EQ(logic_.getHomeContext()->getModel()->configValues.size(), 2u);
+    EXPECT_NE(logic_.getHomeContext()->getModel()->findProfileEntry(16), nullptr)
+        << "the player's profile entries stay with the replacement model";
 
     // The ladder, the selections and the entries' duration: each replacement is told.
     events_->observed.clear();

@@ -1,6 +1,7 @@
 // The home data of the home-offers scenario: a cost entry list whose target is halfway to its price with
 // a pool waiting, an offer that reduces a character's price for an hour, and an unlocked row the cached
-// resource can place; the player's first character holds a choice in one of its slots.
+// resource can place; the player's first character holds a choice in one of its slots; the home model
+// carries the player's profile entries 16, 17 and 20.
 #include "PeerServer.h"
 
 #include "data/DataTables.h"
@@ -24,6 +25,13 @@ std::unique_ptr<SelectionChoice> costEntry(const GameData* row, int32_t price, i
     entry->value2 = price;
     entry->value5 = progress;
     entry->value6 = group;
+    return entry;
+}
+
+std::unique_ptr<ProfileEntry> peerProfileEntry(int32_t id, int32_t level, std::vector<int32_t> values) {
+    auto entry = std::make_unique<ProfileEntry>(id);
+    entry->setLevel(level);
+    entry->values = std::move(values);
     return entry;
 }
 
@@ -56,6 +64,15 @@ void shapePeerHomeOffers(Message24101& home) {
     if (HomeModel* model = context->getModel()) {
         model->levelLadder = {kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice,
                               kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice};
+        // The player's profile entries: 16 and 17 with a level and a value, 20 with its two counters
+        // (what is done of its goal, the goal) and the player's mark.
+        model->addProfileEntry(peerProfileEntry(16, 2, {5}));
+        model->addProfileEntry(peerProfileEntry(17, 1, {}));
+        auto counts = peerProfileEntry(kPlayerCountEntryId, 0, {});
+        counts->countA = 3;
+        counts->countB = 7;
+        counts->flag = 1;
+        model->addProfileEntry(std::move(counts));
     }
     auto offer = std::make_unique<RewardBundle>();
     offer->id = 77;
