@@ -168,7 +168,7 @@ TEST_F(ScreenModelViewportTest, ANewViewportIsCentredSeenThroughTheFixedCameraAn
     EXPECT_EQ(loads.back().light, "");
 }
 
-TEST_F(ScreenModelViewportTest, SizesWithoutAPositiveAspectGiveTheIdentityProjection) {
+TEST_F(ScreenModelViewportTest, SizesWithoutAPositiveWidthToHeightRatioGiveTheIdentityProjection) {
     const float sizes[][2] = {{-120, 160}, {120, -160}, {0, 160}, {120, 0}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size[0]);

@@ -130,7 +130,7 @@ TEST(CameraTest, CameraOwnRaysAndWorldToScreenRoundTrip) {
     EXPECT_NEAR(point.y, 0, 1e-4f);
 }
 
-TEST(CameraTest, FieldOfViewReadsThePerspectiveYScaleAndReportsOtherProjections) {
+TEST(CameraTest, FieldOfViewReadsTheProjectionsYScaleAndReportsOrthographicOnes) {
     struct Case {
         const char* what;
         Matrix4 projection;
