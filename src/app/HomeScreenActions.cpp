@@ -417,7 +417,9 @@ RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
     if (!prepareOneButtonQuestion(*this, true)) {
         return;
     }
-    action_ = addButtonWithId("ok_btn", 0);
+    // An entry with its second flag set answers through button 1, any other through button 0.
+    buttonId_ = entry.secondFlag ? 1 : 0;
+    action_ = addButtonWithId("ok_btn", buttonId_);
     setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.notice.button", "Collect"));
     if (TextField* title = findPopupField(*this, "title")) {
         title->setText(popupPartsText("entry.notice.title", "Reward"));
@@ -437,7 +439,7 @@ RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
 void RewardNoticePopup::onActionButton(Button* button, int id) {
     HomeMode* mode = pressedIn(home_);
     close();
-    if (id != 0 || rewarded_) {
+    if (id != buttonId_ || rewarded_) {
         return;
     }
     rewarded_ = true;

@@ -227,12 +227,14 @@ public:
     void onActionButton(Button* button, int id) override;
     bool rewarded() const { return rewarded_; }
     Button* actionButton() const { return action_; }
+    int actionButtonId() const { return buttonId_; }
 
 private:
     int32_t amount_ = 0;
     int32_t entryValue_ = 0;
     HomeMode* home_ = nullptr;
     Button* action_ = nullptr; // the entry's question: its one button
+    int buttonId_ = 0;         // the id that button answers with
     bool rewarded_ = false;
 };
 

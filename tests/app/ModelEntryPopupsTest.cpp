@@ -579,6 +579,7 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         ASSERT_NE(notice, nullptr);
         ASSERT_TRUE(popups->showPopup(std::move(created), true));
         ASSERT_NE(notice->actionButton(), nullptr);
+        EXPECT_EQ(notice->actionButtonId(), c.secondFlag ? 1 : 0);
         EXPECT_EQ(findPopupField(*notice, "title")->getText(), String("Reward"));
         EXPECT_EQ(findPopupField(*notice, "message")->getText(), String(c.message));
         EXPECT_EQ(findPopupField(*notice, "info_label")->getText(), String::format("%d", c.amount));
@@ -589,7 +590,7 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         EXPECT_FALSE(notice->keepsHomeElementsVisible());
         const int before = popups->flyingItemCount();
         notice->onButtonPressed(*notice->actionButton());
-        notice->onActionButton(notice->actionButton(), 0); // late: nothing more
+        notice->onActionButton(notice->actionButton(), notice->actionButtonId()); // late: nothing more
         EXPECT_TRUE(notice->isClosing() || notice->isClosed());
         EXPECT_TRUE(notice->closesOnOutsideTap());
         EXPECT_EQ(popups->flyingItemCount() - before, c.flying);
