@@ -12,6 +12,9 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "core/LongId.h"
+#include "data/rows/Table54Data.h"
+#include "tilemap/MapDocument.h"
 #include "battle_view/mapedit/NewMapPopup.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -212,6 +215,19 @@ void editMap(ql::MapEditMode& mode, double t) {
     ql::MapEditController* editor = mode.logic != nullptr ? mode.logic->editor() : nullptr;
     if (screen == nullptr || editor == nullptr) {
         return;
+    }
+    // The map the editor opened: the first of the player's maps the server listed.
+    const auto& documents = mode.logic->context.documents;
+    const ql::MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    if (document != nullptr) {
+        std::printf("[%7.3f] map editor document: %s (%d:%d), mode %d, template %s, %d x %d map, header %d, %s\n", t,
+                    document->name.c_str(), ql::LongId::fromInt64(document->id).getHigh(),
+                    ql::LongId::fromInt64(document->id).getLow(), document->gameMode,
+                    document->templ != nullptr ? document->templ->getName().c_str() : "none", editor->width(),
+                    editor->height(), editor->header(),
+                    document->mapText.empty() ? "laid out from its template" : "read from its map text");
+    } else {
+        std::printf("[%7.3f] map editor document: none, a blank %d x %d map\n", t, editor->width(), editor->height());
     }
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(screen->selection().size()) && chosen < 0; ++i) {
@@ -858,6 +874,7 @@ int runClient(const ClientRunOptions& options) {
         int restartsSeen = 0;
         int retriesSeen = 0;
         bool mapEditShown = false;
+        int32_t mapSaveAnswers = 0;
         bool webPopupShown = false;
         struct {
             bool started = false;
@@ -1563,6 +1580,14 @@ int runClient(const ClientRunOptions& options) {
                 editor != nullptr && editor->isReady() && !mapEditShown) {
                 mapEditShown = true;
                 editMap(*editor, secondsSince(start));
+            }
+            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+                editor != nullptr && editor->savesAnswered != mapSaveAnswers) {
+                mapSaveAnswers = editor->savesAnswered;
+                std::printf("[%7.3f] map editor save answered: %d of %d saves, the last %s\n", secondsSince(start),
+                            editor->savesAnswered, editor->savesSent,
+                            editor->lastSaveAnswer >= 1 ? "kept" : "refused");
+                std::fflush(stdout);
             }
             if (session->connectionRetries() != retriesSeen) {
                 // The connection dropped before the home: the loading screen connects again within 40 s.
