@@ -16,6 +16,7 @@
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "battle_view/mapedit/NewMapPopup.h"
+#include "ui/ClipSlot.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -278,7 +279,16 @@ void editMap(ql::MapEditMode& mode, double t) {
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");
-    newMap.stepMode(2);
+    // Through the first mode to the second: each shows its icon in the popup's icon place.
+    newMap.stepMode(1);
+    const ql::ClipSlot* icon = newMap.iconSlot();
+    const bool firstIconShown = icon != nullptr && icon->getClip() != nullptr;
+    const ql::String firstIconRow = newMap.iconRow() != nullptr ? newMap.iconRow()->getName() : ql::String("none");
+    newMap.stepMode(1);
+    std::printf("[%7.3f] new map popup icon: %s %s, then %s, %d clip loads in one slot, placeholder %s\n", t,
+                firstIconRow.c_str(), firstIconShown ? "shown" : "not shown",
+                newMap.iconRow() != nullptr ? newMap.iconRow()->getName().c_str() : "none", newMap.iconLoads,
+                icon != nullptr && icon == newMap.iconSlot() ? "hidden" : "kept");
     newMap.stepTemplate(1);
     const bool created = newMap.create();
     std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
