@@ -101,5 +101,16 @@ TEST_F(ResourceFileSetTest, AMapOfHeldNamesAcquiresEachNameOnceAndReleasesAllAsI
     EXPECT_FALSE(fileSetHolds());
 }
 
+TEST_F(ResourceFileSetTest, NamesAreComparedByEveryByte) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String prefix("walk/a");
+    const String inner = String::fromBytes("walk/a\0b", 8, -1);
+    set.addReference(inner);
+    EXPECT_EQ(set.count(inner), 1);
+    EXPECT_EQ(set.count(prefix), 0); // not cut short at the inner zero byte
+    set.release(inner);
+    EXPECT_EQ(set.count(inner), 0);
+}
+
 } // namespace
 } // namespace ql::test
