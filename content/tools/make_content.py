@@ -1156,6 +1156,9 @@ TILE_KINDS = [
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
+    # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
+    # the player).
+    ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
 

@@ -11,7 +11,7 @@ ResourceFileSet& ResourceFileSet::instance() {
 
 bool ResourceFileSet::acquire(const String& name) {
     if (name.isEmpty()) return false;
-    const std::string path(name.c_str());
+    const std::string path(name.view());
     if (ResourceRegistry::instance().getPayloadObjectQuiet(path) == nullptr && !loadResourceFileNow(path)) {
         return false;
     }
@@ -20,7 +20,7 @@ bool ResourceFileSet::acquire(const String& name) {
 }
 
 void ResourceFileSet::release(const String& name) {
-    auto it = counts_.find(std::string(name.c_str()));
+    auto it = counts_.find(std::string(name.view()));
     if (it == counts_.end()) return;
     if (--it->second > 0) return;
     const std::string path = it->first;
@@ -29,8 +29,48 @@ void ResourceFileSet::release(const String& name) {
 }
 
 int32_t ResourceFileSet::count(const String& name) const {
-    auto it = counts_.find(std::string(name.c_str()));
+    auto it = counts_.find(std::string(name.view()));
     return it == counts_.end() ? 0 : it->second;
+}
+
+void ResourceFileSet::addReference(const String& name) {
+    if (!name.isEmpty()) {
+        ++counts_[std::string(name.view())];
+    }
+}
+
+void holdName(HeldName& held, const String& name) {
+    held.release();
+    if (name.isEmpty()) {
+        return;
+    }
+    ResourceFileSet::instance().addReference(name);
+    held.name_ = name;
+}
+
+bool HeldNameMap::acquireOnce(const String& name) {
+    const std::string key(name.view());
+    auto found = held_.find(key);
+    if (found == held_.end()) {
+        auto held = std::make_unique<HeldName>();
+        held->acquire(name);
+        found = held_.emplace(key, std::move(held)).first;
+    }
+    return !found->second->name().isEmpty();
+}
+
+bool HeldNameMap::reacquire(const String& name) {
+    held_.erase(std::string(name.view())); // its held name releases as it goes
+    return acquireOnce(name);
+}
+
+bool HeldNameMap::holds(const String& name) const {
+    const auto found = held_.find(std::string(name.view()));
+    return found != held_.end() && !found->second->name().isEmpty();
+}
+
+void HeldNameMap::clear() {
+    held_.clear();
 }
 
 bool HeldName::acquire(const String& name) {

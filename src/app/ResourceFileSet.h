@@ -28,6 +28,8 @@ public:
     void release(const String& name);
     // The references of the name (0 when it is not in the set).
     int32_t count(const String& name) const;
+    // One more reference of a name whose file its caller knows to be loaded (the name enters with 0 first).
+    void addReference(const String& name);
 
 private:
     std::map<std::string, int32_t> counts_;
@@ -49,7 +51,35 @@ public:
     const String& name() const { return name_; }
 
 private:
+    friend void holdName(HeldName& held, const String& name);
     String name_;
+};
+
+// The held name takes the name, for one more reference of it in the set (the name enters with 0 first);
+// the name held before is released. For a file its caller knows to be loaded: nothing is loaded here.
+void holdName(HeldName& held, const String& name);
+
+// An owner's held names by file name, each acquired once. Destroying the map releases every held name.
+class HeldNameMap {
+public:
+    HeldNameMap() = default;
+    ~HeldNameMap() { clear(); }
+    HeldNameMap(const HeldNameMap&) = delete;
+    HeldNameMap& operator=(const HeldNameMap&) = delete;
+
+    // When the name has no entry yet: a new held name acquires it and enters the map, acquired or not (a
+    // file that could not be loaded then stays empty until reacquire). True when the name is held.
+    bool acquireOnce(const String& name);
+    // The name's entry is released and dropped, then acquired again as acquireOnce does.
+    bool reacquire(const String& name);
+    // Whether the name has an entry that holds its file.
+    bool holds(const String& name) const;
+    size_t size() const { return held_.size(); }
+    // Releases every held name and forgets them.
+    void clear();
+
+private:
+    std::map<std::string, std::unique_ptr<HeldName>> held_;
 };
 
 } // namespace ql

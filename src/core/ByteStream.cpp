@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/DataReference.h"
+#include "core/FailureHook.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -370,11 +371,9 @@ ByteStream::RecordWriter::State ByteStream::RecordWriter::writeTextChecked(ByteS
 }
 
 void ByteStream::RecordWriter::overrun(int32_t n) const {
-    reportError(String::format("record writer: %d more bytes than the room it was given (position %d, capacity %d)", n,
-                               position_, stream_.capacity_)
-                    .c_str(),
-                true);
-    std::abort();
+    reportFailure("record writer", n, position_, nullptr, "%d more bytes than the room it was given (position %d, capacity %d)",
+                  n, position_, stream_.capacity_);
+    std::abort(); // the writer cannot go on past its room, whatever the handler answered
 }
 
 void ByteStream::writeStringTransformed(const String& text) {

@@ -12,7 +12,11 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "core/LongId.h"
+#include "data/rows/Table54Data.h"
+#include "tilemap/MapDocument.h"
 #include "battle_view/mapedit/NewMapPopup.h"
+#include "ui/ClipSlot.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -213,6 +217,19 @@ void editMap(ql::MapEditMode& mode, double t) {
     if (screen == nullptr || editor == nullptr) {
         return;
     }
+    // The map the editor opened: the first of the player's maps the server listed.
+    const auto& documents = mode.logic->context.documents;
+    const ql::MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    if (document != nullptr) {
+        std::printf("[%7.3f] map editor document: %s (%d:%d), mode %d, template %s, %d x %d map, header %d, %s\n", t,
+                    document->name.c_str(), ql::LongId::fromInt64(document->id).getHigh(),
+                    ql::LongId::fromInt64(document->id).getLow(), document->gameMode,
+                    document->templ != nullptr ? document->templ->getName().c_str() : "none", editor->width(),
+                    editor->height(), editor->header(),
+                    document->mapText.empty() ? "laid out from its template" : "read from its map text");
+    } else {
+        std::printf("[%7.3f] map editor document: none, a blank %d x %d map\n", t, editor->width(), editor->height());
+    }
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(screen->selection().size()) && chosen < 0; ++i) {
         if (screen->select(i) && editor->selectedKind()->blocksMovement) {
@@ -262,7 +279,16 @@ void editMap(ql::MapEditMode& mode, double t) {
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");
-    newMap.stepMode(2);
+    // Through the first mode to the second: each shows its icon in the popup's icon place.
+    newMap.stepMode(1);
+    const ql::ClipSlot* icon = newMap.iconSlot();
+    const bool firstIconShown = icon != nullptr && icon->getClip() != nullptr;
+    const ql::String firstIconRow = newMap.iconRow() != nullptr ? newMap.iconRow()->getName() : ql::String("none");
+    newMap.stepMode(1);
+    std::printf("[%7.3f] new map popup icon: %s %s, then %s, %d clip loads in one slot, placeholder %s\n", t,
+                firstIconRow.c_str(), firstIconShown ? "shown" : "not shown",
+                newMap.iconRow() != nullptr ? newMap.iconRow()->getName().c_str() : "none", newMap.iconLoads,
+                icon != nullptr && icon == newMap.iconSlot() ? "hidden" : "kept");
     newMap.stepTemplate(1);
     const bool created = newMap.create();
     std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
@@ -858,6 +884,7 @@ int runClient(const ClientRunOptions& options) {
         int restartsSeen = 0;
         int retriesSeen = 0;
         bool mapEditShown = false;
+        int32_t mapSaveAnswers = 0;
         bool webPopupShown = false;
         struct {
             bool started = false;
@@ -1563,6 +1590,14 @@ int runClient(const ClientRunOptions& options) {
                 editor != nullptr && editor->isReady() && !mapEditShown) {
                 mapEditShown = true;
                 editMap(*editor, secondsSince(start));
+            }
+            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+                editor != nullptr && editor->savesAnswered != mapSaveAnswers) {
+                mapSaveAnswers = editor->savesAnswered;
+                std::printf("[%7.3f] map editor save answered: %d of %d saves, the last %s\n", secondsSince(start),
+                            editor->savesAnswered, editor->savesSent,
+                            editor->lastSaveAnswer >= 1 ? "kept" : "refused");
+                std::fflush(stdout);
             }
             if (session->connectionRetries() != retriesSeen) {
                 // The connection dropped before the home: the loading screen connects again within 40 s.

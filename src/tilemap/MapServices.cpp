@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "battle/TileMap.h"
 #include "core/ByteStream.h"
@@ -65,58 +66,17 @@ int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value) {
     return static_cast<int32_t>(thresholds.size()) - 1;
 }
 
-// ---- failure hook ----
+// ---- the clock ----
 
-namespace {
-
-bool defaultHandler(const char* origin, const char* message, int32_t first, int32_t second) {
-    String text = String::format("failure (%d, %d)", first, second);
-    if (origin != nullptr) {
-        text = text + String::format(" in %s", origin);
+String utcTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (now == static_cast<std::time_t>(-1) || gmtime_r(&now, &parts) == nullptr) {
+        return String();
     }
-    if (message != nullptr) {
-        text = text + String::format(": %s", message);
-    }
-    reportError(text);
-    return true;
-}
-
-std::atomic<FailureHandler> installedHandler{nullptr};
-
-} // namespace
-
-void setFailureHandler(FailureHandler handler) {
-    installedHandler.store(handler != nullptr ? handler : &defaultHandler);
-}
-
-FailureHandler getFailureHandler() {
-    FailureHandler handler = installedHandler.load();
-    return handler != nullptr ? handler : &defaultHandler;
-}
-
-FailureHandler defaultFailureHandler() {
-    return &defaultHandler;
-}
-
-void reportFailure(const char* origin, int32_t first, int32_t second, FailureHandler handler, const char* format, ...) {
-    char buffer[1024];
-    const char* message = nullptr;
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        message = buffer;
-    }
-    callFailureHandler(origin, message, first, second, handler);
-}
-
-void callFailureHandler(const char* origin, const char* message, int32_t first, int32_t second,
-                        FailureHandler handler) {
-    FailureHandler use = handler != nullptr ? handler : getFailureHandler();
-    if (use(origin, message, first, second)) {
-        std::abort();
-    }
+    char buffer[256];
+    const size_t length = std::strftime(buffer, 255, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return String::fromBytes(buffer, static_cast<int>(length), -1);
 }
 
 // ---- easing ----

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/Easing.h"
+#include "core/FailureHook.h" // the failure hook the map services report through
+#include "core/String.h"
 
 // Small services of the arena map and its screens: gate cells of a map, the byte form of a layout extra,
 // level thresholds, the failure hook and easing curves.
@@ -47,18 +49,8 @@ bool readMapLayoutExtra(MapLayoutExtra& extra, ByteStream& stream);
 // The first index whose threshold is at least `value`; the last index when none; -1 for no thresholds.
 int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value);
 
-// The failure hook: called with where the failure happened, its message and two numbers; answering true
-// ends the process (abort). The default handler reports the failure and answers true.
-using FailureHandler = bool (*)(const char* origin, const char* message, int32_t first, int32_t second);
-void setFailureHandler(FailureHandler handler); // null: the default handler
-FailureHandler getFailureHandler();
-FailureHandler defaultFailureHandler();
-// Formats the message (at most 1023 bytes; none when `format` is null) and calls the handler (`handler`,
-// else the installed one).
-void reportFailure(const char* origin, int32_t first, int32_t second, FailureHandler handler, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
-void callFailureHandler(const char* origin, const char* message, int32_t first, int32_t second,
-                        FailureHandler handler);
+// The current time in UTC as "YYYY-MM-DD hh:mm:ss UTC"; empty when the clock gives none.
+String utcTimestamp();
 
 // Easing curves over (t time, b start value, c change, d duration): core's families (core/Easing.h).
 using EasingFamily = Easing;

@@ -71,5 +71,46 @@ TEST_F(ResourceFileSetTest, HeldNamesReleaseWhenReplacedOrDestroyed) {
     EXPECT_FALSE(set.acquire(String()));
 }
 
+TEST_F(ResourceFileSetTest, AMapOfHeldNamesAcquiresEachNameOnceAndReleasesAllAsItGoes) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String name(kFileSetClip);
+    const String missing("ui/no_such_file.qc");
+    {
+        HeldNameMap held;
+        ASSERT_TRUE(held.acquireOnce(name));
+        EXPECT_TRUE(held.acquireOnce(name));
+        EXPECT_EQ(set.count(name), 1);
+        // A file that cannot be loaded keeps an empty entry: asking again does not try again.
+        EXPECT_FALSE(held.acquireOnce(missing));
+        EXPECT_FALSE(held.holds(missing));
+        EXPECT_EQ(held.size(), 2u);
+        // Released (the file goes with its last reference) and acquired again.
+        ASSERT_TRUE(held.reacquire(name));
+        EXPECT_EQ(set.count(name), 1);
+        EXPECT_TRUE(fileSetHolds());
+        // One more user of the loaded file by name alone, released with its held name.
+        {
+            HeldName extra;
+            holdName(extra, name);
+            EXPECT_EQ(extra.name(), name);
+            EXPECT_EQ(set.count(name), 2);
+        }
+        EXPECT_EQ(set.count(name), 1);
+    }
+    EXPECT_EQ(set.count(name), 0);
+    EXPECT_FALSE(fileSetHolds());
+}
+
+TEST_F(ResourceFileSetTest, NamesAreComparedByEveryByte) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String prefix("walk/a");
+    const String inner = String::fromBytes("walk/a\0b", 8, -1);
+    set.addReference(inner);
+    EXPECT_EQ(set.count(inner), 1);
+    EXPECT_EQ(set.count(prefix), 0); // not cut short at the inner zero byte
+    set.release(inner);
+    EXPECT_EQ(set.count(inner), 0);
+}
+
 } // namespace
 } // namespace ql::test

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
+#include "app/ProfileListState.h"
 #include "app/SoundManager.h"
 #include "battle/TileMap.h"
 #include "core/ByteStream.h"
@@ -19,9 +20,12 @@
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "files/VirtualFileSystem.h"
+#include "home/ProfileRecords.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -353,6 +357,80 @@ TEST_F(MapEditModeTest, TheSaveMessageCarriesTheIdAndTheCompressedText) {
     String text;
     ASSERT_TRUE(compressed.toString(text));
     EXPECT_EQ(std::string(text.c_str()), request.text);
+}
+
+TEST_F(MapEditModeTest, TheServerOpensTheEditorOnThePlayersListedMaps) {
+    const auto* templ = static_cast<const Table54Data*>(DataTables::getTable(54)->findByNameSilent(String("standard_pairing")));
+    ASSERT_NE(templ, nullptr);
+    const Table47Data* tileSet = templateTileSet(templ, 0);
+    ASSERT_NE(tileSet, nullptr);
+    const int32_t width = tileSet->getWidth();
+    const int32_t height = tileSet->getHeight();
+    // A saved duel map: an open arena, each team's start tiles along its own edge.
+    std::string text = "0\n" + std::to_string(width) + "\n" + std::to_string(height) + "\n";
+    for (int32_t r = 0; r < height; ++r) {
+        std::string row(static_cast<size_t>(width), '.');
+        for (int32_t c = 0; c < 3; ++c) {
+            row[static_cast<size_t>(c)] = r == 0 ? '2' : r == height - 1 ? '1' : '.';
+        }
+        text += row + "\n";
+    }
+    const bool listExisted = getProfileListState() != nullptr;
+    ProfileListState& list = createProfileListState();
+    const auto entry = [&](int32_t low, const GameData* row, std::unique_ptr<CompressedString> mapText) {
+        auto map = std::make_unique<ProfileDetails>();
+        map->head.id = LongId(91, low);
+        map->head.name = std::make_unique<String>("Meadow keep");
+        map->head.value = 0;
+        map->head.row = row;
+        map->head.longText = std::move(mapText);
+        list.store(std::move(map));
+    };
+    entry(1, templ, std::make_unique<CompressedString>(String::fromBytes(text.data(), static_cast<int>(text.size()), -1)));
+    // A row that is no template, and bytes that do not decompress.
+    entry(2, DataTables::getTable(48)->rowAt(0), nullptr);
+    auto broken = std::make_unique<CompressedString>();
+    const char junk[] = {'\x7f', '\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07'};
+    auto block = std::make_unique<char[]>(sizeof junk);
+    std::copy(junk, junk + sizeof junk, block.get());
+    broken->adoptBlock(std::move(block), sizeof junk);
+    entry(3, templ, std::move(broken));
+
+    setPendingMapEditRequest(5);
+    MapEditMode mode;
+    mode.enter();
+    std::vector<const MapDocument*> listed;
+    for (const auto& document : mode.logic->context.documents) {
+        if (document != nullptr && LongId::fromInt64(document->id).getHigh() == 91) {
+            listed.push_back(document.get());
+        }
+    }
+    ASSERT_EQ(listed.size(), 2u); // the map whose text does not decompress is not opened
+    EXPECT_EQ(listed[0]->id, LongId(91, 1).toInt64());
+    EXPECT_EQ(listed[0]->templ, templ);
+    EXPECT_EQ(listed[0]->gameMode, 0);
+    EXPECT_EQ(listed[0]->mapText, text);
+    EXPECT_EQ(listed[1]->templ, nullptr);
+    EXPECT_TRUE(listed[1]->mapText.empty());
+
+    // Opened first (no other maps listed): the edited map is the saved one, nothing is saved at once.
+    if (mode.logic->context.documents.front().get() == listed[0]) {
+        ASSERT_TRUE(mode.openFirstDocument());
+        const MapEditController& editor = *mode.logic->editor();
+        EXPECT_EQ(editor.width(), width);
+        EXPECT_EQ(editor.kindAt(0, height - 1)->symbol, '1');
+        EXPECT_EQ(editor.kindAt(2, 0)->symbol, '2');
+        EXPECT_FALSE(mode.logic->saveNow);
+        MapSaveRequest request;
+        ASSERT_TRUE(mode.logic->context.prepareSave(request));
+        EXPECT_EQ(request.documentId, LongId(91, 1).toInt64());
+        EXPECT_EQ(request.code, 0);
+        EXPECT_EQ(request.text, text);
+    }
+    if (!listExisted) {
+        destroyProfileListState();
+    }
+    PopupManager::destroyInstance();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "data/DataTables.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
+#include "ui/ClipSlot.h"
+#include "ui/MovieClip.h"
 
 // The new-map popup's choices against the shipped data set: stepping through modes and templates with
 // wrapping, the template kept across mode changes, and the create button's refusals and its single send.
@@ -95,6 +97,39 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     EXPECT_TRUE(popup.create());
     EXPECT_TRUE(popup.busy);
     EXPECT_FALSE(popup.create());
+}
+
+TEST_F(NewMapPopupTest, TheChosenModesIconStandsInTheIconPlaceAndLoadsOncePerRow) {
+    NewMapPopup popup;
+    ASSERT_NE(popup.clip(), nullptr);
+    ASSERT_GE(popup.modes.size(), 2u);
+    // No row: reported, no slot made.
+    const int32_t errors = popup.errorsReported;
+    popup.showRowIcon(nullptr);
+    EXPECT_EQ(popup.errorsReported, errors + 1);
+    EXPECT_EQ(popup.iconSlot(), nullptr);
+
+    popup.selectMode(0);
+    ClipSlot* slot = popup.iconSlot();
+    ASSERT_NE(slot, nullptr);
+    auto* panel = static_cast<MovieClip*>(popup.clip()->getChildByName(new_map::kModePanel));
+    ASSERT_NE(panel, nullptr);
+    auto* frame = static_cast<MovieClip*>(panel->getChildByName(new_map::kIconFrame));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(slot->getParent(), frame);
+    EXPECT_FALSE(frame->getChildByName(new_map::kIconPlaceholder)->isVisible());
+    EXPECT_EQ(slot->getDataRow(), popup.modes[0]);
+    EXPECT_EQ(popup.iconLoads, 1);
+
+    // The same row again loads nothing; another mode reloads the same slot.
+    popup.showRowIcon(popup.modes[0]);
+    popup.selectMode(0);
+    EXPECT_EQ(popup.iconLoads, 1);
+    popup.stepMode(1);
+    EXPECT_EQ(popup.iconSlot(), slot);
+    EXPECT_EQ(slot->getDataRow(), popup.modes[1]);
+    EXPECT_EQ(popup.iconRow(), popup.modes[1]);
+    EXPECT_EQ(popup.iconLoads, 2);
 }
 
 } // namespace

@@ -186,6 +186,9 @@ int main(int argc, char** argv) {
     for (const std::string& request : stats.newMapRequests) {
         std::printf("new map request: %s\n", request.c_str());
     }
+    for (const std::string& saved : stats.savedMaps) {
+        std::printf("saved map: %s\n", saved.c_str());
+    }
     std::printf("quiet friend reports: %d\n", stats.quietFriendReports);
     if (pageServer != nullptr && pageServer->requestCount("/messages") > 0) {
         // The last posted frame: its header (type, body length, version) read as the game connection's.

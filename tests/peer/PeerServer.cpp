@@ -779,6 +779,18 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kMapEditOpenedType:
         stats_.mapEditorsOpened++;
         break;
+    case kSaveMapType:
+        if (decoded) {
+            int32_t status = 0;
+            stats_.savedMaps.push_back(checkPeerSavedMap(static_cast<CatalogueMessage&>(*message).fields(), status));
+            if (auto answer = makeCatalogueMessage(kSaveMapAnswerType)) {
+                answer->fields().setNumber("status", status);
+                outbox_.push_back(MessagePtr(answer.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kNewMapType:
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
@@ -1289,6 +1301,9 @@ void PeerServer::run() {
             }
             if (client->loggedIn && mapEditScheduled_ && std::chrono::steady_clock::now() >= mapEditAt_) {
                 mapEditScheduled_ = false;
+                if (MessagePtr maps = makePeerMapDocumentList()) {
+                    sendSealed(*client, *maps); // the player's maps, then the editor opens
+                }
                 if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
                     request->fields().setNumber("map", kPeerMapEditValue);
                     sendSealed(*client, *request);

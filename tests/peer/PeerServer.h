@@ -24,6 +24,7 @@
 
 namespace ql {
 
+class FieldRecord;
 class DatagramCipher;
 class Message20103;
 class Message20104;
@@ -116,6 +117,7 @@ struct PeerStats {
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> newMapRequests; // 12100: "mode <kind>, template <row name>, name <text>"
+    std::vector<std::string> savedMaps;      // 12103: checkPeerSavedMap's line for each saved map
     std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2
     std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
     std::vector<int32_t> teamPicks;          // 12152: the character of each pick in the team room
@@ -178,6 +180,20 @@ constexpr int32_t kMapEditRequestType = 22202;
 constexpr int32_t kMapEditOpenedType = 12107;
 constexpr int32_t kNewMapType = 12100;
 constexpr int32_t kPeerMapEditValue = 47000000; // the first map row (table 47)
+// The player's saved map, listed (22102) right before the editor opens: a duel map of the standard
+// template with its text (header 0, an open arena with each team's three start tiles). A saved map (12103)
+// is checked against the map rules and compared with it, and answered by 22103: 1 when it passes, else 0.
+constexpr int32_t kSaveMapType = 12103;
+constexpr int32_t kSaveMapAnswerType = 22103;
+constexpr LongId kPeerMapDocumentId{9, 501};
+constexpr const char* kPeerMapName = "Meadow keep";
+constexpr const char* kPeerMapTemplate = "standard_pairing";
+constexpr int32_t kPeerMapMode = 0;
+constexpr int32_t kPeerMapHeader = 0;
+std::string peerMapDocumentText();
+MessagePtr makePeerMapDocumentList();
+// "document H:L, header H, W x H, check C, N cells changed from the document"; `answer` the 22103 status.
+std::string checkPeerSavedMap(const FieldRecord& fields, int32_t& answer);
 constexpr int32_t kLeftDeviceBattleType = 14109;
 // Friends (home scenario): the game's friend list (20105 kind 0, statuses below) and one change (20106:
 // the first friend to status 4, not silent); the Game Center friend ids (10512) are answered by their records

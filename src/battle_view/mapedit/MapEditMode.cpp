@@ -4,11 +4,13 @@
 
 #include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
+#include "app/ProfileListState.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/state/BattleResources.h"
 #include "core/CompressedString.h"
 #include "core/LongId.h"
+#include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "models/ModelPayload.h"
@@ -16,6 +18,8 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table54Data.h"
+#include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "tilemap/MapDocument.h"
@@ -26,6 +30,7 @@ namespace ql {
 namespace {
 
 constexpr int kTileTable = 27;
+constexpr int kTemplateTable = 54;
 bool gRequestPending = false;
 int32_t gRequestValue = 0;
 
@@ -67,6 +72,31 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSa
         data.bytes.assign(compressed.getData(), compressed.getData() + compressed.getLength());
     }
     return message;
+}
+
+std::unique_ptr<MapDocument> mapDocumentFromListEntry(const ProfileDetails& entry) {
+    auto document = std::make_unique<MapDocument>();
+    const ProfileSummary& map = entry.head;
+    document->id = map.id.toInt64();
+    if (map.name != nullptr) {
+        document->name = *map.name;
+    }
+    document->gameMode = map.value;
+    DataTable* templates = DataTables::getTable(kTemplateTable);
+    if (map.row != nullptr && templates != nullptr && map.row->getTable() == templates &&
+        templates->getRowClassId() == rowClassId<Table54Data>()) {
+        document->templ = static_cast<const Table54Data*>(map.row);
+    }
+    if (map.longText != nullptr && map.longText->hasBlock()) {
+        String text;
+        if (!map.longText->toString(text)) {
+            debugLog(String::format("map %d:%d: its map text does not decompress, the map is not opened",
+                                    map.id.getHigh(), map.id.getLow()));
+            return nullptr;
+        }
+        document->setMapText(std::string(text.c_str(), static_cast<size_t>(text.length())));
+    }
+    return document;
 }
 
 MapEditMode::MapEditMode(ModeManager* manager) : manager_(manager) {}
@@ -117,6 +147,16 @@ void MapEditMode::enter() {
         logic->value = gRequestValue;
         logic->ready = true;
         gRequestPending = false;
+        // The server opened the editor: the player's maps, as the map list last received them.
+        if (const ProfileListState* maps = getProfileListState()) {
+            for (const std::unique_ptr<ProfileDetails>& entry : maps->profiles()) {
+                if (entry != nullptr) {
+                    if (std::unique_ptr<MapDocument> document = mapDocumentFromListEntry(*entry)) {
+                        logic->context.documents.push_back(std::move(document));
+                    }
+                }
+            }
+        }
     }
     queueMapEditResources(*loadBatch);
     resourceTotal = loadBatch->getPathCount();
@@ -241,6 +281,8 @@ void MapEditMode::onSaveAnswer(int32_t result) {
     if (logic == nullptr) {
         return;
     }
+    ++savesAnswered;
+    lastSaveAnswer = result;
     logic->waiting = false;
     const bool quiet = logic->quiet;
     logic->quiet = false;

@@ -20,7 +20,9 @@ namespace ql {
 class MapEditLogic;
 class MapEditScreen;
 class ModeManager;
+class ProfileDetails;
 class ResourceLoadBatch;
+struct MapDocument;
 struct MapSaveRequest;
 
 namespace map_edit {
@@ -81,6 +83,9 @@ public:
     bool save();
     // Saves sent (12103 messages handed to the message manager, or made without one).
     int32_t savesSent = 0;
+    // The server's answers to them (22103) and the last answer's result.
+    int32_t savesAnswered = 0;
+    int32_t lastSaveAnswer = 0;
     // The panel's exit button, acted on once per editor: the home is requested and 12108 (the editor is
     // closing) goes out. True when this call left the editor.
     bool leaveEditor();
@@ -109,6 +114,11 @@ private:
 
 // The save message of a map: the document's id (two variable-length ints), then the compressed text.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSaveRequest& request);
+
+// A map of the player's map list (22102, an entry of the list state) as a map document: its id, name, game
+// mode (its int), template (its row, when that is a table-54 row) and map text (its compressed bytes).
+// Null, reported, when the bytes do not decompress: such a map is not opened, so that nothing saves over it.
+std::unique_ptr<MapDocument> mapDocumentFromListEntry(const ProfileDetails& entry);
 
 // The editor's fixed files: the main clip file and the effect files of every tile row's names.
 int queueMapEditResources(ResourceLoadBatch& batch);

@@ -9,6 +9,11 @@
 #include "data/rows/Table54Data.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipSlot.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -42,13 +47,47 @@ std::vector<const Table54Data*> templatesForMode(const Table48Data* mode) {
     return out;
 }
 
-NewMapPopup::NewMapPopup() {
+namespace {
+
+// The built-in face: a back, the mode panel holding the icon frame, which holds the icon placeholder.
+std::shared_ptr<ClipFile> makeNewMapPopupFace() {
+    ClipFileWriter w;
+    w.addShape(1, {{-200, -140, 200, 140, 40, 46, 64, 255}});
+    w.addShape(2, {{-70, -50, 70, 50, 60, 70, 96, 255}});
+    w.addShape(3, {{-40, -40, 40, 40, 200, 200, 200, 255}}); // the placeholder
+    w.addTimeline(10, {{3, new_map::kIconPlaceholder}});
+    w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}});
+    w.addTimeline(12, {{1, "back"}, {11, new_map::kModePanel}});
+    w.addExport(new_map::kExport, 12);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(new_map::kClipFile)));
+}
+
+MovieClip* childClip(MovieClip* parent, const char* name) {
+    DisplayObject* child = parent != nullptr ? parent->getChildByName(name) : nullptr;
+    return child != nullptr && child->isMovieClip() ? static_cast<MovieClip*>(child) : nullptr;
+}
+
+} // namespace
+
+NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {
+    if (clip_ == nullptr) {
+        static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
+        registerBuiltInClipFile(String(new_map::kClipFile), face);
+        clip_ = instantiatePanelPart(String(new_map::kClipFile), String(new_map::kExport));
+    }
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount(); ++i) {
             if (const auto* row = static_cast<const Table48Data*>(table->rowAt(i))) {
                 modes.push_back(row);
             }
         }
+    }
+}
+
+NewMapPopup::~NewMapPopup() {
+    if (icon_ != nullptr) {
+        icon_->removeFromParent();
     }
 }
 
@@ -73,6 +112,32 @@ void NewMapPopup::selectMode(int32_t i) {
     templates = templatesForMode(mode());
     const auto kept = std::find(templates.begin(), templates.end(), before);
     templateIndex = before != nullptr && kept != templates.end() ? static_cast<int32_t>(kept - templates.begin()) : 0;
+    if (mode() != nullptr) {
+        showRowIcon(mode());
+    }
+}
+
+void NewMapPopup::showRowIcon(const GameData* row) {
+    if (row == nullptr) {
+        ++errorsReported;
+        reportError(new_map::kNoIconRowText, true);
+        return;
+    }
+    if (icon_ == nullptr) {
+        MovieClip* frame = childClip(childClip(clip_.get(), new_map::kModePanel), new_map::kIconFrame);
+        if (frame != nullptr && frame->getChildByName(new_map::kIconPlaceholder) != nullptr) {
+            icon_ = std::make_unique<ClipSlot>(row);
+            ++iconLoads;
+            icon_->placeAtPlaceholder(frame, String(new_map::kIconPlaceholder), new_map::kIconFitMode,
+                                      new_map::kIconAlign);
+            icon_->setInteractive(false);
+            frame->setChildVisible(new_map::kIconPlaceholder, false);
+        }
+    } else if (row != iconRow_) {
+        icon_->setDataRow(row);
+        ++iconLoads;
+    }
+    iconRow_ = row;
 }
 
 void NewMapPopup::selectTemplate(int32_t i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
@@ -9,10 +10,14 @@
 // that mode (an enabled row of table 54 that lists the mode), each stepped forwards and backwards with
 // wrapping, and the create button, which sends the create-map request (12100) once with the mode's kind,
 // the typed name and the template. A mode change keeps the chosen template when the new mode offers it,
-// else takes the new mode's first. Main thread only.
+// else takes the new mode's first. The chosen mode's icon (the clip its row names) stands in the popup's icon
+// place: the placeholder inside the popup's mode panel and its icon frame. Main thread only.
 
 namespace ql {
 
+class ClipSlot;
+class GameData;
+class MovieClip;
 class Table48Data;
 class Table54Data;
 
@@ -20,6 +25,16 @@ namespace new_map {
 inline constexpr int32_t kCreateType = 12100;
 inline constexpr const char kNoTemplateText[] = "Choose a map template first.";
 inline constexpr const char kNoModeText[] = "Choose a game mode first.";
+// The popup's clip (a built-in clip file unless one is given) and the children its icon is placed by.
+inline constexpr const char kClipFile[] = "new_map_popup";
+inline constexpr const char kExport[] = "new_map_popup";
+inline constexpr const char kModePanel[] = "mode_panel";
+inline constexpr const char kIconFrame[] = "icon_frame";
+inline constexpr const char kIconPlaceholder[] = "row_icon";
+inline constexpr const char kNoIconRowText[] = "new map popup: no row to show the icon of";
+// The icon is stretched over the placeholder's box (fit mode 3), alignment 1.
+inline constexpr int kIconFitMode = 3;
+inline constexpr int kIconAlign = 1;
 } // namespace new_map
 
 // i taken modulo n into 0 .. n - 1 (n of 0 leaves i).
@@ -30,9 +45,12 @@ std::vector<const Table54Data*> templatesForMode(const Table48Data* mode);
 
 class NewMapPopup {
 public:
-    // The modes of table 48 in table order; none chosen yet.
-    NewMapPopup();
-    // Chooses mode i (wrapped); the template list follows the mode.
+    // The modes of table 48 in table order; none chosen yet. The clip is the popup's (null: the built-in one).
+    explicit NewMapPopup(std::unique_ptr<MovieClip> clip = nullptr);
+    ~NewMapPopup();
+    NewMapPopup(const NewMapPopup&) = delete;
+    NewMapPopup& operator=(const NewMapPopup&) = delete;
+    // Chooses mode i (wrapped); the template list and the icon follow the mode.
     void selectMode(int32_t i);
     void stepMode(int32_t step);
     // Chooses template i (wrapped); nothing without a mode or templates.
@@ -56,8 +74,23 @@ public:
     int32_t errorsReported = 0;
     String lastFloatingText;
 
+    // Shows the row's icon: the first time in a new icon slot placed at the icon placeholder (stretched,
+    // taking no touches, the placeholder hidden); later only for another row, whose clip the slot loads. A
+    // null row is reported and changes nothing. Nothing is placed when the popup's clip lacks the
+    // placeholder; the row is remembered all the same.
+    void showRowIcon(const GameData* row);
+    MovieClip* clip() const { return clip_.get(); }
+    ClipSlot* iconSlot() const { return icon_.get(); }
+    const GameData* iconRow() const { return iconRow_; }
+    // Clips the icon slot loaded (a row shown again loads nothing).
+    int32_t iconLoads = 0;
+
 private:
     void showText(const char* text);
+
+    std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<ClipSlot> icon_; // a display child of the icon frame while both live; goes first
+    const GameData* iconRow_ = nullptr;
 };
 
 } // namespace ql
