@@ -52,4 +52,12 @@ private:
     String name_;
 };
 
+// The files a screen acquired one by one (theme files, popup resources), each under its own held name.
+using LoadedFiles = std::vector<std::unique_ptr<HeldName>>;
+// Acquires the file into the list (a new held name at its end); false, the list unchanged, when it cannot
+// be acquired.
+bool acquireInto(LoadedFiles& files, const String& name);
+// Releases every held name of the list, then empties it and frees its storage.
+void deleteNamedRecords(LoadedFiles& files);
+
 } // namespace ql
