@@ -1921,25 +1921,24 @@ def write_startup_clip_file():
 
 
 # The sample downloaded theme file (the theme popups' directory 1 is "clips"): the themed art of the sample
-# theme in another look, its alternative, the track art that replaces the track popup's art child, and the
+# theme in another look and size (80 x 40; without its alternative, which stays the default file's), the track art that replaces the track popup's art child, and the
 # end clip of the track.
 THEME_CLIP = "clips/theme_spring.qc"
 
 
 def theme_file_clip():
-    shapes = [{"id": 1, "rects": [[0, 0, 100, 50, "#60c080ff"]]}, {"id": 2, "rects": [[0, 0, 160, 24, "#80e0a0ff"]]},
+    shapes = [{"id": 1, "rects": [[0, 0, 80, 40, "#60c080ff"]]}, {"id": 2, "rects": [[0, 0, 160, 24, "#80e0a0ff"]]},
               {"id": 3, "rects": [[0, 0, 20, 20, "#f4f0e0ff"]]}, {"id": 4, "rects": [[0, 0, 300, 80, "#2a5040ff"]]}]
     fields = [{"id": 5, "text": ""}]
     timelines = [
         {"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]},
-        {"id": 11, "frames": 1, "frameRate": 24, "children": [{"id": 3}]},
         {"id": 12, "frames": 1, "frameRate": 24, "children": [{"id": 4}, {"id": 3, "name": "art_left"},
                                                              {"id": 3, "name": "art_right", "x": 40}]},
         {"id": 13, "frames": 1, "frameRate": 24, "children": [
             {"id": 2, "name": "bar"}, {"id": 1, "name": "theme_placeholder", "y": 40}, {"id": 5, "name": "end_text", "y": -30},
             {"id": 3, "name": "done_mark", "x": 120}]},
     ]
-    exports = [("theme_spring", 10), ("theme_spring_alt", 11), ("theme_track_art", 12), ("theme_end", 13)]
+    exports = [("theme_spring", 10), ("theme_track_art", 12), ("theme_end", 13)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

@@ -17,6 +17,7 @@
 #include "home/ThemeEntry.h"
 #include "main/HomeTourLine.h"
 #include "net/MessageManager.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -159,6 +160,34 @@ void runThemeTrackAfterData(ql::HomeMode& home, double seconds) {
     (void)home;
 }
 
+// The card clips and texts of the theme: a themed clip made from the acquired theme file, a clip whose
+// export only the fallback file has, the counter text and the countdowns of entries whose time ran out.
+void runThemeClips(double seconds) {
+    ThemeTourModel current;
+    ql::LoadedFiles files;
+    std::unique_ptr<ql::MovieClip> themed = ql::createThemedClip(files, kThemeTourRow);
+    std::unique_ptr<ql::MovieClip> fallback = ql::createClipWithFallback(
+        ql::String(kThemeTourPath), ql::String(ql::theme_art::kDefaultClipFile), ql::String("theme_spring_alt"), ql::String());
+    ql::TextField counter;
+    ql::themeCounterText(&counter);
+    std::unique_ptr<ql::MovieClip> card =
+        ql::createExportedClip(ql::String(ql::theme_track::kClipFile), ql::theme_track::kExport);
+    std::string countdowns;
+    for (const int32_t kind : {21, 14, 5, 16}) {
+        ql::ProfileEntry entry(kind);
+        const int32_t left = ql::entryCountdownText(&entry, card.get());
+        countdowns += std::string(countdowns.empty() ? "" : ", ") + "kind " + std::to_string(kind) + " \"" +
+                      themeTourText(card.get(), ql::theme_art::kCountdownChild, ql::theme_art::kCountdownField) +
+                      "\" (" + std::to_string(left) + ")";
+    }
+    printHomeTourLine(seconds, "theme clips: themed from %s, fallback from %s, counter \"%s\", countdowns %s",
+                      themed != nullptr ? themed->getClipFile().getPath().c_str() : "none",
+                      fallback != nullptr ? fallback->getClipFile().getPath().c_str() : "none",
+                      counter.getText().c_str(), countdowns.c_str());
+    themed.reset();
+    ql::deleteNamedRecords(files);
+}
+
 void runThemeRewards(ql::HomeMode& home, double seconds) {
     ThemeTourModel current;
     ql::PopupManager* popups = ql::getPopupManager();
@@ -219,6 +248,7 @@ void runHomeTourTheme(ql::HomeMode& home, double seconds) {
                           ql::ResourceFileSet::instance().count(ql::String(kThemeTourPath)));
     }
     runThemeRewards(home, seconds);
+    runThemeClips(seconds);
     ql::MainTaskQueue* queue = ql::mainTaskQueue();
     if (queue == nullptr) {
         runThemeTrackAfterData(home, seconds);
