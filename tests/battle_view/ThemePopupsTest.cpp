@@ -193,6 +193,34 @@ TEST_F(ThemePopupsTest, ANewThemeNumberDropsTheOldTrackData) {
     EXPECT_EQ(manager_.findEntryById(4), nullptr);
 }
 
+// The pips: the button pips fill up to the pip count (the pass value once extras exist); without passes
+// the pip group becomes the pip button, which a pass then disables.
+TEST_F(ThemePopupsTest, ThePipsFollowThePassAndThePipButtonComesWithoutOne) {
+    model_.addConfigValue(theme_track::kPassValueId, 0);
+    setThemeValue(*theme_, ThemeValue::kPipCount, 2);
+    ThemeTrackPopup popup;
+    MovieClip* panel = popup.bottomPanel()->getClip();
+    ASSERT_NE(panel, nullptr);
+    auto filled = [panel](int i) {
+        MovieClip* pip = panel->findMovieClip(("pip_" + std::to_string(i)).c_str());
+        return pip != nullptr && pip->getChildByName(theme_track::kPipFill)->isVisible();
+    };
+    EXPECT_TRUE(filled(1));
+    EXPECT_TRUE(filled(2));
+    EXPECT_FALSE(filled(3));
+    ASSERT_TRUE(popup.hasButton(theme_track::kPipButtonId)) << "no pass: the pip group is a button";
+    EXPECT_FALSE(popup.hasButton(2));
+    EXPECT_TRUE(popup.pipButton()->isEnabled());
+
+    model_.configValues.front().value = 3; // the full pass
+    setThemeValue(*theme_, ThemeValue::kExtraCount, 1);
+    popup.updatePips(false);
+    EXPECT_TRUE(filled(3)) << "with extras the pass value counts";
+    EXPECT_FALSE(filled(4));
+    EXPECT_FALSE(popup.pipButton()->isEnabled()) << "a pass disables the pip button";
+    EXPECT_EQ(popup.lastPipCount(), 1);
+}
+
 TEST_F(ThemePopupsTest, TheRewardTitleTextAndPreviewFollowTheNotice) {
     ThemeRewardNotice notice;
     notice.noticeId = 901;

@@ -430,7 +430,8 @@ void ThemeTrackPopup::updatePips(bool force) {
             pip->setChildVisible(tt::kPipFill, shown >= i);
         }
     }
-    MovieClip* group = panel->findMovieClip(tt::kPipGroup);
+    // Once the pip group is the pip button, the button shows the group's clip.
+    MovieClip* group = pipButton_ != nullptr ? pipButton_->getOwnerClip() : panel->findMovieClip(tt::kPipGroup);
     const int32_t panelPips = std::clamp(modelValue(tt::kPanelPipsId), 0, 32);
     if (trackHasPasses()) {
         if (group != nullptr && extra > 0) {
