@@ -146,6 +146,32 @@ void runThemeTrackAfterData(ql::HomeMode& home, double seconds) {
     const ql::TransientPopup* bubble = popups != nullptr ? popups->transientPopup() : nullptr;
     printHomeTourLine(seconds, "theme track bottom button: bubble %s (id %d)", themeTourYes(bubble != nullptr),
                       bubble != nullptr ? bubble->getId() : -1);
+    // Without a pass the pip group is a button: by the home's theme state it opens the theme event popup
+    // (0) or the buy question (2).
+    tour.model.addConfigValue(ql::theme_track::kPassValueId, 0);
+    track->updatePips(true);
+    std::string pipPresses;
+    for (const int32_t state : {0, 2}) {
+        tour.model.addConfigValue(ql::theme_track::kThemeStateKey, state);
+        for (ql::ConfigValue& value : tour.model.configValues) {
+            if (value.id == ql::theme_track::kThemeStateKey) {
+                value.value = state;
+            }
+        }
+        ql::Popup* before = popups != nullptr ? popups->getTopPopup() : nullptr;
+        if (track->pipButton() != nullptr) {
+            track->onButton(*track->pipButton());
+        }
+        ql::Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+        const auto* shown = top != before ? dynamic_cast<const ql::TextPopup*>(top) : nullptr;
+        pipPresses += std::string(pipPresses.empty() ? "" : ", ") + "state " + std::to_string(state) + " \"" +
+                      (shown != nullptr ? shown->getText().c_str() : "(nothing)") + "\"";
+        if (top != before && top != nullptr) {
+            top->close();
+        }
+    }
+    printHomeTourLine(seconds, "theme track pip button: %s, %s", themeTourYes(track->pipButton() != nullptr),
+                      pipPresses.c_str());
     // A second opening of the same theme number is not a new track; its track is built at once.
     {
         ql::ThemeTrackPopup again;
