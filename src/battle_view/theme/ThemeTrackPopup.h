@@ -68,7 +68,7 @@ inline constexpr const char kGroupBuy[] = "buy";
 inline constexpr const char kPanelLabels[3][8] = {"claimed", "full", "open"};
 inline constexpr const char kStateTexts[2][16] = {"state_top", "state_bottom"};
 inline constexpr const char kStateChild[] = "state";
-// Layout of the track (design units).
+// Layout of the track (stage units).
 inline constexpr float kFirstStepX = 358.4f;
 inline constexpr float kTrackHeight = 576.0f;
 inline constexpr float kTrackTail = 716.8f;
