@@ -550,6 +550,41 @@ text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offr
 text("TID_ROW_STAGE_GO", "Go", "Los", "Go")
 text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
+# The theme popups' texts (battle_view/theme/).
+text('TID_THEME_SPRING', 'Spring festival', 'Frühlingsfest', 'Fête du printemps')
+text('TID_THEME_TEXT_A', '<TEXT>: level <LEVEL> again with <REWARD>', '<TEXT>: Stufe <LEVEL> erneut mit <REWARD>', '<TEXT> : niveau <LEVEL> encore avec <REWARD>')
+text('TID_THEME_TEXT_B', '<TEXT>: level <LEVEL> brings <REWARD>', '<TEXT>: Stufe <LEVEL> bringt <REWARD>', '<TEXT> : le niveau <LEVEL> donne <REWARD>')
+text('TID_THEME_TEXT_C', '<TEXT> again: <REWARD>', '<TEXT> erneut: <REWARD>', '<TEXT> encore : <REWARD>')
+text('TID_THEME_TEXT_D', '<TEXT> has begun', '<TEXT> hat begonnen', '<TEXT> a commencé')
+text('TID_THEME_STEP', 'Step <STEP>: <POINTS>/<SIZE>', 'Stufe <STEP>: <POINTS>/<SIZE>', 'Étape <STEP> : <POINTS>/<SIZE>')
+text('TID_THEME_DONE', 'completed', 'abgeschlossen', 'terminé')
+text('TID_THEME_GOING', 'in progress', 'läuft', 'en cours')
+text('TID_THEME_COUNTER', '<POINTS> of <TOTAL>', '<POINTS> von <TOTAL>', '<POINTS> sur <TOTAL>')
+text('TID_THEME_ENDS', 'Ends <INNER>', 'Endet <INNER>', 'Se termine <INNER>')
+text('TID_THEME_TIME', 'in <TIME>', 'in <TIME>', 'dans <TIME>')
+text('TID_THEME_TIME_SHORT', 'soon: <TIME>', 'bald: <TIME>', 'bientôt : <TIME>')
+text('TID_THEME_TIME_LONG', 'today: <TIME>', 'heute: <TIME>', "aujourd'hui : <TIME>")
+text('TID_THEME_CLAIMED', 'Claimed', 'Erhalten', 'Obtenu')
+text('TID_THEME_PASS_FULL', 'Pass complete', 'Pass komplett', 'Pass complet')
+text('TID_THEME_PASS_OPEN', 'Get the pass', 'Pass holen', 'Obtenir le pass')
+text('TID_THEME_INFO_CHOSEN', 'Your choice: <SUM> points, pass <PASS>', 'Deine Wahl: <SUM> Punkte, Pass <PASS>', 'Ton choix : <SUM> points, pass <PASS>')
+text('TID_THEME_INFO', '<SUM> points on the track, pass <PASS>', '<SUM> Punkte auf der Strecke, Pass <PASS>', '<SUM> points sur la piste, pass <PASS>')
+text('TID_THEME_PIPS', '<PIPS> pips', '<PIPS> Punkte', '<PIPS> points')
+text('TID_THEME_STATE_A', 'Not yet', 'Noch nicht', 'Pas encore')
+text('TID_THEME_STATE_B', 'Come back later', 'Komm später wieder', 'Reviens plus tard')
+text('TID_THEME_BUY', 'Buy the pass?', 'Pass kaufen?', 'Acheter le pass ?')
+text('TID_THEME_REWARD_LEVEL', 'Level <LEVEL> reached', 'Stufe <LEVEL> erreicht', 'Niveau <LEVEL> atteint')
+text('TID_THEME_REWARD', 'Theme reward', 'Themenbelohnung', 'Récompense du thème')
+text('TID_THEME_START', 'A new theme', 'Ein neues Thema', 'Un nouveau thème')
+text('TID_THEME_RENAME', 'Theme renamed', 'Thema umbenannt', 'Thème renommé')
+text('TID_THEME_REWARD_OK', 'Collect', 'Einsammeln', 'Récupérer')
+text('TID_THEME_RENAME_OK', 'Open', 'Öffnen', 'Ouvrir')
+text('TID_THEME_RENAME_SEEN', 'Seen', 'Gesehen', 'Vu')
+text('TID_THEME_RENAME_TEXT', 'Now called <NAME>', 'Jetzt <NAME>', 'Maintenant <NAME>')
+text('TID_THEME_RENAMED', 'The theme has a new name', 'Das Thema hat einen neuen Namen', 'Le thème a un nouveau nom')
+text('TID_ENTRY_ENDS_IN', 'Ends in <TIME>', 'Endet in <TIME>', 'Se termine dans <TIME>')
+text('TID_ENTRY_STARTS_IN', 'Starts in <TIME>', 'Beginnt in <TIME>', 'Commence dans <TIME>')
+text('TID_ENTRY_OPENS_IN', 'Opens in <TIME>', 'Öffnet in <TIME>', 'Ouvre dans <TIME>')
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
@@ -1516,7 +1551,15 @@ table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1":
 table(49, [
     ("card_a", {"Id": 1, "Text1": MAIN_CLIP, "Text4": export("card_a"), "Text2": "first", "Texts1": ["a", "b"], "Table51Row1": "list_a", "Item": "bow"}),
     ("card_b", {"Id": 2, "Text1": MAIN_CLIP, "Text4": export("card_b"), "Text2": "second", "Texts1": ["c"], "Table51Row1": "list_b"}),
-])
+    # The sample theme of the theme popups (battle_view/theme/ThemeArt.h names the columns): the themed export
+    # by the selected game data's name (Texts1 / Texts2 / Texts3), the texts, the step and end keys.
+    ("theme_spring", {"Id": 3, "Text1": MAIN_CLIP, "Text4": "theme_spring", "Text2": "spring",
+                      "TextKey": "TID_THEME_SPRING", "Text5": "TID_THEME_TEXT_A", "Text6": "TID_THEME_TEXT_B",
+                      "Text7": "TID_THEME_TEXT_C", "Text8": "TID_THEME_TEXT_D", "Text9": "TID_THEME_STEP",
+                      "Text10": "TID_THEME_DONE", "Text11": "TID_THEME_GOING", "Text12": "theme_end",
+                      "Texts1": ["sample", "other"], "Texts2": ["theme_spring", "theme_spring"],
+                      "Texts3": ["theme_spring_alt", ""]}),
+], extra=(TEXT_KEY,))
 
 # ---- table 50: ability values ----
 table(50, [
@@ -1739,6 +1782,69 @@ def reward_popup_clip():
         "exports": [{"name": "reward_bundle", "id": 416}],
         "textFields": [{"id": 420, "text": ""}, {"id": 421, "text": ""}, {"id": 422, "text": ""}],
     }
+# The theme popups' clips (battle_view/theme/): the track popup (title, art with two shifted parts, the
+# countdown, hidden helpers), a track step (bar, anchor, progress text; labels by state), the end clip
+# (bar, themed placeholder, text, done mark), the bottom panel (labels claimed / full / open, its button,
+# the pip group with its flash, four button pips and three panel pips), the reward popup (title, text, two
+# buttons, themed placeholder, the preview's anchor), the track art and the sample theme's two exports.
+# Ids from 500 to 549.
+def theme_clips():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    shapes = [{"id": 500, "rects": [[-512, 0, 512, 576, "#1a2238e0"]]},
+              {"id": 501, "rects": [[0, 0, 160, 24, "#e0b040ff"]]},
+              {"id": 502, "rects": [[0, 0, 100, 50, "#6080c0ff"]]},
+              {"id": 503, "rects": [[0, 0, 50, 50, "#f4f0e0ff"]]},
+              {"id": 504, "rects": [[0, 0, 200, 60, "#303a50ff"]]},
+              {"id": 505, "rects": [[0, 0, 20, 20, "#c0c8dcff"]]},
+              {"id": 506, "rects": [[-240, -160, 240, 160, "#283048ff"]]},
+              {"id": 507, "rects": [[0, 0, 1024, 120, "#0b1020ff"]]}]
+    fields = [{"id": 510 + i, "text": ""} for i in range(8)]
+    pip = 523
+    timelines = [
+        clip(520, [{"id": 503}, {"id": 505, "name": "art_left"}, {"id": 505, "name": "art_right", "x": 30}],
+             frames=2, labels=["plain", "spring"]),                                                # theme_art
+        clip(521, [{"id": 511, "name": "countdown_text"}]),                                         # countdown
+        clip(522, [{"id": 501, "name": "bar"}, {"id": 505, "name": "anchor", "y": 40},
+                   {"id": 512, "name": "step_text", "y": -20}],
+             frames=3, labels=["current", "locked", "done"]),                                       # theme_step
+        clip(pip, [{"id": 505}, {"id": 505, "name": "fill"}], frames=2, labels=["off", "on"]),     # a pip
+        clip(524, [{"id": 505}]),                                                                  # flash
+        clip(525, [{"id": 504}, {"id": 513, "name": "label"}]),                                    # button face
+        clip(526, [{"id": 524, "name": "flash"}, {"id": 514, "name": "pip_text"}, {"id": 515, "name": "pip_number"},
+                   {"id": 505, "name": "pip_left"}, {"id": 505, "name": "pip_right"}]
+             + [{"id": pip, "name": f"panel_pip_{i}", "x": 24 * i} for i in range(1, 4)],
+             frames=2, labels=["count", "buy"]),                                                   # pips
+        clip(527, [{"id": 507}, {"id": 525, "name": "button", "x": 400, "y": 30}, {"id": 526, "name": "pips", "x": 700, "y": 40}]
+             + [{"id": pip, "name": f"pip_{i}", "x": 600 + 24 * i, "y": 10} for i in range(1, 5)]
+             + [{"id": 505, "name": "state"}],
+             frames=3, labels=["claimed", "full", "open"]),                                        # theme_bottom_panel
+        clip(528, [{"id": 501, "name": "bar"}, {"id": 502, "name": "theme_placeholder", "y": 40},
+                   {"id": 516, "name": "end_text", "y": -30}, {"id": 505, "name": "done_mark", "x": 120}]),  # theme_end
+        clip(529, [{"id": 500}, {"id": 510, "name": "title", "y": 20}, {"id": 520, "name": "theme_art", "x": -400, "y": 60},
+                   {"id": 521, "name": "countdown", "x": 300, "y": 20}, {"id": 505, "name": "loading"},
+                   {"id": 505, "name": "hint"}, {"id": 505, "name": "track_loading"}, {"id": 505, "name": "end_hint"},
+                   {"id": 505, "name": "intro"}, {"id": 525, "name": "close_btn", "x": 420, "y": 10}]),  # theme_track_popup
+        clip(530, [{"id": 503}]),                                                                  # model anchor holder
+        clip(531, [{"id": 506}, {"id": 510, "name": "title", "y": -140}, {"id": 517, "name": "text", "y": -40},
+                   {"id": 525, "name": "ok_button", "x": -120, "y": 100}, {"id": 525, "name": "link_button", "x": 40, "y": 100},
+                   {"id": 502, "name": "theme_placeholder", "x": -220, "y": -120},
+                   {"id": 532, "name": "preview", "x": 120, "y": -100}]),                          # theme_reward_popup
+        clip(532, [{"id": 503, "name": "model_anchor"}]),                                          # preview
+        clip(533, [{"id": 503}, {"id": 505, "name": "art_left"}, {"id": 505, "name": "art_right"}]),  # theme_track_art
+        clip(534, [{"id": 502}]),                                                                  # theme_spring
+        clip(535, [{"id": 503}]),                                                                  # theme_spring_alt
+    ]
+    exports = [("theme_step", 522), ("theme_bottom_panel", 527), ("theme_end", 528), ("theme_track_popup", 529),
+               ("theme_reward_popup", 531), ("theme_track_art", 533), ("theme_spring", 534),
+               ("theme_spring_alt", 535)]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": name, "id": i} for name, i in exports]}
+
+
 # The start-up clip file (the built-in one of the start-up screens, before the tables load): the terms
 # screen and the developer start screen (each a root clip with its panel of named children), their two
 # button frame exports, the developer screen's icon and the start-up overlay.
@@ -1817,6 +1923,37 @@ def write_startup_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, STARTUP_CLIP)], check=True)
 
 
+# The sample downloaded theme file (the theme popups' directory 1 is "clips"): the themed art of the sample
+# theme in another look and size (80 x 40; without its alternative, which stays the default file's), the track art that replaces the track popup's art child, and the
+# end clip of the track.
+THEME_CLIP = "clips/theme_spring.qc"
+
+
+def theme_file_clip():
+    shapes = [{"id": 1, "rects": [[0, 0, 80, 40, "#60c080ff"]]}, {"id": 2, "rects": [[0, 0, 160, 24, "#80e0a0ff"]]},
+              {"id": 3, "rects": [[0, 0, 20, 20, "#f4f0e0ff"]]}, {"id": 4, "rects": [[0, 0, 300, 80, "#2a5040ff"]]}]
+    fields = [{"id": 5, "text": ""}]
+    timelines = [
+        {"id": 10, "frames": 1, "frameRate": 24, "children": [{"id": 1}]},
+        {"id": 12, "frames": 1, "frameRate": 24, "children": [{"id": 4}, {"id": 3, "name": "art_left"},
+                                                             {"id": 3, "name": "art_right", "x": 40}]},
+        {"id": 13, "frames": 1, "frameRate": 24, "children": [
+            {"id": 2, "name": "bar"}, {"id": 1, "name": "theme_placeholder", "y": 40}, {"id": 5, "name": "end_text", "y": -30},
+            {"id": 3, "name": "done_mark", "x": 120}]},
+    ]
+    exports = [("theme_spring", 10), ("theme_track_art", 12), ("theme_end", 13)]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": name, "id": i} for name, i in exports]}
+
+
+def write_theme_clip_file():
+    source = os.path.join(CONTENT, "clips", "theme_spring.json")
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(theme_file_clip(), f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
+
+
 def write_clip_file():
     minimap_exports()
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
@@ -1825,13 +1962,14 @@ def write_clip_file():
         loading = json.load(f)
     ranking = ranking_row_clip()
     reward = reward_popup_clip()
+    theme = theme_clips()
     # The message stack's line: a dark strip with its text field.
     line = {"shapes": [{"id": 331, "rects": [[-260, -15, 260, 15, "#000000a0"]]}],
             "textFields": [{"id": 330, "text": ""}],
             "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
             "exports": [{"name": "message_line", "id": 332}]}
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key]
+        ranking[key] = ranking[key] + line[key] + theme[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],
@@ -1894,4 +2032,5 @@ if __name__ == "__main__":
     write_sound()
     write_clip_file()
     write_startup_clip_file()
+    write_theme_clip_file()
     print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")

@@ -87,4 +87,22 @@ void HeldName::release() {
     ResourceFileSet::instance().release(held);
 }
 
+bool acquireInto(LoadedFiles& files, const String& name) {
+    auto held = std::make_unique<HeldName>();
+    if (!held->acquire(name)) {
+        return false;
+    }
+    files.push_back(std::move(held));
+    return true;
+}
+
+void deleteNamedRecords(LoadedFiles& files) {
+    for (std::unique_ptr<HeldName>& held : files) {
+        if (held != nullptr) {
+            held->release();
+        }
+    }
+    LoadedFiles().swap(files);
+}
+
 } // namespace ql

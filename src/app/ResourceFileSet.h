@@ -81,5 +81,12 @@ public:
 private:
     std::map<std::string, std::unique_ptr<HeldName>> held_;
 };
+// The files a screen acquired one by one (theme files, popup resources), each under its own held name.
+using LoadedFiles = std::vector<std::unique_ptr<HeldName>>;
+// Acquires the file into the list (a new held name at its end); false, the list unchanged, when it cannot
+// be acquired.
+bool acquireInto(LoadedFiles& files, const String& name);
+// Releases every held name of the list, then empties it and frees its storage.
+void deleteNamedRecords(LoadedFiles& files);
 
 } // namespace ql

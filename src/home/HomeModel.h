@@ -51,6 +51,12 @@ public:
     // The entry's flag byte (entry 20: the player's own mark on the count); 0 until set.
     uint8_t flag = 0;
 
+    // Held on this side only (not in the wire form): the name of the downloaded art file of a theme
+    // entry (empty: none), its text reference and its reward (null: none). home/ThemeEntry.h reads them.
+    String themeFile;
+    std::unique_ptr<LocalizedText> textRef;
+    std::unique_ptr<RewardEntry> reward;
+
     // Wire form: id, level, count, width, the values (varint count, then
     // one varint each), countA, countB (varints), then the flag as one unsigned byte.
     void encode(ChecksumSink& stream) const;

@@ -11,6 +11,7 @@
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
+#include "main/HomeTourTheme.h"
 #include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
@@ -377,6 +378,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);
+        runHomeTourTheme(*home, seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

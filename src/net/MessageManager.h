@@ -200,6 +200,8 @@ public:
     bool requestById(int32_t id, bool force);
     // The reply held by the first entry for id; null without an entry or before the reply has arrived.
     const Message24123* findEntryById(int32_t id) const;
+    // Drops the entry for id with its reply (a later requestById asks again); false without an entry.
+    bool dropEntryById(int32_t id);
     // Requests by id sent so far (saturating).
     int32_t requestsByIdSent() const { return requestsByIdSent_; }
 

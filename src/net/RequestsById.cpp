@@ -57,4 +57,14 @@ const Message24123* MessageManager::findEntryById(int32_t id) const {
     return nullptr;
 }
 
+bool MessageManager::dropEntryById(int32_t id) {
+    const auto found = std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
+                                    [id](const RequestEntry& entry) { return entry.requestId == id; });
+    if (found == pendingRequests_.end()) {
+        return false;
+    }
+    pendingRequests_.erase(found);
+    return true;
+}
+
 } // namespace ql

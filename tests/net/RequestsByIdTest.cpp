@@ -116,5 +116,22 @@ TEST(RequestsByIdTest, WithoutAConnectionTheEntryWaitsAndTheListIsBounded) {
     EXPECT_EQ(manager.pendingRequests().size(), MessageManager::kMaxPendingRequests);
 }
 
+// A dropped entry takes its reply with it; the id may then be asked for anew, other ids keep theirs.
+TEST(RequestsByIdTest, ADroppedEntryGoesWithItsReplyAndCanBeAskedForAgain) {
+    MessageManager manager(nullptr);
+    manager.requestById(4, false);
+    manager.requestById(5, false);
+    auto reply = makeMessage<Message24123>(4);
+    ASSERT_TRUE(manager.onRequestReply(reply));
+    ASSERT_NE(manager.findEntryById(4), nullptr);
+    EXPECT_TRUE(manager.dropEntryById(4));
+    EXPECT_EQ(manager.findEntryById(4), nullptr);
+    EXPECT_FALSE(manager.dropEntryById(4)) << "no entry left";
+    ASSERT_EQ(manager.pendingRequests().size(), 1u);
+    EXPECT_EQ(manager.pendingRequests()[0].requestId, 5);
+    manager.requestById(4, false);
+    EXPECT_EQ(manager.pendingRequests().size(), 2u) << "the id waits again";
+}
+
 } // namespace
 } // namespace ql

@@ -1,0 +1,51 @@
+#include "app/ModelPreviewHolder.h"
+
+#include <climits>
+
+#include "app/ModelViewportDisplay.h"
+#include "ui/DisplayObject.h"
+
+namespace ql {
+
+ModelPreviewHolder& ModelPreviewHolder::instance() {
+    static ModelPreviewHolder holder;
+    return holder;
+}
+
+int32_t ModelPreviewHolder::showPreview(DisplayObject* anchor, const Table29Data* row) {
+    Sprite* parent = anchor != nullptr ? anchor->getParent() : nullptr;
+    if (row == nullptr || parent == nullptr) {
+        return 0;
+    }
+    const QuadRect own = anchor->getBoundsIn(anchor);
+    std::unique_ptr<ModelViewportDisplay> view =
+        createModelViewport(kViewportKind, row, nullptr, false, true, own.right - own.left, own.bottom - own.top);
+    if (view == nullptr) {
+        return 0;
+    }
+    const QuadRect placed = anchor->getBounds();
+    view->setPosition((placed.left + placed.right) / 2.0f, (placed.top + placed.bottom) / 2.0f);
+    parent->addChildAt(view.get(), parent->getChildIndex(anchor) + 1);
+    anchor->setVisible(false);
+    const int32_t id = nextId_;
+    nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
+    previews_[id] = std::move(view);
+    return id;
+}
+
+bool ModelPreviewHolder::dropPreview(int32_t id) {
+    const auto found = previews_.find(id);
+    if (found == previews_.end()) {
+        return false;
+    }
+    found->second->removeFromParent();
+    previews_.erase(found);
+    return true;
+}
+
+ModelViewportDisplay* ModelPreviewHolder::findPreview(int32_t id) const {
+    const auto found = previews_.find(id);
+    return found != previews_.end() ? found->second.get() : nullptr;
+}
+
+} // namespace ql

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "MemoryTexts.h"
+#include "SampleDataTest.h"
+#include "app/ResourceFileSet.h"
+#include "battle_view/theme/ThemeArt.h"
+#include "battle_view/theme/ThemeRewardPopup.h"
+#include "battle_view/theme/ThemeTrackPopup.h"
+#include "data/ResourceRegistry.h"
+#include "files/DirectoryRegistry.h"
+#include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
+#include "home/ThemeEntry.h"
+#include "net/CommandMessages.h"
+#include "net/MessageManager.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+// The theme popups over the sample theme (table-49 row 3; its art in clips/theme_spring.qc, the row's
+// default file ui/main.qc): where a themed clip comes from and how it is fitted, the track built once its
+// data arrive with the steps' states and the scroll target, the end clip's text, a second opening of the
+// same theme, the teardown releasing the theme file, and the reward popup's title, text and preview.
+
+namespace ql::test {
+namespace {
+
+constexpr const char kMainClip[] = "ui/main.qc";
+constexpr const char kThemeClip[] = "clips/theme_spring.qc";
+constexpr int32_t kRow = 3;
+
+bool ensureLoaded(const char* path) {
+    return ResourceRegistry::instance().hasFile(path) || loadResourceFileNow(path);
+}
+
+class ThemePopupsTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        ASSERT_TRUE(ensureLoaded(kMainClip));
+        texts_.texts = {{"TID_THEME_SPRING", String("Spring festival")},
+                        {"TID_THEME_TEXT_A", String("<TEXT>: level <LEVEL> again with <REWARD>")},
+                        {"TID_THEME_TEXT_B", String("<TEXT>: level <LEVEL> brings <REWARD>")},
+                        {"TID_THEME_TEXT_D", String("<TEXT> has begun")},
+                        {"TID_THEME_REWARD_LEVEL", String("Level <LEVEL> reached")},
+                        {"TID_THEME_REWARD", String("Theme reward")},
+                        {"TID_THEME_DONE", String("completed")},
+                        {"TID_THEME_GOING", String("in progress")}};
+        previous_ = currentHomeModel();
+        setCurrentHomeModel(&model_);
+        previousManager_ = MessageManager::global();
+        MessageManager::setGlobal(&manager_);
+        DirectoryRegistry::instance().setDirectory(DirectoryRegistry::kThemeFiles, String("clips"));
+        for (int i = 0; i < 3; ++i) {
+            auto entry = std::make_unique<ProfileEntry>(20 + i);
+            entry->width = 10 * (i + 1);
+            model_.addProfileEntry(std::move(entry));
+        }
+        theme_ = findThemeEntry();
+        theme_->count = 15;
+        theme_->themeFile = String("theme_spring.qc");
+        setThemeValue(*theme_, ThemeValue::kTableRowId, kRow);
+        setThemeValue(*theme_, ThemeValue::kNumber, 7);
+        ThemeTrackPopup::setLastSeenNumber(0);
+    }
+    void TearDown() override {
+        MessageManager::setGlobal(previousManager_);
+        setCurrentHomeModel(previous_);
+        DirectoryRegistry::instance().removeDirectory(DirectoryRegistry::kThemeFiles);
+    }
+    void deliverTrackData() {
+        manager_.requestById(themeVariantFrame(), false);
+        auto reply = makeMessage<Message24123>(themeVariantFrame());
+        ASSERT_TRUE(manager_.onRequestReply(reply));
+    }
+
+    MemoryTexts texts_;
+    HomeModel model_;
+    MessageManager manager_{nullptr};
+    ProfileEntry* theme_ = nullptr;
+    HomeModel* previous_ = nullptr;
+    MessageManager* previousManager_ = nullptr;
+};
+
+TEST_F(ThemePopupsTest, AThemedClipComesFromTheThemeFileOnlyWhenItIsLoadedAndHasTheExport) {
+    std::unique_ptr<MovieClip> end = createExportedClip(String(kMainClip), "theme_end");
+    ASSERT_NE(end, nullptr);
+    // The theme file is in the directory but not loaded: the row's default file, fitted into the 100 x 50
+    // placeholder (a 100 x 50 clip stays at scale 1; the 50 x 50 alternative too: min of 2 and 1).
+    struct Case {
+        const char* themeFile;
+        bool loadTheme;
+        int variant;
+        const char* file;
+        float scale;
+    };
+    const Case cases[] = {
+        {"theme_spring.qc", false, 0, kMainClip, 1.0f},
+        {"theme_spring.qc", false, 1, kMainClip, 1.0f},
+        {"theme_spring.qc", true, 0, kThemeClip, 1.25f}, // its art is 80 x 40
+        {"theme_spring.qc", true, 1, kMainClip, 1.0f},   // loaded, but without the alternative
+        {"../ui/main.qc", true, 0, kMainClip, 1.0f},     // a name that leaves the directory: never looked at
+    };
+    for (const Case& c : cases) {
+        theme_->themeFile = String(c.themeFile);
+        LoadedFiles files;
+        if (c.loadTheme) {
+            acquireThemeFile(files, theme_->themeFile);
+        }
+        std::unique_ptr<MovieClip> placed = placeThemedClip(*end, kRow, c.variant);
+        ASSERT_NE(placed, nullptr) << c.themeFile;
+        EXPECT_EQ(std::string(placed->getClipFile().getPath().c_str()), c.file) << c.themeFile << " " << c.variant;
+        EXPECT_FLOAT_EQ(placed->getScaleX(), c.scale) << c.themeFile << " " << c.variant;
+        EXPECT_FALSE(end->getChildByName(theme_art::kPlaceholder)->isVisible());
+        placed->removeFromParent();
+        deleteNamedRecords(files);
+    }
+    EXPECT_EQ(ResourceFileSet::instance().count(String(kThemeClip)), 0);
+    EXPECT_EQ(placeThemedClip(*end, 999, 0), nullptr) << "no row";
+    std::unique_ptr<MovieClip> bare = createExportedClip(String(kMainClip), "theme_spring");
+    EXPECT_EQ(placeThemedClip(*bare, kRow, 0), nullptr) << "no placeholder";
+}
+
+TEST_F(ThemePopupsTest, TheTrackIsBuiltOnTheFirstFrameAfterItsDataArrive) {
+    auto popup = ThemeTrackPopup::create();
+    EXPECT_TRUE(popup->isNewTrack());
+    EXPECT_EQ(popup->steps(), nullptr);
+    ASSERT_EQ(manager_.pendingRequests().size(), 1u) << "the popup asks for its track data";
+    EXPECT_EQ(manager_.pendingRequests()[0].requestId, 4);
+    popup->update(0.016f);
+    EXPECT_EQ(popup->steps(), nullptr) << "still no data";
+    EXPECT_EQ(ResourceFileSet::instance().count(String(kThemeClip)), 2) << "its resource and the theme art";
+    EXPECT_TRUE(popup->artApplied());
+
+    deliverTrackData();
+    popup->update(0.016f);
+    ASSERT_NE(popup->steps(), nullptr);
+    ASSERT_EQ(popup->steps()->size(), 3u);
+    const int states[3] = {kStepDone, kStepCurrent, kStepLocked};
+    const int32_t starts[3] = {0, 10, 30};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((*popup->steps())[i]->state(), states[i]) << i;
+        EXPECT_EQ((*popup->steps())[i]->start(), starts[i]) << i;
+    }
+    EXPECT_EQ((*popup->steps())[1]->end(), 29);
+    EXPECT_FLOAT_EQ(popup->scrollTarget(), (*popup->steps())[1]->getX()) << "the current step";
+    ASSERT_NE(popup->endClip(), nullptr);
+    EXPECT_EQ(std::string(popup->endClip()->getClipFile().getPath().c_str()), kThemeClip) << "the theme file's end";
+    EXPECT_GT(popup->endClipX(), (*popup->steps())[2]->getX());
+
+    // At the sum of the steps the end clip is the target and its text says the track is complete.
+    theme_->textRef = std::make_unique<LocalizedText>(0, String("Track <STATUS>"));
+    theme_->count = 60;
+    popup->buildTrack();
+    EXPECT_FLOAT_EQ(popup->scrollTarget(), popup->endClipX());
+    TextField* endText = popup->endClip()->findTextField(theme_track::kEndText);
+    ASSERT_NE(endText, nullptr);
+    EXPECT_EQ(std::string(endText->getText().c_str()), "Track completed");
+    EXPECT_TRUE(popup->endClip()->getChildByName(theme_track::kEndDone)->isVisible());
+    theme_->count = 59;
+    popup->buildTrack();
+    EXPECT_EQ(std::string(popup->endClip()->findTextField(theme_track::kEndText)->getText().c_str()),
+              "Track in progress");
+    EXPECT_FALSE(popup->endClip()->getChildByName(theme_track::kEndDone)->isVisible());
+
+    {
+        ThemeTrackPopup again;
+        EXPECT_FALSE(again.isNewTrack()) << "the same theme number";
+        EXPECT_NE(again.steps(), nullptr) << "the data are still held: built at once";
+    }
+    popup.reset();
+    EXPECT_EQ(ResourceFileSet::instance().count(String(kThemeClip)), 0) << "the teardown releases the theme file";
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile(kThemeClip));
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile(kMainClip));
+}
+
+TEST_F(ThemePopupsTest, ANewThemeNumberDropsTheOldTrackData) {
+    deliverTrackData();
+    ThemeTrackPopup::setLastSeenNumber(7);
+    {
+        ThemeTrackPopup same;
+        EXPECT_NE(same.steps(), nullptr);
+    }
+    setThemeValue(*theme_, ThemeValue::kNumber, 8);
+    ThemeTrackPopup fresh;
+    EXPECT_TRUE(fresh.isNewTrack());
+    EXPECT_EQ(fresh.steps(), nullptr) << "the old data went; they are asked for anew";
+    EXPECT_EQ(ThemeTrackPopup::lastSeenNumber(), 8);
+    ASSERT_EQ(manager_.pendingRequests().size(), 1u);
+    EXPECT_EQ(manager_.findEntryById(4), nullptr);
+}
+
+// The pips: the button pips fill up to the pip count (the pass value once extras exist); without passes
+// the pip group becomes the pip button, which a pass then disables.
+TEST_F(ThemePopupsTest, ThePipsFollowThePassAndThePipButtonComesWithoutOne) {
+    model_.addConfigValue(theme_track::kPassValueId, 0);
+    setThemeValue(*theme_, ThemeValue::kPipCount, 2);
+    ThemeTrackPopup popup;
+    MovieClip* panel = popup.bottomPanel()->getClip();
+    ASSERT_NE(panel, nullptr);
+    auto filled = [panel](int i) {
+        MovieClip* pip = panel->findMovieClip(("pip_" + std::to_string(i)).c_str());
+        return pip != nullptr && pip->getChildByName(theme_track::kPipFill)->isVisible();
+    };
+    EXPECT_TRUE(filled(1));
+    EXPECT_TRUE(filled(2));
+    EXPECT_FALSE(filled(3));
+    ASSERT_TRUE(popup.hasButton(theme_track::kPipButtonId)) << "no pass: the pip group is a button";
+    EXPECT_FALSE(popup.hasButton(2));
+    EXPECT_TRUE(popup.pipButton()->isEnabled());
+
+    model_.configValues.front().value = 3; // the full pass
+    setThemeValue(*theme_, ThemeValue::kExtraCount, 1);
+    popup.updatePips(false);
+    EXPECT_TRUE(filled(3)) << "with extras the pass value counts";
+    EXPECT_FALSE(filled(4));
+    EXPECT_FALSE(popup.pipButton()->isEnabled()) << "a pass disables the pip button";
+    EXPECT_EQ(popup.lastPipCount(), 1);
+}
+
+TEST_F(ThemePopupsTest, TheRewardTitleTextAndPreviewFollowTheNotice) {
+    ThemeRewardNotice notice;
+    notice.noticeId = 901;
+    notice.rowId = kRow;
+    notice.level = 3;
+    ThemeRewardPopup levelled(notice);
+    EXPECT_EQ(std::string(levelled.shownTitle().c_str()), "Level 3 reached");
+    EXPECT_EQ(std::string(levelled.shownText().c_str()), "Spring festival: level 3 brings ") << "column B";
+    EXPECT_EQ(levelled.modelViewId(), 0) << "no preview with a level";
+    EXPECT_NE(levelled.themedClip(), nullptr);
+    EXPECT_EQ(levelled.onCloseRequest(nullptr, 0), 0) << "the first close request takes the link";
+    EXPECT_TRUE(levelled.acknowledged());
+    EXPECT_EQ(levelled.onCloseRequest(nullptr, 0), 1) << "once";
+
+    notice.altTexts = true;
+    notice.text = std::make_unique<String>("Mid-year");
+    ThemeRewardPopup alt(notice);
+    EXPECT_EQ(std::string(alt.shownText().c_str()), "Mid-year: level 3 again with ") << "column A, the notice's text";
+
+    notice.level = 0;
+    notice.altTexts = false;
+    ThemeRewardPopup plain(notice);
+    EXPECT_EQ(std::string(plain.shownTitle().c_str()), "Theme reward");
+    EXPECT_NE(plain.modelViewId(), 0) << "the preview without a level";
+    auto rename = ThemeRewardPopup::fromRenameNotice(notice);
+    EXPECT_EQ(rename->linkEnabled(), 0);
+    EXPECT_EQ(rename->onCloseRequest(nullptr, 0), 1) << "the rename form opens no link";
+}
+
+} // namespace
+} // namespace ql::test
