@@ -11,6 +11,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "app/ModelViewportDisplay.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/mapedit/NewMapPopup.h"
 #include "battle_view/state/BattleMode.h"
@@ -259,6 +260,17 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "save: %s\n",
                 t, panel.entries.size(), symmetryFrame, painted, undone, redone,
                 panel.lastMessage.isEmpty() ? "limits kept" : panel.lastMessage.c_str());
+    // The palette's items: a 3-D preview for every kind but the empty one.
+    int32_t previews = 0;
+    size_t previewModels = 0;
+    for (const auto& item : screen->paletteItems()) {
+        if (item->viewport() != nullptr) {
+            ++previews;
+            previewModels += item->viewport()->viewport()->views.size();
+        }
+    }
+    std::printf("[%7.3f] map editor palette: %zu items, %d with a 3-D preview showing %zu models\n", t,
+                screen->paletteItems().size(), previews, previewModels);
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");

@@ -64,6 +64,7 @@
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
+#include "main/HomeTourMapScreens.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -375,6 +376,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourShapes(seconds);
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
+        runHomeTourMapScreens(*home, seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -4,9 +4,11 @@
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
+#include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
 #include "ui/PopupManager.h"
 
@@ -44,6 +46,13 @@ void MapEditScreen::enter() {
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     panel_->build();
+    paletteItems_.clear();
+    for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
+        const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
+        auto item = std::make_unique<TilePaletteItem>(row, nullptr);
+        item->buildPreview();
+        paletteItems_.push_back(std::move(item));
+    }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
     rebuildView();
