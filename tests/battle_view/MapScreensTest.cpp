@@ -18,6 +18,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
 #include "datatools/TileGraphic.h"
@@ -307,6 +308,34 @@ TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
     }
 }
 
+TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
+    ChoosingHost host(0);
+    ProfileEntry entry(3);
+    entry.values = {2, 0, 3, 9}; // 0 shows nothing, 9 has no icon: positions still count
+    ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+    card.build();
+    ASSERT_NE(card.content(), nullptr);
+    const DisplayObject* anchor = card.content()->getChildByName("anchor");
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_FALSE(anchor->isVisible());
+    ASSERT_EQ(card.addedClips().size(), 2u);
+    const MovieClip& first = *card.addedClips()[0];
+    const MovieClip& second = *card.addedClips()[1];
+    EXPECT_FLOAT_EQ(first.getX(), anchor->getX());
+    EXPECT_FLOAT_EQ(first.getY(), anchor->getY());
+    EXPECT_FLOAT_EQ(first.getHeight(), anchor->getHeight());
+    EXPECT_FLOAT_EQ(second.getX(), anchor->getX() + 2.0f * first.getWidth());
+    // A refresh puts the icons in again, not twice.
+    card.refresh();
+    EXPECT_EQ(card.addedClips().size(), 2u);
+    // Counter cards show no value icons.
+    ProfileEntry counter(16);
+    counter.values = {2};
+    ModeEntryCard counterCard(&host, std::make_unique<MapSource>(location(), &counter, nullptr, nullptr), &counter, nullptr);
+    counterCard.build();
+    EXPECT_TRUE(counterCard.addedClips().empty());
+}
+
 TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
     DataTable* kinds = DataTables::getTable(27);
     ASSERT_NE(kinds, nullptr);
@@ -328,6 +357,20 @@ TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(item.viewport()->viewport()->views.size(), 1u);
     EXPECT_FLOAT_EQ(item.viewport()->turnParameter, 45.0f);
+    // A kind without a model of its own shows its category's model of the tile set.
+    const auto* wall = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_039")));
+    ASSERT_NE(wall, nullptr);
+    const Table47Data* tileSet = location()->getRef1().get();
+    ASSERT_NE(tileSet, nullptr);
+    const int group = Table47Data::tileGroupOf('A');
+    ASSERT_GT(tileSet->getGroupCount(group), 0);
+    TilePaletteItem walls(wall, tileSet);
+    walls.buildPreview();
+    ASSERT_EQ(walls.modelNames().size(), 1u);
+    EXPECT_EQ(walls.modelNames()[0], tileSet->getGroupModel(group, 0));
+    TilePaletteItem bare(wall, nullptr);
+    bare.buildPreview();
+    EXPECT_TRUE(bare.modelNames().empty()) << "no tile set: nothing to show";
     // Four models stand on a unit square around the centre.
     const std::vector<Vector3> four = paletteModelPositions(4);
     ASSERT_EQ(four.size(), 4u);

@@ -4,6 +4,7 @@
 
 #include "app/ModelViewportDisplay.h"
 #include "battle_view/view/MapScreenClips.h"
+#include "battle_view/view/TileMapView.h"
 #include "core/Log.h"
 #include "core/Matrix4.h"
 #include "data/rows/Table27Data.h"
@@ -65,20 +66,30 @@ TilePaletteItem::~TilePaletteItem() {
     if (viewport_ != nullptr) viewport_->removeFromParent();
 }
 
-std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& angle) const {
+std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& angle, String* chosenModel) const {
     angle = 0.0f;
     if (kind_ == nullptr) return nullptr;
-    // The kind's own model; the tile set's models stand in for kinds that name none of their own.
-    const String& modelName = kind_->getModelName();
+    // The kind's own model and part; a kind without one shows a variant of its category's group of the
+    // tile set (variant `index`, wrapping), as the arena view shows its cells.
+    String modelName = kind_->getModelName();
+    String partName = kind_->getPartName();
+    if (modelName.isEmpty() && tileSet_ != nullptr) {
+        const int group = Table47Data::tileGroupOf(TileMapView::categoryGroup(kind_->getKindName()));
+        const int count = tileSet_->getGroupCount(group);
+        if (count > 0) {
+            modelName = tileSet_->getGroupModel(group, index % count);
+            partName = tileSet_->getGroupPart(group, index % count);
+        }
+    }
     if (modelName.isEmpty()) {
         debugLog(String::format(tile_palette::kMissingModelFormat, kind_->getKindName().c_str()));
         return nullptr;
     }
     auto model = std::make_unique<ModelView>();
     model->node.view = model.get();
-    model->spinnerNodeName = String();
+    if (chosenModel != nullptr) *chosenModel = modelName;
     angle = static_cast<float>(kind_->getRotationStep() * index % 360);
-    if (!kind_->getPartName().isEmpty()) showOnlySubMesh(*model, kind_->getPartName());
+    if (!partName.isEmpty()) showOnlySubMesh(*model, partName);
     return model;
 }
 
@@ -115,10 +126,13 @@ void TilePaletteItem::buildPreview() {
     // 4. The models laid out like the tile (no tile kind names a count class yet: one model).
     const int32_t countClass = 1;
     const std::vector<Vector3> positions = paletteModelPositions(countClass);
+    modelNames_.clear();
     for (size_t i = 0; i < positions.size(); ++i) {
         float angle = 0.0f;
-        std::unique_ptr<ModelView> model = buildModel(static_cast<int32_t>(i), angle);
+        String name;
+        std::unique_ptr<ModelView> model = buildModel(static_cast<int32_t>(i), angle, &name);
         if (model == nullptr) continue;
+        modelNames_.push_back(name);
         model->node.setPosition(positions[i].x, positions[i].y, positions[i].z);
         model->node.setRotationZ(angle);
         model->node.updateTransform(true);

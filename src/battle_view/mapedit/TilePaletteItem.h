@@ -52,9 +52,11 @@ public:
 
     // Replaces the preview viewport (nothing for a null or empty kind, or without a placeholder).
     void buildPreview();
-    // A new model instance for the kind's model `index` with its turn in degrees; null (logged) for a kind
-    // whose model name is not known.
-    std::unique_ptr<ModelView> buildModel(int32_t index, float& angle) const;
+    // A new model instance for the kind's model `index` with its turn in degrees (and the name of the model
+    // it shows in `chosenModel`); null (logged) for a kind whose model name is not known.
+    std::unique_ptr<ModelView> buildModel(int32_t index, float& angle, String* chosenModel = nullptr) const;
+    // The models the preview shows, by name.
+    const std::vector<String>& modelNames() const { return modelNames_; }
 
     ModelViewportDisplay* viewport() const { return viewport_.get(); }
     const Table27Data* kind() const { return kind_; }
@@ -68,6 +70,7 @@ private:
     const Table47Data* tileSet_ = nullptr;
     MovieClip* placeholder_ = nullptr;
     std::unique_ptr<ModelViewportDisplay> viewport_;
+    std::vector<String> modelNames_;
     float cameraAngle_ = 0.0f;
     float turnValue_ = 0.0f;
     float tiltValue_ = 0.0f;

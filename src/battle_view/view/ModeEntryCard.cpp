@@ -195,7 +195,9 @@ ModeEntryCard::ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapS
     if (host_ == nullptr) reportError("a mode entry card was made without its host", false);
 }
 
-ModeEntryCard::~ModeEntryCard() = default;
+ModeEntryCard::~ModeEntryCard() {
+    for (const auto& clip : addedClips_) clip->removeFromParent();
+}
 
 void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
     using namespace map_screen_clips;
@@ -275,6 +277,25 @@ void ModeEntryCard::refresh() {
             ColorTransform tint = colourChild->getColorTransform();
             tint.setMultiplyRgb(((colour_ >> 16) & 0xFF) / 255.0f, ((colour_ >> 8) & 0xFF) / 255.0f, (colour_ & 0xFF) / 255.0f);
             colourChild->setColorTransform(tint);
+        }
+        // The icons of the entry's values, side by side from the content's anchor, as tall as it.
+        for (const auto& added : addedClips_) added->removeFromParent();
+        addedClips_.clear();
+        DisplayObject* anchor = content_ != nullptr ? content_->getChildByName("anchor") : nullptr;
+        if (anchor != nullptr) anchor->setVisible(false);
+        if (anchor != nullptr && entry_ != nullptr && k != 16 && k != 17) {
+            for (size_t i = 0; i < entry_->values.size(); ++i) {
+                const int32_t v = entry_->values[i];
+                const String exportName = String::format(map_screen_clips::kValueExportFormat, v);
+                if (v <= 0 || !mapScreensClipFile().hasExport(exportName)) continue;
+                std::unique_ptr<MovieClip> icon = createMapScreenClip(exportName);
+                if (icon == nullptr || icon->getHeight() <= 0.0f) continue;
+                const float scale = anchor->getHeight() / icon->getHeight();
+                icon->setScale(scale);
+                icon->setPosition(anchor->getX() + static_cast<float>(i) * icon->getWidth() * scale, anchor->getY());
+                content_->addChild(icon.get());
+                addedClips_.push_back(std::move(icon));
+            }
         }
         // The mode's icon, once, in the card's icon place (kinds 14, 15 and 19 show none).
         if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&

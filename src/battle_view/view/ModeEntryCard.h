@@ -66,6 +66,8 @@ public:
     ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source, const ProfileEntry* entry,
                   const HomeLogic* logic);
     ~ModeEntryCard() override;
+    ModeEntryCard(const ModeEntryCard&) = delete;
+    ModeEntryCard& operator=(const ModeEntryCard&) = delete;
 
     // Chooses and sets the card's clip (a given clip instead, when not null), then refresh.
     void build(std::unique_ptr<MovieClip> presetClip = nullptr);
@@ -81,6 +83,8 @@ public:
     uint32_t colour() const { return colour_; }
     const MapSourceTexts& texts() const { return texts_; }
     MovieClip* cardClip() const { return clip_; }
+    // The icons of the entry's values put into the content (none for kinds 16 and 17).
+    const std::vector<std::unique_ptr<MovieClip>>& addedClips() const { return addedClips_; }
 
     bool restrictModes = false;
     bool iconVariant = false;
@@ -93,6 +97,7 @@ private:
     MovieClip* clip_ = nullptr;
     MovieClip* content_ = nullptr;
     ClipSlot* iconSlot_ = nullptr;
+    std::vector<std::unique_ptr<MovieClip>> addedClips_;
     String exportName_;
     String stateLabel_;
     MapSourceTexts texts_;
