@@ -585,6 +585,76 @@ text('TID_THEME_RENAMED', 'The theme has a new name', 'Das Thema hat einen neuen
 text('TID_ENTRY_ENDS_IN', 'Ends in <TIME>', 'Endet in <TIME>', 'Se termine dans <TIME>')
 text('TID_ENTRY_STARTS_IN', 'Starts in <TIME>', 'Beginnt in <TIME>', 'Commence dans <TIME>')
 text('TID_ENTRY_OPENS_IN', 'Opens in <TIME>', 'Öffnet in <TIME>', 'Ouvre dans <TIME>')
+# The map screens' texts (battle_view/view: the map info popup, the mode cards, the map names).
+text("TID_MODE_CARD_MODE_0", "Duel", "Duel", "Duel")
+text("TID_MODE_0_TITLE", "Duel", "Duel", "Duel")
+text("TID_MODE_CARD_MODE_1", "Team battle", "Team battle", "Team battle")
+text("TID_MODE_1_TITLE", "Team battle", "Team battle", "Team battle")
+text("TID_MODE_CARD_MODE_6", "Showdown", "Showdown", "Showdown")
+text("TID_MODE_6_TITLE", "Showdown", "Showdown", "Showdown")
+text("TID_MODE_CARD_MODE_9", "Duo showdown", "Duo showdown", "Duo showdown")
+text("TID_MODE_9_TITLE", "Duo showdown", "Duo showdown", "Duo showdown")
+text("TID_MODE_CARD_MODE_11", "Bounty", "Bounty", "Bounty")
+text("TID_MODE_11_TITLE", "Bounty", "Bounty", "Bounty")
+text("TID_MODE_CARD_MODE_SIX_6", "Showdown with friends", "Showdown mit Freunden", "Showdown entre amis")
+text("TID_MODE_0_DESC", "Beat the other player <value> times.", "Besiege den anderen Spieler <value> Mal.", "Battez l'autre joueur <value> fois.")
+text("TID_MODE_1_DESC", "The first team to <value> wins.", "Das erste Team mit <value> gewinnt.", "La première équipe à <value> gagne.")
+text("TID_MODE_6_DESC", "Be the last one standing.", "Sei der Letzte, der steht.", "Soyez le dernier debout.")
+text("TID_MODE_9_DESC", "Be the last pair standing.", "Seid das letzte Paar.", "Soyez la dernière paire.")
+text("TID_MODE_11_DESC", "Collect <value> stars for your team.", "Sammle <value> Sterne für dein Team.", "Récoltez <value> étoiles pour votre équipe.")
+text("TID_MODE_CLASS_0_INFO", "Everyone for themselves.", "Everyone for themselves.", "Everyone for themselves.")
+text("TID_MODE_CLASS_2_INFO", "Team against team.", "Team against team.", "Team against team.")
+text("TID_MODE_CLASS_3_INFO", "A limited-time event.", "A limited-time event.", "A limited-time event.")
+text("TID_MODE_CLASS_5_INFO", "Against the bosses.", "Against the bosses.", "Against the bosses.")
+text("TID_MODE_CLASS_8_INFO", "Training.", "Training.", "Training.")
+text("TID_MAP_NAME_EVENT", "Event map: <name>", "Eventkarte: <name>", "Carte d'événement : <name>")
+text("TID_MAP_NAME_PLAYER", "Player map: <name>", "Spielerkarte: <name>", "Carte de joueur : <name>")
+text("TID_MAP_NAME_LOCATION", "<name>", "<name>", "<name>")
+text("TID_MAP_DETAIL_TEAM_3", "Three players share the rewards.", "Three players share the rewards.", "Three players share the rewards.")
+text("TID_MAP_DETAIL_TEAM_5", "Five players share the rewards.", "Five players share the rewards.", "Five players share the rewards.")
+text("TID_MAP_INFO_ABOUT", "About this mode", "About this mode", "About this mode")
+text("TID_MAP_INFO_CLASS_2_MORE", "How it is won:", "How it is won:", "How it is won:")
+text("TID_MAP_INFO_EVENT_HEADER", "Limited event", "Limited event", "Limited event")
+text("TID_MAP_INFO_EVENT_TEXT", "Play the event while it lasts.", "Play the event while it lasts.", "Play the event while it lasts.")
+text("TID_MAP_INFO_GET", "Get tickets", "Get tickets", "Get tickets")
+text("TID_MAP_INFO_MULT_A", "Teams of <mult>", "Teams of <mult>", "Teams of <mult>")
+text("TID_MAP_INFO_MULT_B", "Rewards <mult>", "Rewards <mult>", "Rewards <mult>")
+text("TID_MAP_INFO_PLAY", "Play", "Play", "Play")
+text("TID_MAP_INFO_RESULT_HEADER", "Season result", "Season result", "Season result")
+text("TID_MAP_INFO_SCORE_1", "Wins", "Wins", "Wins")
+text("TID_MAP_INFO_SCORE_2", "Best", "Best", "Best")
+text("TID_MAP_INFO_SCORE_3", "Rank", "Rank", "Rank")
+text("TID_MAP_INFO_FEATURED_DESC", "Made for this week only.", "Made for this week only.", "Made for this week only.")
+text("TID_MAP_INFO_FEATURED_HEADER", "Featured map", "Featured map", "Featured map")
+text("TID_MAP_INFO_FEATURED_TEXT", "A featured map", "A featured map", "A featured map")
+text("TID_MAP_INFO_TEAM_DESC", "Play with friends and collect together.", "Play with friends and collect together.", "Play with friends and collect together.")
+text("TID_MAP_INFO_TEAM_DESC_ALONE", "Play alone or with a friend.", "Play alone or with a friend.", "Play alone or with a friend.")
+text("TID_MAP_INFO_TEAM_SECOND", "Rewards for the whole team", "Rewards for the whole team", "Rewards for the whole team")
+text("TID_MAP_INFO_TEAM_TEXT", "Team up", "Team up", "Team up")
+text("TID_MAP_INFO_TITLE", "Map info", "Map info", "Map info")
+text("TID_MAP_INFO_VALUE_15", "Level <value> needed", "Level <value> needed", "Level <value> needed")
+text("TID_MAP_STATUS_1", "Draft", "Draft", "Draft")
+text("TID_MAP_STATUS_2", "In review: <part>", "In review: <part>", "In review: <part>")
+text("TID_MAP_STATUS_2_DONE", "review finished", "review finished", "review finished")
+text("TID_MAP_STATUS_2_PROGRESS", "<progress> of <needed> plays, <colour><percent>%</c>", "<progress> of <needed> plays, <colour><percent>%</c>", "<progress> of <needed> plays, <colour><percent>%</c>")
+text("TID_MAP_STATUS_3", "Refused", "Refused", "Refused")
+text("TID_MAP_STATUS_4", "Voting: <part>", "Voting: <part>", "Voting: <part>")
+text("TID_MAP_STATUS_4_NONE", "Voting starts soon", "Voting starts soon", "Voting starts soon")
+text("TID_MAP_STATUS_5", "Published", "Published", "Published")
+text("TID_MAP_STATUS_6", "Retired", "Retired", "Retired")
+text("TID_MAP_STATUS_7", "Removed", "Removed", "Removed")
+text("TID_MAP_STATUS_8", "Featured: <part>", "Featured: <part>", "Featured: <part>")
+text("TID_MAP_STATUS_OTHER", "Draft", "Draft", "Draft")
+text("TID_MAP_STATUS_SHARE", "<colour><percent>%</c> liked it", "<colour><percent>%</c> liked it", "<colour><percent>%</c> liked it")
+text("TID_MODE_CARD_EVENT", "Limited event", "Limited event", "Limited event")
+text("TID_MODE_CARD_MAPS_LEFT", "<left> of <total> maps free", "<left> of <total> maps free", "<left> of <total> maps free")
+text("TID_MODE_CARD_NEW_MAP", "Make a map", "Make a map", "Make a map")
+text("TID_MODE_CARD_NEW_MAP_DETAIL", "Build your own arena", "Build your own arena", "Build your own arena")
+text("TID_MODE_CARD_RESULT", "Season result", "Season result", "Season result")
+text("TID_MODE_CARD_RESULT_DETAIL", "See how you did", "See how you did", "See how you did")
+text("TID_MODE_CARD_FEATURED", "Featured map", "Featured map", "Featured map")
+text("TID_MODE_CARD_FEATURED_DETAIL", "This week only", "This week only", "This week only")
+text("TID_MODE_CARD_TICKETS", "Ticket event", "Ticket event", "Ticket event")
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
@@ -1559,6 +1629,14 @@ table(49, [
                       "Text10": "TID_THEME_DONE", "Text11": "TID_THEME_GOING", "Text12": "theme_end",
                       "Texts1": ["sample", "other"], "Texts2": ["theme_spring", "theme_spring"],
                       "Texts3": ["theme_spring_alt", ""]}),
+    # The event of profile entry 20: its title, the template of its info text, its artwork and item.
+    ("event_weekly", {"Id": 20, "Text1": MAIN_CLIP, "Text4": "card_a",
+                      "Text2": text("TID_EVENT_WEEKLY", "Weekly brawl", "Wochenkampf", "Bagarre hebdo"),
+                      "Text3": text("TID_EVENT_WEEKLY_TEXT",
+                                    "<event>: <count> wins so far, <hours> hours left. Next: <second>. Prize: <reward>",
+                                    "<event>: bisher <count> Siege, noch <hours> Stunden. Danach: <second>. Preis: <reward>",
+                                    "<event> : <count> victoires, encore <hours> heures. Ensuite : <second>. Prix : <reward>"),
+                      "Texts1": ["a"], "Table51Row1": "list_a", "Item": "bow"}),
 ], extra=(TEXT_KEY,))
 
 # ---- table 50: ability values ----

@@ -60,6 +60,10 @@ public:
     void setLocalBounds(const QuadRect& bounds);
     const QuadRect& localBounds() const { return localBounds_; }
     ModelViewportArea renderArea;
+    // The two turning parameters screens give the view: the turn (degrees) the view is shown at and the
+    // tilt (degrees) of its camera; 0 until a screen sets them.
+    float turnParameter = 0.0f;
+    float tiltParameter = 0.0f;
 
     // The 3-D side's operations, for the screens that hold the display object.
     int setAnimation(int id, int frame, float blend = -1.0f) { return viewport_->setAnimation(id, frame, blend); }

@@ -56,6 +56,12 @@ public:
     String themeFile;
     std::unique_ptr<LocalizedText> textRef;
     std::unique_ptr<RewardEntry> reward;
+    // Kept with the entry on the client, not on the wire: the game mode of the entry's map (-1: none; the
+    // mode a map screen takes for the entry) and the entry's own title (empty: the screens' stored text).
+    int32_t storedKind = -1;
+    String title;
+    // The game mode of the entry (-1 when it names none).
+    int32_t getKind() const { return storedKind; }
 
     // Wire form: id, level, count, width, the values (varint count, then
     // one varint each), countA, countB (varints), then the flag as one unsigned byte.

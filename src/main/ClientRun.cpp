@@ -11,6 +11,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "app/ModelViewportDisplay.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "core/LongId.h"
 #include "data/rows/Table54Data.h"
@@ -276,6 +277,23 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "save: %s\n",
                 t, panel.entries.size(), symmetryFrame, painted, undone, redone,
                 panel.lastMessage.isEmpty() ? "limits kept" : panel.lastMessage.c_str());
+    // The palette's items: a 3-D preview for every kind but the empty one.
+    int32_t previews = 0;
+    size_t previewModels = 0;
+    std::string shownModels;
+    for (const auto& item : screen->paletteItems()) {
+        if (item->viewport() != nullptr) {
+            ++previews;
+            previewModels += item->viewport()->viewport()->views.size();
+            for (const ql::String& name : item->modelNames()) {
+                if (shownModels.find(name.c_str()) == std::string::npos) {
+                    shownModels += std::string(shownModels.empty() ? "" : ", ") + name.c_str();
+                }
+            }
+        }
+    }
+    std::printf("[%7.3f] map editor palette: %zu items, %d with a 3-D preview showing %zu models (%s)\n", t,
+                screen->paletteItems().size(), previews, previewModels, shownModels.c_str());
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");

@@ -66,6 +66,7 @@
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
 #include "main/HomeTourMapServices.h"
+#include "main/HomeTourMapScreens.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -379,6 +380,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);
         runHomeTourTheme(*home, seconds);
+        runHomeTourMapScreens(*home, seconds);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

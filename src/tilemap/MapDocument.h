@@ -55,6 +55,15 @@ struct MapDocument {
     const Table54Data* templ = nullptr;
     std::string mapText;
     int32_t header = 0;
+    // Who made the map (shown on the map's info popup) and where the map stands with the server: its
+    // status (1 to 8), the target and progress of a map under review, and the two tallies of players'
+    // votes on a published one.
+    String author;
+    int32_t status = 1;
+    int32_t target = 0;
+    int32_t progress = 0;
+    int32_t tallyA = 0;
+    int32_t tallyB = 0;
 
     const Table47Data* getTileSet() const { return templateTileSet(templ, gameMode); }
     bool hasTileSet() const { return getTileSet() != nullptr; }

@@ -48,8 +48,8 @@ TransientPopup* showTextPopup(const String& title, const String& body, DisplayOb
         return nullptr;
     }
     const TransientPopup* shown = manager->transientPopup();
-    if (shown != nullptr && popupId != -1 && shown->getId() == popupId) {
-        manager->refreshTopPopupOnly(); // the same popup again: it goes away
+    if (shown != nullptr && popupId != -1 && shown->getId() == popupId && !shown->isClosing()) {
+        manager->refreshTopPopupOnly(); // the same popup again: it goes away (one fading out is shown anew)
         return nullptr;
     }
     auto popup = std::make_unique<TextBubble>(popupId);

@@ -297,6 +297,18 @@ TEST_F(TextPopupTest, TheSameIdTogglesThePopupAway) {
     EXPECT_EQ(popups().transientPopup()->getId(), 9);
 }
 
+TEST_F(TextPopupTest, ATapWhileItFadesOutShowsItAgain) {
+    FontFixture fonts;
+    ASSERT_NE(showTextPopup(String(), String("Body"), nullptr, 0, 7, 0, false, false, 0, 0), nullptr);
+    EXPECT_EQ(showTextPopup(String(), String("Body"), nullptr, 0, 7, 0, false, false, 0, 0), nullptr);
+    ASSERT_TRUE(popups().transientPopup()->isClosing());
+    // The button tapped again before the fade ends: the text comes back instead of nothing at all.
+    TransientPopup* again = showTextPopup(String(), String("Body"), nullptr, 0, 7, 0, false, false, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isClosing());
+    EXPECT_EQ(popups().transientPopup(), again);
+}
+
 TEST_F(TextPopupTest, FittedToItsTextWhenAsked) {
     FontFixture fonts;
     ASSERT_NE(fonts.font(), nullptr);

@@ -4,10 +4,13 @@
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
+#include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
+#include "tilemap/MapDocument.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -44,6 +47,21 @@ void MapEditScreen::enter() {
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     panel_->build();
+    paletteItems_.clear();
+    // The palette shows the kinds in the tile set of the shown location, else of the opened document,
+    // else the first one of the mode.
+    const Table47Data* tileSet = nullptr;
+    if (logic != nullptr && logic->context.targetLocation != nullptr) tileSet = logic->context.targetLocation->getRef1().get();
+    if (tileSet == nullptr && logic != nullptr && !logic->context.documents.empty() && logic->context.documents.front() != nullptr) {
+        tileSet = logic->context.documents.front()->getTileSet();
+    }
+    if (tileSet == nullptr && editor != nullptr) tileSet = firstTileSetForMode(editor->gameMode());
+    for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
+        const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
+        auto item = std::make_unique<TilePaletteItem>(row, tileSet);
+        item->buildPreview();
+        paletteItems_.push_back(std::move(item));
+    }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
     rebuildView();

@@ -6,6 +6,7 @@
 
 #include "app/ModeController.h"
 #include "battle_view/mapedit/MapEditPanel.h"
+#include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/mapedit/MapEditTouches.h"
 #include "battle_view/mapedit/MapEditTour.h"
 #include "battle_view/view/TileMapView.h"
@@ -73,6 +74,8 @@ public:
     MapEditPanel& panel() { return *panel_; }
     void pressButton(MapEditPanel::Button button);
     void pressEntry(int32_t i);
+    // The palette's items, one per palette entry, each with its kind's 3-D preview (made on entering).
+    const std::vector<std::unique_ptr<TilePaletteItem>>& paletteItems() const { return paletteItems_; }
 
 private:
     // The floating text of the editor's last refusal, when it refused.
@@ -81,6 +84,7 @@ private:
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
     std::unique_ptr<MapEditPanel> panel_;
+    std::vector<std::unique_ptr<TilePaletteItem>> paletteItems_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point

@@ -178,6 +178,17 @@ constexpr TileVisualCategory kTileVisualCategories[] = {
     {"Mud", TileVisualRule::PickNoRotation, 'N'},
 };
 
+} // namespace
+
+char TileMapView::categoryGroup(const String& category) {
+    for (const TileVisualCategory& rule : kTileVisualCategories) {
+        if (category == rule.category) return rule.group;
+    }
+    return 0;
+}
+
+namespace {
+
 // The parts of the checkerboard groups: odd cells (column + row) and the others.
 constexpr const char* kTileCheckerOddPart = "floor_odd";
 constexpr const char* kTileCheckerEvenPart = "floor_even";

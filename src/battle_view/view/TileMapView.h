@@ -181,6 +181,8 @@ public:
     static const String& destroyedPartSuffix();
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
+    // The tile-set group letter (of Table47Data::tileGroupOf) whose models show the category; 0 when none.
+    static char categoryGroup(const String& category);
     // The stored category texts and kind names that choose a cell's visual rule (see createCellVisual).
     static const String& objectCategory();
     static const String& registeredKindName();

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "core/Vector3.h"
+#include "ui/ClipWidget.h"
+
+// One entry of the map editor's tile palette: a widget for one tile kind that shows, for every kind but
+// the empty one, a small live 3-D view of the kind's models (one, two or four laid out like the tile) in
+// place of the placeholder child of its clip.
+
+namespace ql {
+
+class ModelView;
+class ModelViewportDisplay;
+class MovieClip;
+class Table27Data;
+class Table47Data;
+
+namespace tile_palette {
+inline constexpr const char kPlaceholder[] = "preview_place";
+inline constexpr float kCameraAngle = -1.57f;
+inline constexpr float kFieldOfView = 50.0f;
+inline constexpr float kNearPlane = 5.0f;
+inline constexpr float kFarPlane = 95.0f;
+inline constexpr float kCameraDistance = 50.0f;
+// Kinds shown with a raised look-at point and a steeper view: their model names.
+inline constexpr const char kRaisedModel[] = "objective_blue";
+inline constexpr const char kMissingModelFormat[] = "tile palette: no preview model for '%s'";
+} // namespace tile_palette
+
+// Where the models of a kind of that model count class stand: four on a unit square (class 4), two side
+// by side (class 2), else one at the centre.
+std::vector<Vector3> paletteModelPositions(int32_t countClass);
+// The first turning value of the preview's viewport: 32 for two or four models, else 45.
+float paletteTurnValue(int32_t countClass);
+
+// Every part of the model is shown exactly when its node's name equals `name`; the part count.
+int showOnlySubMesh(ModelView& model, const String& name);
+// The first part of that name (every one with `all`) is shown or hidden; the model is marked changed when
+// a value changed. Whether one changed.
+bool setSubMeshVisible(ModelView& model, const String& name, bool visible, bool all);
+
+class TilePaletteItem : public ScalableWidget {
+public:
+    // The kind's item on the palette item export; `tileSet` is the edited map's tile set (may be null).
+    TilePaletteItem(const Table27Data* kind, const Table47Data* tileSet);
+    ~TilePaletteItem() override;
+
+    // Replaces the preview viewport (nothing for a null or empty kind, or without a placeholder).
+    void buildPreview();
+    // A new model instance for the kind's model `index` with its turn in degrees (and the name of the model
+    // it shows in `chosenModel`); null (logged) for a kind whose model name is not known.
+    std::unique_ptr<ModelView> buildModel(int32_t index, float& angle, String* chosenModel = nullptr) const;
+    // The models the preview shows, by name.
+    const std::vector<String>& modelNames() const { return modelNames_; }
+
+    ModelViewportDisplay* viewport() const { return viewport_.get(); }
+    const Table27Data* kind() const { return kind_; }
+    float cameraAngle() const { return cameraAngle_; }
+    float turnValue() const { return turnValue_; }
+    float tiltValue() const { return tiltValue_; }
+    int32_t rebuilds = 0;
+
+private:
+    const Table27Data* kind_ = nullptr;
+    const Table47Data* tileSet_ = nullptr;
+    MovieClip* placeholder_ = nullptr;
+    std::unique_ptr<ModelViewportDisplay> viewport_;
+    std::vector<String> modelNames_;
+    float cameraAngle_ = 0.0f;
+    float turnValue_ = 0.0f;
+    float tiltValue_ = 0.0f;
+};
+
+// The palette's kind is the empty one (symbol '.').
+bool isEmptyPaletteKind(const Table27Data* kind);
+
+} // namespace ql

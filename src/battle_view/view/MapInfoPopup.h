@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+
+// The map info popup: wherever the game offers a map to play it can show what the map is — its title and
+// game-mode header, a description, the panels of its mode, its minimap, its name and its maker — read
+// through one MapSource whatever the map's origin.
+
+namespace ql {
+
+class ArenaMinimap;
+class Button;
+class ClipSlot;
+class GameButton;
+class MapSource;
+class MovieClip;
+class ProfileEntry;
+class SharedMap;
+class Table15Data;
+struct MapDocument;
+
+namespace map_info {
+inline constexpr int kKind = 41;
+inline constexpr int kInfoBubbleId = 1072;
+inline constexpr int kDetailsBubbleId = 1071;
+inline constexpr int kNameBubbleId = 1028;
+inline constexpr int kBubbleAlign = 17;
+inline constexpr uint32_t kEventHeaderColour = 0xFFF5AB32u;
+inline constexpr int kMinimapFrames = 8;
+inline constexpr const char kMinimapFrameFormat[] = "minimap_frame_%d";
+inline constexpr const char kMinimapArea[] = "map_area";
+inline constexpr float kMinimapSymbolSize = 20.0f;
+} // namespace map_info
+
+// The class of a game mode the info texts are chosen by: 0 for modes 6, 9, 14, 15, 28; 3 for 8, 10, 18,
+// 29, 30; 8 for 13; 5 for 12; 2 otherwise.
+int32_t gameModeClass(int32_t mode);
+// What a mode multiplies a team by: 3 for mode 24, else 1.
+int32_t modeMultiplier(int32_t mode);
+
+// Hides the popup clip's eight minimap frames, then (unless `noMinimap`) builds the source's minimap in
+// the frame its mode calls for, tinted with the tile set's colour, and adds it to the clip. The minimap (the
+// caller keeps it while the clip shows it), or null without a layout.
+std::unique_ptr<ArenaMinimap> placeMinimap(const MapSource& source, MovieClip& clip, bool noMinimap);
+
+class MapInfoPopup : public Popup {
+public:
+    enum class Press { kClose, kDetails, kInfo, kExtra, kScore, kMode24, kAction, kName };
+
+    // `score`: the six ints of a score record (entries of types 16 and 17), or none.
+    MapInfoPopup(std::unique_ptr<MapSource> source, const std::optional<std::array<int32_t, 6>>& score = {});
+    ~MapInfoPopup() override;
+
+    int getPopupKind() const override { return map_info::kKind; }
+    bool onTouchBegin(const TouchEvent& event) override;
+    void update(float dt) override;
+    // True unless the blocking flag is set.
+    bool mayClose() const { return !blocking; }
+    // What a press of each button does.
+    void press(Press button);
+
+    const MapSource& source() const { return *source_; }
+    ArenaMinimap* minimap() const { return minimap_.get(); }
+    int32_t detailsValue() const { return detailsValue_; }
+    Button* button(Press which) const;
+    // The texts the last press showed in a bubble (empty when the press closed it).
+    const String& lastBubbleText() const { return lastBubbleText_; }
+    bool panelShown(int panel) const;
+
+    bool blocking = false;
+    int32_t actionPresses = 0;
+    int32_t extraPresses = 0;
+
+private:
+    void build();
+    void buildHeader(int32_t mode, int32_t type);
+    void buildDescription(int32_t mode, int32_t type);
+    void buildPanels(int32_t mode, int32_t type);
+    void showBubble(Button* at, const String& text, int id);
+    void hidePanels();
+
+    std::unique_ptr<MapSource> source_;
+    std::optional<std::array<int32_t, 6>> score_;
+    std::unique_ptr<ArenaMinimap> minimap_;
+    MovieClip* panel1_ = nullptr;
+    MovieClip* panel2_ = nullptr;
+    std::array<Button*, 8> buttons_{};
+    int32_t detailsValue_ = -1;
+    String lastBubbleText_;
+};
+
+std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,
+                                                 const MapDocument* userMap, const SharedMap* sharedMap);
+// The popup on a copy of the source.
+std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source);
+// Refreshes the home screen, then shows the source's formatted name in a bubble at the button (nothing
+// when the source has no name). The text shown, or empty.
+String showMapNameBubble(Button* button, const MapSource& source);
+
+} // namespace ql

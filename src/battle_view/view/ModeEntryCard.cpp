@@ -1,0 +1,312 @@
+#include "battle_view/view/ModeEntryCard.h"
+
+#include <cstdlib>
+
+#include "battle_view/view/MapScreenClips.h"
+#include "battle_view/view/MapSource.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/CellRowsGroup2.h"
+#include "data/rows/Table48Data.h"
+#include "datatools/EntryDetailsPanel.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "tilemap/MapDocument.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
+#include "ui/ColorTransform.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+struct CardText {
+    const char* key;
+    const char* text;
+    String get() const { return localizedTextOr(key, text); }
+};
+
+// The status lines of a player's map.
+constexpr CardText kStatusTexts[9] = {
+    {"TID_MAP_STATUS_OTHER", "Draft"},          {"TID_MAP_STATUS_1", "Draft"},
+    {"TID_MAP_STATUS_2", "In review: <part>"},  {"TID_MAP_STATUS_3", "Refused"},
+    {"TID_MAP_STATUS_4", "Voting: <part>"},     {"TID_MAP_STATUS_5", "Published"},
+    {"TID_MAP_STATUS_6", "Retired"},            {"TID_MAP_STATUS_7", "Removed"},
+    {"TID_MAP_STATUS_8", "Featured: <part>"}};
+constexpr CardText kStatusFour{"TID_MAP_STATUS_4_NONE", "Voting starts soon"};
+constexpr CardText kReviewDone{"TID_MAP_STATUS_2_DONE", "review finished"};
+constexpr CardText kReviewProgress{"TID_MAP_STATUS_2_PROGRESS", "<progress> of <needed> plays, <colour><percent>%</c>"};
+constexpr CardText kShare{"TID_MAP_STATUS_SHARE", "<colour><percent>%</c> liked it"};
+constexpr CardText kNoMapsTitle{"TID_MODE_CARD_NEW_MAP", "Make a map"};
+constexpr CardText kNoMapsDetail{"TID_MODE_CARD_NEW_MAP_DETAIL", "Build your own arena"};
+constexpr CardText kMapsLeft{"TID_MODE_CARD_MAPS_LEFT", "<left> of <total> maps free"};
+constexpr CardText kEventSubtitle{"TID_MODE_CARD_EVENT", "Limited event"};
+constexpr CardText kResultSubtitle{"TID_MODE_CARD_RESULT", "Season result"};
+constexpr CardText kResultDetail{"TID_MODE_CARD_RESULT_DETAIL", "See how you did"};
+constexpr CardText kFeaturedSubtitle{"TID_MODE_CARD_FEATURED", "Featured map"};
+constexpr CardText kFeaturedDetail{"TID_MODE_CARD_FEATURED_DETAIL", "This week only"};
+constexpr CardText kTicketSubtitle{"TID_MODE_CARD_TICKETS", "Ticket event"};
+constexpr const char kPartPlaceholder[] = "<part>";
+constexpr const char kColourTagA[] = "<c1>";
+constexpr const char kColourTagB[] = "<c2>";
+constexpr const char kModeKey[] = "TID_MODE_CARD_MODE_%d";
+constexpr const char kModeSixKey[] = "TID_MODE_CARD_MODE_SIX_%d";
+constexpr const char kModeDetailKey[] = "TID_GAME_MODE_%d";
+// The card's state labels.
+constexpr const char kLabelState[] = "state";
+constexpr const char kLabelOpen[] = "open";
+constexpr const char kLabelCount[] = "count";
+constexpr const char kLabelCount2[] = "count2";
+constexpr const char kLabelEmpty[] = "empty";
+constexpr const char kLabelProgress[] = "progress";
+constexpr const char kLabelOne[] = "l1";
+constexpr const char kLabelTwo[] = "l2";
+
+int32_t configValue(const HomeLogic* logic, int32_t id) {
+    return logic != nullptr ? logic->getConfig(id) : HomeModel::defaultValue(id);
+}
+
+String shareText(int32_t tallyA, int32_t tallyB) {
+    const int32_t total = tallyA + tallyB;
+    const int32_t p = total > 0 ? static_cast<int32_t>(static_cast<int64_t>(tallyA) * 100 / total) : 0;
+    return kShare.get()
+        .replace(String("<percent>"), String::format("%d", p))
+        .replace(String("<colour>"), String(p < 50 ? kColourTagB : kColourTagA));
+}
+
+bool containsValue(const ProfileEntry* entry, int32_t value) {
+    if (entry == nullptr) return false;
+    for (int32_t v : entry->values) {
+        if (v == value) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isEventModeKind(int32_t kind) {
+    return kind == 7 || kind == 8 || kind == 10 || kind == 18 || kind == 29;
+}
+
+bool isRestrictedModeKind(int32_t kind) {
+    return kind == 6 || kind == 7 || kind == 14 || kind == 15 || kind == 24 || kind == 28;
+}
+
+bool isModeSixSource(const MapSource& source) {
+    if (source.kind() != map_source::kLocationKind && source.kind() != map_source::kNoMapKind) return false;
+    const int32_t type = source.getEntryType();
+    if (type == 12 || type == 13) return false;
+    if (containsValue(source.entry(), 15)) return false;
+    return source.getGameMode() == 6;
+}
+
+String modeColourText(const Table48Data* row) {
+    if (row == nullptr) return String();
+    return row->getText17().isEmpty() ? row->getText18() : row->getText17();
+}
+
+const Table63Data* findTable63RowByKind(int32_t kind) {
+    DataTable* table = DataTables::getTable(63);
+    if (table == nullptr) return nullptr;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table63Data*>(table->rowAt(i));
+        if (row != nullptr && row->getInt1() == kind) return row;
+    }
+    return nullptr;
+}
+
+String userMapStatusText(const MapDocument& map, bool& emphasised, const HomeLogic* logic) {
+    emphasised = false;
+    const String part(kPartPlaceholder);
+    switch (map.status) {
+    case 2: {
+        emphasised = true;
+        String inner;
+        if (configValue(logic, 10040) == 1) {
+            inner = kReviewDone.get();
+        } else {
+            const int32_t p = map.target != 0 ? static_cast<int32_t>(static_cast<int64_t>(map.progress) * 100 / map.target) : 0;
+            inner = kReviewProgress.get()
+                        .replace(String("<progress>"), String::format("%d", map.progress))
+                        .replace(String("<needed>"), String::format("%d", configValue(logic, 10033)))
+                        .replace(String("<percent>"), String::format("%d", p))
+                        .replace(String("<colour>"), String(configValue(logic, 10034) < p ? kColourTagA : kColourTagB));
+        }
+        return kStatusTexts[2].get().replace(part, inner);
+    }
+    case 4:
+        emphasised = true;
+        if (map.tallyA + map.tallyB >= 1) return kStatusTexts[4].get().replace(part, shareText(map.tallyA, map.tallyB));
+        return kStatusFour.get();
+    case 8:
+        emphasised = true;
+        return kStatusTexts[8].get().replace(part, shareText(map.tallyA, map.tallyB));
+    case 1: case 3: case 5: case 6: case 7:
+        return kStatusTexts[map.status].get();
+    default:
+        return kStatusTexts[0].get();
+    }
+}
+
+MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32_t textStyle, const HomeLogic* logic) {
+    MapSourceTexts texts;
+    const int32_t mode = source.getGameMode();
+    const char* keyFormat = (textStyle & 1) != 0 && isModeSixSource(source) ? kModeSixKey : kModeKey;
+    texts.subtitle = String(*localize(String::format(keyFormat, mode)));
+    texts.detail = String(*localize(String::format(kModeDetailKey, mode)));
+    const int32_t type = source.getEntryType();
+    if (type == 14 || type == 15) {
+        texts.subtitle = kEventSubtitle.get();
+    } else if (type == 17) {
+        texts.subtitle = kResultSubtitle.get();
+        texts.detail = kResultDetail.get();
+    } else if (source.kind() == map_source::kNothingKind) {
+        texts.subtitle = kNoMapsTitle.get();
+        texts.detail = kNoMapsDetail.get();
+        // No map count of the player's is kept yet: none made of the stored limit.
+        const int32_t total = configValue(logic, 10035) > 0 ? configValue(logic, 10035) : 5;
+        texts.info = kMapsLeft.get()
+                         .replace(String("<left>"), String::format("%d", total))
+                         .replace(String("<total>"), String::format("%d", total));
+    } else if (source.userMap() != nullptr) {
+        texts.info = userMapStatusText(*source.userMap(), texts.emphasised, logic);
+    } else if (type == 18) {
+        const ProfileEntry* entry = source.entry();
+        texts.subtitle = entry != nullptr && !entry->title.isEmpty() ? entry->title : kFeaturedSubtitle.get();
+        texts.detail = kFeaturedDetail.get();
+    } else if (type == 19) {
+        texts.subtitle = kTicketSubtitle.get();
+    }
+    if (content != nullptr) {
+        content->setTextFieldTextFitted("title_text", texts.subtitle);
+        content->setTextFieldText("detail_text", texts.detail);
+        content->setTextFieldText("info_text", texts.info);
+    }
+    return texts;
+}
+
+ModeEntryCard::ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source,
+                             const ProfileEntry* entry, const HomeLogic* logic)
+    : host_(host), source_(std::move(source)), entry_(entry), logic_(logic) {
+    if (host_ == nullptr) reportError("a mode entry card was made without its host", false);
+}
+
+ModeEntryCard::~ModeEntryCard() {
+    for (const auto& clip : addedClips_) clip->removeFromParent();
+}
+
+void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
+    using namespace map_screen_clips;
+    const bool modeArt = host_ != nullptr && host_->wantsModeArt();
+    const int32_t k = entry_ != nullptr ? entry_->getId() : -1;
+    const int32_t mode = source_->getGameMode();
+    // No entry names a theme file yet: the card's clip comes from the stored default file.
+    if (k == 16 || k == 17) {
+        exportName_ = String(kModeCardCountExport);
+    } else if (k == 14 || k == 15) {
+        exportName_ = String(modeArt ? kModeCardExport : kModeCardMapExport);
+    } else if (source_->kind() == map_source::kOwnMapKind || source_->kind() == map_source::kNothingKind) {
+        exportName_ = String(kModeCardMapExport);
+    } else if (isEventModeKind(mode) && modeArt) {
+        exportName_ = String(kModeCardExport);
+        iconVariant = true;
+    } else {
+        exportName_ = String(kModeCardExport);
+    }
+    std::unique_ptr<MovieClip> clip = presetClip != nullptr ? std::move(presetClip) : createMapScreenClip(exportName_);
+    clip_ = clip.get();
+    if (clip != nullptr) setup(std::move(clip));
+    refresh();
+}
+
+void ModeEntryCard::refresh() {
+    if (clip_ == nullptr) return;
+    const int32_t k = entry_ != nullptr ? entry_->getId() : -1;
+    const int32_t g = entry_ != nullptr ? entry_->getKind() : -1;
+    const int32_t m = source_->getGameMode();
+    // 1. Open: the entry's feature is reached and the host does not hold the card closed.
+    open_ = entry_ != nullptr && logic_ != nullptr && !logic_->isFeatureLocked(k) &&
+            !(host_ != nullptr && host_->blocksOpenState());
+    // 2. No entry carries a running time yet: the card is never running.
+    const bool running = false;
+    // 3.
+    disabled_ = entry_ != nullptr && restrictModes && isRestrictedModeKind(g) && g != 6;
+    clip_->setChildVisible("x_part", false);
+    // 5. The state label.
+    if (k == 16 || k == 17) {
+        const int32_t c = host_ != nullptr ? host_->getLabelChoice(clip_->getFrameIndexByLabel(kLabelState)) : 0;
+        stateLabel_ = String(c == 2 ? kLabelTwo : c == 1 ? kLabelOne : open_ ? kLabelOpen : kLabelEmpty);
+        clip_->setChildVisible("locked_mark", !open_ && c == 0);
+        clip_->setChildVisible("progress_mark", false);
+        clip_->setChildVisible("new_badge", false);
+    } else if (entry_ != nullptr && open_) {
+        stateLabel_ = String(kLabelOpen);
+    } else if (entry_ != nullptr && entry_->getLevel() >= 1) {
+        stateLabel_ = String(kLabelProgress);
+        clip_->setChildVisible("progress_mark", false);
+        clip_->setChildVisible("new_badge", false);
+    } else {
+        stateLabel_ = String(kLabelState);
+        clip_->setChildVisible("locked_mark", true);
+    }
+    if (clip_->getFrameIndexByLabel(stateLabel_.c_str()) >= 0) clip_->gotoAndStopAtLabelString(stateLabel_);
+    (void)kLabelCount;
+    (void)kLabelCount2;
+    // 6. The content the texts go to.
+    content_ = clip_->findMovieClip(running ? "timer_part" : "content");
+    clip_->setChildVisible("timer_part", running);
+    // 8. The source's texts.
+    if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
+    // 11. The kind-9 part.
+    clip_->setChildVisible("mode9_part", k == 9);
+    // 13. The mode's colour, or for kinds 16 and 17 their table-63 row's.
+    if (k < 20 || k > 29) {
+        const String text = modeColourText(m >= 0 ? getTable48Row(m) : nullptr);
+        int64_t value = text.isEmpty() ? -1 : std::strtoll(text.c_str(), nullptr, 0);
+        if (k == 16 || k == 17) {
+            if (const Table63Data* row = findTable63RowByKind(k); row != nullptr && !row->getText5().isEmpty()) {
+                value = std::strtoll(row->getText5().c_str(), nullptr, 0);
+            }
+        }
+        colour_ = static_cast<uint32_t>(value) & 0xFFFFFFu;
+        if (DisplayObject* colourChild = clip_->getChildByName("colour")) {
+            ColorTransform tint = colourChild->getColorTransform();
+            tint.setMultiplyRgb(((colour_ >> 16) & 0xFF) / 255.0f, ((colour_ >> 8) & 0xFF) / 255.0f, (colour_ & 0xFF) / 255.0f);
+            colourChild->setColorTransform(tint);
+        }
+        // The icons of the entry's values, side by side from the content's anchor, as tall as it.
+        for (const auto& added : addedClips_) added->removeFromParent();
+        addedClips_.clear();
+        DisplayObject* anchor = content_ != nullptr ? content_->getChildByName("anchor") : nullptr;
+        if (anchor != nullptr) anchor->setVisible(false);
+        if (anchor != nullptr && entry_ != nullptr && k != 16 && k != 17) {
+            for (size_t i = 0; i < entry_->values.size(); ++i) {
+                const int32_t v = entry_->values[i];
+                const String exportName = String::format(map_screen_clips::kValueExportFormat, v);
+                if (v <= 0 || !mapScreensClipFile().hasExport(exportName)) continue;
+                std::unique_ptr<MovieClip> icon = createMapScreenClip(exportName);
+                if (icon == nullptr || icon->getHeight() <= 0.0f) continue;
+                const float scale = anchor->getHeight() / icon->getHeight();
+                icon->setScale(scale);
+                icon->setPosition(anchor->getX() + static_cast<float>(i) * icon->getWidth() * scale, anchor->getY());
+                content_->addChild(icon.get());
+                addedClips_.push_back(std::move(icon));
+            }
+        }
+        // The mode's icon, once, in the card's icon place (kinds 14, 15 and 19 show none).
+        if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&
+            isClipFileRegistered(String("ui/main.qc"))) {
+            iconSlot_ = ClipSlot::replacePlaceholder(
+                std::make_unique<DataClipSlot>(String("ui/main.qc"), getTable48ExportName(m)), clip_,
+                String("icon_place"), 1, 0);
+        }
+    }
+    // 15.
+    setEnabled(!disabled_);
+}
+
+} // namespace ql

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/Button.h"
+
+// The home screen's cards of playable maps and game modes: a ModeEntryCard is a game button built for one
+// MapSource and, usually, one profile entry of the player's home model. It picks its clip by the entry and
+// the source, and fills its children — state frame, texts of the map, the mode's colour and icon — from
+// the current model. Also the texts of a map source and of a player-made map's status.
+
+namespace ql {
+
+class ClipSlot;
+class HomeLogic;
+class MapSource;
+class MovieClip;
+class ProfileEntry;
+class Table48Data;
+class Table63Data;
+struct MapDocument;
+
+// The four questions a card asks the screen that made it.
+class ModeEntryCardHost {
+public:
+    virtual ~ModeEntryCardHost() = default;
+    // Take the mode's own exports.
+    virtual bool wantsModeArt() const = 0;
+    // Passed to the map-source texts (odd: the mode-six texts apply).
+    virtual int32_t getTextStyle() const = 0;
+    // 0, 1 or 2, given the frame index of the card's state label.
+    virtual int32_t getLabelChoice(int32_t frameIndex) const = 0;
+    virtual bool blocksOpenState() const = 0;
+};
+
+// Game-mode kinds of the events: 7, 8, 10, 18 and 29.
+bool isEventModeKind(int32_t kind);
+// Kinds a restricted card refuses: 6, 7, 14, 15, 24 and 28.
+bool isRestrictedModeKind(int32_t kind);
+// A location or no-map source of mode 6 whose entry is not of kind 12 or 13 and holds no 15.
+bool isModeSixSource(const MapSource& source);
+// The colour text of a table-48 row: Text17, or Text18 when that is empty.
+String modeColourText(const Table48Data* row);
+// The first table-63 row whose kind (Int1) is the value; null when none.
+const Table63Data* findTable63RowByKind(int32_t kind);
+
+// The status line of a player's map; `emphasised` tells whether the line is to stand out. Configuration
+// values 10040, 10033 and 10034 come from `logic` (their built-in defaults without one).
+String userMapStatusText(const MapDocument& map, bool& emphasised, const HomeLogic* logic);
+
+// The title, detail and info texts of a source put into the content clip's title_text, detail_text and
+// info_text fields. The texts put in, in that order.
+struct MapSourceTexts {
+    String subtitle;
+    String detail;
+    String info;
+    bool emphasised = false;
+};
+MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32_t textStyle, const HomeLogic* logic);
+
+class ModeEntryCard : public GameButton {
+public:
+    ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source, const ProfileEntry* entry,
+                  const HomeLogic* logic);
+    ~ModeEntryCard() override;
+    ModeEntryCard(const ModeEntryCard&) = delete;
+    ModeEntryCard& operator=(const ModeEntryCard&) = delete;
+
+    // Chooses and sets the card's clip (a given clip instead, when not null), then refresh.
+    void build(std::unique_ptr<MovieClip> presetClip = nullptr);
+    // Fills the children from the current model.
+    void refresh();
+
+    const MapSource& source() const { return *source_; }
+    const String& exportName() const { return exportName_; }
+    const String& stateLabel() const { return stateLabel_; }
+    bool disabled() const { return disabled_; }
+    bool isOpen() const { return open_; }
+    MovieClip* content() const { return content_; }
+    uint32_t colour() const { return colour_; }
+    const MapSourceTexts& texts() const { return texts_; }
+    MovieClip* cardClip() const { return clip_; }
+    // The icons of the entry's values put into the content (none for kinds 16 and 17).
+    const std::vector<std::unique_ptr<MovieClip>>& addedClips() const { return addedClips_; }
+
+    bool restrictModes = false;
+    bool iconVariant = false;
+
+private:
+    const ModeEntryCardHost* host_ = nullptr;
+    std::unique_ptr<MapSource> source_;
+    const ProfileEntry* entry_ = nullptr;
+    const HomeLogic* logic_ = nullptr;
+    MovieClip* clip_ = nullptr;
+    MovieClip* content_ = nullptr;
+    ClipSlot* iconSlot_ = nullptr;
+    std::vector<std::unique_ptr<MovieClip>> addedClips_;
+    String exportName_;
+    String stateLabel_;
+    MapSourceTexts texts_;
+    uint32_t colour_ = 0;
+    bool open_ = false;
+    bool disabled_ = false;
+};
+
+} // namespace ql

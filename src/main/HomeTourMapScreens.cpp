@@ -1,0 +1,138 @@
+#include "main/HomeTourMapScreens.h"
+
+#include <memory>
+#include <string>
+
+#include "app/HomeMode.h"
+#include "battle_view/view/EventInfoPopup.h"
+#include "battle_view/view/MapInfoPopup.h"
+#include "battle_view/view/MapSource.h"
+#include "battle_view/view/Minimap.h"
+#include "battle_view/view/ModeEntryCard.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table49Data.h"
+#include "data/rows/Table54Data.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
+#include "tilemap/MapDocument.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace {
+
+std::string fieldText(const ql::MovieClip* clip, const char* name) {
+    const ql::TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+    return field != nullptr ? field->getText().c_str() : "";
+}
+
+int shownMinimapFrame(const ql::MovieClip* clip) {
+    for (int i = 1; i <= ql::map_info::kMinimapFrames; ++i) {
+        const ql::DisplayObject* frame =
+            clip != nullptr ? clip->getChildByName(ql::String::format(ql::map_info::kMinimapFrameFormat, i).c_str()) : nullptr;
+        if (frame != nullptr && frame->isVisible()) return i;
+    }
+    return 0;
+}
+
+// The popup shown, its minimap popped in over a second of frames.
+void showMapInfo(double seconds, const char* what, std::unique_ptr<ql::MapInfoPopup> made) {
+    ql::MapInfoPopup* popup = openHomeTourPopup(std::move(made));
+    if (popup == nullptr) {
+        printHomeTourLine(seconds, "map info of %s: not opened", what);
+        return;
+    }
+    for (int i = 0; i < 600 && popup->minimap() != nullptr && !popup->minimap()->done(); ++i) popup->update(1.0f / 60.0f);
+    const ql::MapSource& source = popup->source();
+    const ql::ArenaMinimap* minimap = popup->minimap();
+    const ql::Button* name = popup->button(ql::MapInfoPopup::Press::kName);
+    printHomeTourLine(seconds,
+                      "map info of %s: kind %d, mode %d, header \"%s\", minimap %s%zu tile symbols in frame %d%s, name "
+                      "button %s \"%s\", maker \"%s\"",
+                      what, source.kind(), source.getGameMode(), fieldText(popup->getClip(), "header_text").c_str(),
+                      minimap != nullptr ? "" : "none, ", minimap != nullptr ? minimap->tileSymbols().size() : 0u,
+                      shownMinimapFrame(popup->getClip()), minimap != nullptr && minimap->done() ? " all shown" : "",
+                      name != nullptr && name->isVisible() ? "shown" : "hidden", source.formatMapName().c_str(),
+                      source.authorText().c_str());
+    popup->press(ql::MapInfoPopup::Press::kName);
+    const std::string bubble = popup->lastBubbleText().c_str();
+    popup->press(ql::MapInfoPopup::Press::kName);
+    printHomeTourLine(seconds, "map info of %s: name press shows \"%s\", a second press %s", what, bubble.c_str(),
+                      popup->lastBubbleText().isEmpty() ? "closes it" : "keeps it");
+    popup->press(ql::MapInfoPopup::Press::kClose);
+}
+
+// A card host as the home's list of modes asks: mode art, the plain text style, nothing held closed.
+class TourCardHost final : public ql::ModeEntryCardHost {
+public:
+    bool wantsModeArt() const override { return true; }
+    int32_t getTextStyle() const override { return 0; }
+    int32_t getLabelChoice(int32_t) const override { return 0; }
+    bool blocksOpenState() const override { return false; }
+};
+
+} // namespace
+
+void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
+    const ql::Table15Data* location = ql::findInTable15(ql::String("meadow_map"), nullptr);
+    // A location of the game data.
+    showMapInfo(seconds, "location meadow_map", ql::createMapInfoPopup(location, nullptr, nullptr, nullptr));
+    // The player's own map of the small layout, made on the location's template.
+    ql::MapDocument own;
+    own.name = ql::String("Meadow remix");
+    own.author = ql::String("Quill");
+    own.gameMode = location != nullptr ? location->getReferencedTable48Int() : 0;
+    own.templ = ql::findInTable54(ql::String("standard_pairing"), nullptr);
+    own.mapText = "map\n5\n3\n#####\n#1Q2#\n#####\n";
+    own.status = 4;
+    own.tallyA = 1;
+    own.tallyB = 3;
+    showMapInfo(seconds, "own map", ql::createMapInfoPopup(location, nullptr, &own, nullptr));
+    // A shared map owned by the source as a copy; the popup made from the source copies it again.
+    ql::SharedMap shared;
+    shared.gameMode = own.gameMode;
+    shared.templ = own.templ;
+    shared.name = ql::String("Canyon run");
+    shared.author = ql::String("Friend");
+    shared.mapText = own.mapText;
+    const ql::MapSource sharedSource(nullptr, nullptr, nullptr, &shared);
+    showMapInfo(seconds, "shared map", ql::createMapInfoPopupFrom(sharedSource));
+    // An event entry of type 14 with two tickets: no minimap, its count marker.
+    ql::ProfileEntry tickets(14);
+    tickets.count = 2;
+    showMapInfo(seconds, "ticket entry", ql::createMapInfoPopup(location, &tickets, nullptr, nullptr));
+
+    // The event info popup of the player's event entry (entry 20 of the home model, else one of its own).
+    ql::HomeModel* model = ql::currentHomeModel();
+    ql::ProfileEntry fallback(ql::event_info::kEventEntryId);
+    fallback.count = 3;
+    fallback.countB = 7200;
+    const ql::ProfileEntry* event = model != nullptr ? model->findProfileEntry(ql::event_info::kEventEntryId) : nullptr;
+    if (ql::EventInfoPopup* popup = openHomeTourPopup(
+            std::make_unique<ql::EventInfoPopup>(event != nullptr ? *event : fallback, model))) {
+        const ql::Table49Data* row = popup->eventRow();
+        printHomeTourLine(seconds, "event info: row %s, title \"%s\", artwork %s (%zu file), text \"%s\"",
+                          row != nullptr ? row->getName().c_str() : "none", fieldText(popup->getClip(), "title").c_str(),
+                          popup->artworkShown() ? "shown" : "missing", popup->artworkNames().size(),
+                          popup->description().c_str());
+        popup->close();
+    } else {
+        printHomeTourLine(seconds, "event info: not opened");
+    }
+
+    // The home's cards: a location's and the own map's.
+    TourCardHost host;
+    ql::ModeEntryCard card(&host, std::make_unique<ql::MapSource>(location, nullptr, nullptr, nullptr), nullptr,
+                           &home.logic());
+    card.build();
+    ql::ModeEntryCard ownCard(&host, std::make_unique<ql::MapSource>(nullptr, nullptr, &own, nullptr), nullptr,
+                              &home.logic());
+    ownCard.build();
+    printHomeTourLine(seconds,
+                      "mode cards: location on %s at \"%s\" titled \"%s\", colour %06X. own map on %s, status \"%s\"%s",
+                      card.exportName().c_str(), card.stateLabel().c_str(), card.texts().subtitle.c_str(),
+                      card.colour(), ownCard.exportName().c_str(), ownCard.texts().info.c_str(),
+                      ownCard.texts().emphasised ? " (emphasised)" : "");
+}

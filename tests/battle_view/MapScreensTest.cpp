@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "../ui/UiTestTexts.h"
+#include "SampleDataTest.h"
+#include "app/ModelViewportDisplay.h"
+#include "battle_view/mapedit/TilePaletteItem.h"
+#include "battle_view/view/EventInfoPopup.h"
+#include "battle_view/view/MapInfoPopup.h"
+#include "battle_view/view/MapSource.h"
+#include "battle_view/view/Minimap.h"
+#include "battle_view/view/ModeEntryCard.h"
+#include "core/ByteStream.h"
+#include "data/DataTable.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table49Data.h"
+#include "data/rows/Table54Data.h"
+#include "datatools/TileGraphic.h"
+#include "home/HomeModel.h"
+#include "tilemap/MapDocument.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+// The map screens over the sample data: where a map comes from, its info popup, the event popup, the home's
+// mode cards and the editor's palette previews.
+
+namespace ql::test {
+namespace {
+
+class MapScreensTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    }
+    const Table15Data* location() const { return findInTable15(String("meadow_map"), nullptr); }
+    MapDocument ownMap(const char* name = "Meadow remix") const {
+        MapDocument map;
+        map.name = String(name);
+        map.author = String("Quill");
+        map.gameMode = location()->getReferencedTable48Int();
+        map.templ = findInTable54(String("standard_pairing"), nullptr);
+        map.mapText = "map\n5\n3\n#####\n#1Q2#\n#####\n";
+        return map;
+    }
+    static std::string text(const MovieClip* clip, const char* name) {
+        const TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+        return field != nullptr ? field->getText().c_str() : "<no field>";
+    }
+    static int shownFrame(const MovieClip& clip) {
+        int shown = 0;
+        for (int i = 1; i <= map_info::kMinimapFrames; ++i) {
+            const DisplayObject* frame = clip.getChildByName(String::format(map_info::kMinimapFrameFormat, i).c_str());
+            if (frame != nullptr && frame->isVisible()) shown = shown == 0 ? i : -1;
+        }
+        return shown;
+    }
+};
+
+TEST_F(MapScreensTest, TheKindOfASourceFollowsItsOrigin) {
+    ASSERT_NE(location(), nullptr);
+    const MapDocument own = ownMap();
+    SharedMap shared;
+    shared.name = String("Canyon run");
+    shared.gameMode = own.gameMode;
+    shared.templ = own.templ;
+    shared.mapText = own.mapText;
+    ProfileEntry counter(16);
+    ProfileEntry tickets(14);
+    struct Case {
+        const char* what;
+        MapSource source;
+        int32_t kind;
+        bool hasMap;
+    };
+    const Case cases[] = {
+        {"location only", MapSource(location(), nullptr, nullptr, nullptr), map_source::kLocationKind, true},
+        {"own map beside a location", MapSource(location(), nullptr, &own, nullptr), map_source::kOwnMapKind, true},
+        {"nothing", MapSource(nullptr, nullptr, nullptr, nullptr), map_source::kNothingKind, true},
+        {"shared map", MapSource(nullptr, nullptr, nullptr, &shared), map_source::kSharedMapKind, true},
+        {"ticket entry", MapSource(location(), &tickets, nullptr, nullptr), map_source::kLocationKind, true},
+        {"counter entry", MapSource(location(), &counter, nullptr, nullptr), map_source::kNoMapKind, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.source.kind(), c.kind);
+        EXPECT_EQ(c.source.createLayout() != nullptr, c.hasMap);
+        EXPECT_EQ(c.source.getTileSet() != nullptr, c.hasMap);
+        EXPECT_EQ(c.source.getGameMode() >= 0, c.hasMap);
+        EXPECT_EQ(c.source.hasMapName(), c.hasMap);
+    }
+    // A source of nothing shows the default location.
+    EXPECT_EQ(cases[2].source.location(), location());
+}
+
+TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
+    const MapDocument own = ownMap();
+    const std::unique_ptr<TileCodeGrid> table = MapSource(location(), nullptr, nullptr, nullptr).createLayout();
+    const std::string grid = tableLayoutGrid(55, locationLayoutName(*location()));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getWidth(), static_cast<int32_t>(grid.find('\n')));
+    EXPECT_EQ(table->getCode(0, 0), grid[0]);
+    const std::unique_ptr<TileCodeGrid> text = MapSource(location(), nullptr, &own, nullptr).createLayout();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getWidth(), 5);
+    EXPECT_EQ(text->getHeight(), 3);
+    EXPECT_EQ(text->getCode(2, 1), 'Q');
+    // A map text that does not read gives no layout (and so no minimap).
+    MapDocument broken = own;
+    broken.mapText = "map\n5\n3\n###";
+    EXPECT_EQ(MapSource(location(), nullptr, &broken, nullptr).createLayout(), nullptr);
+}
+
+TEST_F(MapScreensTest, ASourceOwnsDeepCopiesOfItsSharedMapAndRefusesUnsoundBytes) {
+    auto shared = std::make_unique<SharedMap>();
+    shared->name = String("Canyon run");
+    shared->author = String("Friend");
+    shared->gameMode = 0;
+    shared->templ = findInTable54(String("standard_pairing"), nullptr);
+    shared->mapText = "map\n5\n3\n#####\n#1.2#\n#####\n";
+    MapSource source(nullptr, nullptr, nullptr, shared.get());
+    shared.reset(); // the source's copy outlives the record it was given
+    std::unique_ptr<MapSource> clone = source.clone();
+    ASSERT_NE(source.sharedMap(), nullptr);
+    ASSERT_NE(clone->sharedMap(), nullptr);
+    EXPECT_NE(clone->sharedMap(), source.sharedMap());
+    EXPECT_EQ(std::string(clone->getMapName().c_str()), "Canyon run");
+    EXPECT_EQ(std::string(clone->authorText().c_str()), "Friend");
+    EXPECT_EQ(clone->sharedMap()->templ, source.sharedMap()->templ);
+    EXPECT_EQ(clone->sharedMap()->mapText, source.sharedMap()->mapText);
+    // The wire form cut anywhere gives no record.
+    ByteStream out(SharedMap::kCopyBytes);
+    source.sharedMap()->encode(out);
+    for (int32_t length = 0; length < out.getLength(); ++length) {
+        ByteStream in(out.getData(), length);
+        EXPECT_EQ(SharedMap::decode(in), nullptr) << length;
+    }
+    // A text longer than the copy stream holds is not copied: the source then has no shared map.
+    SharedMap huge;
+    huge.mapText.assign(SharedMap::kCopyBytes, '#');
+    EXPECT_EQ(huge.copy(), nullptr);
+    EXPECT_EQ(MapSource(nullptr, nullptr, nullptr, &huge).kind(), map_source::kNothingKind);
+}
+
+TEST_F(MapScreensTest, TheMinimapTakesTheFrameOfItsModeAndEntriesThatAreNoMapShowNone) {
+    const MapDocument own = ownMap();
+    auto locationPopup = createMapInfoPopup(location(), nullptr, nullptr, nullptr);
+    ASSERT_NE(locationPopup->getClip(), nullptr);
+    ASSERT_NE(locationPopup->minimap(), nullptr);
+    EXPECT_EQ(shownFrame(*locationPopup->getClip()), 1);
+    EXPECT_GT(locationPopup->minimap()->tileSymbols().size(), 0u);
+    // The own map holds a 'Q' tile: the frame of such layouts, the minimap made from the map text.
+    auto ownPopup = createMapInfoPopup(location(), nullptr, &own, nullptr);
+    ASSERT_NE(ownPopup->minimap(), nullptr);
+    EXPECT_EQ(shownFrame(*ownPopup->getClip()), 5);
+    for (int32_t type : {14, 15, 17, 18}) {
+        SCOPED_TRACE(type);
+        ProfileEntry entry(type);
+        auto popup = createMapInfoPopup(location(), &entry, nullptr, nullptr);
+        EXPECT_EQ(popup->minimap(), nullptr);
+        EXPECT_EQ(shownFrame(*popup->getClip()), 0);
+    }
+}
+
+TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
+    const MapDocument named = ownMap();
+    const MapDocument unnamed = ownMap("");
+    auto shown = createMapInfoPopup(nullptr, nullptr, &named, nullptr);
+    auto hidden = createMapInfoPopup(nullptr, nullptr, &unnamed, nullptr);
+    ASSERT_NE(shown->button(MapInfoPopup::Press::kName), nullptr);
+    EXPECT_TRUE(shown->button(MapInfoPopup::Press::kName)->isVisible());
+    EXPECT_EQ(text(shown->button(MapInfoPopup::Press::kName)->getOwnerClip(), "name_text"), "Player map: Meadow remix");
+    EXPECT_EQ(text(shown->getClip(), "creator_text"), "Quill");
+    ASSERT_NE(hidden->button(MapInfoPopup::Press::kName), nullptr);
+    EXPECT_FALSE(hidden->button(MapInfoPopup::Press::kName)->isVisible());
+    EXPECT_TRUE(showMapNameBubble(nullptr, hidden->source()).isEmpty());
+}
+
+TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPanel) {
+    ProfileEntry result(16);
+    const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), &result, nullptr, nullptr), score);
+    const MovieClip* rows = popup.getClip()->findMovieClip("info_panel_1")->findMovieClip("rows");
+    EXPECT_EQ(text(rows, "row_1"), "Wins: 1 pts / -4");
+    EXPECT_EQ(text(rows, "row_2"), "Best: 3 pts / 6 pts");
+    EXPECT_EQ(text(rows, "row_3"), "Rank: 2 pts / 5 pts");
+    EXPECT_TRUE(popup.button(MapInfoPopup::Press::kScore)->isVisible());
+    EXPECT_FALSE(popup.panelShown(1));
+    popup.press(MapInfoPopup::Press::kScore);
+    EXPECT_TRUE(popup.panelShown(1));
+    popup.onTouchBegin(TouchEvent());
+    EXPECT_FALSE(popup.panelShown(1));
+    // A blocking popup stays open on its close button.
+    popup.blocking = true;
+    EXPECT_FALSE(popup.mayClose());
+}
+
+TEST_F(MapScreensTest, TheEventTextFillsItsPlaceholdersAndKeepsTheMissingOnes) {
+    const Table49Data* row = findTable49RowById(event_info::kEventEntryId);
+    ASSERT_NE(row, nullptr);
+    ScopedTestTexts texts;
+    texts.set("TID_EVENT_WEEKLY", "Weekly brawl");
+    texts.set("TID_EVENT_WEEKLY_TEXT", "<event>: <count> wins so far, <hours> hours left. Prize: <reward>");
+    struct Case {
+        int64_t seconds;
+        const char* hours;
+    };
+    for (const Case& c : {Case{7200, "2"}, Case{7199, "1"}, Case{0, "0"}}) {
+        const std::string text = eventInfoText(*row, EventProgress{5, c.seconds}).c_str();
+        EXPECT_NE(text.find(std::string("5 wins so far, ") + c.hours + " hours left"), std::string::npos) << text;
+        EXPECT_EQ(text.find("<count>"), std::string::npos);
+        EXPECT_NE(text.find("Weekly brawl"), std::string::npos) << text;
+        EXPECT_NE(text.find("<reward>"), std::string::npos) << "no reward: its placeholder stays";
+    }
+    // The progress of a model: the counts of entries 20 to 29, the time of the first of them.
+    HomeModel model;
+    for (int32_t id : {19, 21, 20, 30}) {
+        auto entry = std::make_unique<ProfileEntry>(id);
+        entry->count = id;
+        entry->countA = 100 * id;
+        entry->countB = 100 * id + 3600;
+        model.addProfileEntry(std::move(entry));
+    }
+    const EventProgress progress = eventProgressOf(&model);
+    EXPECT_EQ(progress.countSum, 41);
+    EXPECT_EQ(progress.secondsLeft, 3600);
+    EventInfoPopup popup(*model.findProfileEntry(20), &model);
+    EXPECT_EQ(popup.eventRow(), row);
+    EXPECT_EQ(text(popup.getClip(), "title"), "Weekly brawl");
+    EXPECT_EQ(text(popup.getClip(), "desc_text"), std::string(popup.description().c_str()));
+}
+
+TEST_F(MapScreensTest, AMapStatusShowsItsShareWithTheColourOfItsHalf) {
+    struct Case {
+        int32_t status, tallyA, tallyB;
+        const char* expected;
+        bool emphasised;
+    };
+    const Case cases[] = {
+        {4, 1, 3, "Voting: <c2>25%</c> liked it", true},
+        {4, 2, 2, "Voting: <c1>50%</c> liked it", true},
+        {4, 0, 0, "Voting starts soon", true},
+        {8, 0, 0, "Featured: <c2>0%</c> liked it", true},
+        {5, 9, 9, "Published", false},
+        {42, 0, 0, "Draft", false},
+    };
+    for (const Case& c : cases) {
+        MapDocument map;
+        map.status = c.status;
+        map.tallyA = c.tallyA;
+        map.tallyB = c.tallyB;
+        bool emphasised = !c.emphasised;
+        EXPECT_EQ(std::string(userMapStatusText(map, emphasised, nullptr).c_str()), c.expected) << c.status;
+        EXPECT_EQ(emphasised, c.emphasised) << c.status;
+    }
+    // Under review with no target: no share to divide by.
+    MapDocument review;
+    review.status = 2;
+    review.progress = 4;
+    bool emphasised = false;
+    const std::string text = userMapStatusText(review, emphasised, nullptr).c_str();
+    EXPECT_NE(text.find("4 of"), std::string::npos) << text;
+    EXPECT_NE(text.find(">0%"), std::string::npos) << text;
+}
+
+class ChoosingHost final : public ModeEntryCardHost {
+public:
+    explicit ChoosingHost(int32_t choice) : choice_(choice) {}
+    bool wantsModeArt() const override { return false; }
+    int32_t getTextStyle() const override { return 0; }
+    int32_t getLabelChoice(int32_t) const override { return choice_; }
+    bool blocksOpenState() const override { return false; }
+
+private:
+    int32_t choice_;
+};
+
+TEST_F(MapScreensTest, ARestrictedCardRefusesTheRestrictedModesButSix) {
+    ChoosingHost host(0);
+    for (const auto& [kind, disabled] : {std::pair{7, true}, std::pair{6, false}, std::pair{0, false}}) {
+        ProfileEntry entry(3);
+        entry.storedKind = kind;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.restrictModes = true;
+        card.build();
+        EXPECT_EQ(card.disabled(), disabled) << kind;
+        EXPECT_EQ(card.isEnabled(), !disabled) << kind;
+    }
+}
+
+TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
+    ProfileEntry entry(16);
+    for (const auto& [choice, label] : {std::pair{2, "l2"}, std::pair{1, "l1"}, std::pair{0, "empty"}}) {
+        ChoosingHost host(choice);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        EXPECT_EQ(std::string(card.stateLabel().c_str()), label);
+        ASSERT_NE(card.cardClip(), nullptr);
+        EXPECT_EQ(card.cardClip()->getFrameLabel(card.cardClip()->getCurrentFrame()), card.stateLabel());
+    }
+}
+
+TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
+    ChoosingHost host(0);
+    ProfileEntry entry(3);
+    entry.values = {2, 0, 3, 9}; // 0 shows nothing, 9 has no icon: positions still count
+    ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+    card.build();
+    ASSERT_NE(card.content(), nullptr);
+    const DisplayObject* anchor = card.content()->getChildByName("anchor");
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_FALSE(anchor->isVisible());
+    ASSERT_EQ(card.addedClips().size(), 2u);
+    const MovieClip& first = *card.addedClips()[0];
+    const MovieClip& second = *card.addedClips()[1];
+    EXPECT_FLOAT_EQ(first.getX(), anchor->getX());
+    EXPECT_FLOAT_EQ(first.getY(), anchor->getY());
+    EXPECT_FLOAT_EQ(first.getHeight(), anchor->getHeight());
+    EXPECT_FLOAT_EQ(second.getX(), anchor->getX() + 2.0f * first.getWidth());
+    // A refresh puts the icons in again, not twice.
+    card.refresh();
+    EXPECT_EQ(card.addedClips().size(), 2u);
+    // Counter cards show no value icons.
+    ProfileEntry counter(16);
+    counter.values = {2};
+    ModeEntryCard counterCard(&host, std::make_unique<MapSource>(location(), &counter, nullptr, nullptr), &counter, nullptr);
+    counterCard.build();
+    EXPECT_TRUE(counterCard.addedClips().empty());
+}
+
+TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
+    DataTable* kinds = DataTables::getTable(27);
+    ASSERT_NE(kinds, nullptr);
+    const auto* empty = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_038")));
+    const auto* object = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_045")));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(object, nullptr);
+    TilePaletteItem none(empty, nullptr);
+    none.buildPreview();
+    EXPECT_EQ(none.viewport(), nullptr);
+    TilePaletteItem item(object, nullptr);
+    item.buildPreview();
+    item.buildPreview();
+    ASSERT_NE(item.viewport(), nullptr);
+    int attached = 0;
+    for (int i = 0; i < item.getClip()->getNumChildren(); ++i) {
+        attached += dynamic_cast<ModelViewportDisplay*>(item.getClip()->getChildAt(i)) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(attached, 1);
+    EXPECT_EQ(item.viewport()->viewport()->views.size(), 1u);
+    EXPECT_FLOAT_EQ(item.viewport()->turnParameter, 45.0f);
+    // A kind without a model of its own shows its category's model of the tile set.
+    const auto* wall = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String("cached_039")));
+    ASSERT_NE(wall, nullptr);
+    const Table47Data* tileSet = location()->getRef1().get();
+    ASSERT_NE(tileSet, nullptr);
+    const int group = Table47Data::tileGroupOf('A');
+    ASSERT_GT(tileSet->getGroupCount(group), 0);
+    TilePaletteItem walls(wall, tileSet);
+    walls.buildPreview();
+    ASSERT_EQ(walls.modelNames().size(), 1u);
+    EXPECT_EQ(walls.modelNames()[0], tileSet->getGroupModel(group, 0));
+    TilePaletteItem bare(wall, nullptr);
+    bare.buildPreview();
+    EXPECT_TRUE(bare.modelNames().empty()) << "no tile set: nothing to show";
+    // Four models stand on a unit square around the centre.
+    const std::vector<Vector3> four = paletteModelPositions(4);
+    ASSERT_EQ(four.size(), 4u);
+    for (const Vector3& p : four) {
+        EXPECT_FLOAT_EQ(std::abs(p.x), 0.5f);
+        EXPECT_FLOAT_EQ(std::abs(p.y), 0.5f);
+    }
+    EXPECT_FLOAT_EQ(paletteTurnValue(4), 32.0f);
+}
+
+} // namespace
+} // namespace ql::test
