@@ -763,6 +763,17 @@ void CsvColumn::publishKeptTexts() const {
     keptTexts_.store(&deferred.published, std::memory_order_release);
 }
 
+String CsvColumn::copyText(int line) const {
+    if (!checkLine(line) || !isText(type_)) {
+        return String();
+    }
+    if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
+        return texts_.data()[line];
+    }
+    const std::string_view text = keptTextView(line, false);
+    return text.empty() ? String() : String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+}
+
 bool CsvColumn::textHasByte(int line, char c) const {
     if (!checkLine(line) || !isText(type_)) {
         return false;
@@ -770,6 +781,44 @@ bool CsvColumn::textHasByte(int line, char c) const {
     const std::string_view text =
         hasDeferredTexts_.load(std::memory_order_acquire) ? keptTextView(line, false) : texts_.data()[line].view();
     return text.find(c) != std::string_view::npos;
+}
+
+void CsvColumn::findLinesWithByte(char c, std::vector<int>& lines) const {
+    lines.clear();
+    if (!isText(type_) || !hasStorage_) {
+        return;
+    }
+    const auto look = [&](int line, const char* text, size_t length) {
+        if (length > 0 && std::memchr(text, c, length) != nullptr) {
+            lines.push_back(line);
+        }
+    };
+    if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
+        for (int line = 0; line < texts_.count(); ++line) {
+            const String& text = texts_.data()[line];
+            look(line, text.c_str(), static_cast<size_t>(text.length()));
+        }
+        return;
+    }
+    DeferredTextsGuard guard(deferredBusy_);
+    // Lines made into Strings (meanwhile, or before the column kept bytes) first, then the kept ones.
+    const int made = texts_.count();
+    for (int line = 0; line < made; ++line) {
+        const String& text = texts_.data()[line];
+        look(line, text.c_str(), static_cast<size_t>(text.length()));
+    }
+    const DeferredTexts* deferred = deferred_.get();
+    if (deferred == nullptr) {
+        return;
+    }
+    if (deferred->unsplitCount > 0) {
+        splitPendingTexts();
+    }
+    const size_t kept = deferred->spans.size();
+    for (size_t k = 0; k < kept; ++k) {
+        const DeferredTexts::Span span = deferred->spans[k];
+        look(made + static_cast<int>(k), deferred->textOf(span), static_cast<size_t>(DeferredTexts::lengthOf(span)));
+    }
 }
 
 std::string_view CsvColumn::deferredTextView(int line, bool viewHandedOut) const {
@@ -875,6 +924,31 @@ bool CsvColumn::equals(const CsvColumn& other) const {
 }
 
 // ---- editing ----
+
+void CsvColumn::setTextBytes(int line, std::string_view text) {
+    if (isLineInside(line) && isText(type_) && hasStorage_ && hasDeferredTexts_.load(std::memory_order_acquire) &&
+        text.size() <= static_cast<size_t>(INT32_MAX)) {
+        DeferredTextsGuard guard(deferredBusy_);
+        DeferredTexts* deferred = deferred_.get();
+        if (deferred != nullptr && line >= texts_.count()) {
+            if (deferred->unsplitCount > 0) {
+                splitPendingTexts();
+            }
+            const size_t index = static_cast<size_t>(line - texts_.count());
+            std::string& bytes = deferred->bytes;
+            const size_t size = bytes.size() + text.size();
+            // Views handed out may point into the copied bytes: they must not move.
+            if (index < deferred->spans.size() && size <= UINT32_MAX && (!deferred->viewsTaken || size <= bytes.capacity())) {
+                unpublishKeptTexts();
+                deferred->spans[index] = DeferredTexts::Span{static_cast<uint32_t>(bytes.size()), static_cast<int32_t>(text.size())};
+                bytes.append(text.data(), text.size());
+                changed();
+                return;
+            }
+        }
+    }
+    setText(line, text.empty() ? String() : String::fromBytes(text.data(), static_cast<int>(text.size()), -1));
+}
 
 void CsvColumn::setText(int line, const String& text) {
     settleTexts();

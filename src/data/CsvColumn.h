@@ -169,9 +169,15 @@ public:
         }
         return getTextViewSlow(line);
     }
+    // A copy of the text on the line, without making the column's Strings or handing out a view into its
+    // bytes (a line outside the values is reported as getText reports it, and gives the empty text).
+    String copyText(int line) const;
     // Whether the text on the line holds the byte, without making the column's Strings (a line outside
     // the values is reported as getText reports it, and gives false).
     bool textHasByte(int line, char c) const;
+    // The lines whose text holds the byte, in line order, into `lines` (emptied first; none for a column of
+    // another type), found in one pass without making the column's Strings.
+    void findLinesWithByte(char c, std::vector<int>& lines) const;
     int32_t getInt(int line) const { // the empty value reads 0
         const int32_t value = getStoredInt(line);
         return value == kCsvEmptyInt ? 0 : value;
@@ -192,6 +198,32 @@ public:
         return isLineInside(line) && type_ == CsvColumnType::Float ? floats_.data()[line] : storedFloatOutside(line);
     }
     bool isEmptyAt(int line) const; // a line outside the values counts as empty (not reported)
+    // Asks the processor to fetch the stored value of a line before it is read: a reader that goes down
+    // many columns at once, a line at a time (the row classes reading their rows), has more streams than
+    // the processor follows by itself. Reads and changes nothing; any line may be given.
+    void prefetchLine(int line) const {
+        if (!isLineInside(line)) {
+            return;
+        }
+        switch (type_) {
+        case CsvColumnType::Int:
+            __builtin_prefetch(ints_.data() + line);
+            break;
+        case CsvColumnType::Bool:
+            __builtin_prefetch(bools_.data() + line);
+            break;
+        case CsvColumnType::Float:
+            __builtin_prefetch(floats_.data() + line);
+            break;
+        default:
+            if (const KeptTexts* kept = publishedKeptTexts(line)) {
+                __builtin_prefetch(kept->spans + (line - kept->firstLine));
+            } else if (!hasDeferredTexts_.load(std::memory_order_relaxed)) {
+                __builtin_prefetch(texts_.data() + line);
+            }
+            break;
+        }
+    }
     // Number of values in [first, end) after dropping trailing empty ones (the range is clipped to the values).
     int countValues(int first, int end) const;
     // Same type, same value count, every stored value equal.
@@ -201,6 +233,10 @@ public:
     // Store at line: append when line equals the value count, overwrite below it; a line past the count
     // is reported and nothing changes. Setters of another type than the column's report and do nothing.
     void setText(int line, const String& text);
+    // setText of a text given as bytes. A column that keeps its texts as bytes keeps the new one so, copied
+    // beside them, instead of making its Strings first (unless views were handed out into bytes that would
+    // then move: those stay valid, and the Strings are made).
+    void setTextBytes(int line, std::string_view text);
     void setInt(int line, int32_t value);
     void setBool(int line, bool value);
     void setFloat(int line, float value);

@@ -200,6 +200,22 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
     return values->getText(firstLine_);
 }
 
+bool CsvRow::unescapeCell(int columnIndex) {
+    const CsvColumn* values = column(columnIndex);
+    if (values == nullptr || !values->isTextType()) {
+        return false;
+    }
+    String text = values->copyText(firstLine_);
+    bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
+    changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
+    changed = replaceAll(text, csv_texts::kEscapedCarriageReturn, csv_texts::kNothing) || changed;
+    if (!changed) {
+        return false;
+    }
+    table_->getColumn(columnIndex)->setTextBytes(firstLine_, text.view());
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Editing
 

@@ -131,21 +131,6 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     }
 }
 
-// The number of commas the line starts with. Reads stay inside [data, data + length).
-int leadingCommas(const char* data, int length) {
-    int k = 0;
-    for (; length - k >= 16; k += 16) {
-        const uint32_t commas = commaMask16(data + k);
-        if (commas != 0xFFFF) {
-            return k + __builtin_ctz(~commas);
-        }
-    }
-    while (k < length && data[k] == ',') {
-        ++k;
-    }
-    return k;
-}
-
 // Comma positions of 64 bytes as a bit mask (bit i: bytes[i] is a comma).
 inline uint64_t commaMask64(const char* bytes) {
     uint64_t mask = 0;
@@ -256,6 +241,91 @@ struct ColumnSink {
     }
 };
 
+// Stores the non-empty cells among the first `limit` cells of a line that holds no cell starting with a
+// double quote: the cell of index k at out[k * stride], the places of the empty ones left as they are (the
+// caller set them to "no cell"). Work goes by the line's 64-byte windows and its non-empty cells, not by
+// its commas: the lines of wide tables are mostly commas. A run of bytes other than commas is exactly one
+// non-empty cell; its index is the number of commas before it. Returns the index of the first non-empty
+// cell stored, INT_MAX when there is none, or -1 when one of the cells it looked at starts with a double
+// quote (some cells may be stored by then). Reads stay inside [data, data + length).
+// (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
+// which scanFilledCells picks at run time: without it every count is a library call.)
+[[gnu::always_inline]] inline int scanFilledCellsBody(const char* data, int length, int limit, CsvCellRef* out,
+                                                      size_t stride) {
+    alignas(64) char shortLine[64];
+    const char* bytes = data;
+    if (length < 64) {
+        // A short line is looked at in one window: a copy with zeros after it (zero is no comma).
+        std::memset(shortLine, 0, sizeof(shortLine));
+        std::memcpy(shortLine, data, static_cast<size_t>(std::max(length, 0)));
+        bytes = shortLine;
+    }
+    int first = INT_MAX;
+    int commasBefore = 0;  // commas before the window
+    uint64_t afterFilled = 0; // 1 when the byte before the window is no comma (a cell runs on into it)
+    for (int base = 0; base < length;) {
+        const int width = std::min(64, length - base);
+        uint64_t commas;
+        if (length < 64) {
+            commas = commaMask64(bytes);
+        } else if (width == 64) {
+            commas = commaMask64(data + base);
+        } else {
+            commas = commaMask64(data + length - 64) >> (64 - width);
+        }
+        const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+        const uint64_t filled = ~commas & inside;
+        uint64_t starts = filled & ~((filled << 1) | afterFilled);
+        while (starts != 0) {
+            const int bit = __builtin_ctzll(starts);
+            starts &= starts - 1;
+            const int index = commasBefore + __builtin_popcountll(commas & ((uint64_t{1} << bit) - 1));
+            if (index >= limit) {
+                return first;
+            }
+            const int start = base + bit;
+            if (data[start] == '"') {
+                return -1;
+            }
+            const uint64_t later = commas & (~uint64_t{0} << bit);
+            int end;
+            if (later != 0) {
+                end = base + __builtin_ctzll(later);
+            } else {
+                const int from = base + width;
+                const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
+                end = comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length;
+            }
+            out[static_cast<size_t>(index) * stride] = CsvCellRef{start, end - start};
+            first = std::min(first, index);
+        }
+        commasBefore += __builtin_popcountll(commas);
+        if (commasBefore >= limit) {
+            return first;
+        }
+        afterFilled = (filled >> (width - 1)) & 1;
+        base += width;
+    }
+    return first;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+[[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
+                                                                            CsvCellRef* out, size_t stride) {
+    return scanFilledCellsBody(data, length, limit, out, stride);
+}
+#endif
+
+int scanFilledCells(const char* data, int length, int limit, CsvCellRef* out, size_t stride) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt") != 0;
+    if (hasPopcnt) {
+        return scanFilledCellsPopcnt(data, length, limit, out, stride);
+    }
+#endif
+    return scanFilledCellsBody(data, length, limit, out, stride);
+}
+
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
     CellBufferSink sink(out);
     return scanCells(data, length, INT_MAX, sink);
@@ -342,6 +412,10 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
     CsvCellRef* const blockCells = block.cells.get();
+    if (firstCol == 0 && typed > 0 && split == typed) {
+        // Lines store only their non-empty cells (scanFilledCells): every other place reads "no cell".
+        std::fill(blockCells, blockCells + stride * static_cast<size_t>(typed), CsvCellRef{-1, 0});
+    }
     uint8_t* const startsRow = block.startsRow.data();
     int found = 0;
     int lastFirstCell = -1;
@@ -370,9 +444,9 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             // A table that starts at the first cell needs only the line's first `typed` cells: they go
             // straight into the block. A line whose cells there are all empty takes the full split below
             // (its first non-empty cell may lie further on).
-            ColumnSink sink{out, stride};
-            const int present = scanCells(line.data, line.length, split, sink);
             if (split < typed) {
+                ColumnSink sink{out, stride};
+                const int present = scanCells(line.data, line.length, split, sink);
                 if (present < 1 || out->length == 0) {
                     needsSplit = true;
                     break;
@@ -385,20 +459,15 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
                 noteLine(line);
                 continue;
             }
-            // Without quoted cells (present >= 0) the leading empty cells are the leading commas: the cell
-            // after them starts with another byte, so it is not empty (unless the line ends there).
-            if (present >= 0) {
-                const int firstNonEmpty = leadingCommas(line.data, line.length);
-                if (firstNonEmpty < present && firstNonEmpty < line.length) {
-                    for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
-                        *missing = CsvCellRef{-1, 0};
-                    }
-                    lastFirstCell = firstNonEmpty;
-                    startsRow[l] = firstNonEmpty == 0 ? 1 : 0;
-                    noteLine(line);
-                    continue;
-                }
+            // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
+            const int firstFilled = scanFilledCells(line.data, line.length, typed, out, stride);
+            if (firstFilled >= 0 && firstFilled < typed) {
+                lastFirstCell = firstFilled;
+                startsRow[l] = firstFilled == 0 ? 1 : 0;
+                noteLine(line);
+                continue;
             }
+            // A quoted cell, or no non-empty cell among the typed ones: the full split below.
         }
         scratch.split(line.data, line.length);
         const int cellCount = scratch.size();

@@ -20,6 +20,20 @@ const CsvRow* recordOf(const GameData* row) {
     return row != nullptr ? row->getCsvRow() : nullptr;
 }
 
+// The column a cell is read from: null for a detached row or a missing column (-1, silently); any other
+// bad index is reported by the table, as a read through the row reports it.
+const CsvColumn* cellColumn(const CsvRow* record, int column) {
+    if (record == nullptr || column == -1) {
+        return nullptr;
+    }
+    const CsvTable* table = record->getTable();
+    return table != nullptr ? table->getColumn(column) : nullptr;
+}
+
+// How many lines ahead of a row's first line its cells are fetched: the rows of a table are read one after
+// another, and a cache line holds the values of 8 to 64 lines.
+constexpr int kLinesAhead = 16;
+
 String fileNameOf(const GameData& row) {
     const DataTable* table = row.getTable();
     return table != nullptr ? table->getFileName() : String();
@@ -64,12 +78,24 @@ bool CellReader::isEmpty() const {
 
 int32_t CellReader::asInt() const {
     const CsvRow* record = recordOf(source_);
-    return record != nullptr ? record->getInt(column_) : 0;
+    const CsvColumn* values = cellColumn(record, column_);
+    if (values == nullptr) {
+        return 0;
+    }
+    const int line = record->getFirstLine();
+    values->prefetchLine(line + kLinesAhead);
+    return values->getInt(line);
 }
 
 bool CellReader::asBool() const {
     const CsvRow* record = recordOf(source_);
-    return record != nullptr && record->getBool(column_);
+    const CsvColumn* values = cellColumn(record, column_);
+    if (values == nullptr) {
+        return false;
+    }
+    const int line = record->getFirstLine();
+    values->prefetchLine(line + kLinesAhead);
+    return values->getBool(line);
 }
 
 float CellReader::asFloat() const {
@@ -83,7 +109,13 @@ const String& CellReader::asText() const {
 
 std::string_view CellReader::asTextView() const {
     const CsvRow* record = recordOf(source_);
-    return record != nullptr ? record->getTextView(column_) : std::string_view();
+    const CsvColumn* values = cellColumn(record, column_);
+    if (values == nullptr) {
+        return {};
+    }
+    const int line = record->getFirstLine();
+    values->prefetchLine(line + kLinesAhead);
+    return values->getTextView(line);
 }
 
 std::string_view CellReader::textViewAt(int i) const {

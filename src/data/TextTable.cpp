@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -73,10 +75,14 @@ void RowIndex::reserve(int n) {
 }
 
 bool RowIndex::insert(const String& key, size_t hash, int line, int row) {
+    return insert(key.view(), hash, line, row);
+}
+
+bool RowIndex::insert(std::string_view key, size_t hash, int line, int row) {
     if ((static_cast<size_t>(count_) + 1) * 4 > slots_.size() * 3) {
         reserve(count_ * 2 + 8);
     }
-    const std::string_view view = key.view();
+    const std::string_view view = key;
     const uint32_t shortHash = static_cast<uint32_t>(hash);
     size_t at = hash & mask_;
     while (slots_[at].key != nullptr) {
@@ -86,7 +92,8 @@ bool RowIndex::insert(const String& key, size_t hash, int line, int row) {
         }
         at = (at + 1) & mask_;
     }
-    slots_[at] = Slot{key.c_str(), shortHash, key.length(), line, row};
+    // A null key marks an empty slot: an empty key points at a constant empty text instead.
+    slots_[at] = Slot{view.data() != nullptr ? view.data() : "", shortHash, static_cast<int32_t>(view.size()), line, row};
     ++count_;
     return true;
 }
@@ -123,17 +130,32 @@ void LanguageTexts::setTable(CsvTable* table, std::shared_ptr<ResourcePayload> s
     }
     const int rows = table->getRowCount();
     const int columns = table->getTypedColumnCount();
-    // Undo the escapes of every text cell once, so that lookups can hand out the cells themselves.
+    // Undo the escapes of every text cell once, so that lookups can hand out the cells themselves. The
+    // cells holding a backslash are found in the file's bytes, a column at a time: the columns of
+    // languages nobody selects make no Strings.
+    std::vector<int> escaped;
     for (int column = 1; column < columns; ++column) {
         const CsvColumn* values = table->getColumn(column);
         if (values == nullptr || !values->isTextType()) {
             continue;
         }
-        for (int i = 0; i < rows; ++i) {
-            CsvRow* row = table->getRow(i);
-            // Looked at in the file's bytes: the columns of languages nobody selects make no Strings.
-            if (values->textHasByte(row->getFirstLine(), '\\')) {
-                row->getUnescapedString(column);
+        values->findLinesWithByte('\\', escaped);
+        int from = 0;
+        for (const int line : escaped) {
+            // Rows are in line order: the row whose record starts on the line, if any.
+            int lo = from;
+            int hi = rows;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (table->getRow(mid)->getFirstLine() < line) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            from = lo;
+            if (lo < rows && table->getRow(lo)->getFirstLine() == line) {
+                table->getRow(lo)->unescapeCell(column);
             }
         }
     }
@@ -145,9 +167,12 @@ void LanguageTexts::setTable(CsvTable* table, std::shared_ptr<ResourcePayload> s
     // From the last row to the first: the later of two rows with one key wins.
     for (int i = rows - 1; i >= 0; --i) {
         const CsvRow* row = table->getRow(i);
-        const String& key = row->getName();
-        if (!index_.insert(key, RowIndex::hashOf(key.view()), row->getFirstLine(), i)) {
-            debugLog(String::format(lt::kDuplicateKeyMessage, table->getFileName().c_str(), key.c_str()));
+        // The key as bytes of the cell (the column's Strings are not made for it; the bytes stay while the
+        // table does).
+        const std::string_view key = row->getNameView();
+        if (!index_.insert(key, RowIndex::hashOf(key), row->getFirstLine(), i)) {
+            const String text = String::fromBytes(key.data() != nullptr ? key.data() : "", static_cast<int>(key.size()), -1);
+            debugLog(String::format(lt::kDuplicateKeyMessage, table->getFileName().c_str(), text.c_str()));
         }
     }
 }

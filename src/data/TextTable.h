@@ -62,6 +62,7 @@ public:
     // Adds a key (whose bytes stay where they are while the index is used); false (nothing added) when it
     // is present already.
     bool insert(const String& key, size_t hash, int line, int row);
+    bool insert(std::string_view key, size_t hash, int line, int row);
     const Slot* find(std::string_view key, size_t hash) const;
     int size() const { return count_; }
     size_t memoryBytes() const { return slots_.capacity() * sizeof(Slot); }

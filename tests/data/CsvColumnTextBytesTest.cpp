@@ -46,6 +46,15 @@ TEST(CsvColumnTextBytesTest, ReadsAndEditsMatchStringAppends) {
         {"remove range", [](CsvColumn& c) { c.removeRange(1, 3); }},
         {"shift up", [](CsvColumn& c) { c.shiftUp(0, 4); }},
         {"set empty", [](CsvColumn& c) { c.setEmpty(4); }},
+        {"set as bytes", [](CsvColumn& c) { c.setTextBytes(5, "set as bytes"); }},
+        {"set as bytes to empty", [](CsvColumn& c) { c.setTextBytes(0, {}); }},
+        {"set as bytes past the values", [](CsvColumn& c) { c.setTextBytes(c.getValueCount(), "appended by a set"); }},
+        {"set as bytes after a view", [](CsvColumn& c) {
+             const std::string_view held = c.getTextView(0);
+             c.setTextBytes(1, std::string(300, 'v'));
+             c.setTextBytes(2, "then one more");
+             EXPECT_EQ(held, kLines[0]); // the view handed out still reads the old bytes
+         }},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -57,6 +66,7 @@ TEST(CsvColumnTextBytesTest, ReadsAndEditsMatchStringAppends) {
         testCase.apply(strings);
         ASSERT_EQ(bytes.getValueCount(), strings.getValueCount());
         for (int line = 0; line < strings.getValueCount(); ++line) {
+            EXPECT_EQ(bytes.copyText(line), strings.getText(line)) << "line " << line;
             EXPECT_EQ(bytes.getText(line), strings.getText(line)) << "line " << line;
             EXPECT_EQ(bytes.getText(line).length(), strings.getText(line).length()) << "line " << line;
             EXPECT_EQ(bytes.isEmptyAt(line), strings.isEmptyAt(line)) << "line " << line;

@@ -510,5 +510,124 @@ TEST(CsvDataLineTest, WideTable) {
     EXPECT_TRUE(parsed.errors.empty());
 }
 
+// Lines of a wide table of every column type, most of their cells empty, as the lines of the shipped data
+// tables are: the same values, rows and reports as a free table given each line's cells one after another.
+// Among them: filled cells of 1 to 150 bytes at any place (so that they start, end and run across the
+// 64-byte windows), lines shorter and longer than the columns, trailing commas, array lines, lines whose
+// only filled cells lie past the columns, and lines with a quoted cell (a comma inside) at any place.
+TEST(CsvDataLineTest, WideLinesOfMostlyEmptyCellsAsLineByLine) {
+    constexpr int kColumns = 130;
+    constexpr int kLines = 1200;
+    const CsvColumnType types[] = {CsvColumnType::Text, CsvColumnType::Int, CsvColumnType::Bool, CsvColumnType::Float};
+    const char* const typeWords[] = {"String", "Int", "Boolean", "Float"};
+    std::mt19937 random(20261220);
+    const auto typeOf = [](int c) { return c == 0 ? 0 : (c * 7 + c / 5) % 4; };
+    std::string names = "Key";
+    std::string typeLine = "String";
+    for (int c = 1; c < kColumns; ++c) {
+        names += ",C" + std::to_string(c);
+        typeLine += std::string(",") + typeWords[typeOf(c)];
+    }
+    std::string text = names + "\n" + typeLine + "\n";
+    // The cells each line gives (what a plain split yields), and the line as written.
+    std::vector<std::vector<std::string>> expectedCells;
+    int quotedLines = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const int kind = static_cast<int>(random() % 10);
+        const int width = kind == 0 ? 1 + static_cast<int>(random() % 20)
+                                    : (kind == 1 ? kColumns + 1 + static_cast<int>(random() % 40) : kColumns);
+        std::vector<std::string> cells(static_cast<size_t>(width));
+        std::vector<bool> quoted(static_cast<size_t>(width), false);
+        if (kind != 2) { // kind 2: an array line
+            cells[0] = "k" + std::to_string(i);
+        }
+        const int filled = kind == 3 ? 0 : static_cast<int>(random() % 12);
+        for (int f = 0; f < filled; ++f) {
+            const int c = static_cast<int>(random() % static_cast<unsigned>(width));
+            if (c == 0) {
+                continue;
+            }
+            const int type = c < kColumns ? typeOf(c) : 0;
+            if (type == 1) {
+                cells[static_cast<size_t>(c)] = std::to_string(static_cast<int>(random() % 200000) - 100000);
+            } else if (type == 2) {
+                cells[static_cast<size_t>(c)] = random() % 2 ? "TRUE" : "false";
+            } else if (type == 3) {
+                cells[static_cast<size_t>(c)] = std::to_string(static_cast<int>(random() % 1000)) + ".25";
+            } else {
+                std::string cell(1 + random() % 150, 'a');
+                for (char& ch : cell) {
+                    ch = static_cast<char>('a' + random() % 26);
+                }
+                if (random() % 12 == 0) {
+                    cell[cell.size() / 2] = ',';
+                    quoted[static_cast<size_t>(c)] = true;
+                }
+                cells[static_cast<size_t>(c)] = cell;
+            }
+        }
+        if (kind == 3 && width > kColumns) {
+            cells[static_cast<size_t>(kColumns + 2)] = "past";
+        }
+        std::string line;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            line += c > 0 ? "," : "";
+            line += quoted[c] ? "\"" + cells[c] + "\"" : cells[c];
+        }
+        if (kind == 4) {
+            line += ",,,"; // trailing commas open no further cells
+        }
+        quotedLines += std::count(quoted.begin(), quoted.end(), true) > 0 ? 1 : 0;
+        text += line + "\n";
+        cells.resize(kColumns);
+        expectedCells.push_back(cells);
+    }
+    ASSERT_GT(quotedLines, 20);
+
+    for (const bool keepPlaces : {true, false}) {
+        const std::string where = keepPlaces ? "texts kept as places" : "texts copied";
+        const ParsedFile parsed = parseText(text, keepPlaces);
+        const CsvTable* table = parsed.root->getTable();
+        ASSERT_NE(table, nullptr) << where;
+
+        CsvLogCapture log;
+        CsvTable expected(nullptr, 0);
+        expected.addColumnName(String("Key"));
+        expected.addTypedColumn(CsvColumnType::Text, 0);
+        for (int c = 1; c < kColumns; ++c) {
+            expected.addColumnName(String(("C" + std::to_string(c)).c_str()));
+            expected.addTypedColumn(types[typeOf(c)], 0);
+        }
+        for (const std::vector<std::string>& cells : expectedCells) {
+            if (!cells[0].empty()) {
+                expected.addRow();
+            }
+            for (size_t c = 0; c < cells.size(); ++c) {
+                expected.appendCell(cells[c].data(), static_cast<int>(cells[c].size()), static_cast<int>(c));
+            }
+        }
+        EXPECT_TRUE(table->equals(&expected)) << where;
+        ASSERT_EQ(table->getLineCount(), kLines) << where;
+        ASSERT_EQ(table->getRowCount(), expected.getRowCount()) << where;
+        for (int r = 0; r < table->getRowCount(); ++r) {
+            EXPECT_EQ(table->getRow(r)->getFirstLine(), expected.getRow(r)->getFirstLine()) << where << ", row " << r;
+        }
+        // Spot checks that do not go through equals: a filled text cell and a filled Int cell read back.
+        for (int i = 0; i < kLines; i += 37) {
+            for (int c = 1; c < kColumns; ++c) {
+                const std::string& cell = expectedCells[static_cast<size_t>(i)][static_cast<size_t>(c)];
+                if (typeOf(c) == 0) {
+                    EXPECT_EQ(str(table->getString(c, i)), cell) << where << ", line " << i << ", column " << c;
+                } else if (typeOf(c) == 1) {
+                    EXPECT_EQ(table->getInt(c, i), cell.empty() ? 0 : std::atoi(cell.c_str())) << where << ", line " << i;
+                }
+            }
+        }
+        EXPECT_EQ(parsed.errors, log.errors) << where;
+        EXPECT_EQ(parsed.debugLines, log.debugLines) << where;
+        EXPECT_TRUE(parsed.errors.empty()) << where;
+    }
+}
+
 } // namespace
 } // namespace ql
