@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/ModelPreviewHolder.h"
 #include "app/ResourceFileSet.h"
 #include "battle_view/theme/ThemeArt.h"

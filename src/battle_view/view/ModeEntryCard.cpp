@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "battle_view/theme/ThemeArt.h"
 #include "battle_view/view/MapScreenClips.h"
 #include "battle_view/view/MapSource.h"
 #include "core/LocalizedText.h"
@@ -87,10 +88,6 @@ bool containsValue(const ProfileEntry* entry, int32_t value) {
 }
 
 } // namespace
-
-bool isEventModeKind(int32_t kind) {
-    return kind == 7 || kind == 8 || kind == 10 || kind == 18 || kind == 29;
-}
 
 bool isRestrictedModeKind(int32_t kind) {
     return kind == 6 || kind == 7 || kind == 14 || kind == 15 || kind == 24 || kind == 28;

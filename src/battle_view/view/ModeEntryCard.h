@@ -36,8 +36,6 @@ public:
     virtual bool blocksOpenState() const = 0;
 };
 
-// Game-mode kinds of the events: 7, 8, 10, 18 and 29.
-bool isEventModeKind(int32_t kind);
 // Kinds a restricted card refuses: 6, 7, 14, 15, 24 and 28.
 bool isRestrictedModeKind(int32_t kind);
 // A location or no-map source of mode 6 whose entry is not of kind 12 or 13 and holds no 15.
