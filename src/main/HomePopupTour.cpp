@@ -61,6 +61,7 @@
 #include "main/HomeTourScreenPopups.h"
 #include "main/HomeTourScreenParts.h"
 #include "main/HomeTourPopupKinds.h"
+#include "main/HomeTourArenaScene.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
@@ -373,6 +374,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourArenaScene(seconds);
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         // Only the target popup stays open for the milestone check.
