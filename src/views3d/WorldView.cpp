@@ -9,6 +9,8 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "models/ModelResource.h"
+#include "render/Mesh.h"
+#include "scene3d/CombinedMesh.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
@@ -234,6 +236,68 @@ const std::vector<WorldView::MarkerEntry>& WorldView::markers(int sceneIndex) co
     static const std::vector<MarkerEntry> kNone;
     return sceneIndex >= 0 && sceneIndex < static_cast<int>(markers_.size()) ? markers_[static_cast<size_t>(sceneIndex)]
                                                                               : kNone;
+}
+
+size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) {
+    waitAll(); // no task may still be reading a layer
+    std::vector<const ModelMesh*> parts;
+    std::vector<Matrix4> matrices;
+    ModelResource* resource = nullptr;
+    const ModelMaterial* material = nullptr;
+    size_t merged = 0;
+    for (size_t e = 0; e < models_.size();) {
+        SceneNode* node = models_[e].node;
+        ModelView* view = node->view;
+        // The loaded resource a view shows is a live object of the registry; the view only reads it.
+        auto* r = view != nullptr ? const_cast<ModelResource*>(view->resource) : nullptr;
+        const ModelMaterial* m = models_[e].layer == 1 && r != nullptr ? r->findMaterial(mergeMaterialName) : nullptr;
+        if (m == nullptr) {
+            ++e;
+            continue;
+        }
+        node->updateTransform(true);
+        for (size_t i = 0; i < view->drawList.parts.size(); ++i) {
+            const DrawListPart& part = view->drawList.parts[i];
+            if (part.visible && part.userData != nullptr) {
+                parts.push_back(static_cast<const ModelMesh*>(part.userData));
+                matrices.push_back(view->partMatrix(node->renderMatrix, i));
+            }
+        }
+        resource = r;
+        material = m;
+        ++merged;
+        models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(e));
+        std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
+        const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
+                                        [node](const std::unique_ptr<SceneNode>& n) { return n.get() == node; });
+        if (owned != placedNodes_.end()) {
+            placedNodes_.erase(owned); // the node leaves its scene as it goes
+        } else {
+            removeNode(1, node); // the caller's node: out of the world, not deleted
+        }
+    }
+    rebuildTileTable();
+    if (parts.empty()) {
+        return merged;
+    }
+    if (mergedMeshes_ == nullptr) {
+        mergedMeshes_ = std::make_unique<CombinedMeshCache>();
+    }
+    auto view = std::make_unique<ModelView>();
+    if (std::shared_ptr<Mesh> rest =
+            mergedMeshes_->build(*resource, device, parts.data(), parts.size(), nullptr, material, matrices.data())) {
+        view->drawList.addMesh(std::move(rest), nullptr, nullptr);
+    }
+    mergedNode_ = addModelNode(view.get(), 1, true, true, true, true, 0.0f, 0.0f, 0.0f);
+    if (mergedNode_ != nullptr) {
+        mergedNode_->setUniformScale(1.0f); // the matrices already hold the world placement
+    }
+    mergedViews_.push_back(std::move(view));
+    extraMesh_ = mergedMeshes_->build(*resource, device, parts.data(), parts.size(), material, nullptr, matrices.data());
+    extraQueue_ = std::make_unique<DrawList>(device);
+    extraQueue_->setFirstSortMode(kSortByState);
+    extraQueue_->setSecondSortMode(kSortByState);
+    return merged;
 }
 
 void WorldView::rebuildTileTable() {

@@ -30,7 +30,9 @@
 
 namespace ql {
 
+class CombinedMeshCache;
 class CommandBuffer;
+class Mesh;
 class Task;
 class WorkerPool;
 class ql3dContext;
@@ -135,6 +137,18 @@ public:
     const ModelPart* keyPart(int i) const {
         return i >= 0 && i < 4 ? keyParts_[static_cast<size_t>(i)] : nullptr;
     }
+    // Static scenery merged once the map is built: every model of scene 1 whose resource has the material
+    // named mergeMaterialName gives its visible parts (their meshes under their current matrices) and
+    // leaves the world; the per-tile table is made again; then, when parts were gathered, one combined mesh
+    // of them without that material is hung in scene 1 (its matrices already hold the places: scale 1),
+    // and that material's triangles become the extra mesh with its own draw queue (both lists by state).
+    // The meshes are made on `device` (none without one). The count of models merged.
+    size_t mergeStaticModels(const std::shared_ptr<ql3dContext>& device);
+    String mergeMaterialName{"water"};
+    const std::shared_ptr<Mesh>& extraMesh() const { return extraMesh_; }
+    DrawList* extraQueue() const { return extraQueue_.get(); }
+    // The node of the last merge's combined mesh (null: no merge made one).
+    SceneNode* mergedNode() const { return mergedNode_; }
     // The per-tile table made again from the models: each enters the tile of its position (300 units a
     // tile, positions below the ground counted from the tile's middle); a place off the map enters none.
     void rebuildTileTable();
@@ -189,10 +203,16 @@ private:
     std::vector<ModelEntry> models_;
     std::vector<SceneNode*> tiles_; // mapWidth_ x mapHeight_, null or a node of models_
     std::array<std::unique_ptr<Scene>, kSceneCount> scenes_;
+    // The views of merged scenery, kept until the nodes that show them have gone.
+    std::vector<std::unique_ptr<ModelView>> mergedViews_;
     // The nodes addModelNode made (they leave their scenes before the scenes go).
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
     std::array<std::vector<MarkerEntry>, 5> markers_;
     std::array<const ModelPart*, 4> keyParts_{};
+    std::unique_ptr<CombinedMeshCache> mergedMeshes_;
+    std::shared_ptr<Mesh> extraMesh_;
+    std::unique_ptr<DrawList> extraQueue_;
+    SceneNode* mergedNode_ = nullptr;
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
