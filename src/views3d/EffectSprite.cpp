@@ -1,5 +1,8 @@
 #include "views3d/EffectSprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "render/BatchRenderer.h"
 #include "ui/DrawContext.h"
 #include "views3d/SpriteSceneEffects.h"
@@ -42,7 +45,9 @@ bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
     scene_->matrices[1] = view;
     scene_->matrices[2] = renderer.projection() * view;
     viewProjection_ = scene_->matrices[2];
-    const int32_t ms = static_cast<int32_t>(dt * 1000.0f);
+    // A frame time that is not a number or out of reason plays nothing (a stall is at most 10 s).
+    const float seconds = std::isfinite(dt) ? std::clamp(dt, 0.0f, 10.0f) : 0.0f;
+    const int32_t ms = static_cast<int32_t>(seconds * 1000.0f);
     std::vector<std::unique_ptr<SceneEffect>>& effects = host_.effects;
     for (size_t i = 0; i < effects.size();) {
         SceneEffect& effect = *effects[i];
@@ -57,7 +62,7 @@ bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
         }
         ++i;
     }
-    updateEffectOverlay(host_, *scene_, dt);
+    updateEffectOverlay(host_, *scene_, seconds);
     bool any = false;
     for (size_t i = 0; i < kLayers; ++i) {
         any = any || !scene_->list(i)->strips().empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectInstance.h"
@@ -65,10 +66,16 @@ public:
         std::vector<float> depth(n);
         for (size_t i = 0; i < n; ++i) {
             depth[i] = viewDepth(scene_.viewMatrix(), place(items_[i].item.position));
+            if (!std::isfinite(depth[i])) {
+                depth[i] = -std::numeric_limits<float>::max(); // a broken place is drawn first, the order stays total
+            }
         }
         std::vector<int32_t> local;
         std::vector<int32_t>& order = order_ != nullptr ? *order_ : local;
-        if (order.size() != n) {
+        const bool kept = order.size() == n && std::all_of(order.begin(), order.end(), [n](int32_t i) {
+                              return i >= 0 && static_cast<size_t>(i) < n;
+                          });
+        if (!kept) {
             order.resize(n);
             for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -210,6 +211,60 @@ TEST(ParticlesInLayer, QuadsFarToNearAtTheirScaledPlaces) {
 
 // An effect sprite without effects, or whose effect finishes in its first advance, draws nothing; a
 // playing one moves to the object it follows (in units of 48 pixels) and draws its quads.
+// A particle whose place is not a number is left out; the others still go far to near.
+TEST(ParticlesInLayer, APlaceThatIsNotANumberIsLeftOut) {
+    auto effect = restingParticle(100.0f, 3);
+    effect->update(1.0f / 60.0f);
+    ASSERT_EQ(effect->emitter.particles.size(), 3u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 places[] = {{0.0f, 0.0f, 2.0f}, {nan, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+    for (size_t i = 0; i < 3; ++i) {
+        effect->emitter.particles[i].position = places[i];
+    }
+    VertexListSet scene(7, nullptr);
+    std::vector<int32_t> order{7, 7, 7}; // not an order of these particles: made anew
+    EXPECT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}, &order), 2u);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 0}));
+    ASSERT_EQ(scene.list(0)->vertices().size(), 8u);
+    EXPECT_FLOAT_EQ(scene.list(0)->vertices()[0].z, -180.0f);
+}
+
+// A trail becomes a ribbon facing the basis's normal, one quad per kept segment (left and right of the
+// newer point, then of the older one), its v running from the oldest point to the newest; a repeated point
+// has no direction and is skipped.
+TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
+    auto effect = restingParticle();
+    effect->update(1.0f / 60.0f);
+    ASSERT_EQ(effect->emitter.particles.size(), 1u);
+    effect->listener.settings.trailsEnabled = true;
+    effect->listener.trails.assign(1, ParticleTrail(8));
+    for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{1, 0, 0}, Vector3{2, 0, 0}}) {
+        effect->listener.trails[0].push(p);
+    }
+    VertexListSet scene(7, nullptr);
+    EXPECT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}), 3u);
+    const MeshBatchSink& list = *scene.list(0);
+    ASSERT_EQ(list.strips().size(), 3u); // two ribbon quads, then the particle
+    ASSERT_GE(list.vertices().size(), 8u);
+    struct Corner {
+        float x, y;
+        uint16_t u, v;
+    };
+    const uint16_t third = static_cast<uint16_t>(std::lround(65535.0 / 3.0));
+    const Corner corners[] = {
+        {300, 150, 0, third}, {300, -150, 65535, third}, {0, 150, 0, 0},     {0, -150, 65535, 0},
+        {600, 150, 0, 65535}, {600, -150, 65535, 65535}, {300, 150, 0, third}, {300, -150, 65535, third},
+    };
+    for (size_t i = 0; i < 8; ++i) {
+        const MeshVertex& vertex = list.vertices()[i];
+        EXPECT_FLOAT_EQ(vertex.x, corners[i].x) << i;
+        EXPECT_FLOAT_EQ(vertex.y, corners[i].y) << i;
+        EXPECT_EQ(vertex.u, corners[i].u) << i;
+        EXPECT_EQ(vertex.v, corners[i].v) << i;
+        EXPECT_EQ(vertex.rgba[3], 255) << i;
+    }
+}
+
 TEST(EffectSprite, DropsFinishedEffectsAndDrawsTheOthersWhereTheyFollow) {
     BatchRenderer renderer(nullptr);
     renderer.beginFrame(256, 256);
