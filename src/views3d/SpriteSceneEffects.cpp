@@ -52,7 +52,17 @@ public:
             trailTexture_ = trailImage.empty() ? nullptr : style_.textureOf(trailImage);
         }
     }
-    void particle(const ParticleRenderItem& item) override { items_.push_back({item, {}}); }
+    // The particles the items come from, in the same order (an item past its particle's lifetime with
+    // trails on draws its trail only).
+    void setParticles(const std::vector<Particle>* particles) { particles_ = particles; }
+    void particle(const ParticleRenderItem& item) override {
+        bool trailOnly = false;
+        if (settings_ != nullptr && settings_->trailsEnabled && particles_ != nullptr && items_.size() < particles_->size()) {
+            const Particle& p = (*particles_)[items_.size()];
+            trailOnly = p.age > p.lifetime;
+        }
+        items_.push_back({item, {}, trailOnly});
+    }
     void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem&) override {
         if (items_.empty() || oldestFirst == nullptr || count < 2) return;
         items_.back().trail.assign(oldestFirst, oldestFirst + count);
@@ -86,7 +96,9 @@ public:
         for (int32_t index : order) {
             const Entry& entry = items_[static_cast<size_t>(index)];
             quads += layTrail(entry);
-            quads += layQuad(entry.item);
+            if (!entry.trailOnly) {
+                quads += layQuad(entry.item);
+            }
         }
         list_.matrix = Matrix4{};
         return quads;
@@ -96,6 +108,7 @@ private:
     struct Entry {
         ParticleRenderItem item;
         std::vector<Vector3> trail;
+        bool trailOnly = false;
     };
 
     Vector3 place(const Vector3& p) const { return scaled(transform_.transformPoint(p), scene_.sceneScale); }
@@ -179,6 +192,7 @@ private:
     ParticleQuadFrame frame_;
     Vector3 normal_;
     const ParticleVisualSettings* settings_ = nullptr;
+    const std::vector<Particle>* particles_ = nullptr;
     std::shared_ptr<GpuTexture> texture_;
     std::shared_ptr<GpuTexture> trailTexture_;
     std::vector<Entry> items_;
@@ -199,6 +213,7 @@ size_t drawParticlesInLayer(const EffectInstance& effect, VertexListSet& scene, 
     }
     const size_t before = list->strips().size();
     LayerParticleSink sink(scene, *list, basis, transform, style, order);
+    sink.setParticles(&effect.emitter.particles);
     effect.collectDrawData(sink);
     const size_t quads = sink.lay();
     const size_t after = list->strips().size();

@@ -231,7 +231,7 @@ TEST(ParticlesInLayer, APlaceThatIsNotANumberIsLeftOut) {
 
 // A trail becomes a ribbon facing the basis's normal, one quad per kept segment (left and right of the
 // newer point, then of the older one), its v running from the oldest point to the newest; a repeated point
-// has no direction and is skipped.
+// has no direction and is skipped; a particle past its lifetime keeps only its trail.
 TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
     auto effect = restingParticle();
     effect->update(1.0f / 60.0f);
@@ -263,6 +263,12 @@ TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
         EXPECT_EQ(vertex.v, corners[i].v) << i;
         EXPECT_EQ(vertex.rgba[3], 255) << i;
     }
+
+    // Past its lifetime the particle shows its trail but no quad of its own.
+    effect->emitter.particles[0].age = effect->emitter.particles[0].lifetime + 0.5f;
+    VertexListSet later(7, nullptr);
+    EXPECT_EQ(drawParticlesInLayer(*effect, later, 0, BillboardBasis{}, Matrix4{}, {}), 2u);
+    EXPECT_EQ(later.list(0)->strips().size(), 2u);
 }
 
 TEST(EffectSprite, DropsFinishedEffectsAndDrawsTheOthersWhereTheyFollow) {
