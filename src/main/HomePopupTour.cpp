@@ -62,6 +62,7 @@
 #include "main/HomeTourScreenPopups.h"
 #include "main/HomeTourScreenParts.h"
 #include "main/HomeTourPopupKinds.h"
+#include "main/HomeTourArenaScene.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
@@ -376,6 +377,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourArenaScene(seconds);
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);

@@ -50,6 +50,7 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "views3d/DecoratedTextField.h"
+#include "views3d/EffectSprite.h"
 #include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
 #include "views3d/SceneGeometry.h"
@@ -603,6 +604,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long softPixels = -1; // colours counted in the read-back frame
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
+    size_t effectSpriteTriangles = 0; // triangles the effect sprite's layers drew in the last frame
+    size_t effectSpriteLayers = 0;
+    size_t effectSpriteEffects = 0;
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
     int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
@@ -963,6 +967,29 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             foot.ty = kHeight - 48;
             smoke->setMatrix(foot);
             stage.root().addChild(smoke.get());
+        }
+        // The same smoke played by an effect sprite in the bottom right corner under a marker square: the
+        // particles laid into the sprite's first layer as quads, the square into the second as a flat
+        // sprite, both drawn through the stage's renderer.
+        std::unique_ptr<ql::EffectSprite> effectSprite;
+        if (const ql::EffectDefinition* torch = effects.find("torch_smoke")) {
+            auto textures = std::make_shared<ql::ParticleTextures>(device, 32, contentDir + "/textures/particles");
+            ql::LayerParticleStyle style;
+            style.textureOf = [textures](const std::string& image) { return textures->find(image); };
+            auto effect = std::make_unique<ql::ParticleSceneEffect>(torch->createInstance(), 0, std::move(style));
+            effect->setPosition(1090.0f * ql::effectUnitScale, 600.0f * ql::effectUnitScale, 0.0f);
+            effectSprite = std::make_unique<ql::EffectSprite>();
+            effectSprite->addEffect(std::move(effect));
+            // An amber marker square over the smoke, laid into the next layer as a flat sprite.
+            auto square = std::make_unique<ql::Shape>();
+            ql::ShapeItem box;
+            box.rect = {-6, -6, 6, 6};
+            box.rgba = {1.0f, 0.7f, 0.2f, 1.0f};
+            square->setItems({box});
+            auto marker = std::make_unique<ql::DisplayObjectSceneEffect>(std::move(square), 1, 0);
+            marker->setPosition(1090.0f * ql::effectUnitScale, 560.0f * ql::effectUnitScale, 0.0f);
+            effectSprite->addEffect(std::move(marker));
+            stage.root().addChild(effectSprite.get());
         }
         // A caption in the bitmap font at the top left.
         std::unique_ptr<BitmapCaption> caption;
@@ -2317,6 +2344,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
+        if (effectSprite) {
+            effectSpriteTriangles = effectSprite->lastTriangles();
+            effectSpriteLayers = effectSprite->layersDrawn();
+            effectSpriteEffects = effectSprite->effectCount();
+        }
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         shelfLine = widgetShelf->summary();
         widgetShelf.reset();
@@ -2327,6 +2359,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         settingsForm.reset();
         card.reset();
         smoke.reset();
+        effectSprite.reset();
         caption.reset();
         exportView.reset();
         exportTexture.reset();
@@ -2480,6 +2513,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
+    std::printf(", an effect sprite of %zu effect(s) drawing %zu triangle(s) in %zu layer(s)", effectSpriteEffects,
+                effectSpriteTriangles, effectSpriteLayers);
     if (clipFrameRenders >= 0) {
         std::printf(", the loading screen played through a clip frame source (%d frame(s) drawn)", clipFrameRenders);
     }

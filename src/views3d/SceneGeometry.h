@@ -49,6 +49,10 @@ Quaternion quaternionFromAxisAngleDegrees(const Vector3& axis, float degrees);
 // Column i = (vector i, w i).
 Matrix4 matrixFromColumns4(const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3, float w0,
                            float w1, float w2, float w3);
+// The view-space z of p under a view matrix (its third row: elements 2, 6, 10 and 14).
+inline float viewDepth(const Matrix4& view, const Vector3& p) {
+    return view.m[2] * p.x + view.m[6] * p.y + view.m[10] * p.z + view.m[14];
+}
 // The identity with the translation in elements 12, 13, 14.
 inline Matrix4 translationMatrix(const Vector3& t) { return Matrix4::fromTranslation(t.x, t.y, t.z); }
 

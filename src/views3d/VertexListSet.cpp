@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "render/DrawList.h"
+#include "ui/DisplayObject.h"
+#include "ui/DrawContext.h"
+#include "views3d/SceneGeometry.h"
 #include "render/RenderToolkit.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
@@ -39,7 +43,12 @@ uint8_t vertexListUnitByte(float t) {
 } // namespace
 
 void MeshBatchSink::addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) {
-    MeshVertex vertex{x, y, 0.0f, vertexListUnitShort(u), vertexListUnitShort(v), {}, {0, 0, 0, 0}};
+    addPoint({x, y, 0.0f}, u, v, rgba);
+}
+
+void MeshBatchSink::addPoint(const Vector3& p, float u, float v, const std::array<float, 4>& rgba) {
+    const Vector3 placed = matrix.transformPoint(p);
+    MeshVertex vertex{placed.x, placed.y, placed.z, vertexListUnitShort(u), vertexListUnitShort(v), {}, {0, 0, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         vertex.rgba[i] = vertexListUnitByte(rgba[static_cast<size_t>(i)]);
     }
@@ -213,6 +222,106 @@ size_t VertexListSet::drawList(ql3dRenderEncoder& encoder, size_t i, const std::
         spans_[i].clear();
     }
     return draws;
+}
+
+bool VertexListSet::drawSprite(DisplayObject* object, const Vector3& position, const Vector3& axisA,
+                               const Vector3& axisB, size_t layer, float dt, BatchRenderer* fallback) {
+    MeshBatchSink* sink = list(layer);
+    BatchRenderer* renderer = ownRenderer_ != nullptr ? ownRenderer_.get() : fallback;
+    if (renderer == nullptr) {
+        renderer = currentBatchRenderer();
+    }
+    if (sink == nullptr || renderer == nullptr || object == nullptr) {
+        return false;
+    }
+    sink->matrix = matrixFromColumns4(axisA, axisB, {0.0f, 0.0f, 0.0f}, position, 0.0f, 0.0f, 0.0f, 1.0f);
+    const bool sorted = sortedSpans(layer);
+    if (sorted) {
+        sink->flags = 1;
+    }
+    const size_t before = sink->strips().size();
+    StripMeshSink* previous = renderer->vertexSink();
+    renderer->setVertexSink(sink);
+    DrawContext context;
+    context.renderer = renderer;
+    context.viewport = {0.0f, 0.0f, static_cast<float>(std::max(renderer->width(), 1)),
+                        static_cast<float>(std::max(renderer->height(), 1))};
+    object->draw(context, Matrix2x3{}, ColorTransform{}, 3u, dt);
+    renderer->setVertexSink(previous);
+    sink->matrix = Matrix4{};
+    const size_t after = sink->strips().size();
+    if (sorted && after > before) {
+        addSpan(layer, {depthSortKey(viewDepth(viewMatrix(), position)), static_cast<int32_t>(before),
+                        static_cast<int32_t>(after)});
+    }
+    return true;
+}
+
+void VertexListSet::sortRuns() {
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        std::vector<MeshSegment>& runs = spans_[i];
+        if (!runs.empty()) {
+            std::sort(runs.begin(), runs.end(), [](const MeshSegment& a, const MeshSegment& b) { return a.key < b.key; });
+        } else if (!lists_[i]->strips().empty()) {
+            runs.push_back({0, 0, static_cast<int32_t>(lists_[i]->strips().size())});
+        }
+    }
+}
+
+size_t VertexListSet::drawLayer(size_t i, BatchRenderer& renderer) const {
+    const MeshBatchSink* sink = i < lists_.size() ? lists_[i].get() : nullptr;
+    if (sink == nullptr) {
+        return 0;
+    }
+    const std::vector<MeshVertex>& vertices = sink->vertices();
+    const std::vector<MeshBatchSink::Strip>& strips = sink->strips();
+    size_t triangles = 0;
+    std::vector<BatchPoint> points;
+    std::vector<BatchPoint> uvs;
+    auto drawStrip = [&](const MeshBatchSink::Strip& strip) {
+        const size_t first = strip.firstVertex;
+        const size_t end = std::min(vertices.size(), first + static_cast<size_t>(strip.triangles) + 2);
+        if (end < first + 3) {
+            return;
+        }
+        points.clear();
+        uvs.clear();
+        for (size_t v = first; v + 2 < end; ++v) {
+            for (size_t k = 0; k < 3; ++k) {
+                const MeshVertex& p = vertices[v + k];
+                points.push_back({p.x, p.y});
+                uvs.push_back({p.u / 65535.0f, p.v / 65535.0f});
+            }
+        }
+        const uint8_t* c = vertices[first].rgba;
+        const std::array<float, 4> rgba{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+        renderer.addTriangles(strip.texture, strip.state, points.data(), uvs.data(), points.size(), rgba);
+        triangles += points.size() / 3;
+    };
+    const std::vector<MeshSegment>& runs = spans_[i];
+    if (runs.empty()) {
+        for (const MeshBatchSink::Strip& strip : strips) {
+            drawStrip(strip);
+        }
+    } else {
+        for (const MeshSegment& run : runs) {
+            // Runs come from the fill code: only the strips the list has are drawn.
+            const size_t from = static_cast<size_t>(std::max(run.first, 0));
+            const size_t to = std::min(static_cast<size_t>(std::max(run.end, 0)), strips.size());
+            for (size_t s = from; s < to; ++s) {
+                drawStrip(strips[s]);
+            }
+        }
+    }
+    return triangles;
+}
+
+void VertexListSet::clearLayers() {
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        lists_[i]->clear();
+        lists_[i]->flags = 0;
+        spans_[i].clear();
+    }
 }
 
 void VertexListSet::setSortedSpans(size_t i, bool sorted) {

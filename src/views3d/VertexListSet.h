@@ -21,6 +21,7 @@
 
 namespace ql {
 
+class DisplayObject;
 class ql3dContext;
 class UploadBufferPool;
 
@@ -71,8 +72,15 @@ public:
     void announceQuad() override { announceStrip(2); }
     void announceStrip(int n) override;
     void addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) override;
-    // Empties the list (kept storage).
+    // A vertex at a point of the layer's space (placed through the matrix like the pixels of addVertex).
+    void addPoint(const Vector3& p, float u, float v, const std::array<float, 4>& rgba);
+    // Empties the list (kept storage); the matrix and the flags byte stay.
     void clear();
+    // The layer's matrix: every vertex handed in, (x, y, 0, 1), is placed through it (identity: the pixels
+    // as they come, z 0).
+    Matrix4 matrix;
+    // 1 once depth-sorted content was drawn into the layer this frame (the owner clears it).
+    uint8_t flags = 0;
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Strip>& strips() const { return strips_; }
 
@@ -154,8 +162,30 @@ public:
     bool sortedSpans(size_t i) const { return i < lists_.size() && sorted_.test(i); }
     void setSortedSpans(size_t i, bool sorted);
 
+    // The three matrices of the sets' camera: projection, view and view-projection.
     std::array<Matrix4, 3> matrices;
+    const Matrix4& viewMatrix() const { return matrices[1]; }
     VertexListEffectParams params;
+    // Logic units to render units: 300 a tile across, -300 a tile down, 180 a height unit.
+    Vector3 sceneScale{300.0f, -300.0f, 180.0f};
+
+    // A display object laid flat into list `layer` at `position` (render units) on the plane of the two
+    // axes: its pixel (x, y) lands at position + x axisA + y axisB. The object draws as a root (identity
+    // matrix, neutral colour, flags 3, dt) through the set's own batch renderer, else `fallback` (the
+    // global renderer when null); the renderer's vertex sink is the list while it draws. A sorted list gets
+    // its flags byte set and, when the object added strips, one span keyed by the depth of `position` in
+    // the view. False, nothing drawn, for a list outside the set, no renderer or a null object.
+    bool drawSprite(DisplayObject* object, const Vector3& position, const Vector3& axisA, const Vector3& axisB,
+                    size_t layer, float dt, BatchRenderer* fallback = nullptr);
+    // Every list's spans in key order (ascending; equal keys in no kept order); a list with strips but no
+    // span gets one span over all its strips, key 0; an empty list is left as it is.
+    void sortRuns();
+    // Draws list i through the batch renderer's 2D path: every strip of it (by its spans when it has any)
+    // as triangles of its vertices' x and y, with the strip's texture, draw state and first vertex colour.
+    // The triangles handed on.
+    size_t drawLayer(size_t i, BatchRenderer& renderer) const;
+    // Empties every list and span vector and clears the flags bytes.
+    void clearLayers();
     const std::shared_ptr<UploadBufferPool>& vertexPool() const { return vertexPool_; }
     const std::shared_ptr<UploadBufferPool>& constantPool() const { return constantPool_; }
     const VertexLayout& layout() const { return layout_; }

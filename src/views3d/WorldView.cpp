@@ -8,6 +8,9 @@
 
 #include "core/Log.h"
 #include "core/Task.h"
+#include "models/ModelResource.h"
+#include "render/Mesh.h"
+#include "scene3d/CombinedMesh.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
@@ -157,6 +160,163 @@ bool WorldView::addNode(int layer, SceneNode* node) {
     node->updateTransform(true);
     shadow_.shadowFocusPoints.push_back({node->transform.m[12], -node->transform.m[13], node->transform.m[14]});
     return true;
+}
+
+SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
+                                   bool withKeyParts, float x, float y, float rotationZ) {
+    (void)withPartEffects; // the world view spawns no effects on parts of its own
+    if (view == nullptr || sceneIndex < 0 || sceneIndex >= kCardScene) {
+        return nullptr;
+    }
+    auto owned = std::make_unique<SceneNode>();
+    SceneNode* node = owned.get();
+    node->setModelView(view);
+    node->scene = scenes_[static_cast<size_t>(sceneIndex)].get();
+    node->onAddedToScene();
+    node->setRotationZ(rotationZ);
+    node->setUniformScale(kTileUnits);
+    node->setPosition(x * kTileUnits, y * kTileUnits, drawn ? 0.0f : -30.0f);
+    node->flags = static_cast<uint8_t>(drawn ? node->flags | SceneNode::kDrawn : node->flags & ~SceneNode::kDrawn);
+    node->updateTransform(true);
+    placedNodes_.push_back(std::move(owned));
+    models_.push_back({node, sceneIndex, {}});
+    if (drawn) {
+        const ModelDrawList& parts = view->drawList;
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            if (parts.isVisible(i) && !parts.isAnimated(i) && parts.getSkinBinding(i) == nullptr) {
+                // Its surroundings go into the shadow map with the next frame (logic points, y down).
+                shadow_.shadowFocusPoints.push_back({node->transform.m[12], -node->transform.m[13], node->transform.m[14]});
+                break;
+            }
+        }
+    }
+    if (withMarkers) {
+        collectMarkerNodes(node, sceneIndex);
+    }
+    if (withKeyParts) {
+        for (const DrawListPart& part : view->drawList.parts) {
+            if (part.node == nullptr) {
+                continue;
+            }
+            for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
+                if (keyParts_[slot] == nullptr && part.node->name == keyPartNames[slot]) {
+                    keyParts_[slot] = part.node;
+                }
+            }
+        }
+    }
+    return node;
+}
+
+void WorldView::collectMarkerNodes(SceneNode* node, int sceneIndex) {
+    if (node == nullptr || node->view == nullptr || sceneIndex < 0 || sceneIndex >= static_cast<int>(markers_.size()) ||
+        markerSuffix.view().empty()) {
+        return;
+    }
+    std::vector<MarkerEntry>& list = markers_[static_cast<size_t>(sceneIndex)];
+    const std::vector<DrawListPart>& parts = node->view->drawList.parts;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int depth = 0;
+        for (const ModelPart* p = parts[i].node; p != nullptr && depth < 4096; p = p->parent, ++depth) {
+            if (!p->name.endsWith(markerSuffix)) {
+                continue;
+            }
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const MarkerEntry& e) { return e.node == node && e.marker == p; });
+            if (it == list.end()) {
+                list.push_back({node, p, {}});
+                it = list.end() - 1;
+            }
+            it->partIndices.push_back(static_cast<int32_t>(i));
+        }
+    }
+}
+
+const std::vector<WorldView::MarkerEntry>& WorldView::markers(int sceneIndex) const {
+    static const std::vector<MarkerEntry> kNone;
+    return sceneIndex >= 0 && sceneIndex < static_cast<int>(markers_.size()) ? markers_[static_cast<size_t>(sceneIndex)]
+                                                                              : kNone;
+}
+
+size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) {
+    waitAll(); // no task may still be reading a layer
+    std::vector<const ModelMesh*> parts;
+    std::vector<Matrix4> matrices;
+    ModelResource* resource = nullptr;
+    const ModelMaterial* material = nullptr;
+    size_t merged = 0;
+    for (size_t e = 0; e < models_.size();) {
+        SceneNode* node = models_[e].node;
+        ModelView* view = node->view;
+        // The loaded resource a view shows is a live object of the registry; the view only reads it.
+        auto* r = view != nullptr ? const_cast<ModelResource*>(view->resource) : nullptr;
+        const ModelMaterial* m = models_[e].layer == 1 && r != nullptr ? r->findMaterial(mergeMaterialName) : nullptr;
+        if (m == nullptr) {
+            ++e;
+            continue;
+        }
+        node->updateTransform(true);
+        for (size_t i = 0; i < view->drawList.parts.size(); ++i) {
+            const DrawListPart& part = view->drawList.parts[i];
+            if (part.visible && part.userData != nullptr) {
+                parts.push_back(static_cast<const ModelMesh*>(part.userData));
+                matrices.push_back(view->partMatrix(node->renderMatrix, i));
+            }
+        }
+        resource = r;
+        material = m;
+        ++merged;
+        models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(e));
+        std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
+        const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
+                                        [node](const std::unique_ptr<SceneNode>& n) { return n.get() == node; });
+        if (owned != placedNodes_.end()) {
+            placedNodes_.erase(owned); // the node leaves its scene as it goes
+        } else {
+            removeNode(1, node); // the caller's node: out of the world, not deleted
+        }
+    }
+    rebuildTileTable();
+    if (parts.empty()) {
+        return merged;
+    }
+    if (mergedMeshes_ == nullptr) {
+        mergedMeshes_ = std::make_unique<CombinedMeshCache>();
+    }
+    auto view = std::make_unique<ModelView>();
+    if (std::shared_ptr<Mesh> rest =
+            mergedMeshes_->build(*resource, device, parts.data(), parts.size(), nullptr, material, matrices.data())) {
+        view->drawList.addMesh(std::move(rest), nullptr, nullptr);
+    }
+    mergedNode_ = addModelNode(view.get(), 1, true, true, true, true, 0.0f, 0.0f, 0.0f);
+    if (mergedNode_ != nullptr) {
+        mergedNode_->setUniformScale(1.0f); // the matrices already hold the world placement
+    }
+    mergedViews_.push_back(std::move(view));
+    extraMesh_ = mergedMeshes_->build(*resource, device, parts.data(), parts.size(), material, nullptr, matrices.data());
+    extraQueue_ = std::make_unique<DrawList>(device);
+    extraQueue_->setFirstSortMode(kSortByState);
+    extraQueue_->setSecondSortMode(kSortByState);
+    return merged;
+}
+
+void WorldView::rebuildTileTable() {
+    std::fill(tiles_.begin(), tiles_.end(), nullptr);
+    for (const ModelEntry& entry : models_) {
+        const Vector3& p = entry.node->position;
+        const float o = p.z < 0.0f ? 150.0f : 0.0f;
+        const float tx = (p.x - o) / kTileUnits;
+        const float ty = (p.y - o) / kTileUnits;
+        if (!(std::fabs(tx) < 1e8f && std::fabs(ty) < 1e8f)) {
+            continue; // far off the map (or not a number)
+        }
+        const int ix = static_cast<int>(tx); // toward zero
+        const int iy = static_cast<int>(ty);
+        if (ix < 0 || iy < 0 || ix >= mapWidth_ || iy >= mapHeight_) {
+            continue;
+        }
+        tiles_[static_cast<size_t>(ix) + static_cast<size_t>(iy) * static_cast<size_t>(mapWidth_)] = entry.node;
+    }
 }
 
 bool WorldView::removeNode(int layer, SceneNode* node) {

@@ -30,7 +30,9 @@
 
 namespace ql {
 
+class CombinedMeshCache;
 class CommandBuffer;
+class Mesh;
 class Task;
 class WorkerPool;
 class ql3dContext;
@@ -108,6 +110,49 @@ public:
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
+    // Arena population: the battle presentation and the tile-map view hang the models of the map here.
+    // A model view on a new node of world scene `sceneIndex` (0 .. 4; null, nothing made, for another index or
+    // a null view) at tile (x, y): 300 render units a tile, scaled 300, turned rotationZ degrees, on the
+    // ground when drawn, else 30 units below it (and left out of the drawing). A drawn node with a
+    // visible, unanimated, unskinned part has its place drawn into the shadow map again. withMarkers
+    // collects its marker parts, withKeyParts fills the key-part slots still empty; withPartEffects
+    // asks for effects on named parts, which the world view does not spawn (no effect host of its own).
+    // The node is owned by the world view and is one of its models.
+    SceneNode* addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
+                            bool withKeyParts, float x, float y, float rotationZ);
+    // The parts of a model whose part chain (the part, then its parents) holds a part named with the marker
+    // suffix, per (node, marker part) and scene: the indices of the model's draw-list parts under it.
+    struct MarkerEntry {
+        SceneNode* node = nullptr;
+        const ModelPart* marker = nullptr;
+        std::vector<int32_t> partIndices;
+    };
+    void collectMarkerNodes(SceneNode* node, int sceneIndex);
+    // The markers of scene i (empty outside 0 .. 4).
+    const std::vector<MarkerEntry>& markers(int sceneIndex) const;
+    // The names of the models' marker parts (their ending) and of the four key parts.
+    String markerSuffix{"_marker"};
+    std::array<String, 4> keyPartNames{String("flag_left"), String("flag_right"), String("gate_left"), String("gate_right")};
+    // The part that filled key-part slot i first (null: none yet).
+    const ModelPart* keyPart(int i) const {
+        return i >= 0 && i < 4 ? keyParts_[static_cast<size_t>(i)] : nullptr;
+    }
+    // Static scenery merged once the map is built: every model of scene 1 whose resource has the material
+    // named mergeMaterialName gives its visible parts (their meshes under their current matrices) and
+    // leaves the world; the per-tile table is made again; then, when parts were gathered, one combined mesh
+    // of them without that material is hung in scene 1 (its matrices already hold the places: scale 1),
+    // and that material's triangles become the extra mesh with its own draw queue (both lists by state).
+    // The meshes are made on `device` (none without one). The count of models merged.
+    size_t mergeStaticModels(const std::shared_ptr<ql3dContext>& device);
+    String mergeMaterialName{"water"};
+    const std::shared_ptr<Mesh>& extraMesh() const { return extraMesh_; }
+    DrawList* extraQueue() const { return extraQueue_.get(); }
+    // The node of the last merge's combined mesh (null: no merge made one).
+    SceneNode* mergedNode() const { return mergedNode_; }
+    // The per-tile table made again from the models: each enters the tile of its position (300 units a
+    // tile, positions below the ground counted from the tile's middle); a place off the map enters none.
+    void rebuildTileTable();
+
     // One frame: the camera takes the matrices, the layers are advanced by dt and collected, and, with an
     // encoder, the shadow pass goes to its own command buffer of the device and the layers are drawn into
     // the encoder's pass (whose viewport the caller has set). Without a device the lists are collected and
@@ -158,6 +203,16 @@ private:
     std::vector<ModelEntry> models_;
     std::vector<SceneNode*> tiles_; // mapWidth_ x mapHeight_, null or a node of models_
     std::array<std::unique_ptr<Scene>, kSceneCount> scenes_;
+    // The views of merged scenery, kept until the nodes that show them have gone.
+    std::vector<std::unique_ptr<ModelView>> mergedViews_;
+    // The nodes addModelNode made (they leave their scenes before the scenes go).
+    std::vector<std::unique_ptr<SceneNode>> placedNodes_;
+    std::array<std::vector<MarkerEntry>, 5> markers_;
+    std::array<const ModelPart*, 4> keyParts_{};
+    std::unique_ptr<CombinedMeshCache> mergedMeshes_;
+    std::shared_ptr<Mesh> extraMesh_;
+    std::unique_ptr<DrawList> extraQueue_;
+    SceneNode* mergedNode_ = nullptr;
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;

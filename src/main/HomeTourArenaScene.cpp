@@ -1,0 +1,133 @@
+#include "main/HomeTourArenaScene.h"
+
+#include <memory>
+#include <vector>
+
+#include "main/HomeTourLine.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelResource.h"
+#include "render/Mesh.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
+
+namespace {
+
+// A unit quad's corners with `triangles` triangles of one material.
+std::unique_ptr<ql::ModelMesh> arenaQuadMesh(const char* name, const char* material, size_t triangles) {
+    auto mesh = std::make_unique<ql::ModelMesh>();
+    mesh->name = name;
+    auto positions = std::make_unique<ql::VertexStream>();
+    positions->name = "POSITION";
+    positions->componentCount = 3;
+    positions->vertexCount = 4;
+    positions->floats = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    mesh->streams.push_back(std::move(positions));
+    auto group = std::make_unique<ql::IndexGroup>();
+    group->materialName = material;
+    group->triangleCount = static_cast<int32_t>(triangles);
+    group->bytesPerIndex = 4;
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (size_t i = 0; i < 3 * triangles; ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&quad[i % 6]);
+        group->data.insert(group->data.end(), bytes, bytes + 4);
+    }
+    mesh->indexGroups.push_back(std::move(group));
+    return mesh;
+}
+
+size_t arenaTriangles(const ql::Mesh* mesh) {
+    size_t indices = 0;
+    if (mesh != nullptr) {
+        for (const auto& range : mesh->drawRanges()) indices += range.indexCount;
+    }
+    return indices / 3;
+}
+
+} // namespace
+
+void runHomeTourArenaScene(double seconds) {
+    // The gate: a base, a torch whose flame hangs under its marker part, and the left flag.
+    ql::ModelPart base;
+    base.name = ql::String("base");
+    ql::ModelPart marker;
+    marker.name = ql::String("torch_marker");
+    ql::ModelPart flame;
+    flame.name = ql::String("flame");
+    flame.parent = &marker;
+    ql::ModelPart flag;
+    flag.name = ql::String("flag_left");
+    ql::ModelView gate;
+    for (ql::ModelPart* part : {&base, &flame, &flag}) {
+        ql::DrawListPart drawn;
+        drawn.node = part;
+        gate.drawList.parts.push_back(drawn);
+    }
+    // A stand-in for a model not shown yet: every part of it posed by animation.
+    ql::ModelView standIn;
+    ql::DrawListPart moving;
+    moving.node = &base;
+    moving.animated = true;
+    standIn.drawList.parts.push_back(moving);
+
+    // Two pieces of a wall with a pool, merged once the map is built: the stone into one mesh in scene 1,
+    // the water into the world's extra mesh.
+    ql::ModelResource wallModel;
+    for (const char* name : {"stone", "water"}) {
+        auto material = std::make_unique<ql::ModelMaterial>();
+        material->name = name;
+        wallModel.addMaterial(std::move(material));
+    }
+    ql::ModelView wallPieces[2];
+    std::vector<std::unique_ptr<ql::ModelMesh>> meshes;
+    meshes.push_back(arenaQuadMesh("wall", "stone", 2));
+    meshes.push_back(arenaQuadMesh("pool", "water", 1));
+    for (ql::ModelView& piece : wallPieces) {
+        piece.resource = &wallModel;
+        for (const auto& mesh : meshes) {
+            ql::DrawListPart part;
+            part.userData = mesh.get();
+            piece.drawList.parts.push_back(part);
+        }
+    }
+    for (auto& mesh : meshes) {
+        wallModel.addMesh(std::move(mesh));
+    }
+    ql::WorldView world(1024.0f, 576.0f);
+    world.setMapSize(4, 3);
+    const size_t focusBefore = world.shadowFit().shadowFocusPoints.size();
+    ql::SceneNode* shown = world.addModelNode(&gate, 1, true, false, true, true, 2.0f, 1.0f, 90.0f);
+    const size_t focusAfterGate = world.shadowFit().shadowFocusPoints.size();
+    ql::SceneNode* hidden = world.addModelNode(&standIn, 2, false, false, true, true, 0.5f, 0.5f, 0.0f);
+    const size_t focusAfterStandIn = world.shadowFit().shadowFocusPoints.size();
+    ql::SceneNode* refused = world.addModelNode(&gate, 5, true, false, false, false, 0.0f, 0.0f, 0.0f);
+    world.rebuildTileTable();
+    const auto& markers = world.markers(1);
+    world.addModelNode(&wallPieces[0], 1, true, false, false, false, 0.0f, 2.0f, 0.0f);
+    world.addModelNode(&wallPieces[1], 1, true, false, false, false, 1.0f, 2.0f, 0.0f);
+    std::shared_ptr<ql::ql3dContext> device = ql::currentDevice();
+    if (device == nullptr) {
+        device = ql::createNullContext();
+    }
+    const size_t merged = world.mergeStaticModels(device);
+    const ql::SceneNode* mergedNode = world.mergedNode();
+    const size_t combined = mergedNode != nullptr && mergedNode->view != nullptr && !mergedNode->view->drawList.parts.empty()
+                                ? arenaTriangles(mergedNode->view->drawList.parts[0].mesh.get())
+                                : 0;
+    printHomeTourLine(seconds,
+                      "arena scene: gate at %.0f,%.0f,%.0f turned %.0f, stand-in at z %.0f; shadow focus points +%zu "
+                      "then +%zu; %zu marker(s) in scene 1 (%s over %zu part(s)); key part slot 0 %s; tiles: gate on "
+                      "2,1 %s, stand-in on 0,0 %s; scene 5 %s; %zu wall piece(s) merged into %zu stone triangle(s), "
+                      "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s",
+                      shown != nullptr ? shown->position.x : 0.0f, shown != nullptr ? shown->position.y : 0.0f,
+                      shown != nullptr ? shown->position.z : 0.0f, shown != nullptr ? shown->rotationZ : 0.0f,
+                      hidden != nullptr ? hidden->position.z : 0.0f, focusAfterGate - focusBefore,
+                      focusAfterStandIn - focusAfterGate, markers.size(),
+                      markers.empty() ? "none" : markers[0].marker->name.c_str(),
+                      markers.empty() ? size_t{0} : markers[0].partIndices.size(),
+                      world.keyPart(0) != nullptr ? world.keyPart(0)->name.c_str() : "empty",
+                      world.tileModel(2, 1) == shown ? "yes" : "no", world.tileModel(0, 0) == hidden ? "yes" : "no",
+                      refused == nullptr ? "refused" : "taken", merged, combined, arenaTriangles(world.extraMesh().get()),
+                      world.tileModel(2, 1) == shown ? "yes" : "no");
+}

@@ -1,0 +1,85 @@
+#include "views3d/EffectSprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/BatchRenderer.h"
+#include "ui/DrawContext.h"
+#include "views3d/SpriteSceneEffects.h"
+#include "views3d/VertexListSet.h"
+
+namespace ql {
+
+float effectUnitScale = 1.0f / 48.0f;
+
+EffectSprite::EffectSprite() : scene_(std::make_unique<VertexListSet>(kLayers, nullptr)) {
+    scene_->params.axisA = {1.0f, 0.0f, 0.0f};
+    scene_->params.axisB = {0.0f, 1.0f, 0.0f};
+    scene_->sceneScale = {48.0f, 48.0f, 48.0f};
+    scene_->params.scalePair = {1.0f, 0.0f};
+    scene_->params.angle1 = 1.0f;
+    scene_->params.angle2 = 180.0f;
+}
+
+EffectSprite::~EffectSprite() = default;
+
+bool EffectSprite::addEffect(std::unique_ptr<SceneEffect> effect) {
+    if (effect == nullptr) {
+        return false;
+    }
+    host_.effects.push_back(std::move(effect));
+    return true;
+}
+
+bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform&, uint32_t, float dt) {
+    lastTriangles_ = 0;
+    layersDrawn_ = 0;
+    if (context.renderer == nullptr || context.measuring || host_.effects.empty()) {
+        return true;
+    }
+    BatchRenderer& renderer = *context.renderer;
+    const Matrix2x3& m = parentMatrix;
+    const Matrix4 view = Matrix4::fromRows(m.a, m.b, 0.0f, m.tx, m.c, m.d, 0.0f, m.ty, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                           0.0f, 1.0f);
+    scene_->matrices[0] = renderer.projection();
+    scene_->matrices[1] = view;
+    scene_->matrices[2] = renderer.projection() * view;
+    viewProjection_ = scene_->matrices[2];
+    // A frame time that is not a number or out of reason plays nothing (a stall is at most 10 s).
+    const float seconds = std::isfinite(dt) ? std::clamp(dt, 0.0f, 10.0f) : 0.0f;
+    const int32_t ms = static_cast<int32_t>(seconds * 1000.0f);
+    std::vector<std::unique_ptr<SceneEffect>>& effects = host_.effects;
+    for (size_t i = 0; i < effects.size();) {
+        SceneEffect& effect = *effects[i];
+        if (effect.follows != nullptr) {
+            float x = 0.0f, y = 0.0f;
+            effect.follows->localToGlobal(0.0f, 0.0f, x, y);
+            effect.setPosition(x * effectUnitScale, y * effectUnitScale, 0.0f);
+        }
+        if (effect.advance(ms)) {
+            effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+    updateEffectOverlay(host_, *scene_, seconds);
+    bool any = false;
+    for (size_t i = 0; i < kLayers; ++i) {
+        any = any || !scene_->list(i)->strips().empty();
+    }
+    if (any) {
+        renderer.flush();
+        renderer.pushProjection(viewProjection_);
+        for (size_t i = 0; i < kLayers; ++i) {
+            const size_t triangles = scene_->drawLayer(i, renderer);
+            lastTriangles_ += triangles;
+            layersDrawn_ += triangles > 0 ? 1 : 0;
+        }
+        renderer.popProjection();
+        renderer.endQuadRun();
+    }
+    scene_->clearLayers();
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "models/ModelMaterial.h"
+#include "models/ModelResource.h"
+#include "render/DrawList.h"
+#include "render/Mesh.h"
+#include "render/device/null/NullContext.h"
+#include "render/graph/ModelInstance.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
+
+namespace ql {
+namespace {
+
+ModelPart namedPart(const char* name, ModelPart* parent = nullptr) {
+    ModelPart part;
+    part.name = String(name);
+    part.parent = parent;
+    return part;
+}
+
+// Where a placed model sits and whether its place goes into the shadow map: only a drawn model with a
+// part that is visible, unanimated and unskinned.
+TEST(WorldViewPopulation, PlacesByTileAndFocusesTheShadowOnStaticDrawnModels) {
+    const Skin skin{};
+    struct Case {
+        bool drawn;
+        bool visible;
+        bool animated;
+        bool skinned;
+        float z;
+        size_t focusPoints;
+    };
+    const Case cases[] = {
+        {true, true, false, false, 0.0f, 1},  {false, true, false, false, -30.0f, 0},
+        {true, true, true, false, 0.0f, 0},   {true, true, false, true, 0.0f, 0},
+        {true, false, false, false, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        WorldView world(64, 64, false);
+        ModelView view;
+        DrawListPart part;
+        part.visible = c.visible;
+        part.animated = c.animated;
+        part.skin = c.skinned ? &skin : nullptr;
+        view.drawList.parts.push_back(part);
+        view.drawList.parts.push_back(part); // a second such part adds no second point
+        const size_t before = world.shadowFit().shadowFocusPoints.size();
+        SceneNode* node = world.addModelNode(&view, 2, c.drawn, false, false, false, 3.0f, 1.5f, 45.0f);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FLOAT_EQ(node->position.x, 900.0f);
+        EXPECT_FLOAT_EQ(node->position.y, 450.0f);
+        EXPECT_FLOAT_EQ(node->position.z, c.z);
+        EXPECT_FLOAT_EQ(node->scale.x, 300.0f);
+        EXPECT_FLOAT_EQ(node->rotationZ, 45.0f);
+        EXPECT_EQ((node->flags & SceneNode::kDrawn) != 0, c.drawn);
+        EXPECT_EQ(node->scene, &world.scene(2));
+        EXPECT_EQ(node->view, &view);
+        EXPECT_EQ(world.shadowFit().shadowFocusPoints.size() - before, c.focusPoints)
+            << c.drawn << c.visible << c.animated << c.skinned;
+        EXPECT_NE(world.modelEffect(node), nullptr); // one of the world's models
+    }
+}
+
+TEST(WorldViewPopulation, RefusesScenesOutsideTheWorldsFive) {
+    WorldView world(64, 64, false);
+    ModelView view;
+    EXPECT_EQ(world.addModelNode(&view, -1, true, false, false, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(world.addModelNode(&view, 5, true, false, false, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(world.addModelNode(nullptr, 1, true, false, false, false, 0, 0, 0), nullptr);
+    EXPECT_NE(world.addModelNode(&view, 4, true, false, false, false, 0, 0, 0), nullptr);
+}
+
+// Markers: every part whose chain holds a part named with the suffix is listed under that marker, once
+// per (node, marker); the key-part slots keep their first match.
+TEST(WorldViewPopulation, CollectsMarkerChainsAndFirstKeyParts) {
+    ModelPart marker = namedPart("torch_marker");
+    ModelPart flame = namedPart("flame", &marker);
+    ModelPart smoke = namedPart("smoke", &flame);
+    ModelPart base = namedPart("base");
+    ModelPart flagA = namedPart("flag_left");
+    ModelPart flagB = namedPart("flag_left");
+    ModelView view;
+    for (ModelPart* part : {&base, &flame, &smoke, &flagA, &flagB}) {
+        DrawListPart drawn;
+        drawn.node = part;
+        view.drawList.parts.push_back(drawn);
+    }
+    WorldView world(64, 64, false);
+    SceneNode* node = world.addModelNode(&view, 3, true, false, true, true, 0, 0, 0);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(world.markers(3).size(), 1u);
+    EXPECT_EQ(world.markers(3)[0].node, node);
+    EXPECT_EQ(world.markers(3)[0].marker, &marker);
+    EXPECT_EQ(world.markers(3)[0].partIndices, (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(world.markers(1).empty());
+    EXPECT_TRUE(world.markers(9).empty());
+    EXPECT_EQ(world.keyPart(0), &flagA);
+    EXPECT_EQ(world.keyPart(1), nullptr);
+
+    // Collected again for the same node: the entry grows, no second entry.
+    world.collectMarkerNodes(node, 3);
+    ASSERT_EQ(world.markers(3).size(), 1u);
+    EXPECT_EQ(world.markers(3)[0].partIndices.size(), 4u);
+}
+
+// The per-tile table from the placed models: a model below the ground is counted from its tile's middle;
+// a place off the map enters no tile.
+TEST(WorldViewPopulation, TileTableComesFromThePlacedModels) {
+    WorldView world(64, 64, false);
+    world.setMapSize(3, 2);
+    ModelView view;
+    SceneNode* ground = world.addModelNode(&view, 1, true, false, false, false, 2.0f, 1.0f, 0);
+    SceneNode* below = world.addModelNode(&view, 1, false, false, false, false, 1.5f, 0.5f, 0);
+    SceneNode* outside = world.addModelNode(&view, 1, true, false, false, false, 7.0f, 0.0f, 0);
+    ASSERT_TRUE(ground != nullptr && below != nullptr && outside != nullptr);
+    world.rebuildTileTable();
+    EXPECT_EQ(world.tileModel(2, 1), ground);
+    EXPECT_EQ(world.tileModel(1, 0), below);
+    int filled = 0;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            filled += world.tileModel(x, y) != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(filled, 2);
+}
+
+// A unit quad's corners with `triangles` triangles of one material.
+std::unique_ptr<ModelMesh> quadMesh(const char* name, const char* material, size_t triangles) {
+    auto mesh = std::make_unique<ModelMesh>();
+    mesh->name = name;
+    auto positions = std::make_unique<VertexStream>();
+    positions->name = "POSITION";
+    positions->componentCount = 3;
+    positions->vertexCount = 4;
+    positions->floats = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    mesh->streams.push_back(std::move(positions));
+    auto group = std::make_unique<IndexGroup>();
+    group->materialName = material;
+    group->triangleCount = static_cast<int32_t>(triangles);
+    group->bytesPerIndex = 4;
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (size_t i = 0; i < 3 * triangles; ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&quad[i % 6]);
+        group->data.insert(group->data.end(), bytes, bytes + 4);
+    }
+    mesh->indexGroups.push_back(std::move(group));
+    return mesh;
+}
+
+// Scenery of a resource with a stone wall (2 triangles) and a pool (1 triangle of the merge material).
+struct Scenery {
+    ModelResource resource;
+    ModelView view;
+    explicit Scenery(bool withPool) {
+        for (const char* name : {"stone", "water"}) {
+            auto material = std::make_unique<ModelMaterial>();
+            material->name = name;
+            resource.addMaterial(std::move(material));
+        }
+        auto walls = quadMesh("walls", "stone", 2);
+        addPart(walls.get());
+        resource.addMesh(std::move(walls));
+        if (withPool) {
+            auto pool = quadMesh("pool", "water", 1);
+            addPart(pool.get());
+            resource.addMesh(std::move(pool));
+        }
+        view.resource = &resource;
+    }
+    void addPart(ModelMesh* mesh) {
+        DrawListPart part;
+        part.userData = mesh;
+        view.drawList.parts.push_back(part);
+    }
+};
+
+size_t triangleCount(const Mesh& mesh) {
+    size_t indices = 0;
+    for (const auto& range : mesh.drawRanges()) indices += range.indexCount;
+    return indices / 3;
+}
+
+// Scene-1 scenery with the merge material leaves the world for one combined mesh without it, its pool's
+// triangles going to the extra mesh; scenery of other scenes stays, and so does the tile of what stays.
+TEST(WorldViewPopulation, MergesSceneOneSceneryAndSplitsTheMergeMaterial) {
+    auto device = createNullContext();
+    WorldView world(64, 64, false);
+    world.setMapSize(4, 4);
+    Scenery first(true);
+    Scenery second(true);
+    Scenery elsewhere(true);
+    SceneNode* a = world.addModelNode(&first.view, 1, true, false, false, false, 0.0f, 0.0f, 0.0f);
+    SceneNode* b = world.addModelNode(&second.view, 1, true, false, false, false, 2.0f, 0.0f, 0.0f);
+    SceneNode* kept = world.addModelNode(&elsewhere.view, 2, true, false, false, false, 3.0f, 3.0f, 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && kept != nullptr);
+    EXPECT_EQ(world.mergeStaticModels(device), 2u);
+    EXPECT_NE(world.modelEffect(kept), nullptr); // still one of the models
+    EXPECT_EQ(world.modelEffect(a), nullptr);
+    EXPECT_EQ(world.tileModel(3, 3), kept);
+    SceneNode* merged = world.mergedNode();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->scene, &world.scene(1));
+    EXPECT_FLOAT_EQ(merged->scale.x, 1.0f);
+    ASSERT_NE(merged->view, nullptr);
+    ASSERT_EQ(merged->view->drawList.parts.size(), 1u);
+    EXPECT_EQ(triangleCount(*merged->view->drawList.parts[0].mesh), 4u); // both walls
+    ASSERT_NE(world.extraMesh(), nullptr);
+    EXPECT_EQ(triangleCount(*world.extraMesh()), 2u); // both pools
+    ASSERT_NE(world.extraQueue(), nullptr);
+}
+
+// No scene-1 model has the merge material: nothing leaves and no mesh is made.
+TEST(WorldViewPopulation, MergeWithoutTheMaterialChangesNothing) {
+    auto device = createNullContext();
+    WorldView world(64, 64, false);
+    world.setMapSize(2, 2);
+    Scenery plain(false);
+    world.mergeMaterialName = String("lava");
+    SceneNode* node = world.addModelNode(&plain.view, 1, true, false, false, false, 1.0f, 1.0f, 0.0f);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(world.mergeStaticModels(device), 0u);
+    EXPECT_NE(world.modelEffect(node), nullptr);
+    EXPECT_EQ(world.tileModel(1, 1), node);
+    EXPECT_EQ(world.mergedNode(), nullptr);
+    EXPECT_EQ(world.extraMesh(), nullptr);
+}
+
+} // namespace
+} // namespace ql
