@@ -39,19 +39,19 @@ void StageLayers3D::setup(ql::Sprite& root, ql::ModelResource& model, const ql::
                           float stageHeight) {
     Parts& p = *parts_;
     constexpr int32_t kSide = 96;
-    // The layer at the bottom left shows the model through its target, fitted to the model's bounds.
+    // The layer at the top shows the model through its target, fitted to the model's bounds.
     p.offscreenLayer = ql::createScene3DLayer(kSide, kSide, nullptr, device);
     p.offscreenLayer->bounds = {0, 0, static_cast<float>(kSide), static_cast<float>(kSide)};
     p.offscreenLayer->target->margin = 2;
     ql::Matrix2x3 at;
-    at.tx = 10.0f;
-    at.ty = stageHeight - 230.0f;
+    at.tx = stageWidth - 436.0f;
+    at.ty = 10.0f;
     p.offscreenLayer->setMatrix(at);
     // Beside it the same model drawn straight into the frame inside the layer's rectangle.
     p.directLayer = ql::createScene3DLayer(kSide, kSide, nullptr, device);
     p.directLayer->offscreen = false;
     p.directLayer->bounds = p.offscreenLayer->bounds;
-    at.tx = 116.0f;
+    at.tx = stageWidth - 330.0f;
     p.directLayer->setMatrix(at);
     p.offscreenView = ql::getScene3DViewFactory().createForModel(&model, nullptr, settings, nullptr);
     p.directView = ql::getScene3DViewFactory().createForModel(&model, nullptr, settings, nullptr);

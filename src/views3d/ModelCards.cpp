@@ -433,6 +433,11 @@ void CardBatch::addCard(BackdropQuad& card, bool variant, bool special) {
     entries_.push_back(entry);
 }
 
+CardBatch::Entry* CardBatch::findEntry(const BackdropQuad& card) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.card == &card; });
+    return it != entries_.end() ? &*it : nullptr;
+}
+
 bool CardBatch::removeCard(const BackdropQuad& card) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.card == &card; });
     if (it == entries_.end()) {

@@ -165,6 +165,8 @@ public:
     static constexpr const char* kCardShaderName = "card_quad";
 
     void addCard(BackdropQuad& card, bool variant, bool special);
+    // The card's first entry (null when it has none).
+    Entry* findEntry(const BackdropQuad& card);
     // Removes the first entry of the card (the others keep their order); false when it has none.
     bool removeCard(const BackdropQuad& card);
     // Packs the cards whose node is visible into the atlas (each its pixel size plus its padding), writing

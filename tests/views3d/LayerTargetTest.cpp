@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Quaternion.h"
+#include "render/BatchRenderer.h"
 #include "render/Mesh.h"
 #include "render/ObjectAtlas.h"
 #include "render/device/null/NullContext.h"
@@ -13,7 +14,10 @@
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneSprite.h"
+#include "ui/DrawContext.h"
+#include "ui/Scene3DView.h"
 #include "views3d/ModelCards.h"
+#include "views3d/Scene3DLayer.h"
 
 using namespace ql;
 
@@ -121,7 +125,7 @@ struct PackFixture {
         card.target->rect = {0.0f, 0.0f, w, h};
         card.node->setVisible(visible);
         batch.addCard(card, false, false);
-        const_cast<CardBatch::Entry&>(batch.entries().back()).secondPicture = second;
+        batch.findEntry(card)->secondPicture = second;
     }
 };
 
@@ -300,4 +304,45 @@ TEST(SceneSpriteTargetQuad, CornersCoordinatesAndWinding) {
     ASSERT_NE(sprite.targetQuad, nullptr);
     EXPECT_EQ(sprite.targetQuad->vertexCount(), 4u);
     EXPECT_EQ(sprite.targetQuad->indexCount(), 6u);
+}
+
+// A layer whose rectangle lies wholly off a 400 x 300 screen draws nothing and renders nothing; so does a
+// layer fitted to content whose only part is hidden.
+TEST(Scene3DLayerDraw, NothingOffScreenOrWithoutVisibleParts) {
+    auto device = std::make_shared<NullContext>();
+    BatchRenderer renderer(device);
+    DrawContext context;
+    context.renderer = &renderer;
+    context.viewport = {0, 0, 400, 300};
+    auto mesh = Mesh::createEmpty(device);
+    ASSERT_NE(mesh, nullptr);
+    mesh->setBounds(Box3{-1, -1, -1, 1, 1, 1});
+    struct Case {
+        const char* what;
+        float x, y;
+        bool hidden;
+    } cases[] = {
+        {"left of the screen", -40.0f, 10.0f, false},  {"right of the screen", 400.0f, 10.0f, false},
+        {"above the screen", 10.0f, -40.0f, false},    {"below the screen", 10.0f, 300.0f, false},
+        {"no visible part", 10.0f, 10.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto content = std::make_shared<Scene3DModelView>();
+        content->setMesh(mesh, {});
+        content->drawList.parts[0].visible = !c.hidden;
+        Scene3DView view(content);
+        view.setCameraMatrices(Matrix4::fromTranslation(0, 0, -5), Matrix4::perspective(60, 1, 1, 50));
+        Scene3DLayer layer(32, 32, nullptr, device);
+        layer.bounds = {0, 0, 32, 32};
+        Matrix2x3 at;
+        at.tx = c.x;
+        at.ty = c.y;
+        layer.setMatrix(at);
+        layer.addChild(&view);
+        EXPECT_FALSE(layer.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f));
+        EXPECT_EQ(layer.offscreenRenders, 0);
+        EXPECT_EQ(layer.compositeQuads, 0);
+        layer.removeChild(&view);
+    }
 }

@@ -73,6 +73,13 @@ TEST(Scene3DLayerImage, OffscreenAndDirectLayersShowTheirContentInTheirRectangle
     EXPECT_GT(offscreen.lastQuad.left, 0.0f);
     EXPECT_LT(offscreen.lastQuad.right, 32.0f);
     EXPECT_LT(offscreen.target->rect.width, 32.0f);
+    // Only the used part of the target is sampled; its rows run bottom-up, so the top edge takes vMax.
+    const float texW = static_cast<float>(offscreen.target->colorTarget->width);
+    const float texH = static_cast<float>(offscreen.target->colorTarget->height);
+    EXPECT_NEAR(offscreen.lastQuadUv.right, offscreen.target->rect.width / texW, 1e-4f);
+    EXPECT_NEAR(offscreen.lastQuadUv.top, offscreen.target->rect.height / texH, 1e-4f);
+    EXPECT_FLOAT_EQ(offscreen.lastQuadUv.bottom, 0.0f);
+    EXPECT_FLOAT_EQ(offscreen.lastQuadUv.left, 0.0f);
     test::expectPixel(image, 16, 32, {255, 0, 0, 255}); // the tinted picture
     test::expectPixel(image, 48, 32, {255, 255, 255, 255}); // drawn into the frame: no tint
     test::expectPixel(image, 2, 2, {0, 0, 0, 255});
