@@ -10,9 +10,12 @@
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
+#include "scene3d/Camera.h"
+#include "scene3d/ModelHolder.h"
 #include "scene3d/Scene3DModelView.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
+#include "views3d/ModelCards.h"
 #include "views3d/Scene3DLayer.h"
 
 namespace ql {
@@ -39,7 +42,8 @@ TEST(Scene3DLayerImage, OffscreenAndDirectLayersShowTheirContentInTheirRectangle
         auto content = std::make_shared<Scene3DModelView>();
         content->setMesh(cube, {&material});
         views.push_back(std::make_unique<Scene3DView>(content));
-        views.back()->setCameraMatrices(Matrix4::fromTranslation(0, 0, -5), Matrix4::perspective(60, 0.5f, 1, 50));
+        // The cube sits above the middle: a picture turned upside down would show it below.
+        views.back()->setCameraMatrices(Matrix4::fromTranslation(0, 1.2f, -6), Matrix4::perspective(60, 0.5f, 1, 50));
         layer->addChild(views.back().get());
         ColorTransform red;
         red.setMultiplyRgb(1.0f, 0.0f, 0.0f);
@@ -80,12 +84,16 @@ TEST(Scene3DLayerImage, OffscreenAndDirectLayersShowTheirContentInTheirRectangle
     EXPECT_NEAR(offscreen.lastQuadUv.top, offscreen.target->rect.height / texH, 1e-4f);
     EXPECT_FLOAT_EQ(offscreen.lastQuadUv.bottom, 0.0f);
     EXPECT_FLOAT_EQ(offscreen.lastQuadUv.left, 0.0f);
-    test::expectPixel(image, 16, 32, {255, 0, 0, 255}); // the tinted picture
-    test::expectPixel(image, 48, 32, {255, 255, 255, 255}); // drawn into the frame: no tint
+    int row = -1; // a row through the cube in the direct layer
+    for (uint32_t y = 0; y < kSide && row < 0; ++y) {
+        if (image.pixels[(y * kSide + 48) * 4] > 128) row = static_cast<int>(y) + 3;
+    }
+    ASSERT_GE(row, 0);
+    test::expectPixel(image, 16, static_cast<uint32_t>(row), {255, 0, 0, 255});      // the tinted picture
+    test::expectPixel(image, 48, static_cast<uint32_t>(row), {255, 255, 255, 255}); // drawn into the frame: no tint
     test::expectPixel(image, 2, 2, {0, 0, 0, 255});
     test::expectPixel(image, 61, 61, {0, 0, 0, 255});
-    // The cube's top and bottom edges sit where the direct one's do: the picture is not upside down or
-    // shifted (the cube is symmetric, so compare its extent in each column).
+    // The cube's top edge and height match the direct one's: the picture is neither upside down nor shifted.
     int offscreenRows = 0, directRows = 0, offscreenTop = -1, directTop = -1;
     for (uint32_t y = 0; y < kSide; ++y) {
         const uint8_t* left = &image.pixels[(y * kSide + 16) * 4];
@@ -101,6 +109,78 @@ TEST(Scene3DLayerImage, OffscreenAndDirectLayersShowTheirContentInTheirRectangle
     }
     EXPECT_NEAR(offscreenRows, directRows, 2);
     EXPECT_NEAR(offscreenTop, directTop, 2);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A card of a white cube rendered into the card batch's atlas on Mesa: the card is fitted to the cube's
+// screen rectangle, packed one padding in from the atlas's edge, and the cube fills its cell (the crop
+// of that rectangle), nothing outside it.
+TEST(CardBatchImage, TheCardsModelFillsItsCellOfTheAtlas) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto cube = test::sceneTestCube(device);
+    ASSERT_NE(cube, nullptr);
+    cube->setBounds(Box3{-1, -1, -1, 1, 1, 1});
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    {
+        CardBatch batch(0, device);
+        ModelView model;
+        model.drawList.addMesh(cube, nullptr, nullptr);
+        model.drawList.parts[0].materials = {&material};
+        model.node.view = &model;
+        model.node.updateTransform(true);
+        BackdropQuad card(nullptr, String("model_card_plain"), batch);
+        card.setPixelSize(1);
+        card.follow(model.node);
+        batch.addCard(card, false, false);
+        Camera camera(64.0f, 64.0f);
+        camera.view = Matrix4::fromTranslation(0, 0, -6);
+        camera.inverseView = camera.view.inverted();
+        camera.projection = Matrix4::perspective(60, 1, 1, 50);
+        ViewDrawState state;
+        state.set(camera.projection * camera.view, camera.view, Matrix4::identity());
+        ASSERT_TRUE(batch.renderAtlas(camera, state));
+        EXPECT_EQ(batch.drawnCards(), 1u);
+        const CardBatch::Entry& entry = batch.entries()[0];
+        EXPECT_EQ(entry.x, 2); // pixelSize + 1
+        EXPECT_EQ(entry.y, 2);
+        const int32_t w = static_cast<int32_t>(card.target->rect.width);
+        const int32_t h = static_cast<int32_t>(card.target->rect.height);
+        EXPECT_GT(w, 8);
+        EXPECT_LT(w, 64);
+        EXPECT_EQ(batch.atlasWidth(), 512);
+        OffscreenTarget* atlas = batch.atlasTarget();
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_NE(atlas->framebuffer(), nullptr);
+        const uint32_t aw = static_cast<uint32_t>(atlas->width);
+        const uint32_t ah = static_cast<uint32_t>(atlas->height);
+        std::vector<uint8_t> pixels(static_cast<size_t>(aw) * ah * 4);
+        ASSERT_TRUE(static_cast<GlFramebuffer*>(atlas->framebuffer().get())
+                        ->readPixels(0, 0, aw, ah, pixels.data(), pixels.size(), aw * 4));
+        int inside = 0, outside = 0;
+        for (uint32_t y = 0; y < ah; ++y) {
+            for (uint32_t x = 0; x < aw; ++x) {
+                if (pixels[(y * aw + x) * 4] < 200) continue;
+                // Rows may come back bottom first: the cell is either at the top or at the bottom.
+                const bool inColumns = static_cast<int32_t>(x) >= entry.x && static_cast<int32_t>(x) < entry.x + w;
+                const int32_t top = static_cast<int32_t>(y);
+                const int32_t bottom = static_cast<int32_t>(ah) - 1 - top;
+                const bool inRows = (top >= entry.y && top < entry.y + h) || (bottom >= entry.y && bottom < entry.y + h);
+                (inColumns && inRows ? inside : outside) += 1;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, w * h * 3 / 4); // the cube fills most of its fitted rectangle
+        // The card's quad then stands at the cube's depth over the same rectangle.
+        ASSERT_EQ(batch.fitQuads(camera, true), 1u);
+        EXPECT_FLOAT_EQ(card.quadCentre.z, 0.0f);
+    }
     device->shutdown();
 }
 
