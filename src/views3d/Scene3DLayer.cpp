@@ -199,7 +199,10 @@ bool Scene3DLayer::drawOffscreen(DrawContext& context, const std::vector<Scene3D
     if (!context.touchesViewport(Matrix2x3{}, quad)) return true;
     const float texW = static_cast<float>(t.colorTarget->width);
     const float texH = static_cast<float>(t.colorTarget->height);
-    if (customShaderParams) {
+    // Shader blocks and a second texture go with materials that have a custom slot; others draw the
+    // picture alone.
+    const bool customMaterial = BatchState::customSlotOf(quadMaterial) >= 0;
+    if (customShaderParams && customMaterial) {
         const float scaleBlock[2] = {paramScale / texW, paramScale / texH};
         renderer.setVertexUniforms(quadMaterial, scaleBlock, sizeof scaleBlock);
         renderer.setFragmentUniforms(quadMaterial, params.data(), sizeof(float) * params.size());
@@ -212,7 +215,7 @@ bool Scene3DLayer::drawOffscreen(DrawContext& context, const std::vector<Scene3D
     const float v = static_cast<float>(vMax) / 65535.0f;
     const bool rowsFromTop = t.device != nullptr && t.device->deviceProperty(2) != 0;
     const QuadRect uv = rowsFromTop ? QuadRect{0.0f, 0.0f, u, v} : QuadRect{0.0f, v, u, 0.0f};
-    const bool companionBound = t.companionTarget != nullptr && t.companion != nullptr &&
+    const bool companionBound = customMaterial && t.companionTarget != nullptr && t.companion != nullptr &&
                                 t.companionTarget->texture() != nullptr;
     if (companionBound) renderer.setCustomMaterialTexture(quadMaterial, false, 1, t.companionTarget->texture());
     renderer.addQuad(texture, quadMaterial, quad, colour.apply({1.0f, 1.0f, 1.0f, 1.0f}), uv);
@@ -220,7 +223,7 @@ bool Scene3DLayer::drawOffscreen(DrawContext& context, const std::vector<Scene3D
     ++compositeQuads;
     lastQuad = quad;
     lastQuadUv = uv;
-    if (customShaderParams || companionBound) renderer.flush();
+    if ((customShaderParams && customMaterial) || companionBound) renderer.flush();
     return true;
 }
 

@@ -43,8 +43,9 @@ public:
     float screenY = 0.0f; // the screen y of the bottom edge from the bottom of the screen, pixels
     float paramScale = 0.0f;
     std::array<float, 4> params{0.0f, 0.0f, 0.0f, 1.0f};
-    // The batch renderer's material of the composite quad (a premultiplied picture); its uniform blocks
-    // take the shader parameters when customShaderParams is set (a material with a custom slot).
+    // The batch renderer's material of the composite quad (a premultiplied picture). A material with a
+    // custom slot takes the shader parameters (with customShaderParams) in its uniform blocks and the
+    // companion target's texture as its texture 1; other materials show the picture alone.
     uint32_t quadMaterial = 3;
 
     // What the draws did: children rendered into the frame or the target, composite quads added.
