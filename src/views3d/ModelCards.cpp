@@ -337,8 +337,14 @@ std::vector<AtlasObject> CardBatch::packingObjects() const {
         const bool shown = card != nullptr && card->node != nullptr && card->node->isVisible() && card->target;
         objects[i].inAtlas = shown;
         if (!shown) continue;
-        objects[i].width = static_cast<int32_t>(card->target->rect.width);
-        objects[i].height = static_cast<int32_t>(card->target->rect.height);
+        // Whole pixels of the fitted rectangle (at most the largest offscreen side; nothing for a value that
+        // is not a number).
+        auto whole = [](float v) {
+            return std::isfinite(v) && v > 0.0f ? static_cast<int32_t>(std::min(v, static_cast<float>(kLayerTargetMaxSide)))
+                                                : 0;
+        };
+        objects[i].width = whole(card->target->rect.width);
+        objects[i].height = whole(card->target->rect.height);
         objects[i].margin = std::max(card->pixelSize, 0);
         objects[i].wantsSecondCell = entries_[i].secondPicture;
     }
