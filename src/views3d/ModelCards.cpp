@@ -190,7 +190,7 @@ bool BackdropQuad::fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHe
     // c0, c1, c2, c3 as the rectangle's corners; stored counter-clockwise from the origin: c0, c2, c3, c1.
     const float corners[4][2] = {{lx, ly}, {mx, ly}, {mx, my}, {lx, my}};
     const Plane3 plane = Plane3::fromNormalAndPoint({forward.x, forward.y, 0.0f}, ref);
-    const bool perspective = camera.projection.m[3] != 0.0f || camera.projection.m[7] != 0.0f ||
+    const bool projective = camera.projection.m[3] != 0.0f || camera.projection.m[7] != 0.0f ||
                              camera.projection.m[11] != 0.0f;
     quadBounds = Box3::empty();
     for (int i = 0; i < 4; ++i) {
@@ -202,7 +202,7 @@ bool BackdropQuad::fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHe
         const Vector3 q{p.x, p.y, p.z};
         float t = 0.0f; // stays 0 when the ray misses the plane
         Vector3 hit;
-        if (perspective) {
+        if (projective) {
             const Vector3 direction = q - eye;
             Plane3::intersectRay(eye, direction, plane, t);
             hit = eye + direction * t;

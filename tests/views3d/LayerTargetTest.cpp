@@ -180,10 +180,10 @@ struct FitFixture {
         card.follow(model.node);
         card.target->rect = {0.0f, 0.0f, 200.0f, 100.0f};
     }
-    void look(const Vector3& eye, const Vector3& centre, const Vector3& up, bool perspective) {
+    void look(const Vector3& eye, const Vector3& centre, const Vector3& up, bool projective) {
         camera.view = Matrix4::lookAt(eye, centre, up);
         camera.inverseView = camera.view.inverted();
-        camera.projection = perspective ? Matrix4::perspective(60.0f, 2.0f, 1.0f, 100.0f)
+        camera.projection = projective ? Matrix4::perspective(60.0f, 2.0f, 1.0f, 100.0f)
                                         : Matrix4::orthographic(-20, 20, -10, 10, 1, 100);
     }
     Vector3 corner(int i) const {
@@ -227,8 +227,8 @@ TEST(BackdropQuadFit, CornersCoverTheRectangleAtTheModelsDepth) {
     EXPECT_FLOAT_EQ(f.card.quadParams[17], 100.0f + 30.0f - 256.0f);
 }
 
-// A camera looking straight down meets no vertical plane: the perspective corners stay at the eye, the
-// orthographic ones at the points at the model's depth. The centre takes both offsets.
+// A camera looking straight down meets no vertical plane: a projective camera's corners stay at the eye,
+// an orthographic one's at the points at the model's depth. The centre takes both offsets.
 TEST(BackdropQuadFit, RaysThatMissThePlaneKeepTheirStart) {
     FitFixture f({1.0f, 2.0f, 0.0f});
     f.card.centerOffset = {0.5f, -0.5f};
