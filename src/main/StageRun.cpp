@@ -1,4 +1,5 @@
 #include "main/StageRun.h"
+#include "main/StageLayers3D.h"
 #include "main/StageWidgetShelf.h"
 #include "ui/ScreenTextHelpers.h"
 
@@ -662,6 +663,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int viewportColumns = 0;
     // The model card beside the viewport, the shimmering caption and the thrown coin.
     int cardPixels = -1;
+    StageLayers3DSummary layers3d;
     int cardAtlasWidth = 0;
     int cardAtlasHeight = 0;
     std::string cardMaterial;
@@ -1318,6 +1320,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 stageModelDisplay->setMatrix(displayPlace);
                 stage.root().addChild(stageModelDisplay.get());
             }
+            // The model through two 3-D layers, as a card of the card batch, and a banner over the root view.
+            StageLayers3D stageLayers3D;
+            if (stageModelDisplay) {
+                stageLayers3D.setup(stage.root(), stageModel, ql::Scene3DDrawSettings{device, &stageModelViewFallback},
+                                    stageModelDisplayCamera, stageModelDisplayProjection, stageModelMesh.mesh,
+                                    stageModelMaterial, device, static_cast<float>(kWidth), static_cast<float>(kHeight));
+            }
             // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
             // frame one half of it is drawn in a region pass of its own, the model as its caster.
             ql::SceneShadowTarget stageShadow;
@@ -1648,6 +1657,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             for (int frame = 0; frame < frames; ++frame) {
                 widgetShelf->step(stage, popups, frame, frames, step);
                 stageCards.batch.fitCards();
+                stageLayers3D.frame(frame);
                 sceneSpriteMesh.sink.beginTextureHolder(nullptr, ql::kBitmapTextMaterial, ql::QuadRect{0, 0, 32, 32});
                 sceneSpriteMesh.sink.announceStrip(4); // two quads joined in one strip
                 for (int v = 0; v < 6; ++v) {
@@ -2285,6 +2295,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
                 stage.root().removeChild(stageScene.overlayLayers[0]);
             }
+            stageLayers3D.finish(stage.root(), layers3d);
             if (stageModelDisplay) {
                 stage.root().removeChild(stageModelDisplay.get());
                 if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
@@ -2610,6 +2621,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     "map drawn %d time(s) from %zu caster(s), %d late task(s)",
                     worldFrames, worldPasses, worldItems, worldShadowPasses, worldShadowItems, worldLateTasks);
     }
+    layers3d.print();
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);
     }

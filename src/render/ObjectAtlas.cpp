@@ -19,7 +19,44 @@ int32_t roundUp32(int64_t value) { return static_cast<int32_t>(std::min<int64_t>
 
 } // namespace
 
-int32_t shelfPackObjects(std::vector<AtlasObject>& objects, int32_t width) {
+namespace {
+
+// The indented rule: a cell fits on the shelf when the cursor leaves room for it; otherwise the shelf
+// below starts with the cell one border in from the edge.
+int32_t shelfPackIndented(std::vector<AtlasObject>& objects, int32_t width) {
+    int64_t cursor = 0, top = 0, shelfHeight = 0;
+    auto place = [&](int64_t w, int64_t h, int64_t pad, int32_t& outX, int32_t& outY) {
+        if (cursor + w <= width) {
+            outX = static_cast<int32_t>(cursor + pad);
+            outY = static_cast<int32_t>(top + pad);
+            cursor += w;
+            shelfHeight = std::max(shelfHeight, h);
+        } else {
+            top += shelfHeight;
+            outX = static_cast<int32_t>(2 * pad);
+            outY = static_cast<int32_t>(top + pad);
+            cursor = w + pad;
+            shelfHeight = h;
+        }
+    };
+    for (AtlasObject& object : objects) {
+        object.cellX = object.cellY = object.secondX = object.secondY = -1;
+        if (!object.inAtlas) continue;
+        const int64_t pad = static_cast<int64_t>(std::max(object.margin, 0)) + 1;
+        const int64_t w = static_cast<int64_t>(std::max(object.width, 0)) + 2 * pad;
+        const int64_t h = static_cast<int64_t>(std::max(object.height, 0)) + 2 * pad;
+        if (w > width) return INT_MAX;
+        if (top + shelfHeight + h > INT_MAX / 2) return INT_MAX;
+        place(w, h, pad, object.cellX, object.cellY);
+        if (object.wantsSecondCell) place(w, h, pad, object.secondX, object.secondY);
+    }
+    return static_cast<int32_t>(top + shelfHeight);
+}
+
+} // namespace
+
+int32_t shelfPackObjects(std::vector<AtlasObject>& objects, int32_t width, ShelfRule rule) {
+    if (rule == ShelfRule::kIndentedShelves) return shelfPackIndented(objects, width);
     int64_t x = 0, y = 0, rowHeight = 0;
     for (AtlasObject& object : objects) {
         object.cellX = object.cellY = object.secondX = object.secondY = -1;
@@ -52,12 +89,12 @@ ObjectAtlas::ObjectAtlas(std::shared_ptr<ql3dContext> device) : device_(std::mov
 }
 
 bool ObjectAtlas::pack(std::vector<AtlasObject>& objects, int32_t startWidth, int32_t& neededWidth,
-                       int32_t& neededHeight) {
+                       int32_t& neededHeight, ShelfRule rule) {
     int64_t width = std::clamp(startWidth, 512, kMaxAtlasSide);
-    int32_t height = shelfPackObjects(objects, static_cast<int32_t>(width));
+    int32_t height = shelfPackObjects(objects, static_cast<int32_t>(width), rule);
     while (height > width && width < kMaxAtlasSide) {
         width = std::min<int64_t>(width * 3 / 2, kMaxAtlasSide);
-        height = shelfPackObjects(objects, static_cast<int32_t>(width));
+        height = shelfPackObjects(objects, static_cast<int32_t>(width), rule);
     }
     if (height == INT_MAX || height > kMaxAtlasSide) {
         reportError("object atlas: the objects do not fit one target", false);

@@ -29,10 +29,14 @@ struct AtlasObject {
     int32_t secondX = -1, secondY = -1;
 };
 
+// How a new shelf starts: at the atlas's left edge, or (cards) one border further in, its cursor counting
+// that indent; a card's second cell is then placed by the same rules as a cell of its own.
+enum class ShelfRule { kPlain, kIndentedShelves };
+
 // Lays the flagged objects into rows of `width` pixels, each with a border of margin + 1 on every side
 // (and its second cell beside it, in the same row), a new row when one does not fit; returns the height
 // needed, or INT_MAX when one object (with its border) is wider than the width.
-int32_t shelfPackObjects(std::vector<AtlasObject>& objects, int32_t width);
+int32_t shelfPackObjects(std::vector<AtlasObject>& objects, int32_t width, ShelfRule rule = ShelfRule::kPlain);
 
 class ObjectAtlas {
 public:
@@ -42,7 +46,7 @@ public:
     // 3/2 until the height fits in it; the target size needed (both rounded up to multiples of 32). False
     // (reported) when an object fits no width up to 8192.
     static bool pack(std::vector<AtlasObject>& objects, int32_t startWidth, int32_t& neededWidth,
-                     int32_t& neededHeight);
+                     int32_t& neededHeight, ShelfRule rule = ShelfRule::kPlain);
 
     // Packs the objects (width from max(512, the target's width), growing by 3/2 until the height fits in
     // the width; both rounded up to multiples of 32), resizes the target when it is narrower or lower than

@@ -14,6 +14,7 @@
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
 #include "scene3d/Camera.h"
+#include "scene3d/ModelHolder.h"
 #include "scene3d/SceneBounds.h"
 #include "ui/DrawContext.h"
 
@@ -283,6 +284,42 @@ bool Scene3DModelView::hitTestScaled(const Matrix4& projection, const Matrix4& v
         }
     }
     return false;
+}
+
+namespace {
+
+// One part's box projected through `m`: its two corners' x and y extend the bounds.
+void extendProjected(Box3 box, const Matrix4& m, ProjectedBounds& bounds) {
+    if (!box.isValid()) return;
+    box.transform(m);
+    bounds.extend(box.minX, box.minY);
+    bounds.extend(box.maxX, box.maxY);
+}
+
+} // namespace
+
+void Scene3DModelView::addProjectedBounds(ProjectedBounds& bounds) const {
+    if (drawState_ == nullptr) return;
+    for (size_t i = 0; i < drawList.parts.size() && i < partStates.size(); ++i) {
+        const DrawListPart& part = drawList.parts[i];
+        if (!part.visible || part.mesh == nullptr) continue;
+        const bool posed = !skinBindings_.empty() && part.skin != nullptr && part.skinBounds.isValid();
+        Matrix4 m;
+        Matrix4::multiplyInto(drawState_->viewProjection, partStates[i].matrix, m);
+        const Box3& own = i < partBounds_.size() ? partBounds_[i] : part.mesh->bounds();
+        extendProjected(posed ? part.skinBounds : own, m, bounds);
+    }
+}
+
+void addProjectedBounds(const ModelView& view, const ViewDrawState& drawState, ProjectedBounds& bounds) {
+    for (size_t i = 0; i < view.drawList.parts.size(); ++i) {
+        const DrawListPart& part = view.drawList.parts[i];
+        if (!part.visible || part.mesh == nullptr) continue;
+        const bool posed = view.animatedModel() != nullptr && part.skin != nullptr && part.skinBounds.isValid();
+        Matrix4 m;
+        Matrix4::multiplyInto(drawState.viewProjection, view.partMatrix(view.node.renderMatrix, i), m);
+        extendProjected(posed ? part.skinBounds : part.mesh->bounds(), m, bounds);
+    }
 }
 
 Box3 Scene3DModelView::bounds() const {

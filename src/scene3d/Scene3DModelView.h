@@ -39,6 +39,24 @@ struct Scene3DSkinBinding {
     std::vector<int32_t> poseNodes;
 };
 
+// A 2-D box in normalised device coordinates, empty at first (min = +largest float, max = -largest float).
+struct ProjectedBounds {
+    float minX = 3.4028235e38f, minY = 3.4028235e38f;
+    float maxX = -3.4028235e38f, maxY = -3.4028235e38f;
+    void extend(float x, float y) {
+        minX = x < minX ? x : minX;
+        minY = y < minY ? y : minY;
+        maxX = x > maxX ? x : maxX;
+        maxY = y > maxY ? y : maxY;
+    }
+    bool isEmpty() const { return minX > maxX || minY > maxY; }
+};
+
+// Grows `bounds` by the visible parts of a scene's model view as `drawState` projects them: each part's box
+// (the posed one of a skinned part, else its mesh's) through viewProjection x the part's matrix at its
+// node, the x and y of the two corners of the result.
+void addProjectedBounds(const ModelView& view, const ViewDrawState& drawState, ProjectedBounds& bounds);
+
 // The draw state of the pass a view sets up for its own draw: culling on, every colour written, its own
 // depth-stencil state, depth written and tested less-or-equal over 0 .. 1, no stencil.
 DrawPassDesc scene3DViewPassDesc();
@@ -99,6 +117,11 @@ public:
     // The box of what the view draws, in its own space (see drawListBounds; per-part records replace the
     // meshes' bounds for every part, visible or not), both corners times the uniform scale.
     Box3 bounds() const;
+
+    // Grows `bounds` by the visible parts projected to normalised device coordinates: each part's box (its
+    // skin's posed box when the view binds skins, else its mesh's) through the draw state's viewProjection
+    // x the part's matrix, the x and y of the result's two corners.
+    void addProjectedBounds(ProjectedBounds& bounds) const;
 
     // Part matrices of the parts driven by model nodes at that time of the node animation.
     void evaluateNodeAnimation(float time);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "models/ModelMaterial.h"
 #include "render/BatchRenderer.h"
 #include "render/Mesh.h"
@@ -53,6 +54,53 @@ std::array<float, 16> SceneSprite::displayQuadVertices(const std::array<float, 4
     return v;
 }
 
+void targetQuadGeometry(const std::array<float, 4>& rect, const Matrix4& first, const Matrix4& second, bool flippedY,
+                        TargetQuadVertex vertices[4], uint16_t indices[6]) {
+    const float xs[4] = {rect[0], rect[2], rect[2], rect[0]};
+    const float ys[4] = {rect[1], rect[1], rect[3], rect[3]};
+    for (int i = 0; i < 4; ++i) {
+        TargetQuadVertex& v = vertices[i];
+        v.position[0] = xs[i];
+        v.position[1] = flippedY ? -ys[i] : ys[i];
+        v.position[2] = 0.0f;
+        v.normal[0] = 0.0f;
+        v.normal[1] = 0.0f;
+        v.normal[2] = 1.0f;
+        Vector4 p{xs[i], flippedY ? -ys[i] : ys[i], 0.0f, 1.0f};
+        second.transformVector4(p);
+        first.transformVector4(p);
+        const float w = p.w != 0.0f ? p.w : 1.0f;
+        v.uv[0] = (p.x / w + 1.0f) * 0.5f;
+        v.uv[1] = 1.0f - (1.0f - p.y / w) * 0.5f;
+    }
+    static const uint16_t upright[6] = {2, 0, 1, 2, 3, 0};
+    static const uint16_t turned[6] = {0, 2, 1, 3, 2, 0};
+    std::memcpy(indices, flippedY ? turned : upright, sizeof upright);
+}
+
+bool SceneSprite::buildTargetQuad() {
+    if (!ready) reportError("scene sprite: the target quad is built before the sprite is ready", false);
+    if (device == nullptr) return false;
+    const bool flippedY = device->deviceProperty(2) != 0;
+    TargetQuadVertex vertices[4];
+    uint16_t indices[6];
+    targetQuadGeometry(quadRect, cameraMatrices[0], cameraMatrices[1], flippedY, vertices, indices);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof vertices);
+    std::memcpy(bytes->data(), vertices, sizeof vertices);
+    VertexLayout layout;
+    layout.add(0, 30, 0, -1); // float3 position
+    layout.add(1, 30, 0, -1); // float3 normal
+    layout.add(2, 29, 0, -1); // float2 texture coordinates
+    layout.attributes[0].name = "position";
+    layout.attributes[1].name = "normal";
+    layout.attributes[2].name = "uv";
+    auto mesh = Mesh::createEmpty(device);
+    if (!mesh || !mesh->setVertexStreams(4, bytes, layout, nullptr, {}, true)) return false;
+    if (!mesh->setIndices(6, false, indices, {{0, 6, offscreenPass != nullptr ? &offscreenPass->material : nullptr}})) return false;
+    targetQuad = std::move(mesh);
+    return true;
+}
+
 bool SceneSprite::buildDisplayQuad() {
     if (offscreenPass == nullptr) return false;
     if (device == nullptr) return false;
@@ -97,6 +145,16 @@ uint32_t SceneSprite::drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* re
     target = pass.target.framebuffer();
     std::shared_ptr<GpuTexture> picture = pass.target.texture();
     if (picture == nullptr) return 0;
+    ready = !targetDirty;
+    if (targetQuad == nullptr) {
+        // The view rectangle in clip space: through identity cameras its corners sample the target where
+        // they stand.
+        quadRect = {2.0f * viewRect[0] - 1.0f, 1.0f - 2.0f * viewRect[1], 2.0f * viewRect[2] - 1.0f,
+                    1.0f - 2.0f * viewRect[3]};
+        cameraMatrices[0] = Matrix4::identity();
+        cameraMatrices[1] = Matrix4::identity();
+        buildTargetQuad();
+    }
     pass.material.setTextureSlot(std::move(picture));
     const Matrix4 identity = Matrix4::identity();
     uint8_t block[3 * sizeof(Matrix4)];
@@ -131,6 +189,8 @@ uint32_t SceneSprite::drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* re
 void SceneSprite::reset() {
     target.reset();
     quadMesh.reset();
+    targetQuad.reset();
+    ready = false;
     offscreenPass.reset();
     material.reset();
     drawState.reset();

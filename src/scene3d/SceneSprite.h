@@ -31,6 +31,19 @@ class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
 
+// One vertex of a target quad: position, normal, texture coordinates (32 bytes).
+struct TargetQuadVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+// The target quad's four vertices and six indices: corners (left, top), (right, top), (right, bottom),
+// (left, bottom) at z 0 facing +z; each corner's texture coordinate the point (x, y or -y on devices whose
+// targets flip y, 0, 1) through the second camera matrix then the first, u = (x/w + 1) / 2 and
+// v = 1 - (1 - y/w) / 2; with the flip, positions' y negated and the triangles wound the other way.
+void targetQuadGeometry(const std::array<float, 4>& rect, const Matrix4& first, const Matrix4& second, bool flippedY,
+                        TargetQuadVertex vertices[4], uint16_t indices[6]);
+
 class SceneSprite : public Sprite {
 public:
     static constexpr uint32_t kVertexCapacity = 0xFFFF;
@@ -54,6 +67,10 @@ public:
     // fractions of the viewport, y growing downwards): x = 2 left - 1 and y = 1 - 2 top (negated when
     // `negateY`, on devices that store rows top first); u = the fraction across, v = 1 - the fraction
     // down, since the target's first row is its bottom.
+    // (Re)builds targetQuad from quadRect and the camera matrices (4 vertices, 6 16-bit indices, one range
+    // with the sprite's material); a sprite not ready is reported first and gets its quad all the same.
+    // False without a device or when the device makes no mesh.
+    bool buildTargetQuad();
     static std::array<float, 16> displayQuadVertices(const std::array<float, 4>& rect, bool negateY);
     // Builds the quad mesh over viewRect (two triangles over the four vertices, drawn with the offscreen
     // pass's material) and keeps it; false without an offscreen pass or when the device makes no mesh.
@@ -66,6 +83,13 @@ public:
     uint32_t drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* renderer,
                            const Matrix4& combined, const Matrix4& view,
                            const std::function<void(ql3dRenderEncoder&)>& drawLayers);
+
+    // The target quad: the sprite's rectangle (left, top, right, bottom) in the space of its two camera
+    // matrices (the first applied last), whether the sprite is ready to show it, and the mesh built.
+    std::array<float, 4> quadRect{-1.0f, 1.0f, 1.0f, -1.0f};
+    Matrix4 cameraMatrices[2];
+    bool ready = false;
+    std::shared_ptr<Mesh> targetQuad;
 
     Scene* scene = nullptr; // the scene drawn (not owned)
     int32_t layer = 0;

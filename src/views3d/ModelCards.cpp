@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
 
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
+#include "render/Mesh.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+#include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 
@@ -158,12 +165,283 @@ void BackdropQuad::setPixelSize(int32_t size) {
     }
 }
 
+bool BackdropQuad::fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHeight, int32_t atlasX, int32_t atlasY,
+                       int32_t secondX, int32_t secondY, bool useModelBounds, bool rowsFromTop) {
+    if (shownNodes.empty() || shownNodes.front() == nullptr) return false;
+    const LayerTarget* owner = screenRectOwner != nullptr ? screenRectOwner : target.get();
+    if (owner == nullptr) return false;
+    const Matrix4 viewProjection = camera.projection * camera.view;
+    const Matrix4 inverse = viewProjection.inverted();
+    const Matrix4& iv = camera.inverseView;
+    const Vector3 eye{iv.m[12], iv.m[13], iv.m[14]};
+    const Vector3 forward{-iv.m[8], -iv.m[9], -iv.m[10]};
+    const Matrix4& world = shownNodes.front()->worldMatrix;
+    const Vector3 ref{world.m[12], world.m[13], world.m[14]};
+    const Vector4 refClip = viewProjection.transformVector4Copy({ref.x, ref.y, ref.z, 1.0f});
+    const float depth = refClip.w != 0.0f ? refClip.z / refClip.w : 0.0f;
+    const float a = depth * 0.5f + 0.5f;
+    const float W = camera.viewportWidth;
+    const float H = camera.viewportHeight;
+    const LayerRect& r = owner->rect;
+    const float lx = W != 0.0f ? 2.0f * r.x / W - 1.0f : -1.0f;
+    const float ly = H != 0.0f ? 2.0f * r.y / H - 1.0f : -1.0f;
+    const float mx = W != 0.0f ? 2.0f * (r.x + r.width) / W - 1.0f : 1.0f;
+    const float my = H != 0.0f ? 2.0f * (r.y + r.height) / H - 1.0f : 1.0f;
+    // c0, c1, c2, c3 as the rectangle's corners; stored counter-clockwise from the origin: c0, c2, c3, c1.
+    const float corners[4][2] = {{lx, ly}, {mx, ly}, {mx, my}, {lx, my}};
+    const Plane3 plane = Plane3::fromNormalAndPoint({forward.x, forward.y, 0.0f}, ref);
+    const bool projective = camera.projection.m[3] != 0.0f || camera.projection.m[7] != 0.0f ||
+                             camera.projection.m[11] != 0.0f;
+    quadBounds = Box3::empty();
+    for (int i = 0; i < 4; ++i) {
+        const Vector4 nearPoint = inverse.transformVector4Copy({corners[i][0], corners[i][1], -1.0f, 1.0f});
+        const Vector4 farPoint = inverse.transformVector4Copy({corners[i][0], corners[i][1], 1.0f, 1.0f});
+        Vector4 p{(1.0f - a) * nearPoint.x + a * farPoint.x, (1.0f - a) * nearPoint.y + a * farPoint.y,
+                  (1.0f - a) * nearPoint.z + a * farPoint.z, (1.0f - a) * nearPoint.w + a * farPoint.w};
+        if (p.w != 0.0f) p = {p.x / p.w, p.y / p.w, p.z / p.w, 1.0f};
+        const Vector3 q{p.x, p.y, p.z};
+        float t = 0.0f; // stays 0 when the ray misses the plane
+        Vector3 hit;
+        if (projective) {
+            const Vector3 direction = q - eye;
+            Plane3::intersectRay(eye, direction, plane, t);
+            hit = eye + direction * t;
+        } else {
+            Plane3::intersectRay(q, forward, plane, t);
+            hit = q + forward * t;
+        }
+        quadParams[static_cast<size_t>(3 * i)] = hit.x;
+        quadParams[static_cast<size_t>(3 * i + 1)] = hit.y;
+        quadParams[static_cast<size_t>(3 * i + 2)] = hit.z;
+        quadBounds.extend(hit);
+    }
+    Vector3 centre = ref;
+    if (useModelBounds) {
+        Box3 models = Box3::empty();
+        for (const SceneNode* shown : shownNodes) {
+            if (shown == nullptr || shown->view == nullptr) continue;
+            const ModelView& view = *shown->view;
+            for (size_t i = 0; i < view.drawList.parts.size(); ++i) {
+                const DrawListPart& part = view.drawList.parts[i];
+                Box3 box = part.skinBounds.isValid() ? part.skinBounds
+                                                     : (part.mesh != nullptr ? part.mesh->bounds() : Box3::empty());
+                if (!box.isValid()) continue;
+                box.transform(view.partMatrix(shown->renderMatrix, i));
+                models.merge(box);
+            }
+        }
+        if (models.isValid()) centre = (models.minimum() + models.maximum()) * 0.5f;
+    }
+    quadCentre = {centre.x + centerOffset.x, centre.y + centerOffset.y, centre.z + centerHeightOffset};
+    quadParams[12] = W;
+    quadParams[13] = H;
+    float offsetAY = r.y - static_cast<float>(atlasY);
+    float offsetBY = r.y - static_cast<float>(secondY);
+    if (rowsFromTop) {
+        offsetAY = H - offsetAY - static_cast<float>(atlasHeight);
+        offsetBY = H - offsetBY - static_cast<float>(atlasHeight);
+    }
+    quadParams[14] = r.x - static_cast<float>(atlasX);
+    quadParams[15] = offsetAY;
+    quadParams[16] = r.x - static_cast<float>(secondX);
+    quadParams[17] = offsetBY;
+    quadParams[18] = atlasWidth != 0 ? 1.0f / static_cast<float>(atlasWidth) : 0.0f;
+    quadParams[19] = atlasHeight != 0 ? 1.0f / static_cast<float>(atlasHeight) : 0.0f;
+    return true;
+}
+
+Matrix4 BackdropQuad::cropMatrix(float W, float H, float ox, float oy, float sx, float sy) {
+    Matrix4 crop;
+    if (sx == 0.0f || sy == 0.0f) return crop;
+    crop.m[0] = W / sx;
+    crop.m[5] = H / sy;
+    crop.m[12] = (W - sx - 2.0f * ox) / sx;
+    crop.m[13] = (H - sy - 2.0f * oy) / sy;
+    return crop;
+}
+
+bool BackdropQuad::drawModels(const Camera& camera, DrawList& list, ql3dRenderEncoder& encoder) {
+    const LayerTarget* owner = screenRectOwner != nullptr ? screenRectOwner : target.get();
+    if (owner == nullptr) return false;
+    const LayerRect& r = owner->rect;
+    const Matrix4 crop = cropMatrix(camera.viewportWidth, camera.viewportHeight, r.x, r.y, r.width, r.height);
+    Matrix4 projection;
+    Matrix4::multiplyInto(crop, camera.projection, projection);
+    Matrix4::multiplyInto(projection, camera.view, viewState.viewProjection);
+    viewState.view = camera.view;
+    bool any = false;
+    for (SceneNode* shown : shownNodes) {
+        if (shown == nullptr || shown->view == nullptr) continue;
+        any = shown->view->drawModel(shown->renderMatrix, list, viewState, nullptr) || any;
+    }
+    list.sort();
+    list.flush(encoder, depthTestedViewsPass(owner->cullFaces));
+    list.endPass();
+    return any;
+}
+
+bool BackdropQuad::prepare(const Camera& camera, const ViewDrawState& state) {
+    if (!target) return false;
+    viewState.set(state.viewProjection, state.view, state.shadowMatrix);
+    viewState.passIndex = state.passIndex;
+    viewState.shadowTexture = state.shadowTexture;
+    viewState.colour = state.colour;
+    std::vector<GroupView> views;
+    views.reserve(shownNodes.size());
+    for (SceneNode* shown : shownNodes) {
+        if (shown != nullptr && shown->view != nullptr) views.push_back(GroupView{shown->view, &viewState});
+    }
+    const float W = camera.viewportWidth;
+    const float H = camera.viewportHeight;
+    return target->computeRect(views.data(), views.size(), 0.0f, 0.0f, W, H, static_cast<int32_t>(W),
+                               static_cast<int32_t>(H));
+}
+
+CardBatch::CardBatch(std::shared_ptr<GpuTexture> atlasTexture) : atlasTexture_(std::move(atlasTexture)) {}
+
+CardBatch::CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device)
+    : renderSetting_(renderSetting), device_(std::move(device)) {
+    drawQueue_ = std::make_unique<DrawList>(device_);
+    atlasTarget_ = std::make_unique<OffscreenTarget>();
+    atlasTarget_->wantsColour = true;
+    atlasTarget_->wantsDepth = true;
+    material_ = std::make_unique<ModelMaterial>();
+    material_->shaderName = kCardShaderName;
+    material_->setRenderMode(4);
+    material_->flags = 0x8000;
+    material_->params = {0.0f, 0.0f, 1.0f, 0.0f};
+    material_->updateShaderKey();
+    if (device_ == nullptr) return;
+    // Four vertices, the rows of the identity: each picks one corner of the card's block.
+    static const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof rows);
+    std::memcpy(bytes->data(), rows, sizeof rows);
+    VertexLayout layout;
+    layout.add(0, 31, 0, -1); // four floats
+    layout.attributes[0].name = "position";
+    // Corners 0, 1, 2, 3 run counter-clockwise: two triangles keep that winding.
+    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    auto mesh = Mesh::createEmpty(device_);
+    if (mesh && mesh->setVertexStreams(4, bytes, layout, nullptr, {}, false) &&
+        mesh->setIndices(6, false, indices, {{0, 6, nullptr}})) {
+        quadMesh_ = std::move(mesh);
+    }
+}
+
+CardBatch::~CardBatch() = default;
+
+std::vector<AtlasObject> CardBatch::packingObjects() const {
+    std::vector<AtlasObject> objects(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const BackdropQuad* card = entries_[i].card;
+        const bool shown = card != nullptr && card->node != nullptr && card->node->isVisible() && card->target;
+        objects[i].inAtlas = shown;
+        if (!shown) continue;
+        // Whole pixels of the fitted rectangle (at most the largest offscreen side; nothing for a value that
+        // is not a number).
+        auto whole = [](float v) {
+            return std::isfinite(v) && v > 0.0f ? static_cast<int32_t>(std::min(v, static_cast<float>(kLayerTargetMaxSide)))
+                                                : 0;
+        };
+        objects[i].width = whole(card->target->rect.width);
+        objects[i].height = whole(card->target->rect.height);
+        objects[i].margin = std::max(card->pixelSize, 0);
+        objects[i].wantsSecondCell = entries_[i].secondPicture;
+    }
+    return objects;
+}
+
+void CardBatch::takePlaces(const std::vector<AtlasObject>& objects) {
+    for (size_t i = 0; i < entries_.size() && i < objects.size(); ++i) {
+        if (objects[i].cellX < 0) continue;
+        Entry& entry = entries_[i];
+        entry.x = objects[i].cellX;
+        entry.y = objects[i].cellY;
+        if (entry.secondPicture) {
+            entry.x2 = objects[i].secondX;
+            entry.y2 = objects[i].secondY;
+        }
+    }
+}
+
+int32_t CardBatch::packCards(int32_t atlasWidth) {
+    std::vector<AtlasObject> objects = packingObjects();
+    const int32_t height = shelfPackObjects(objects, atlasWidth, ShelfRule::kIndentedShelves);
+    if (height == INT_MAX) return 0x7FFFFFFF;
+    takePlaces(objects);
+    return height;
+}
+
+void CardBatch::prepareCards(const Camera& camera, const ViewDrawState& state) {
+    for (Entry& entry : entries_) {
+        BackdropQuad* card = entry.card;
+        if (card == nullptr || card->node == nullptr || !card->node->isVisible()) continue;
+        card->node->setVisible(card->prepare(camera, state));
+    }
+}
+
+bool CardBatch::renderAtlas(const Camera& camera, const ViewDrawState& state) {
+    drawn_ = 0;
+    if (device_ == nullptr || atlasTarget_ == nullptr || drawQueue_ == nullptr) return false;
+    prepareCards(camera, state);
+    std::vector<AtlasObject> objects = packingObjects();
+    int32_t width = 0, height = 0;
+    if (!ObjectAtlas::pack(objects, std::max(512, atlasWidth_), width, height, ShelfRule::kIndentedShelves)) {
+        return false;
+    }
+    takePlaces(objects);
+    atlasWidth_ = width;
+    atlasHeight_ = height;
+    if (!atlasTarget_->ensureSize(*device_, width, height)) return false;
+    const std::shared_ptr<ql3dRenderEncoder> encoder = atlasTarget_->beginFullPass(*device_);
+    if (encoder == nullptr) return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (objects[i].cellX < 0 || entries_[i].card == nullptr) continue;
+        BackdropQuad& card = *entries_[i].card;
+        const float w = card.target->rect.width;
+        const float h = card.target->rect.height;
+        encoder->setViewport(static_cast<float>(objects[i].cellX), static_cast<float>(objects[i].cellY), w, h, 0, 1);
+        if (card.drawModels(camera, *drawQueue_, *encoder)) ++drawn_;
+        if (objects[i].secondX >= 0) {
+            encoder->setViewport(static_cast<float>(objects[i].secondX), static_cast<float>(objects[i].secondY), w, h,
+                                 0, 1);
+            card.drawModels(camera, *drawQueue_, *encoder);
+        }
+    }
+    atlasTarget_->endPass();
+    if (drawn_ > 0) ++atlasFrames_;
+    atlasTexture_ = atlasTarget_->texture();
+    for (const Entry& entry : entries_) {
+        if (entry.card != nullptr && entry.card->material) entry.card->material->textureHolders[0].texture = atlasTexture_;
+    }
+    return true;
+}
+
+size_t CardBatch::fitQuads(const Camera& camera, bool useModelBounds) {
+    const bool rowsFromTop = device_ != nullptr && device_->deviceProperty(2) != 0;
+    size_t fitted = 0;
+    for (const Entry& entry : entries_) {
+        BackdropQuad* card = entry.card;
+        if (card == nullptr || card->node == nullptr || !card->node->isVisible()) continue;
+        if (card->fit(camera, atlasWidth_, atlasHeight_, entry.x, entry.y, entry.x2, entry.y2, useModelBounds,
+                      rowsFromTop)) {
+            ++fitted;
+        }
+    }
+    return fitted;
+}
+
 void CardBatch::addCard(BackdropQuad& card, bool variant, bool special) {
     Entry entry;
     entry.card = &card;
     entry.variant = variant;
     entry.special = special;
     entries_.push_back(entry);
+}
+
+CardBatch::Entry* CardBatch::findEntry(const BackdropQuad& card) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.card == &card; });
+    return it != entries_.end() ? &*it : nullptr;
 }
 
 bool CardBatch::removeCard(const BackdropQuad& card) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "core/String.h"
+#include "core/Geometry.h"
 #include "core/Vector3.h"
 #include "render/ObjectAtlas.h"
 #include "scene3d/ModelHolder.h"
+#include "views3d/LayerTarget.h"
 
 // Model cards: a model that must fade, or be drawn as one flat picture, is hidden in its scene and a card
 // stands in for it — a quad node in a card scene whose picture is the model rendered into a cell of the
@@ -19,8 +22,12 @@
 
 namespace ql {
 
+class Camera;
+class Mesh;
 class ModelMaterial;
 class Scene;
+class ql3dContext;
+class ql3dRenderEncoder;
 
 // The card material's texts: a prefix (a data row's own, else the default) followed by one of three
 // suffixes: the variant for models whose materials reflect (or when forced), the one for low graphics
@@ -51,15 +58,6 @@ String cardMaterialName(const String& rowName, const String& rowCardMaterial, co
 
 class CardBatch;
 
-// A card's region of the card batch's atlas: its picture size, the padding it is packed with, and the cell
-// the last packing gave it (-1 while not packed).
-struct LayerTarget {
-    int32_t pixelSize = 0;
-    int32_t padding = 1;
-    int32_t cellX = -1;
-    int32_t cellY = -1;
-};
-
 // One card.
 class BackdropQuad {
 public:
@@ -79,6 +77,25 @@ public:
     // The picture's size in pixels, here and in the target (where it pads the atlas cell).
     void setPixelSize(int32_t size);
 
+    // Fits the card's quad to the camera: the four world corners of the screen rectangle (the owner's rect,
+    // pixels, y upwards) at the depth of the first model, moved onto the vertical plane through it that
+    // faces the camera; the quad's bounds and centre (the models' bounds' centre with useModelBounds, else
+    // the first model's position, plus the centre offsets); the atlas mapping of quadParams (offsets of the
+    // rectangle origin from the two atlas positions, 1/atlas size). rowsFromTop: the device's textures keep
+    // their first row at the top (both offsets' y become H - y - atlasHeight). False without a model.
+    bool fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHeight, int32_t atlasX, int32_t atlasY,
+             int32_t secondX, int32_t secondY, bool useModelBounds, bool rowsFromTop);
+    // The crop matrix that maps a rectangle (origin, size; pixels, y upwards) of a W x H viewport onto the
+    // whole of it.
+    static Matrix4 cropMatrix(float W, float H, float ox, float oy, float sx, float sy);
+    // Draws the models into the current viewport (the card's atlas cell): their draw state the crop of the
+    // card's screen rectangle times the camera's projection and view, queued into `list`, sorted and drawn
+    // on `encoder` without an opaque pre-pass. True when anything was queued.
+    bool drawModels(const Camera& camera, DrawList& list, ql3dRenderEncoder& encoder);
+    // The shown views take a copy of the draw state; the target's rectangle is fitted to them in the
+    // camera's viewport (corner 0, 0). False when they cover nothing on screen.
+    bool prepare(const Camera& camera, const ViewDrawState& state);
+
     int32_t header = -1;
     int16_t headerWords[2] = {0, 0};
     std::vector<SceneNode*> shownNodes;
@@ -90,6 +107,19 @@ public:
     std::unique_ptr<LayerTarget> target;
     uint64_t programWord = 0;
     int32_t pixelSize = 0;
+    // The object whose screen rectangle the card covers (null: the card's own target).
+    const LayerTarget* screenRectOwner = nullptr;
+    Vector2 centerOffset;
+    float centerHeightOffset = 0.0f;
+    // The quad's block: corners 0..3 (x, y, z each), the viewport width and height, offset A (x, y), offset
+    // B (x, y) and 1/atlasWidth, 1/atlasHeight.
+    static constexpr size_t kQuadParamCount = 20;
+    std::array<float, kQuadParamCount> quadParams{};
+    // The quad's bounds and centre as the last fit left them (the batch's one quad mesh serves every card).
+    Box3 quadBounds = Box3::empty();
+    Vector3 quadCentre;
+    // The shown views' draw state (one copy for all of them: they are seen by one camera).
+    ViewDrawState viewState;
 
 private:
     Scene* scene_ = nullptr;
@@ -103,10 +133,40 @@ public:
         bool variant = false;
         bool special = false;
         int32_t rect[4] = {0, 0, 0, 0}; // the picture's left, top, right, bottom in the atlas
+        // The atlas positions of the picture and of its second picture (packCards), whether the second one
+        // exists, and whether the atlas drawing uses the batch's material for it.
+        int32_t x = 0, y = 0, x2 = 0, y2 = 0;
+        bool secondPicture = false;
+        bool useBatchMaterial = false;
     };
-    explicit CardBatch(std::shared_ptr<GpuTexture> atlasTexture = nullptr) : atlasTexture_(std::move(atlasTexture)) {}
+    explicit CardBatch(std::shared_ptr<GpuTexture> atlasTexture = nullptr);
+    // A batch that renders its own atlas on the device: its draw queue, its atlas target (the render setting
+    // kept), the card shader's material and the quad mesh whose four vertices are the rows of the identity
+    // (each selects one corner of the card's block).
+    CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device);
+    ~CardBatch();
+    CardBatch(const CardBatch&) = delete;
+    CardBatch& operator=(const CardBatch&) = delete;
+
+    // Places the pictures of the cards whose node is visible on shelves of an atlas that wide (each its
+    // target's rect plus pixelSize + 1 on every side; a new shelf starts one padding further in); the
+    // height used, or 0x7FFFFFFF when a picture is wider than the atlas.
+    int32_t packCards(int32_t atlasWidth);
+    // Every visible card fitted to its models (BackdropQuad::prepare) and shown or hidden by the result.
+    void prepareCards(const Camera& camera, const ViewDrawState& state);
+    // The frame's atlas: cards prepared, packed into a width from 512 (or the atlas's, when wider) grown
+    // by 3/2 until the height fits, the atlas sized to both rounded up to 32, then each shown card's models
+    // drawn into its cell (and its second picture's); the cards' materials take the atlas texture. False
+    // when nothing could be drawn (no device, nothing fits).
+    bool renderAtlas(const Camera& camera, const ViewDrawState& state);
+    // Fits every shown card's quad to the camera (BackdropQuad::fit) with its atlas positions.
+    size_t fitQuads(const Camera& camera, bool useModelBounds);
+
+    static constexpr const char* kCardShaderName = "card_quad";
 
     void addCard(BackdropQuad& card, bool variant, bool special);
+    // The card's first entry (null when it has none).
+    Entry* findEntry(const BackdropQuad& card);
     // Removes the first entry of the card (the others keep their order); false when it has none.
     bool removeCard(const BackdropQuad& card);
     // Packs the cards whose node is visible into the atlas (each its pixel size plus its padding), writing
@@ -120,13 +180,33 @@ public:
     int32_t atlasHeight() const { return atlasHeight_; }
     // Cards packed by the last fit.
     size_t packedCards() const { return packed_; }
+    int32_t renderSetting() const { return renderSetting_; }
+    DrawList* drawQueue() const { return drawQueue_.get(); }
+    OffscreenTarget* atlasTarget() const { return atlasTarget_.get(); }
+    ModelMaterial* material() const { return material_.get(); }
+    const std::shared_ptr<Mesh>& quadMesh() const { return quadMesh_; }
+    // Cards drawn into the atlas by the last renderAtlas.
+    size_t drawnCards() const { return drawn_; }
+    // Atlas renders that drew at least one card.
+    size_t atlasFrames() const { return atlasFrames_; }
 
 private:
+    std::vector<AtlasObject> packingObjects() const;
+    void takePlaces(const std::vector<AtlasObject>& objects);
+
     std::vector<Entry> entries_;
     std::shared_ptr<GpuTexture> atlasTexture_;
     int32_t atlasWidth_ = 0;
     int32_t atlasHeight_ = 0;
     size_t packed_ = 0;
+    int32_t renderSetting_ = 0;
+    std::shared_ptr<ql3dContext> device_;
+    std::unique_ptr<DrawList> drawQueue_;
+    std::unique_ptr<OffscreenTarget> atlasTarget_;
+    std::unique_ptr<ModelMaterial> material_;
+    std::shared_ptr<Mesh> quadMesh_;
+    size_t drawn_ = 0;
+    size_t atlasFrames_ = 0;
 };
 
 // When the node has a view: an attached node whose view is animated first leaves its scene's updatable
