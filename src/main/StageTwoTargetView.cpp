@@ -5,10 +5,14 @@
 
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/OffscreenTarget.h"
 #include "render/RenderToolkit.h"
+#include "render/SnapshotTarget.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/TileGridBake.h"
 #include "scene3d/TwoTargetRender.h"
+#include "ui/DrawContext.h"
 
 namespace ql {
 
@@ -45,7 +49,7 @@ struct StageTwoTargetView::Parts {
     explicit Parts(const std::shared_ptr<ql3dContext>& device)
         : material(RenderToolkit(device).positionMatrixPipelineDescription()),
           silhouette(RenderToolkit(device).positionMatrixPipelineDescription()),
-          sprite(device, 64, 64, &silhouette) {}
+          sprite(device, 64, 64, &silhouette), baker(device) {}
     std::shared_ptr<Mesh> cube;
     FixedPipelineMaterial material;
     FixedPipelineMaterial silhouette; // the second target's override
@@ -54,6 +58,13 @@ struct StageTwoTargetView::Parts {
     TwoTargetSprite sprite;
     float angle = 0.0f;
     bool shown = false;
+    // A 3 x 2 grid of tile cubes baked once from above into a 48 x 32 target, its picture beside the sprite.
+    std::vector<std::unique_ptr<ModelView>> tiles;
+    SceneNodeGrid grid;
+    OffscreenTarget bakeTarget;
+    SceneBakeRenderer baker;
+    int32_t bakeDraws = -1;
+    Shape baked;
 };
 
 StageTwoTargetView::StageTwoTargetView(std::shared_ptr<ql3dContext> device, Sprite& parent, float x, float y) {
@@ -75,11 +86,46 @@ StageTwoTargetView::StageTwoTargetView(std::shared_ptr<ql3dContext> device, Spri
     p.sprite.setMatrix(place);
     parent.addChild(&p.sprite);
     p.shown = true;
+    // The tile grid: a cube 10 pixels wide at the middle of each 16-pixel cell, the second row's turned.
+    if (p.cube != nullptr && p.bakeTarget.ensureSize(*device, 48, 32)) {
+        p.grid.width = 3;
+        p.grid.height = 2;
+        for (int32_t i = 0; i < p.grid.height; ++i) {
+            for (int32_t j = 0; j < p.grid.width; ++j) {
+                p.tiles.push_back(std::make_unique<ModelView>());
+                ModelView& tile = *p.tiles.back();
+                tile.drawList.addMesh(p.cube, nullptr, nullptr);
+                tile.drawList.parts[0].materials = {&p.material};
+                tile.node.view = &tile;
+                tile.node.setUniformScale(5.0f);
+                tile.node.setRotationZ(i == 1 ? 45.0f : 0.0f);
+                tile.node.setPosition(8.0f + 16.0f * static_cast<float>(j), 8.0f + 16.0f * static_cast<float>(i), 0.0f);
+                tile.node.updateTransform(true);
+                p.grid.cells.push_back(&tile.node);
+            }
+        }
+        p.bakeDraws = bakeTileGrid(p.baker, p.grid, p.bakeTarget, &p.material, false, 0, 0, 0);
+        if (std::shared_ptr<GpuTexture> texture = p.bakeTarget.texture()) {
+            ShapeItem item;
+            item.rect = {0, 0, 48, 32};
+            item.uv = SnapshotTarget::uprightCoordinatesOn(device.get());
+            item.texture = texture;
+            item.material = DrawContext::kImageMaterial;
+            p.baked.setItems({item});
+            Matrix2x3 bakedPlace;
+            bakedPlace.tx = x;
+            bakedPlace.ty = y + 70.0f;
+            p.baked.setMatrix(bakedPlace);
+            parent.addChild(&p.baked);
+        }
+    }
     advance(0.0f);
 }
 
 StageTwoTargetView::~StageTwoTargetView() {
-    if (parts_ != nullptr && parts_->sprite.getParent() != nullptr) parts_->sprite.getParent()->removeChild(&parts_->sprite);
+    if (parts_ == nullptr) return;
+    if (parts_->sprite.getParent() != nullptr) parts_->sprite.getParent()->removeChild(&parts_->sprite);
+    if (parts_->baked.getParent() != nullptr) parts_->baked.getParent()->removeChild(&parts_->baked);
 }
 
 void StageTwoTargetView::advance(float dt) {
@@ -93,13 +139,20 @@ void StageTwoTargetView::advance(float dt) {
 std::string StageTwoTargetView::summary() const {
     if (parts_ == nullptr) return std::string();
     const TwoTargetRender& record = parts_->sprite.targets;
-    char line[256];
+    char line[512];
     std::snprintf(line, sizeof line,
                   ", a two-target sprite showing a turning cube %d time(s) (%d pass(es) into its %d x %d targets, the "
                   "second a silhouette%s)",
                   parts_->sprite.framesShown, record.passesRendered, record.firstTarget->width, record.firstTarget->height,
                   record.secondTarget != nullptr ? "" : " missing");
-    return line;
+    std::string text = line;
+    if (parts_->bakeDraws >= 0) {
+        std::snprintf(line, sizeof line, ", a %d x %d grid of tile nodes baked from above into a %d x %d target in %d draw(s)",
+                      parts_->grid.width, parts_->grid.height, parts_->bakeTarget.width, parts_->bakeTarget.height,
+                      parts_->bakeDraws);
+        text += line;
+    }
+    return text;
 }
 
 } // namespace ql
