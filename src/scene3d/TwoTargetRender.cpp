@@ -74,6 +74,9 @@ uint32_t TwoTargetRender::drawItems(ql3dRenderEncoder& encoder, const GroupView*
 
 int TwoTargetRender::render(const GroupView* items, size_t count) {
     if (device_ == nullptr || firstTarget == nullptr || !(neededSize[0] > 0.0f) || !(neededSize[1] > 0.0f)) return 0;
+    // Sizes past what a target can be are refused rather than turned into a huge or wrapped integer.
+    constexpr float kLargestSide = 16384.0f;
+    if (neededSize[0] > kLargestSide || neededSize[1] > kLargestSide) return 0;
     const int32_t neededWidth = static_cast<int32_t>(neededSize[0]);
     const int32_t neededHeight = static_cast<int32_t>(neededSize[1]);
     if (neededWidth > firstTarget->width || neededHeight > firstTarget->height || firstTarget->framebuffer() == nullptr) {

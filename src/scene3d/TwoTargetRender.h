@@ -43,7 +43,7 @@ public:
     // Renders the views into the first target, then (with a second material) into the second, each on a
     // pass of its own over the region (0, target height - needed height, needed width, needed height). A
     // needed size past the first target's grows both to (max(current, needed) + 7) & ~3 first. The passes
-    // rendered (0 without a needed size or targets).
+    // rendered (0 without a needed size or targets, or with a side past 16384).
     int render(const GroupView* items, size_t count);
 
     // switches[3] is the pass's cull switch; the others are the owners'.

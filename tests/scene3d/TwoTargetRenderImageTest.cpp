@@ -33,31 +33,32 @@ test::RgbaImage readTarget(const OffscreenTarget& target) {
 TEST(TwoTargetRenderImage, TheOffsetMovesTheViewsInBothTargets) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
-    auto cube = test::sceneTestCube(device);
-    ASSERT_NE(cube, nullptr);
-    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
-    FixedPipelineMaterial silhouette(RenderToolkit(device).positionMatrixPipelineDescription());
-    ModelView view;
-    view.drawList.addMesh(cube, nullptr, nullptr);
-    view.drawList.parts[0].materials = {&material};
-    view.node.updateTransform(true);
-    ViewDrawState state;
-    state.viewProjection = Matrix4::fromScale({0.25f, 0.25f, 0.25f});
-    const GroupView views[] = {{&view, &state}};
+    {
+        auto cube = test::sceneTestCube(device);
+        ASSERT_NE(cube, nullptr);
+        FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+        FixedPipelineMaterial silhouette(RenderToolkit(device).positionMatrixPipelineDescription());
+        ModelView view;
+        view.drawList.addMesh(cube, nullptr, nullptr);
+        view.drawList.parts[0].materials = {&material};
+        view.node.updateTransform(true);
+        ViewDrawState state;
+        state.viewProjection = Matrix4::fromScale({0.25f, 0.25f, 0.25f});
+        const GroupView views[] = {{&view, &state}};
 
-    TwoTargetRender record(device, 32, 32, &silhouette);
-    ASSERT_NE(record.secondTarget, nullptr);
-    record.switches[3] = 0; // the cube's faces both ways round
-    record.neededSize = {32.0f, 32.0f};
-    record.offset = {8.0f, 0.0f};
-    EXPECT_EQ(record.render(views, 1), 2);
-    EXPECT_GT(record.lastDraws, 0u);
-    for (const OffscreenTarget* target : {record.firstTarget.get(), record.secondTarget.get()}) {
-        const test::RgbaImage image = readTarget(*target);
-        // Unmoved the cube spans columns 12 to 19; 8 pixels left it spans 4 to 11.
-        test::expectPixel(image, 8, 16, {255, 255, 255, 255});
-        test::expectPixel(image, 16, 16, {0, 0, 0, 0});
-        test::expectPixel(image, 24, 16, {0, 0, 0, 0});
+        TwoTargetRender record(device, 32, 32, &silhouette);
+        ASSERT_NE(record.secondTarget, nullptr);
+        record.switches[3] = 0; // the cube's faces both ways round
+        record.neededSize = {32.0f, 32.0f};
+        record.offset = {8.0f, 0.0f};
+        EXPECT_EQ(record.render(views, 1), 2);
+        EXPECT_GT(record.lastDraws, 0u);
+        for (const OffscreenTarget* target : {record.firstTarget.get(), record.secondTarget.get()}) {
+            const test::RgbaImage image = readTarget(*target);
+            // Unmoved the cube spans columns 12 to 19; 8 pixels left it spans 4 to 11.
+            test::expectPixel(image, 8, 16, {255, 255, 255, 255});
+            test::expectPixel(image, 16, 16, {0, 0, 0, 0});
+            test::expectPixel(image, 24, 16, {0, 0, 0, 0});
     }
     EXPECT_EQ(std::memcmp(state.viewProjection.m, Matrix4::fromScale({0.25f, 0.25f, 0.25f}).m, sizeof state.viewProjection.m),
               0);
@@ -70,6 +71,7 @@ TEST(TwoTargetRenderImage, TheOffsetMovesTheViewsInBothTargets) {
     single.neededSize = {32.0f, 32.0f};
     EXPECT_EQ(single.render(views, 1), 1);
     test::expectPixel(readTarget(*single.firstTarget), 16, 16, {255, 255, 255, 255});
+    }
     device->shutdown();
 }
 
@@ -87,15 +89,20 @@ TEST(TwoTargetRender, PlacementAndGrowth) {
 
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
-    FixedPipelineMaterial silhouette(RenderToolkit(device).positionMatrixPipelineDescription());
-    TwoTargetRender record(device, 16, 16, &silhouette);
-    record.neededSize = {30.0f, 18.0f};
-    EXPECT_EQ(record.render(nullptr, 0), 2);
-    EXPECT_EQ(record.firstTarget->width, 36);  // (30 + 7) & ~3
-    EXPECT_EQ(record.firstTarget->height, 24); // (18 + 7) & ~3
-    EXPECT_EQ(record.secondTarget->width, 36);
-    record.neededSize = {0.0f, 0.0f};
-    EXPECT_EQ(record.render(nullptr, 0), 0);
+    {
+        FixedPipelineMaterial silhouette(RenderToolkit(device).positionMatrixPipelineDescription());
+        TwoTargetRender record(device, 16, 16, &silhouette);
+        record.neededSize = {30.0f, 18.0f};
+        EXPECT_EQ(record.render(nullptr, 0), 2);
+        EXPECT_EQ(record.firstTarget->width, 36);  // (30 + 7) & ~3
+        EXPECT_EQ(record.firstTarget->height, 24); // (18 + 7) & ~3
+        EXPECT_EQ(record.secondTarget->width, 36);
+        record.neededSize = {0.0f, 0.0f};
+        EXPECT_EQ(record.render(nullptr, 0), 0);
+        record.neededSize = {1.0e30f, 18.0f}; // refused, the targets keep their size
+        EXPECT_EQ(record.render(nullptr, 0), 0);
+        EXPECT_EQ(record.firstTarget->width, 36);
+    }
     device->shutdown();
 }
 
