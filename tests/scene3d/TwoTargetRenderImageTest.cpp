@@ -13,6 +13,9 @@
 #include "scene3d/ModelHolder.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/TwoTargetRender.h"
+#include "render/device/CommandBuffer.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
 
 namespace ql {
 namespace {
@@ -102,6 +105,57 @@ TEST(TwoTargetRender, PlacementAndGrowth) {
         record.neededSize = {1.0e30f, 18.0f}; // refused, the targets keep their size
         EXPECT_EQ(record.render(nullptr, 0), 0);
         EXPECT_EQ(record.firstTarget->width, 36);
+    }
+    device->shutdown();
+}
+
+// A two-target sprite 32 pixels wide at (16, 16) of a 64 x 64 stage drawn by the stage renderer on Mesa: its
+// picture stands upright, so the cube its offset moves 8 pixels down the target's picture is seen 8 pixels
+// below the sprite's middle, and nothing is drawn outside the sprite.
+TEST(TwoTargetRenderImage, TheSpriteShowsTheFirstTargetUpright) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    {
+        auto cube = test::sceneTestCube(device);
+        ASSERT_NE(cube, nullptr);
+        FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+        ModelView view;
+        view.drawList.addMesh(cube, nullptr, nullptr);
+        view.drawList.parts[0].materials = {&material};
+        view.node.updateTransform(true);
+        ViewDrawState state;
+        state.viewProjection = Matrix4::fromScale({0.25f, 0.25f, 0.25f});
+        TwoTargetSprite sprite(device, 32, 32, nullptr);
+        sprite.targets.switches[3] = 0;
+        sprite.targets.offset = {0.0f, 8.0f};
+        sprite.items.push_back({&view, &state});
+        Matrix2x3 place;
+        place.tx = 16;
+        place.ty = 16;
+        sprite.setMatrix(place);
+        Stage stage;
+        stage.root().addChild(&sprite);
+        auto target = device->createRenderTarget(64, 64, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        StageRenderer renderer(device);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+        renderer.draw(stage, encoder, 64, 64, 0.0f);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+        ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                        ->readPixels(0, 0, 64, 64, image.pixels.data(), image.pixels.size(), 64 * 4));
+        EXPECT_EQ(sprite.framesShown, 1);
+        // Rows read top first, as the stage's y runs: the cube spans rows 36 to 43 and columns 28 to 35.
+        test::expectPixel(image, 32, 40, {255, 255, 255, 255});
+        test::expectPixel(image, 32, 26, {0, 0, 0, 255});
+        test::expectPixel(image, 32, 8, {0, 0, 0, 255});
+        stage.root().removeChild(&sprite);
     }
     device->shutdown();
 }
