@@ -1,8 +1,10 @@
 #include "main/StageRun.h"
 #include "main/StageLayers3D.h"
+#include "main/StageTwoTargetView.h"
 #include "main/StageWidgetShelf.h"
 #include "ui/ScreenTextHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -617,6 +619,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    int plinthEffectRecorded = 0;                            // its parts recorded from its model
     std::string modelMaterialName; // the sample model's material bound through its parameters
     int stageRuntimeMaterials = 0; // the run-time character's primitives with a described material
     std::string stageRuntimeMaterialKey; // the shader key of the last of them
@@ -633,6 +636,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageCrossFades = 0;        // cross-fades between the character's two animations
     size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
+    int stageTouchDrawables = -1, stageCornerDrawables = -1; // touches through the scene's sprite
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
     size_t stageBuiltEntries = 0;  // entries of the sample model's built draw list
@@ -658,6 +662,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     // passes and the pixel columns the edge left it.
     int viewportFrames = -1;
     size_t viewportPasses = 0;
+    size_t viewportLayerPasses = 0; // layer 0's pass table, from its set-up commands
+    int viewportSortedLists = 0;
     int viewportShadowPasses = 0;
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
@@ -678,6 +684,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int sceneSpriteTargetSide = 0;
     // The world view left of the model viewport: its frames, the lists of its last frame, its shadow passes.
     int worldFrames = -1;
+    std::string twoTargetLine; // the two-target sprite's clause
     size_t worldPasses = 0, worldItems = 0, worldShadowItems = 0;
     int worldShadowPasses = 0, worldLateTasks = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
@@ -906,9 +913,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         const ql::GameInstance* sceneSpriteGame = ql::GameInstance::current();
         const int sceneSpritePassSize =
             sceneSpriteGame != nullptr ? sceneSpriteGame->offscreenPassSize() : ql::GameInstance::kDefaultOffscreenPassSize;
-        sceneSpriteHolder.offscreen = true;
         sceneSpriteHolder.offscreenPass = std::make_unique<ql::SceneOffscreenPass>(device, sceneSpritePassSize);
         sceneSprite->sprite = &sceneSpriteHolder;
+        // Shown as a picture: the sprite renders into its own target of the pass size.
+        sceneSprite->setOffscreenMode(true, sceneSpritePassSize, sceneSpritePassSize, nullptr, nullptr, 0, 0, 0, 0);
         ql::Scene3DView sceneSpriteView(sceneSprite);
         sceneSpriteView.setClipRect({0, 0, 32, 32});
         ql::Matrix2x3 sceneSpritePlace;
@@ -944,6 +952,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         worldPlace.ty = static_cast<float>(kHeight) - 130.0f;
         stageWorldView.setMatrix(worldPlace);
         stage.root().addChild(&stageWorldView);
+        // A turning cube through a two-target sprite left of the world view (its second target a silhouette).
+        ql::StageTwoTargetView stageTwoTarget(device, stage.root(), static_cast<float>(kWidth) - 330.0f,
+                                              static_cast<float>(kHeight) - 130.0f);
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
@@ -1400,6 +1411,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 for (auto& attribute : named.attributes) attribute.name = ql::attributeName(attribute.location);
                 plinthGeometry->streamDescriptions = {named};
             }
+            auto plinthRecordedModel = std::make_shared<ql::RecordedModel>();
+            plinthRecordedModel->parts.push_back({plinthGeometry, plinthEffectInstance});
             ql::RecordedDrawQueue effectQueue;
             auto effectUploads = ql::createUploadBufferPool(device, 4096, 4);
             int effectDraws = 0;
@@ -1516,6 +1529,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The scene's draw lists are its sprite's: nothing written to depth (the frame's 2-D layers share
             // its depth). The sprite goes before the scene.
             ql::SceneSprite stageSceneSprite(stageScene, 0, device);
+            stage.root().addChild(&stageSceneSprite); // for the touch pass: it draws nothing of its own
             ql::DrawList& stageSceneList = stageSceneSprite.mainList;
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
@@ -2025,16 +2039,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
                                                                  kHeight - 28.0f, kWidth, kHeight);
                     ql::writeUniformElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, m.data());
-                    ql::RecordedDraw* draw = effectQueue.takeDraw();
-                    draw->geometry = plinthGeometry;
-                    draw->material = plinthEffectInstance;
-                    draw->featureMask = 0;
+                    // The plinth as a one-part model recorded through a draw request.
+                    ql::DrawRequest plinthRequest(effectQueue);
+                    plinthRequest.model = plinthRecordedModel;
+                    plinthRequest.featureMask = 0;
+                    plinthEffectRecorded += static_cast<int>(ql::recordModelParts(plinthRequest));
                     effectUploads->pushCommandBuffer(commands);
                     effectQueue.replay(*encoder, *effectUploads);
                     effectUploads->popCommandBuffer();
                     plinthEffectVariants = static_cast<int>(plinthEffectInstance->variantCount());
                     plinthEffectReplays = effectDraws;
                 }
+                stageTwoTarget.advance(step);
                 float stageSway = 0.0f;
                 const ql::ModelAnimation* stageClip =
                     stageRuntimeModel && stageRuntimeModel->sourceModel() ? stageRuntimeModel->sourceModel()->animation.get() : nullptr;
@@ -2082,6 +2098,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageOverlayY = overlay->getMatrix().ty;
                     }
                     stageGroundWidth = stageScene.visibleGroundWidth;
+                    // Touches through the scene sprite: one at the overlay's place reaches the character's
+                    // node, one at the stage's corner reaches nothing.
+                    stageCharacter.node.setInteractive(true);
+                    stage.collectTouchTargets(stageOverlayX, stageOverlayY);
+                    stageTouchDrawables = static_cast<int>(std::count(stage.touchDrawables().begin(),
+                                                                      stage.touchDrawables().end(), &stageCharacter));
+                    stage.collectTouchTargets(1.0f, 1.0f);
+                    stageCornerDrawables = static_cast<int>(stage.touchDrawables().size());
                     // The box of the scene's models, and of the character's node tree.
                     {
                         ql::Box3 models = ql::Box3::empty();
@@ -2320,6 +2344,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         viewportFrames = stageViewportContent->framesDrawn;
         viewportPasses = stageViewportContent->lastPasses.size();
+        if (const ql::RenderLayer* layer0 = stageViewportContent->layer(0)) {
+            viewportLayerPasses = layer0->passTable.entries.size();
+        }
+        if (const ql::VertexListSet* effectLists = stageViewportContent->effectLists()) {
+            for (size_t i = 0; i < effectLists->size(); ++i) viewportSortedLists += effectLists->sortedSpans(i) ? 1 : 0;
+        }
         viewportShadowPasses = stageViewportContent->shadowPasses;
         viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
@@ -2328,7 +2358,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         sceneSpriteChunks = sceneSprite->totalCounts.chunks;
         sceneSpriteDraws = sceneSprite->totalCounts.draws;
         sceneSpriteOffscreen = sceneSprite->offscreenFrames;
-        sceneSpriteTargetSide = sceneSpriteHolder.offscreenPass->target.width;
+        sceneSpriteTargetSide = sceneSpriteHolder.renderTarget() != nullptr ? sceneSpriteHolder.renderTarget()->width : 0;
         sceneSprite->sprite = nullptr;
         stage.root().removeChild(&sceneSpriteView);
         cardAtlasWidth = stageCards.batch.atlasWidth();
@@ -2345,6 +2375,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         for (const auto& effect : stageEffects) {
             stage.root().removeChild(effect.get());
         }
+        twoTargetLine = stageTwoTarget.summary();
         worldFrames = stageWorldView.world().framesDrawn();
         worldPasses = stageWorldView.world().lastPasses().size();
         worldShadowPasses = stageWorldView.world().shadowPasses();
@@ -2588,6 +2619,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
             std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
                         stageTreeMatches ? "the same as" : "not");
+            if (stageTouchDrawables >= 0) {
+                std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "
+                            "the stage's corner)",
+                            stageTouchDrawables, stageCornerDrawables);
+            }
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "
@@ -2600,13 +2636,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     "material pipeline(s) and %lld cache hit(s)",
                     plinthDraws, plinthMerged, plinthPipelines, plinthHits);
         std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
-                    "plinths %.1f units across as one model)",
-                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth));
+                    "plinths %.1f units across as one model), its %d part draw(s) recorded from a one-part model",
+                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth), plinthEffectRecorded);
     }
     if (viewportFrames >= 0) {
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
                     "its shadow map drawn %d time(s) from %zu caster(s)",
                     viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses, viewportShadowCasters);
+        std::printf(", its layer 0 holding %zu effect-list pass(es) from its set-up commands (%d list(s) drawn by "
+                    "sorted spans)",
+                    viewportLayerPasses, viewportSortedLists);
         std::printf(", a model card of %d px packed into a %d x %d card atlas as \"%s\", a shimmering text field of %d "
                     "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
                     cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,
@@ -2622,6 +2661,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     worldFrames, worldPasses, worldItems, worldShadowPasses, worldShadowItems, worldLateTasks);
     }
     layers3d.print();
+    std::printf("%s", twoTargetLine.c_str());
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);
     }

@@ -104,7 +104,7 @@ void RecordedDrawQueue::recycle(RecordedDraw* node) {
     }
     for (RecordedStreamBinding* s = node->streams; s != nullptr;) {
         RecordedStreamBinding* next = s->next;
-        s->buffer.reset();
+        s->reset();
         freeStreams_.push(s);
         s = next;
     }
@@ -211,6 +211,61 @@ void DrawRequest::addBufferBinding(int32_t fragmentStage, std::shared_ptr<GpuBuf
     b->index = index;
     b->next = buffers_;
     buffers_ = b;
+}
+
+void DrawRequest::addStreamBinding(std::shared_ptr<GpuBuffer> buffer, const VertexLayout& description, uint64_t offset,
+                                   int32_t index) {
+    collector().addStreamBinding(std::move(buffer), description, offset, index);
+}
+
+void BindingCollector::addStreamBinding(std::shared_ptr<GpuBuffer> buffer, const VertexLayout& description,
+                                        uint64_t offset, int32_t index) {
+    if (queue == nullptr || streams == nullptr) return;
+    RecordedStreamBinding* b = queue->takeStreamBinding(description);
+    b->buffer = std::move(buffer);
+    b->offset = offset;
+    b->index = index;
+    b->next = *streams;
+    *streams = b;
+}
+
+void RecordedStreamBinding::reset() {
+    buffer.reset();
+    offset = 0;
+    description = VertexLayout{};
+}
+
+std::shared_ptr<EffectMaterial> partMaterial(const RecordedModel& model, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= model.parts.size()) return nullptr;
+    const size_t i = static_cast<size_t>(index);
+    if (i < model.overrides.size() && model.overrides[i]) return model.overrides[i];
+    return model.parts[i].material;
+}
+
+size_t recordModelParts(DrawRequest& request) {
+    if (!request.model) return 0;
+    const RecordedModel& model = *request.model;
+    const size_t count = model.parts.size();
+    size_t first = 0, end = count;
+    if (request.partIndex >= 0) {
+        first = static_cast<size_t>(request.partIndex);
+        end = first + 1;
+    }
+    if (first >= end || end > count) return 0;
+    RecordedDrawQueue& queue = request.queue();
+    for (size_t i = first; i < end; ++i) {
+        RecordedDraw* draw = queue.takeDraw();
+        draw->geometry = model.parts[i].geometry;
+        draw->material = partMaterial(model, static_cast<int32_t>(i));
+        draw->featureMask = request.featureMask;
+        draw->depthStencil = request.depthStencil;
+        if (i + 1 < end) {
+            request.copyTo(*draw);
+        } else {
+            request.giveTo(*draw);
+        }
+    }
+    return end - first;
 }
 
 namespace {

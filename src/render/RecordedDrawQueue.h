@@ -42,6 +42,8 @@ struct RecordedStreamBinding {
     int32_t index = 0;
     VertexLayout description;
     RecordedStreamBinding* next = nullptr;
+    // The buffer released, the offset 0 and the description's attributes (and their names) gone.
+    void reset();
 };
 
 struct RecordedGeometry {
@@ -134,6 +136,34 @@ private:
     std::atomic<uint64_t> allocations_{0};
 };
 
+// Three list heads (texture, buffer and stream bindings) that bindings are pushed onto, each node taken from
+// the queue's pools: a request's own lists, or any other group of heads a recorder fills.
+struct BindingCollector {
+    RecordedTextureBinding** textures = nullptr;
+    RecordedBufferBinding** buffers = nullptr;
+    RecordedStreamBinding** streams = nullptr;
+    RecordedDrawQueue* queue = nullptr;
+    // A stream node of the queue with the description, the buffer and the offset (bound at vertex buffer
+    // slot `index`), pushed at the head of the stream list. Nothing without a queue or a stream head.
+    void addStreamBinding(std::shared_ptr<GpuBuffer> buffer, const VertexLayout& description, uint64_t offset,
+                          int32_t index);
+};
+
+// A model as effect draws see it: one part per draw (its geometry and its own material) and the materials
+// that replace a part's own where one is set (indexed like the parts; shorter or null entries: none).
+struct RecordedModel {
+    struct Part {
+        std::shared_ptr<const RecordedGeometry> geometry;
+        std::shared_ptr<EffectMaterial> material;
+    };
+    std::vector<Part> parts;
+    std::vector<std::shared_ptr<EffectMaterial>> overrides;
+};
+
+// The model's override material for part `index` when one is set, else the part's own; null for an index
+// outside the parts.
+std::shared_ptr<EffectMaterial> partMaterial(const RecordedModel& model, int32_t index);
+
 // The pending bindings of a draw request: each added binding is taken from the queue and pushed at the
 // front of its list (a list holds them in reverse order of addition). The lists go to a recorded draw with
 // giveTo (the last draw of a request) or as copies with copyTo (every other draw); what is left is
@@ -147,10 +177,24 @@ public:
 
     void addTextureBinding(int32_t fragmentStage, std::shared_ptr<GpuTexture> texture, int32_t index);
     void addBufferBinding(int32_t fragmentStage, std::shared_ptr<GpuBuffer> buffer, uint64_t offset, int32_t index);
+    // A vertex stream (its description, buffer and offset, bound at slot `index`) through the request's
+    // collector.
+    void addStreamBinding(std::shared_ptr<GpuBuffer> buffer, const VertexLayout& description, uint64_t offset,
+                          int32_t index);
+    BindingCollector collector() { return BindingCollector{&textures_, &buffers_, &streams_, queue_}; }
     void copyTo(RecordedDraw& draw) const;
     void giveTo(RecordedDraw& draw);
     RecordedTextureBinding* textures() const { return textures_; }
     RecordedBufferBinding* buffers() const { return buffers_; }
+    RecordedStreamBinding* streams() const { return streams_; }
+    RecordedDrawQueue& queue() const { return *queue_; }
+
+    // What recordModelParts records: the model, the part (negative: every part) and what every recorded
+    // draw receives.
+    std::shared_ptr<const RecordedModel> model;
+    int32_t partIndex = -1;
+    uint64_t featureMask = 1;
+    std::shared_ptr<DepthStencilState> depthStencil;
 
 private:
     RecordedDrawQueue* queue_;
@@ -158,5 +202,13 @@ private:
     RecordedBufferBinding* buffers_ = nullptr;
     RecordedStreamBinding* streams_ = nullptr;
 };
+
+// One recorded draw per part of the request's model (the part given, or every part for a negative index),
+// appended to the queue's chain in part order: its geometry the part's, its material partMaterial's, the
+// request's feature mask and depth-stencil state. Every draw but the last owns copies of the request's
+// binding lists (in reverse order, from the queue's pools); the last takes the lists over. A part index past
+// the model's parts, or a model of none, records nothing and leaves the bindings with the request. Any
+// thread (the queue is lock-free). The draws recorded.
+size_t recordModelParts(DrawRequest& request);
 
 } // namespace ql

@@ -241,7 +241,7 @@ struct AnimationClipBinding {
 // With an animated model (a clone of a loaded run-time model carrying a ModelAnimator), each update also
 // collects the previous frame's skinning, advances and applies the mixer, turns the spinner node, hands the
 // posed skinning view to the render graph's skinning pass and picks the clip of the dominant animation.
-class ModelView {
+class ModelView : public TouchDrawable {
 public:
     bool active = true;
     AnimationClock clock;
@@ -322,6 +322,13 @@ public:
                    PartFilter filter = PartFilter::kVisible, std::vector<PartState>* effects = nullptr);
     // The matrix the drawing places part i at under `placement`.
     Matrix4 partMatrix(const Matrix4& placement, size_t i) const;
+    // The screen-space hit test of a scene sprite's touch pass: the box of what the view draws (its draw
+    // list's bounds, times its uniform scale) through `matrix` (the scene's view-projection x the node's
+    // matrix) onto a screen of width x height (y growing downwards); true when (x, y) lies in the rectangle
+    // its corners span. An empty box, a box reaching behind the camera (a corner's w not above 0) or a
+    // screen of no size is never hit. The camera (may be null) is not needed by this form.
+    bool hitTestScreen(const class Camera* camera, const Matrix4& matrix, float x, float y, float width,
+                       float height) const;
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);

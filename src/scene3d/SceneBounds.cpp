@@ -1,5 +1,7 @@
 #include "scene3d/SceneBounds.h"
 
+#include <algorithm>
+
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
@@ -57,6 +59,31 @@ void SceneNode::treeBounds(Box3& box) const {
             if (*it != nullptr) pending.push_back(*it);
         }
     }
+}
+
+bool ModelView::hitTestScreen(const Camera*, const Matrix4& matrix, float x, float y, float width, float height) const {
+    if (!(width > 0.0f) || !(height > 0.0f)) return false;
+    const Box3 box = drawListBounds(drawList);
+    if (box.isEmpty() || !box.isValid()) return false;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 p = matrix.transformVector4Copy(Vector4{((corner & 1) ? box.maxX : box.minX) * uniformScale,
+                                                              ((corner & 2) ? box.maxY : box.minY) * uniformScale,
+                                                              ((corner & 4) ? box.maxZ : box.minZ) * uniformScale, 1.0f});
+        if (!(p.w > 0.0f)) return false;
+        const float sx = (p.x / p.w + 1.0f) * 0.5f * width;
+        const float sy = (1.0f - p.y / p.w) * 0.5f * height;
+        if (corner == 0) {
+            left = right = sx;
+            top = bottom = sy;
+        } else {
+            left = std::min(left, sx);
+            right = std::max(right, sx);
+            top = std::min(top, sy);
+            bottom = std::max(bottom, sy);
+        }
+    }
+    return left <= x && x <= right && top <= y && y <= bottom;
 }
 
 } // namespace ql

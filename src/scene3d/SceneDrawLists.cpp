@@ -246,7 +246,7 @@ DrawPassDesc depthTestedViewsPass(bool cullFaces) {
 }
 
 bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
-                     const Matrix4& matrix) {
+                     const Matrix4& matrix, uint32_t* draws) {
     holder.savedMatrices.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (views[i].drawState == nullptr) continue;
@@ -255,7 +255,8 @@ bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const G
     }
     holder.list.setPassState(depthTestedViewsPass(holder.cullFaces));
     const bool queued = drawViews(holder.list, views, count, ColorTransform{});
-    holder.list.sortAndDraw(encoder);
+    const uint32_t made = holder.list.sortAndDraw(encoder);
+    if (draws != nullptr) *draws = made;
     for (size_t i = 0; i < count; ++i) {
         if (views[i].drawState != nullptr) views[i].drawState->viewProjection = holder.savedMatrices[i];
     }

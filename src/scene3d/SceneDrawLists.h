@@ -202,9 +202,9 @@ struct DirectViewDraw {
 DrawPassDesc depthTestedViewsPass(bool cullFaces);
 // Draws the views through the holder's list with `matrix` x each view-projection, depth tested and written
 // (less-or-equal), no stencil, plain colour; every view-projection is restored afterwards. True when any
-// view queued something.
+// view queued something; `draws` (optional) receives the flush's draws.
 bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
-                     const Matrix4& matrix);
+                     const Matrix4& matrix, uint32_t* draws = nullptr);
 
 // The pass's view of a scene into a draw list: every visible node of the scene (through its culling index)
 // whose view has parts queues its visible parts, its part states coloured by `colour` and placed at the

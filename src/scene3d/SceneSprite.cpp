@@ -1,5 +1,6 @@
 #include "scene3d/SceneSprite.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Log.h"
@@ -11,6 +12,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "scene3d/Scene.h"
+#include "ui/Stage.h"
 
 namespace ql {
 
@@ -35,7 +37,74 @@ SceneSprite::SceneSprite(Scene& owner, int32_t layerValue, std::shared_ptr<ql3dC
 }
 
 SceneSprite::~SceneSprite() {
+    resetRender(); // the owned objects go with their members
+}
+
+void SceneSprite::resetRender() {
     if (scene != nullptr && scene->sprite == this) scene->sprite = nullptr;
+    scene = nullptr;
+    offscreen = false;
+    offscreenChanged = true;
+    customCamera = false;
+    customViewport = {0.0f, 0.0f, 0.0f, 0.0f};
+    target.reset();
+}
+
+bool SceneSprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    if (!isVisible()) return false;
+    if (Sprite::collectTouchTargets(stage, parentMatrix)) return true;
+    if (scene == nullptr) return false;
+    float scale = stage.scale();
+    if (scale == 0.0f) scale = 0.1f;
+    const QuadRect& viewport = stage.viewport();
+    const float logicalWidth = (viewport.right - viewport.left) / scale;
+    const float logicalHeight = (viewport.bottom - viewport.top) / scale;
+    const float usableWidth =
+        logicalWidth - static_cast<float>(static_cast<int32_t>((stage.insetLeft() + stage.insetRight()) / scale));
+    const float usableHeight =
+        logicalHeight - static_cast<float>(static_cast<int32_t>((stage.insetTop() + stage.insetBottom()) / scale));
+    const Matrix4 viewProjection = scene->passProjectionMatrix() * scene->passViewMatrix();
+    bool appended = false;
+    for (SceneNode* node : scene->nodes) {
+        if (node == nullptr || (node->flags & SceneNode::kInteractive) == 0 || node->view == nullptr) continue;
+        const Matrix4 matrix = viewProjection * node->renderMatrix;
+        if (node->view->hitTestScreen(scene->camera, matrix, stage.touchPointX(), stage.touchPointY(), usableWidth,
+                                      usableHeight)) {
+            stage.touchDrawables().push_back(node->view);
+            appended = true;
+        }
+    }
+    return appended;
+}
+
+void SceneSprite::setOffscreen(bool enabled, int32_t width, int32_t height) {
+    if (enabled != offscreen) offscreenChanged = true;
+    offscreen = enabled;
+    if (!enabled) return;
+    if (offscreenTarget == nullptr) {
+        offscreenTarget = std::make_unique<OffscreenTarget>();
+        offscreenTarget->width = 1;
+        offscreenTarget->height = 1;
+        offscreenTarget->wantsDepth = true; // the scene's passes test depth
+        offscreenTarget->sampleCount = 1;
+    }
+    if (device != nullptr) offscreenTarget->ensureSize(*device, width, height);
+}
+
+void SceneSprite::setCustomCamera(const Matrix4* projection, const Matrix4* view, float x, float y, float width,
+                                  float height) {
+    if (projection == nullptr || view == nullptr) {
+        customCamera = false;
+        return;
+    }
+    customCamera = true;
+    customMatrices = {*projection, *view};
+    customViewport = {x, y, width, height};
+}
+
+OffscreenTarget* SceneSprite::renderTarget() {
+    if (offscreenTarget != nullptr && offscreenTarget->framebuffer() != nullptr) return offscreenTarget.get();
+    return offscreenPass != nullptr ? &offscreenPass->target : nullptr;
 }
 
 std::array<float, 16> SceneSprite::displayQuadVertices(const std::array<float, 4>& rect, bool negateY) {
@@ -130,20 +199,32 @@ uint32_t SceneSprite::drawOffscreen(ql3dRenderEncoder& screen, BatchRenderer* re
                                     const std::function<void(ql3dRenderEncoder&)>& drawLayers) {
     if (offscreenPass == nullptr || device == nullptr) return 0;
     SceneOffscreenPass& pass = *offscreenPass;
+    OffscreenTarget& into = *renderTarget();
     if (targetDirty) {
         // What the renderer holds belongs to the screen: it goes there before the target's pass opens.
         if (renderer != nullptr) renderer->flush();
-        if (std::shared_ptr<ql3dRenderEncoder> encoder = pass.target.beginFullPass(*device)) {
+        // A custom camera's viewport, kept inside the target; else the whole target.
+        std::shared_ptr<ql3dRenderEncoder> encoder;
+        if (customCamera && customViewport[2] > 0.0f && customViewport[3] > 0.0f) {
+            const float x = std::clamp(customViewport[0], 0.0f, static_cast<float>(into.width));
+            const float y = std::clamp(customViewport[1], 0.0f, static_cast<float>(into.height));
+            const float w = std::min(customViewport[2], static_cast<float>(into.width) - x);
+            const float h = std::min(customViewport[3], static_cast<float>(into.height) - y);
+            encoder = into.beginPassOnNewCommandBuffer(*device, x, y, w, h);
+        } else {
+            encoder = into.beginFullPass(*device);
+        }
+        if (encoder) {
             pushRenderContext(encoder);
             if (drawLayers) drawLayers(*encoder);
             if (renderer != nullptr) renderer->flush();
             popRenderContext();
-            pass.target.endPass();
+            into.endPass();
             targetDirty = false;
         }
     }
-    target = pass.target.framebuffer();
-    std::shared_ptr<GpuTexture> picture = pass.target.texture();
+    target = into.framebuffer();
+    std::shared_ptr<GpuTexture> picture = into.texture();
     if (picture == nullptr) return 0;
     ready = !targetDirty;
     if (targetQuad == nullptr) {

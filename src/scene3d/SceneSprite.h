@@ -9,6 +9,7 @@
 #include "core/Matrix4.h"
 
 #include "render/DrawList.h"
+#include "render/OffscreenTarget.h"
 #include "render/device/RenderTypes.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneOffscreenPass.h"
@@ -61,6 +62,26 @@ public:
     // No target, quad, material, draw state or identity part; drawn straight into the frame; the target
     // to be rendered again; the vertex buffer released.
     void reset();
+    // The render state let go: no scene (its sprite slot cleared when it is this one), offscreen mode off
+    // and marked changed, no custom camera, the viewport floats 0, the shown target's reference released.
+    // The owned render objects stay until the sprite goes.
+    void resetRender();
+
+    // The touch pass: nothing from a hidden sprite; the 2D children first (their hit answers true); else
+    // every scene node marked interactive (SceneNode::kInteractive) whose model view hit-tests itself on the
+    // stage's usable screen through the scene's view-projection x the node's render matrix is appended to
+    // the stage's touch drawables, in node order. True when one was appended.
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+
+    // Offscreen mode on or off (a change marks offscreenChanged); when on, the sprite's own offscreen target
+    // is made on first use and sized to at least width x height (16 x 16 at least).
+    void setOffscreen(bool enabled, int32_t width, int32_t height);
+    // With both matrices given: the scene is rendered into the offscreen target under them (projection,
+    // view) over the viewport (x, y, width, height of the target, pixels); else the custom camera is off.
+    void setCustomCamera(const Matrix4* projection, const Matrix4* view, float x, float y, float width, float height);
+    // The target the offscreen mode renders into: the sprite's own when setOffscreen made one, else the
+    // offscreen pass's (null without either).
+    OffscreenTarget* renderTarget();
 
     // The quad's four vertices {x, y, u, v} (clip-space position, texture coordinate), corners top-left,
     // top-right, bottom-left, bottom-right of the view rectangle `rect` (left, top, right, bottom as
@@ -111,6 +132,12 @@ public:
     std::shared_ptr<GpuBuffer> vertexBuffer;
     VertexLayout vertexLayout;
     std::shared_ptr<ql3dContext> device; // where the offscreen pass and the quad are made
+    // setOffscreen's target (owned, made on first use), the change mark and the custom camera.
+    std::unique_ptr<OffscreenTarget> offscreenTarget;
+    bool offscreenChanged = false;
+    bool customCamera = false;
+    std::array<Matrix4, 2> customMatrices{}; // projection, view
+    std::array<float, 4> customViewport{};   // x, y, width, height
 };
 
 } // namespace ql

@@ -29,6 +29,13 @@ class ClipTexture;
 class Sprite;
 class Stage;
 
+// Something drawn in 3-D that a touch can reach (a scene node's model view); the stage lists the ones a
+// touch pass reached beside its sprites.
+class TouchDrawable {
+public:
+    virtual ~TouchDrawable() = default;
+};
+
 class DisplayObject {
 public:
     DisplayObject() = default;

@@ -156,6 +156,7 @@ const std::vector<Sprite*>& Stage::collectTouchTargets(float x, float y) {
     touchX_ = x;
     touchY_ = y;
     targets_.clear();
+    drawables_.clear();
     root_.collectTouchTargets(*this, Matrix2x3{});
     touchX_ = touchY_ = 0.0f;
     return targets_;

@@ -107,6 +107,8 @@ public:
 
     // Used by the display objects during collection.
     std::vector<Sprite*>& touchTargets() { return targets_; }
+    // The 3-D drawables the last collection reached, in the order they were hit (scene sprites append them).
+    std::vector<TouchDrawable*>& touchDrawables() { return drawables_; }
     float touchPointX() const { return touchX_; }
     float touchPointY() const { return touchY_; }
     // Whether a stage point lies on the screen: left and top edges included, right and bottom excluded
@@ -143,6 +145,7 @@ private:
     QuadRect viewport_{0, 0, 0, 0};
     std::shared_ptr<GpuTexture> glyphTexture_;
     std::vector<Sprite*> targets_;
+    std::vector<TouchDrawable*> drawables_;
     float touchX_ = 0.0f;
     float touchY_ = 0.0f;
     std::vector<std::unique_ptr<TouchTracker>> trackers_; // active ones first

@@ -62,6 +62,23 @@ MeshDrawCounts MeshLayer::draw(ql3dRenderEncoder& encoder, DrawList& list, const
     return counts;
 }
 
+VertexListMeshLayer::VertexListMeshLayer(VertexListSet& set, size_t list)
+    : set_(set), list_(list), mesh_(set.vertexPool(), set.constantPool()) {}
+
+void VertexListMeshLayer::submit(DrawList& list, ql3dRenderEncoder& encoder, std::vector<DrawItem>& items,
+                                 Material* overrideMaterial, int textureBindMode, int depthMode) {
+    if (const MeshBatchSink* source = set_.list(list_)) {
+        mesh_.sink = *source;
+        mesh_.segments = set_.spans(list_);
+    }
+    BatchRenderer* renderer = set_.ownRenderer() != nullptr ? set_.ownRenderer() : currentBatchRenderer();
+    lastCounts = mesh_.draw(encoder, list, items, overrideMaterial, textureBindMode, depthMode, renderer);
+}
+
+std::unique_ptr<DrawListCustomSubmitter> VertexListSet::makeMeshLayer(size_t i) {
+    return std::make_unique<VertexListMeshLayer>(*this, i);
+}
+
 SceneSpriteContent::SceneSpriteContent(std::shared_ptr<ql3dContext> device)
     : device_(std::move(device)), list_(device_) {
     if (device_ != nullptr) {
@@ -71,6 +88,26 @@ SceneSpriteContent::SceneSpriteContent(std::shared_ptr<ql3dContext> device)
 }
 
 SceneSpriteContent::~SceneSpriteContent() = default;
+
+void SceneSpriteContent::setOffscreenMode(bool enabled, int32_t width, int32_t height, const Matrix4* projection,
+                                          const Matrix4* view, float x, float y, float viewportWidth,
+                                          float viewportHeight) {
+    if (sprite == nullptr) return;
+    if (enabled != offscreenRequested) {
+        offscreenRequested = enabled;
+        sprite->setOffscreen(enabled, width, height);
+        sprite->setVisible(!enabled);
+    }
+    if (enabled && projection != nullptr && view != nullptr) {
+        customCameraMarked = true;
+        customProjection = *projection;
+        customView = *view;
+        sprite->setCustomCamera(&customProjection, &customView, x, y, viewportWidth, viewportHeight);
+    } else {
+        customCameraMarked = false;
+        sprite->setCustomCamera(nullptr, nullptr, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
 
 MeshLayer& SceneSpriteContent::addMeshLayer() {
     Layer layer;
@@ -107,13 +144,17 @@ bool SceneSpriteContent::drawScene(DrawContext& context, const Scene3DFrame&) {
         return false;
     }
     const Matrix4 combined = cameraProjection * cameraView;
-    if (sprite != nullptr && sprite->offscreen && sprite->offscreenPass != nullptr &&
-        sprite->offscreenPass->target.framebuffer() != nullptr) {
+    if (sprite != nullptr && sprite->offscreen && sprite->offscreenPass != nullptr && sprite->renderTarget() != nullptr &&
+        sprite->renderTarget()->framebuffer() != nullptr) {
+        // The owner's custom camera draws the target's picture under its own matrices.
+        const Matrix4 targetCombined =
+            sprite->customCamera ? sprite->customMatrices[0] * sprite->customMatrices[1] : combined;
+        const Matrix4& targetView = sprite->customCamera ? sprite->customMatrices[1] : cameraView;
         // Offscreen mode: the layers were refilled for this frame, so the target is drawn again.
         sprite->targetDirty = true;
         MeshDrawCounts counts;
-        const uint32_t shown = sprite->drawOffscreen(*encoder, renderer, combined, cameraView, [&](ql3dRenderEncoder& target) {
-            renderer->pushProjection(combined);
+        const uint32_t shown = sprite->drawOffscreen(*encoder, renderer, targetCombined, targetView, [&](ql3dRenderEncoder& target) {
+            renderer->pushProjection(targetCombined);
             counts = drawLayers(target, renderer);
             renderer->popProjection();
         });

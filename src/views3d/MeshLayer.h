@@ -54,6 +54,24 @@ private:
     std::shared_ptr<UploadBufferPool> uniformPool_;
 };
 
+// A draw list's custom walk over vertex list `list` of a set: at every submit the list's strips and spans
+// (the set keeps them) go through a mesh layer on the set's pools, interleaved with the draw list's items;
+// the strips take the pipelines of the set's own batch renderer, else of the current one.
+class VertexListMeshLayer final : public DrawListCustomSubmitter {
+public:
+    VertexListMeshLayer(VertexListSet& set, size_t list);
+    void submit(DrawList& list, ql3dRenderEncoder& encoder, std::vector<DrawItem>& items, Material* overrideMaterial,
+                int textureBindMode, int depthMode) override;
+    MeshLayer& mesh() { return mesh_; }
+    size_t listIndex() const { return list_; }
+    MeshDrawCounts lastCounts;
+
+private:
+    VertexListSet& set_;
+    size_t list_;
+    MeshLayer mesh_;
+};
+
 // The 3-D scene sprite's content: its enabled layers drawn directly on the screen under the camera's
 // combined matrix (the renderer flushed first, its projection pushed for the time the layers draw).
 class SceneSpriteContent : public IScene3DContent {
@@ -75,6 +93,17 @@ public:
     // layers are drawn directly.
     SceneSprite* sprite = nullptr;
     int offscreenFrames = 0; // frames shown through the sprite's target
+
+    // The owner's offscreen settings for its sprite (a copy kept here): a changed request is stored, handed
+    // to SceneSprite::setOffscreen and the sprite hidden while it renders offscreen (shown otherwise); when
+    // on and both matrices are given the custom camera is marked, its matrices copied and handed on with the
+    // viewport, else the mark is cleared (and the sprite's custom camera with it). Nothing without a sprite.
+    void setOffscreenMode(bool enabled, int32_t width, int32_t height, const Matrix4* projection, const Matrix4* view,
+                          float x, float y, float viewportWidth, float viewportHeight);
+    bool offscreenRequested = false;
+    bool customCameraMarked = false;
+    Matrix4 customProjection;
+    Matrix4 customView;
 
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
     // Every enabled layer through its draw list and mesh layer (its strips testing depth without writing

@@ -229,6 +229,17 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             layers_[i]->mainList.setFirstSortMode(kSortByState);
             layers_[i]->mainList.setFirstMergeThreshold(1);
         }
+        // Layer 0's set-up data: the effect lists 4 and 6 draw through their spans sorted by key, as passes
+        // of the layer.
+        if (effectLists_ != nullptr) {
+            for (const int32_t list : {4, 6}) {
+                LayerCommand command;
+                command.id = list;
+                command.kind = 1;
+                command.enabled = 1;
+                layers_[0]->applyCommand(command);
+            }
+        }
         modelList_ = &layers_[0]->mainList;
         shadowList_ = std::make_unique<DrawList>(device_);
         shadowList_->setFirstSortMode(1); // submission order

@@ -12,6 +12,7 @@
 #include "render/StripMeshSink.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/RenderTypes.h"
+#include "scene3d/RenderLayer.h"
 
 // The effect geometry of the 3-D views: a fixed number of vertex lists that the batch renderer's geometry
 // can be poured into (each a StripMeshSink keeping its vertices and strips), with the span vectors they
@@ -127,7 +128,7 @@ MeshDrawCounts drawMeshSpan(ql3dRenderEncoder& encoder, UploadBufferPool& vertex
                             const MeshBatchSink& sink, const MeshSegment& span,
                             const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr);
 
-class VertexListSet {
+class VertexListSet final : public LayerVertexLists {
 public:
     // The most lists a set holds.
     static constexpr size_t kMaxLists = 32;
@@ -137,7 +138,7 @@ public:
     // `count` empty lists (at most kMaxLists), all drawn unsorted; the pools come from `device` (none
     // without one): vertex blocks of 65,535 list vertices, constant blocks of 4,096 bytes.
     VertexListSet(size_t count, const std::shared_ptr<ql3dContext>& device);
-    ~VertexListSet();
+    ~VertexListSet() override;
     VertexListSet(const VertexListSet&) = delete;
     VertexListSet& operator=(const VertexListSet&) = delete;
 
@@ -148,6 +149,11 @@ public:
     static std::unique_ptr<VertexListSet> createBattleSet(const std::shared_ptr<ql3dContext>& device);
 
     size_t size() const { return lists_.size(); }
+    // What a render layer's commands reach: the lists, their sorted-spans bits and a mesh layer over list i
+    // (see VertexListMeshLayer).
+    size_t listCount() const override { return lists_.size(); }
+    void setSortedSpans(size_t i, bool sorted) override;
+    std::unique_ptr<DrawListCustomSubmitter> makeMeshLayer(size_t i) override;
     // List i, or null past the end.
     MeshBatchSink* list(size_t i) { return i < lists_.size() ? lists_[i].get() : nullptr; }
     // The span vector of list i (empty past the end); spans index the list's strips.
@@ -160,7 +166,6 @@ public:
     size_t drawList(ql3dRenderEncoder& encoder, size_t i, const std::shared_ptr<RenderPipelineState>& pipeline,
                     bool keep);
     bool sortedSpans(size_t i) const { return i < lists_.size() && sorted_.test(i); }
-    void setSortedSpans(size_t i, bool sorted);
 
     // The three matrices of the sets' camera: projection, view and view-projection.
     std::array<Matrix4, 3> matrices;

@@ -12,6 +12,8 @@
 #include "render/device/null/NullContext.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneSprite.h"
+#include "SceneTestCube.h"
+#include "ui/Stage.h"
 
 namespace ql {
 namespace {
@@ -134,6 +136,115 @@ TEST(SceneSprite, OffscreenModeShowsTheTargetThroughTheQuadUpright) {
     layerPipeline.reset();
     layerVertices.reset();
     sprite.reset();
+    device->shutdown();
+}
+
+// The touch pass of a scene sprite on a 100 x 100 stage: a box two units wide at the scene's centre, seen
+// through a fifth-scale projection, covers the middle fifth of the usable screen (which the insets narrow);
+// only the interactive node's view is reached, once, though a plain node stands at the same place. A
+// hidden sprite reaches nothing, not even its 2D child under the point.
+TEST(SceneSprite, InteractiveNodesBecomeTouchDrawablesOnTheUsableScreen) {
+    auto device = createNullContext();
+    test::SceneTestMaterial material;
+    {
+        Scene scene;
+        scene.projectionMatrix = Matrix4::fromScale({0.2f, 0.2f, 0.2f});
+        auto box = test::sceneTestBox(device, -1.0f, 1.0f, &material);
+        ASSERT_NE(box, nullptr);
+        ModelView touchable, plain;
+        for (ModelView* view : {&plain, &touchable}) {
+            view->drawList.addMesh(box, nullptr, nullptr);
+            view->node.view = view;
+            view->node.updateTransform(true);
+            scene.nodes.push_back(&view->node);
+        }
+        touchable.node.setInteractive(true);
+        SceneSprite sprite(scene, 0, device);
+        sprite.setInteractive(true);
+        Stage stage;
+        stage.setViewport(100.0f, 100.0f);
+        stage.root().addChild(&sprite);
+        struct Case {
+            float insetLeft, insetRight, x, y;
+            size_t reached;
+        };
+        const Case cases[] = {
+            {0, 0, 50, 50, 1}, {0, 0, 41, 59, 1}, {0, 0, 39, 50, 0}, {0, 0, 50, 61, 0},
+            // 40 pixels of insets leave 60 columns: the box spans 24 to 36.
+            {20, 20, 30, 50, 1}, {20, 20, 50, 50, 0},
+        };
+        for (const Case& c : cases) {
+            stage.setInsets(c.insetLeft, 0.0f, c.insetRight, 0.0f);
+            stage.collectTouchTargets(c.x, c.y);
+            ASSERT_EQ(stage.touchDrawables().size(), c.reached) << c.x << ", " << c.y << " insets " << c.insetLeft;
+            if (c.reached == 1) EXPECT_EQ(stage.touchDrawables()[0], &touchable);
+        }
+        stage.setInsets(0.0f, 0.0f, 0.0f, 0.0f);
+        Sprite child;
+        child.setInteractive(true);
+        child.setHitRect({0, 0, 100, 100});
+        sprite.addChild(&child);
+        // The stage's probe point is back at (0, 0) after a pass: inside the child's hit rectangle.
+        EXPECT_TRUE(sprite.collectTouchTargets(stage, Matrix2x3{}));
+        stage.touchTargets().clear();
+        sprite.setVisible(false);
+        EXPECT_FALSE(sprite.collectTouchTargets(stage, Matrix2x3{}));
+        EXPECT_TRUE(stage.touchTargets().empty());
+        EXPECT_TRUE(stage.touchDrawables().empty());
+        sprite.removeChild(&child);
+        stage.root().removeChild(&sprite);
+    }
+    device->shutdown();
+}
+
+// Offscreen mode: its own target made on first use at the asked size, the change mark set by a change only;
+// the custom camera needs both matrices; resetRender lets the scene and the modes go but keeps the target.
+TEST(SceneSprite, OffscreenModeCustomCameraAndResetRender) {
+    auto device = createNullContext();
+    {
+        Scene scene;
+        SceneSprite sprite(scene, 0, device);
+        sprite.offscreenChanged = false;
+        sprite.setOffscreen(true, 40, 20);
+        EXPECT_TRUE(sprite.offscreen);
+        EXPECT_TRUE(sprite.offscreenChanged);
+        ASSERT_NE(sprite.offscreenTarget, nullptr);
+        EXPECT_EQ(sprite.offscreenTarget->width, 40);
+        EXPECT_EQ(sprite.offscreenTarget->height, 20);
+        EXPECT_EQ(sprite.renderTarget(), sprite.offscreenTarget.get());
+        OffscreenTarget* made = sprite.offscreenTarget.get();
+        sprite.offscreenChanged = false;
+        sprite.setOffscreen(true, 64, 64);
+        EXPECT_FALSE(sprite.offscreenChanged);
+        EXPECT_EQ(sprite.offscreenTarget.get(), made);
+        EXPECT_EQ(sprite.offscreenTarget->width, 64);
+        sprite.setOffscreen(false, 64, 64);
+        EXPECT_TRUE(sprite.offscreenChanged);
+        EXPECT_FALSE(sprite.offscreen);
+
+        const Matrix4 projection = Matrix4::fromScale({2.0f, 2.0f, 1.0f});
+        const Matrix4 view = Matrix4::fromTranslation(0.0f, 0.0f, -3.0f);
+        sprite.setCustomCamera(&projection, &view, 1, 2, 30, 40);
+        EXPECT_TRUE(sprite.customCamera);
+        EXPECT_FLOAT_EQ(sprite.customMatrices[0].m[0], 2.0f);
+        EXPECT_FLOAT_EQ(sprite.customMatrices[1].m[14], -3.0f);
+        EXPECT_EQ(sprite.customViewport, (std::array<float, 4>{1, 2, 30, 40}));
+        sprite.setCustomCamera(&projection, nullptr, 1, 2, 30, 40);
+        EXPECT_FALSE(sprite.customCamera);
+
+        sprite.setOffscreen(true, 64, 64);
+        sprite.setCustomCamera(&projection, &view, 1, 2, 30, 40);
+        sprite.offscreenChanged = false;
+        sprite.resetRender();
+        EXPECT_EQ(sprite.scene, nullptr);
+        EXPECT_EQ(scene.getSprite(), nullptr);
+        EXPECT_FALSE(sprite.offscreen);
+        EXPECT_TRUE(sprite.offscreenChanged);
+        EXPECT_FALSE(sprite.customCamera);
+        EXPECT_EQ(sprite.customViewport, (std::array<float, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(sprite.target, nullptr);
+        EXPECT_EQ(sprite.offscreenTarget.get(), made);
+    }
     device->shutdown();
 }
 

@@ -7,6 +7,10 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
 #include "render/device/null/NullContext.h"
+#include "scene3d/RenderLayer.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SceneSprite.h"
+#include "views3d/VertexListSet.h"
 
 namespace ql {
 namespace {
@@ -68,6 +72,44 @@ TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLa
     EXPECT_TRUE(layer_->segments.empty());
 }
 
+// A render layer's vertex-list command with a target attaches the set's list to that draw list: its strips
+// are drawn when the draw list is flushed, through the set's own renderer; the list's sorted-spans bit is
+// set and the pass table keeps the draw list's entry only.
+TEST_F(MeshLayerDraw, ALayerCommandAttachesAVertexListToADrawList) {
+    ASSERT_NE(encoder_, nullptr);
+    std::unique_ptr<VertexListSet> set = VertexListSet::createBattleSet(device_);
+    ASSERT_NE(set->ownRenderer(), nullptr);
+    useBitmapTextProgram(*set->ownRenderer());
+    RenderLayer layer(device_, 1, true, 0);
+    layer.vertexListSet = set.get();
+    LayerCommand list;
+    list.id = 3;
+    list.enabled = 1;
+    list.sortMode = 1;
+    ASSERT_TRUE(layer.applyCommand(list));
+    LayerCommand attach;
+    attach.id = 2;
+    attach.kind = 1;
+    attach.enabled = 1;
+    attach.targetId = 3;
+    ASSERT_TRUE(layer.applyCommand(attach));
+    EXPECT_TRUE(set->sortedSpans(2));
+    ASSERT_EQ(layer.passTable.entries.size(), 1u);
+    EXPECT_EQ(layer.passTable.entries[0].drawList, layer.entryList(3));
+    ASSERT_EQ(layer.meshLayers.size(), 1u);
+    MeshBatchSink& sink = *set->list(2);
+    sink.beginTextureHolder(nullptr, kBitmapTextMaterial, QuadRect{0, 0, 1, 1});
+    sink.announceStrip(2);
+    for (int v = 0; v < 4; ++v) sink.addVertex(static_cast<float>(v), static_cast<float>(v % 2), 0, 0, {1, 1, 1, 1});
+    set->addSpan(2, {5, 0, 1});
+    const uint64_t before = device_->record().drawCalls.load();
+    layer.entryList(3)->flushFirstList(*encoder_, DrawPassDesc{});
+    const auto* mesh = static_cast<const VertexListMeshLayer*>(layer.meshLayers[0].get());
+    EXPECT_EQ(mesh->listIndex(), 2u);
+    EXPECT_EQ(mesh->lastCounts.draws, 1u);
+    EXPECT_EQ(device_->record().drawCalls.load() - before, 1u);
+}
+
 TEST_F(MeshLayerDraw, SegmentsDrawWithAPlainDepthStateMadeOncePerWriteSetting) {
     auto drawOne = [&] {
         addStrip(2);
@@ -118,6 +160,44 @@ TEST_F(MeshLayerDraw, WithoutARendererOrStripsNothingIsDrawn) {
     counts = layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get());
     EXPECT_EQ(counts.chunks, 0u);
     EXPECT_EQ(drawMeshBatch(*encoder_, *vertexPool_, renderer_.get(), layer_->sink, 5).chunks, 0u);
+}
+
+// The scene sprite's owner hands a changed offscreen request on once (the sprite's change mark stays clear
+// for a repeat), hides the sprite while it renders offscreen and shows it again after; a custom camera is
+// kept only while offscreen and with both matrices.
+TEST(SceneSpriteContentOffscreen, TheOwnerKeepsACopyAndHidesTheSprite) {
+    auto device = std::make_shared<NullContext>();
+    {
+        Scene scene;
+        SceneSprite sprite(scene, 0, device);
+        SceneSpriteContent content(device);
+        content.setOffscreenMode(true, 64, 64, nullptr, nullptr, 0, 0, 0, 0); // no sprite yet: nothing
+        EXPECT_FALSE(content.offscreenRequested);
+        content.sprite = &sprite;
+        const Matrix4 projection = Matrix4::fromScale({0.5f, 0.5f, 0.5f});
+        const Matrix4 view = Matrix4::fromTranslation(0, 0, -2);
+        content.setOffscreenMode(true, 64, 32, &projection, &view, 0, 0, 64, 32);
+        EXPECT_TRUE(sprite.offscreen);
+        EXPECT_FALSE(sprite.isVisible());
+        ASSERT_NE(sprite.offscreenTarget, nullptr);
+        EXPECT_EQ(sprite.offscreenTarget->height, 32);
+        EXPECT_TRUE(content.customCameraMarked);
+        EXPECT_TRUE(sprite.customCamera);
+        EXPECT_FLOAT_EQ(content.customView.m[14], -2.0f);
+        EXPECT_EQ(sprite.customViewport, (std::array<float, 4>{0, 0, 64, 32}));
+        sprite.offscreenChanged = false;
+        content.setOffscreenMode(true, 64, 32, &projection, nullptr, 0, 0, 64, 32);
+        EXPECT_FALSE(sprite.offscreenChanged);
+        EXPECT_FALSE(content.customCameraMarked);
+        EXPECT_FALSE(sprite.customCamera);
+        content.setOffscreenMode(false, 64, 32, &projection, &view, 0, 0, 64, 32);
+        EXPECT_TRUE(sprite.offscreenChanged);
+        EXPECT_FALSE(sprite.offscreen);
+        EXPECT_TRUE(sprite.isVisible());
+        EXPECT_FALSE(content.customCameraMarked);
+        content.sprite = nullptr;
+    }
+    device->shutdown();
 }
 
 } // namespace

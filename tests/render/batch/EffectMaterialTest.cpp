@@ -276,6 +276,92 @@ TEST(RecordedDraws, ReplayBindsInOrderAndSetsASharedDepthStateOnce) {
                                                         "pipeline", "drawIndexed 6 @0"}));
 }
 
+// A model of three parts recorded with every part: three draws in part order, each with its part's
+// geometry and material (an override replacing the second's), the request's mask and depth state; the first
+// two own copies of the three binding lists in reverse order, the third took the request's own nodes. One
+// part past the model records nothing and the bindings stay with the request.
+TEST(RecordedDraws, EveryPartOfAModelIsRecordedWithItsOwnBindingLists) {
+    EffectFixture f;
+    RecordedDrawQueue queue;
+    auto model = std::make_shared<RecordedModel>();
+    auto own = f.material();
+    auto replaced = f.material();
+    for (int i = 0; i < 3; ++i) model->parts.push_back({std::make_shared<RecordedGeometry>(), own});
+    model->overrides = {nullptr, replaced};
+    EXPECT_EQ(partMaterial(*model, 1), replaced);
+    EXPECT_EQ(partMaterial(*model, 2), own);
+    EXPECT_EQ(partMaterial(*model, 3), nullptr);
+    auto depth = f.device->createDepthStencilState(DepthStencilDesc{});
+    auto texture = std::shared_ptr<GpuTexture>();
+    auto streamBuffer = f.device->createBuffer(48, 2, 2);
+    VertexLayout described;
+    described.add(VertexSemantic::kPosition, 30, 0, -1);
+    described.attributes[0].name = "position";
+    RecordedTextureBinding* ownTexture = nullptr;
+    RecordedStreamBinding* ownStreams = nullptr;
+    {
+        DrawRequest request(queue);
+        request.model = model;
+        request.partIndex = -1;
+        request.featureMask = 6;
+        request.depthStencil = depth;
+        request.addTextureBinding(1, texture, 2);
+        request.addBufferBinding(0, nullptr, 16, 3);
+        request.addStreamBinding(streamBuffer, described, 8, 1); // first
+        request.addStreamBinding(nullptr, VertexLayout{}, 24, 2); // second: at the head
+        ownTexture = request.textures();
+        ownStreams = request.streams();
+        EXPECT_EQ(ownStreams->index, 2);
+        EXPECT_EQ(ownStreams->next->offset, 8u);
+        EXPECT_EQ(recordModelParts(request), 3u);
+        EXPECT_EQ(request.textures(), nullptr);
+        EXPECT_EQ(request.streams(), nullptr);
+    }
+    std::vector<RecordedDraw*> draws;
+    for (RecordedDraw* d = queue.head(); d != nullptr; d = d->next) draws.push_back(d);
+    ASSERT_EQ(draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(draws[i]->geometry, model->parts[i].geometry);
+        EXPECT_EQ(draws[i]->material, i == 1 ? replaced : own);
+        EXPECT_EQ(draws[i]->featureMask, 6u);
+        EXPECT_EQ(draws[i]->depthStencil, depth);
+        ASSERT_NE(draws[i]->textures, nullptr);
+        EXPECT_EQ(draws[i]->textures->index, 2);
+        EXPECT_EQ(draws[i]->buffers->offset, 16u);
+        ASSERT_NE(draws[i]->streams, nullptr);
+        ASSERT_NE(draws[i]->streams->next, nullptr);
+    }
+    // Copies reverse the request's order: the first-added stream comes first in a copy.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(draws[i]->textures, ownTexture);
+        EXPECT_NE(draws[i]->streams, ownStreams);
+        EXPECT_EQ(draws[i]->streams->offset, 8u);
+        EXPECT_EQ(draws[i]->streams->buffer, streamBuffer);
+        ASSERT_EQ(draws[i]->streams->description.attributes.size(), 1u);
+        EXPECT_EQ(draws[i]->streams->next->index, 2);
+    }
+    EXPECT_EQ(draws[2]->textures, ownTexture);
+    EXPECT_EQ(draws[2]->streams, ownStreams);
+    // A recycled stream node (it stays in the queue's pool) keeps neither buffer, offset nor description.
+    RecordedStreamBinding* kept = draws[2]->streams->next;
+    queue.unlinkRange(draws[0], nullptr);
+    EXPECT_EQ(kept->buffer, nullptr);
+    EXPECT_EQ(kept->offset, 0u);
+    EXPECT_TRUE(kept->description.attributes.empty());
+    {
+        DrawRequest past(queue);
+        past.model = model;
+        past.partIndex = 3;
+        past.addBufferBinding(0, nullptr, 0, 1);
+        EXPECT_EQ(recordModelParts(past), 0u);
+        EXPECT_NE(past.buffers(), nullptr);
+        EXPECT_EQ(queue.head(), nullptr);
+        past.partIndex = 0;
+        EXPECT_EQ(recordModelParts(past), 1u);
+        EXPECT_EQ(past.buffers(), nullptr);
+    }
+}
+
 
 // Keeps a copy of every block it is handed and counts the extra writes.
 class CopyingHooks final : public MaterialUniformHooks {
