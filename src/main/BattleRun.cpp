@@ -22,6 +22,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/VisionMaskLayer.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/Minimap.h"
 #include "app/ResourceFileSet.h"
@@ -467,8 +468,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
-        std::printf("vision: %zu segments block the followed character's sight\n",
-                    manager->view->visionShadow.segments().size());
+        std::printf("vision: %zu segments block the followed character's sight, seen as a fan of %zu triangles\n",
+                    manager->view->visionShadow.segments().size(), manager->view->visionShadow.triangles().size());
         const ql::TileMapView& tiles = manager->view->tileMapView;
         std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
                     tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
@@ -508,6 +509,16 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (drawing != nullptr) {
         drawing->report();
+        if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+            manager != nullptr && manager->view != nullptr && manager->view->sceneView != nullptr) {
+            const ql::BattleSceneView& world = *manager->view->sceneView;
+            if (const ql::VisionMaskLayer* mask = manager->view->visionMask.get()) {
+                std::printf("vision mask: %d passes into the %dx%d mask, %d chunks of %zu sight triangles drawn, "
+                            "%d frame tasks run (%d late)\n",
+                            mask->passesDrawn(), mask->maskWidth(), mask->maskHeight(), mask->chunksDrawn(),
+                            manager->view->visionShadow.triangles().size(), world.frameTasksRun, world.frameTasksLate);
+            }
+        }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->battleScreen != nullptr) {

@@ -55,6 +55,8 @@
 #include "core/Task.h"
 #include "main/HomeTourCollection.h"
 #include "main/HomeTourScreenHooks.h"
+#include "main/HomeTourItemSlots.h"
+#include "main/HomeTourProjectedPolygons.h"
 #include "main/HomeTourResourceLoaders.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourPanels.h"
@@ -410,6 +412,8 @@ bool runHomePopupTour(double seconds) {
     runHomeTourCollection(seconds);
     runHomeTourScreenHooks(seconds);
     runHomeTourResourceLoaders(seconds);
+    runHomeTourItemSlots(seconds);
+    runHomeTourProjectedPolygons(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

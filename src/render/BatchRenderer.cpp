@@ -225,6 +225,34 @@ void BatchRenderer::commitQuad(const QuadRect& rect, const std::array<float, 4>&
     v.push_back(bl);
 }
 
+void BatchRenderer::beginPolygon(int triangles) {
+    stripSeen_ = 0;
+    stripLeft_ = runOpen_ && triangles > 0 ? triangles + 2 : 0;
+    if (stripLeft_ > 0 && sink_ != nullptr) {
+        sink_->announceStrip(triangles);
+    }
+}
+
+void BatchRenderer::addStripVertex(const BatchPoint& point, const BatchPoint& uv, const std::array<float, 4>& rgba,
+                                   const std::array<uint8_t, 4>& second) {
+    if (!runOpen_ || stripLeft_ <= 0) return;
+    --stripLeft_;
+    if (sink_ != nullptr) {
+        sink_->addVertex(point.x, point.y, uv.x, uv.y, rgba);
+        return;
+    }
+    const BatchVertex vertex = vertexAt(point, uv, rgba, second);
+    if (stripSeen_ >= 2 && runBatch_ < batchCount_) {
+        auto& v = batches_[runBatch_].vertices;
+        v.push_back(stripLast_[0]);
+        v.push_back(stripLast_[1]);
+        v.push_back(vertex);
+    }
+    stripLast_[0] = stripLast_[1];
+    stripLast_[1] = vertex;
+    ++stripSeen_;
+}
+
 void BatchRenderer::commitQuad(const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
                                const std::array<uint8_t, 4>& second, const QuadRect& uv) {
     if (!runOpen_) return;

@@ -249,6 +249,14 @@ public:
     void commitQuad(const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
                     const std::array<uint8_t, 4>& second, const QuadRect& uv);
     void endQuadRun() { runOpen_ = false; }
+    // A strip of `triangles` triangles in the open run (beginQuadRun): triangles + 2 vertices follow through
+    // addStripVertex in strip order (p0, p1, p2, p3 … alternating sides), each one after the second closing
+    // a triangle with the two before it. An installed sink is told of the strip and gets the vertices. Without
+    // an open run, or past the announced count, vertices are ignored.
+    void beginPolygon(int triangles);
+    // One vertex of the strip in pixels; the second colour travels as the vertex's second colour bytes.
+    void addStripVertex(const BatchPoint& point, const BatchPoint& uv, const std::array<float, 4>& rgba,
+                        const std::array<uint8_t, 4>& second = {0, 0, 0, 0});
     // The frame of a rectangle: four trapezoids between its outer edge and the edge moved in by
     // `lineWidth` (at most half the smaller side), each point mapped by `matrix` {a, b, c, d, tx, ty}
     // (x' = a x + c y + tx, y' = b x + d y + ty), so a rotated or skewed rectangle keeps its shape. One
@@ -388,6 +396,9 @@ private:
     std::array<CustomMaterial, BatchState::kCustomMaterialSlots> customMaterials_;
     bool runOpen_ = false;
     size_t runBatch_ = 0; // index into batches_ of the open run
+    int stripLeft_ = 0;   // vertices the open strip still takes
+    int stripSeen_ = 0;   // vertices of the open strip so far
+    std::array<BatchVertex, 2> stripLast_{}; // the strip's two vertices before the next
     std::vector<Batch> batches_; // kept across frames so a steady frame allocates nothing
     size_t batchCount_ = 0;
     size_t mergeFloor_ = 0;

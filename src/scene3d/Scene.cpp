@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "render/BatchRenderer.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Visibility.h"
 
@@ -276,6 +277,45 @@ size_t Scene::collectVisibleNodes(const Matrix4& viewProjection, std::vector<Sce
         }
     }
     return out.size() - before;
+}
+
+Matrix4 Scene::projectedPolygonMatrix(const TransformTRS& transform, float scale) const {
+    Vector3 translation = transform.translation;
+    if (flipWorldY) {
+        translation.y = -translation.y;
+    }
+    return projectionMatrix * viewMatrix * Matrix4::fromRotationScale(translation, transform.rotation, transform.scale) *
+           Matrix4::fromUniformScale(scale);
+}
+
+bool Scene::drawProjectedPolygonPacked(BatchRenderer& renderer, int n, const Vector3* points, const uint32_t* packed,
+                                       const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                                       uint32_t flags, const PolygonColour& colour, float scale) const {
+    return drawProjectedPoints(renderer, projectedPolygonMatrix(transform, scale), points, packed, n, texture, flags,
+                               colour, flipWorldY);
+}
+
+bool Scene::drawProjectedPolygon(BatchRenderer& renderer, int n, const Vector3* points, const float* uvPairs,
+                                 const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                                 uint32_t flags, const PolygonColour& colour, float scale) const {
+    if (n > kMaxProjectedPoints) {
+        return drawProjectedPoints(renderer, Matrix4(), points, nullptr, n, texture, flags, colour, flipWorldY);
+    }
+    if (uvPairs == nullptr || n < 0) {
+        return false;
+    }
+    std::array<uint32_t, kMaxProjectedPoints> words{};
+    for (int i = 0; i < n; ++i) {
+        words[static_cast<size_t>(i)] = packPolygonUv(uvPairs[2 * i], uvPairs[2 * i + 1]);
+    }
+    return drawProjectedPolygonPacked(renderer, n, points, words.data(), transform, texture, flags, colour, scale);
+}
+
+bool Scene::drawProjectedPolygon(BatchRenderer& renderer, const std::vector<Vector3>& points, const float* uvPairs,
+                                 const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                                 uint32_t flags, const PolygonColour& colour, float scale) const {
+    return drawProjectedPolygon(renderer, static_cast<int>(points.size()), points.data(), uvPairs, transform, texture,
+                                flags, colour, scale);
 }
 
 } // namespace ql

@@ -11,6 +11,7 @@
 #include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "models/PartKeyframes.h"
+#include "render/ProjectedPolygon.h"
 #include "scene3d/ModelHolder.h"
 
 // The container scene nodes attach to: every attached node, the roots, the nodes of each layer, the
@@ -21,8 +22,10 @@
 
 namespace ql {
 
+class BatchRenderer;
 class DisplayObject;
 class DrawList;
+class GpuTexture;
 class ResourceLoadBatch;
 class Sprite;
 
@@ -238,6 +241,22 @@ public:
     bool intersectsBox(const Vector3& min, const Vector3& max) const;
     // Whether the world box passes the pass planes.
     static bool boxPassesFrustum(const Box3& worldBox, const std::array<Plane3, 6>& planes);
+
+    // A flat textured polygon of the scene's space drawn straight into the 2-D batch (render/ProjectedPolygon.h)
+    // through projection x view x the transform's matrix (its translation's y negated under flipWorldY) x a
+    // uniform scale; n points in strip order with a (u, v) pair each. False when nothing was drawn.
+    bool drawProjectedPolygon(BatchRenderer& renderer, int n, const Vector3* points, const float* uvPairs,
+                              const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                              uint32_t flags, const PolygonColour& colour, float scale) const;
+    bool drawProjectedPolygon(BatchRenderer& renderer, const std::vector<Vector3>& points, const float* uvPairs,
+                              const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                              uint32_t flags, const PolygonColour& colour, float scale) const;
+    // The same with one packed texture word per point (packPolygonUv).
+    bool drawProjectedPolygonPacked(BatchRenderer& renderer, int n, const Vector3* points, const uint32_t* packed,
+                                    const TransformTRS& transform, const std::shared_ptr<GpuTexture>& texture,
+                                    uint32_t flags, const PolygonColour& colour, float scale) const;
+    // projection x view x transform x scale, as the projected polygons use it.
+    Matrix4 projectedPolygonMatrix(const TransformTRS& transform, float scale) const;
 
     std::vector<SceneNode*> nodes;
     std::vector<SceneNode*> overlayNodes;

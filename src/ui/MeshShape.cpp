@@ -44,6 +44,22 @@ void ShapeStrip::setVertexCount(int count) {
     vertices.assign(static_cast<size_t>(count), ShapeVertex{});
 }
 
+bool ShapeStrip::drawProjected(BatchRenderer& renderer, const Matrix4& matrix, const PolygonColour& colour,
+                               uint32_t flags, bool flipY) const {
+    const int n = getVertexCount();
+    if (n > kMaxProjectedPoints) {
+        return drawProjectedPoints(renderer, matrix, nullptr, nullptr, n, texture, flags, colour, flipY);
+    }
+    std::array<Vector3, kMaxProjectedPoints> points;
+    std::array<uint32_t, kMaxProjectedPoints> words;
+    for (int i = 0; i < n; ++i) {
+        const ShapeVertex& v = vertices[static_cast<size_t>(i)];
+        points[static_cast<size_t>(i)] = {v.x, v.y, 0.0f};
+        words[static_cast<size_t>(i)] = v.uv;
+    }
+    return drawProjectedPoints(renderer, matrix, points.data(), words.data(), n, texture, flags, colour, flipY);
+}
+
 QuadRect ShapeStrip::bounds() const {
     if (vertices.empty()) {
         return {0, 0, 0, 0};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/BatchRenderer.h"
+#include "render/ProjectedPolygon.h"
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
 #include "ui/DisplayObject.h"
@@ -53,6 +54,11 @@ struct ShapeStrip {
     QuadRect bounds() const;
     // Whether a point of the strip's own space lies in one of its triangles (even-odd crossing rule).
     bool hitTest(float x, float y) const;
+    // The strip's own vertices (z = 0) with their packed coordinates and the strip's texture drawn through
+    // `matrix` straight into the batch as one strip (render/ProjectedPolygon.h), y negated first when flipY.
+    // False when nothing was drawn (a vertex behind the eye, refused by the batch, more than 512 vertices).
+    bool drawProjected(BatchRenderer& renderer, const Matrix4& matrix, const PolygonColour& colour, uint32_t flags,
+                       bool flipY = false) const;
 };
 
 // A sprite that draws its meshes under its children. Not interactive by default; an interactive one is a

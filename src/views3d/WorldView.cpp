@@ -669,7 +669,7 @@ BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mir
     setContent(content_);
 }
 
-BattleSceneView::~BattleSceneView() = default;
+BattleSceneView::~BattleSceneView() { settleFrameTask(); }
 
 VertexListSet* BattleSceneView::effectSet(int i) const {
     return i == 0 || i == 1 ? content_->effectSets[static_cast<size_t>(i)].get() : nullptr;
@@ -678,12 +678,38 @@ VertexListSet* BattleSceneView::effectSet(int i) const {
 bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                            uint32_t flags, float dt) {
     content_->frameDt = dt;
+    if (frameTask && frameTaskDone() && isVisible() && !context.measuring) {
+        frameTask_ = WorkerPool::getInstance()->post(frameTask);
+        frameTask_->setName("battle frame task");
+    }
     bool any = Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
+    if (frameTask_ != nullptr) {
+        const WorldTaskWait wait = waitForWorldTask(frameTask_, "battle frame task", world_->taskBudgetMs,
+                                                    world_->taskLimitMs);
+        frameTasksLate += wait == WorldTaskWait::InTime ? 0 : 1;
+        if (wait != WorldTaskWait::GivenUp) {
+            frameTask_.reset();
+            ++frameTasksRun;
+        }
+    }
     if (isVisible() && overlay_.getNumChildren() > 0) {
         // The overlay is no child: drawn over the world and the view's children with the view's transform.
         any = overlay_.draw(context, Matrix2x3::concat(parentMatrix, getMatrix()), parentColour, flags, dt) || any;
     }
     return any;
+}
+
+bool BattleSceneView::frameTaskDone() const { return frameTask_ == nullptr || frameTask_->isDone(); }
+
+void BattleSceneView::settleFrameTask() {
+    if (frameTask_ == nullptr) {
+        return;
+    }
+    if (waitForWorldTask(frameTask_, "battle frame task", 0, world_->taskLimitMs) == WorldTaskWait::GivenUp) {
+        frameTask_->wait();
+    }
+    frameTask_.reset();
+    ++frameTasksRun;
 }
 
 bool BattleSceneView::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {

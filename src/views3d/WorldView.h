@@ -281,10 +281,23 @@ public:
     VertexListSet* effectSet(int i) const;
     static constexpr int kOverlayCapacity = 10;
 
+    // The battle's work of the frame (its sight update): the draw posts it to the worker pool as it begins
+    // and waits for it before returning (bounded by the world view's task limits, late waits reported and
+    // counted). One still running from an earlier frame is not posted again.
+    std::function<void()> frameTask;
+    // Whether no frame task is running now (what it works on may be used).
+    bool frameTaskDone() const;
+    // Waits for a frame task still running; past the world view's limit it is reported and waited for all
+    // the same, since the task works on what the caller is about to change.
+    void settleFrameTask();
+    int32_t frameTasksRun = 0;
+    int32_t frameTasksLate = 0;
+
 private:
     std::shared_ptr<WorldView> world_;
     std::shared_ptr<WorldViewContent> content_;
     Sprite overlay_;
+    std::shared_ptr<Task> frameTask_;
 };
 
 } // namespace ql

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/view/VisionShadow.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/null/NullContext.h"
 
 namespace ql::test {
 namespace {
@@ -120,6 +124,130 @@ TEST(VisionShadowTest, ClippingKeepsTheInsideAndAddsCrossings) {
     count = 4;
     clipPolygon(1, square, out, count, -1.0f, -5.0f); // keep y <= -5: nothing
     EXPECT_EQ(count, 0);
+}
+
+
+// The area of the fan's triangles (mask pixels).
+float fanArea(const VisionShadow& shadow) {
+    float area = 0.0f;
+    for (const VisionTriangle& t : shadow.triangles()) {
+        area += 0.5f * std::fabs((t.v[1][0] - t.v[0][0]) * (t.v[2][1] - t.v[0][1]) -
+                                 (t.v[2][0] - t.v[0][0]) * (t.v[1][1] - t.v[0][1]));
+    }
+    return area;
+}
+
+// A closed polygon of n walls around (cx, cy) at radius r, in counter-clockwise order, its corners half a
+// step off the axes (none lies on the angle -pi/pi).
+void addRing(VisionShadow& shadow, int n, float cx, float cy, float r) {
+    std::vector<std::array<float, 2>> corners;
+    for (int i = 0; i < n; ++i) {
+        const float a = 2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+        corners.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto& p = corners[static_cast<size_t>(i)];
+        const auto& q = corners[static_cast<size_t>((i + 1) % n)];
+        shadow.addSegment(p[0], p[1], q[0], q[1]);
+    }
+}
+
+TEST(VisionShadowTest, EndpointOrderAndWhichSegmentIsInFront) {
+    VisionEndPoint a, b;
+    a.angle = 0.5f;
+    b.angle = 0.5f;
+    a.opens = 1;
+    EXPECT_TRUE(endpointBefore(a, b)); // equal angles: the opening end first
+    EXPECT_FALSE(endpointBefore(b, a));
+    EXPECT_FALSE(endpointBefore(a, a));
+    b.angle = 0.4f;
+    EXPECT_TRUE(endpointBefore(b, a));
+    // Two walls above the viewer at (0, 0), the near one at y = 10 and the far one at y = 30; a wall sharing
+    // an end with the near one does not decide by that end.
+    VisionShadow shadow;
+    shadow.addSegment(-20.0f, 10.0f, 20.0f, 10.0f);
+    shadow.addSegment(-20.0f, 30.0f, 20.0f, 30.0f);
+    shadow.addSegment(20.0f, 10.0f, 40.0f, 40.0f);
+    shadow.setCentre(0.0f, 0.0f);
+    const VisionSegment& nearWall = *shadow.segments()[0];
+    const VisionSegment& farWall = *shadow.segments()[1];
+    const VisionSegment& side = *shadow.segments()[2];
+    // True when the first lies behind the second: a new segment passes those, so the nearest stays first.
+    EXPECT_TRUE(segmentInFrontOf(farWall, nearWall, 0.0f, 0.0f));
+    EXPECT_FALSE(segmentInFrontOf(nearWall, farWall, 0.0f, 0.0f));
+    EXPECT_TRUE(segmentInFrontOf(side, nearWall, 0.0f, 0.0f));
+    EXPECT_FALSE(segmentInFrontOf(nearWall, side, 0.0f, 0.0f));
+}
+
+TEST(VisionShadowTest, TheSweepFillsAClosedRoomAndEndsOnTheCircleWhereNothingIsOpen) {
+    setVisionMaskSize(100, 50); // half a 200 x 100 screen
+    {
+        VisionShadow empty;
+        empty.setScreenSize(200.0f, 100.0f);
+        empty.setCentre(10.0f, 10.0f);
+        empty.sweep(0.0f);
+        EXPECT_TRUE(empty.triangles().empty());
+    }
+    // A square room of 100 x 100 pixels; its left wall spans the angle pi, its corners join walls at one angle.
+    VisionShadow room;
+    room.setScreenSize(200.0f, 100.0f);
+    room.addSegment(50.0f, 50.0f, 150.0f, 50.0f);
+    room.addSegment(150.0f, 50.0f, 150.0f, 150.0f);
+    room.addSegment(150.0f, 150.0f, 50.0f, 150.0f);
+    room.addSegment(50.0f, 150.0f, 50.0f, 50.0f);
+    room.setCentre(100.0f, 100.0f);
+    room.sweep(0.25f);
+    ASSERT_EQ(room.triangles().size(), 4u); // one per wall, no gap triangle at the corners
+    EXPECT_NEAR(fanArea(room), 100.0f * 100.0f * 0.5f * 0.5f, 1.0f);
+    for (const VisionTriangle& t : room.triangles()) {
+        EXPECT_FLOAT_EQ(t.v[2][0], 50.0f); // the viewer in mask pixels
+        EXPECT_FLOAT_EQ(t.v[2][1], 50.0f);
+        EXPECT_FLOAT_EQ(t.v[0][2], 0.25f);
+    }
+    // One wall right of the viewer: the rest of the turn ends on the 500-pixel circle's chord.
+    VisionShadow open;
+    open.setScreenSize(200.0f, 100.0f);
+    open.addSegment(150.0f, 50.0f, 150.0f, 150.0f);
+    open.setCentre(100.0f, 100.0f);
+    open.sweep(0.0f);
+    ASSERT_EQ(open.triangles().size(), 2u);
+    int onCircle = 0;
+    for (const VisionTriangle& t : open.triangles()) {
+        const float dx = (t.v[0][0] - t.v[2][0]) * 2.0f;
+        const float dy = (t.v[0][1] - t.v[2][1]) * 2.0f;
+        onCircle += std::fabs(std::sqrt(dx * dx + dy * dy) - 500.0f) < 0.5f ? 1 : 0;
+    }
+    EXPECT_EQ(onCircle, 1);
+}
+
+TEST(VisionShadowTest, UploadsGoInChunksOfAtMost200Triangles) {
+    setVisionMaskSize(100, 100);
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    std::shared_ptr<UploadBufferPool> stream = createUploadBufferPool(device, 7200, 1);
+    VisionShadow ring;
+    ring.setScreenSize(200.0f, 200.0f);
+    addRing(ring, 450, 100.0f, 100.0f, 80.0f);
+    ring.setCentre(100.0f, 100.0f);
+    ring.sweep(0.0f);
+    // One triangle per wall: the wall across the angle -pi/pi is open from the start of the second pass.
+    ASSERT_EQ(ring.triangles().size(), 450u);
+    stream->pushCommandBuffer(device->mainCommandQueue()->commandBuffer());
+    ring.upload(nullptr, stream.get());
+    std::vector<int32_t> counts;
+    for (const VisionChunk& chunk : ring.chunks()) {
+        EXPECT_NE(chunk.buffer, nullptr);
+        counts.push_back(chunk.vertexCount);
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{600, 600, 150}));
+    // Without a viewer the same triangles go up again, as one upload.
+    ring.upload(nullptr, stream.get());
+    EXPECT_EQ(ring.chunks().size(), 3u);
+    EXPECT_EQ(ring.triangles().size(), 450u);
+    EXPECT_EQ(ring.uploads(), 2);
+    stream->popCommandBuffer();
+    // Without a stream no chunk is kept.
+    ring.upload(nullptr, nullptr);
+    EXPECT_TRUE(ring.chunks().empty());
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/VisionMaskLayer.h"
+#include "views3d/WorldView.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
 
@@ -362,9 +364,31 @@ void ClientBattleManager::update(float dt, float dt2) {
             // The character visuals leave the footprints step by step; here they only fade.
             viewEffects.update(dt2);
         }
+        BattleSceneView* world = view->sceneView.get();
+        if (world != nullptr) {
+            world->settleFrameTask(); // before the state it reads changes
+        }
         view->update(*frame_);
-        if (const ClientBattleState* seen = state(); seen != nullptr && mode_.arenaMap() != nullptr) {
-            view->visionShadow.buildForFollowed(*seen, *mode_.arenaMap(), view->tileMapView);
+        // The sight: the scene view's draw runs it as a worker task; when no draw ran it since the last
+        // update (no world, or not drawn), it is made here.
+        const bool drawnSince = world != nullptr && world->frameTasksRun != sightTasksSeen;
+        sightTasksSeen = world != nullptr ? world->frameTasksRun : 0;
+        const ClientBattleState* seen = state();
+        const TileMap* arena = mode_.arenaMap();
+        if (seen != nullptr && arena != nullptr) {
+            const VisionShadow::Viewer viewer{seen, arena, &view->tileMapView};
+            if (!drawnSince) {
+                view->visionShadow.upload(&viewer, nullptr);
+            }
+            if (world != nullptr) {
+                BattleViewLayers* layers = view.get();
+                world->frameTask = [layers, viewer] {
+                    layers->visionShadow.upload(&viewer,
+                                                layers->visionMask != nullptr ? layers->visionMask->stream() : nullptr);
+                };
+            }
+        } else if (world != nullptr) {
+            world->frameTask = nullptr;
         }
         if (const ClientBattleState* seen = state(); seen != nullptr) {
             const bool ownObject = seen->getLocalCharacter() != nullptr;

@@ -268,6 +268,9 @@ public:
     int32_t waveIndex = 0;
     // Frames that drew at least one tether, and the most tethers of one frame (for the reports).
     int32_t tetherFrames = 0;
+    // The scene view's frame tasks seen at the last update: a count unchanged since means no draw made the
+    // sight, so the update does.
+    int32_t sightTasksSeen = 0;
     int32_t mostTethers = 0;
     // Frames whose time came negative, not finite or above kMaxFrameSeconds (held within a frame).
     int32_t heldFrameTimes = 0;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "battle/TileMap.h"
+#include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -106,7 +107,11 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
 }
 
 BattleViewLayers::~BattleViewLayers() {
-    if (sceneView != nullptr) sceneView->removeFromParent();
+    if (sceneView != nullptr) {
+        sceneView->settleFrameTask(); // it works on the sight below
+        sceneView->removeFromParent();
+    }
+    if (visionMask != nullptr) visionMask->removeFromParent();
 }
 
 void BattleViewLayers::attachTo(Sprite& parent) {
@@ -116,11 +121,21 @@ void BattleViewLayers::attachTo(Sprite& parent) {
         sceneView->setCameraMatrices(Matrix4{}, Matrix4{});
     }
     parent.addChild(sceneView.get());
+    if (visionMask == nullptr) {
+        visionMask = std::make_unique<VisionMaskLayer>(tileMapView.screenWidth, tileMapView.screenHeight);
+        visionMask->setSight(&visionShadow);
+    }
+    visionMask->setWorld(sceneView.get());
+    parent.addChild(visionMask.get());
     parent.addChild(&overlayLayer);
 }
 
 void BattleViewLayers::releaseWorld() {
-    if (sceneView != nullptr) sceneView->removeFromParent();
+    if (sceneView != nullptr) {
+        sceneView->settleFrameTask();
+        sceneView->removeFromParent();
+    }
+    if (visionMask != nullptr) visionMask->setWorld(nullptr);
     sceneView.reset();
 }
 

@@ -22,6 +22,7 @@
 namespace ql {
 
 class BattleSceneView;
+class VisionMaskLayer;
 class Table47Data;
 class WorldView;
 
@@ -158,8 +159,11 @@ public:
     ArcShape introClip;
     RectShape flashQuad;
     int32_t frames = 0;
-    // What blocks the followed character's sight this frame (rebuilt by the battle manager after update).
+    // What blocks the followed character's sight this frame and the fan of what it sees: rebuilt by the
+    // scene view's frame task while the world is drawn, else by the battle manager after update.
     VisionShadow visionShadow;
+    // The sight fan drawn into the half-size vision mask, after the 3-D world (made by attachTo).
+    std::unique_ptr<VisionMaskLayer> visionMask;
 
 private:
     float mapWidth_ = 0.0f;  // world-layer units

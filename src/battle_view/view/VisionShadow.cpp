@@ -1,6 +1,7 @@
 #include "battle_view/view/VisionShadow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "battle/TileCell.h"
@@ -9,6 +10,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/TileMapView.h"
+#include "render/device/UploadBufferPool.h"
 
 namespace ql {
 
@@ -25,7 +27,53 @@ bool visionBlocks(const TileMap& map, int32_t column, int32_t row, bool hidingTi
     return hidingTiles ? cell->tile->hides : cell->tile->blocksLines;
 }
 
+std::atomic<int32_t> visionMaskWidth_{0};
+std::atomic<int32_t> visionMaskHeight_{0};
+
+// Whether p lies left of the segment's line (p1 to p2) in screen pixels.
+bool leftOf(const VisionSegment& s, float px, float py) {
+    const float cross = (s.b->x - s.a->x) * (py - s.a->y) - (s.b->y - s.a->y) * (px - s.a->x);
+    return cross < 0.0f;
+}
+
 } // namespace
+
+void setVisionMaskSize(int32_t width, int32_t height) {
+    visionMaskWidth_.store(width, std::memory_order_relaxed);
+    visionMaskHeight_.store(height, std::memory_order_relaxed);
+}
+
+int32_t visionMaskWidth() { return visionMaskWidth_.load(std::memory_order_relaxed); }
+int32_t visionMaskHeight() { return visionMaskHeight_.load(std::memory_order_relaxed); }
+
+bool endpointBefore(const VisionEndPoint& e1, const VisionEndPoint& e2) {
+    if (e1.angle < e2.angle) {
+        return true;
+    }
+    return e1.angle == e2.angle && e1.opens != 0 && e2.opens == 0;
+}
+
+bool segmentInFrontOf(const VisionSegment& a, const VisionSegment& b, float viewerX, float viewerY) {
+    const auto lerp = [](const VisionEndPoint& p, const VisionEndPoint& q, float t, float& x, float& y) {
+        x = p.x + t * (q.x - p.x);
+        y = p.y + t * (q.y - p.y);
+    };
+    float x = 0.0f, y = 0.0f;
+    lerp(*b.a, *b.b, 0.01f, x, y);
+    const bool a1 = leftOf(a, x, y);
+    lerp(*b.b, *b.a, 0.01f, x, y);
+    const bool a2 = leftOf(a, x, y);
+    const bool a3 = leftOf(a, viewerX, viewerY);
+    lerp(*a.a, *a.b, 0.01f, x, y);
+    const bool b1 = leftOf(b, x, y);
+    lerp(*a.b, *a.a, 0.01f, x, y);
+    const bool b2 = leftOf(b, x, y);
+    const bool b3 = leftOf(b, viewerX, viewerY);
+    if (b1 == b2 && b2 != b3) {
+        return true;
+    }
+    return a1 == a2 && a2 == a3;
+}
 
 void clipPolygon(int axis, const float (*in)[2], float (*out)[2], int& count, float sign, float limit) {
     const int n = count;
@@ -93,9 +141,114 @@ void VisionShadow::setCentre(float x, float y) {
     }
 }
 
+void VisionShadow::setScreenSize(float width, float height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+}
+
+void VisionShadow::sweep(float z) {
+    std::sort(endPoints_.begin(), endPoints_.end(),
+              [](const VisionEndPoint* a, const VisionEndPoint* b) { return endpointBefore(*a, *b); });
+    open_.clear();
+    float startAngle = 0.0f;
+    // The first pass only opens the segments that cross the angle -pi/pi, so they are open when the second
+    // pass emits.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const VisionEndPoint* e : endPoints_) {
+            VisionSegment* const before = open_.empty() ? nullptr : open_.front();
+            if (e->opens != 0) {
+                auto at = open_.begin();
+                while (at != open_.end() && segmentInFrontOf(*e->segment, **at, centreX_, centreY_)) {
+                    ++at;
+                }
+                open_.insert(at, e->segment);
+            } else if (auto at = std::find(open_.begin(), open_.end(), e->segment); at != open_.end()) {
+                open_.erase(at);
+            }
+            VisionSegment* const after = open_.empty() ? nullptr : open_.front();
+            if (after != before) {
+                if (pass == 1) {
+                    emitTriangle(before, startAngle, e->angle, z);
+                }
+                startAngle = e->angle;
+            }
+        }
+    }
+    open_.clear();
+}
+
+void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, float endAngle, float z) {
+    float p1x = 0.0f, p1y = 0.0f, p2x = 0.0f, p2y = 0.0f;
+    if (segment != nullptr) {
+        p1x = segment->a->x;
+        p1y = segment->a->y;
+        p2x = segment->b->x;
+        p2y = segment->b->y;
+    } else {
+        p1x = centreX_ + kOpenRadius * std::cos(startAngle);
+        p1y = centreY_ + kOpenRadius * std::sin(startAngle);
+        p2x = centreX_ + kOpenRadius * std::cos(endAngle);
+        p2y = centreY_ + kOpenRadius * std::sin(endAngle);
+    }
+    const auto hit = [&](float angle, float& x, float& y) {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const float along = (c * (p1y - centreY_) - s * (p1x - centreX_)) / (s * (p2x - p1x) - c * (p2y - p1y));
+        // A ray along the boundary line meets it nowhere: its first point stands in.
+        const float t = std::isfinite(along) ? along : 0.0f;
+        x = p1x + t * (p2x - p1x);
+        y = p1y + t * (p2y - p1y);
+    };
+    const float kx = screenWidth_ > 0.0f ? static_cast<float>(visionMaskWidth()) / screenWidth_ : 0.0f;
+    const float ky = screenHeight_ > 0.0f ? static_cast<float>(visionMaskHeight()) / screenHeight_ : 0.0f;
+    VisionTriangle triangle;
+    float x = 0.0f, y = 0.0f;
+    hit(startAngle, x, y);
+    triangle.v[0][0] = kx * x;
+    triangle.v[0][1] = ky * y;
+    hit(endAngle, x, y);
+    triangle.v[1][0] = kx * x;
+    triangle.v[1][1] = ky * y;
+    triangle.v[2][0] = kx * centreX_;
+    triangle.v[2][1] = ky * centreY_;
+    triangle.v[0][2] = triangle.v[1][2] = triangle.v[2][2] = z;
+    triangles_.push_back(triangle);
+}
+
+bool VisionShadow::rebuild(const Viewer& viewer, float z) {
+    if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
+        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view)) {
+        return false;
+    }
+    sweep(z);
+    return true;
+}
+
+void VisionShadow::upload(const Viewer* viewer, UploadBufferPool* stream) {
+    if (viewer != nullptr) {
+        triangles_.clear();
+        rebuild(*viewer, 0.0f);
+    }
+    chunks_.clear();
+    ++uploads_;
+    if (stream == nullptr) {
+        return;
+    }
+    for (size_t first = 0; first < triangles_.size(); first += static_cast<size_t>(kChunkTriangles)) {
+        const size_t n = std::min(triangles_.size() - first, static_cast<size_t>(kChunkTriangles));
+        const UploadBufferPool::Placed placed =
+            stream->upload(&triangles_[first], static_cast<uint32_t>(n * sizeof(VisionTriangle)));
+        if (placed.buffer == nullptr) {
+            break; // the pool reported it; the rest of this frame's fan is not shown
+        }
+        chunks_.push_back({placed.buffer, static_cast<int32_t>(placed.offset), static_cast<int32_t>(3 * n)});
+    }
+}
+
 void VisionShadow::build(const VisionSight& sight, const TileMap& map, const Projection& project, float screenWidth,
                          float screenHeight) {
     clear();
+    setScreenSize(screenWidth, screenHeight);
     float cx = 0.0f;
     float cy = 0.0f;
     project(static_cast<float>(sight.x), static_cast<float>(sight.y), 0.0f, cx, cy);

@@ -11,13 +11,20 @@
 // centre and which end opens it in angular order, the input of a visibility sweep.
 //
 // Rebuilt every frame from nothing; only tiles within the sight range are visited and no face between two
-// blocking tiles is made. Main thread only.
+// blocking tiles is made. From the segments an angular sweep makes the visibility polygon, a fan of
+// triangles in the vision mask's pixels (endpoints in angle order, the open segments nearest first, one
+// triangle per angular interval to the nearest open segment, or to the chord of a 500-pixel circle where
+// none is open), and the upload hands the triangles to the mask layer's streaming buffer in chunks of at
+// most 200 triangles. The battle scene view's draw runs the update as a worker task; nothing else touches
+// the object until that task has finished (it takes no lock).
 
 namespace ql {
 
 class TileMap;
 class TileMapView;
 class ClientBattleState;
+class GpuBuffer;
+class UploadBufferPool;
 
 struct VisionSegment;
 
@@ -35,6 +42,34 @@ struct VisionSegment {
     float distanceSquared = 0.0f; // from the centre to the segment's middle
     VisionEndPoint ends[2];
 };
+
+// One triangle of the visibility fan in mask pixels: the hit point at the interval's start angle, the one at
+// its end angle, the viewer; three floats x, y, z each.
+struct VisionTriangle {
+    float v[3][3] = {};
+};
+static_assert(sizeof(VisionTriangle) == 36);
+
+// One upload slice of the triangles: its buffer, byte offset and vertex count.
+struct VisionChunk {
+    std::shared_ptr<GpuBuffer> buffer;
+    int32_t offset = 0;
+    int32_t vertexCount = 0;
+};
+
+// The sweep order of endpoints: by angle; at equal angles an endpoint that opens its segment first.
+bool endpointBefore(const VisionEndPoint& e1, const VisionEndPoint& e2);
+// The ordering test of the open list, as the published visibility sweep has it: true when b stands between
+// the viewer and a (a lies behind b). A new segment passes every open one the test is true for, so the
+// nearest open segment stays first. Points at 1 % and 99 % along each segment decide, so shared endpoints
+// do not.
+bool segmentInFrontOf(const VisionSegment& a, const VisionSegment& b, float viewerX, float viewerY);
+
+// The size of the vision mask target (half the screen, truncated): set by the mask layer when it is made,
+// before any sweep; 0 until then.
+void setVisionMaskSize(int32_t width, int32_t height);
+int32_t visionMaskWidth();
+int32_t visionMaskHeight();
 
 // What one rebuild needs to know of the followed character and the map.
 struct VisionSight {
@@ -65,6 +100,34 @@ public:
     void addSegment(float x1, float y1, float x2, float y2);
     void setCentre(float x, float y);
 
+    // The most triangles one chunk takes (7200 bytes, the mask layer's streaming buffer).
+    static constexpr int32_t kChunkTriangles = 200;
+    static constexpr float kOpenRadius = 500.0f;
+    // What the upload rebuilds from: the battle state's followed object over its map through the view.
+    struct Viewer {
+        const ClientBattleState* state = nullptr;
+        const TileMap* map = nullptr;
+        const TileMapView* view = nullptr;
+    };
+    // Sorts the endpoints and appends the visibility triangles (every vertex at z) to the triangles.
+    void sweep(float z);
+    // Appends the triangle of one angular interval bounded by the segment (null: the 500-pixel circle).
+    void emitTriangle(const VisionSegment* segment, float startAngle, float endAngle, float z);
+    // The per-frame entry: with a viewer the triangles are made again (segments of the followed character
+    // and the sweep); then the chunks of the last upload are let go and the triangles uploaded into the
+    // stream in chunks of at most kChunkTriangles. Without a stream no chunk is made.
+    void upload(const Viewer* viewer, UploadBufferPool* stream);
+    // The followed character's segments and the sweep at z; false (no triangles) without one.
+    bool rebuild(const Viewer& viewer, float z);
+    // The screen the segments were made for (pixels): the mask's scale is the mask size over it.
+    void setScreenSize(float width, float height);
+
+    const std::vector<VisionTriangle>& triangles() const { return triangles_; }
+    const std::vector<VisionChunk>& chunks() const { return chunks_; }
+    // Lets the chunks of the last upload go (their device is going); the triangles stay.
+    void releaseChunks() { chunks_.clear(); }
+    int32_t uploads() const { return uploads_; }
+
     const std::vector<std::unique_ptr<VisionSegment>>& segments() const { return segments_; }
     const std::vector<VisionEndPoint*>& endPoints() const { return endPoints_; }
     float centreX() const { return centreX_; }
@@ -75,8 +138,14 @@ private:
 
     std::vector<std::unique_ptr<VisionSegment>> segments_;
     std::vector<VisionEndPoint*> endPoints_;
+    std::vector<VisionSegment*> open_; // during a sweep, nearest first
+    std::vector<VisionTriangle> triangles_;
+    std::vector<VisionChunk> chunks_;
     float centreX_ = 0.0f;
     float centreY_ = 0.0f;
+    float screenWidth_ = 0.0f;
+    float screenHeight_ = 0.0f;
+    int32_t uploads_ = 0;
 };
 
 // One pass of polygon clipping against the half-plane sign x (coordinate[axis] - limit) >= 0: the vertices

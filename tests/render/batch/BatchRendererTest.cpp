@@ -12,6 +12,7 @@
 #include "render/BatchRenderer.h"
 #include "render/BitmapFont.h"
 #include "render/BitmapText.h"
+#include "render/ProjectedPolygon.h"
 #include "render/RenderContextStack.h"
 #include "render/StripMeshSink.h"
 #include "render/device/RenderEncoder.h"
@@ -346,6 +347,31 @@ TEST_F(BatchImageTest, OverlappingQuadsKeepTheirOrder) {
     expectPixel(image, 50, 4, {0, 0, 255, 255});
     expectPixel(image, 4, 60, {0, 0, 0, 255});
     compareWithReference("batched_quads", image);
+}
+
+// A projected strip lands on the pixels its points map to, as a quad of the same box does: the left half by
+// a quad, the top right quarter by a strip of two triangles from points in clip space.
+TEST_F(BatchImageTest, AProjectedStripFillsTheBoxItsPointsMapTo) {
+    QL_REQUIRE_GL(device_);
+    const Vector3 points[4] = {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}};
+    const uint32_t uvs[4] = {0, 0, 0, 0};
+    PolygonColour green;
+    green.multiplier = 0x00FF00FFu;
+    bool drawn = false;
+    BatchStats stats;
+    const auto image = drawFrame(
+        [&](BatchRenderer& r) {
+            r.addQuad(nullptr, 0, {0, 0, 32, 64}, kRed);
+            drawn = drawProjectedPoints(r, Matrix4::identity(), points, uvs, 4, nullptr, 0, green, false);
+        },
+        &stats);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(stats.triangles, 4u);
+    expectPixel(image, 4, 40, {255, 0, 0, 255});
+    expectPixel(image, 33, 1, {0, 255, 0, 255});
+    expectPixel(image, 62, 30, {0, 255, 0, 255});
+    expectPixel(image, 48, 16, {0, 255, 0, 255}); // on the diagonal both triangles share
+    expectPixel(image, 48, 40, {0, 0, 0, 255});   // below the strip
 }
 
 TEST_F(BatchImageTest, ScissorClipsUntilDisabled) {

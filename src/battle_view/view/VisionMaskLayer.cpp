@@ -1,0 +1,155 @@
+#include "battle_view/view/VisionMaskLayer.h"
+
+#include <algorithm>
+
+#include "battle_view/view/VisionShadow.h"
+#include "core/Log.h"
+#include "core/Matrix4.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/PipelineCache.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/ql3dContext.h"
+#include "ui/DrawContext.h"
+#include "views3d/WorldView.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint32_t kVertexUsage = 1;
+constexpr uint32_t kUniformUsage = 4;
+constexpr uint32_t kMaskTriangles = 4; // the device's triangle-list primitive
+
+} // namespace
+
+VisionMaskLayer::VisionMaskLayer(float screenWidth, float screenHeight)
+    : maskWidth_(std::max(0, static_cast<int32_t>(screenWidth * 0.5f))),
+      maskHeight_(std::max(0, static_cast<int32_t>(screenHeight * 0.5f))) {
+    setVisionMaskSize(maskWidth_, maskHeight_);
+}
+
+VisionMaskLayer::~VisionMaskLayer() {
+    if (const std::shared_ptr<ql3dContext> device = device_.lock(); device != nullptr && shutdownListener_ != nullptr) {
+        device->removeShutdownListener(shutdownListener_.get());
+    }
+}
+
+void VisionMaskLayer::releaseDeviceObjects() {
+    if (sight_ != nullptr) {
+        sight_->releaseChunks();
+    }
+    stream_.reset();
+    uniforms_.reset();
+    target_.reset();
+    pass_.reset();
+    pipeline_.reset();
+    pipelineRefused_ = false;
+}
+
+bool VisionMaskLayer::prepare(const std::shared_ptr<ql3dContext>& device) {
+    if (device == nullptr || refused_ || maskWidth_ <= 0 || maskHeight_ <= 0) {
+        return false;
+    }
+    if (device_.lock() != device) {
+        if (const std::shared_ptr<ql3dContext> previous = device_.lock(); previous != nullptr && shutdownListener_) {
+            previous->removeShutdownListener(shutdownListener_.get());
+        }
+        releaseDeviceObjects();
+        device_ = device;
+        // The device objects go with the device.
+        shutdownListener_ = std::make_shared<std::function<void(const std::shared_ptr<ql3dContext>&)>>(
+            [this](const std::shared_ptr<ql3dContext>&) { releaseDeviceObjects(); });
+        device->addShutdownListener(shutdownListener_);
+    }
+    if (target_ != nullptr) {
+        return true;
+    }
+    stream_ = createUploadBufferPool(device, kStreamBytes, kVertexUsage);
+    uniforms_ = createUploadBufferPool(device, 4096, kUniformUsage);
+    target_ = device->createRenderTarget(static_cast<uint32_t>(maskWidth_), static_cast<uint32_t>(maskHeight_),
+                                         PixelFormat::kRgba8, 0, 2, 0, 1);
+    RenderPassDesc desc;
+    desc.colorAttachments[0].loadAction = 2; // cleared to transparent black
+    desc.colorAttachments[0].storeAction = 1;
+    desc.colorAttachments[0].clearValue = 0;
+    pass_ = device->createPassDescription(desc);
+    if (stream_ == nullptr || uniforms_ == nullptr || target_ == nullptr || pass_ == nullptr) {
+        warningLog("vision mask: the device made no mask target; the battle is drawn without its sight mask");
+        refused_ = true;
+        target_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool VisionMaskLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                           uint32_t flags, float dt) {
+    const bool children = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    if (!isVisible() || context.measuring || context.renderer == nullptr || !prepare(context.renderer->device()) ||
+        (world_ != nullptr && !world_->frameTaskDone())) {
+        return children;
+    }
+    const std::shared_ptr<ql3dContext> device = context.renderer->device();
+    const std::shared_ptr<CommandQueue> queue = device->mainCommandQueue();
+    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
+    std::shared_ptr<ql3dRenderEncoder> encoder = commands != nullptr ? commands->renderEncoder(pass_, target_) : nullptr;
+    if (encoder == nullptr) {
+        return children;
+    }
+    pushRenderContext(encoder);
+    encoder->setViewport(0.0f, 0.0f, static_cast<float>(maskWidth_), static_cast<float>(maskHeight_), 0.0f, 1.0f);
+    if (pipeline_ == nullptr && !pipelineRefused_) {
+        // Opaque white over the cleared mask, no blending, no depth.
+        const FramebufferDesc& targetDesc = target_->desc();
+        RenderPipelineDesc desc;
+        desc.colorAttachments[0].pixelFormat = targetFormatsOf(targetDesc).formats[0];
+        desc.colorAttachments[0].writeMask = 0xFF;
+        desc.depthFormat = desc.stencilFormat = depthStencilFormatOf(targetDesc);
+        desc.sampleCount = targetDesc.sampleCount;
+        desc.cullMode = 0;
+        RenderToolkit(device).positionMatrixPipelineDescription()(desc);
+        pipeline_ = device->createRenderPipeline(desc);
+        if (pipeline_ == nullptr) {
+            pipelineRefused_ = true;
+            warningLog("vision mask: the device made no pipeline for the sight fan");
+        }
+    }
+    const std::shared_ptr<RenderPipelineState>& pipeline = pipeline_;
+    int32_t drawn = 0;
+    if (pipeline != nullptr && sight_ != nullptr && !sight_->chunks().empty()) {
+        // Mask pixels, y down, to clip space.
+        const Matrix4 matrix = Matrix4::orthographic(0.0f, static_cast<float>(maskWidth_),
+                                                     static_cast<float>(maskHeight_), 0.0f, -1.0f, 1.0f);
+        UploadBufferPool::Placed placed;
+        {
+            UploadPoolScope scope(uniforms_, commands);
+            placed = uniforms_->upload(matrix.m, sizeof matrix.m);
+        }
+        if (placed.buffer != nullptr) {
+            encoder->setPipelineState(pipeline);
+            encoder->setVertexUniformBuffer(placed.buffer, placed.offset, 1);
+            for (const VisionChunk& chunk : sight_->chunks()) {
+                if (chunk.buffer == nullptr || chunk.vertexCount <= 0) {
+                    continue;
+                }
+                encoder->setVertexBuffer(chunk.buffer, static_cast<uint64_t>(chunk.offset), 0);
+                encoder->draw(kMaskTriangles, 0, static_cast<uint32_t>(chunk.vertexCount), 1);
+                ++drawn;
+            }
+        }
+    }
+    encoder->endEncoding();
+    popRenderContext();
+    // The chunks' blocks stay busy until the mask pass has been read.
+    stream_->fenceFrame(commands);
+    commands->commit();
+    ++passes_;
+    chunks_ += drawn;
+    return children;
+}
+
+} // namespace ql
