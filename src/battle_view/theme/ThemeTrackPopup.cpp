@@ -335,7 +335,7 @@ void ThemeTrackPopup::buildTrack() {
         if (entry == nullptr || !isThemeStepKind(entry->getId())) {
             continue;
         }
-        steps_->push_back(std::make_unique<TrackStepWidget>(*this, *entry, start));
+        steps_->push_back(TrackStepWidget::create(*this, *entry, start));
         list_->addContent(steps_->back().get());
         start = static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + entry->width, INT32_MIN, INT32_MAX));
     }

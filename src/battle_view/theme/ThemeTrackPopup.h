@@ -112,6 +112,11 @@ public:
     // The widget of the step entry starting at `start` points of the track.
     TrackStepWidget(ThemeTrackPopup& popup, const ProfileEntry& entry, int32_t start);
     ~TrackStepWidget() override;
+    // The popup's way of making a step widget.
+    static std::unique_ptr<TrackStepWidget> create(ThemeTrackPopup& popup, const ProfileEntry& entry,
+                                                   int32_t start) {
+        return std::make_unique<TrackStepWidget>(popup, entry, start);
+    }
 
     ThemeTrackPopup& popup() const { return popup_; }
     int32_t entryKind() const { return entryKind_; }
