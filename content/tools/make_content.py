@@ -161,6 +161,17 @@ text("TID_HUD_BANNER_OBJECTIVE", "New objective!", "Neues Ziel!", "Nouvel object
 text("TID_HUD_SHOWDOWN_OVER", "Showdown over", "Showdown vorbei", "Affrontement terminé")
 text("TID_HUD_PLAYERS_LEFT", "<N> players left", "<N> Spieler übrig", "<N> joueurs restants")
 text("TID_HUD_TEAMS_LEFT", "<N> teams left", "<N> Teams übrig", "<N> équipes restantes")
+# The mode objective widgets: a bar's value, the timer's separators, the wave and next-event labels.
+text("TID_HUD_BAR_VALUE", "<N>%", "<N>%", "<N>%")
+text("TID_HUD_TIME_SEPARATOR", ":", ":", ":")
+text("TID_HUD_TIME_SEPARATOR_ZERO", ":0", ":0", ":0")
+text("TID_HUD_WAVE_NEXT", "Next wave", "Nächste Welle", "Prochaine vague")
+text("TID_HUD_WAVE_LAST", "Final wave", "Letzte Welle", "Dernière vague")
+text("TID_HUD_NEXT_EVENT_1", "First strike", "Erster Schlag", "Première frappe")
+text("TID_HUD_NEXT_EVENT_2", "Second strike", "Zweiter Schlag", "Deuxième frappe")
+text("TID_HUD_NEXT_EVENT_3", "Third strike", "Dritter Schlag", "Troisième frappe")
+text("TID_HUD_NEXT_EVENT_4", "Last strike", "Letzter Schlag", "Dernière frappe")
+text("TID_HUD_NEXT_EVENT_18", "The arena closes", "Die Arena schließt sich", "L'arène se referme")
 # The HUD's objective hints (<N> the seconds to the revive).
 text("TID_HUD_HINT_LEADING", "Your team leads: hold on!", "Dein Team führt: halte durch!", "Ton équipe mène : tiens bon !")
 text("TID_HUD_HINT_TRAILING", "Your team is behind: score!", "Dein Team liegt zurück: punkte!", "Ton équipe est menée : marque !")

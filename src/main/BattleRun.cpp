@@ -324,6 +324,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     bool announcedReady = false;
     bool announcedPlaying = false;
     bool announcedHud = false;
+    bool announcedObjectives = false;
     TouchScript script;
     int supersGiven = 0;
     int heldBack = 0;
@@ -387,6 +388,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
+        }
+        // The objective widgets 20 s into the battle (the waves of mode 11 count down by then).
+        if (!announcedObjectives && battleMode->battleState->displayTick >= 400 && battleMode->controller != nullptr &&
+            battleMode->controller->battleScreen != nullptr) {
+            announcedObjectives = true;
+            std::printf("objective widgets at tick %d: %s\n", battleMode->battleState->displayTick,
+                        battleMode->controller->battleScreen->hud.objectiveLine().c_str());
         }
         if (!announcedHud && battleMode->abilityHud.visible()) {
             announcedHud = true;
@@ -512,6 +520,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->battleScreen != nullptr) {
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
+        std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -42,6 +42,9 @@ BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone
         const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(state.endTick) - state.getDisplayTick());
         frame.remainingSeconds = static_cast<int32_t>((ticks * ClientBattleState::kTickMs + 999) / 1000);
     }
+    const int64_t shownTick = state.decodedEarlierTick >= 0 ? state.decodedEarlierTick : state.getDisplayTick();
+    frame.elapsedSeconds = static_cast<int32_t>(std::max<int64_t>(shownTick, 0) * ClientBattleState::kTickMs / 1000);
+    frame.startOffsetTicks = state.gameMode == 12 || state.gameMode == 13 ? 108 : 182;
     return frame;
 }
 
@@ -53,8 +56,12 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
+    updateTeamFlags(state);
     updateScoreRace(state, frame);
+    updateTeamBars(state, frame);
+    updateBarPulses(state, dt);
     updateCounters(state, dt);
+    updateModeCounters(state, frame);
     updatePanels(state, frame, dt);
 }
 

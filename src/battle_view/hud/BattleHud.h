@@ -52,6 +52,34 @@ struct RaceSide {
     int32_t fillFrame = 0; // of kRaceFillFrames
 };
 
+// A team bar (and the objective bar of game mode 11) as last set: which coloured child shows, its value,
+// the fill clip's frame and the value text, and the pulse's scale and additive grey.
+struct TeamBar {
+    bool shown = false;
+    bool localColour = true;     // the local-colour child shows (else the other-colour child)
+    int32_t value = 0;
+    int32_t fillFrame = 0;       // of BattleHud::kTeamBarFrames
+    String valueText;
+    float scale = 1.0f;
+    float additive = 0.0f;       // added on all three channels
+    float fillAdditive = 0.0f;   // the other-colour fill's grey (game mode 14's next event)
+    bool subPanelShown = false;  // game mode 29's countdown
+    String subPanelText;
+    uint32_t titleColour = 0xffffffffu;
+};
+
+// A text panel of the objective widgets: a label and a time (or count), and its place.
+struct ModeTextPanel {
+    bool shown = false;
+    String label;
+    String value;
+    float x = 0.0f;
+    float y = 10.0f;
+};
+
+// "m:ss" as the battle timer writes times (the separator is a localized text, one before a single digit).
+String battleTimeText(int32_t seconds);
+
 // The frame of a fill clip of `frames` frames that shows `percent` (0 full .. frames - 1 empty).
 int32_t percentFillFrame(int32_t percent, int32_t frames);
 // The race fill of score towards target in a clip of `frames` frames.
@@ -68,6 +96,8 @@ struct BattleHudFrame {
     float reviveDelay = 5.0f;      // the respawn delay of game mode 9
     bool superReady = false;       // the local character's super is ready (device battles of kind 2)
     int32_t deviceBattleKind = 0;
+    int32_t elapsedSeconds = 0;    // the earlier snapshot's battle time
+    int32_t startOffsetTicks = 182; // the ticks before a battle's clock starts (108 in game modes 12, 13)
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
@@ -96,6 +126,16 @@ public:
     void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
     // The placing display of game modes 14, 15 and 28 and the extra counter (players or teams still in).
     void updateCounters(const ClientBattleState& state, float dt);
+    // The side event flags of game modes 5, 16, 22 and 23.
+    void updateTeamFlags(const ClientBattleState& state);
+    // The team bars and the objective bar, then their pulses.
+    void updateTeamBars(const ClientBattleState& state, const BattleHudFrame& frame);
+    void updateBarPulses(const ClientBattleState& state, float dt);
+    // The next-event countdowns of game modes 10, 14 and 18, mode 13's counter and mode 11's objective
+    // counters and wave countdown.
+    void updateModeCounters(const ClientBattleState& state, const BattleHudFrame& frame);
+    // A side's bar value: the set's per-mode value (game mode 17: the side's slot total against the target).
+    static int32_t barValue(const ClientBattleState& state, int32_t side, int32_t targetScore);
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
@@ -107,6 +147,8 @@ public:
 
     // "3 kill feed entries, score 2-1, 1 announcement, centre "…"".
     String statusLine() const;
+    // "bars 100% (local) and 100% (other), objective bar hidden, wave 0:25 …".
+    String objectiveLine() const;
 
     KillFeed teamKillFeed{true, 160.0f};
     KillFeed ownDeathFeed{false, 1120.0f};
@@ -127,6 +169,21 @@ public:
     bool extraCounterShown = false;
     String extraCounterText;
     RaceSide race[2]; // the local team's side, then the other's
+    // The objective widgets: the two team bars (the first shows the local team), the objective bar, the
+    // event flags of each side, the bars' pulse phases (the first drives side 0's bar) and last values.
+    static constexpr int32_t kTeamBarFrames = 20;
+    TeamBar teamBars[2];
+    TeamBar objectiveHealthBar;
+    bool teamFlagA = false;
+    bool teamFlagB = false;
+    float barPulse[2] = {0.0f, 0.0f};
+    int32_t lastBarValues[2] = {0, 0};
+    ModeTextPanel nextEventPanel;
+    ModeTextPanel waveCountdownPanel;
+    ModeTextPanel mode13Counter;
+    ModeTextPanel rankPanel;     // game mode 14 writes its next event's time here
+    String objectiveCounters[2]; // game mode 11: the local team's, then the other's
+    int32_t barPulsesStarted = 0;
     String centreMessage;
     uint32_t centreColour = 0x99000000u;
     float centreScale = 1.0f;

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "battle/BattleSnapshot.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/hud/BattleHud.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
+// The HUD's mode objective widgets fed from decoded snapshots: team bars, their pulses, the objective bar,
+// the side flags, the waves and next-event countdowns.
+
+namespace ql::test {
+namespace {
+
+// A state of the game mode whose current set is decoded from a snapshot carrying the mode values.
+void decodeModeValues(ClientBattleState& state, int32_t mode, std::vector<int32_t> values, int32_t tick = 0) {
+    state.gameMode = mode;
+    if (state.currentSet == nullptr) {
+        state.currentSet = std::make_unique<ObjectSet>();
+    }
+    BattleSnapshot snapshot;
+    snapshot.modeValues = std::move(values);
+    ObjectSetDecodeContext context;
+    context.gameMode = mode;
+    state.currentSet->fill(snapshot, tick, nullptr, context);
+}
+
+TEST(ObjectiveWidgetsTest, TeamBarsShowTheModesValuesFromTheSnapshot) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        std::vector<int32_t> values;
+        int32_t localTeam;
+        bool firstShown;
+        bool firstLocalColour;
+        int32_t firstValue, firstFrame;
+        bool secondShown;
+        int32_t secondValue;
+        bool subPanel;
+    } cases[] = {
+        {"both safes, seen by team 0", 2, {100, 0}, 0, true, true, 100, 0, true, 0, false},
+        {"both safes, seen by team 1: its own first", 2, {100, 0}, 1, true, true, 0, 19, true, 100, false},
+        {"mode 19 scores", 19, {40, 55}, 0, true, true, 40, 12, true, 55, false},
+        {"one bar of the boss: side 1's health", 10, {35}, 0, true, false, 35, 13, false, 0, false},
+        {"mode 7 shows its bar to team 0 only", 7, {60}, 1, false, false, 60, 8, false, 0, false},
+        {"mode 8 in the local colour with side 0's value", 8, {70, 3, 0}, 0, true, true, 70, 6, false, 0, false},
+        {"mode 29, objective shown, 8 s left", 29, {1, 900, 1200, 45, 8, 3, 0}, 0, true, false, 45, 11, false, 0, true},
+        {"mode 29 without an objective, 20 s left", 29, {0, 20, 3, 0}, 0, true, false, 0, 19, false, 0, false},
+        {"a short snapshot leaves the values at their default", 19, {}, 0, true, true, 0, 19, true, 0, false},
+        {"no bars in the team battle", 1, {}, 0, false, true, 0, 0, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.localTeam = c.localTeam;
+        decodeModeValues(state, c.mode, c.values);
+        BattleHud hud;
+        hud.updateTeamBars(state, BattleHudFrame());
+        EXPECT_EQ(hud.teamBars[0].shown, c.firstShown);
+        EXPECT_EQ(hud.teamBars[0].value, c.firstValue);
+        if (c.firstShown) {
+            EXPECT_EQ(hud.teamBars[0].localColour, c.firstLocalColour);
+            EXPECT_EQ(hud.teamBars[0].fillFrame, c.firstFrame);
+            EXPECT_EQ(hud.teamBars[0].valueText, String::valueOf(c.firstValue) + "%");
+        }
+        EXPECT_EQ(hud.teamBars[1].shown, c.secondShown);
+        if (c.secondShown) {
+            EXPECT_FALSE(hud.teamBars[1].localColour);
+            EXPECT_EQ(hud.teamBars[1].value, c.secondValue);
+        }
+        EXPECT_EQ(hud.teamBars[0].subPanelShown, c.subPanel);
+        EXPECT_FALSE(hud.objectiveHealthBar.shown);
+    }
+}
+
+TEST(ObjectiveWidgetsTest, ModeSeventeenBarsAreTheSlotTotalsAgainstTheTarget) {
+    ClientBattleState state;
+    state.gameMode = 17;
+    state.localTeam = 0;
+    state.slotCount = 2;
+    state.setTeamCounter(0, 0, 3), state.setTeamCounter(0, 1, 4);   // 7 of 20: 35 %
+    state.setTeamCounter(1, 0, 13), state.setTeamCounter(1, 1, 0);  // 13 of 20: 65 %
+    BattleHudFrame frame;
+    frame.targetScore = 20;
+    frame.remainingSeconds = 100;
+    BattleHud hud;
+    hud.barPulse[0] = hud.barPulse[1] = -7.0f;
+    hud.updateTeamBars(state, frame);
+    EXPECT_EQ(hud.teamBars[0].value, 35);
+    EXPECT_EQ(hud.teamBars[1].value, 65);
+    // Side 1 leads but below 75 % with time to go: no pulse; in the last 30 s its bar pulses.
+    EXPECT_FLOAT_EQ(hud.barPulse[1], -7.0f);
+    frame.remainingSeconds = 29;
+    hud.updateTeamBars(state, frame);
+    EXPECT_FLOAT_EQ(hud.barPulse[1], 3.14159265f);
+    EXPECT_FLOAT_EQ(hud.barPulse[0], -7.0f); // the trailing side never pulses
+    // Without a target the bars stay empty instead of dividing by zero.
+    frame.targetScore = 0;
+    hud.updateTeamBars(state, frame);
+    EXPECT_EQ(hud.teamBars[0].value, 0);
+}
+
+TEST(ObjectiveWidgetsTest, AChangedValueRestartsItsBarsPulseOnceTheLastHasRunOut) {
+    ClientBattleState state;
+    state.localTeam = 1;
+    decodeModeValues(state, 2, {100, 100});
+    BattleHud hud;
+    const BattleHudFrame frame;
+    hud.updateTeamBars(state, frame);
+    hud.updateBarPulses(state, 0.1f);
+    decodeModeValues(state, 2, {90, 100}); // side 0's safe is hit
+    hud.updateTeamBars(state, frame);
+    EXPECT_FLOAT_EQ(hud.barPulse[0], 3.14159265f);
+    hud.updateBarPulses(state, 0.1f);
+    // Side 0's bar is the second one for local team 1: it swells and brightens, the first stays plain.
+    const float s = std::sin(3.14159265f - 1.2f);
+    EXPECT_NEAR(hud.teamBars[1].scale, 1.0f + 0.03f * s, 1e-5f);
+    EXPECT_NEAR(hud.teamBars[1].additive, 0.7f * s, 1e-5f);
+    EXPECT_FLOAT_EQ(hud.teamBars[0].scale, 1.0f);
+    // A further hit while the pulse runs does not restart it.
+    decodeModeValues(state, 2, {80, 100});
+    hud.updateTeamBars(state, frame);
+    EXPECT_LT(hud.barPulse[0], 3.0f);
+    // Run out, the bar is plain again and the next change pulses anew.
+    for (int i = 0; i < 4; ++i) {
+        hud.updateBarPulses(state, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(hud.teamBars[1].scale, 1.0f);
+    EXPECT_FLOAT_EQ(hud.teamBars[1].additive, 0.0f);
+    decodeModeValues(state, 2, {70, 100});
+    hud.updateTeamBars(state, frame);
+    EXPECT_FLOAT_EQ(hud.barPulse[0], 3.14159265f);
+    EXPECT_EQ(hud.barPulsesStarted, 2);
+}
+
+TEST(ObjectiveWidgetsTest, TheObjectiveBarShowsTheStrongerSidesObjective) {
+    ObjectRow objectiveRow;
+    objectiveRow.kind = 12;
+    ObjectRow fighterRow;
+    fighterRow.kind = 0;
+    const struct {
+        const char* what;
+        int32_t hp0, hp1; // the objectives' hit points of 200 (0: none of that side)
+        bool shown;
+        bool localColour;
+        int32_t value;
+    } cases[] = {
+        {"own objective only", 150, 0, true, true, 75},
+        {"the enemy's only", 0, 60, true, false, 30},
+        {"both: the larger share in the own colour", 20, 60, true, true, 30},
+        {"a scratch of health still counts as 1", 0, 1, true, false, 1},
+        {"none", 0, 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.localTeam = 0;
+        decodeModeValues(state, 11, {100, 100, 0, 0, 0, 0, 0, 0, 0});
+        const auto add = [&](const ObjectRow& row, int32_t team, int32_t hp) {
+            auto character = std::make_unique<ClientCharacterObject>();
+            character->objectRow = &row;
+            character->team = team;
+            character->hitPoints = hp;
+            character->maxHitPoints = 200;
+            state.currentSet->objects.push_back(std::move(character));
+        };
+        add(fighterRow, 0, 200);
+        add(objectiveRow, 0, c.hp0);
+        add(objectiveRow, 1, c.hp1);
+        BattleHud hud;
+        hud.updateTeamBars(state, BattleHudFrame());
+        EXPECT_EQ(hud.objectiveHealthBar.shown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(hud.objectiveHealthBar.localColour, c.localColour);
+            EXPECT_EQ(hud.objectiveHealthBar.value, c.value);
+            EXPECT_EQ(hud.objectiveHealthBar.titleColour, c.localColour ? 0x998888ffu : 0x99dd3333u);
+        }
+        // The objective banner hides the bar while it runs.
+        hud.objectiveBannerTime = 1.0f;
+        hud.updateTeamBars(state, BattleHudFrame());
+        EXPECT_FALSE(hud.objectiveHealthBar.shown);
+    }
+}
+
+TEST(ObjectiveWidgetsTest, WavesAndNextEventsCountDownOnTheBattleClock) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        int32_t stage;
+        int32_t elapsed;
+        const char* label;
+        const char* time;
+    } cases[] = {
+        {"before the clock starts the first wave waits 25 s, not 29", 11, 0, 5, "Next wave", "0:25"},
+        {"the first wave", 11, 0, 20, "Next wave", "0:14"},
+        {"the second wave", 11, 0, 60, "Next wave", "0:24"},
+        {"the final wave", 11, 0, 100, "Final wave", "0:34"},
+        {"past the final wave", 11, 0, 135, "", ""},
+        {"mode 10, stage 2: the first strike", 10, 2, 40, "First strike", "1:00"},
+        {"mode 10, stage 2 past 100 s: nothing", 10, 2, 150, "", ""},
+        {"mode 10, stage 6, late", 10, 6, 390, "Last strike", "0:10"},
+        {"mode 18 closes the arena from stage 4", 18, 4, 6, "The arena closes", "2:00"},
+        {"mode 18 below stage 4", 18, 3, 6, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.stageValue = c.stage;
+        decodeModeValues(state, c.mode, {100, 100, 0, 0, 0, 0, 0, 0, 0});
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.elapsedSeconds = c.elapsed;
+        frame.startOffsetTicks = 182;
+        hud.updateModeCounters(state, frame);
+        const ModeTextPanel& panel = c.mode == 11 ? hud.waveCountdownPanel : hud.nextEventPanel;
+        EXPECT_EQ(panel.label, String(c.label));
+        EXPECT_EQ(panel.value, String(c.time));
+    }
+}
+
+TEST(ObjectiveWidgetsTest, SideFlagsFollowTheModesState) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        bool started;
+        int32_t stateValue;
+        std::vector<int32_t> eventTicks;
+        int32_t displayTick;
+        bool a, b;
+    } cases[] = {
+        {"mode 5 running, side 0 holds it", 5, true, 0, {}, 0, true, false},
+        {"mode 22 running, side 1 holds it", 22, true, 1, {}, 0, false, true},
+        {"mode 23 not running", 23, false, 1, {}, 0, false, false},
+        {"mode 16: side 1 scored 39 ticks ago", 16, false, 0, {0, 461}, 500, false, true},
+        {"mode 16: 40 ticks is too long ago", 16, false, 0, {460, 0}, 500, false, false},
+        {"other modes have no flags", 1, true, 0, {}, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        decodeModeValues(state, c.mode, c.eventTicks);
+        state.currentSet->playStarted = c.started;
+        state.currentSet->startValue = c.stateValue;
+        state.displayTick = c.displayTick;
+        BattleHud hud;
+        hud.updateTeamFlags(state);
+        EXPECT_EQ(hud.teamFlagA, c.a);
+        EXPECT_EQ(hud.teamFlagB, c.b);
+    }
+}
+
+} // namespace
+} // namespace ql::test
