@@ -521,6 +521,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         manager != nullptr && manager->battleScreen != nullptr) {
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
         std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
+        const ql::BattleScreen& screen = *manager->battleScreen;
+        if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
+            const ql::ObjectivePointer& first = screen.objectivePointers[0];
+            std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "
+                        "target on the screen), the second pointer %d frames; last target %d,%d\n",
+                        first.aimedFrames, first.placements, first.onScreenFrames,
+                        screen.objectivePointers[1].aimedFrames, first.targetX, first.targetY);
+        }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

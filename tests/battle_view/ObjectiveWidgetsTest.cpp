@@ -255,3 +255,101 @@ TEST(ObjectiveWidgetsTest, SideFlagsFollowTheModesState) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ObjectivePointerTest, TheTargetFollowsTheModesObjective) {
+    ObjectRow boss, fighter, gem, crate;
+    boss.kind = 16, fighter.kind = 0, gem.kind = 45, crate.kind = 44;
+    ClientCharacterObject own;
+    own.x = 1000, own.y = 1000;
+    const auto addObject = [](ClientBattleState& state, int32_t kind, const ObjectRow& row, int32_t x, int32_t y) {
+        std::unique_ptr<ClientBattleObject> object;
+        if (kind == ClientBattleObject::kItem) {
+            object = std::make_unique<ClientGameObjectType3>();
+        } else {
+            object = std::make_unique<ClientCharacterObject>();
+        }
+        object->objectRow = &row;
+        object->x = x, object->y = y;
+        state.currentSet->objects.push_back(std::move(object));
+    };
+    int32_t x = 0, y = 0, frame = 0;
+    {
+        SCOPED_TRACE("mode 7: the snapshot's mode point, only with an own character");
+        ClientBattleState state;
+        decodeModeValues(state, 7, {50});
+        state.currentSet->hasModePoint = true, state.currentSet->modePointX = 4000, state.currentSet->modePointY = 500;
+        EXPECT_FALSE(objectivePointerTarget(state, 0, nullptr, 0, x, y, frame));
+        ASSERT_TRUE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+        EXPECT_EQ(x, 4000);
+        EXPECT_EQ(y, 500);
+        EXPECT_EQ(frame, -1);
+    }
+    {
+        SCOPED_TRACE("mode 28: the focus character the snapshot places, then the nearest gem (a tie to the later)");
+        ClientBattleState state;
+        decodeModeValues(state, 28, {1, 3, 7000, 8000});
+        addObject(state, ClientBattleObject::kItem, gem, 1300, 1000);
+        addObject(state, ClientBattleObject::kItem, crate, 1001, 1000);
+        addObject(state, ClientBattleObject::kItem, gem, 700, 1000);
+        addObject(state, ClientBattleObject::kItem, gem, 5000, 1000);
+        ASSERT_TRUE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+        EXPECT_EQ(x, 7000);
+        EXPECT_EQ(y, 8000);
+        ASSERT_TRUE(objectivePointerTarget(state, 0, &own, 1, x, y, frame));
+        EXPECT_EQ(x, 700);
+        EXPECT_EQ(y, 1000);
+        decodeModeValues(state, 28, {0});
+        EXPECT_FALSE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+    }
+    {
+        SCOPED_TRACE("other pointing modes: the first character of row kind 1 or 16");
+        ClientBattleState state;
+        decodeModeValues(state, 10, {80});
+        addObject(state, ClientBattleObject::kCharacter, fighter, 10, 10);
+        addObject(state, ClientBattleObject::kCharacter, boss, 6000, 200);
+        ASSERT_TRUE(objectivePointerTarget(state, 1, &own, 1, x, y, frame));
+        EXPECT_EQ(x, 6000);
+        EXPECT_EQ(y, 200);
+        state.gameMode = 1; // the team battle points at nothing
+        EXPECT_FALSE(objectivePointerTarget(state, 1, &own, 1, x, y, frame));
+    }
+}
+
+TEST(ObjectivePointerTest, AnOffScreenTargetPlacesThePointerInsideTheEdge) {
+    const struct {
+        const char* what;
+        float toX, toY;
+        bool placed;
+        float x, y;
+        int32_t angle;
+    } cases[] = {
+        {"inside the screen", 900.0f, 300.0f, false, 0.0f, 0.0f, 0},
+        {"an objective short of the 10-point margin counts as on the screen", 1010.0f, 300.0f, false, 0.0f, 0.0f, 0},
+        {"one past the margin is off the screen", 1015.0f, 300.0f, true, 964.0f, 300.0f, 90},
+        {"off to the right", 1500.0f, 300.0f, true, 964.0f, 300.0f, 90},
+        {"off below", 500.0f, 900.0f, true, 500.0f, 516.0f, 180},
+        {"off above and left: the top edge is met first", -300.0f, -300.0f, true, 180.0f, 60.0f, 307},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectivePointer pointer;
+        pointer.alpha = 0.4f;
+        placeObjectivePointer(pointer, 500.0f, 300.0f, c.toX, c.toY, 0.0f, 0.0f, 1024.0f, 576.0f);
+        EXPECT_EQ(pointer.placements, c.placed ? 1 : 0);
+        EXPECT_EQ(pointer.onScreenFrames, c.placed ? 0 : 1);
+        if (c.placed) {
+            EXPECT_FLOAT_EQ(pointer.alpha, 1.0f);
+            EXPECT_NEAR(pointer.x, c.x, 1.0f);
+            EXPECT_NEAR(pointer.y, c.y, 1.0f);
+            EXPECT_EQ(pointer.angle, c.angle);
+        } else {
+            EXPECT_FLOAT_EQ(pointer.alpha, 0.4f); // left where it was, fading
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test

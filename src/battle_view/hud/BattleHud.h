@@ -15,6 +15,7 @@
 namespace ql {
 
 class ClientBattleState;
+class ClientCharacterObject;
 
 // The localized text of a HUD key (the key itself when no texts are loaded).
 String battleHudText(const char* key);
@@ -76,6 +77,36 @@ struct ModeTextPanel {
     float x = 0.0f;
     float y = 10.0f;
 };
+
+// An edge-of-screen arrow pointing at an off-screen objective: its alpha (fading by 1.5 a second), place
+// (screen points), the whole-degree turn of its rotating child, the frame a carried item's side gives it
+// (-1: none), the frames it had a target, and of those how often it was placed at the edge and how often
+// the target was on the screen.
+struct ObjectivePointer {
+    bool hasTarget = false;
+    int32_t targetX = 0;
+    int32_t targetY = 0;
+    float alpha = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t angle = 0;
+    int32_t frame = -1;
+    int32_t placements = 0;
+    int32_t aimedFrames = 0;
+    int32_t onScreenFrames = 0;
+};
+
+// The game modes that point at objectives: 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28 and 29.
+bool pointsAtObjectives(int32_t gameMode);
+// The objective pointer `index` (0 or 1) aims at, in logic units, for the local team and its character
+// (null: none): false when the mode names none. frame: the pointer's frame for a carried item, else -1.
+bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, const ClientCharacterObject* character,
+                            int32_t index, int32_t& x, int32_t& y, int32_t& frame);
+// Places the pointer for a character and a target at screen points inside the screen rectangle: when the
+// target lies beyond the rectangle shrunk by 10 points, the pointer goes where the line to it crosses the
+// rectangle shrunk by 60, fully shown and turned toward it (+90 degrees); otherwise it stays and fades.
+void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
+                           float top, float right, float bottom);
 
 // "m:ss" as the battle timer writes times (the separator is a localized text, one before a single digit).
 String battleTimeText(int32_t seconds);

@@ -8,6 +8,9 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "core/LocalizedText.h"
+#include "battle/BattleGeometry.h"
+#include "core/BattleRandom.h"
+#include "data/rows/CharacterData.h"
 
 namespace ql {
 
@@ -265,6 +268,97 @@ void BattleHud::updateModeCounters(const ClientBattleState& state, const BattleH
     // the HUD font's average advance of 9 points).
     waveCountdownPanel.x = next == 125 ? 0.75f * 9.0f * static_cast<float>(waveCountdownPanel.label.length()) : 0.0f;
     waveCountdownPanel.value = battleTimeText(shownLeft);
+}
+
+bool pointsAtObjectives(int32_t gameMode) {
+    switch (gameMode) {
+    case 5: case 7: case 8: case 9: case 10: case 14: case 16: case 18: case 21: case 22: case 23: case 27: case 28:
+    case 29: return true;
+    default: return false;
+    }
+}
+
+bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, const ClientCharacterObject* character,
+                            int32_t index, int32_t& x, int32_t& y, int32_t& frame) {
+    frame = -1;
+    const ObjectSet* set = state.currentSet.get();
+    const int32_t mode = state.gameMode;
+    if (set == nullptr || !pointsAtObjectives(mode)) {
+        return false;
+    }
+    // The nearest object of the set that passes a test (squared distance; a tie goes to the later one).
+    const auto nearest = [&](auto&& passes) {
+        bool found = false;
+        int64_t best = 0;
+        for (const std::unique_ptr<ClientBattleObject>& object : set->objects) {
+            if (object == nullptr || !passes(*object)) {
+                continue;
+            }
+            const int64_t dx = static_cast<int64_t>(object->x) - character->x;
+            const int64_t dy = static_cast<int64_t>(object->y) - character->y;
+            const int64_t d = dx * dx + dy * dy;
+            if (!found || d <= best) {
+                found = true, best = d, x = object->x, y = object->y;
+            }
+        }
+        return found;
+    };
+    if (mode == 7) {
+        if (character == nullptr || !set->hasModePoint) {
+            return false;
+        }
+        x = set->modePointX, y = set->modePointY;
+        return true;
+    }
+    if (mode == 27 && character != nullptr) {
+        return nearest([](const ClientBattleObject& o) {
+            return o.kind() == ClientBattleObject::kCharacter && o.rowKind() == 20;
+        });
+    }
+    if ((mode == 28 || mode == 29) && character != nullptr) {
+        if (index == 0) {
+            if (!set->hasModePoint) {
+                return false;
+            }
+            x = set->modePointX, y = set->modePointY;
+            return true;
+        }
+        return nearest([](const ClientBattleObject& o) { return o.kind() == ClientBattleObject::kItem && o.rowKind() == 45; });
+    }
+    for (const std::unique_ptr<ClientBattleObject>& object : set->objects) {
+        if (object == nullptr || object->kind() != ClientBattleObject::kCharacter) {
+            continue;
+        }
+        const auto* row = dynamic_cast<const CharacterData*>(object->row);
+        const bool revivableTeammate = mode == 9 && object->team == localTeam && object.get() != character &&
+                                       row != nullptr && row->isIntFieldZero();
+        const int32_t kind = object->rowKind();
+        if (revivableTeammate || kind == 1 || kind == 16) {
+            x = object->x, y = object->y;
+            return true;
+        }
+    }
+    return false;
+}
+
+void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
+                           float top, float right, float bottom) {
+    const auto whole = [](float v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f))); };
+    const int32_t x0 = whole(fromX), y0 = whole(fromY), x1 = whole(toX), y1 = whole(toY);
+    IntPoint crossing;
+    const int32_t l = whole(left), t = whole(top), r = whole(right), b = whole(bottom);
+    if (segmentRectangleSide(x0, y0, x1, y1, l + 10, t + 10, r - 10, b - 10, crossing) == 0) {
+        ++pointer.onScreenFrames;
+        return; // the target is on the screen: the pointer fades where it is
+    }
+    if (segmentRectangleSide(x0, y0, x1, y1, l + 60, t + 60, r - 60, b - 60, crossing) == 0) {
+        return;
+    }
+    pointer.x = static_cast<float>(crossing.x);
+    pointer.y = static_cast<float>(crossing.y);
+    pointer.alpha = 1.0f;
+    pointer.angle = fixedAtan2(x1 - x0, y1 - y0) + 90;
+    ++pointer.placements;
 }
 
 String BattleHud::objectiveLine() const {

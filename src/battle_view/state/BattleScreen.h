@@ -54,6 +54,10 @@ public:
     bool endSkip = false;
     // The HUD's kill feeds, score announcements and team score panels.
     BattleHud hud;
+    // The two edge-of-screen arrows toward off-screen objectives, run each frame in the modes that have them.
+    ObjectivePointer objectivePointers[2];
+    void updateObjectivePointer(int32_t localTeam, const ClientCharacterObject* character, ObjectivePointer& pointer,
+                                int32_t index, float dt);
 
     // ---- the start overlay: the mode card, the sparks, the start sound and the count-down ----
     // Made into `layer` once the battle has started (on the first frame that knows the own object, whose

@@ -155,6 +155,12 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     hasModePoint = gameMode == 7 && snapshot.hasTrailer;
     modePointX = hasModePoint ? snapshot.trailerX : 0;
     modePointY = hasModePoint ? snapshot.trailerY : 0;
+    if ((gameMode == 28 || gameMode == 29) && valueAt(m, 0, 0) != 0) {
+        // The focus player's character (mode 28) or the objective (mode 29) the snapshot places.
+        hasModePoint = true;
+        modePointX = valueAt(m, gameMode == 28 ? 2 : 1, 0);
+        modePointY = valueAt(m, gameMode == 28 ? 3 : 2, 0);
+    }
 }
 
 void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth) {
