@@ -222,6 +222,42 @@ TEST(ObjectiveWidgetsTest, WavesAndNextEventsCountDownOnTheBattleClock) {
     }
 }
 
+TEST(ObjectiveWidgetsTest, TheSnapshotCounterMovesTheWaveCountdownAndTheHintLine) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        int32_t counter;
+        bool flag;
+        bool shown;
+        const char* text;
+        int32_t panelFrame;
+        float waveY, hintY;
+    } cases[] = {
+        {"no counter", 11, 0, false, false, "", 0, 10.0f, 0.0f},
+        {"no counter in mode 16: the hint line sits lower", 16, 0, true, false, "", 0, 10.0f, 20.0f},
+        {"a counter", 11, 7, false, true, "7", 0, 10.0f, 0.0f},
+        {"a flagged counter pushes both down", 11, 7, true, true, "7", 1, 25.0f, 10.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        decodeModeValues(state, c.mode, {});
+        state.snapshotValue = c.counter;
+        state.snapshotFlag = c.flag;
+        BattleHud hud;
+        hud.waveCountdownPanel.y = 99.0f;
+        hud.updateModeCounters(state, BattleHudFrame());
+        EXPECT_EQ(hud.modeCounterPanelShown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(hud.modeCounterText, String(c.text));
+            EXPECT_EQ(hud.modeCounterFrame, c.panelFrame);
+        }
+        EXPECT_FLOAT_EQ(hud.waveCountdownPanel.y, c.waveY);
+        EXPECT_FLOAT_EQ(hud.firstHintLineY, c.hintY);
+        EXPECT_EQ(hud.lastCounterValue, c.counter);
+    }
+}
+
 TEST(ObjectiveWidgetsTest, SideFlagsFollowTheModesState) {
     const struct {
         const char* what;

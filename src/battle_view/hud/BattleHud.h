@@ -214,6 +214,14 @@ public:
     ModeTextPanel mode13Counter;
     ModeTextPanel rankPanel;     // game mode 14 writes its next event's time here
     String objectiveCounters[2]; // game mode 11: the local team's, then the other's
+    // The counter of the newest snapshot message: its panel, text, frame (the message's flag) and the value
+    // last written; the first hint line's place below it.
+    bool modeCounterPanelShown = false;
+    String modeCounterText;
+    int32_t modeCounterFrame = 0;
+    int32_t lastCounterValue = 0;
+    static constexpr float kHintLineBaseY = 0.0f;
+    float firstHintLineY = kHintLineBaseY;
     int32_t barPulsesStarted = 0;
     String centreMessage;
     uint32_t centreColour = 0x99000000u;

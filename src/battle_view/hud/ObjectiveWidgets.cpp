@@ -240,6 +240,25 @@ void BattleHud::updateModeCounters(const ClientBattleState& state, const BattleH
         }
     }
 
+    // The newest snapshot message's counter moves the wave countdown and the first hint line down.
+    const int32_t c = state.snapshotValue;
+    if (c < 1) {
+        modeCounterPanelShown = false;
+        if (frame.introDone) {
+            waveCountdownPanel.y = 10.0f;
+        }
+        firstHintLineY = kHintLineBaseY + (mode == 16 ? 20.0f : 0.0f);
+    } else {
+        if (c != lastCounterValue || modeCounterText.isEmpty()) {
+            modeCounterText = String::valueOf(c);
+        }
+        modeCounterPanelShown = true;
+        modeCounterFrame = state.snapshotFlag ? 1 : 0;
+        waveCountdownPanel.y = state.snapshotFlag ? 25.0f : 10.0f;
+        firstHintLineY = kHintLineBaseY + (state.snapshotFlag ? 10.0f : 0.0f);
+    }
+    lastCounterValue = c;
+
     mode13Counter.shown = mode == 13;
     mode13Counter.value = mode == 13 && set != nullptr ? String::valueOf(set->mode13Count) : String();
 
