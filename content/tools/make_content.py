@@ -172,6 +172,15 @@ text("TID_HUD_NEXT_EVENT_2", "Second strike", "Zweiter Schlag", "Deuxième frapp
 text("TID_HUD_NEXT_EVENT_3", "Third strike", "Dritter Schlag", "Troisième frappe")
 text("TID_HUD_NEXT_EVENT_4", "Last strike", "Letzter Schlag", "Dernière frappe")
 text("TID_HUD_NEXT_EVENT_18", "The arena closes", "Die Arena schließt sich", "L'arène se referme")
+# The centre message's final-countdown title and side lines, and the objective banners of modes 11 and 18.
+text("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown", "Letzter Countdown", "Compte à rebours final")
+text("TID_HUD_SIDE_OWN", "Your team", "Dein Team", "Ton équipe")
+text("TID_HUD_SIDE_OTHER", "Enemy team", "Gegnerisches Team", "Équipe ennemie")
+text("TID_HUD_BANNER_AREA_FIRST", "The arena starts to close!", "Die Arena beginnt sich zu schließen!", "L'arène commence à se refermer !")
+text("TID_HUD_BANNER_AREA_MORE", "The arena closes further!", "Die Arena schließt sich weiter!", "L'arène se referme encore !")
+text("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!", "Dein Team holte <N>!", "Ton équipe en a pris <N> !")
+text("TID_HUD_BANNER_WAVE_OTHER", "The enemy took <N>!", "Die Gegner holten <N>!", "L'ennemi en a pris <N> !")
+text("TID_HUD_BANNER_WAVE_LAST", "The final wave is here!", "Die letzte Welle ist da!", "La dernière vague est là !")
 # The HUD's objective hints (<N> the seconds to the revive).
 text("TID_HUD_HINT_LEADING", "Your team leads: hold on!", "Dein Team führt: halte durch!", "Ton équipe mène : tiens bon !")
 text("TID_HUD_HINT_TRAILING", "Your team is behind: score!", "Dein Team liegt zurück: punkte!", "Ton équipe est menée : marque !")

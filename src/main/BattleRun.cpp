@@ -521,6 +521,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         manager != nullptr && manager->battleScreen != nullptr) {
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
         std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
+        const ql::BattleHud& shownHud = manager->battleScreen->hud;
+        std::printf("centre panel: title \"%s\", side \"%s\" tinted %d %d %d, %d countdowns started, markup %s; "
+                    "score bars at frames %d and %d\n",
+                    shownHud.centreTitle.c_str(), shownHud.centreSideText.c_str(), shownHud.centreSideTint[0],
+                    shownHud.centreSideTint[1], shownHud.centreSideTint[2], shownHud.messagePanelRestarts,
+                    shownHud.centreMarkup ? "on" : "off", shownHud.panels[0].scoreBarFrame,
+                    shownHud.panels[1].scoreBarFrame);
         const ql::BattleScreen& screen = *manager->battleScreen;
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];

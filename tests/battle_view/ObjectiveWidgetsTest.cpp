@@ -389,3 +389,135 @@ TEST(ObjectivePointerTest, AnOffScreenTargetPlacesThePointerInsideTheEdge) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Players 0 (local) and 1 on team 0, players 2 and 3 on team 1, with their scores.
+void panelPlayers(ClientBattleState& state, std::vector<int32_t> scores) {
+    state.resetPlayers(4);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i < 2 ? 0 : 1;
+        entry->score = scores[static_cast<size_t>(i)];
+        state.appendPlayer(std::move(entry));
+    }
+    state.localPlayerIndex = 0;
+    state.localTeam = 0;
+}
+
+TEST(TeamScorePanelTest, TheFinalCountdownNamesTheLeadingSideInItsColour) {
+    ClientBattleState state;
+    panelPlayers(state, {3, 0, 1, 0});
+    state.gameMode = 0;
+    state.modeTuningB = 18;
+    state.leadDeadlineTick = 1000;
+    state.tick = 900;
+    BattleHud hud;
+    hud.updatePanels(state, {}, 0.05f);
+    EXPECT_EQ(hud.centreTitle, String("Final countdown"));
+    EXPECT_EQ(hud.centreSideText, String("Your team"));
+    EXPECT_EQ(hud.centreSideTint[0], 55);
+    EXPECT_EQ(hud.centreSideTint[1], 227);
+    EXPECT_EQ(hud.centreSideTint[2], 247);
+    EXPECT_EQ(hud.messagePanelRestarts, 1);
+    hud.updatePanels(state, {}, 0.05f); // the same countdown runs on: the panel is not restarted
+    EXPECT_EQ(hud.messagePanelRestarts, 1);
+    // The enemy takes the lead: a new countdown, told in red.
+    const_cast<BattlePlayerEntry*>(state.player(2))->score = 5;
+    state.leadDeadlineTick = 1200;
+    hud.updatePanels(state, {}, 0.05f);
+    EXPECT_EQ(hud.centreSideText, String("Enemy team"));
+    EXPECT_EQ(hud.centreSideTint[0], 255);
+    EXPECT_EQ(hud.centreSideTint[1], 0);
+    EXPECT_EQ(hud.centreSideTint[2], 0);
+    EXPECT_EQ(hud.messagePanelRestarts, 2);
+    EXPECT_TRUE(hud.centreMarkup);
+}
+
+TEST(TeamScorePanelTest, TheScoreBarPlaysForwardOnARiseAndStopsOnAFall) {
+    ClientBattleState state;
+    panelPlayers(state, {2, 0, 0, 0});
+    state.gameMode = 1;
+    BattleHudFrame frame;
+    frame.targetScore = 10; // 11 frames: a point is a frame
+    BattleHud hud;
+    const struct {
+        int32_t ownScore;
+        int32_t frame;
+        bool playing;
+    } steps[] = {{2, 2, true}, {5, 5, true}, {5, 5, true}, {3, 3, false}, {14, 10, true}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.ownScore);
+        const_cast<BattlePlayerEntry*>(state.player(0))->score = s.ownScore;
+        hud.updatePanels(state, frame, 0.05f);
+        EXPECT_EQ(hud.panels[0].scoreBarFrame, s.frame);
+        EXPECT_EQ(hud.panels[0].scoreBarPlaying, s.playing);
+    }
+}
+
+TEST(TeamScorePanelTest, ModeEighteensAreaPanelShowsTheArenaStillToTake) {
+    const struct {
+        int32_t remaining, tiles;
+        const char* text;
+        int32_t frame;
+    } cases[] = {{37, 120, "31%", 70}, {120, 120, "100%", 0}, {0, 120, "0%", 100}, {1, 1000, "1%", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        ClientBattleState state;
+        panelPlayers(state, {0, 0, 0, 0});
+        decodeModeValues(state, 18, {90, c.remaining});
+        BattleHudFrame frame;
+        frame.tileCount = c.tiles;
+        BattleHud hud;
+        hud.updatePanels(state, frame, 0.05f);
+        ASSERT_TRUE(hud.areaPanelShown);
+        EXPECT_EQ(hud.areaPanelText, String(c.text));
+        EXPECT_EQ(hud.areaBarFrame, c.frame);
+        EXPECT_FLOAT_EQ(hud.panels[0].valueBoxY, 70.0f);
+    }
+    // Without the arena's size nothing is divided: the panel stays hidden.
+    ClientBattleState state;
+    decodeModeValues(state, 18, {90, 5});
+    BattleHud hud;
+    hud.updatePanels(state, BattleHudFrame(), 0.05f);
+    EXPECT_FALSE(hud.areaPanelShown);
+}
+
+TEST(TeamScorePanelTest, TheObjectiveBannerSaysWhatTheModesEventWas) {
+    const struct {
+        const char* what;
+        int32_t mode, event, value, wave;
+        const char* text;
+        int32_t fontSize;
+    } cases[] = {
+        {"mode 11, own team took the wave", 11, 1, 4, 0, "Your team took 4!", 30},
+        {"mode 11, the enemy took it", 11, 0, 2, 0, "The enemy took 2!", 30},
+        {"mode 11, the last wave", 11, 2, 0, 0, "The final wave is here!", 30},
+        {"mode 18, first wave", 18, -1, 0, 1, "The arena starts to close!", 0},
+        {"mode 18, a later wave", 18, -1, 0, 3, "The arena closes further!", 0},
+        {"mode 10 without a text for its wave: the plain objective banner", 10, -1, 0, 7, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        panelPlayers(state, {0, 0, 0, 0});
+        state.gameMode = c.mode;
+        BattleHud hud;
+        hud.objectiveEvent = c.event;
+        hud.objectiveEventValue = c.value;
+        hud.objectiveBannerTime = 1.0f;
+        BattleHudFrame frame;
+        frame.waveIndex = c.wave;
+        frame.remainingSeconds = 100;
+        hud.updatePanels(state, frame, 0.05f);
+        // The texts are the sample language's when loaded, else the built-in ones (the same words).
+        EXPECT_EQ(hud.centreMessage, c.text != nullptr ? String(c.text) : battleHudText("TID_HUD_BANNER_OBJECTIVE"));
+        EXPECT_EQ(hud.centreFontSize, c.fontSize);
+        EXPECT_TRUE(hud.centreMarkup);
+    }
+}
+
+} // namespace
+} // namespace ql::test

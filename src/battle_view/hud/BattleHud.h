@@ -39,6 +39,8 @@ struct TeamScorePanel {
     bool flagMarker = false;
     int32_t stateFrame = 0;     // modes with a state clip: 0 normal, 1 leading, 2 leading in the last 15 s
     int32_t scoreBarFrame = 0;  // of kScoreBarFrames
+    bool scoreBarPlaying = false; // the bar plays forward to scoreBarFrame (a fall stops it there at once)
+    float valueBoxY = 0.0f;       // game mode 18 lowers the value box to 70
     int32_t lastValue = 0;
     float pulse = 0.0f;
     float valueScale = 1.0f;
@@ -129,6 +131,8 @@ struct BattleHudFrame {
     int32_t deviceBattleKind = 0;
     int32_t elapsedSeconds = 0;    // the earlier snapshot's battle time
     int32_t startOffsetTicks = 182; // the ticks before a battle's clock starts (108 in game modes 12, 13)
+    int32_t waveIndex = 0;         // the battle manager's wave (game modes 10 and 18)
+    int32_t tileCount = 0;         // the arena's tiles (game mode 18's area still to take is a share of them)
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
@@ -167,6 +171,8 @@ public:
     void updateModeCounters(const ClientBattleState& state, const BattleHudFrame& frame);
     // A side's bar value: the set's per-mode value (game mode 17: the side's slot total against the target).
     static int32_t barValue(const ClientBattleState& state, int32_t side, int32_t targetScore);
+    // The objective banner's message by mode (game mode 11 by its event, 10 and 18 by the wave).
+    String objectiveBannerText(int32_t mode, int32_t waveIndex) const;
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
@@ -224,6 +230,24 @@ public:
     float firstHintLineY = kHintLineBaseY;
     int32_t barPulsesStarted = 0;
     String centreMessage;
+    // The message panel's title and side line (the final countdown), their tint (multipliers of 255),
+    // whether the message text expands markup, its font size (0: the initial one) and the times the panel
+    // was played from its first frame for a new countdown.
+    String centreTitle;
+    String centreSideText;
+    int32_t centreSideTint[3] = {255, 255, 255};
+    bool centreMarkup = true;
+    int32_t centreFontSize = 0;
+    int32_t lastFinalTick = 0;
+    int32_t messagePanelRestarts = 0;
+    // The objective banner's event (game mode 11: 0, 1 or 2; -1 none) and its value.
+    int32_t objectiveEvent = -1;
+    int32_t objectiveEventValue = 0;
+    // Game mode 18's area panel: the share of the arena still to take and its bar's frame.
+    static constexpr int32_t kAreaBarFrames = 101;
+    bool areaPanelShown = false;
+    String areaPanelText;
+    int32_t areaBarFrame = 0;
     uint32_t centreColour = 0x99000000u;
     float centreScale = 1.0f;
     bool centreVisible = false;

@@ -6,6 +6,7 @@
 #include "battle/BattleInputMessage.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -167,7 +168,12 @@ void BattleScreen::updateObjectivePointer(int32_t localTeam, const ClientCharact
 
 void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
-        hud.update(*state, BattleHudFrame::of(*state, introDone), dt);
+        BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
+        frame.waveIndex = manager_.waveIndex;
+        if (const TileMap* arena = manager_.mode().arenaMap()) {
+            frame.tileCount = arena->width() * arena->height();
+        }
+        hud.update(*state, frame, dt);
         if (pointsAtObjectives(state->gameMode)) {
             const int32_t localTeam = state->getLocalTeam();
             const ClientCharacterObject* own = state->getLocalCharacter();
