@@ -452,6 +452,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         }
     }
     if (view.spectate) {
+        if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+            manager != nullptr && manager->battleScreen != nullptr) {
+            std::printf("top buttons: exit %s, edit layout %s, next player %s\n",
+                        manager->battleScreen->exitButtonVisible ? "shown" : "hidden",
+                        manager->battleScreen->editButtonVisible ? "shown" : "hidden",
+                        manager->battleScreen->nextPlayerButtonVisible ? "shown" : "hidden");
+        }
         std::printf("watched: %d players followed in turn\n", watchedCount);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

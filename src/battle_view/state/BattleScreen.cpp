@@ -166,6 +166,27 @@ void BattleScreen::updateObjectivePointer(int32_t localTeam, const ClientCharact
     placeObjectivePointer(pointer, fromX, fromY, toX, toY, leftInsetUnits, 0.0f, width - leftInsetUnits, height);
 }
 
+bool BattleScreen::isSpectating(const ClientBattleState& state) {
+    return state.viewerKind == 1 || state.viewerKind == 2;
+}
+
+void BattleScreen::updateTopButtons(const ClientBattleState& state) {
+    if (state.gameMode == 6) {
+        if (endTimer > endBannerDuration || (endTimer > 0.0f && endSkip)) {
+            exitButtonVisible = true;
+        }
+    } else if (state.battleType == 8 || state.leaveAllowed) {
+        exitButtonVisible = !layoutEditing_ && introDone;
+    }
+    if (leaveCooldown > 0.0f) {
+        exitButtonVisible = false;
+    }
+    if (state.battleType == 8 && !isSpectating(state)) {
+        editButtonVisible = !layoutEditing_ && introDone;
+    }
+    nextPlayerButtonVisible = isSpectating(state);
+}
+
 void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
         BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
@@ -192,6 +213,9 @@ void BattleScreen::update(float dt) {
         updateControls(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
+    if (const ClientBattleState* state = manager_.state()) {
+        updateTopButtons(*state);
+    }
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;

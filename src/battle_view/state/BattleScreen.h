@@ -243,6 +243,14 @@ public:
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;
 
+    // The exit (1001), edit-layout (1003) and next-player (1005) buttons' visibility, set each frame by
+    // updateTopButtons after the leave cooldown ran down by dt.
+    bool exitButtonVisible = false;
+    bool editButtonVisible = false;
+    bool nextPlayerButtonVisible = false;
+    void updateTopButtons(const ClientBattleState& state);
+    // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
+    static bool isSpectating(const ClientBattleState& state);
     SavedLayoutStore layoutStore;
     float leaveCooldown = 0.0f;
     float seekRequestPending = 0.0f;
