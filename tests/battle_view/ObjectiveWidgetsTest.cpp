@@ -368,6 +368,7 @@ TEST(ObjectivePointerTest, AnOffScreenTargetPlacesThePointerInsideTheEdge) {
         {"off to the right", 1500.0f, 300.0f, true, 964.0f, 300.0f, 90},
         {"off below", 500.0f, 900.0f, true, 500.0f, 516.0f, 180},
         {"off above and left: the top edge is met first", -300.0f, -300.0f, true, 180.0f, 60.0f, 307},
+        {"a target thrown far off by a wild position still points the right way", 3.0e9f, 300.0f, true, 964.0f, 300.0f, 90},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

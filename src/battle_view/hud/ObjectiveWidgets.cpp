@@ -362,7 +362,11 @@ bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, c
 
 void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
                            float top, float right, float bottom) {
-    const auto whole = [](float v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f))); };
+    // Screen points far beyond any screen (or not numbers) are held to a million, which keeps the crossing
+    // arithmetic in range.
+    const auto whole = [](float v) {
+        return std::isfinite(v) ? static_cast<int32_t>(std::lround(std::clamp(v, -1.0e6f, 1.0e6f))) : 0;
+    };
     const int32_t x0 = whole(fromX), y0 = whole(fromY), x1 = whole(toX), y1 = whole(toY);
     IntPoint crossing;
     const int32_t l = whole(left), t = whole(top), r = whole(right), b = whole(bottom);
