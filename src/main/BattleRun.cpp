@@ -325,6 +325,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     bool announcedReady = false;
     bool announcedPlaying = false;
     bool announcedHud = false;
+    bool announcedObjectives = false;
     TouchScript script;
     int supersGiven = 0;
     int heldBack = 0;
@@ -389,6 +390,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
         }
+        // The objective widgets 20 s into the battle (the waves of mode 11 count down by then).
+        if (!announcedObjectives && battleMode->battleState->displayTick >= 400 && battleMode->controller != nullptr &&
+            battleMode->controller->battleScreen != nullptr) {
+            announcedObjectives = true;
+            std::printf("objective widgets at tick %d: %s\n", battleMode->battleState->displayTick,
+                        battleMode->controller->battleScreen->hud.objectiveLine().c_str());
+        }
         if (!announcedHud && battleMode->abilityHud.visible()) {
             announcedHud = true;
             std::printf("hud at tick %d: %s\n", battleMode->battleState->displayTick,
@@ -445,6 +453,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         }
     }
     if (view.spectate) {
+        if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+            manager != nullptr && manager->battleScreen != nullptr) {
+            std::printf("top buttons: exit %s, edit layout %s, next player %s\n",
+                        manager->battleScreen->exitButtonVisible ? "shown" : "hidden",
+                        manager->battleScreen->editButtonVisible ? "shown" : "hidden",
+                        manager->battleScreen->nextPlayerButtonVisible ? "shown" : "hidden");
+        }
         std::printf("watched: %d players followed in turn\n", watchedCount);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
@@ -523,6 +538,22 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->battleScreen != nullptr) {
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
+        std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
+        const ql::BattleHud& shownHud = manager->battleScreen->hud;
+        std::printf("centre panel: title \"%s\", side \"%s\" tinted %d %d %d, %d countdowns started, markup %s; "
+                    "score bars at frames %d and %d\n",
+                    shownHud.centreTitle.c_str(), shownHud.centreSideText.c_str(), shownHud.centreSideTint[0],
+                    shownHud.centreSideTint[1], shownHud.centreSideTint[2], shownHud.messagePanelRestarts,
+                    shownHud.centreMarkup ? "on" : "off", shownHud.panels[0].scoreBarFrame,
+                    shownHud.panels[1].scoreBarFrame);
+        const ql::BattleScreen& screen = *manager->battleScreen;
+        if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
+            const ql::ObjectivePointer& first = screen.objectivePointers[0];
+            std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "
+                        "target on the screen), the second pointer %d frames; last target %d,%d\n",
+                        first.aimedFrames, first.placements, first.onScreenFrames,
+                        screen.objectivePointers[1].aimedFrames, first.targetX, first.targetY);
+        }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -328,9 +328,15 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     EXPECT_FALSE(manager->canUseGadgetControl()); // the sample's loadouts carry no gadget
     float time = 0.0f;
     int32_t framesChecked = 0;
+    bool exitShown = false, editShown = false, nextPlayerShown = false, exitBeforeIntro = false;
     for (int frame = 0; frame < 2000 && !mode.isFinished(); ++frame) {
         time += 0.05f;
         mode.update(time, 0.05f);
+        // A training battle offers leaving and layout editing once the intro is over; nobody is watched.
+        exitShown = exitShown || manager->battleScreen->exitButtonVisible;
+        editShown = editShown || manager->battleScreen->editButtonVisible;
+        nextPlayerShown = nextPlayerShown || manager->battleScreen->nextPlayerButtonVisible;
+        exitBeforeIntro = exitBeforeIntro || (manager->battleScreen->exitButtonVisible && !manager->battleScreen->introDone);
         // Every shown object has a visual of its own.
         EXPECT_EQ(manager->visualRegistry->liveVisuals(), mode.battleState->currentSet->size());
         framesChecked += mode.battleState->currentSet->size() > 0 ? 1 : 0;
@@ -338,6 +344,10 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     }
     ASSERT_TRUE(mode.isFinished());
     EXPECT_GT(framesChecked, 50);
+    EXPECT_TRUE(exitShown);
+    EXPECT_TRUE(editShown);
+    EXPECT_FALSE(nextPlayerShown);
+    EXPECT_FALSE(exitBeforeIntro);
     EXPECT_GT(manager->visualRegistry->visualsMade(), 0);
     // The frame that decided the outcome started the end: the banner is up, the report went once.
     EXPECT_GE(manager->battleScreen->endTimer, 1.0f);

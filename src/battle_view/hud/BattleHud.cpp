@@ -42,6 +42,9 @@ BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone
         const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(state.endTick) - state.getDisplayTick());
         frame.remainingSeconds = static_cast<int32_t>((ticks * ClientBattleState::kTickMs + 999) / 1000);
     }
+    const int64_t shownTick = state.decodedEarlierTick >= 0 ? state.decodedEarlierTick : state.getDisplayTick();
+    frame.elapsedSeconds = static_cast<int32_t>(std::max<int64_t>(shownTick, 0) * ClientBattleState::kTickMs / 1000);
+    frame.startOffsetTicks = state.gameMode == 12 || state.gameMode == 13 ? 108 : 182;
     return frame;
 }
 
@@ -53,8 +56,12 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
+    updateTeamFlags(state);
     updateScoreRace(state, frame);
+    updateTeamBars(state, frame);
+    updateBarPulses(state, dt);
     updateCounters(state, dt);
+    updateModeCounters(state, frame);
     updatePanels(state, frame, dt);
 }
 
@@ -265,6 +272,7 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         panel.value = v;
         panel.leads = side == 0 ? own > enemy : enemy > own;
         panel.valueText = String::valueOf(v);
+        panel.valueBoxY = mode == 18 ? 70.0f : 0.0f;
         if ((mode == 6 || mode == 9) && state.currentSet != nullptr) {
             panel.valueText = battleHudText(mode == 6 ? "TID_HUD_PLAYERS_LEFT" : "TID_HUD_TEAMS_LEFT")
                                   .replace(String("<N>"), String::valueOf(state.currentSet->extraCount()));
@@ -276,7 +284,12 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         }
         // The score bar toward the target (the mode's first tuning value in mode 0).
         const int32_t target = mode == 0 ? state.modeTuningA : frame.targetScore;
-        panel.scoreBarFrame = target > 0 ? std::min(v, target) * (kScoreBarFrames - 1) / target : 0;
+        const int32_t barFrame = target > 0 ? std::min(v, target) * (kScoreBarFrames - 1) / target : 0;
+        if (barFrame != panel.scoreBarFrame) {
+            // A rise plays the bar forward to its new frame; a fall stops it there.
+            panel.scoreBarPlaying = barFrame > panel.scoreBarFrame;
+            panel.scoreBarFrame = barFrame;
+        }
         // The value pulses after a rise; a fall stops it.
         if (v > panel.lastValue) {
             panel.pulse = kHudPi;
@@ -294,6 +307,15 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
             panel.valueScale = 1.0f + 2.0f * easing(EasingKind::Exponential).easeIn(1.0f - x, 0.0f, 1.0f, 1.0f);
             panel.additive = std::min(static_cast<int32_t>((panel.valueScale - 1.0f) * 130.0f), 255);
         }
+    }
+
+    areaPanelShown = mode == 18 && frame.tileCount > 0 && state.currentSet != nullptr;
+    if (areaPanelShown) {
+        const int64_t r = std::max(state.currentSet->remainingArea, 0);
+        const int64_t share = r * 100;
+        areaPanelText = localizedTextOr("TID_HUD_BAR_VALUE", "<N>%")
+                            .replace(String("<N>"), String::valueOf(static_cast<int32_t>((share + frame.tileCount - 1) / frame.tileCount)));
+        areaBarFrame = static_cast<int32_t>(std::clamp<int64_t>(100 - share / frame.tileCount, 0, kAreaBarFrames - 1));
     }
 
     // The centre message: the final countdown of mode 0, else the running announcement, else the time left
@@ -327,9 +349,26 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
                                      .replace(String("<T>"), String::valueOf(tenths))
                                : String();
         centreScale = 1.0f + finalPulse + (s == 0 ? 0.18f : 0.38f);
+        centreMarkup = true;
+        centreTitle = localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown");
+        if (own != enemy) {
+            // The leading side's panel writes the side line in its colour.
+            const bool ownLeads = own > enemy;
+            centreSideText = ownLeads ? localizedTextOr("TID_HUD_SIDE_OWN", "Your team")
+                                      : localizedTextOr("TID_HUD_SIDE_OTHER", "Enemy team");
+            const int32_t ownTint[3] = {55, 227, 247};
+            const int32_t otherTint[3] = {255, 0, 0};
+            std::copy(ownLeads ? ownTint : otherTint, (ownLeads ? ownTint : otherTint) + 3, centreSideTint);
+        }
+        if (modeCounter != lastFinalTick) {
+            ++messagePanelRestarts; // a new countdown: the panel plays once from its first frame
+            lastFinalTick = modeCounter;
+        }
         return;
     }
     finalCountdownVoiced = false;
+    centreMarkup = true;
+    centreFontSize = 0;
     const bool announcing = announcementTime > 0.0f && announcementTime < kAnnouncementSeconds;
     if (announcing) {
         const int32_t kind = frame.modeKind >= 0 ? frame.modeKind : mode;
@@ -345,6 +384,8 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
                         : t < 3.1666f ? b
                                       : b * back.easeOut(3.0f * (kAnnouncementSeconds - t), 0.0f, 1.0f, 1.0f);
             centreMessage = text;
+            centreMarkup = false;
+            centreFontSize = 0;
             panels[0].leadMarker = true;
             return;
         }
@@ -360,7 +401,9 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         const float k = t < 0.333f ? back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
                       : t < 4.666f ? 1.0f
                                    : back.easeOut(3.0f * (5.0f - t), 0.0f, 1.0f, 1.0f);
-        centreMessage = battleHudText(mode == 6 || mode == 9 ? "TID_HUD_BANNER_SHOWDOWN" : "TID_HUD_BANNER_OBJECTIVE");
+        centreMessage = objectiveBannerText(mode, frame.waveIndex);
+        centreMarkup = true;
+        centreFontSize = mode == 11 ? 30 : 0;
         centreScale = (timerTextScale + 0.18f) * k;
         panels[0].leadMarker = true;
         return;
@@ -375,6 +418,29 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
     }
     centreScale = timerTextScale + 0.38f;
+}
+
+String BattleHud::objectiveBannerText(int32_t mode, int32_t waveIndex) const {
+    switch (mode) {
+    case 18:
+        return waveIndex == 1 ? localizedTextOr("TID_HUD_BANNER_AREA_FIRST", "The arena starts to close!")
+                              : localizedTextOr("TID_HUD_BANNER_AREA_MORE", "The arena closes further!");
+    case 11:
+        if (objectiveEvent == 1 || objectiveEvent == 0) {
+            return (objectiveEvent == 1 ? localizedTextOr("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!")
+                                        : localizedTextOr("TID_HUD_BANNER_WAVE_OTHER", "The enemy took <N>!"))
+                .replace(String("<N>"), String::valueOf(objectiveEventValue));
+        }
+        if (objectiveEvent == 2) {
+            return localizedTextOr("TID_HUD_BANNER_WAVE_LAST", "The final wave is here!");
+        }
+        return battleHudText("TID_HUD_BANNER_OBJECTIVE");
+    case 10: {
+        const String key = String::format("TID_HUD_BANNER_WAVE_%d", std::clamp(waveIndex, 0, 99));
+        return localizedTextOr(key.c_str(), battleHudText("TID_HUD_BANNER_OBJECTIVE").c_str());
+    }
+    default: return battleHudText(mode == 6 || mode == 9 ? "TID_HUD_BANNER_SHOWDOWN" : "TID_HUD_BANNER_OBJECTIVE");
+    }
 }
 
 int32_t percentFillFrame(int32_t percent, int32_t frames) {

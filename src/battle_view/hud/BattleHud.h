@@ -15,6 +15,7 @@
 namespace ql {
 
 class ClientBattleState;
+class ClientCharacterObject;
 
 // The localized text of a HUD key (the key itself when no texts are loaded).
 String battleHudText(const char* key);
@@ -38,6 +39,8 @@ struct TeamScorePanel {
     bool flagMarker = false;
     int32_t stateFrame = 0;     // modes with a state clip: 0 normal, 1 leading, 2 leading in the last 15 s
     int32_t scoreBarFrame = 0;  // of kScoreBarFrames
+    bool scoreBarPlaying = false; // the bar plays forward to scoreBarFrame (a fall stops it there at once)
+    float valueBoxY = 0.0f;       // game mode 18 lowers the value box to 70
     int32_t lastValue = 0;
     float pulse = 0.0f;
     float valueScale = 1.0f;
@@ -51,6 +54,64 @@ struct RaceSide {
     String scoreText;      // "score/target"
     int32_t fillFrame = 0; // of kRaceFillFrames
 };
+
+// A team bar (and the objective bar of game mode 11) as last set: which coloured child shows, its value,
+// the fill clip's frame and the value text, and the pulse's scale and additive grey.
+struct TeamBar {
+    bool shown = false;
+    bool localColour = true;     // the local-colour child shows (else the other-colour child)
+    int32_t value = 0;
+    int32_t fillFrame = 0;       // of BattleHud::kTeamBarFrames
+    String valueText;
+    float scale = 1.0f;
+    float additive = 0.0f;       // added on all three channels
+    float fillAdditive = 0.0f;   // the other-colour fill's grey (game mode 14's next event)
+    bool subPanelShown = false;  // game mode 29's countdown
+    String subPanelText;
+    uint32_t titleColour = 0xffffffffu;
+};
+
+// A text panel of the objective widgets: a label and a time (or count), and its place.
+struct ModeTextPanel {
+    bool shown = false;
+    String label;
+    String value;
+    float x = 0.0f;
+    float y = 10.0f;
+};
+
+// An edge-of-screen arrow pointing at an off-screen objective: its alpha (fading by 1.5 a second), place
+// (screen points), the whole-degree turn of its rotating child, the frame a carried item's side gives it
+// (-1: none), the frames it had a target, and of those how often it was placed at the edge and how often
+// the target was on the screen.
+struct ObjectivePointer {
+    bool hasTarget = false;
+    int32_t targetX = 0;
+    int32_t targetY = 0;
+    float alpha = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t angle = 0;
+    int32_t frame = -1;
+    int32_t placements = 0;
+    int32_t aimedFrames = 0;
+    int32_t onScreenFrames = 0;
+};
+
+// The game modes that point at objectives: 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28 and 29.
+bool pointsAtObjectives(int32_t gameMode);
+// The objective pointer `index` (0 or 1) aims at, in logic units, for the local team and its character
+// (null: none): false when the mode names none. frame: the pointer's frame for a carried item, else -1.
+bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, const ClientCharacterObject* character,
+                            int32_t index, int32_t& x, int32_t& y, int32_t& frame);
+// Places the pointer for a character and a target at screen points inside the screen rectangle: when the
+// target lies beyond the rectangle shrunk by 10 points, the pointer goes where the line to it crosses the
+// rectangle shrunk by 60, fully shown and turned toward it (+90 degrees); otherwise it stays and fades.
+void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
+                           float top, float right, float bottom);
+
+// "m:ss" as the battle timer writes times (the separator is a localized text, one before a single digit).
+String battleTimeText(int32_t seconds);
 
 // The frame of a fill clip of `frames` frames that shows `percent` (0 full .. frames - 1 empty).
 int32_t percentFillFrame(int32_t percent, int32_t frames);
@@ -68,6 +129,10 @@ struct BattleHudFrame {
     float reviveDelay = 5.0f;      // the respawn delay of game mode 9
     bool superReady = false;       // the local character's super is ready (device battles of kind 2)
     int32_t deviceBattleKind = 0;
+    int32_t elapsedSeconds = 0;    // the earlier snapshot's battle time
+    int32_t startOffsetTicks = 182; // the ticks before a battle's clock starts (108 in game modes 12, 13)
+    int32_t waveIndex = 0;         // the battle manager's wave (game modes 10 and 18)
+    int32_t tileCount = 0;         // the arena's tiles (game mode 18's area still to take is a share of them)
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
@@ -96,6 +161,18 @@ public:
     void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
     // The placing display of game modes 14, 15 and 28 and the extra counter (players or teams still in).
     void updateCounters(const ClientBattleState& state, float dt);
+    // The side event flags of game modes 5, 16, 22 and 23.
+    void updateTeamFlags(const ClientBattleState& state);
+    // The team bars and the objective bar, then their pulses.
+    void updateTeamBars(const ClientBattleState& state, const BattleHudFrame& frame);
+    void updateBarPulses(const ClientBattleState& state, float dt);
+    // The next-event countdowns of game modes 10, 14 and 18, mode 13's counter and mode 11's objective
+    // counters and wave countdown.
+    void updateModeCounters(const ClientBattleState& state, const BattleHudFrame& frame);
+    // A side's bar value: the set's per-mode value (game mode 17: the side's slot total against the target).
+    static int32_t barValue(const ClientBattleState& state, int32_t side, int32_t targetScore);
+    // The objective banner's message by mode (game mode 11 by its event, 10 and 18 by the wave).
+    String objectiveBannerText(int32_t mode, int32_t waveIndex) const;
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
@@ -107,6 +184,8 @@ public:
 
     // "3 kill feed entries, score 2-1, 1 announcement, centre "…"".
     String statusLine() const;
+    // "bars 100% (local) and 100% (other), objective bar hidden, wave 0:25 …".
+    String objectiveLine() const;
 
     KillFeed teamKillFeed{true, 160.0f};
     KillFeed ownDeathFeed{false, 1120.0f};
@@ -127,7 +206,48 @@ public:
     bool extraCounterShown = false;
     String extraCounterText;
     RaceSide race[2]; // the local team's side, then the other's
+    // The objective widgets: the two team bars (the first shows the local team), the objective bar, the
+    // event flags of each side, the bars' pulse phases (the first drives side 0's bar) and last values.
+    static constexpr int32_t kTeamBarFrames = 20;
+    TeamBar teamBars[2];
+    TeamBar objectiveHealthBar;
+    bool teamFlagA = false;
+    bool teamFlagB = false;
+    float barPulse[2] = {0.0f, 0.0f};
+    int32_t lastBarValues[2] = {0, 0};
+    ModeTextPanel nextEventPanel;
+    ModeTextPanel waveCountdownPanel;
+    ModeTextPanel mode13Counter;
+    ModeTextPanel rankPanel;     // game mode 14 writes its next event's time here
+    String objectiveCounters[2]; // game mode 11: the local team's, then the other's
+    // The counter of the newest snapshot message: its panel, text, frame (the message's flag) and the value
+    // last written; the first hint line's place below it.
+    bool modeCounterPanelShown = false;
+    String modeCounterText;
+    int32_t modeCounterFrame = 0;
+    int32_t lastCounterValue = 0;
+    static constexpr float kHintLineBaseY = 0.0f;
+    float firstHintLineY = kHintLineBaseY;
+    int32_t barPulsesStarted = 0;
     String centreMessage;
+    // The message panel's title and side line (the final countdown), their tint (multipliers of 255),
+    // whether the message text expands markup, its font size (0: the initial one) and the times the panel
+    // was played from its first frame for a new countdown.
+    String centreTitle;
+    String centreSideText;
+    int32_t centreSideTint[3] = {255, 255, 255};
+    bool centreMarkup = true;
+    int32_t centreFontSize = 0;
+    int32_t lastFinalTick = 0;
+    int32_t messagePanelRestarts = 0;
+    // The objective banner's event (game mode 11: 0, 1 or 2; -1 none) and its value.
+    int32_t objectiveEvent = -1;
+    int32_t objectiveEventValue = 0;
+    // Game mode 18's area panel: the share of the arena still to take and its bar's frame.
+    static constexpr int32_t kAreaBarFrames = 101;
+    bool areaPanelShown = false;
+    String areaPanelText;
+    int32_t areaBarFrame = 0;
     uint32_t centreColour = 0x99000000u;
     float centreScale = 1.0f;
     bool centreVisible = false;

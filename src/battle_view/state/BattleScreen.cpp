@@ -6,6 +6,7 @@
 #include "battle/BattleInputMessage.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -141,9 +142,65 @@ bool BattleScreen::setSuperArmed(bool armed) {
     return true;
 }
 
+void BattleScreen::updateObjectivePointer(int32_t localTeam, const ClientCharacterObject* character,
+                                          ObjectivePointer& pointer, int32_t index, float dt) {
+    pointer.alpha = std::max(pointer.alpha - 1.5f * dt, 0.0f);
+    const ClientBattleState* state = manager_.state();
+    int32_t x = 0, y = 0, frame = -1;
+    pointer.hasTarget = state != nullptr && objectivePointerTarget(*state, localTeam, character, index, x, y, frame);
+    if (!pointer.hasTarget) {
+        return;
+    }
+    pointer.targetX = x, pointer.targetY = y;
+    ++pointer.aimedFrames;
+    if (frame >= 0) {
+        pointer.frame = frame;
+    }
+    float fromX = 0.0f, fromY = 0.0f, toX = 0.0f, toY = 0.0f;
+    if (character == nullptr || isIntroPlaying() || !manager_.projectToScreen(character->x, character->y, fromX, fromY) ||
+        !manager_.projectToScreen(x, y, toX, toY)) {
+        return;
+    }
+    const float width = manager_.controls.layout.screenWidth;
+    const float height = manager_.controls.layout.screenHeight;
+    placeObjectivePointer(pointer, fromX, fromY, toX, toY, leftInsetUnits, 0.0f, width - leftInsetUnits, height);
+}
+
+bool BattleScreen::isSpectating(const ClientBattleState& state) {
+    return state.viewerKind == 1 || state.viewerKind == 2;
+}
+
+void BattleScreen::updateTopButtons(const ClientBattleState& state) {
+    if (state.gameMode == 6) {
+        if (endTimer > endBannerDuration || (endTimer > 0.0f && endSkip)) {
+            exitButtonVisible = true;
+        }
+    } else if (state.battleType == 8 || state.leaveAllowed) {
+        exitButtonVisible = !layoutEditing_ && introDone;
+    }
+    if (leaveCooldown > 0.0f) {
+        exitButtonVisible = false;
+    }
+    if (state.battleType == 8 && !isSpectating(state)) {
+        editButtonVisible = !layoutEditing_ && introDone;
+    }
+    nextPlayerButtonVisible = isSpectating(state);
+}
+
 void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
-        hud.update(*state, BattleHudFrame::of(*state, introDone), dt);
+        BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
+        frame.waveIndex = manager_.waveIndex;
+        if (const TileMap* arena = manager_.mode().arenaMap()) {
+            frame.tileCount = arena->width() * arena->height();
+        }
+        hud.update(*state, frame, dt);
+        if (pointsAtObjectives(state->gameMode)) {
+            const int32_t localTeam = state->getLocalTeam();
+            const ClientCharacterObject* own = state->getLocalCharacter();
+            updateObjectivePointer(localTeam, own, objectivePointers[0], 0, dt);
+            updateObjectivePointer(localTeam, own, objectivePointers[1], 1, dt);
+        }
     }
     if (controlsBuilt_) {
         if (const ClientBattleState* state = manager_.state()) {
@@ -156,6 +213,9 @@ void BattleScreen::update(float dt) {
         updateControls(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
+    if (const ClientBattleState* state = manager_.state()) {
+        updateTopButtons(*state);
+    }
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;

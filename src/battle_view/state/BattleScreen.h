@@ -54,6 +54,10 @@ public:
     bool endSkip = false;
     // The HUD's kill feeds, score announcements and team score panels.
     BattleHud hud;
+    // The two edge-of-screen arrows toward off-screen objectives, run each frame in the modes that have them.
+    ObjectivePointer objectivePointers[2];
+    void updateObjectivePointer(int32_t localTeam, const ClientCharacterObject* character, ObjectivePointer& pointer,
+                                int32_t index, float dt);
 
     // ---- the start overlay: the mode card, the sparks, the start sound and the count-down ----
     // Made into `layer` once the battle has started (on the first frame that knows the own object, whose
@@ -239,6 +243,14 @@ public:
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;
 
+    // The exit (1001), edit-layout (1003) and next-player (1005) buttons' visibility, set each frame by
+    // updateTopButtons after the leave cooldown ran down by dt.
+    bool exitButtonVisible = false;
+    bool editButtonVisible = false;
+    bool nextPlayerButtonVisible = false;
+    void updateTopButtons(const ClientBattleState& state);
+    // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
+    static bool isSpectating(const ClientBattleState& state);
     SavedLayoutStore layoutStore;
     float leaveCooldown = 0.0f;
     float seekRequestPending = 0.0f;

@@ -917,4 +917,13 @@ void ClientBattleManager::setPulse(float value, float rate) {
     pulseRate = rate;
 }
 
+bool ClientBattleManager::projectToScreen(int32_t x, int32_t y, float& screenX, float& screenY) const {
+    if (view == nullptr) {
+        return false;
+    }
+    view->worldLayer.localToGlobal(static_cast<float>(x) * BattleViewLayers::kUnitsX,
+                                   static_cast<float>(y) * BattleViewLayers::kUnitsY, screenX, screenY);
+    return true;
+}
+
 } // namespace ql

@@ -236,6 +236,9 @@ public:
     // The display tree of the battle (made by enter, updated every frame after the camera), and where it
     // is shown: the game's stage when there is one, else only kept up to date (a headless run).
     std::unique_ptr<BattleViewLayers> view;
+    // A point of the arena (logic units) on the screen, through the world layer as the view last placed it;
+    // false without a view.
+    bool projectToScreen(int32_t x, int32_t y, float& screenX, float& screenY) const;
     // The footprints of the shown characters (updated with the unscaled frame time).
     FootprintList viewEffects;
     // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses

@@ -101,6 +101,8 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     const std::vector<int32_t>& m = snapshot.modeValues;
     modeValueA = modeValueB = 100;
     extraCount_ = 0;
+    nextEventTick = remainingArea = mode13Count = mode29Countdown = mode27Value = 0;
+    sideEventTicks[0] = sideEventTicks[1] = 0;
     switch (gameMode) {
     case 2:
     case 11:
@@ -115,6 +117,34 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
         }
         break;
     case 8: modeValueA = valueAt(m, 0, 100); break;
+    case 7:
+    case 10:
+    case 14:
+    case 18:
+        // The one objective's health (percent); mode 14 adds the next event's tick, mode 18 the arena left.
+        modeValueB = valueAt(m, 0, 100);
+        nextEventTick = gameMode == 14 ? valueAt(m, 1, 0) : 0;
+        remainingArea = gameMode == 18 ? valueAt(m, 1, 0) : 0;
+        break;
+    case 13: mode13Count = valueAt(m, 0, 0); break;
+    case 16:
+        sideEventTicks[0] = valueAt(m, 0, 0);
+        sideEventTicks[1] = valueAt(m, 1, 0);
+        break;
+    case 19:
+    case 21:
+    case 26:
+        modeValueA = valueAt(m, 0, 0);
+        modeValueB = valueAt(m, 1, 0);
+        break;
+    case 27: mode27Value = valueAt(m, 0, 0); break;
+    case 29: {
+        // A shown objective carries its place and health before the countdown.
+        const bool found = valueAt(m, 0, 0) != 0;
+        modeValueA = found ? valueAt(m, 3, 0) : 0;
+        mode29Countdown = valueAt(m, found ? 4 : 1, 0);
+        break;
+    }
     case 6:
     case 9:
         // The players (mode 6) or teams (mode 9) still in the battle.
@@ -125,6 +155,12 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     hasModePoint = gameMode == 7 && snapshot.hasTrailer;
     modePointX = hasModePoint ? snapshot.trailerX : 0;
     modePointY = hasModePoint ? snapshot.trailerY : 0;
+    if ((gameMode == 28 || gameMode == 29) && valueAt(m, 0, 0) != 0) {
+        // The focus player's character (mode 28) or the objective (mode 29) the snapshot places.
+        hasModePoint = true;
+        modePointX = valueAt(m, gameMode == 28 ? 2 : 1, 0);
+        modePointY = valueAt(m, gameMode == 28 ? 3 : 2, 0);
+    }
 }
 
 void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth) {

@@ -93,6 +93,15 @@ public:
     int32_t tick = 0;
     int32_t modeValueA = 100;
     int32_t modeValueB = 100;
+    // The mode counters the objective widgets show: the tick of the next event (mode 14), the arena still
+    // to take (mode 18), the damage burst counter (mode 13), the last goal tick of each side (mode 16), the
+    // countdown of mode 29 (seconds) and mode 27's state.
+    int32_t nextEventTick = 0;
+    int32_t remainingArea = 0;
+    int32_t mode13Count = 0;
+    int32_t sideEventTicks[2] = {0, 0};
+    int32_t mode29Countdown = 0;
+    int32_t mode27Value = 0;
     int32_t flowDirection = 0; // signed horizontal flow of the arena (0 none)
     bool running = true;
     bool hasModePoint = false;
