@@ -1054,6 +1054,8 @@ table(16, [
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
                 "Table74Row": "knight_card", "Table29Row": "knight_signature",
+                # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
+                "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Text1": "tower", "Flag2": True}),
@@ -1067,6 +1069,9 @@ table(16, [
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               "Table29Row": "mage_signature",
+              # The model whose materials the mage's pieces would copy by name (MaterialModel): it has no
+              # material of the mage's names, so the pieces copy their own.
+              "MaterialModel": "models/character.qlm",
               "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
     # The warden (Flag2: not playable, no bot draws it): class 10 (Int11), its first ability places a pair of
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
@@ -1098,7 +1103,10 @@ table(16, [
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
-], extra=[TEXT_KEY])
+# The characters' model materials: an override model and the row's own base and second textures (the
+# Alt pair for the other side).
+], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
+          ("TextureBAlt", S)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")

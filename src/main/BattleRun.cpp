@@ -11,6 +11,7 @@
 
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
@@ -517,6 +518,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures\n",
+                    static_cast<long long>(ql::characterMaterialSetups()),
+                    static_cast<long long>(ql::characterPrivateMaterials()),
+                    static_cast<long long>(ql::characterRowTextures()));
         std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated; "
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),

@@ -231,8 +231,8 @@ TEST(CharacterModelCamera, ACharacterDrawnAsAModelLosesOnlyItsDisc) {
     }
 }
 
-Material* drawTestMaterials(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {
-    return static_cast<CharacterModelSet*>(user)->materialForDraw(material, device);
+Material* drawTestMaterials(void* user, const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device) {
+    return static_cast<CharacterModelSet*>(user)->materialForDraw(piece, device);
 }
 
 // On Mesa: the archer's model, skinned and drawn with its material and texture through the world view

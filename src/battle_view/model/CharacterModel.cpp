@@ -219,6 +219,11 @@ const CharacterModelSkin& CharacterModel::skin() const {
     return pose_->skin;
 }
 
+CharacterModelSkin& CharacterModel::skinForSetup() {
+    finishPose();
+    return pose_->skin;
+}
+
 bool CharacterModel::findAttachmentPoint(const String& name, const Matrix4& sceneNodeMatrix, float& x, float& y,
                                          float& z, float& scale) const {
     Skeleton* skeleton = pose_->model.skeleton.get();

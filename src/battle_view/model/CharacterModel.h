@@ -113,6 +113,8 @@ public:
     const AssembledModel* model() const;
     // The parts' vertices of the last joined pose (read after finishPose).
     const CharacterModelSkin& skin() const;
+    // The pieces whose materials the character's set-up replaces (main thread, before the first pose job).
+    CharacterModelSkin& skinForSetup();
     AnimationMixer* mixer() const;
     bool hasAnimations() const;
     int32_t currentAnimation() const;

@@ -163,6 +163,32 @@ void CharacterModelSkin::update(const Skeleton* skeleton) {
     ++version;
 }
 
+namespace {
+
+CharacterSkinPiece* partPiece(std::vector<CharacterSkinPiece>& pieces, size_t part, size_t j) {
+    for (CharacterSkinPiece& piece : pieces) {
+        if (piece.part != part) continue;
+        if (j == 0) return &piece;
+        --j;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const ModelMaterial* CharacterModelSkin::getPartMaterial(size_t part, size_t j) const {
+    const CharacterSkinPiece* piece = partPiece(const_cast<std::vector<CharacterSkinPiece>&>(pieces), part, j);
+    return piece != nullptr ? piece->material : nullptr;
+}
+
+void CharacterModelSkin::setPartMaterial(size_t part, size_t j, std::shared_ptr<ModelMaterial> material) {
+    CharacterSkinPiece* piece = partPiece(pieces, part, j);
+    if (piece == nullptr) return;
+    piece->material = material.get();
+    piece->ownMaterial = std::move(material);
+    materialsChanged = true;
+}
+
 CharacterModelDraw::CharacterModelDraw() : view_(std::make_unique<ModelView>()) {
     view_->node.view = view_.get();
     view_->node.cullIndex = -2;
@@ -208,7 +234,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         Box3 box = Box3::empty();
         for (const CharacterSkinPiece& piece : skin.pieces) {
             const auto count = static_cast<uint32_t>(piece.positions.size());
-            Material* material = materialFor != nullptr ? materialFor(user, piece.material, device) : nullptr;
+            Material* material = materialFor != nullptr ? materialFor(user, piece, device) : nullptr;
             auto mesh = Mesh::createEmpty(device);
             auto bytes = std::make_shared<const std::vector<uint8_t>>(piece.vertices);
             if (material == nullptr || mesh == nullptr ||

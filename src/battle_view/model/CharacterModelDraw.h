@@ -30,7 +30,10 @@ class WorldView;
 class ql3dContext;
 
 struct CharacterSkinPiece {
+    // The material the piece draws with: the model file's, or the piece's own once the character's
+    // materials are set up (then held by ownMaterial).
     const ModelMaterial* material = nullptr;
+    std::shared_ptr<ModelMaterial> ownMaterial;
     // The piece's part in the assembled model.
     size_t part = 0;
     std::vector<Vector3> positions; // one per corner
@@ -58,7 +61,14 @@ public:
     // Skins every piece on the posed skeleton (any thread; only the pieces' vertices and bounds change).
     void update(const Skeleton* skeleton);
 
+    // Material j of part i (the j-th piece of the part); null outside the pieces.
+    const ModelMaterial* getPartMaterial(size_t part, size_t j) const;
+    // Makes `material` that piece's own (nothing outside the pieces) and sets materialsChanged.
+    void setPartMaterial(size_t part, size_t j, std::shared_ptr<ModelMaterial> material);
+
     std::vector<CharacterSkinPiece> pieces;
+    // Set when a piece's material was replaced.
+    bool materialsChanged = false;
     // Rises with every update (the drawn side uploads once per new pose).
     uint64_t version = 0;
     size_t corners() const;
@@ -80,7 +90,7 @@ public:
 
     // Makes the device meshes on the first call with a device (materials from `materialFor`), then uploads
     // the skin's vertices whenever they are of a newer pose. True when the model has something to draw.
-    using MaterialSource = Material* (*)(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device);
+    using MaterialSource = Material* (*)(void* user, const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device);
     bool prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device, MaterialSource materialFor,
                  void* user);
     // Places the node: the render world's (x, -y) at logic position (x, y), heights of 0.6 a logic unit

@@ -1,5 +1,7 @@
 #include "battle_view/model/CharacterModelSet.h"
 
+#include <algorithm>
+
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
@@ -26,8 +28,8 @@ std::string& modelSetTextureRoot() {
     return root;
 }
 
-Material* modelSetMaterialFor(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {
-    return static_cast<CharacterModelSet*>(user)->materialForDraw(material, device);
+Material* modelSetMaterialFor(void* user, const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device) {
+    return static_cast<CharacterModelSet*>(user)->materialForDraw(piece, device);
 }
 
 } // namespace
@@ -57,6 +59,7 @@ void CharacterModelSet::releaseMaterials() {
         for (ModelTextureHolder& holder : material->textureHolders) holder = ModelTextureHolder{};
     }
     textured_.clear();
+    kept_.clear();
     materialDevice_.reset();
 }
 
@@ -89,6 +92,15 @@ std::vector<std::array<float, 3>> CharacterModelSet::drawnPlaces() const {
 bool CharacterModelSet::drawsModel(int32_t objectId) const {
     const CharacterModel* model = find(objectId);
     return model != nullptr && model->draw != nullptr && model->draw->drawable() && model->draw->attached();
+}
+
+Material* CharacterModelSet::materialForDraw(const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device) {
+    Material* made = materialForDraw(piece.material, device);
+    if (piece.ownMaterial != nullptr && piece.ownMaterial.get() == piece.material &&
+        std::find(kept_.begin(), kept_.end(), piece.ownMaterial) == kept_.end()) {
+        kept_.push_back(piece.ownMaterial);
+    }
+    return made;
 }
 
 Material* CharacterModelSet::materialForDraw(const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {

@@ -19,6 +19,7 @@
 namespace ql {
 
 class CharacterModel;
+struct CharacterSkinPiece;
 class Material;
 class ModelMaterial;
 class ModelMaterialBinding;
@@ -66,6 +67,8 @@ public:
 
     // The draw material of a model file's material on the device (bound once; white for none).
     Material* materialForDraw(const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device);
+    // The same for a piece: a material of the piece's own is kept alive by the set while it is bound.
+    Material* materialForDraw(const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device);
 
 private:
     std::map<int32_t, CharacterModel*> models_;
@@ -78,6 +81,8 @@ private:
     // The file materials whose texture holders the set filled: emptied again when it goes or the device
     // changes, so that no texture outlives its device through a loaded model.
     std::vector<ModelMaterial*> textured_;
+    // The characters' own materials that are bound (their models may go before the bindings).
+    std::vector<std::shared_ptr<ModelMaterial>> kept_;
     void releaseMaterials();
     int32_t drawn_ = 0;
     int32_t mostDrawn_ = 0;

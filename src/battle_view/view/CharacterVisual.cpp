@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -119,6 +120,8 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
     }
     tint = isOwnTeam() && isControlled ? ownTint : otherTint;
+    // The model's pieces draw with materials of their own, set up for this character.
+    if (model_ != nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
     ++gCharacterVisualsMade;
 }

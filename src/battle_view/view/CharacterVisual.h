@@ -97,6 +97,8 @@ public:
     Tint tint;
     int32_t layerNumber = 4;
     bool isControlled = true;
+    // Put after the row's texture paths when the model's materials are set up (none by default).
+    String textureSuffix;
     bool firstFrame = true;
     bool snapFacing = true;
     bool holdTarget = true;

@@ -1,0 +1,210 @@
+#include "battle_view/model/CharacterMaterials.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "core/BitUtils.h"
+#include "data/CsvRow.h"
+#include "data/GameData.h"
+#include "files/ResourceReloader.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/VariantModelMaterial.h"
+
+namespace ql {
+
+namespace {
+
+int64_t gSetups = 0;
+int64_t gPrivateMaterials = 0;
+int64_t gRowTextures = 0;
+
+template <size_t N>
+bool rowNamed(const GameData* row, const char* const (&names)[N]) {
+    if (row == nullptr) return false;
+    const std::string_view name = row->getName().view();
+    return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return name == n; });
+}
+
+// A text column on the row's first line; empty for a null row or a table without the column.
+String rowText(const GameData* row, const char* column) {
+    if (row == nullptr || row->getCsvRow() == nullptr) return String();
+    const int index = row->findColumn(String(column));
+    return index >= 0 ? row->getCsvRow()->getString(index) : String();
+}
+
+bool endsWith(std::string_view text, char c) {
+    return !text.empty() && text.back() == c;
+}
+
+} // namespace
+
+String prefixWithBaseDirectory(const String& path, const char* base) {
+    const std::string_view text = path.view();
+    const std::string_view root = base != nullptr ? std::string_view(base) : std::string_view();
+    if (text.empty() || (!root.empty() && text.substr(0, root.size()) == root)) return path;
+    if (root.empty()) return path;
+    std::string joined(root);
+    if (!endsWith(root, character_materials::kSeparator) && text.front() != character_materials::kSeparator) {
+        joined += character_materials::kSeparator;
+    }
+    joined += text;
+    return String(joined.c_str());
+}
+
+String resolvePathVariant(const String& path) {
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    return reloader != nullptr && !path.isEmpty() ? reloader->resolveVariantName(path) : path;
+}
+
+String overrideModelPathOf(const GameData* row) {
+    return rowText(row, character_materials::kOverrideModelColumn);
+}
+
+void overrideModelPathInto(const GameData* row, String& out) {
+    out = overrideModelPathOf(row);
+}
+
+String textureAOf(const GameData* row) { return rowText(row, character_materials::kTextureAColumn); }
+String textureAAltOf(const GameData* row) { return rowText(row, character_materials::kTextureAAltColumn); }
+String textureBOf(const GameData* row) { return rowText(row, character_materials::kTextureBColumn); }
+String textureBAltOf(const GameData* row) { return rowText(row, character_materials::kTextureBAltColumn); }
+
+namespace {
+
+// The material a piece copies: the override model's material of the same name, else its own.
+const ModelMaterial* sourceMaterial(const ModelMaterial* own, ModelResource* overrideResource) {
+    if (own == nullptr || overrideResource == nullptr) return own;
+    if (const ModelMaterial* replaced = overrideResource->findMaterial(own->name)) return replaced;
+    return own;
+}
+
+} // namespace
+
+bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource) {
+    const String* first = nullptr;
+    for (size_t i = 0; i < skin.pieces.size(); ++i) {
+        const ModelMaterial* material = sourceMaterial(skin.pieces[i].material, overrideResource);
+        if (material == nullptr) continue;
+        const String& base = material->texture(0);
+        if (base.isEmpty()) continue;
+        if (first == nullptr) {
+            first = &base;
+        } else if (base.view() != first->view()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool usePrimaryTextures, const String& suffix) {
+    const String fields[2] = {usePrimaryTextures ? textureAOf(row) : textureAAltOf(row),
+                              usePrimaryTextures ? textureBOf(row) : textureBAltOf(row)};
+    for (int slot = 0; slot < 2; ++slot) {
+        const String resolved = resolvePathVariant(prefixWithBaseDirectory(fields[slot]));
+        if (resolved.isEmpty() || material.texture(slot).isEmpty()) continue;
+        std::string path(resolved.view());
+        path += suffix.view();
+        material.texture(slot) = String(path.c_str());
+        // Loaded again at the next draw.
+        material.textureHolders[static_cast<size_t>(slot)].texture.reset();
+    }
+    if (rowNamed(row, character_materials::kParameterNames)) {
+        material.flags |= ModelMaterialFeature::kParameters;
+        material.params = {0.0f, 0.0f, 1.0f, 0.0f};
+    }
+}
+
+ModelResource* overrideModelOf(const GameData* row) {
+    // The override model stays registered once loaded; its materials are only read.
+    const String path = prefixWithBaseDirectory(overrideModelPathOf(row));
+    return path.isEmpty() ? nullptr : loadedModelResource(path);
+}
+
+CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
+                                               bool primarySide, const String& textureSuffix, int32_t variantSum,
+                                               const String& shaderName) {
+    CharacterMaterialSetup result;
+    result.singleTexture = usesSingleTexture(skin, overrideResource);
+    for (size_t k = 0; k < skin.pieces.size(); ++k) {
+        const CharacterSkinPiece& piece = skin.pieces[k];
+        size_t j = 0;
+        for (size_t e = 0; e < k; ++e) j += skin.pieces[e].part == piece.part ? 1 : 0;
+        const ModelMaterial* source = sourceMaterial(piece.material, overrideResource);
+        // A piece without a material of its own keeps drawing plain white.
+        if (source == nullptr) continue;
+        if (source != piece.material) ++result.overridden;
+        auto made = std::make_shared<VariantModelMaterial>(source->owner);
+        VariantModelMaterial& n = *made;
+        n.copyFrom(*source);
+        n.optionA = false;
+        n.optionB = false;
+        if (!shaderName.isEmpty()) n.shaderName = shaderName;
+        const String before[2] = {n.texture(0), n.texture(1)};
+        applyRowTextures(n, row, primarySide, textureSuffix);
+        for (int slot = 0; slot < 2; ++slot) result.rowTextures += n.texture(slot).view() != before[slot].view() ? 1 : 0;
+        constexpr uint32_t kSingleTextureBit = 1u << 2;
+        if (result.singleTexture) n.flags |= kSingleTextureBit;
+        if ((n.flags & kSingleTextureBit) != 0) n.texture(2) = String(character_materials::kSingleTextureMarker);
+        constexpr uint32_t kGlowBit = 1u << 4;
+        if ((n.flags & kGlowBit) == 0) {
+            n.flags |= kGlowBit;
+            n.colour5 = 0;
+        }
+        if (rowNamed(row, character_materials::kOptionBNames)) n.optionB = true;
+        if (rowNamed(row, character_materials::kColourVariantNames) && n.scalar1 < 1.0f) {
+            n.optionB = true;
+            const int32_t variant = ((variantSum % 3) + 3) % 3;
+            if (variant == 2) {
+                n.flags |= 1u;
+                n.tintColor = packArgb(1.0f, 0.05f, 0.0f, 1.0f);
+            } else if (variant == 1) {
+                n.flags |= 9u;
+                n.colour4 = packArgb(0.72f, 0.0f, 1.0f, 1.0f);
+                n.tintColor = packArgb(0.8f, 0.0f, 0.57f, 1.0f);
+            }
+            result.colourVariant = variant;
+        }
+        if (rowNamed(row, character_materials::kTextureParamNames)) n.textureParams = {1.0f, 1.0f, 0.0f, 0.0f};
+        n.buildShaderKeys();
+        skin.setPartMaterial(piece.part, j, std::move(made));
+        ++result.materials;
+    }
+    ++gSetups;
+    gPrivateMaterials += result.materials;
+    gRowTextures += result.rowTextures;
+    return result;
+}
+
+CharacterMaterialSetup setupCharacterMaterials(CharacterVisual& visual, const String& shaderName) {
+    CharacterModel* model = visual.characterModel();
+    if (model == nullptr) return CharacterMaterialSetup{};
+    // The look's colour variant is the only variant number a client character carries.
+    const ClientCharacterObject* character = asCharacter(visual.object());
+    const int32_t variantSum = character != nullptr ? character->colourIndex : 0;
+    return setupCharacterMaterials(model->skinForSetup(), model->characterRow, overrideModelOf(model->characterRow),
+                                   visual.isOwnTeam(), visual.textureSuffix, variantSum, shaderName);
+}
+
+int64_t characterMaterialSetups() {
+    return gSetups;
+}
+
+int64_t characterPrivateMaterials() {
+    return gPrivateMaterials;
+}
+
+int64_t characterRowTextures() {
+    return gRowTextures;
+}
+
+} // namespace ql

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+
+// Every character model gets materials of its own when its visual is made: each drawn piece's material
+// (or the override model's material of the same name, when the character's row names an override model)
+// is copied into a private VariantModelMaterial, the row's own textures replace the base and second
+// textures, a model whose pieces share one base texture is marked for the single-texture path, and the
+// configured characters get their options, texture parameters and colour variant. The model file's own
+// materials are never changed. Main thread, once per visual, before the model's first pose job.
+
+namespace ql {
+
+class CharacterModelSkin;
+class CharacterVisual;
+class GameData;
+class ModelResource;
+class VariantModelMaterial;
+
+namespace character_materials {
+// Texture and model paths of the data rows are relative to the data folder: no directory is put before them.
+constexpr const char* kBaseDirectory = "";
+constexpr char kSeparator = '/';
+// What a single-textured material's third texture names: the no-texture path (nothing is loaded for it).
+constexpr const char* kSingleTextureMarker = "-";
+// Row names with their own settings (the character visual's and the row textures' sets).
+constexpr const char* kOptionBNames[] = {"mage", "warden"};
+constexpr const char* kColourVariantNames[] = {"knight", "duelist"};
+constexpr const char* kTextureParamNames[] = {"archer"};
+constexpr const char* kParameterNames[] = {"mage"};
+// The row columns the set-up reads.
+constexpr const char* kOverrideModelColumn = "MaterialModel";
+constexpr const char* kTextureAColumn = "TextureA";
+constexpr const char* kTextureAAltColumn = "TextureAAlt";
+constexpr const char* kTextureBColumn = "TextureB";
+constexpr const char* kTextureBAltColumn = "TextureBAlt";
+} // namespace character_materials
+
+// The path below the base directory: unchanged when empty or already below it; base + path when the base
+// ends with the separator or the path starts with it; base + separator + path for any other non-empty base.
+String prefixWithBaseDirectory(const String& path, const char* base = character_materials::kBaseDirectory);
+// The path under which the content update serves the file (the path itself without an update).
+String resolvePathVariant(const String& path);
+
+// The row columns of the set-up, read on the row's first line (empty for a null row or a missing column).
+String overrideModelPathOf(const GameData* row);
+void overrideModelPathInto(const GameData* row, String& out);
+String textureAOf(const GameData* row);
+String textureAAltOf(const GameData* row);
+String textureBOf(const GameData* row);
+String textureBAltOf(const GameData* row);
+
+// True when every non-empty base texture of the pieces' materials (each replaced by the override model's
+// material of its name, when there is one) is the same path; also when no material has one.
+bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource);
+
+// The row's textures (the alternate pair unless usePrimaryTextures) into the material's base and second
+// textures, each only where the material has one and the row's path is not empty; their loaded textures
+// are dropped so that the next draw loads the new ones. A row named in the parameter set also turns on
+// the parameter vector (0, 0, 1, 0).
+void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool usePrimaryTextures, const String& suffix);
+
+// What the set-up did to one character's model.
+struct CharacterMaterialSetup {
+    int32_t materials = 0;   // private materials made
+    int32_t rowTextures = 0; // base or second textures the row replaced
+    int32_t overridden = 0;  // materials copied from the override model
+    bool singleTexture = false;
+    int32_t colourVariant = -1; // the tint applied (-1: none)
+};
+
+// Gives every piece of the visual's character model a private material set up for the character the
+// visual shows (shaderName, when not empty, replaces the materials' shader). Nothing without a model.
+CharacterMaterialSetup setupCharacterMaterials(CharacterVisual& visual, const String& shaderName);
+// The model the row's override column names, loaded now when not yet registered (null: none, or it did
+// not load).
+ModelResource* overrideModelOf(const GameData* row);
+// The same over a model's pieces for a character row, its override model (null: none), side flag, texture
+// suffix and colour variant sum.
+CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
+                                               bool primarySide, const String& textureSuffix, int32_t variantSum,
+                                               const String& shaderName);
+
+// Characters set up since the process started, their private materials and the textures their rows replaced.
+int64_t characterMaterialSetups();
+int64_t characterPrivateMaterials();
+int64_t characterRowTextures();
+
+} // namespace ql

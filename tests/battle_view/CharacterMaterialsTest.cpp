@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
+#include "files/VirtualFileSystem.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/VariantModelMaterial.h"
+
+// Each character's model draws with materials of its own, set up from its table-16 row: the shipped
+// knight row names the checker texture (the mask texture for the other side), the mage row names
+// models/character.qlm as the model its materials are copied from by name. The archer's and the knight's
+// models are models/character.qlm (material "body_skin", base texture textures/hero.png), the mage's
+// models/prop.qlm ("crate_wood", textures/checker.png).
+
+namespace ql::test {
+namespace {
+
+TEST(CharacterMaterialPaths, PrefixWithBaseDirectory) {
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "tex", ""},
+        {"tex/a.png", "tex", "tex/a.png"}, // already below the base
+        {"a.png", "tex/", "tex/a.png"},     // the base's own separator, none added
+        {"/a.png", "tex", "tex/a.png"},     // the path's own separator
+        {"a.png", "tex", "tex/a.png"},
+        {"a.png", "", "a.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(prefixWithBaseDirectory(String(c.path), c.base).view()), c.expected)
+            << c.path << " below " << c.base;
+    }
+}
+
+std::unique_ptr<ModelMaterial> namedMaterial(const char* name, const char* baseTexture) {
+    auto material = std::make_unique<ModelMaterial>();
+    material->name = String(name);
+    material->texture(0) = String(baseTexture);
+    return material;
+}
+
+TEST(CharacterMaterialPaths, SingleTextureWhenEveryBaseTextureIsTheSame) {
+    struct Case {
+        std::vector<const char*> textures;
+        bool single;
+    };
+    const Case cases[] = {
+        {{"a", "a"}, true},
+        {{"a", "b"}, false},
+        {{"", ""}, true},
+        {{"a", "", "a"}, true},
+        {{"a", "a", "b"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<ModelMaterial>> materials;
+        CharacterModelSkin skin;
+        for (size_t i = 0; i < c.textures.size(); ++i) {
+            materials.push_back(namedMaterial("m", c.textures[i]));
+            CharacterSkinPiece piece;
+            piece.material = materials.back().get();
+            piece.part = i;
+            skin.pieces.push_back(std::move(piece));
+        }
+        EXPECT_EQ(usesSingleTexture(skin, nullptr), c.single) << c.textures.size() << " pieces";
+    }
+    // The override model's material of a piece's name counts instead of the piece's own; a name the
+    // override lacks keeps the piece's own.
+    auto first = namedMaterial("body", "a");
+    auto second = namedMaterial("cloth", "b");
+    CharacterModelSkin skin;
+    skin.pieces.resize(2);
+    skin.pieces[0].material = first.get();
+    skin.pieces[1].material = second.get();
+    skin.pieces[1].part = 1;
+    ModelResource overrideModel;
+    overrideModel.addMaterial(namedMaterial("cloth", "a"));
+    EXPECT_FALSE(usesSingleTexture(skin, nullptr));
+    EXPECT_TRUE(usesSingleTexture(skin, &overrideModel));
+    ModelResource otherNames;
+    otherNames.addMaterial(namedMaterial("hat", "a"));
+    EXPECT_FALSE(usesSingleTexture(skin, &otherNames));
+}
+
+class CharacterMaterialsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+    }
+    static CharacterData* character(const char* name) {
+        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+    }
+};
+
+// The knight's pieces get private copies wearing its row's texture; the model file's materials stay as
+// they were, and the colour variant tints the copies by the sum's remainder of 3.
+TEST_F(CharacterMaterialsTest, TheKnightsPiecesWearItsRowTextureAndColourVariant) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    struct Case {
+        int32_t variantSum;
+        int32_t variant;
+        uint32_t tint;
+        uint32_t colour4;
+        uint32_t addedFlags;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},
+        {4, 1, 0xFFCC0091u, 0xFFB700FFu, 9u},
+        {2, 2, 0xFFFF0C00u, 0, 1u},
+    };
+    for (const Case& c : cases) {
+        CharacterModel model(nullptr, knight, nullptr);
+        CharacterModelSkin& skin = model.skinForSetup();
+        ASSERT_FALSE(skin.pieces.empty());
+        const ModelMaterial* file = skin.pieces[0].material;
+        ASSERT_NE(file, nullptr);
+        const std::string fileTexture(file->texture(0).view());
+        const uint32_t fileTint = file->tintColor;
+        const uint32_t fileFlags = file->flags;
+        const CharacterMaterialSetup setup = setupCharacterMaterials(skin, knight, nullptr, true, String(), c.variantSum, String());
+        EXPECT_EQ(setup.materials, static_cast<int32_t>(skin.pieces.size()));
+        EXPECT_EQ(setup.colourVariant, c.variant);
+        EXPECT_TRUE(setup.singleTexture);
+        const ModelMaterial* own = skin.getPartMaterial(skin.pieces[0].part, 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, file);
+        EXPECT_TRUE(skin.materialsChanged);
+        EXPECT_EQ(std::string(own->texture(0).view()), "textures/checker.png");
+        // The single-texture path: bit 2 and the marker in the third texture; bit 4 set with colour 5 cleared.
+        EXPECT_NE(own->flags & 4u, 0u);
+        EXPECT_EQ(std::string(own->texture(2).view()), character_materials::kSingleTextureMarker);
+        EXPECT_NE(own->flags & 0x10u, 0u);
+        EXPECT_EQ(own->colour5, 0u);
+        EXPECT_EQ(own->flags & 9u, c.addedFlags | (fileFlags & 9u)) << c.variantSum;
+        EXPECT_EQ(own->tintColor, c.variant == 0 ? fileTint : c.tint) << c.variantSum;
+        if (c.variant == 1) {
+            EXPECT_EQ(own->colour4, c.colour4);
+        }
+        const auto* variant = dynamic_cast<const VariantModelMaterial*>(own);
+        ASSERT_NE(variant, nullptr);
+        EXPECT_TRUE(variant->optionB);
+        EXPECT_FALSE(variant->optionA);
+        EXPECT_TRUE(variant->keysBuilt());
+        // The copy's source is untouched.
+        EXPECT_EQ(std::string(file->texture(0).view()), fileTexture);
+        EXPECT_EQ(file->tintColor, fileTint);
+        EXPECT_EQ(file->flags, fileFlags);
+    }
+}
+
+// A row without textures, or a material without a base texture, leaves the base texture as it was; the
+// other side reads the Alt pair.
+TEST_F(CharacterMaterialsTest, RowTexturesOnlyReplaceFilledSlots) {
+    CharacterData* knight = character("knight");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    struct Case {
+        const GameData* row;
+        bool primary;
+        const char* base;
+        const char* expected;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {knight, true, "textures/hero.png", "textures/checker.png", ""},
+        {knight, false, "textures/hero.png", "textures/hero-mask.png", ""},
+        {knight, true, "textures/hero.png", "textures/checker.png_red", "_red"},
+        {knight, true, "", "", ""},                                     // no base texture to replace
+        {archer, true, "textures/hero.png", "textures/hero.png", ""},  // the row names none
+        {nullptr, true, "textures/hero.png", "textures/hero.png", ""},
+    };
+    for (const Case& c : cases) {
+        VariantModelMaterial material;
+        material.texture(0) = String(c.base);
+        applyRowTextures(material, c.row, c.primary, String(c.suffix));
+        EXPECT_EQ(std::string(material.texture(0).view()), c.expected) << c.base << c.suffix;
+        // The knight's row names no second texture: the second slot stays empty.
+        EXPECT_TRUE(material.texture(1).isEmpty());
+    }
+}
+
+// The mage's row names models/character.qlm, loaded into the registry, which has no material of the mage's
+// piece names: the pieces copy their own. The archer's row names none and is in none of the named sets.
+TEST_F(CharacterMaterialsTest, TheRowsOverrideModelIsLoadedAndAMissingNameKeepsTheOwnMaterial) {
+    CharacterData* mage = character("mage");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(mage, nullptr);
+    ASSERT_NE(archer, nullptr);
+    EXPECT_EQ(std::string(overrideModelPathOf(mage).view()), "models/character.qlm");
+    String into("stale");
+    overrideModelPathInto(archer, into);
+    EXPECT_TRUE(into.isEmpty());
+    EXPECT_EQ(overrideModelOf(archer), nullptr);
+    {
+        CharacterModel model(nullptr, mage, nullptr);
+        CharacterModelSkin& skin = model.skinForSetup();
+        ASSERT_FALSE(skin.pieces.empty());
+        const std::string ownTexture(skin.pieces[0].material->texture(0).view());
+        ModelResource* overrideModel = overrideModelOf(mage);
+        ASSERT_NE(overrideModel, nullptr);
+        EXPECT_TRUE(ResourceRegistry::instance().hasFile("models/character.qlm"));
+        const CharacterMaterialSetup setup = setupCharacterMaterials(skin, mage, overrideModel, true, String(), 0, String("lit"));
+        EXPECT_GT(setup.materials, 0);
+        EXPECT_EQ(setup.overridden, 0);
+        const ModelMaterial* own = skin.getPartMaterial(skin.pieces[0].part, 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(std::string(own->texture(0).view()), ownTexture);
+        EXPECT_EQ(std::string(own->shaderName.view()), "lit");
+        // The mage is in the parameter set: the parameter bit and vector.
+        EXPECT_NE(own->flags & ModelMaterialFeature::kParameters, 0u);
+        EXPECT_FLOAT_EQ(own->params[2], 1.0f);
+    }
+    {
+        CharacterModel model(nullptr, archer, nullptr);
+        const CharacterMaterialSetup setup =
+            setupCharacterMaterials(model.skinForSetup(), archer, nullptr, true, String(), 0, String());
+        EXPECT_EQ(setup.overridden, 0);
+        EXPECT_EQ(setup.rowTextures, 0);
+        EXPECT_EQ(setup.colourVariant, -1);
+        const auto* own = dynamic_cast<const VariantModelMaterial*>(model.skin().getPartMaterial(model.skin().pieces[0].part, 0));
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->optionB);
+        EXPECT_EQ(own->flags & ModelMaterialFeature::kParameters, 0u);
+    }
+}
+
+// An override model with a material of the piece's name is the copy's source: its texture and tint, the
+// single-texture answer taken from it; the file material and the override's stay untouched.
+TEST_F(CharacterMaterialsTest, AnOverrideMaterialOfThePiecesNameIsCopied) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    CharacterModel model(nullptr, archer, nullptr);
+    CharacterModelSkin& skin = model.skinForSetup();
+    ASSERT_FALSE(skin.pieces.empty());
+    const ModelMaterial* file = skin.pieces[0].material;
+    ASSERT_NE(file, nullptr);
+    const std::string fileTexture(file->texture(0).view());
+    ModelResource overrideModel;
+    auto replacement = namedMaterial(std::string(file->name.view()).c_str(), "textures/checker.png");
+    replacement->tintColor = 0xFF102030u;
+    const ModelMaterial* source = replacement.get();
+    overrideModel.addMaterial(std::move(replacement));
+    const CharacterMaterialSetup setup = setupCharacterMaterials(skin, archer, &overrideModel, true, String(), 0, String());
+    EXPECT_EQ(setup.overridden, setup.materials);
+    const ModelMaterial* own = skin.getPartMaterial(skin.pieces[0].part, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, source);
+    EXPECT_EQ(std::string(own->texture(0).view()), "textures/checker.png");
+    EXPECT_EQ(own->tintColor, 0xFF102030u);
+    EXPECT_EQ(std::string(file->texture(0).view()), fileTexture);
+    EXPECT_EQ(std::string(source->texture(0).view()), "textures/checker.png");
+    EXPECT_EQ(source->flags, 0u);
+}
+
+} // namespace
+} // namespace ql::test
