@@ -11,6 +11,7 @@
 #include "scene3d/Scene3DModelView.h"
 #include "ui/Scene3DView.h"
 #include "views3d/ModelCards.h"
+#include "views3d/ObjectModelSprite.h"
 #include "views3d/Scene3DLayer.h"
 
 struct StageLayers3D::Parts {
@@ -24,6 +25,9 @@ struct StageLayers3D::Parts {
     std::unique_ptr<ql::Camera> camera;
     std::unique_ptr<ql::MessageBanner> banner;
     int bannerPresses = 0;
+    std::unique_ptr<ql::ObjectModelSprite> objectSprite;
+    ql::ActionSequence objectCommands;
+    bool objectAnimated = false;
 };
 
 StageLayers3D::StageLayers3D() : parts_(std::make_unique<Parts>()) {}
@@ -61,6 +65,31 @@ void StageLayers3D::setup(ql::Sprite& root, ql::ModelResource& model, const ql::
     root.addChild(p.offscreenLayer.get());
     root.addChild(p.directLayer.get());
 
+    // The model as a game object's sprite below the first layer: orthographic framing, the model centred
+    // and about 40 points across; its animation 1 (when the model is posed) switched by a command.
+    p.objectSprite = std::make_unique<ql::ObjectModelSprite>(static_cast<float>(kSide), static_cast<float>(kSide),
+                                                             true, device);
+    ql::ObjectModelEntry& entry = p.objectSprite->addEntry(model, settings, nullptr, ql::Matrix4{});
+    if (ql::Scene3DModelView* shown = entry.modelView()) {
+        const ql::Box3 box = shown->bounds();
+        if (box.isValid()) {
+            const ql::Vector3 centre = (box.minimum() + box.maximum()) * 0.5f;
+            const float across = std::max((box.maximum() - box.minimum()).length(), 1e-3f);
+            const float unit = 96.0f / 768.0f * 5.5f * 1.25f; // points of a model unit in this framing
+            p.objectSprite->placements[0] = ql::Matrix4::fromUniformScale(40.0f / (across * unit)) *
+                                            ql::Matrix4::fromTranslation(-centre.x, -centre.y, -centre.z);
+        }
+    }
+    p.objectAnimated = p.objectSprite->addAnimation(entry, 1, 0.0f, -1.0f);
+    auto command = std::make_unique<ql::SetAnimationCommand>();
+    command->target = p.objectSprite.get();
+    command->animationId = 1;
+    p.objectCommands.add(std::move(command));
+    at.tx = stageWidth - 436.0f + 0.5f * kSide;
+    at.ty = 10.0f + kSide + 10.0f + 0.5f * kSide;
+    p.objectSprite->setMatrix(at);
+    root.addChild(p.objectSprite.get());
+
     // The model's mesh as a card of the card batch, seen by the same camera in a 96 x 96 viewport.
     if (mesh != nullptr && material != nullptr) {
         p.cards = std::make_unique<ql::CardBatch>(0, device);
@@ -91,6 +120,10 @@ void StageLayers3D::setup(ql::Sprite& root, ql::ModelResource& model, const ql::
 
 void StageLayers3D::frame(int index) {
     Parts& p = *parts_;
+    if (p.objectSprite) {
+        if (index == 1) p.objectCommands.step();
+        p.objectSprite->update(1.0f / 60.0f);
+    }
     if (p.cards && p.camera) {
         ql::ViewDrawState state;
         state.set(p.camera->projection * p.camera->view, p.camera->view, ql::Matrix4::identity());
@@ -110,6 +143,15 @@ void StageLayers3D::finish(ql::Sprite& root, StageLayers3DSummary& out) {
     out.built = true;
     root.removeChild(p.offscreenLayer.get());
     root.removeChild(p.directLayer.get());
+    if (p.objectSprite) {
+        root.removeChild(p.objectSprite.get());
+        out.objectModels = p.objectSprite->entries().size();
+        out.objectOnScreenFrames = p.objectSprite->onScreenFrames;
+        out.objectLayerRenders = p.objectSprite->layer()->offscreenRenders;
+        out.objectAnimation = p.objectSprite->entries()[0]->mixer->currentAnimationId;
+        out.objectCommandsLeft = p.objectCommands.count();
+        out.objectAnimated = p.objectAnimated;
+    }
     out.offscreenRenders = p.offscreenLayer->offscreenRenders;
     out.compositeQuads = p.offscreenLayer->compositeQuads;
     out.quadWidth = static_cast<int>(p.offscreenLayer->lastQuad.right - p.offscreenLayer->lastQuad.left);
@@ -142,5 +184,11 @@ void StageLayers3DSummary::print() const {
     if (bannerBuilt) {
         std::printf(", a message banner of %d x %d at alpha %.2f, its button pressed %d time(s)", bannerWidth,
                     bannerHeight, static_cast<double>(bannerAlpha), bannerPresses);
+    }
+    if (objectModels > 0) {
+        std::printf(", an object model sprite of %zu model(s) framed orthographic, on screen in %d frame(s), its "
+                    "layer rendered %d time(s), animation %d set by %s command (%s)",
+                    objectModels, objectOnScreenFrames, objectLayerRenders, static_cast<int>(objectAnimation),
+                    objectCommandsLeft == 0 ? "its" : "no", objectAnimated ? "posed" : "unposed");
     }
 }

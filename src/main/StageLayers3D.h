@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "core/Matrix4.h"
@@ -32,6 +33,12 @@ struct StageLayers3DSummary {
     int bannerWidth = 0, bannerHeight = 0;
     float bannerAlpha = 0.0f;
     int bannerPresses = 0;
+    size_t objectModels = 0;
+    int objectOnScreenFrames = 0;
+    int objectLayerRenders = 0;
+    int32_t objectAnimation = -1;
+    int objectCommandsLeft = 0;
+    bool objectAnimated = false;
     // Prints ", a 3-D layer ..." (nothing when not built).
     void print() const;
 };

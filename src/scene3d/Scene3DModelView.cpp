@@ -186,7 +186,7 @@ void Scene3DModelView::setCameraMatrices(const Matrix4& view, const Matrix4& pro
     state.view = view;
     if (passIndex >= 0) state.passIndex = passIndex;
     for (size_t i = 0; i < drawList.parts.size() && i < partStates.size(); ++i) {
-        if (drawList.parts[i].visible) partStates[i].matrix = scene3DScaledPartMatrix(drawList.parts[i], uniformScale_);
+        if (drawList.parts[i].visible) partStates[i].matrix = placement_ * scene3DScaledPartMatrix(drawList.parts[i], uniformScale_);
     }
 }
 
@@ -230,7 +230,7 @@ bool Scene3DModelView::drawModel(DrawList& list, ViewDrawState& drawState, const
         DrawListPart& part = drawList.parts[i];
         if (!part.visible || part.mesh == nullptr) continue;
         PartState& state = partStates[i];
-        state.matrix = scene3DScaledPartMatrix(part, uniformScale_);
+        state.matrix = placement_ * scene3DScaledPartMatrix(part, uniformScale_);
         state.colour = colour != nullptr ? *colour : ColorTransform{};
         // The part's own materials only when there is one for every sub-mesh.
         Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;

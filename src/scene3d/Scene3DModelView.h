@@ -88,6 +88,9 @@ public:
     const std::vector<Box3>& partBounds() const { return partBounds_; }
     void setUniformScale(float scale) { uniformScale_ = scale; }
     float uniformScale() const { return uniformScale_; }
+    // Where an owner places the whole model: every part matrix is placement x the part's (scaled) matrix.
+    void setPlacement(const Matrix4& placement) { placement_ = placement; }
+    const Matrix4& placement() const { return placement_; }
     void setDriveClips(bool drive) { driveClips_ = drive; }
     bool drivesClips() const { return driveClips_; }
     int32_t cameraIndex() const { return cameraIndex_; }
@@ -166,6 +169,7 @@ private:
     float end_ = 0.0f;
     bool driveClips_ = true;
     float uniformScale_ = 1.0f;
+    Matrix4 placement_;
 };
 
 // Queues every view's visible parts into the list with the view's own draw state (colour null: plain);
