@@ -193,6 +193,8 @@ TEST(SceneSprite, InteractiveNodesBecomeTouchDrawablesOnTheUsableScreen) {
         EXPECT_TRUE(stage.touchDrawables().empty());
         sprite.removeChild(&child);
         stage.root().removeChild(&sprite);
+        // The views were listed by hand, not attached: they go before the scene, so it must not read them.
+        scene.nodes.clear();
     }
     device->shutdown();
 }
