@@ -45,7 +45,7 @@ inline constexpr const char kCountdownKeys[3][24] = {"TID_ENTRY_ENDS_IN", "TID_E
 inline constexpr const char kCountdownChild[] = "countdown";
 inline constexpr const char kCountdownField[] = "countdown_text";
 inline constexpr const char kCountdownAltField[] = "time_text";
-// A mode's art: the mode row's Text3 export, with this suffix for the mode-specific variant; the default
+// A mode's art: the mode row's Text3 export, with this suffix for the mode's own variant; the default
 // export when the row names none.
 inline constexpr const char kModeArtSuffix[] = "_art";
 inline constexpr const char kModeArtDefaultExport[] = "mode_art";

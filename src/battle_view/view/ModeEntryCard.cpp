@@ -198,6 +198,14 @@ ModeEntryCard::ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapS
 
 ModeEntryCard::~ModeEntryCard() {
     for (const auto& clip : addedClips_) clip->removeFromParent();
+    // The clips made from the theme files go before the files are let go.
+    if (themedClip_ != nullptr) themedClip_->removeFromParent();
+    themedClip_.reset();
+    if (fileNames_ != nullptr) {
+        releaseClip();
+        clip_ = nullptr;
+        deleteNamedRecords(*fileNames_);
+    }
 }
 
 void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
@@ -329,6 +337,14 @@ void ModeEntryCard::refresh() {
     if (timer != nullptr) timer->setVisible(running);
     // 8. The source's texts.
     if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
+    // 9. The two ribbons, at their event frame for entries 8, 10 and 11.
+    for (const char* name : {"ribbon_a", "ribbon_b"}) {
+        MovieClip* ribbon = clip_->findMovieClip(name);
+        if (ribbon == nullptr) continue;
+        ribbon->setVisible(false);
+        const char* label = (k == 8 || k == 10 || k == 11) ? "event" : "plain";
+        if (ribbon->getFrameIndexByLabel(label) >= 0) ribbon->gotoAndStopAtLabel(label);
+    }
     // 11. The kind-9 part.
     clip_->setChildVisible("mode9_part", k == 9);
     // 13. The mode's colour, or for kinds 16 and 17 their table-63 row's.
@@ -347,6 +363,10 @@ void ModeEntryCard::refresh() {
             tint.setMultiplyRgb(((colour_ >> 16) & 0xFF) / 255.0f, ((colour_ >> 8) & 0xFF) / 255.0f, (colour_ & 0xFF) / 255.0f);
             colourChild->setColorTransform(tint);
         }
+        // The kind-9 timer while a closed kind-9 entry runs; the kind-10 mark while the model's value 66 is set.
+        if (running && k == 9 && !open_) clip_->setChildVisible("mode9_timer", false);
+        const HomeModel* model = currentHomeModel();
+        clip_->setChildVisible("mode10_mark", k == 10 && model != nullptr && model->getIntValue(66, 0) > 0);
         // The icons of the entry's values, side by side from the content's anchor, as tall as it.
         for (const auto& added : addedClips_) added->removeFromParent();
         addedClips_.clear();
