@@ -605,6 +605,7 @@ text('TID_THEME_RENAMED', 'The theme has a new name', 'Das Thema hat einen neuen
 text('TID_ENTRY_ENDS_IN', 'Ends in <TIME>', 'Endet in <TIME>', 'Se termine dans <TIME>')
 text('TID_ENTRY_STARTS_IN', 'Starts in <TIME>', 'Beginnt in <TIME>', 'Commence dans <TIME>')
 text('TID_ENTRY_OPENS_IN', 'Opens in <TIME>', 'Öffnet in <TIME>', 'Ouvre dans <TIME>')
+text('TID_ENTRY_RUNNING', 'Running: <TIME>', 'Läuft: <TIME>', 'En cours : <TIME>')
 # The map screens' texts (battle_view/view: the map info popup, the mode cards, the map names).
 text("TID_MODE_CARD_MODE_0", "Duel", "Duel", "Duel")
 text("TID_MODE_0_TITLE", "Duel", "Duel", "Duel")

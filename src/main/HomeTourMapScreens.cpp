@@ -6,6 +6,7 @@
 #include "app/HomeMode.h"
 #include "battle_view/view/EventInfoPopup.h"
 #include "battle_view/view/MapInfoPopup.h"
+#include "battle_view/view/MapScreenClips.h"
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
@@ -18,6 +19,7 @@
 #include "main/HomeTourPopup.h"
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
+#include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -135,4 +137,29 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
                       card.exportName().c_str(), card.stateLabel().c_str(), card.texts().subtitle.c_str(),
                       card.colour(), ownCard.exportName().c_str(), ownCard.texts().info.c_str(),
                       ownCard.texts().emphasised ? " (emphasised)" : "");
+
+    // A running entry's card: its texts in the timer part, the countdown there frame by frame.
+    ql::ProfileEntry timed(5);
+    timed.countA = 5400;
+    ql::ModeEntryCard timedCard(&host, std::make_unique<ql::MapSource>(location, &timed, nullptr, nullptr), &timed,
+                                &home.logic());
+    timedCard.build();
+    timedCard.update(1.0f / 60.0f);
+    printHomeTourLine(seconds, "mode card running: %s at \"%s\", content %s, countdown \"%s\", icon %s",
+                      timedCard.isRunning() ? "yes" : "no", timedCard.stateLabel().c_str(),
+                      timedCard.content() == nullptr ? "none"
+                      : timedCard.cardClip() != nullptr && timedCard.content() == timedCard.cardClip()->findMovieClip("timer_part")
+                          ? "the timer part" : "the plain part",
+                      fieldText(timedCard.content(), "countdown_text").c_str(),
+                      timedCard.iconSlot() != nullptr && timedCard.iconSlot()->getClip() != nullptr ? "shown" : "none");
+
+    // The home panel's mode icon: placed over the card's icon place, built again only for another mode.
+    ql::ModeIconHolder icons;
+    std::unique_ptr<ql::MovieClip> panel = ql::createMapScreenClip(ql::String(ql::map_screen_clips::kModeCardExport));
+    icons.place(panel.get(), ql::String("icon_place"), location != nullptr ? location->getReferencedTable48Int() : 0, -1);
+    const bool placed = icons.slot() != nullptr && icons.slot()->getClip() != nullptr;
+    const bool again = icons.update(location != nullptr ? location->getReferencedTable48Int() : 0, -1) != nullptr;
+    const bool counted = icons.update(-1, 16) != nullptr;
+    printHomeTourLine(seconds, "mode icon holder: %s, same mode again builds %s, kind 16 without a mode builds %s",
+                      placed ? "placed" : "empty", again ? "again" : "nothing", counted ? "one" : "none");
 }

@@ -10,6 +10,8 @@
 #include "battle_view/theme/ThemeArt.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
 #include "battle_view/theme/ThemeTrackPopup.h"
+#include "battle_view/view/MapSource.h"
+#include "battle_view/view/ModeEntryCard.h"
 #include "core/Task.h"
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
@@ -213,6 +215,41 @@ void runThemeClips(double seconds) {
                       counter.getText().c_str(), countdowns.c_str());
     themed.reset();
     ql::deleteNamedRecords(files);
+
+    // The home's card of the theme entry: its clip from the acquired theme file, the themed art over the
+    // card's placeholder, its countdown while it runs.
+    class ThemeCardHost final : public ql::ModeEntryCardHost {
+    public:
+        explicit ThemeCardHost(bool art) : art_(art) {}
+        bool wantsModeArt() const override { return art_; }
+        int32_t getTextStyle() const override { return 0; }
+        int32_t getLabelChoice(int32_t) const override { return 0; }
+        bool blocksOpenState() const override { return false; }
+
+    private:
+        bool art_;
+    };
+    const ql::ProfileEntry* theme = ql::findThemeEntry();
+    if (theme == nullptr) {
+        return;
+    }
+    const int32_t held = ql::ResourceFileSet::instance().count(ql::String(kThemeTourPath));
+    for (const bool art : {true, false}) {
+        const ThemeCardHost host(art);
+        ql::ModeEntryCard themeCard(&host, std::make_unique<ql::MapSource>(nullptr, theme, nullptr, nullptr), theme,
+                                    nullptr);
+        themeCard.build();
+        const int32_t shown = themeCard.updateCountdown();
+        printHomeTourLine(seconds,
+                          "theme card (%s): %s from %s, theme files %zu (held %d more), themed clip %s, countdown %d s",
+                          art ? "mode art" : "plain", themeCard.exportName().c_str(), themeCard.clipFile().c_str(),
+                          themeCard.fileNames() != nullptr ? themeCard.fileNames()->size() : 0u,
+                          ql::ResourceFileSet::instance().count(ql::String(kThemeTourPath)) - held,
+                          themeCard.themedClip() != nullptr ? themeCard.themedClip()->getClipFile().getPath().c_str() : "none",
+                          shown);
+    }
+    printHomeTourLine(seconds, "theme card gone: the theme file held %d more",
+                      ql::ResourceFileSet::instance().count(ql::String(kThemeTourPath)) - held);
 }
 
 void runThemeRewards(ql::HomeMode& home, double seconds) {

@@ -9,6 +9,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/view/EventInfoPopup.h"
+#include "battle_view/view/MapScreenClips.h"
 #include "battle_view/view/MapInfoPopup.h"
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
@@ -306,6 +307,71 @@ TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
         ASSERT_NE(card.cardClip(), nullptr);
         EXPECT_EQ(card.cardClip()->getFrameLabel(card.cardClip()->getCurrentFrame()), card.stateLabel());
     }
+}
+
+TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
+    ChoosingHost host(0);
+    ProfileEntry timed(5);
+    timed.countA = 90;
+    ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &timed, nullptr, nullptr), &timed, nullptr);
+    card.build();
+    ASSERT_NE(card.cardClip(), nullptr);
+    EXPECT_TRUE(card.isRunning());
+    EXPECT_EQ(std::string(card.stateLabel().c_str()), "count2");
+    MovieClip* timer = card.cardClip()->findMovieClip("timer_part");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(card.content(), timer);
+    EXPECT_TRUE(timer->isVisible());
+    EXPECT_EQ(card.updateCountdown(), 90);
+    const std::string shown = timer->findTextField("countdown_text")->getText().c_str();
+    EXPECT_NE(shown.find("1 min 30 s"), std::string::npos) << shown;
+
+    // Without time left the card does not run: the plain content, and a run-out countdown shows 0.
+    ProfileEntry still(5);
+    ModeEntryCard plain(&host, std::make_unique<MapSource>(location(), &still, nullptr, nullptr), &still, nullptr);
+    plain.build();
+    EXPECT_FALSE(plain.isRunning());
+    EXPECT_EQ(plain.content(), plain.cardClip()->findMovieClip("content"));
+    EXPECT_EQ(plain.updateCountdown(), 0);
+
+    // A counted entry shows the label its host chooses whatever its time left, else its count label.
+    ProfileEntry counter(16);
+    counter.countA = 60;
+    for (const auto& [choice, label] : {std::pair{2, "l2"}, std::pair{0, "count"}}) {
+        ChoosingHost chooser(choice);
+        ModeEntryCard counted(&chooser, std::make_unique<MapSource>(location(), &counter, nullptr, nullptr), &counter, nullptr);
+        counted.build();
+        EXPECT_EQ(std::string(counted.stateLabel().c_str()), label) << choice;
+        EXPECT_TRUE(counted.isRunning());
+    }
+}
+
+TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
+    std::unique_ptr<MovieClip> made = createMapScreenClip(String(map_screen_clips::kModeCardExport));
+    MovieClip* clip = made.get();
+    ASSERT_NE(clip, nullptr);
+    const int children = clip->getNumChildren();
+    const int32_t mode = location()->getReferencedTable48Int();
+    {
+        ModeIconHolder icons;
+        icons.place(clip, String("icon_place"), mode, -1);
+        ASSERT_NE(icons.slot(), nullptr);
+        EXPECT_FALSE(clip->getChildByName("icon_place")->isVisible());
+        EXPECT_EQ(clip->getNumChildren(), children + 1);
+        EXPECT_EQ(icons.update(mode, -1), nullptr);
+        EXPECT_EQ(clip->getNumChildren(), children + 1);
+        // Another mode replaces the slot rather than adding one; no mode and no counted kind gives none.
+        icons.place(clip, String("icon_place"), mode + 1, -1);
+        EXPECT_EQ(clip->getNumChildren(), children + 1);
+        EXPECT_EQ(icons.update(-1, 3), nullptr);
+        EXPECT_EQ(clip->getNumChildren(), children);
+        icons.place(clip, String("icon_place"), mode, -1);
+    }
+    EXPECT_EQ(clip->getNumChildren(), children);
+    // A missing placeholder places nothing.
+    ModeIconHolder none;
+    none.place(clip, String("no_such_place"), mode, -1);
+    EXPECT_EQ(none.slot(), nullptr);
 }
 
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {

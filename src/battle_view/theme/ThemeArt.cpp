@@ -9,6 +9,7 @@
 #include "core/LocalizedText.h"
 #include "core/TextUtilities.h"
 #include "data/SelectedGameData.h"
+#include "data/rows/Table48Data.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table51Data.h"
 #include "files/DirectoryRegistry.h"
@@ -16,6 +17,7 @@
 #include "home/HomeModel.h"
 #include "home/ThemeEntry.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -251,6 +253,26 @@ int32_t secondsSinceHomeData() {
     const HomeMode* home = runningHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     return context != nullptr ? std::max(0, context->secondsSinceArrival()) : 0;
+}
+
+void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file) {
+    const Table48Data* row = getTable48Row(mode);
+    String exportName = row != nullptr ? row->getString2() : String();
+    if (!exportName.isEmpty() && variant) {
+        exportName = exportName + String(theme_art::kModeArtSuffix);
+    }
+    if (exportName.isEmpty()) {
+        exportName = String(theme_art::kModeArtDefaultExport);
+    }
+    const String defaultFile(theme_art::kDefaultClipFile);
+    // A miss leaves the slot empty with a debug line (createExportedClipChecked), never a failure.
+    slot.setClip(file.isEmpty() ? createExportedClipChecked(defaultFile, exportName)
+                                : createClipWithFallback(file, defaultFile, exportName, String()));
+}
+
+String modeIconText(int32_t mode) {
+    const Table48Data* row = getTable48Row(mode);
+    return row != nullptr ? row->getText1() : String();
 }
 
 bool isEventModeKind(int32_t kind) { return kind == 7 || kind == 8 || kind == 10 || kind == 18 || kind == 29; }

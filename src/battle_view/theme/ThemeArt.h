@@ -21,6 +21,7 @@
 namespace ql {
 
 class ClipFile;
+class ClipSlot;
 class MovieClip;
 class ProfileEntry;
 class Table49Data;
@@ -44,6 +45,12 @@ inline constexpr const char kCountdownKeys[3][24] = {"TID_ENTRY_ENDS_IN", "TID_E
 inline constexpr const char kCountdownChild[] = "countdown";
 inline constexpr const char kCountdownField[] = "countdown_text";
 inline constexpr const char kCountdownAltField[] = "time_text";
+// A mode's art: the mode row's Text3 export, with this suffix for the mode's own variant; the default
+// export when the row names none.
+inline constexpr const char kModeArtSuffix[] = "_art";
+inline constexpr const char kModeArtDefaultExport[] = "mode_art";
+// The running text of a card's countdown.
+inline constexpr const char kRunningKey[] = "TID_ENTRY_RUNNING";
 } // namespace theme_art
 
 // The loaded clip file of that name, or null (nothing reported).
@@ -106,6 +113,13 @@ int32_t secondsSinceHomeData();
 // alternative, else the clip's own); the field is written, and the clip's fields refreshed, only when the
 // text changes. Kinds 16 and 17 show an empty text and give 0; nothing (0) without a field.
 int32_t entryCountdownText(const ProfileEntry* entry, MovieClip* clip, int32_t gameModeKind = -1);
+// The art of game mode `mode` into the slot: the export is the mode row's Text3 (plus the art suffix for
+// the variant; the default export when that is empty); with a file, a clip of that file with the default
+// file behind it (createClipWithFallback), else the default file's clip.
+void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file);
+// The icon export of the mode's table-48 row (its Text1); empty without a row.
+String modeIconText(int32_t mode);
+
 // Game-mode kinds of the event modes: 7, 8, 10, 18 and 29.
 bool isEventModeKind(int32_t kind);
 

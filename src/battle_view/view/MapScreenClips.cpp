@@ -85,19 +85,27 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(201, {{5, "face"}, {11, "icon"}});
     w.addExport(String(kEventArtExport), 201);
 
+    // A counted entry's timer part.
+    w.addTimeline(302, {{text(-80, 16, 80, 36), "countdown_text"}});
     // The home's mode card: its state frames, the content and timer parts, the icon place and markers.
     w.addTimeline(301, {{text(-80, -50, 80, -30), "title_text"}, {text(-80, -28, 80, -8), "detail_text"},
                         {text(-80, -6, 80, 14), "info_text"}, {text(-80, 16, 80, 36), "count_text"},
+                        {text(-80, 38, 80, 58), "countdown_text"},
                         {10, "icon_place"}, {11, "anchor"}});
     const std::vector<ClipFileChild> card = {{6, "face"}, {301, "content"}, {301, "timer_part"}, {11, "colour"},
                                              {11, "locked_mark"}, {11, "progress_mark"}, {11, "new_badge"},
-                                             {11, "x_part"}, {10, "icon_place"}, {11, "mode9_part"}};
+                                             {11, "x_part"}, {10, "icon_place"}, {11, "mode9_part"},
+                                             {302, "count_part"}, {10, "theme_placeholder"}};
     w.addTimelineFrames(300, card,
                         labelledFrames({"state", "open", "count", "count2", "empty", "progress", "l1", "l2"},
                                        static_cast<int16_t>(card.size())));
     w.addExport(String(kModeCardExport), 300);
     w.addExport(String(kModeCardMapExport), 300);
     w.addExport(String(kModeCardCountExport), 300);
+    w.addExport(String(kModeCardModeExport), 300);
+    w.addExport(String(kModeCardFeaturedExport), 300);
+    w.addTimeline(303, {{11, "star"}});
+    w.addExport(String(kFeaturedIconExport), 303);
 
     // The palette item: a face, the preview's place and the kind's label.
     w.addTimeline(400, {{2, "face"}, {10, "preview_place"}, {text(-40, 34, 40, 50), "label"}});

@@ -20,6 +20,11 @@ inline constexpr const char kEventArtExport[] = "event_art";
 inline constexpr const char kModeCardExport[] = "mode_card";
 inline constexpr const char kModeCardMapExport[] = "mode_card_map";
 inline constexpr const char kModeCardCountExport[] = "mode_card_count";
+inline constexpr const char kModeCardModeExport[] = "mode_card_mode";         // the mode's own card
+inline constexpr const char kModeCardFeaturedExport[] = "mode_card_featured"; // entry 18 without mode art
+inline constexpr const char kFeaturedIconExport[] = "featured_icon";          // entry 18's icon
+// A theme row's card export takes this suffix unless the host asks for the mode's art.
+inline constexpr const char kModeCardThemeSuffix[] = "_card";
 inline constexpr const char kPaletteItemExport[] = "palette_item";
 inline constexpr const char kCreatorExportFormat[] = "creator_%d"; // the details button's creator icons
 inline constexpr int kCreatorExports = 4;                          // creator_1 .. creator_4

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/SystemAlerts.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "battle_view/view/MapScreenClips.h"
 #include "battle_view/view/MapSource.h"
@@ -11,6 +12,9 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table48Data.h"
+#include "data/rows/Table49Data.h"
+#include "files/DirectoryRegistry.h"
+#include "home/ThemeEntry.h"
 #include "datatools/EntryDetailsPanel.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -194,14 +198,34 @@ ModeEntryCard::ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapS
 
 ModeEntryCard::~ModeEntryCard() {
     for (const auto& clip : addedClips_) clip->removeFromParent();
+    // The clips made from the theme files go before the files are let go.
+    if (themedClip_ != nullptr) themedClip_->removeFromParent();
+    themedClip_.reset();
+    if (fileNames_ != nullptr) {
+        releaseClip();
+        clip_ = nullptr;
+        deleteNamedRecords(*fileNames_);
+    }
 }
 
 void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
     using namespace map_screen_clips;
     const bool modeArt = host_ != nullptr && host_->wantsModeArt();
     const int32_t k = entry_ != nullptr ? entry_->getId() : -1;
+    const int32_t g = entry_ != nullptr ? entry_->getKind() : -1;
     const int32_t mode = source_->getGameMode();
-    // No entry names a theme file yet: the card's clip comes from the stored default file.
+    const String storedFile = mapScreensFile();
+    // 1. The entry's downloaded art file, when it could be acquired; else the stored file.
+    String file;
+    if (presetClip == nullptr && entry_ != nullptr && !entry_->themeFile.isEmpty()) {
+        if (fileNames_ == nullptr) fileNames_ = std::make_unique<LoadedFiles>();
+        if (acquireThemeFile(*fileNames_, entry_->themeFile) != nullptr) {
+            file = DirectoryRegistry::instance().filePath(DirectoryRegistry::kThemeFiles, entry_->themeFile);
+        }
+    }
+    if (file.isEmpty()) file = storedFile;
+    // 2. The export, by the first rule that matches.
+    String fallbackFile = storedFile;
     if (k == 16 || k == 17) {
         exportName_ = String(kModeCardCountExport);
     } else if (k == 14 || k == 15) {
@@ -209,14 +233,59 @@ void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
     } else if (source_->kind() == map_source::kOwnMapKind || source_->kind() == map_source::kNothingKind) {
         exportName_ = String(kModeCardMapExport);
     } else if (isEventModeKind(mode) && modeArt) {
+        exportName_ = String(kModeCardModeExport);
+        iconVariant = true;
+    } else if (entry_ == nullptr) {
         exportName_ = String(kModeCardExport);
+    } else if (k == 2) {
+        exportName_ = String(kModeCardExport);
+        if (g == 6) iconVariant = false;
+    } else if (k == 8 || k == 10 || k == 11) {
+        const Table48Data* row = g >= 0 ? getTable48Row(g) : nullptr;
+        const String artExport = row != nullptr ? row->getString2() + String(theme_art::kModeArtSuffix) : String();
+        if (row != nullptr && modeArt && clipFileHasExport(findLoadedClipFile(file), &artExport)) {
+            exportName_ = String(kModeCardModeExport);
+            iconVariant = true;
+        } else {
+            exportName_ = String(kModeCardExport);
+        }
+    } else if (k == 18) {
+        exportName_ = String(modeArt ? kModeCardModeExport : kModeCardFeaturedExport);
+    } else if (isThemeStepKind(k)) {
+        const Table49Data* row = findTable49RowById(themeValue(*entry_, ThemeValue::kTableRowId));
+        if (row != nullptr) {
+            if (file == storedFile && !row->getText1().isEmpty()) file = row->getText1();
+            if (!row->getText1().isEmpty()) fallbackFile = row->getText1();
+            exportName_ = row->getText4() + (modeArt ? String() : String(kModeCardThemeSuffix));
+        } else {
+            exportName_ = String(kModeCardExport);
+        }
         iconVariant = true;
     } else {
         exportName_ = String(kModeCardExport);
     }
-    std::unique_ptr<MovieClip> clip = presetClip != nullptr ? std::move(presetClip) : createMapScreenClip(exportName_);
+    std::unique_ptr<MovieClip> clip = std::move(presetClip);
+    clipFile_ = clip != nullptr ? String() : file;
+    // The stored file is made in code: its clips come from it directly.
+    if (clip == nullptr && !(file == storedFile)) {
+        clip = createClipWithFallback(file, fallbackFile == storedFile ? file : fallbackFile, exportName_, String());
+    }
+    if (clip == nullptr && mapScreensClipFile().hasExport(exportName_)) {
+        clipFile_ = storedFile;
+        clip = createMapScreenClip(exportName_);
+    }
+    if (clip == nullptr && !(exportName_ == String(kModeCardExport))) {
+        // A theme row whose files lack its export: the plain card of the stored file.
+        exportName_ = String(kModeCardExport);
+        clipFile_ = storedFile;
+        clip = createMapScreenClip(exportName_);
+    }
+    // 3.
     clip_ = clip.get();
-    if (clip != nullptr) setup(std::move(clip));
+    if (clip != nullptr) {
+        bounds_ = clip->getBounds();
+        setup(std::move(clip));
+    }
     refresh();
 }
 
@@ -228,21 +297,33 @@ void ModeEntryCard::refresh() {
     // 1. Open: the entry's feature is reached and the host does not hold the card closed.
     open_ = entry_ != nullptr && logic_ != nullptr && !logic_->isFeatureLocked(k) &&
             !(host_ != nullptr && host_->blocksOpenState());
-    // 2. No entry carries a running time yet: the card is never running.
-    const bool running = false;
+    // 2. The timer child of the card's kind; it runs while the entry has time left.
+    MovieClip* timer = clip_->findMovieClip(k == 16 || k == 17 ? "count_part" : "timer_part");
+    running_ = timer != nullptr && entry_ != nullptr && entry_->countA > 0;
+    const bool running = running_;
     // 3.
     disabled_ = entry_ != nullptr && restrictModes && isRestrictedModeKind(g) && g != 6;
     clip_->setChildVisible("x_part", false);
+    // 4. The card's theme file, when it holds one that is loaded.
+    String file;
+    if (fileNames_ != nullptr && entry_ != nullptr && !entry_->themeFile.isEmpty()) {
+        file = DirectoryRegistry::instance().filePath(DirectoryRegistry::kThemeFiles, entry_->themeFile);
+        if (findLoadedClipFile(file) == nullptr) file = String();
+    }
     // 5. The state label.
     if (k == 16 || k == 17) {
         const int32_t c = host_ != nullptr ? host_->getLabelChoice(clip_->getFrameIndexByLabel(kLabelState)) : 0;
-        stateLabel_ = String(c == 2 ? kLabelTwo : c == 1 ? kLabelOne : open_ ? kLabelOpen : kLabelEmpty);
+        stateLabel_ = String(c == 2 ? kLabelTwo : c == 1 ? kLabelOne : open_ ? kLabelOpen
+                             : entry_->countA < 1 ? kLabelEmpty : kLabelCount);
         clip_->setChildVisible("locked_mark", !open_ && c == 0);
         clip_->setChildVisible("progress_mark", false);
         clip_->setChildVisible("new_badge", false);
     } else if (entry_ != nullptr && open_) {
         stateLabel_ = String(kLabelOpen);
-    } else if (entry_ != nullptr && entry_->getLevel() >= 1) {
+    } else if (entry_ != nullptr && entry_->countA > 0) {
+        stateLabel_ = String(clip_->getFrameIndexByLabel(kLabelCount2) > 0 ? kLabelCount2 : kLabelOpen);
+        clip_->setChildVisible("locked_mark", true);
+    } else if (entry_ != nullptr && entry_->getLevel() >= 1 && entry_->stage <= 1) {
         stateLabel_ = String(kLabelProgress);
         clip_->setChildVisible("progress_mark", false);
         clip_->setChildVisible("new_badge", false);
@@ -251,17 +332,24 @@ void ModeEntryCard::refresh() {
         clip_->setChildVisible("locked_mark", true);
     }
     if (clip_->getFrameIndexByLabel(stateLabel_.c_str()) >= 0) clip_->gotoAndStopAtLabelString(stateLabel_);
-    (void)kLabelCount;
-    (void)kLabelCount2;
     // 6. The content the texts go to.
-    content_ = clip_->findMovieClip(running ? "timer_part" : "content");
-    clip_->setChildVisible("timer_part", running);
+    content_ = running ? timer : clip_->findMovieClip("content");
+    if (timer != nullptr) timer->setVisible(running);
     // 8. The source's texts.
     if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
+    // 9. The two ribbons, at their event frame for entries 8, 10 and 11.
+    for (const char* name : {"ribbon_a", "ribbon_b"}) {
+        MovieClip* ribbon = clip_->findMovieClip(name);
+        if (ribbon == nullptr) continue;
+        ribbon->setVisible(false);
+        const char* label = (k == 8 || k == 10 || k == 11) ? "event" : "plain";
+        if (ribbon->getFrameIndexByLabel(label) >= 0) ribbon->gotoAndStopAtLabel(label);
+    }
     // 11. The kind-9 part.
     clip_->setChildVisible("mode9_part", k == 9);
     // 13. The mode's colour, or for kinds 16 and 17 their table-63 row's.
-    if (k < 20 || k > 29) {
+    if (!isThemeStepKind(k)) {
+        clip_->setChildVisible(theme_art::kPlaceholder, false);
         const String text = modeColourText(m >= 0 ? getTable48Row(m) : nullptr);
         int64_t value = text.isEmpty() ? -1 : std::strtoll(text.c_str(), nullptr, 0);
         if (k == 16 || k == 17) {
@@ -275,6 +363,10 @@ void ModeEntryCard::refresh() {
             tint.setMultiplyRgb(((colour_ >> 16) & 0xFF) / 255.0f, ((colour_ >> 8) & 0xFF) / 255.0f, (colour_ & 0xFF) / 255.0f);
             colourChild->setColorTransform(tint);
         }
+        // The kind-9 timer while a closed kind-9 entry runs; the kind-10 mark while the model's value 66 is set.
+        if (running && k == 9 && !open_) clip_->setChildVisible("mode9_timer", false);
+        const HomeModel* model = currentHomeModel();
+        clip_->setChildVisible("mode10_mark", k == 10 && model != nullptr && model->getIntValue(66, 0) > 0);
         // The icons of the entry's values, side by side from the content's anchor, as tall as it.
         for (const auto& added : addedClips_) added->removeFromParent();
         addedClips_.clear();
@@ -294,16 +386,100 @@ void ModeEntryCard::refresh() {
                 addedClips_.push_back(std::move(icon));
             }
         }
-        // The mode's icon, once, in the card's icon place (kinds 14, 15 and 19 show none).
-        if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&
-            isClipFileRegistered(String("ui/main.qc"))) {
+        // The card's icon, once: kind 18 the featured icon of the stored file; the mode's icon (kinds 14, 15
+        // and 19 show none): while running the mode's icon text in the content's place, else the mode's art,
+        // and the mode's table-48 icon when the art is missing.
+        const String iconFile(theme_art::kDefaultClipFile);
+        if (iconSlot_ == nullptr && k == 18) {
             iconSlot_ = ClipSlot::replacePlaceholder(
-                std::make_unique<DataClipSlot>(String("ui/main.qc"), getTable48ExportName(m)), clip_,
+                std::make_unique<DataClipSlot>(mapScreensFile(), String(map_screen_clips::kFeaturedIconExport)), clip_,
                 String("icon_place"), 1, 0);
+        } else if (iconSlot_ == nullptr && k != 14 && k != 15 && k != 19 && source_->kind() != map_source::kNothingKind &&
+                   isClipFileRegistered(iconFile)) {
+            auto slot = std::make_unique<ClipSlot>();
+            MovieClip* parent = clip_;
+            if (running && content_ != nullptr) {
+                const String icon = (k == 12 || k == 13) ? String("mode_icon_12") : modeIconText(m);
+                slot->setClip(createClipWithFallback(file, iconFile, icon, String()));
+                parent = content_;
+            } else {
+                loadModeArt(*slot, m, iconVariant, file);
+            }
+            if (slot->getClip() == nullptr) slot->setClip(createExportedClipChecked(iconFile, getTable48ExportName(m)));
+            iconSlot_ = ClipSlot::replacePlaceholder(std::move(slot), parent, String("icon_place"), 1, 0);
         }
+    } else {
+        // 16. A theme step: its row's text, the counter while it does not run, the themed art over the
+        // placeholder, and the frame of a running step.
+        const int32_t rowId = themeValue(*entry_, ThemeValue::kTableRowId);
+        const Table49Data* row = findTable49RowById(rowId);
+        if (TextField* field = clip_->findTextField("theme_text")) field->setTextFitted(themedText(row));
+        if (entry_->countA < 1) themeCounterText(clip_->findTextField("counter_text"));
+        MovieClip* themePart = clip_->findMovieClip("theme_part");
+        if (themedClip_ == nullptr) themedClip_ = placeThemedClip(themePart != nullptr ? *themePart : *clip_, rowId, 0);
+        clip_->gotoAndStop(running ? 1 : 0);
     }
     // 15.
     setEnabled(!disabled_);
+}
+
+void ModeEntryCard::update(float) { updateCountdown(); }
+
+int32_t ModeEntryCard::updateCountdown() {
+    if (entry_ == nullptr || clip_ == nullptr) return 0;
+    const int32_t k = entry_->getId();
+    if (entry_->countA < 1) return entryCountdownText(entry_, clip_, entry_->getKind());
+    const int32_t r = themeRemainingSeconds(entry_, secondsSinceHomeData());
+    const String text = localizedTextOr(theme_art::kRunningKey, "Running: <TIME>").replace(String(theme_art::kTimeToken), formatTimeSpan(r));
+    if (isThemeStepKind(k)) {
+        if (TextField* field = clip_->findTextField(theme_art::kCountdownField)) field->setTextFitted(text);
+        return r;
+    }
+    MovieClip* holder = clip_->findMovieClip(k == 16 || k == 17 ? "count_part" : "timer_part");
+    if (holder == nullptr) return r;
+    TextField* field = holder->findTextField(theme_art::kCountdownField);
+    if (field == nullptr) field = holder->findTextField(theme_art::kCountdownAltField);
+    if (field != nullptr && !(field->getText() == text)) {
+        field->setText(text);
+        refreshTextFieldsRecursive(holder, false, false, false);
+    }
+    return r;
+}
+
+ModeIconHolder::~ModeIconHolder() { dropSlot(); }
+
+void ModeIconHolder::dropSlot() {
+    if (slot_ != nullptr) slot_->removeFromParent();
+    slot_.reset();
+}
+
+ClipSlot* ModeIconHolder::update(int32_t mode, int32_t kind) {
+    if (mode == mode_ && kind == kind_) return nullptr;
+    mode_ = mode;
+    kind_ = kind;
+    dropSlot();
+    const String file(theme_art::kDefaultClipFile);
+    if (mode >= 0) {
+        slot_ = std::make_unique<ClipSlot>();
+        slot_->setClip(createExportedClipChecked(file, getTable48ExportName(mode)));
+        return slot_.get();
+    }
+    if (kind == 16 || kind == 17) {
+        const Table63Data* row = findTable63RowByKind(kind);
+        if (row != nullptr && !row->getText1().isEmpty()) {
+            slot_ = std::make_unique<ClipSlot>();
+            slot_->setClip(createExportedClipChecked(file, row->getText1()));
+            return slot_.get();
+        }
+    }
+    return nullptr;
+}
+
+void ModeIconHolder::place(MovieClip* parent, const String& placeholderName, int32_t mode, int32_t kind) {
+    DisplayObject* placeholder = parent != nullptr ? parent->getChildByName(placeholderName.c_str()) : nullptr;
+    if (placeholder == nullptr) return;
+    placeholder->setVisible(false);
+    if (ClipSlot* slot = update(mode, kind)) slot->placeAtPlaceholder(parent, placeholderName, 4, 1);
 }
 
 } // namespace ql

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "app/ResourceFileSet.h"
 #include "core/String.h"
 #include "ui/Button.h"
 
@@ -59,6 +61,32 @@ struct MapSourceTexts {
 };
 MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32_t textStyle, const HomeLogic* logic);
 
+// The icon of a game mode (or, without a mode, of a counted entry 16 or 17) a home panel keeps: built
+// again only when the mode or the kind changes. Its slot is a display child of the clip it was placed in
+// and is taken out of it when replaced or when the holder goes.
+class ModeIconHolder {
+public:
+    ModeIconHolder() = default;
+    ~ModeIconHolder();
+    ModeIconHolder(const ModeIconHolder&) = delete;
+    ModeIconHolder& operator=(const ModeIconHolder&) = delete;
+
+    // The new slot, or null when mode and kind are unchanged or nothing could be loaded: the mode's
+    // table-48 icon for mode >= 0, else for kind 16 or 17 the icon of their table-63 row (Text1).
+    ClipSlot* update(int32_t mode, int32_t kind);
+    // Hides the parent's child `placeholderName` (nothing when it is missing) and puts a new slot of
+    // update() over it, fitted inside.
+    void place(MovieClip* parent, const String& placeholderName, int32_t mode, int32_t kind);
+    ClipSlot* slot() const { return slot_.get(); }
+
+private:
+    void dropSlot();
+
+    std::unique_ptr<ClipSlot> slot_;
+    int32_t mode_ = INT32_MIN;
+    int32_t kind_ = INT32_MIN;
+};
+
 class ModeEntryCard : public GameButton {
 public:
     ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source, const ProfileEntry* entry,
@@ -71,6 +99,11 @@ public:
     void build(std::unique_ptr<MovieClip> presetClip = nullptr);
     // Fills the children from the current model.
     void refresh();
+    // The per-frame part: the countdown of a timed entry.
+    void update(float dt);
+    // A running entry's text in the running field (its remaining time); otherwise entryCountdownText.
+    // The seconds shown (0 without an entry).
+    int32_t updateCountdown();
 
     const MapSource& source() const { return *source_; }
     const String& exportName() const { return exportName_; }
@@ -81,6 +114,15 @@ public:
     uint32_t colour() const { return colour_; }
     const MapSourceTexts& texts() const { return texts_; }
     MovieClip* cardClip() const { return clip_; }
+    // The file the clip was made from, the clip's bounds when it was set, and whether it runs.
+    const String& clipFile() const { return clipFile_; }
+    const QuadRect& bounds() const { return bounds_; }
+    bool isRunning() const { return running_; }
+    // The theme art placed over the theme placeholder (entries 20 to 29), or null.
+    MovieClip* themedClip() const { return themedClip_.get(); }
+    // The theme files the card holds (null until it acquired one).
+    const LoadedFiles* fileNames() const { return fileNames_.get(); }
+    ClipSlot* iconSlot() const { return iconSlot_; }
     // The icons of the entry's values put into the content (none for kinds 16 and 17).
     const std::vector<std::unique_ptr<MovieClip>>& addedClips() const { return addedClips_; }
 
@@ -95,6 +137,11 @@ private:
     MovieClip* clip_ = nullptr;
     MovieClip* content_ = nullptr;
     ClipSlot* iconSlot_ = nullptr;
+    std::unique_ptr<MovieClip> themedClip_;
+    std::unique_ptr<LoadedFiles> fileNames_;
+    String clipFile_;
+    QuadRect bounds_;
+    bool running_ = false;
     std::vector<std::unique_ptr<MovieClip>> addedClips_;
     String exportName_;
     String stateLabel_;
