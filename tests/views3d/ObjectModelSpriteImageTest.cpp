@@ -6,13 +6,13 @@
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "SceneTestCube.h"
+#include "StageRendererImage.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
 #include "scene3d/Scene3DModelView.h"
 #include "ui/Scene3DView.h"
 #include "ui/Stage.h"
-#include "ui/StageRenderer.h"
 #include "views3d/ObjectModelSprite.h"
 #include "views3d/Scene3DLayer.h"
 
@@ -56,23 +56,7 @@ TEST(ObjectModelSpriteImage, BothFramingsShowTheModelInTheMiddle) {
                 stage.root().addChild(&sprite);
                 sprite.update(1.0f / 60.0f);
                 ASSERT_TRUE(sprite.layer()->isVisible());
-                StageRenderer renderer(device);
-                auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8,
-                                                         PixelFormat::kDepth24Stencil8, 2, 0, 1);
-                RenderPassDesc pass;
-                pass.colorAttachments[0].loadAction = 2;
-                pass.colorAttachments[0].storeAction = 1;
-                pass.colorAttachments[0].clearValue = 0x000000FFu;
-                pass.depthAttachment.loadAction = 2;
-                pass.stencilAttachment.loadAction = 2;
-                auto commands = device->mainCommandQueue()->commandBuffer();
-                auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-                renderer.draw(stage, encoder, kSide, kSide, 0.0f);
-                encoder->endEncoding();
-                commands->commit();
-                commands->waitUntilCompleted();
-                ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                                ->readPixels(0, 0, kSide, kSide, pixels.data(), pixels.size(), kSide * 4));
+                pixels = test::renderStageImage(device, stage, kSide, kSide).pixels;
                 EXPECT_EQ(sprite.layer()->offscreenRenders, 1);
                 stage.root().removeChild(&sprite);
             }

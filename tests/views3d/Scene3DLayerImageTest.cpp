@@ -6,6 +6,7 @@
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "SceneTestCube.h"
+#include "StageRendererImage.h"
 #include "render/DrawList.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
@@ -14,7 +15,6 @@
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene3DModelView.h"
 #include "ui/Stage.h"
-#include "ui/StageRenderer.h"
 #include "views3d/ModelCards.h"
 #include "views3d/Scene3DLayer.h"
 
@@ -52,23 +52,7 @@ TEST(Scene3DLayerImage, OffscreenAndDirectLayersShowTheirContentInTheirRectangle
     Stage stage;
     stage.root().addChild(&offscreen);
     stage.root().addChild(&direct);
-    StageRenderer renderer(device);
-    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-    RenderPassDesc pass;
-    pass.colorAttachments[0].loadAction = 2;
-    pass.colorAttachments[0].storeAction = 1;
-    pass.colorAttachments[0].clearValue = 0x000000FFu;
-    pass.depthAttachment.loadAction = 2;
-    pass.stencilAttachment.loadAction = 2;
-    auto commands = device->mainCommandQueue()->commandBuffer();
-    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-    renderer.draw(stage, encoder, kSide, kSide, 0.0f);
-    encoder->endEncoding();
-    commands->commit();
-    commands->waitUntilCompleted();
-    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(static_cast<size_t>(kSide) * kSide * 4)};
-    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+    const test::RgbaImage image = test::renderStageImage(device, stage, kSide, kSide);
     stage.root().removeAllChildren();
     EXPECT_EQ(offscreen.offscreenRenders, 1);
     EXPECT_EQ(offscreen.compositeQuads, 1);
