@@ -6,6 +6,8 @@
 #include "home/PlayerState.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/TooltipBubble.h"
 #include "ui/TextField.h"
 
 namespace ql::test {
@@ -73,6 +75,26 @@ TEST_F(CharacterStatsPopupTest, CardTooltipTogglesAndShowsBothStatsAtTheLevel) {
     popup->onButtonPressed(*popup->cardButton(3)); // pressed twice: hidden again
     EXPECT_FALSE(super->isVisible());
     EXPECT_FALSE(attack->isVisible());
+}
+
+TEST_F(CharacterStatsPopupTest, OpeningATooltipClosesTheManagersTooltipBubble) {
+    ASSERT_NE(archer(), nullptr);
+    const bool ownManager = PopupManager::findInstance() == nullptr;
+    if (ownManager) {
+        PopupManager::createInstance();
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    popups->showTooltip(std::make_unique<TooltipBubble>(0, false, 0, 10.0f, 10.0f), 10.0f, 10.0f);
+    ASSERT_NE(popups->tooltip(), nullptr);
+    auto popup = CharacterPopup::create(archer(), nullptr);
+    ASSERT_NE(popup, nullptr);
+    popup->toggleCardTooltip(popup->cardButton(1), 1);
+    EXPECT_EQ(popups->tooltip(), nullptr);
+    EXPECT_TRUE(popup->tooltipOf(1)->isVisible());
+    if (ownManager) {
+        PopupManager::destroyInstance();
+    }
 }
 
 TEST_F(CharacterStatsPopupTest, TooltipRowOfAZeroBaseIsHiddenAndPreviewShowsGrowth) {

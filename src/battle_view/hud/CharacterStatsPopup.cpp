@@ -593,7 +593,7 @@ MovieClip* CharacterPopup::tooltipOf(int cardIndex) const {
 
 void CharacterPopup::showTooltip(MovieClip* tooltip, Button* button) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->refreshTopPopupOnly(); // the transient popup or hint shown goes
+        popups->closeTooltipAndHint();
     }
     for (int i = 0; i <= 3; ++i) {
         if (MovieClip* other = tooltipOf(i); other != nullptr && other != tooltip) {

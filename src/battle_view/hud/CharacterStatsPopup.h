@@ -16,7 +16,8 @@
 //
 // Columns read (the data tables name no roles, so these are this client's choice): the main attack is the
 // character's Table20Row1, the super its Table20Row2; an attack's kind is its `kind`, its timing Int3 (ms),
-// its second timing Int4, its count Int13, its second count Int14, its two further values Int15 and Int16;
+// its second timing Int4, its count Int13, its second count Int14, its two further values Int15 and Int16
+// (Int16 is also the extra value of a kind-11 super; a super with Flag12 has no stat row of its own);
 // the character's primary value is its hit points, its duration Int5 (ticks), its badge columns Int45,
 // Int49 and Int50 and its badge flag Flag5; its class row is its linked character.
 //
