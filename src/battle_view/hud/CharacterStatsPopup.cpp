@@ -303,7 +303,7 @@ void CharacterStatsPopup::fillAttackRows(const Table23Data* card, const Table20D
     }
     const String wave = statsText("TID_STAT_WAVES", "<COUNT> waves, <RANGE> range")
                             .replace(String("<COUNT>"), String::valueOf(secondCount))
-                            .replace(String("<RANGE>"), String::valueOf(475 + 25 * level()));
+                            .replace(String("<RANGE>"), String::valueOf(statsClamp(475 + int64_t{25} * level())));
     setRow(rowNames[used++], firstName, wave);
     if (used < rowCount) {
         setRow(rowNames[used], firstName, cardValueText(card, 1, 0, 0, rowNames[used]));
@@ -332,7 +332,7 @@ void CharacterStatsPopup::fillFurtherSuperRows(const Table20Data* super, int& us
     }
     if (super->getInt3() > 999) {
         next(super->kind == 11 ? "TID_STAT_SUPER_TIME_B" : "TID_STAT_SUPER_TIME",
-             formatTicks(super->getInt3() * kTicksPerSecond / 1000, true, true));
+             formatTicks(statsClamp(int64_t{super->getInt3()} * kTicksPerSecond / 1000), true, true));
     }
     if (projectile != nullptr && projectile->getPercent1() > 0) {
         next("TID_STAT_PERCENT_ROW", formatPercentValue(projectile->getPercent1()));
