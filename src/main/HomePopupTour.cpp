@@ -13,6 +13,7 @@
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourTheme.h"
 #include "main/HomeTourButtonSounds.h"
+#include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourViewHelpers.h"
@@ -371,6 +372,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
+        runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourViewHelpers(seconds);
         runHomeTourScreenParts(seconds);

@@ -413,6 +413,17 @@ void PopupManager::refreshTopPopup() {
     }
 }
 
+void PopupManager::closeTooltipAndHint() {
+    if (transient_ != nullptr) {
+        transient_->removeFromParent();
+        transient_.reset();
+    }
+    if (tooltip_ != nullptr) {
+        tooltip_->removeFromParent();
+        tooltip_.reset();
+    }
+}
+
 void PopupManager::refreshHomeAndTopPopup() {
     if (popupHomeRefresher()) {
         popupHomeRefresher()(0);

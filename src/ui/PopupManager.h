@@ -251,6 +251,8 @@ public:
         return showTooltip(std::move(bubble), 0, x, y);
     }
     TooltipBubble* tooltip() const { return tooltip_.get(); }
+    // The tooltip bubble and the transient popup (the hint) shown go; nothing is refreshed.
+    void closeTooltipAndHint();
 
     // Overlays: objects owned by the manager in its top layer (above every popup). removeOverlay deletes
     // an overlay; false when the object is not one.

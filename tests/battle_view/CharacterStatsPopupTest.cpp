@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
+#include "data/rows/CharacterData.h"
+#include "home/PlayerState.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/TooltipBubble.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+namespace cs = character_stats;
+
+class CharacterStatsPopupTest : public SampleDataTest {
+protected:
+    static const CharacterData* archer() {
+        return dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    }
+    static String field(const MovieClip* clip, const char* row, const char* name) {
+        const MovieClip* r = clip != nullptr ? clip->findMovieClip(row) : nullptr;
+        const TextField* f = r != nullptr ? r->findTextField(name) : nullptr;
+        return f != nullptr ? f->getText() : String("<missing>");
+    }
+};
+
+TEST(CharacterStatValueTest, LevelValueWithGrowthOrExtraValue) {
+    const struct {
+        int32_t base, growth, extra, level, value, shownGrowth;
+    } cases[] = {
+        {400, 20, 0, 1, 400, 20},
+        {400, 20, 0, 3, 440, 20},
+        {400, 20, 0, 0, 400, 20},     // a level below 1 counts as 1
+        {400, 20, 70, 3, 76, 3},      // the extra value grows by its twentieth (70 / 20 = 3)
+        {0, 0, 19, 5, 19, 0},         // below 20 it does not grow
+        {2000000000, 2000000000, 0, 9, 2147483647, 2000000000}, // held to the int32 range
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << "/" << c.growth << "/" << c.extra << " at " << c.level);
+        int32_t growth = -1;
+        EXPECT_EQ(statLevelValue(c.base, c.growth, c.extra, c.level, &growth), c.value);
+        EXPECT_EQ(growth, c.shownGrowth);
+    }
+    EXPECT_EQ(String("440"), statValueText(440, 20, false, 1));
+    EXPECT_EQ(String("440 +20"), statValueText(440, 20, true, 0));
+    EXPECT_EQ(String("3x 440 +20"), statValueText(440, 20, true, 3));
+}
+
+TEST_F(CharacterStatsPopupTest, CardTooltipTogglesAndShowsBothStatsAtTheLevel) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    player.setLevel(archer(), 3);
+    auto popup = CharacterPopup::create(archer(), &player);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->cardButton(2), nullptr);
+    MovieClip* attack = popup->tooltipOf(2);
+    MovieClip* super = popup->tooltipOf(3);
+    ASSERT_NE(attack, nullptr);
+    ASSERT_NE(super, nullptr);
+    EXPECT_FALSE(attack->isVisible());
+
+    popup->onButtonPressed(*popup->cardButton(2));
+    EXPECT_TRUE(attack->isVisible());
+    EXPECT_EQ(String("440"), field(attack, cs::kTooltipRows[0], cs::kValueField)); // 400 + 2 x 20
+    EXPECT_EQ(String("440"), field(attack, cs::kTooltipRows[1], cs::kValueField));
+
+    popup->onButtonPressed(*popup->cardButton(3)); // another card's tooltip replaces it
+    EXPECT_FALSE(attack->isVisible());
+    EXPECT_TRUE(super->isVisible());
+    EXPECT_EQ(String("990"), field(super, cs::kTooltipRows[0], cs::kValueField)); // 900 + 2 x 45
+
+    popup->onButtonPressed(*popup->cardButton(3)); // pressed twice: hidden again
+    EXPECT_FALSE(super->isVisible());
+    EXPECT_FALSE(attack->isVisible());
+}
+
+TEST_F(CharacterStatsPopupTest, OpeningATooltipClosesTheManagersTooltipBubble) {
+    ASSERT_NE(archer(), nullptr);
+    const bool ownManager = PopupManager::findInstance() == nullptr;
+    if (ownManager) {
+        PopupManager::createInstance();
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    popups->showTooltip(std::make_unique<TooltipBubble>(0, false, 0, 10.0f, 10.0f), 10.0f, 10.0f);
+    ASSERT_NE(popups->tooltip(), nullptr);
+    auto popup = CharacterPopup::create(archer(), nullptr);
+    ASSERT_NE(popup, nullptr);
+    popup->toggleCardTooltip(popup->cardButton(1), 1);
+    EXPECT_EQ(popups->tooltip(), nullptr);
+    EXPECT_TRUE(popup->tooltipOf(1)->isVisible());
+    if (ownManager) {
+        PopupManager::destroyInstance();
+    }
+}
+
+TEST_F(CharacterStatsPopupTest, TooltipRowOfAZeroBaseIsHiddenAndPreviewShowsGrowth) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    player.setLevel(archer(), 2);
+    auto popup = CharacterPopup::create(archer(), &player, true);
+    ASSERT_NE(popup, nullptr);
+    MovieClip* tooltip = popup->tooltipOf(2);
+    ASSERT_NE(tooltip, nullptr);
+    popup->fillStatRow(tooltip, cs::kTooltipRows[0], 2, 3); // stat 3 of the attack card has base 0
+    EXPECT_FALSE(tooltip->findMovieClip(cs::kTooltipRows[0])->isVisible());
+    popup->fillStatRow(tooltip, cs::kTooltipRows[1], 2, 0);
+    const MovieClip* row = tooltip->findMovieClip(cs::kTooltipRows[1]);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(String("420 +20"), field(tooltip, cs::kTooltipRows[1], cs::kValueField));
+    EXPECT_FALSE(row->getChildByName(cs::kPlainPart)->isVisible());
+    EXPECT_TRUE(row->getChildByName(cs::kGrowthPart)->isVisible());
+    popup->fillStatRow(tooltip, "no_such_row", 2, 0); // a row the clip lacks is skipped
+    popup->fillStatRow(tooltip, cs::kTooltipRows[0], 9, 0); // no such card: the row is hidden
+    EXPECT_FALSE(tooltip->findMovieClip(cs::kTooltipRows[0])->isVisible());
+}
+
+TEST_F(CharacterStatsPopupTest, StatsRowsFollowTheCardsAndCountUpWhenAnimated) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    player.setLevel(archer(), 3);
+    auto stats = CharacterStatsPopup::create(0, archer(), &player);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+    EXPECT_FALSE(stats->isRowShown(cs::kAttackRows[1]));
+    EXPECT_EQ(String("990"), stats->rowValue(cs::kSuperRows[0]));
+    EXPECT_EQ(String::valueOf(archer()->getHitpoints()), stats->rowValue(cs::kPrimaryRow));
+
+    auto preview = CharacterStatsPopup::create(CharacterStatsPopup::kUpgradePreview, archer(), &player);
+    EXPECT_EQ(String("440 +20"), preview->rowValue(cs::kAttackRows[0]));
+
+    stats->animateValues = true;
+    stats->refresh();
+    EXPECT_EQ(String("420"), stats->rowValue(cs::kAttackRows[0])); // from the previous level's value
+    stats->update(0.3f);
+    EXPECT_EQ(String("430"), stats->rowValue(cs::kAttackRows[0]));
+    stats->update(0.4f);
+    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+    stats->update(0.4f);
+    EXPECT_EQ(String("440"), stats->rowValue(cs::kAttackRows[0]));
+
+    EXPECT_EQ(CharacterStatsPopup::create(0, nullptr, &player), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
