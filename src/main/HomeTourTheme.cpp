@@ -128,7 +128,8 @@ void runThemeTrackAfterData(ql::HomeMode& home, double seconds) {
     ql::ProfileEntry* theme = ql::findThemeEntry();
     std::string countdowns;
     for (const int32_t left : kThemeTourTimes) {
-        theme->countA = left;
+        // The entry's time counts from the home data's arrival: a slow run must not move the shown time.
+        theme->countA = left + ql::secondsSinceHomeData();
         track->updateCountdown();
         countdowns += std::string(countdowns.empty() ? "" : ". ") + std::to_string(left) + " s \"" +
                       themeTourText(track->getClip(), ql::theme_track::kCountdownChild, ql::theme_track::kCountdownField) + "\"";
