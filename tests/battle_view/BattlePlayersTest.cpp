@@ -4,6 +4,7 @@
 
 #include "battle_view/state/BattleGuide.h"
 #include "battle/BattleSnapshot.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 
@@ -219,6 +220,77 @@ TEST(BattleGuideTest, ControlsOpenAsTheStepsAreReached) {
     EXPECT_TRUE(empty.startReported());
     EXPECT_TRUE(empty.isDone());
     EXPECT_FALSE(empty.isAttackOpen());
+}
+
+TEST(BattleGuideTest, AStepEndsByItsConditionOnceItRuns) {
+    struct Case {
+        const char* what;
+        int32_t endKind;
+        GuideWorld world;
+        int32_t ownX;
+        bool ends;
+    };
+    GuideWorld enemies;
+    enemies.liveOtherTeamObjects = 2;
+    enemies.itemObjects = 3;
+    GuideWorld cleared = enemies;
+    cleared.liveOtherTeamObjects = 0;
+    GuideWorld flagged = enemies;
+    flagged.battleFlag = true;
+    GuideWorld ownFlag = enemies;
+    ownFlag.ownObjectFlag = true;
+    GuideWorld fewItems = enemies;
+    fewItems.itemObjects = 1;
+    const Case cases[] = {
+        {"timer 0 ends in the first running frame", 0, enemies, 0, true},
+        {"own object on the end circle", 1, enemies, 500, true},
+        {"own object outside the end circle", 1, enemies, 501, false},
+        {"other teams still live", 2, enemies, 0, false},
+        {"no live object of another team", 2, cleared, 0, true},
+        {"battle flag unset", 3, enemies, 0, false},
+        {"battle flag set", 3, flagged, 0, true},
+        {"own object's flag set", 4, ownFlag, 0, true},
+        {"more items than the count", 5, enemies, 0, false},
+        {"items down to the count", 5, fewItems, 0, true},
+        {"an unknown end kind", 6, cleared, 500, false},
+    };
+    ClientCharacterObject own;
+    own.y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuideStep step;
+        step.endKind = c.endKind;
+        step.endRadius = 500;
+        step.highlightCount = 1;
+        own.x = c.ownX;
+        EXPECT_TRUE(step.update(&own, 0, 0.1f, &c.world));
+        EXPECT_EQ(step.state, c.ends ? GuideStep::kDone : GuideStep::kRunning);
+        EXPECT_FALSE(step.update(&own, 0, 0.1f, &c.world)); // started once only
+    }
+}
+
+TEST(BattleGuideTest, APlacedStepStartsOnItsCircleAndATimedStepRunsOutItsTimer) {
+    GuideStep placed;
+    placed.startDelay = 0.2f;
+    placed.startKind = 1;
+    placed.startPoint[0] = 300;
+    placed.startRadius = 400;
+    placed.endKind = 0;
+    placed.endTimer = 1.0f;
+    ClientCharacterObject own;
+    own.x = 300;
+    own.y = 401;
+    BattleGuide guide({placed});
+    guide.update(&own, 0.3f);
+    EXPECT_EQ(guide.currentIndex(), 0); // delay over, but a unit outside the circle
+    own.y = -400;                       // exactly on the circle
+    int32_t startedAt = -1;
+    guide.stepStarted = [&](const GuideStep&, int32_t index) { startedAt = index; };
+    guide.update(&own, 0.5f); // the timer runs from the frame the step starts
+    EXPECT_EQ(startedAt, 0);
+    EXPECT_FALSE(guide.isDone());
+    guide.update(&own, 0.5f);
+    EXPECT_TRUE(guide.isDone());
 }
 
 TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApart) {

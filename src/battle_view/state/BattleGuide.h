@@ -12,10 +12,26 @@ namespace ql {
 
 class ClientBattleObject;
 
+// What the end conditions of a step look at, gathered by the battle manager from the shown objects each
+// frame.
+struct GuideWorld {
+    int32_t liveOtherTeamObjects = 0; // live objects of a team other than the local team and -1
+    int32_t itemObjects = 0;          // objects of kind 3
+    bool battleFlag = false;
+    bool ownObjectFlag = false;
+};
+
 struct GuideStep {
-    float startDelay = 0.0f; // seconds before the step starts
-    int32_t state = 0;       // 3: done
-    int32_t endKind = 0;     // what ends the step: 1 a move, 2 an attack, 3 a super, 0 its delay alone
+    enum State : int32_t { kWaiting = 0, kRunning = 1, kEnding = 2, kDone = 3 };
+
+    float startDelay = 0.0f; // seconds before the step may start
+    float endTimer = 0.0f;   // end kind 0: seconds the step runs
+    int32_t state = kWaiting;
+    // What ends the step: 0 its timer, 1 the own object within endRadius of endPoint, 2 no live object of
+    // another team, 3 the battle's flag, 4 the own object's flag, 5 at most highlightCount objects of kind
+    // 3; any other value never. The player's move (1), attack (2) or super (3) also ends a step of that
+    // kind (BattleGuide::reportAction).
+    int32_t endKind = 0;
     bool autoClosePopup = false;
     bool opensSuper = false;
     bool opensAttack = false;
@@ -25,6 +41,18 @@ struct GuideStep {
     int32_t startKind = 0;
     int32_t startPoint[2] = {0, 0};
     int32_t startRadius = 0;
+    int32_t endPoint[2] = {0, 0};
+    int32_t endRadius = 0;
+    // The point an aimed attack must pass near while the step is current; the step itself does not use it.
+    int32_t aimPoint[2] = {0, 0};
+    int32_t highlightCount = 0;
+
+    // Advances the step by a frame (index: its place in the guide). True when the step started in this
+    // call. The world is what the end conditions 2 to 5 look at; without one they do not end the step.
+    bool update(const ClientBattleObject* ownObject, int32_t index, float dt, const GuideWorld* world);
+    // The step ends now (its condition was met): running to ending, then done.
+    void end();
+    bool endConditionMet(const ClientBattleObject* ownObject, float dt, const GuideWorld* world);
 };
 
 class BattleGuide {
@@ -38,7 +66,7 @@ public:
 
     // Per frame while the own object exists: the current step's delay runs down; a step whose delay ran
     // out and that ends by its delay alone is done, and the next one starts in the same frame.
-    void update(const ClientBattleObject* ownObject, float dt);
+    void update(const ClientBattleObject* ownObject, float dt, const GuideWorld* world = nullptr);
     // The player did what a step of that end kind waits for (1 moved, 2 attacked, 3 used the super).
     void reportAction(int32_t endKind);
 
@@ -57,7 +85,7 @@ public:
 private:
     bool isOpenedBy(bool GuideStep::*flag) const;
     bool currentStarted() const;
-    void finishCurrent(float dt);
+    void advance(const ClientBattleObject* ownObject, float dt, const GuideWorld* world);
 
     std::vector<GuideStep> steps_;
     int32_t current_ = 0;

@@ -311,7 +311,23 @@ void ClientBattleManager::update(float dt, float dt2) {
         // A shot of the own player that flies as kind 5 is steered: the attack and the super wait.
         steeringProjectile = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
         if (battleGuide != nullptr && character != nullptr) {
-            battleGuide->update(character, dt);
+            // What the steps' end conditions look at: the live objects of the other teams and the items.
+            GuideWorld world;
+            if (s->currentSet != nullptr) {
+                const int32_t localTeam = s->getLocalTeam();
+                for (const auto& object : s->currentSet->objects) {
+                    if (object == nullptr) {
+                        continue;
+                    }
+                    if (object->isAlive() && object->team != localTeam && object->team != -1) {
+                        ++world.liveOtherTeamObjects;
+                    }
+                    if (object->kind() == ClientBattleObject::kItem) {
+                        ++world.itemObjects;
+                    }
+                }
+            }
+            battleGuide->update(character, dt, &world);
         }
         if (s->battleOutcome != -1 && battleScreen != nullptr) {
             battleScreen->onBattleEnded();
