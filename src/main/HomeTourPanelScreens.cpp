@@ -8,6 +8,7 @@
 
 #include "app/AppearancePreview.h"
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/SavedDataPanels.h"
 #include "app/TextEntryPanels.h"
 #include "core/LongId.h"

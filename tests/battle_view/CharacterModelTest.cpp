@@ -13,6 +13,7 @@
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/ModelPreview.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -28,6 +29,7 @@
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
+#include "render/OffscreenTarget.h"
 
 // The characters' 3-D models against the shipped data set: the archer's and the knight's appearances
 // name models/character.qlm with the animation rows "idle" (anim01) and "attack" (anim02), the mage's
@@ -332,6 +334,47 @@ TEST(CharacterModelClip, ClipTextureSizes) {
     }
 }
 
+
+TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTexture) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table29Data* look = archer->getDefaultAppearance();
+    ASSERT_NE(look, nullptr);
+    {
+        ModelPreview preview(archer, look, true, 0, String());
+        ASSERT_NE(preview.mixer, nullptr);
+        // anim01 and anim02 are filled; id 19's stand-in belongs to the battle view's table, not here.
+        std::set<int32_t> ids;
+        for (size_t i = 0; i < preview.mixer->getLayerCount(); ++i) ids.insert(preview.mixer->getLayer(i)->id);
+        EXPECT_EQ(ids, (std::set<int32_t>{1, 2}));
+        EXPECT_EQ(preview.mixer->currentAnimationId, -1);
+        EXPECT_EQ(preview.mixer->queuedFadeTime, -1.0f);
+        EXPECT_EQ(preview.clipTarget->width, 512);
+        ASSERT_NE(preview.counter, nullptr);
+        EXPECT_EQ(*preview.counter, 0);
+        EXPECT_FALSE(preview.model->parts.empty());
+        const Table24Data* attack = findInTable24(String("attack"), nullptr);
+        EXPECT_NE(preview.addAnimation(30, attack, nullptr, nullptr), nullptr);
+        EXPECT_EQ(preview.addAnimation(31, nullptr, nullptr, nullptr), nullptr);
+    }
+    ModelPreview bare(archer, look, false, 2, String());
+    EXPECT_EQ(bare.mixer->getLayerCount(), 0u);
+    EXPECT_FALSE(bare.materialOption);
+    EXPECT_TRUE(ModelPreview::materialOptionFor(1, look));
+    EXPECT_FALSE(ModelPreview::materialOptionFor(7, look));
+    EXPECT_TRUE(ModelPreview::materialOptionFor(1, nullptr));
+    EXPECT_FALSE(ModelPreview::materialOptionFor(0, nullptr));
+    // Without the free-size option the side is 512 whatever the pixel scale; with it 256 x scale, even.
+    struct Case {
+        bool freeSize;
+        float scale;
+        int side;
+    };
+    for (const Case& c : {Case{false, 3.0f, 512}, Case{false, 0.1f, 512}, Case{true, 1.0f, 256}, Case{true, 1.5f, 384},
+                          Case{true, 1.33f, 340}, Case{true, std::numeric_limits<float>::quiet_NaN(), 2}}) {
+        EXPECT_EQ(ModelPreview::clipSide(c.freeSize, c.scale), c.side) << c.freeSize << " " << c.scale;
+    }
+}
 
 TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     CharacterData* archer = character("archer");

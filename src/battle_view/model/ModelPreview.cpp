@@ -1,0 +1,118 @@
+#include "battle_view/model/ModelPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/model/ModelAssembly.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table24Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "models/AnimationLayer.h"
+#include "models/AnimationMixer.h"
+#include "models/Skeleton.h"
+#include "render/OffscreenTarget.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+// The first fourteen view animation ids: id, animation column, clip column, effect column (0: none).
+struct PreviewDefault {
+    int32_t id;
+    int32_t anim;
+    int32_t clip;
+    int32_t effect;
+};
+constexpr PreviewDefault kPreviewDefaults[] = {
+    {1, 1, 1, 0},  {2, 2, 2, 1},  {3, 3, 3, 0},    {4, 4, 4, 2},    {5, 5, 5, 0},    {6, 6, 6, 3},  {7, 7, 7, 3},
+    {8, 8, 8, 4},  {9, 9, 9, 0},  {10, 10, 10, 0}, {11, 11, 11, 5}, {12, 12, 1, 0}, {13, 13, 1, 0}, {14, 14, 12, 0},
+};
+
+bool gFreeSize = false;
+float gPixelScale = 1.0f;
+
+} // namespace
+
+void ModelPreview::setClipSizing(bool freeSize, float pixelScale) {
+    gFreeSize = freeSize;
+    gPixelScale = pixelScale;
+}
+
+int ModelPreview::clipSide(bool freeSize, float pixelScale) {
+    if (!freeSize) return kClipTextureSide;
+    const float s = std::isfinite(pixelScale) ? std::clamp(pixelScale, 0.0f, 16.0f) : 0.0f;
+    return std::clamp(static_cast<int>(256.0f * s) & ~1, 2, 4096);
+}
+
+bool ModelPreview::materialOptionFor(int materialChoice, const Table29Data* appearanceRow) {
+    if (materialChoice == 1) return true;
+    if (materialChoice != 0) return false;
+    const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
+    return definition != nullptr && definition->materialOption();
+}
+
+ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* appearance, bool bindDefaults,
+                           int materialChoice, const String& nameSuffix, ql3dContext* device)
+    : characterRow(character), appearanceRow(appearance), suffix(nameSuffix) {
+    clipTextureSide = clipSide(gFreeSize, gPixelScale);
+    clipTarget = std::make_unique<OffscreenTarget>();
+    if (device != nullptr) {
+        clipTarget->resize(*device, clipTextureSide, clipTextureSide);
+        (void)clipTarget->texture();
+    } else {
+        clipTarget->width = clipTextureSide;
+        clipTarget->height = clipTextureSide;
+    }
+    model = std::make_unique<AssembledModel>();
+    assembleModel(appearanceRow, model.get(), suffix);
+    mixer = std::make_unique<AnimationMixer>();
+    mixer->currentAnimationId = -1;
+    mixer->queuedAnimationId = -1;
+    mixer->queuedFadeTime = -1.0f;
+    const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
+    if (bindDefaults && definition != nullptr) {
+        for (const PreviewDefault& d : kPreviewDefaults) {
+            const String& animName = definition->getAnimText(d.anim);
+            const String& clipName = definition->getClipText(d.clip);
+            const String& effectName = d.effect > 0 ? definition->getEffectText(d.effect) : String();
+            addAnimation(d.id, animName.isEmpty() ? nullptr : findInTable24(animName, appearanceRow),
+                         clipName.isEmpty() ? nullptr : findInTable30(clipName, appearanceRow),
+                         effectName.isEmpty() ? nullptr : findInTable7(effectName, appearanceRow));
+        }
+    }
+    // No material set in the data: every mesh keeps its own description, drawn with the chosen option.
+    materialOption = materialOptionFor(materialChoice, appearanceRow);
+    for (size_t p = 0; p < model->parts.size(); ++p) {
+        for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) setMeshDesc(*model, p, m, nullptr);
+    }
+    counter = std::make_unique<int64_t>(0);
+}
+
+ModelPreview::~ModelPreview() = default;
+
+AnimationLayer* ModelPreview::addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
+                                           const Table07Data* effectRow) {
+    AnimationLayer* layer = nullptr;
+    if (animationRow != nullptr && mixer != nullptr && model != nullptr) {
+        const float start = static_cast<float>(animationRow->start);
+        const float end = static_cast<float>(std::max(animationRow->start, animationRow->end));
+        layer = mixer->addLayerOnSkeleton(model->skeleton.get(), model->resource, id, start, end);
+        if (layer != nullptr && animationRow->percent > 0) layer->speed = static_cast<float>(animationRow->percent) / 100.0f;
+    }
+    if (clipRow != nullptr) {
+        const float w = static_cast<float>(clipTarget != nullptr ? clipTarget->width : clipTextureSide);
+        const float h = static_cast<float>(clipTarget != nullptr ? clipTarget->height : clipTextureSide);
+        clipScaleX = w / 512.0f;
+        clipScaleY = h / 512.0f;
+        clipTranslateY = h;
+        clipBindings.push_back({id, clipRow});
+    }
+    if (effectRow != nullptr) effectBindings.push_back({id, effectRow});
+    return layer;
+}
+
+} // namespace ql

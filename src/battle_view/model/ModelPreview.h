@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+
+// A light model for screens that show many characters at once: the appearance (table 29) assembled into
+// a model instance of its own, an animation mixer whose layers are addressed by the view animation ids
+// and a square clip texture. Unlike AnimatedModelView it has no scene node, no effect anchor and no pose
+// job: the screen that keeps its previews in a list places, poses and draws their models. Main thread only.
+
+namespace ql {
+
+class AnimationLayer;
+class AnimationMixer;
+class AssembledModel;
+class CharacterData;
+class OffscreenTarget;
+class Table07Data;
+class Table24Data;
+class Table29Data;
+class Table30Data;
+class ql3dContext;
+
+class ModelPreview {
+public:
+    struct ClipBinding {
+        int32_t id = 0;
+        const Table30Data* clip = nullptr;
+    };
+    struct EffectBinding {
+        int32_t id = 0;
+        const Table07Data* effectRow = nullptr;
+    };
+    static constexpr int kClipTextureSide = 512;
+
+    // materialChoice 0 follows the appearance's material option, 1 turns it on, any other value off.
+    // The clip texture is made on `device` (none without one).
+    ModelPreview(const CharacterData* characterRow, const Table29Data* appearanceRow, bool bindDefaults, int materialChoice,
+                 const String& suffix, ql3dContext* device = nullptr);
+    virtual ~ModelPreview();
+    ModelPreview(const ModelPreview&) = delete;
+    ModelPreview& operator=(const ModelPreview&) = delete;
+
+    // Screens may hook here; the preview itself does nothing.
+    virtual void onShown() {}
+
+    // Binds the id: a mixer layer over the animation row's frames (null: none made), the clip and the
+    // effect when given. The layer made, or null.
+    AnimationLayer* addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
+                                 const Table07Data* effectRow);
+
+    // The clip texture's side: 512, or with the free-size option int(256 x pixelScale), lowest bit cleared
+    // (at least 2, at most 4096).
+    static int clipSide(bool freeSize, float pixelScale);
+    // The material option a choice gives for an appearance.
+    static bool materialOptionFor(int materialChoice, const Table29Data* appearanceRow);
+    // The free-size option and the display's pixel scale the clip texture is sized by.
+    static void setClipSizing(bool freeSize, float pixelScale);
+
+    const CharacterData* characterRow = nullptr;
+    const Table29Data* appearanceRow = nullptr;
+    std::unique_ptr<AssembledModel> model;
+    std::unique_ptr<AnimationMixer> mixer;
+    std::unique_ptr<OffscreenTarget> clipTarget;
+    std::vector<ClipBinding> clipBindings;
+    std::vector<EffectBinding> effectBindings;
+    int32_t reserved = 0;
+    std::unique_ptr<int64_t> counter;
+    String suffix;
+    // What construction settled: the clip texture's side and the material option.
+    int clipTextureSide = kClipTextureSide;
+    bool materialOption = false;
+    // The clip's placement on the texture: scale = side / 512 in both directions, moved down by the height.
+    float clipScaleX = 1.0f;
+    float clipScaleY = 1.0f;
+    float clipTranslateY = 0.0f;
+};
+
+} // namespace ql

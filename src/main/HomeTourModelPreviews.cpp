@@ -1,0 +1,41 @@
+#include "main/HomeTourModelPreviews.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/ModelPreview.h"
+#include "data/rows/Table29Data.h"
+#include "main/HomeTourLine.h"
+#include "models/AnimationMixer.h"
+#include "render/OffscreenTarget.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
+
+void runHomeTourModelPreviews(double seconds) {
+    std::shared_ptr<ql::ql3dContext> device = ql::currentDevice();
+    if (device == nullptr) device = ql::createNullContext();
+    const char* const names[] = {"archer_signature", "knight_signature", "mage_signature"};
+    std::vector<std::unique_ptr<ql::ModelPreview>> previews;
+    std::string shown;
+    for (const char* name : names) {
+        const ql::Table29Data* row = ql::findInTable29(ql::String(name), nullptr);
+        if (row == nullptr) continue;
+        previews.push_back(std::make_unique<ql::ModelPreview>(nullptr, row, true, 0, ql::String(), device.get()));
+        const ql::ModelPreview& p = *previews.back();
+        if (!shown.empty()) shown += ", ";
+        shown += std::string(name) + " " + std::to_string(p.model->parts.size()) + " part(s) " +
+                 std::to_string(p.mixer->layers.size()) + " layer(s) " + std::to_string(p.clipBindings.size()) + " clip(s)";
+    }
+    if (previews.empty()) {
+        printHomeTourLine(seconds, "model previews: no signature row");
+        return;
+    }
+    const ql::ModelPreview& first = *previews.front();
+    const ql::ModelPreview bare(nullptr, first.appearanceRow, false, 1, ql::String(), device.get());
+    printHomeTourLine(seconds, "model previews: %d shown: %s. clip texture %dx%d, material option %s. unbound: %d layer(s), option forced %s",
+                      static_cast<int>(previews.size()), shown.c_str(), first.clipTarget->width, first.clipTarget->height,
+                      first.materialOption ? "on" : "off", static_cast<int>(bare.mixer->layers.size()),
+                      bare.materialOption ? "on" : "off");
+}
