@@ -607,19 +607,27 @@ void CharacterPopup::showTooltip(MovieClip* tooltip, Button* button) {
     }
 }
 
+MovieClip* CharacterPopup::toggleTooltip(int index, Button* button) {
+    MovieClip* tooltip = tooltipOf(index);
+    if (tooltip == nullptr) {
+        return nullptr;
+    }
+    if (tooltip->isVisible()) {
+        tooltip->setVisible(false);
+        return nullptr;
+    }
+    showTooltip(tooltip, button);
+    return tooltip;
+}
+
 void CharacterPopup::toggleCardTooltip(Button* button, int cardIndex) {
     if (cardIndex < 1 || cardIndex > 3) {
         return;
     }
-    MovieClip* tooltip = tooltipOf(cardIndex);
+    MovieClip* tooltip = toggleTooltip(cardIndex, button);
     if (tooltip == nullptr) {
         return;
     }
-    if (tooltip->isVisible()) {
-        tooltip->setVisible(false);
-        return;
-    }
-    showTooltip(tooltip, button);
     const Table23Data* c = card(cardIndex);
     setField(tooltip, cs::kTooltipTitle, statsLabel(c != nullptr ? c->getTextKey() : String()));
     String text = statsLabel(c != nullptr ? rowDescriptionKey(c->getTextKey()) : String());
@@ -643,15 +651,10 @@ void CharacterPopup::toggleCardTooltip(Button* button, int cardIndex) {
 }
 
 void CharacterPopup::toggleSuperTooltip(Button* button) {
-    MovieClip* tooltip = tooltipOf(0);
+    MovieClip* tooltip = toggleTooltip(0, button);
     if (tooltip == nullptr) {
         return;
     }
-    if (tooltip->isVisible()) {
-        tooltip->setVisible(false);
-        return;
-    }
-    showTooltip(tooltip, button);
     const Table23Data* c = card(3);
     setField(tooltip, cs::kTooltipTitle, statsLabel(c != nullptr ? c->getTextKey() : String()));
     setField(tooltip, cs::kTooltipText, statsLabel(c != nullptr ? rowDescriptionKey(c->getTextKey()) : String()));

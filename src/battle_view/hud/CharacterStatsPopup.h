@@ -164,6 +164,8 @@ private:
     CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview);
     const Table23Data* card(int cardIndex) const;
     void showTooltip(MovieClip* tooltip, Button* button);
+    // The tooltip at `index` shown by `button`; null when there is none, or when it was open and now hides.
+    MovieClip* toggleTooltip(int index, Button* button);
 
     const CharacterData* character_ = nullptr;
     const PlayerState* player_ = nullptr;
