@@ -5,6 +5,7 @@
 #include "render/RenderContextStack.h"
 #include "render/device/ql3dContext.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/SceneDrawLists.h"
 
 namespace ql {
 
@@ -103,18 +104,7 @@ int32_t bakeTileGrid(SceneBakeRenderer& renderer, const SceneNodeGrid& grid, Off
         }
         list.sort();
         if (ql3dRenderEncoder* encoder = renderer.prepareFlush(target)) {
-            DrawPassDesc pass;
-            pass.cullFaces = true;
-            pass.colourWriteMask = 255;
-            pass.manageDepthStencil = true;
-            pass.depthWrite = true;
-            pass.depthTest = true;
-            pass.depthNear = 0.0f;
-            pass.depthFar = 1.0f;
-            pass.depthCompare = 3;
-            pass.stencilEnabled = false;
-            pass.face = StencilFace{0, 0, 0, 7, 0, 0};
-            renderer.addDraws(list.flush(*encoder, pass));
+            renderer.addDraws(list.flush(*encoder, depthTestedViewsPass(true)));
         }
         list.endPass();
     }

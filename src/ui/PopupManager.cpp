@@ -397,14 +397,7 @@ void PopupManager::setFloatingTextPosition(std::function<void(float& x, float& y
 }
 
 void PopupManager::refreshTopPopup() {
-    if (transient_ != nullptr) {
-        transient_->removeFromParent();
-        transient_.reset();
-    }
-    if (tooltip_ != nullptr) {
-        tooltip_->removeFromParent();
-        tooltip_.reset();
-    }
+    closeTooltipAndHint();
     if (Popup* top = getTopPopup()) {
         top->refresh();
     }
