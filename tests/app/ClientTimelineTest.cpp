@@ -269,6 +269,10 @@ TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHo
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Timeline t(port);
+    // A store-update alert holds the loading mode, so the code surely arrives before the home is ready
+    // however slowly this machine runs.
+    ASSERT_TRUE(t.runUntil([&] { return t.game.modeManager() != nullptr && t.game.modeManager()->isModeKind(ModeKind::kLoading); }, 5));
+    t.game.modeManager()->setShownAlertKind(ClientSession::kStoreUpdateAlertKind);
     ASSERT_TRUE(t.runUntil([&] { return t.session->homeDataReceived() == 1; }, 400)) << t.session->failureText().c_str();
     ASSERT_FALSE(t.inHome()); // the home mode is still loading
     auto code = makeCatalogueMessage(24108);
@@ -276,7 +280,10 @@ TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHo
     peer.sendToClient(MessagePtr(code.release()));
     ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->pendingNoticeCode == 42 || t.inHome(); }, 100));
     ASSERT_EQ(t.session->manager()->pendingNoticeCode, 42);
+    t.runUntil([] { return false; }, 10);
+    EXPECT_FALSE(t.inHome());
     EXPECT_EQ(t.session->parkedNoticesShown(), 0);
+    t.game.modeManager()->setShownAlertKind(-1); // the player closed the alert
     ASSERT_TRUE(t.runUntil([&] { return t.session->parkedNoticesShown() == 1; }, 400));
     EXPECT_EQ(t.session->manager()->pendingNoticeCode, 0);
 }

@@ -90,6 +90,7 @@ TEST(WorldViewImage, LayersComposeByTheirDepthSlices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "red in layer " << c.redLayer << ", green in layer " << c.greenLayer);
         WorldView world(kSide, kSide, false, &pool);
+        world.taskBudgetMs = world.taskLimitMs; // composition, not timing: a loaded machine is not late
         WorldTestModel a, b;
         a.make(red, &material, c.redZ);
         b.make(green, &material, c.greenZ);
