@@ -994,7 +994,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
                                                                   accepted.playerId->getLow())
                                                  : String());
         if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
-            purchases->billing()->setApplicationUsername(accepted.playerId->getHigh(), accepted.playerId->getLow());
+            purchases->billing()->setApplicationUsername(*accepted.playerId);
         }
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {

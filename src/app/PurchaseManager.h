@@ -23,6 +23,14 @@ namespace ql {
 
 class HomeMode;
 
+// A purchase the store completed, as the manager keeps it until the server delivers it.
+struct StorePurchase {
+    std::string productId;
+    std::string transactionId;
+    std::string originalTransactionId; // of a restored purchase; empty otherwise
+    std::string receipt;               // a secret: handed to the game server only
+};
+
 class PurchaseManager final : public IBillingListener {
 public:
     static constexpr int32_t kPurchaseType = 10150;
@@ -127,7 +135,7 @@ public:
 
     // The store's notice about a purchase: its event, and with recordNotices a value other than 0 adds the
     // product to the outcome list.
-    void onPurchaseNotice(const std::string& productId, int32_t value) override;
+    void onPurchaseNotice(const String& productId, int value) override;
     bool recordNotices = true;
     // The purchase in hand was sent and is not pending: sent again (the store status may ask for it when
     // resendOnStoreStatus is set). False when there is nothing to send again.
@@ -177,14 +185,21 @@ public:
     int32_t purchaseValueOf(const String& productId) const;
 
     // IBillingListener
-    void onProducts(const std::vector<StoreProduct>& products) override;
-    void onPurchased(const StorePurchase& purchase) override;
-    void onPurchaseFailed(int32_t code) override;
-    void onPurchaseCancelled() override;
-    void onProductsRequestFailed(const std::string& message, int32_t code) override;
-    // A deferred payment blocks new purchases until it expires (deferredPurchaseBlocks); the store gives
-    // it up after deferredPurchaseExpiryHours.
-    void onPurchaseDeferred(const std::string& productId, bool expired) override;
+    void onProductsReceived(int count, const BillingProduct* records) override;
+    void onPurchaseSucceeded(const String& transactionId, const String& originalTransactionId,
+                             const String& productId, const uint8_t* receipt, int receiptLength) override;
+    void onPurchaseFailed(const String& productId, const String& message, long errorCode) override;
+    void onPurchaseCancelled(const String& productId) override;
+    void onProductsRequestFailed(const String& message, long errorCode) override;
+    // A deferred payment the queue check reports blocks new purchases until it expires
+    // (deferredPurchaseBlocks); the store gives it up after deferredPurchaseExpiryHours.
+    void onPurchaseDeferred(const String& productId, bool expired) override;
+    // The receipt itself is not kept here (it comes with each purchase); only its length, for the report.
+    void onReceipt(const SharedByteBuffer& receipt) override;
+    int32_t lastReceiptLength = -1; // -1: none arrived
+    // A later log-in while payments are possible: the store's observer added again (a no-op while it
+    // observes), the lookup count started again.
+    void resume();
     static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
     static constexpr bool kDeferredPurchaseBlocks = true;
     bool purchaseDeferred = false;
@@ -203,7 +218,7 @@ public:
 
     String storeText;
     int32_t requestCount = 0;
-    std::vector<StoreProduct> products;
+    std::vector<BillingProduct> products; // the last lookup answer
     std::vector<String> productIds; // as the server named them
     bool sendPending = false;
     bool resumed = false;
@@ -230,12 +245,11 @@ private:
     void registerProducts();
     void createBilling();
     void readSettings();
-    // Payments possible, no purchase in hand or deferred, and the store offers the product.
+    // Payments possible, not busy (isPurchaseBusy), and the store offers the product.
     bool canBuyNow(const String& productId) const;
 
     std::unique_ptr<Billing> billing_;
     StorePurchase current_;
-    std::string buying_; // the product asked of the store last
     bool shopOpen_ = false;
     bool hasCurrent_ = false;
 };
