@@ -570,6 +570,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("texts").records) {
                 ids.push_back(item.at("text").text);
             }
+            purchases->setServerTexts(ids);
             purchases->parseProductList(ids);
         }
         return true;

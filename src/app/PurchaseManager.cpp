@@ -84,7 +84,22 @@ std::vector<String> splitOutcomeList(const std::string& list) {
 
 PurchaseManager::PurchaseManager() = default;
 
-PurchaseManager::~PurchaseManager() = default;
+PurchaseManager::~PurchaseManager() { closePurchaseErrorNotice(); }
+
+void PurchaseManager::onAlertButton(int /*index*/) { errorNotice_ = nullptr; }
+
+void PurchaseManager::closePurchaseErrorNotice() {
+    if (errorNotice_ == nullptr) {
+        return;
+    }
+    const NativeAlert* notice = errorNotice_;
+    errorNotice_ = nullptr;
+    // Only while it is still open (dismissAllAlerts may have closed it): its cancel button closes it.
+    const auto& open = openAlerts();
+    if (std::any_of(open.begin(), open.end(), [notice](const auto& alert) { return alert.get() == notice; })) {
+        pressAlertButton(notice, 0);
+    }
+}
 
 void PurchaseManager::readSettings() {
     DataTable09* settings = DataTable09::getRegistered();
@@ -105,6 +120,10 @@ void PurchaseManager::readSettings() {
     maxLookupRetries = std::clamp(number(kMaxProductLookupRetriesSetting, maxLookupRetries), 0, 100);
     resendOnStoreStatus = flag(kResendOnStoreStatusSetting, resendOnStoreStatus);
     recordNotices = flag(kRecordPurchaseNoticesSetting, recordNotices);
+    autoSend = flag(kPurchaseAutoSendSetting, autoSend);
+    deferredPurchaseBlocks = flag(kDeferredPurchaseBlocksSetting, deferredPurchaseBlocks);
+    // Hours to seconds must fit the store's int: at most a year.
+    deferredPurchaseExpiryHours = std::clamp(number(kDeferredPurchaseExpiryHoursSetting, deferredPurchaseExpiryHours), 0, 24 * 366);
 }
 
 void PurchaseManager::createBilling() {
@@ -115,7 +134,7 @@ void PurchaseManager::createBilling() {
             sendPurchaseEvent("payments_disabled", String(), String(), 0, 0, -1);
         }
         billing_->setListener(this);
-        billing_->setDeferredPurchaseExpiresInSeconds(kDeferredPurchaseExpiryHours * 3600);
+        billing_->setDeferredPurchaseExpiresInSeconds(deferredPurchaseExpiryHours * 3600);
     }
 }
 
@@ -159,7 +178,9 @@ void PurchaseManager::resume() {
     if (billing_ == nullptr || !billing_->canMakePayments()) {
         return;
     }
-    billing_->addTransactionObserver();
+    if (autoSend) {
+        billing_->addTransactionObserver();
+    }
     lookupRetries = 0;
 }
 
@@ -181,7 +202,7 @@ void PurchaseManager::onPurchaseDeferred(const String& productId, bool expired) 
     if (!expired) {
         ++purchasesDeferred;
     }
-    if (kDeferredPurchaseBlocks) {
+    if (deferredPurchaseBlocks) {
         purchaseDeferred = !expired;
     }
 }
@@ -245,27 +266,46 @@ void PurchaseManager::onPurchaseSucceeded(const String& transactionId, const Str
     if (receipt != nullptr && receiptLength > 0) {
         purchase.receipt.assign(reinterpret_cast<const char*>(receipt), static_cast<size_t>(receiptLength));
     }
-    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes ||
-        purchase.receipt.find(';') != std::string::npos) {
+    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes) {
         reportError("store: a purchase with an unusable product, transaction or receipt", false);
         return;
     }
     current_ = purchase;
     hasCurrent_ = true;
-    // Kept until the server delivers it: a restart hands it over again.
-    if (!getKeychain().write(kPendingKey, purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
+    currentProductId = productId;
+    // Kept until the server delivers it: a restart hands it over again. A receipt the record cannot hold
+    // (a separator in its bytes) is not kept, but the purchase still goes: the store keeps the transaction
+    // open until it is delivered, so a restart hears of it from the store.
+    if (purchase.receipt.find(';') != std::string::npos) {
+        reportError("store: the purchase's receipt cannot be kept in the keychain; the store still holds it", false);
+    } else if (!getKeychain().write(kPendingKey,
+                                    purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
         reportError("store: the purchase could not be kept in the keychain", false);
     }
     sendPending = true;
+    if (autoSend) {
+        sendPendingPurchase();
+    }
+    // A payment went through: the purchase-error notice of an earlier one is closed.
+    if (errorNotice_ != nullptr) {
+        dismissAllAlerts();
+        errorNotice_ = nullptr;
+    }
 }
 
-void PurchaseManager::onPurchaseFailed(const String& productId, const String& /*message*/, long errorCode) {
+void PurchaseManager::onPurchaseFailed(const String& productId, const String& message, long errorCode) {
     const int32_t code = static_cast<int32_t>(errorCode);
     ++purchasesFailed;
     sendPurchaseEvent("purchase_failed", productId, String(), code, 0, -1);
+    closePurchaseErrorNotice();
+    errorNotice_ = showAlert(this, String(kPurchaseErrorTitle), String::format("%s (%d)", message.c_str(), code),
+                             String("OK"), String(), String());
     addOutcome(productId.c_str());
     sendFailureEvent(code);
     currentProductId = String();
+    if (!hasCurrent_) {
+        sendPending = false;
+    }
     reportOfferResult(kResultFailed);
 }
 
@@ -389,6 +429,10 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
         return false;
     }
     // Noted before the store is asked: its answer (cancelled, failed, paid) may come during the call.
+    if (isLookupRunning()) {
+        sendPurchaseEvent("store_busy", productId, String(), 0, 0, -1);
+        return false;
+    }
     currentOfferId = offerId;
     currentProductId = productId;
     sendPurchaseEvent("purchase_started", productId, String(), 0, 0, offerId > 0 ? offerId : -1);
@@ -559,7 +603,9 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     return true;
 }
 
-void PurchaseManager::update() {
+void PurchaseManager::update() { sendPendingPurchase(); }
+
+void PurchaseManager::sendPendingPurchase() {
     if (sendPending && hasCurrent_ && sendPurchase(current_)) {
         sendPending = false;
     }
@@ -664,6 +710,14 @@ void PurchaseManager::onPurchaseCompleted(const String& productId, const String&
     sendPurchaseEvent("purchase_completed", productId, transactionId, 0, 0, -1);
     lastCompletedProduct = productId;
     lastCompletedTransaction = transactionId;
+    if (billing_ == nullptr) {
+        // Delivered, but there is no store to finish it at: the kept record goes (it was delivered),
+        // nothing is counted and the store is not touched.
+        reportError(String::format("store: transaction %s delivered with no store to finish it at",
+                                   transactionId.c_str()));
+        letGoOf(transactionId);
+        return;
+    }
     countCompleted(productId);
     letGoOf(transactionId);
 }

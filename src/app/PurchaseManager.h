@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NativeUi.h"
 #include "core/String.h"
 #include "port/store/Billing.h"
 
@@ -31,7 +32,7 @@ struct StorePurchase {
     std::string receipt;               // a secret: handed to the game server only
 };
 
-class PurchaseManager final : public IBillingListener {
+class PurchaseManager final : public IBillingListener, private IAlertListener {
 public:
     static constexpr int32_t kPurchaseType = 10150;
     static constexpr int32_t kProductListType = 20523;
@@ -68,6 +69,19 @@ public:
     void finishCurrentTransaction(bool success);
     // Per frame: a finished purchase goes to the server.
     void update();
+    // The purchase in hand goes to the server (10150) when it is pending; it stays pending while there is
+    // no connection to send it on.
+    void sendPendingPurchase();
+    bool hasBilling() const { return billing_ != nullptr; }
+    bool storeCanMakePayments() const { return canMakePayments(); }
+    bool isLookupRunning() const { return billing_ != nullptr && billing_->isLookupRunning(); }
+    // The texts of the server's product list (20523), replaced by each; kept, read by nothing here.
+    void setServerTexts(const std::vector<String>& texts) { serverTexts = texts; }
+    std::vector<String> serverTexts;
+    // The purchase-error notice: the store's message in a native alert, shown when a payment fails and
+    // closed when a later payment succeeds (or by its button).
+    static constexpr const char kPurchaseErrorTitle[] = "Purchase failed";
+    bool isPurchaseErrorShown() const { return errorNotice_ != nullptr; }
     // Per frame: once logged in (only once), a kept purchase goes to the server again.
     void resumeStoredRecords(bool loggedIn);
     // Per frame: when an outcome was noted since the last report and the loading state is `kLoggedIn`, the
@@ -202,6 +216,13 @@ public:
     void resume();
     static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
     static constexpr bool kDeferredPurchaseBlocks = true;
+    static constexpr const char kDeferredPurchaseExpiryHoursSetting[] = "DeferredPurchaseExpiryHours"; // IntValue
+    static constexpr const char kDeferredPurchaseBlocksSetting[] = "DeferredPurchaseBlocks";           // BoolValue
+    static constexpr const char kPurchaseAutoSendSetting[] = "PurchaseAutoSend";                       // BoolValue
+    int32_t deferredPurchaseExpiryHours = kDeferredPurchaseExpiryHours;
+    bool deferredPurchaseBlocks = kDeferredPurchaseBlocks;
+    // A paid purchase goes to the server at once (else at the next frame's sendPendingPurchase).
+    bool autoSend = true;
     bool purchaseDeferred = false;
     int32_t purchasesDeferred = 0;
 
@@ -248,7 +269,11 @@ private:
     // Payments possible, not busy (isPurchaseBusy), and the store offers the product.
     bool canBuyNow(const String& productId) const;
 
+    void onAlertButton(int index) override;
+    void closePurchaseErrorNotice();
+
     std::unique_ptr<Billing> billing_;
+    const NativeAlert* errorNotice_ = nullptr;
     StorePurchase current_;
     bool shopOpen_ = false;
     bool hasCurrent_ = false;

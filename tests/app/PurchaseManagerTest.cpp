@@ -280,6 +280,68 @@ TEST_F(PurchaseManagerTest, TheStoreCountryComparesIgnoringCase) {
     EXPECT_EQ(purchases.getProductEntry(String("gems_large")).priceValue, "119");
 }
 
+// The purchase-error notice is the store's message in a native alert; a payment that goes through later
+// closes it, and so does the manager's end.
+TEST_F(PurchaseManagerTest, AFailedPaymentShowsTheStoresMessageUntilALaterOneGoesThrough) {
+    const auto notices = [] {
+        int count = 0;
+        for (const auto& alert : openAlerts()) {
+            count += alert->title == PurchaseManager::kPurchaseErrorTitle ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = notices();
+    {
+        PurchaseManager purchases;
+        purchases.parseProductList({String("gems_small")});
+        LocalStore::failNextPurchase(901204);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_TRUE(purchases.isPurchaseErrorShown());
+        ASSERT_EQ(notices(), before + 1);
+        EXPECT_EQ(openAlerts().back()->message, String("The payment could not be completed. (901204)"));
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_FALSE(purchases.isPurchaseErrorShown());
+        EXPECT_EQ(notices(), 0) << "every open alert is closed";
+        purchases.onPurchaseCompleted(String("gems_small"), String("local-1"));
+        LocalStore::failNextPurchase(901204);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_EQ(notices(), 1);
+    }
+    EXPECT_EQ(notices(), 0) << "the manager's end closes its notice";
+}
+
+TEST_F(PurchaseManagerTest, APurchaseWaitsWhileTheStoreStillLooksProductsUp) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    LocalStore::holdLookups(true);
+    purchases.parseProductList({String("gems_small")});
+    EXPECT_TRUE(purchases.isLookupRunning());
+    EXPECT_FALSE(purchases.startPurchase(String("gems_small"), 0));
+    EXPECT_EQ(purchases.recentActions.back(), "store_busy");
+    EXPECT_EQ(purchases.billing()->openTransactions(), 0u) << "nothing asked of the store";
+    LocalStore::holdLookups(false);
+    LocalStore::answerHeldLookups();
+    EXPECT_FALSE(purchases.isLookupRunning());
+    EXPECT_TRUE(purchases.startPurchase(String("gems_small"), 0));
+    EXPECT_EQ(purchases.billing()->openTransactions(), 1u);
+}
+
+// A receipt whose bytes hold the record's separator cannot be kept in the keychain; the purchase is still
+// taken in hand and sent, and the store keeps its transaction open until the delivery.
+TEST_F(PurchaseManagerTest, AReceiptTheKeptRecordCannotHoldStillGoesToTheServer) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    const uint8_t receipt[] = {'a', ';', 'b', 0, 0xff};
+    const int errors = getErrorCount();
+    purchases.onPurchaseSucceeded(String("t-3"), String(), String("gems_small"), receipt, sizeof receipt);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(kept(), "");
+    EXPECT_TRUE(purchases.sendPending) << "no connection here: pending until it goes";
+    EXPECT_TRUE(purchases.isPurchaseBusy());
+    purchases.onPurchaseCompleted(String("gems_small"), String("t-3"));
+    EXPECT_FALSE(purchases.isPurchaseBusy());
+}
+
 TEST(PurchaseRecord, Parsing) {
     const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
     const struct {

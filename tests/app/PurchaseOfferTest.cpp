@@ -204,9 +204,14 @@ TEST_F(PurchaseOfferTest, TheGuardsSettingsComeFromTheSettingsTable) {
     EXPECT_EQ(purchases->maxLookupRetries, 3);
     EXPECT_TRUE(purchases->resendOnStoreStatus);
     EXPECT_TRUE(purchases->recordNotices);
+    EXPECT_TRUE(purchases->autoSend);
+    EXPECT_TRUE(purchases->deferredPurchaseBlocks);
+    EXPECT_EQ(purchases->deferredPurchaseExpiryHours, 12);
+    EXPECT_EQ(purchases->billing()->deferredPurchaseExpiresInSeconds(), 12 * 3600) << "handed to the store";
     DataTables::unloadAll();
     PurchaseManager plain;
     plain.parseProductList({String("offer_gems")});
+    EXPECT_EQ(plain.billing()->deferredPurchaseExpiresInSeconds(), PurchaseManager::kDeferredPurchaseExpiryHours * 3600);
     EXPECT_FALSE(plain.spendingLimitEnabled);
     EXPECT_FALSE(plain.resendOnStoreStatus);
     EXPECT_EQ(plain.spendingWindowMinutes, PurchaseManager::kDefaultSpendingWindowMinutes);
