@@ -794,10 +794,11 @@ int runClient(const ClientRunOptions& options) {
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
     }
     if (!options.buyProduct.empty()) {
-        // The device's store stand-in: two products priced in the US, payments allowed.
+        // The device's store stand-in: two products priced in the US, payments allowed, the US store front.
         ql::LocalStore::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
         ql::LocalStore::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
         ql::LocalStore::setPaymentsEnabled(true);
+        ql::LocalStore::setStorefront("USA", "143441");
     }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
@@ -1589,9 +1590,11 @@ int runClient(const ClientRunOptions& options) {
                     if (ql::Billing* billing = purchases->billing()) {
                         billing->requestReceipt();
                         billing->restore();
-                        std::printf("[%7.3f] shop: receipt on the device (%d bytes), restore asked, store queue %s\n",
+                        std::printf("[%7.3f] shop: receipt on the device (%d bytes), restore asked, store queue %s, "
+                                    "store front %s (%s)\n",
                                     secondsSince(start), purchases->lastReceiptLength,
-                                    billing->hasQueuedTransactions() ? "still holds transactions" : "empty");
+                                    billing->hasQueuedTransactions() ? "still holds transactions" : "empty",
+                                    ql::getStorefrontCountryCode().c_str(), ql::getStorefrontIdentifier().c_str());
                     }
                     std::fflush(stdout);
                 }
