@@ -678,17 +678,22 @@ bool sendOutcomeTexts(const std::string& list) {
 
 void PurchaseManager::reportStoreStatus() {
     const char* status = "ready";
-    if (!canMakePayments()) {
+    bool lookupStarted = false;
+    const bool payments = canMakePayments();
+    if (!payments) {
         status = "payments_disabled";
-    } else if (hasCurrent_) {
+    } else if (isLookupRunning()) {
+        status = "lookup_running";
+    } else if (isPurchaseBusy()) {
         status = "busy";
-        if (resendOnStoreStatus) {
-            resendPurchase(); // a purchase the server has not answered goes again
-        }
     } else {
         // Ready, but the store may not have answered for every product the server named: asked again.
-        retryLookup();
+        lookupStarted = retryLookup();
     }
+    if (resendOnStoreStatus && payments && !lookupStarted) {
+        resendPurchase(); // a purchase the server has not answered goes again
+    }
+    lastStoreStatus = status;
     sendStoreStatusEvent(String(status), static_cast<int32_t>(products.size()));
     ++storeStatusReports;
     MessageManager* messages = MessageManager::global();

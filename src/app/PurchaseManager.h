@@ -92,7 +92,11 @@ public:
     void addOutcome(const std::string& productId);
     // The shop opened: the store's state is reported as a shop event (status and product count), a lookup
     // is asked again when the store is ready but incomplete, then 14166 (1) tells the server.
+    // The status is, in this order: payments_disabled, lookup_running, busy, or ready (then the lookup is
+    // asked again when incomplete). With resendOnStoreStatus, a purchase in hand that is not pending is
+    // sent again unless payments are disabled or a lookup was just started.
     void reportStoreStatus();
+    std::string lastStoreStatus;
     // Per frame: whether the shop is open; its opening reports the store's status.
     void noteShopOpen(bool open);
 

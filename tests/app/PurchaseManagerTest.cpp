@@ -342,6 +342,48 @@ TEST_F(PurchaseManagerTest, AReceiptTheKeptRecordCannotHoldStillGoesToTheServer)
     EXPECT_FALSE(purchases.isPurchaseBusy());
 }
 
+TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBack) {
+    enum class State { kPaymentsDisabled, kLookupRunning, kSentNotAnswered, kIncomplete };
+    const struct {
+        State state;
+        const char* status;
+        bool resent;       // the purchase in hand went again
+        bool askedAgain;   // a lookup was started
+    } cases[] = {
+        {State::kPaymentsDisabled, "payments_disabled", false, false},
+        {State::kLookupRunning, "lookup_running", true, false},
+        {State::kSentNotAnswered, "busy", true, false},
+        {State::kIncomplete, "ready", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LocalStore::clearOffers();
+        LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        LocalStore::setPaymentsEnabled(true);
+        PurchaseManager purchases;
+        purchases.resendOnStoreStatus = true;
+        purchases.parseProductList({String("gems_small")});
+        if (c.state != State::kIncomplete) { // a purchase in hand, sent, not answered
+            ASSERT_TRUE(purchases.buy(String("gems_small")));
+            purchases.sendPending = false; // as after a send the server did not answer
+        }
+        if (c.state == State::kLookupRunning) {
+            LocalStore::holdLookups(true);
+            purchases.billing()->lookup();
+        }
+        if (c.state == State::kIncomplete) {
+            purchases.parseProductList({String("gems_small"), String("gone")});
+        }
+        LocalStore::setPaymentsEnabled(c.state != State::kPaymentsDisabled);
+        const int32_t requests = purchases.requestCount;
+        purchases.reportStoreStatus();
+        EXPECT_EQ(purchases.lastStoreStatus, c.status);
+        EXPECT_EQ(purchases.sendPending, c.resent);
+        EXPECT_EQ(purchases.requestCount > requests, c.askedAgain);
+        LocalStore::holdLookups(false);
+    }
+}
+
 TEST(PurchaseRecord, Parsing) {
     const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
     const struct {
