@@ -827,13 +827,17 @@ def setting_rows():
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
     # is asked of the store again, a purchase the server has not answered sent again on the store's status,
-    # and the store's notices recorded as outcomes.
+    # the store's notices recorded as outcomes, paid purchases sent at once, and payments awaiting approval
+    # blocking new ones until the store gives them up after 12 hours.
     rows.append(("SpendingLimitEnabled", {"BoolValue": True}))
     rows.append(("SpendingLimit", {"IntValue": 3000}))
     rows.append(("SpendingWindowMinutes", {"IntValue": 60}))
     rows.append(("MaxProductLookupRetries", {"IntValue": 3}))
     rows.append(("ResendPurchaseOnStoreStatus", {"BoolValue": True}))
     rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
+    rows.append(("PurchaseAutoSend", {"BoolValue": True}))
+    rows.append(("DeferredPurchaseExpiryHours", {"IntValue": 12}))
+    rows.append(("DeferredPurchaseBlocks", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
     # Customer support: the in-app service (not the link fallback), the device's language handed to it, new

@@ -570,6 +570,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("texts").records) {
                 ids.push_back(item.at("text").text);
             }
+            purchases->setServerTexts(ids);
             purchases->parseProductList(ids);
         }
         return true;
@@ -994,7 +995,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
                                                                   accepted.playerId->getLow())
                                                  : String());
         if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
-            purchases->billing()->setApplicationUsername(accepted.playerId->getHigh(), accepted.playerId->getLow());
+            purchases->billing()->setApplicationUsername(*accepted.playerId);
         }
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {

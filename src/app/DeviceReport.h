@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/String.h"
+#include "core/VersionText.h"
 #include "net/Message.h"
 
 // The advertising identifier (message 10111, once per game instance) and the device report (message
@@ -129,8 +130,6 @@ void advanceLoginClock(float dt);
 // as numbers ("8.10" is above "8.9").
 String systemVersionString();
 bool systemVersionLessThan(const String& version);
-// Below 0, 0 or above 0 as a compares to b that way; null texts count as empty.
-int compareVersionTexts(const char* a, const char* b);
 // The region of the user's locale ("BR").
 String countryCode();
 // The cellular carrier's name for kind 512; every other kind answers empty without asking the device.

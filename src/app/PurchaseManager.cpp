@@ -84,7 +84,22 @@ std::vector<String> splitOutcomeList(const std::string& list) {
 
 PurchaseManager::PurchaseManager() = default;
 
-PurchaseManager::~PurchaseManager() = default;
+PurchaseManager::~PurchaseManager() { closePurchaseErrorNotice(); }
+
+void PurchaseManager::onAlertButton(int /*index*/) { errorNotice_ = nullptr; }
+
+void PurchaseManager::closePurchaseErrorNotice() {
+    if (errorNotice_ == nullptr) {
+        return;
+    }
+    const NativeAlert* notice = errorNotice_;
+    errorNotice_ = nullptr;
+    // Only while it is still open (dismissAllAlerts may have closed it): its cancel button closes it.
+    const auto& open = openAlerts();
+    if (std::any_of(open.begin(), open.end(), [notice](const auto& alert) { return alert.get() == notice; })) {
+        pressAlertButton(notice, 0);
+    }
+}
 
 void PurchaseManager::readSettings() {
     DataTable09* settings = DataTable09::getRegistered();
@@ -105,23 +120,29 @@ void PurchaseManager::readSettings() {
     maxLookupRetries = std::clamp(number(kMaxProductLookupRetriesSetting, maxLookupRetries), 0, 100);
     resendOnStoreStatus = flag(kResendOnStoreStatusSetting, resendOnStoreStatus);
     recordNotices = flag(kRecordPurchaseNoticesSetting, recordNotices);
+    autoSend = flag(kPurchaseAutoSendSetting, autoSend);
+    deferredPurchaseBlocks = flag(kDeferredPurchaseBlocksSetting, deferredPurchaseBlocks);
+    // Hours to seconds must fit the store's int: at most a year.
+    deferredPurchaseExpiryHours = std::clamp(number(kDeferredPurchaseExpiryHoursSetting, deferredPurchaseExpiryHours), 0, 24 * 366);
 }
 
 void PurchaseManager::createBilling() {
     if (billing_ == nullptr) {
         readSettings();
-        billing_ = std::make_unique<Billing>(this);
-        billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
+        billing_ = std::make_unique<Billing>();
         if (!billing_->canMakePayments()) {
             sendPurchaseEvent("payments_disabled", String(), String(), 0, 0, -1);
         }
+        billing_->setListener(this);
+        billing_->setDeferredPurchaseExpiresInSeconds(deferredPurchaseExpiryHours * 3600);
     }
 }
 
 void PurchaseManager::onLoginAccepted(const String& text, const String& accountId) {
     storeText = text;
     if (billing_ != nullptr) {
-        billing_->checkQueue();
+        resume();
+        billing_->checkQueue(); // what the store still holds is told again
     } else {
         createBilling();
     }
@@ -146,14 +167,24 @@ void PurchaseManager::parseProductList(const std::vector<String>& ids) {
 
 void PurchaseManager::registerProducts() {
     createBilling();
-    std::vector<std::string> asked;
-    asked.reserve(productIds.size());
     for (const String& id : productIds) {
-        asked.emplace_back(id.c_str());
+        billing_->addProductId(id, false);
     }
     ++requestCount;
-    billing_->requestProducts(asked);
+    billing_->lookup();
 }
+
+void PurchaseManager::resume() {
+    if (billing_ == nullptr || !billing_->canMakePayments()) {
+        return;
+    }
+    if (autoSend) {
+        billing_->addTransactionObserver();
+    }
+    lookupRetries = 0;
+}
+
+void PurchaseManager::onReceipt(const SharedByteBuffer& receipt) { lastReceiptLength = receipt.length(); }
 
 bool PurchaseManager::retryLookup() {
     if (products.size() >= expectedProductCount()) {
@@ -164,18 +195,20 @@ bool PurchaseManager::retryLookup() {
     return true;
 }
 
-void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expired) {
-    debugLog(("store: the payment of " + productId + (expired ? " waited too long" : " waits for approval")).c_str());
-    sendPurchaseEvent(expired ? "deferred_expired" : "deferred_pending", String(productId.c_str()), String(), 0, 0, -1);
+void PurchaseManager::onPurchaseDeferred(const String& productId, bool expired) {
+    debugLog(String::format("store: the payment of %s %s", productId.c_str(),
+                            expired ? "waited too long" : "waits for approval"));
+    sendPurchaseEvent(expired ? "deferred_expired" : "deferred_pending", productId, String(), 0, 0, -1);
     if (!expired) {
         ++purchasesDeferred;
     }
-    if (kDeferredPurchaseBlocks) {
+    if (deferredPurchaseBlocks) {
         purchaseDeferred = !expired;
     }
 }
 
-void PurchaseManager::onProductsRequestFailed(const std::string& /*message*/, int32_t code) {
+void PurchaseManager::onProductsRequestFailed(const String& /*message*/, long errorCode) {
+    const int32_t code = static_cast<int32_t>(errorCode);
     productsFailed = true;
     lastProductsError = code;
     sendPurchaseEvent("lookup_failed", String(), String(), code, 0, -1);
@@ -194,25 +227,24 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
 }
 
 bool PurchaseManager::canBuyNow(const String& productId) const {
-    return canMakePayments() && !hasCurrent_ && !purchaseDeferred && hasProduct(productId);
+    return canMakePayments() && !isPurchaseBusy() && hasProduct(productId);
 }
 
 bool PurchaseManager::buy(const String& productId) {
     if (!canBuyNow(productId)) {
         return false;
     }
-    buying_ = productId.c_str();
-    billing_->purchase(productId.c_str());
+    billing_->buy(productId);
     return true;
 }
 
-void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
+void PurchaseManager::onProductsReceived(int count, const BillingProduct* records) {
     productsFailed = false;
     lastProductsError = 0;
     products.clear();
-    for (const StoreProduct& product : offered) {
-        if (fitsId(product.id)) {
-            products.push_back(product);
+    for (int i = 0; records != nullptr && i < count; ++i) {
+        if (fitsId(records[i].productId)) {
+            products.push_back(records[i]);
         }
     }
     const bool incomplete = products.size() < expectedProductCount() && lookupRetries < maxLookupRetries;
@@ -225,34 +257,63 @@ void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
     }
 }
 
-void PurchaseManager::onPurchased(const StorePurchase& purchase) {
-    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes ||
-        purchase.receipt.find(';') != std::string::npos) {
+void PurchaseManager::onPurchaseSucceeded(const String& transactionId, const String& originalTransactionId,
+                                          const String& productId, const uint8_t* receipt, int receiptLength) {
+    StorePurchase purchase;
+    purchase.transactionId = transactionId.c_str();
+    purchase.originalTransactionId = originalTransactionId.c_str();
+    purchase.productId = productId.c_str();
+    if (receipt != nullptr && receiptLength > 0) {
+        purchase.receipt.assign(reinterpret_cast<const char*>(receipt), static_cast<size_t>(receiptLength));
+    }
+    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes) {
         reportError("store: a purchase with an unusable product, transaction or receipt", false);
         return;
     }
     current_ = purchase;
     hasCurrent_ = true;
-    // Kept until the server delivers it: a restart hands it over again.
-    if (!getKeychain().write(kPendingKey, purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
+    currentProductId = productId;
+    // Kept until the server delivers it: a restart hands it over again. A receipt the record cannot hold
+    // (a separator in its bytes) is not kept, but the purchase still goes: the store keeps the transaction
+    // open until it is delivered, so a restart hears of it from the store.
+    if (purchase.receipt.find(';') != std::string::npos) {
+        reportError("store: the purchase's receipt cannot be kept in the keychain; the store still holds it", false);
+    } else if (!getKeychain().write(kPendingKey,
+                                    purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
         reportError("store: the purchase could not be kept in the keychain", false);
     }
     sendPending = true;
+    if (autoSend) {
+        sendPendingPurchase();
+    }
+    // A payment went through: the purchase-error notice of an earlier one is closed.
+    if (errorNotice_ != nullptr) {
+        dismissAllAlerts();
+        errorNotice_ = nullptr;
+    }
 }
 
-void PurchaseManager::onPurchaseFailed(int32_t code) {
+void PurchaseManager::onPurchaseFailed(const String& productId, const String& message, long errorCode) {
+    const int32_t code = static_cast<int32_t>(errorCode);
     ++purchasesFailed;
-    sendPurchaseEvent("purchase_failed", String(buying_.c_str()), String(), code, 0, -1);
-    addOutcome(buying_);
+    sendPurchaseEvent("purchase_failed", productId, String(), code, 0, -1);
+    closePurchaseErrorNotice();
+    errorNotice_ = showAlert(this, String(kPurchaseErrorTitle), String::format("%s (%d)", message.c_str(), code),
+                             String("OK"), String(), String());
+    addOutcome(productId.c_str());
     sendFailureEvent(code);
     currentProductId = String();
+    if (!hasCurrent_) {
+        sendPending = false;
+    }
     reportOfferResult(kResultFailed);
 }
 
-void PurchaseManager::onPurchaseCancelled() {
+void PurchaseManager::onPurchaseCancelled(const String& productId) {
     ++purchasesCancelled;
-    sendPurchaseEvent("purchase_cancelled", String(buying_.c_str()), String(), 0, 0, -1);
-    addOutcome(buying_);
+    sendPurchaseEvent("purchase_cancelled", productId, String(), 0, 0, -1);
+    debugLog(String::format("store: the payment of %s was cancelled", productId.c_str()));
+    addOutcome(productId.c_str());
     sendCancelEvent();
     currentProductId = String();
     reportOfferResult(kResultCancelled);
@@ -302,11 +363,11 @@ void PurchaseManager::forgetCurrent() {
 
 bool PurchaseManager::isPurchaseBusy() const {
     return sendPending || hasCurrent_ || purchaseDeferred || spendingWarningShown ||
-           (billing_ != nullptr && (billing_->openTransactions() > 0 || billing_->deferredPurchases() > 0));
+           (billing_ != nullptr && billing_->hasQueuedTransactions());
 }
 
 bool PurchaseManager::hasProduct(const String& productId) const {
-    return std::any_of(products.begin(), products.end(), [&](const StoreProduct& p) { return p.id == productId.c_str(); });
+    return std::any_of(products.begin(), products.end(), [&](const BillingProduct& p) { return p.productId == productId.c_str(); });
 }
 
 bool PurchaseManager::canPurchase(const String& productId, String* refusal) const {
@@ -368,16 +429,20 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
         return false;
     }
     // Noted before the store is asked: its answer (cancelled, failed, paid) may come during the call.
+    if (isLookupRunning()) {
+        sendPurchaseEvent("store_busy", productId, String(), 0, 0, -1);
+        return false;
+    }
     currentOfferId = offerId;
     currentProductId = productId;
     sendPurchaseEvent("purchase_started", productId, String(), 0, 0, offerId > 0 ? offerId : -1);
     return buy(productId);
 }
 
-void PurchaseManager::onPurchaseNotice(const std::string& productId, int32_t value) {
-    sendPurchaseEvent("purchase_notice", String(productId.c_str()), String(), value, 0, -1);
+void PurchaseManager::onPurchaseNotice(const String& productId, int value) {
+    sendPurchaseEvent("purchase_notice", productId, String(), value, 0, -1);
     if (recordNotices && value != 0) {
-        addOutcome(productId);
+        addOutcome(productId.c_str());
     }
 }
 
@@ -391,7 +456,7 @@ bool PurchaseManager::resendPurchase() {
 }
 
 String PurchaseManager::getCountryCode() const {
-    return billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String();
+    return billing_ != nullptr ? billing_->getCountryCode() : String();
 }
 
 bool PurchaseManager::isStoreCountry(const String& code) const {
@@ -399,7 +464,7 @@ bool PurchaseManager::isStoreCountry(const String& code) const {
 }
 
 BillingProduct PurchaseManager::getProductEntry(const String& productId) const {
-    return billing_ != nullptr ? billing_->getProduct(productId.c_str()) : BillingProduct();
+    return billing_ != nullptr ? billing_->getProduct(productId) : BillingProduct();
 }
 
 bool PurchaseManager::purchaseProductRow(const String& productId) {
@@ -431,7 +496,7 @@ void PurchaseManager::sendPurchaseEvent(const char* action, const String& produc
     event->setInt(String("amount"), row != nullptr ? row->getAmount() : 0);
     event->setParam(String("transaction"), transactionId);
     event->setInt(String("a"), a);
-    event->setParam(String("country"), billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    event->setParam(String("country"), getCountryCode());
     event->setInt(String("b"), b);
     if (c > 0) {
         event->setInt(String("c"), c);
@@ -470,7 +535,7 @@ void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t co
 
 void PurchaseManager::letGoOf(const String& transactionId) {
     if (billing_ != nullptr) {
-        billing_->finishTransaction(transactionId.c_str());
+        billing_->finishTransaction(transactionId);
     }
     std::string kept;
     StorePurchase keptPurchase;
@@ -523,7 +588,7 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     fields.setText("transaction", String(purchase.transactionId.c_str()));
     fields.setText("productId", String(purchase.productId.c_str()));
     // The price as the store's last answer gave it: empty when the purchase came before any answer.
-    const BillingProduct product = billing_ != nullptr ? billing_->getProduct(purchase.productId) : BillingProduct();
+    const BillingProduct product = billing_ != nullptr ? billing_->getProduct(String(purchase.productId.c_str())) : BillingProduct();
     fields.setText("storeText1", String(product.currencyCode.c_str()));
     fields.setText("storeText2", String(product.priceValue.c_str()));
     FieldValue& receipt = fields.at("receipt");
@@ -538,12 +603,11 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     return true;
 }
 
-void PurchaseManager::update() {
+void PurchaseManager::update() { sendPendingPurchase(); }
+
+void PurchaseManager::sendPendingPurchase() {
     if (sendPending && hasCurrent_ && sendPurchase(current_)) {
         sendPending = false;
-    }
-    if (billing_ != nullptr) {
-        billing_->updateDeferred(); // a payment that waited too long is given up
     }
 }
 
@@ -614,17 +678,22 @@ bool sendOutcomeTexts(const std::string& list) {
 
 void PurchaseManager::reportStoreStatus() {
     const char* status = "ready";
-    if (!canMakePayments()) {
+    bool lookupStarted = false;
+    const bool payments = canMakePayments();
+    if (!payments) {
         status = "payments_disabled";
-    } else if (hasCurrent_) {
+    } else if (isLookupRunning()) {
+        status = "lookup_running";
+    } else if (isPurchaseBusy()) {
         status = "busy";
-        if (resendOnStoreStatus) {
-            resendPurchase(); // a purchase the server has not answered goes again
-        }
     } else {
         // Ready, but the store may not have answered for every product the server named: asked again.
-        retryLookup();
+        lookupStarted = retryLookup();
     }
+    if (resendOnStoreStatus && payments && !lookupStarted) {
+        resendPurchase(); // a purchase the server has not answered goes again
+    }
+    lastStoreStatus = status;
     sendStoreStatusEvent(String(status), static_cast<int32_t>(products.size()));
     ++storeStatusReports;
     MessageManager* messages = MessageManager::global();
@@ -646,6 +715,14 @@ void PurchaseManager::onPurchaseCompleted(const String& productId, const String&
     sendPurchaseEvent("purchase_completed", productId, transactionId, 0, 0, -1);
     lastCompletedProduct = productId;
     lastCompletedTransaction = transactionId;
+    if (billing_ == nullptr) {
+        // Delivered, but there is no store to finish it at: the kept record goes (it was delivered),
+        // nothing is counted and the store is not touched.
+        reportError(String::format("store: transaction %s delivered with no store to finish it at",
+                                   transactionId.c_str()));
+        letGoOf(transactionId);
+        return;
+    }
     countCompleted(productId);
     letGoOf(transactionId);
 }
@@ -655,7 +732,7 @@ void PurchaseManager::finishCurrentTransaction(bool success) {
         return;
     }
     if (billing_ != nullptr) {
-        billing_->finishTransaction(current_.transactionId);
+        billing_->finishTransaction(String(current_.transactionId.c_str()));
     }
     if (success) {
         ++purchasesCompleted;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NativeUi.h"
 #include "core/String.h"
 #include "port/store/Billing.h"
 
@@ -23,7 +24,15 @@ namespace ql {
 
 class HomeMode;
 
-class PurchaseManager final : public IBillingListener {
+// A purchase the store completed, as the manager keeps it until the server delivers it.
+struct StorePurchase {
+    std::string productId;
+    std::string transactionId;
+    std::string originalTransactionId; // of a restored purchase; empty otherwise
+    std::string receipt;               // a secret: handed to the game server only
+};
+
+class PurchaseManager final : public IBillingListener, private IAlertListener {
 public:
     static constexpr int32_t kPurchaseType = 10150;
     static constexpr int32_t kProductListType = 20523;
@@ -60,6 +69,19 @@ public:
     void finishCurrentTransaction(bool success);
     // Per frame: a finished purchase goes to the server.
     void update();
+    // The purchase in hand goes to the server (10150) when it is pending; it stays pending while there is
+    // no connection to send it on.
+    void sendPendingPurchase();
+    bool hasBilling() const { return billing_ != nullptr; }
+    bool storeCanMakePayments() const { return canMakePayments(); }
+    bool isLookupRunning() const { return billing_ != nullptr && billing_->isLookupRunning(); }
+    // The texts of the server's product list (20523), replaced by each; kept, read by nothing here.
+    void setServerTexts(const std::vector<String>& texts) { serverTexts = texts; }
+    std::vector<String> serverTexts;
+    // The purchase-error notice: the store's message in a native alert, shown when a payment fails and
+    // closed when a later payment succeeds (or by its button).
+    static constexpr const char kPurchaseErrorTitle[] = "Purchase failed";
+    bool isPurchaseErrorShown() const { return errorNotice_ != nullptr; }
     // Per frame: once logged in (only once), a kept purchase goes to the server again.
     void resumeStoredRecords(bool loggedIn);
     // Per frame: when an outcome was noted since the last report and the loading state is `kLoggedIn`, the
@@ -70,7 +92,11 @@ public:
     void addOutcome(const std::string& productId);
     // The shop opened: the store's state is reported as a shop event (status and product count), a lookup
     // is asked again when the store is ready but incomplete, then 14166 (1) tells the server.
+    // The status is, in this order: payments_disabled, lookup_running, busy, or ready (then the lookup is
+    // asked again when incomplete). With resendOnStoreStatus, a purchase in hand that is not pending is
+    // sent again unless payments are disabled or a lookup was just started.
     void reportStoreStatus();
+    std::string lastStoreStatus;
     // Per frame: whether the shop is open; its opening reports the store's status.
     void noteShopOpen(bool open);
 
@@ -127,7 +153,7 @@ public:
 
     // The store's notice about a purchase: its event, and with recordNotices a value other than 0 adds the
     // product to the outcome list.
-    void onPurchaseNotice(const std::string& productId, int32_t value) override;
+    void onPurchaseNotice(const String& productId, int value) override;
     bool recordNotices = true;
     // The purchase in hand was sent and is not pending: sent again (the store status may ask for it when
     // resendOnStoreStatus is set). False when there is nothing to send again.
@@ -177,16 +203,30 @@ public:
     int32_t purchaseValueOf(const String& productId) const;
 
     // IBillingListener
-    void onProducts(const std::vector<StoreProduct>& products) override;
-    void onPurchased(const StorePurchase& purchase) override;
-    void onPurchaseFailed(int32_t code) override;
-    void onPurchaseCancelled() override;
-    void onProductsRequestFailed(const std::string& message, int32_t code) override;
-    // A deferred payment blocks new purchases until it expires (deferredPurchaseBlocks); the store gives
-    // it up after deferredPurchaseExpiryHours.
-    void onPurchaseDeferred(const std::string& productId, bool expired) override;
+    void onProductsReceived(int count, const BillingProduct* records) override;
+    void onPurchaseSucceeded(const String& transactionId, const String& originalTransactionId,
+                             const String& productId, const uint8_t* receipt, int receiptLength) override;
+    void onPurchaseFailed(const String& productId, const String& message, long errorCode) override;
+    void onPurchaseCancelled(const String& productId) override;
+    void onProductsRequestFailed(const String& message, long errorCode) override;
+    // A deferred payment the queue check reports blocks new purchases until it expires
+    // (deferredPurchaseBlocks); the store gives it up after deferredPurchaseExpiryHours.
+    void onPurchaseDeferred(const String& productId, bool expired) override;
+    // The receipt itself is not kept here (it comes with each purchase); only its length, for the report.
+    void onReceipt(const SharedByteBuffer& receipt) override;
+    int32_t lastReceiptLength = -1; // -1: none arrived
+    // A later log-in while payments are possible: the store's observer added again (a no-op while it
+    // observes), the lookup count started again.
+    void resume();
     static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
     static constexpr bool kDeferredPurchaseBlocks = true;
+    static constexpr const char kDeferredPurchaseExpiryHoursSetting[] = "DeferredPurchaseExpiryHours"; // IntValue
+    static constexpr const char kDeferredPurchaseBlocksSetting[] = "DeferredPurchaseBlocks";           // BoolValue
+    static constexpr const char kPurchaseAutoSendSetting[] = "PurchaseAutoSend";                       // BoolValue
+    int32_t deferredPurchaseExpiryHours = kDeferredPurchaseExpiryHours;
+    bool deferredPurchaseBlocks = kDeferredPurchaseBlocks;
+    // A paid purchase goes to the server at once (else at the next frame's sendPendingPurchase).
+    bool autoSend = true;
     bool purchaseDeferred = false;
     int32_t purchasesDeferred = 0;
 
@@ -203,7 +243,7 @@ public:
 
     String storeText;
     int32_t requestCount = 0;
-    std::vector<StoreProduct> products;
+    std::vector<BillingProduct> products; // the last lookup answer
     std::vector<String> productIds; // as the server named them
     bool sendPending = false;
     bool resumed = false;
@@ -230,12 +270,15 @@ private:
     void registerProducts();
     void createBilling();
     void readSettings();
-    // Payments possible, no purchase in hand or deferred, and the store offers the product.
+    // Payments possible, not busy (isPurchaseBusy), and the store offers the product.
     bool canBuyNow(const String& productId) const;
 
+    void onAlertButton(int index) override;
+    void closePurchaseErrorNotice();
+
     std::unique_ptr<Billing> billing_;
+    const NativeAlert* errorNotice_ = nullptr;
     StorePurchase current_;
-    std::string buying_; // the product asked of the store last
     bool shopOpen_ = false;
     bool hasCurrent_ = false;
 };

@@ -794,10 +794,11 @@ int runClient(const ClientRunOptions& options) {
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
     }
     if (!options.buyProduct.empty()) {
-        // The device's store stand-in: two products priced in the US, payments allowed.
-        ql::Billing::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
-        ql::Billing::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
-        ql::Billing::setPaymentsEnabled(true);
+        // The device's store stand-in: two products priced in the US, payments allowed, the US store front.
+        ql::LocalStore::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
+        ql::LocalStore::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
+        ql::LocalStore::setPaymentsEnabled(true);
+        ql::LocalStore::setStorefront("USA", "143441");
     }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
@@ -1584,6 +1585,17 @@ int runClient(const ClientRunOptions& options) {
                                 purchases->lastCompletedTransaction.c_str(), purchases->runningSum,
                                 purchases->spendingWindowMinutes);
                     printPurchaseActions(secondsSince(start), *purchases);
+                    // The device's receipt (its length only: it is a secret) and a restore of what the
+                    // device paid for; the store's queue is empty again once the bridge has finished both.
+                    if (ql::Billing* billing = purchases->billing()) {
+                        billing->requestReceipt();
+                        billing->restore();
+                        std::printf("[%7.3f] shop: receipt on the device (%d bytes), restore asked, store queue %s, "
+                                    "store front %s (%s)\n",
+                                    secondsSince(start), purchases->lastReceiptLength,
+                                    billing->hasQueuedTransactions() ? "still holds transactions" : "empty",
+                                    ql::getStorefrontCountryCode().c_str(), ql::getStorefrontIdentifier().c_str());
+                    }
                     std::fflush(stdout);
                 }
             }

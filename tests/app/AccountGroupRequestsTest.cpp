@@ -276,13 +276,13 @@ TEST_F(AccountGroupRequestsTest, AccountRequestsKeepTheirOnceRulesAndTheShareCod
 }
 
 TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStoreStatusWhenTheShopOpens) {
-    Billing::clearOffers();
-    Billing::offer({"gems_small", "0.99 USD", "US", "", ""});
-    Billing::setPaymentsEnabled(true);
+    LocalStore::clearOffers();
+    LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+    LocalStore::setPaymentsEnabled(true);
     PurchaseManager purchases;
     purchases.onLoginAccepted(String("store"), String("7-1"));
     purchases.parseProductList({String("gems_small")});
-    Billing::cancelNextPurchase();
+    LocalStore::cancelNextPurchase();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
     std::string kept;
     ASSERT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept));
@@ -307,8 +307,8 @@ TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStore
     purchases.noteShopOpen(true);
     EXPECT_EQ(purchases.storeStatusReports, 2);
     EXPECT_EQ(requests(3), (std::vector<std::string>{"10160 [gems_small|a|b]", "14166 value 1", "14166 value 1"}));
-    Billing::clearOffers();
-    Billing::setPaymentsEnabled(false);
+    LocalStore::clearOffers();
+    LocalStore::setPaymentsEnabled(false);
 }
 
 TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {

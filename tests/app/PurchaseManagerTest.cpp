@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "core/LongId.h"
 #include "core/Md5.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -18,14 +19,14 @@ class PurchaseManagerTest : public ::testing::Test {
 protected:
     PurchaseManagerTest() {
         setKeychain(&keychain);
-        Billing::clearOffers();
-        Billing::offer({"gems_small", "0.99 USD", "US", "", ""});
-        Billing::offer({"gems_large", "119 JPY", "JP", "", ""});
-        Billing::setPaymentsEnabled(true);
+        LocalStore::clearOffers();
+        LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        LocalStore::offer({"gems_large", "119 JPY", "JP", "", ""});
+        LocalStore::setPaymentsEnabled(true);
     }
     ~PurchaseManagerTest() override {
-        Billing::clearOffers();
-        Billing::setPaymentsEnabled(false);
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(false);
         setKeychain(nullptr);
     }
     std::string kept() {
@@ -123,7 +124,7 @@ TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
     };
     for (const Case& c : cases) {
         PurchaseManager purchases;
-        Billing::failNextLookups(c.failing, 7);
+        LocalStore::failNextLookups(c.failing, 7);
         std::vector<String> ids;
         for (const char* id : c.named) {
             ids.emplace_back(id);
@@ -137,48 +138,70 @@ TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
         const int32_t before = purchases.requestCount;
         EXPECT_EQ(purchases.retryLookup(), c.products < c.named.size()) << c.what;
         EXPECT_EQ(purchases.requestCount > before, c.products < c.named.size()) << c.what;
-        Billing::failNextLookups(0, 0);
+        LocalStore::failNextLookups(0, 0);
     }
 }
 
 TEST_F(PurchaseManagerTest, ADeferredPaymentBlocksPurchasesUntilItExpires) {
+    int64_t clock = 1000;
+    LocalStore::setClock([&clock] { return clock; });
     PurchaseManager purchases;
     purchases.parseProductList({String("gems_small"), String("gems_large")});
     ASSERT_NE(purchases.billing(), nullptr);
     EXPECT_EQ(purchases.billing()->deferredPurchaseExpiresInSeconds(), 24 * 3600);
-    int64_t clock = 1000;
-    purchases.billing()->setClock([&clock] { return clock; });
-    Billing::deferNextPurchase();
+    LocalStore::deferNextPurchase();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
-    EXPECT_TRUE(purchases.purchaseDeferred);
-    EXPECT_EQ(purchases.purchasesDeferred, 1);
+    EXPECT_EQ(purchases.purchasesDeferred, 0) << "the payment update tells nothing of a deferred payment";
+    EXPECT_TRUE(purchases.isPurchaseBusy()) << "the store's queue holds it";
     EXPECT_EQ(kept(), ""); // nothing paid: nothing kept
     EXPECT_FALSE(purchases.buy(String("gems_large"))) << "refused while the payment waits";
     struct Step {
         int64_t seconds;
         bool waiting;
     };
-    for (const Step& step : {Step{24 * 3600 - 1, true}, Step{1, false}}) {
+    // The queue check gives it up only once more than a day has passed since the payment.
+    for (const Step& step : {Step{24 * 3600, true}, Step{1, false}}) {
         clock += step.seconds;
-        purchases.update();
-        EXPECT_EQ(purchases.purchaseDeferred, step.waiting) << clock;
+        purchases.billing()->checkQueue();
         EXPECT_EQ(purchases.billing()->deferredPurchases(), step.waiting ? 1u : 0u) << clock;
+        EXPECT_EQ(purchases.isPurchaseBusy(), step.waiting) << clock;
     }
+    EXPECT_EQ(purchases.recentActions.back(), "deferred_expired");
     ASSERT_TRUE(purchases.buy(String("gems_large"))); // given up: the shop is open again
     EXPECT_EQ(kept(), "local-1;gems_large;local-receipt-1");
+}
+
+// Deferred payments that never expire are told as pending at every queue check and stay in the queue;
+// an approval turns them into purchases like any other.
+TEST_F(PurchaseManagerTest, ADeferredPaymentThatNeverExpiresIsToldAtEveryCheckUntilApproved) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    purchases.billing()->setDeferredPurchaseExpiresInSeconds(0);
+    LocalStore::deferNextPurchase();
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    for (int check = 1; check <= 2; ++check) {
+        purchases.billing()->checkQueue();
+        EXPECT_EQ(purchases.purchasesDeferred, check);
+        EXPECT_TRUE(purchases.purchaseDeferred);
+        EXPECT_EQ(purchases.billing()->deferredPurchases(), 1u);
+    }
+    LocalStore::approveDeferredPayments();
+    EXPECT_EQ(kept(), "local-1;gems_small;local-receipt-1");
+    EXPECT_EQ(purchases.billing()->deferredPurchases(), 0u);
+    EXPECT_EQ(purchases.billing()->openTransactions(), 1u) << "paid: open until the server delivers it";
 }
 
 TEST_F(PurchaseManagerTest, CancelledFailedAndRefusedPurchases) {
     PurchaseManager purchases;
     purchases.parseProductList({String("gems_small")});
-    Billing::cancelNextPurchase();
+    LocalStore::cancelNextPurchase();
     EXPECT_TRUE(purchases.buy(String("gems_small")));
-    Billing::failNextPurchase(901204);
+    LocalStore::failNextPurchase(901204);
     EXPECT_TRUE(purchases.buy(String("gems_small")));
     EXPECT_EQ(purchases.purchasesCancelled, 1);
     EXPECT_EQ(purchases.purchasesFailed, 1);
     EXPECT_EQ(kept(), "");
-    Billing::setPaymentsEnabled(false);
+    LocalStore::setPaymentsEnabled(false);
     EXPECT_FALSE(purchases.buy(String("gems_small")));
 }
 
@@ -213,11 +236,13 @@ TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
     };
     for (const auto& c : cases) {
         keychain.remove(PurchaseManager::kOutcomesKey);
+        LocalStore::clearOffers(); // a fresh store: the last case's purchase is not in its queue
+        LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
         PurchaseManager purchases;
         purchases.recordNotices = c.record;
         purchases.parseProductList({String("gems_small")});
         purchases.outcomesReported = true;
-        Billing::noticeNextPurchase(c.value);
+        LocalStore::noticeNextPurchase(c.value);
         ASSERT_TRUE(purchases.buy(String("gems_small")));
         std::string kept;
         keychain.read(PurchaseManager::kOutcomesKey, kept);
@@ -253,6 +278,110 @@ TEST_F(PurchaseManagerTest, TheStoreCountryComparesIgnoringCase) {
         EXPECT_EQ(purchases.isStoreCountry(String(c.code)), c.same) << c.code;
     }
     EXPECT_EQ(purchases.getProductEntry(String("gems_large")).priceValue, "119");
+}
+
+// The purchase-error notice is the store's message in a native alert; a payment that goes through later
+// closes it, and so does the manager's end.
+TEST_F(PurchaseManagerTest, AFailedPaymentShowsTheStoresMessageUntilALaterOneGoesThrough) {
+    const auto notices = [] {
+        int count = 0;
+        for (const auto& alert : openAlerts()) {
+            count += alert->title == PurchaseManager::kPurchaseErrorTitle ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = notices();
+    {
+        PurchaseManager purchases;
+        purchases.parseProductList({String("gems_small")});
+        LocalStore::failNextPurchase(901204);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_TRUE(purchases.isPurchaseErrorShown());
+        ASSERT_EQ(notices(), before + 1);
+        EXPECT_EQ(openAlerts().back()->message, String("The payment could not be completed. (901204)"));
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_FALSE(purchases.isPurchaseErrorShown());
+        EXPECT_EQ(notices(), 0) << "every open alert is closed";
+        purchases.onPurchaseCompleted(String("gems_small"), String("local-1"));
+        LocalStore::failNextPurchase(901204);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        EXPECT_EQ(notices(), 1);
+    }
+    EXPECT_EQ(notices(), 0) << "the manager's end closes its notice";
+}
+
+TEST_F(PurchaseManagerTest, APurchaseWaitsWhileTheStoreStillLooksProductsUp) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    LocalStore::holdLookups(true);
+    purchases.parseProductList({String("gems_small")});
+    EXPECT_TRUE(purchases.isLookupRunning());
+    EXPECT_FALSE(purchases.startPurchase(String("gems_small"), 0));
+    EXPECT_EQ(purchases.recentActions.back(), "store_busy");
+    EXPECT_EQ(purchases.billing()->openTransactions(), 0u) << "nothing asked of the store";
+    LocalStore::holdLookups(false);
+    LocalStore::answerHeldLookups();
+    EXPECT_FALSE(purchases.isLookupRunning());
+    EXPECT_TRUE(purchases.startPurchase(String("gems_small"), 0));
+    EXPECT_EQ(purchases.billing()->openTransactions(), 1u);
+}
+
+// A receipt whose bytes hold the record's separator cannot be kept in the keychain; the purchase is still
+// taken in hand and sent, and the store keeps its transaction open until the delivery.
+TEST_F(PurchaseManagerTest, AReceiptTheKeptRecordCannotHoldStillGoesToTheServer) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    const uint8_t receipt[] = {'a', ';', 'b', 0, 0xff};
+    const int errors = getErrorCount();
+    purchases.onPurchaseSucceeded(String("t-3"), String(), String("gems_small"), receipt, sizeof receipt);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(kept(), "");
+    EXPECT_TRUE(purchases.sendPending) << "no connection here: pending until it goes";
+    EXPECT_TRUE(purchases.isPurchaseBusy());
+    purchases.onPurchaseCompleted(String("gems_small"), String("t-3"));
+    EXPECT_FALSE(purchases.isPurchaseBusy());
+}
+
+TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBack) {
+    enum class State { kPaymentsDisabled, kLookupRunning, kSentNotAnswered, kIncomplete };
+    const struct {
+        State state;
+        const char* status;
+        bool resent;       // the purchase in hand went again
+        bool askedAgain;   // a lookup was started
+    } cases[] = {
+        {State::kPaymentsDisabled, "payments_disabled", false, false},
+        {State::kLookupRunning, "lookup_running", true, false},
+        {State::kSentNotAnswered, "busy", true, false},
+        {State::kIncomplete, "ready", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LocalStore::clearOffers();
+        LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        LocalStore::setPaymentsEnabled(true);
+        PurchaseManager purchases;
+        purchases.resendOnStoreStatus = true;
+        purchases.parseProductList({String("gems_small")});
+        if (c.state != State::kIncomplete) { // a purchase in hand, sent, not answered
+            ASSERT_TRUE(purchases.buy(String("gems_small")));
+            purchases.sendPending = false; // as after a send the server did not answer
+        }
+        if (c.state == State::kLookupRunning) {
+            LocalStore::holdLookups(true);
+            purchases.billing()->lookup();
+        }
+        if (c.state == State::kIncomplete) {
+            purchases.parseProductList({String("gems_small"), String("gone")});
+        }
+        LocalStore::setPaymentsEnabled(c.state != State::kPaymentsDisabled);
+        const int32_t requests = purchases.requestCount;
+        purchases.reportStoreStatus();
+        EXPECT_EQ(purchases.lastStoreStatus, c.status);
+        EXPECT_EQ(purchases.sendPending, c.resent);
+        EXPECT_EQ(purchases.requestCount > requests, c.askedAgain);
+        LocalStore::holdLookups(false);
+    }
 }
 
 TEST(PurchaseRecord, Parsing) {
@@ -299,17 +428,20 @@ TEST(BillingProductTest, RecordsOfTheLastAnswerOnlyAndEmptyForAnyOtherId) {
         EXPECT_EQ(fields(got), fields(c.expected)) << c.product.id;
     }
 
-    Billing::clearOffers();
-    Billing::offer({"gems", "4.99 USD", "US", "", ""});
-    Billing::offer({"gold", "119 JPY", "JP", "", ""});
-    Billing billing(nullptr);
+    LocalStore::clearOffers();
+    LocalStore::offer({"gems", "4.99 USD", "US", "", ""});
+    LocalStore::offer({"gold", "119 JPY", "JP", "", ""});
+    Billing billing;
     EXPECT_EQ(billing.getProduct("gems").productId, "") << "before any answer";
-    billing.requestProducts({"gems", "gold"});
+    billing.addProductId("gems", false);
+    billing.addProductId("gold", false);
+    billing.lookup();
     EXPECT_EQ(billing.getProduct("gold").priceValue, "119");
-    billing.requestProducts({"gems"}); // a new answer replaces the last one
+    billing.addProductId("gems", false);
+    billing.lookup(); // a new answer replaces the last one
     EXPECT_EQ(billing.getProduct("gems").currencyCode, "USD");
     EXPECT_EQ(billing.getProduct("gold").productId, "");
-    Billing::clearOffers();
+    LocalStore::clearOffers();
 }
 
 TEST(BillingTest, TheApplicationUsernameIsTheDigestOfTheSignedAccountId) {
@@ -324,45 +456,51 @@ TEST(BillingTest, TheApplicationUsernameIsTheDigestOfTheSignedAccountId) {
         {-1, 5, "-4294967291"},
     };
     for (const auto& c : cases) {
-        Billing billing(nullptr);
-        billing.setApplicationUsername(c.high, c.low);
+        Billing billing;
+        billing.setApplicationUsername(LongId(c.high, c.low));
         EXPECT_EQ(billing.applicationUsername(), md5Hex(c.text)) << c.text;
         EXPECT_EQ(billing.applicationUsername().size(), 32u);
     }
-    Billing billing(nullptr);
-    billing.setApplicationUsername(0, 42);
+    Billing billing;
+    billing.setApplicationUsername(LongId(0, 42));
     EXPECT_EQ(billing.applicationUsername(), "a1d0c6e83f027327d8461063f4ac58a6"); // MD5 of "42"
 }
 
 struct ReceiptLog final : IBillingListener {
-    void onProducts(const std::vector<StoreProduct>&) override {}
-    void onPurchased(const StorePurchase&) override {}
-    void onPurchaseFailed(int32_t) override {}
-    void onPurchaseCancelled() override {}
-    void onReceipt(const std::vector<uint8_t>& receipt) override { receipts.emplace_back(receipt.begin(), receipt.end()); }
+    void onProductsReceived(int, const BillingProduct*) override {}
+    void onProductsRequestFailed(const String&, long) override {}
+    void onPurchaseSucceeded(const String&, const String&, const String&, const uint8_t*, int) override {}
+    void onPurchaseCancelled(const String&) override {}
+    void onPurchaseFailed(const String&, const String&, long) override {}
+    void onPurchaseDeferred(const String&, bool) override {}
+    void onPurchaseNotice(const String&, int) override {}
+    void onReceipt(const SharedByteBuffer& receipt) override {
+        receipts.emplace_back(reinterpret_cast<const char*>(receipt.data()), static_cast<size_t>(receipt.length()));
+    }
     std::vector<std::string> receipts;
 };
 
 TEST(BillingTest, AReceiptOnTheDeviceIsHandedOverAtOnceOtherwiseTheStoreIsAsked) {
-    Billing::clearOffers();
-    Billing::offer({"gems", "4.99 USD", "US", "", ""});
-    Billing::setPaymentsEnabled(true);
+    LocalStore::clearOffers();
+    LocalStore::offer({"gems", "4.99 USD", "US", "", ""});
+    LocalStore::setPaymentsEnabled(true);
     ReceiptLog log;
-    Billing billing(&log);
-    billing.requestReceipt();
+    Billing billing;
+    billing.setListener(&log);
+    billing.requestReceipt(); // none on the device, none at the store: the refresh fails quietly
     EXPECT_TRUE(log.receipts.empty());
-    EXPECT_EQ(billing.receiptRefreshes(), 1);
+    EXPECT_FALSE(billing.getDelegate()->isReceiptRefreshRunning());
     EXPECT_FALSE(billing.hasQueuedTransactions());
-    billing.requestProducts({"gems"});
-    billing.purchase("gems");
+    billing.addProductId("gems", false);
+    billing.lookup();
+    billing.buy("gems");
     EXPECT_TRUE(billing.hasQueuedTransactions()) << "paid, not finished";
     billing.requestReceipt();
     EXPECT_EQ(log.receipts, std::vector<std::string>{"local-receipt-1"});
-    EXPECT_EQ(billing.receiptRefreshes(), 1);
-    ASSERT_TRUE(billing.finishTransaction("local-1"));
+    billing.finishTransaction("local-1");
     EXPECT_FALSE(billing.hasQueuedTransactions());
-    Billing::setPaymentsEnabled(false);
-    Billing::clearOffers();
+    LocalStore::setPaymentsEnabled(false);
+    LocalStore::clearOffers();
 }
 
 } // namespace

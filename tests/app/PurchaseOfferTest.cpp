@@ -36,13 +36,15 @@ protected:
         game.start(nullptr);
         registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-        Billing::clearOffers();
-        Billing::offer({"offer_gems", "0.99 USD", "US", "", ""});
-        Billing::setPaymentsEnabled(true);
         fresh();
     }
-    // A new home with no queued commands and a new manager whose store offers offer_gems.
+    // A new home with no queued commands and a new manager on a fresh store (an empty queue, transaction
+    // ids from local-1) that offers offer_gems.
     void fresh() {
+        purchases.reset();
+        LocalStore::clearOffers();
+        LocalStore::offer({"offer_gems", "0.99 USD", "US", "", ""});
+        LocalStore::setPaymentsEnabled(true);
         home = std::make_unique<test::ReadyHome>([](HomeSettings& settings, HomeModel&) {
             for (const auto& [id, kind] : {std::pair{kStoreOffer, 4}, std::pair{kGameOffer, 3}}) {
                 auto offer = std::make_unique<RewardBundle>();
@@ -62,8 +64,8 @@ protected:
         purchases.reset();
         home.reset();
         DataTables::unloadAll();
-        Billing::clearOffers();
-        Billing::setPaymentsEnabled(false);
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(false);
         setKeychain(nullptr);
     }
     // The purchase-result commands queued on the home: (result, offer id).
@@ -107,9 +109,9 @@ TEST_F(PurchaseOfferTest, EveryWayAnOfferPurchaseEndsReachesTheHome) {
     for (const auto& c : cases) {
         fresh();
         if (c.end == End::kCancel) {
-            Billing::cancelNextPurchase();
+            LocalStore::cancelNextPurchase();
         } else if (c.end == End::kFail) {
-            Billing::failNextPurchase(901204);
+            LocalStore::failNextPurchase(901204);
         }
         purchases->purchaseOffer(c.proceed, c.offerId);
         if (c.end == End::kServerRefuses) {
@@ -129,7 +131,7 @@ TEST_F(PurchaseOfferTest, EveryWayAnOfferPurchaseEndsReachesTheHome) {
 
 TEST_F(PurchaseOfferTest, ResultsWithoutAHomeAreKeptNewestFirstAndDeliveredLateAsCancelled) {
     withHome = false;
-    Billing::failNextPurchase(901204);
+    LocalStore::failNextPurchase(901204);
     purchases->purchaseOffer(true, kStoreOffer);
     purchases->purchaseOffer(true, kGameOffer);
     EXPECT_TRUE(results().empty());
@@ -185,7 +187,7 @@ TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
     EXPECT_EQ(refusal, String());
     EXPECT_FALSE(purchases->canPurchaseQuietly(String("offer_gold")));
     EXPECT_TRUE(purchases->canPurchaseQuietly(String("offer_gems")));
-    Billing::setPaymentsEnabled(false);
+    LocalStore::setPaymentsEnabled(false);
     EXPECT_FALSE(purchases->canPurchase(String("offer_gems"), &refusal));
     EXPECT_EQ(refusal, String(PurchaseManager::kPaymentsDisabledText));
     EXPECT_FALSE(purchases->canPurchaseQuietly(String("offer_gems")));
@@ -202,9 +204,14 @@ TEST_F(PurchaseOfferTest, TheGuardsSettingsComeFromTheSettingsTable) {
     EXPECT_EQ(purchases->maxLookupRetries, 3);
     EXPECT_TRUE(purchases->resendOnStoreStatus);
     EXPECT_TRUE(purchases->recordNotices);
+    EXPECT_TRUE(purchases->autoSend);
+    EXPECT_TRUE(purchases->deferredPurchaseBlocks);
+    EXPECT_EQ(purchases->deferredPurchaseExpiryHours, 12);
+    EXPECT_EQ(purchases->billing()->deferredPurchaseExpiresInSeconds(), 12 * 3600) << "handed to the store";
     DataTables::unloadAll();
     PurchaseManager plain;
     plain.parseProductList({String("offer_gems")});
+    EXPECT_EQ(plain.billing()->deferredPurchaseExpiresInSeconds(), PurchaseManager::kDeferredPurchaseExpiryHours * 3600);
     EXPECT_FALSE(plain.spendingLimitEnabled);
     EXPECT_FALSE(plain.resendOnStoreStatus);
     EXPECT_EQ(plain.spendingWindowMinutes, PurchaseManager::kDefaultSpendingWindowMinutes);
@@ -228,11 +235,11 @@ class SpendingGuardTest : public ::testing::Test {
 protected:
     SpendingGuardTest() {
         setKeychain(&keychain);
-        Billing::clearOffers();
+        LocalStore::clearOffers();
         for (const char* id : {"p60", "p30", "p20"}) {
-            Billing::offer({id, "1 USD", "US", "", ""});
+            LocalStore::offer({id, "1 USD", "US", "", ""});
         }
-        Billing::setPaymentsEnabled(true);
+        LocalStore::setPaymentsEnabled(true);
         purchases.clock = [this] { return minute * 60'000 + 1; };
         purchases.purchaseValueLookup = [](const String& id) { return std::atoi(id.c_str() + 1); };
         purchases.spendingLimitEnabled = true;
@@ -241,8 +248,8 @@ protected:
         purchases.parseProductList({String("p60"), String("p30"), String("p20")});
     }
     ~SpendingGuardTest() override {
-        Billing::clearOffers();
-        Billing::setPaymentsEnabled(false);
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(false);
         setKeychain(nullptr);
     }
     // Starts and, when it starts, completes a purchase at the minute: whether it started.

@@ -2,29 +2,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-// The platform's store as the game sees it: the products it offers (with their prices and the country of
-// the price locale), whether payments are allowed, purchases and the finishing of their transactions. The
-// store's answers come through the store delegate to the billing listener.
+#include "core/SharedByteBuffer.h"
+#include "core/String.h"
+#include "port/store/LocalStore.h"
+
+// The game's whole purchase vocabulary over the device's store: product ids registered and looked up,
+// payments, finishing their transactions, restores, the receipt and the queue checks. Portable code holds
+// a Billing and never touches the store (port/store/LocalStore.h): the BillingDelegate behind it keeps the
+// store's products and transactions and turns every store event into one call on the IBillingListener,
+// which sees only texts, numbers, product records and receipt bytes.
 //
-// This is the stand-in for platforms without a store: it holds no keys and contacts nothing. It offers
-// only the products the device's owner put in it (offer; tests do it directly), payments are allowed only
-// when enabled, and a purchase completes at once with a local transaction id and receipt, fails with a
-// set code or is cancelled as set. Callbacks come on the caller's thread, synchronously. Knows nothing of
-// the game.
+// Every listener call a store event makes is posted: it runs after the store's callback has returned (on
+// the same thread here, the store answering on the caller's), in the order posted. Main thread only.
 
 namespace ql {
 
-struct StoreProduct {
-    std::string id;
-    std::string price;       // as the store shows it: "<value> <currency code>" in the stand-in
-    std::string countryCode; // of the price locale
-    std::string title;       // localized; empty when the store gives none
-    std::string currencySymbol;
-};
+class LongId;
 
 // A product of the last lookup answer as the game reads it; every field empty for a product the answer did
 // not hold.
@@ -38,140 +37,162 @@ struct BillingProduct {
     std::string priceValue; // a plain number (4.99): no symbol, no grouping
     std::string reserved;   // always empty here
 };
-// The record of a store product: the stand-in's price "<value> <code>" gives the price value and the
+// The record of a store product: the store's price "<value> <code>" gives the price value and the
 // currency code (the symbol, when the store gives none, is the code).
 BillingProduct makeBillingProduct(const StoreProduct& product);
-
-struct StorePurchase {
-    std::string productId;
-    std::string transactionId;
-    std::string receipt; // a secret: handed to the game server only
-};
 
 class IBillingListener {
 public:
     virtual ~IBillingListener() = default;
-    virtual void onProducts(const std::vector<StoreProduct>& products) = 0;
-    virtual void onPurchased(const StorePurchase& purchase) = 0;
-    virtual void onPurchaseFailed(int32_t code) = 0;
-    virtual void onPurchaseCancelled() = 0;
-    // The product lookup failed with the store's message and code (nothing arrived).
-    virtual void onProductsRequestFailed(const std::string& /*message*/, int32_t /*code*/) {}
-    // A payment waits for someone's approval (expired false), or waited longer than the billing allows and
-    // was given up (expired true).
-    virtual void onPurchaseDeferred(const std::string& /*productId*/, bool /*expired*/) {}
-    // A notice the store gives about a product's purchase (value 0: nothing to record). The stand-in gives
-    // one only when told to (noticeNextPurchase).
-    virtual void onPurchaseNotice(const std::string& /*productId*/, int32_t /*value*/) {}
-    // A receipt with data is available (requestReceipt).
-    virtual void onReceipt(const std::vector<uint8_t>& /*receipt*/) {}
+    // A lookup's answer, `count` records in the store's order; the array is the bridge's, gone after the call.
+    virtual void onProductsReceived(int count, const BillingProduct* products) = 0;
+    virtual void onProductsRequestFailed(const String& message, long errorCode) = 0;
+    // A payment completed; the receipt bytes are valid only during the call. The original transaction id
+    // is empty unless the transaction restores an earlier one.
+    virtual void onPurchaseSucceeded(const String& transactionId, const String& originalTransactionId,
+                                     const String& productId, const uint8_t* receipt, int receiptLength) = 0;
+    // The user cancelled the payment (the store's code 2).
+    virtual void onPurchaseCancelled(const String& productId) = 0;
+    virtual void onPurchaseFailed(const String& productId, const String& message, long errorCode) = 0;
+    // A payment awaiting approval seen by the queue check: not expired while deferred payments never
+    // expire; expired when it was finished because its time ran out.
+    virtual void onPurchaseDeferred(const String& productId, bool expired) = 0;
+    // A notice the store gives about a product's purchase (value 0: nothing to record).
+    virtual void onPurchaseNotice(const String& productId, int value) = 0;
+    // A receipt with data is available.
+    virtual void onReceipt(const SharedByteBuffer& receipt) = 0;
 };
 
 class Billing;
 
-// Receives the store's answers for a billing object: products set the billing's country code from their
-// price locale, then everything goes to the listener.
-class StoreDelegate {
+// The platform object behind a Billing: the delegate of its product and receipt requests and an observer
+// of the payment queue from its creation until removeTransactionObserver (or its end).
+class BillingDelegate final : public StoreRequestDelegate, public PaymentTransactionObserver {
 public:
-    explicit StoreDelegate(Billing& owner) : owner_(owner) {}
-    void productsReceived(const std::vector<StoreProduct>& products);
-    void purchaseFinished(const StorePurchase& purchase);
-    void purchaseFailed(int32_t code);
-    void purchaseCancelled();
-    void productsRequestFailed(const std::string& message, int32_t code);
-    void purchaseDeferred(const std::string& productId, bool expired);
-    void receiptAvailable(const std::vector<uint8_t>& receipt);
-    void purchaseNotice(const std::string& productId, int32_t value);
+    // The user-defaults key of the start time of the last payment (the deferred-payment expiry).
+    static constexpr const char kPurchaseStartKey[] = "ql.store.purchaseStart";
+    static constexpr int kDefaultDeferredExpirySeconds = 86400;
+
+    explicit BillingDelegate(Billing* billing); // initWithBilling
+    ~BillingDelegate() override;
+    BillingDelegate(const BillingDelegate&) = delete;
+    BillingDelegate& operator=(const BillingDelegate&) = delete;
+
+    IBillingListener* getListener() const { return m_pListener; }
+    void setListener(IBillingListener* listener) { m_pListener = listener; }
+    int deferredPurchaseExpiresInSeconds() const { return m_deferredPurchaseExpiresInSeconds; }
+    void setDeferredPurchaseExpiresInSeconds(int seconds) { m_deferredPurchaseExpiresInSeconds = seconds; }
+    const std::string& applicationUsername() const { return m_applicationUsername; }
+    void setApplicationUsername(const std::string& name) { m_applicationUsername = name; }
+    bool isLookupRunning() const { return m_productRequest != nullptr; }
+    bool isReceiptRefreshRunning() const { return m_receiptRefreshRequest != nullptr; }
+    // Ids collected for the next lookup.
+    size_t collectedProductIds() const { return m_products ? m_products->size() : 0; }
+    size_t knownTransactions() const { return m_transactions.size(); }
+
+    void addTransactionObserver();
+    void removeTransactionObserver();
+    void addProductId(const std::string& productId);
+    void lookup();
+    void requestReceipt();
+    // A receipt refresh the delegate does not keep: its end and its failure change nothing.
+    void refreshReceiptUnkept();
+    void buy(const std::string& productId);
+    void finishTransaction(const std::string& transactionId);
+    void checkQueue();
+    // The store's product of the last answer, or null.
+    const StoreProduct* getProduct(const std::string& productId) const;
+
+    // The store's callbacks.
+    void paymentQueueUpdatedTransactions(PaymentQueue& queue,
+                                         const std::vector<PaymentTransactionPtr>& transactions) override;
+    void productsRequestDidReceiveResponse(StoreRequest& request, const std::vector<StoreProduct>& products,
+                                           const std::vector<std::string>& invalidIdentifiers) override;
+    void requestDidFailWithError(StoreRequest& request, const StoreError& error) override;
+    void requestDidFinish(StoreRequest& request) override;
 
 private:
-    Billing& owner_;
+    // Queues a listener call; it runs once the store's outermost callback has returned.
+    void post(std::function<void(IBillingListener&)> call);
+    void deliverPosted();
+    // A transaction of the queue as the update handler (checking false) or the queue check sees it.
+    void handleTransaction(PaymentQueue& queue, const PaymentTransactionPtr& transaction, bool checking);
+
+    Billing* m_pBilling;
+    IBillingListener* m_pListener = nullptr;
+    std::unique_ptr<std::set<std::string>> m_products;
+    StoreRequestPtr m_productRequest;
+    StoreRequestPtr m_receiptRefreshRequest;
+    std::map<std::string, StoreProduct> m_productObjects;
+    std::vector<std::string> m_productOrder; // of the last answer
+    std::map<std::string, PaymentTransactionPtr> m_transactions;
+    int m_deferredPurchaseExpiresInSeconds = kDefaultDeferredExpirySeconds;
+    std::string m_applicationUsername;
+
+    std::vector<std::weak_ptr<StoreRequest>> unkept_; // cancelled at the delegate's end
+    std::vector<std::function<void(IBillingListener&)>> posted_;
+    int callbackDepth_ = 0;
+    bool delivering_ = false;
 };
 
 class Billing {
 public:
-    // A failure code of the stand-in: the product is not offered.
-    static constexpr int32_t kUnknownProduct = 901206;
+    // Below this system version restore asks the queue to restore; from it on it refreshes the receipt.
+    static constexpr const char kRestoreFromQueueBelowVersion[] = "7.0";
 
-    explicit Billing(IBillingListener* listener);
-    ~Billing();
+    Billing();
+    virtual ~Billing();
     Billing(const Billing&) = delete;
     Billing& operator=(const Billing&) = delete;
 
-    IBillingListener* getListener() const { return listener_; }
-    StoreDelegate* getDelegate() const { return delegate_.get(); }
-    std::string getCountryCode() const { return countryCode_; }
-    void setCountryCode(const std::string& code) { countryCode_ = code; }
-
-    bool canMakePayments() const;
-    // The offered products among the ids, through the delegate.
-    void requestProducts(const std::vector<std::string>& ids);
-    // Buys an offered product: finished, failed or cancelled through the delegate.
-    void purchase(const std::string& productId);
-    // Ends an open transaction (delivered or given up); false when it is not open.
-    bool finishTransaction(const std::string& transactionId);
-    // Open transactions are told again (the store's queue check).
-    void checkQueue();
-    // The record of a product of the last lookup answer (all fields empty for any other id).
-    BillingProduct getProduct(const std::string& productId) const;
-    // The stand-in answers lookups at once: none is ever running.
-    bool isLookupRunning() const { return false; }
-    // The store still holds a transaction: an open (paid, not finished) or a deferred payment.
-    bool hasQueuedTransactions() const { return !open_.empty() || !deferred_.empty(); }
+    virtual void setListener(IBillingListener* listener);
+    // The flag has no meaning on this platform.
+    virtual void addProductId(const String& productId, bool flag);
+    // Asks the store for the ids added since the last lookup (a running lookup is cancelled).
+    virtual void lookup();
+    // Pays for a product of the last answer; any other id only logs a line.
+    virtual void buy(const String& productId);
+    virtual void restore();
+    virtual void finishTransaction(const String& transactionId);
+    virtual bool isLookupRunning() const;
+    // The payment queue holds a transaction (paid and not finished, deferred, failed not yet finished).
+    virtual bool hasQueuedTransactions() const;
+    virtual bool canMakePayments() const;
+    virtual void removeTransactionObserver();
+    virtual void addTransactionObserver();
+    // The record of a product of the last answer (all fields empty for any other id).
+    virtual BillingProduct getProduct(const String& productId) const;
+    virtual String getCountryCode() const { return countryCode_; }
+    virtual void setCountryCode(const String& code) { countryCode_ = code; }
+    // The queue's transactions are told again: paid ones as successes, deferred ones by their expiry.
+    virtual void checkQueue();
+    virtual BillingDelegate* getDelegate() const { return delegate_.get(); }
+    virtual IBillingListener* getListener() const { return listener_; }
     // The name the store sees with every payment: the MD5 digest (32 hexadecimal characters) of the
     // account id high × 2^32 + low (low unsigned) as signed decimal text, so the store never sees the id.
-    void setApplicationUsername(int32_t high, int32_t low);
-    const std::string& applicationUsername() const { return applicationUsername_; }
-    // The receipt: when the device holds one (the receipt of the last purchase), onReceipt at once; else the
-    // store is asked to refresh it (the stand-in's store has none to give: only a log line).
-    void requestReceipt();
-    int receiptRefreshes() const { return receiptRefreshes_; }
-    // Deferred payments are given up after this many seconds (0: never).
-    void setDeferredPurchaseExpiresInSeconds(int64_t seconds) { deferredExpiry_ = seconds; }
-    int64_t deferredPurchaseExpiresInSeconds() const { return deferredExpiry_; }
-    // Gives up the deferred payments that waited too long (told to the listener as expired).
-    void updateDeferred();
-    size_t deferredPurchases() const { return deferred_.size(); }
-    // The clock in seconds (null: the monotonic clock).
-    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    virtual void setApplicationUsername(const LongId& accountId);
+    virtual void setDeferredPurchaseExpiresInSeconds(int seconds);
+    // The receipt on the device at once (onReceipt on the calling thread), else a refresh from the store.
+    virtual void requestReceipt();
+
+    // Read-outs of the stand-in for the client's report and tests.
+    const std::string& applicationUsername() const { return delegate_->applicationUsername(); }
+    int deferredPurchaseExpiresInSeconds() const { return delegate_->deferredPurchaseExpiresInSeconds(); }
+    // Paid transactions in the queue not finished yet, and deferred ones.
+    size_t openTransactions() const;
+    size_t deferredPurchases() const;
     void setAccountId(const std::string& accountId) { accountId_ = accountId; }
     const std::string& accountId() const { return accountId_; }
-    size_t openTransactions() const { return open_.size(); }
-
-    // The stand-in's own setup: what the device's store offers and how the next purchase ends.
-    static void offer(const StoreProduct& product);
-    static void clearOffers();
-    static void setPaymentsEnabled(bool enabled);
-    static void failNextPurchase(int32_t code);
-    static void cancelNextPurchase();
-    // The next paid purchase comes with the store's notice of this value.
-    static void noticeNextPurchase(int32_t value);
-    // The next purchase waits for an approval that does not come (deferred).
-    static void deferNextPurchase();
-    // The next `count` product lookups fail with the code (the store could not be reached).
-    static void failNextLookups(int count, int32_t code);
-    // Product lookups asked of the store so far (all billing objects).
-    static int lookupsAsked();
 
 private:
-    friend class StoreDelegate; // keeps the last answer
-    IBillingListener* listener_;
-    std::unique_ptr<StoreDelegate> delegate_;
-    std::string countryCode_;
+    IBillingListener* listener_ = nullptr;
+    std::unique_ptr<BillingDelegate> delegate_;
+    String countryCode_;
     std::string accountId_;
-    std::string applicationUsername_;
-    std::vector<StoreProduct> answer_; // the last lookup answer
-    std::string receipt_;              // the device's receipt: the last purchase's
-    int receiptRefreshes_ = 0;
-    std::vector<StorePurchase> open_;
-    struct Deferred {
-        std::string productId;
-        int64_t since = 0;
-    };
-    std::vector<Deferred> deferred_;
-    int64_t deferredExpiry_ = 0;
-    std::function<int64_t()> clock_;
-    int64_t now() const;
-    uint32_t transactions_ = 0;
 };
+
+// The store front's country code and identifier; empty when the queue has none.
+String getStorefrontCountryCode();
+String getStorefrontIdentifier();
 
 } // namespace ql
