@@ -378,6 +378,15 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
         // Logged in anew, the SDK reports the account's friends again: the game server names their players.
         sdk.friends({{ql::String("QL-FRIEND-1"), ql::String("Friend One"), ql::String()},
                      {ql::String("QL-FRIEND-2"), ql::String("Friend Two"), ql::String()}});
+        // The SDK's other reports: the games connected to the account, a log-in it waits for, a link it hands on.
+        sdk.connectedGames({{ql::String("ios")}, {ql::String("android")}});
+        sdk.setPendingLogin(email, true);
+        const bool pendingKept = sdk.getPendingLogin().has_value();
+        sdk.clearPendingLogin();
+        const bool linkTaken = sdk.consumeLink(ql::String("qlgame://noop"));
+        std::printf("[%7.3f] account SDK reports: %zu connected games, pending log-in %s and cleared (%s), link %s\n", t,
+                    accounts.connectedGames.size(), pendingKept ? "kept" : "lost",
+                    sdk.getPendingLogin().has_value() ? "still there" : "gone", linkTaken ? "taken" : "routed, not taken");
         sdk.purchasesReceived({{ql::String(kClientAccountProduct), 2}});
         std::printf("[%7.3f] account purchases received: %zu product(s) waiting to be claimed\n", t, accounts.purchasesQueue.size());
         step = 2;
