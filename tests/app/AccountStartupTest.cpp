@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
 #include "app/FriendList.h"
 #include "app/GameInstance.h"
@@ -157,6 +159,26 @@ TEST_F(AccountStartupTest, AListAllowsTheWildcardOrTheValueAmongItsStrings) {
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(QLIDManager::listAllows(*settings, "l", String(c.value)), c.allows) << c.settings << " " << c.value;
     }
+}
+
+std::vector<std::pair<std::string, std::string>> gStartupTags;
+
+// The SDK's version names the crash reports; set before the shell installed its sink, the tag waits for
+// it, and a tag set again keeps only its newest value.
+TEST_F(AccountStartupTest, TheSdkVersionTagWaitsForTheCrashReportSink) {
+    setCrashReportTagSink(nullptr);
+    gStartupTags.clear();
+    LocalQLIDManager manager;
+    manager.configure(2);
+    manager.configure(3);
+    EXPECT_TRUE(gStartupTags.empty());
+    setCrashReportTagSink([](const String& key, const String& value) { gStartupTags.emplace_back(key.c_str(), value.c_str()); });
+    const std::vector<std::pair<std::string, std::string>> once = {{QLIDManager::kVersionTag, QuillonId::kVersion}};
+    EXPECT_EQ(gStartupTags, once);
+    manager.applySettings(startupSettings(R"({"sdkConfig":"c","native":false,"enabled":true,"sdkEnvironment":"staging"})"));
+    ASSERT_EQ(gStartupTags.size(), 2u); // with the sink installed, at once
+    EXPECT_EQ(gStartupTags[1].second, "web");
+    setCrashReportTagSink(nullptr);
 }
 
 // The session records what the environment check resets.
