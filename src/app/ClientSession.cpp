@@ -151,7 +151,10 @@ void applyFriendList(FieldRecord& fields) {
         }
         break;
     case kFriendListPlatform:
-        if (PlatformFriendList* platform = getPlatformFriendList()) {
+        // The players behind the account service's friends (the answer to its friend ids).
+        if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
+            service->onServerFriendEntries(records);
+        } else if (PlatformFriendList* platform = getPlatformFriendList()) {
             platform->replaceAll(records);
         }
         break;

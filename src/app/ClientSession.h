@@ -47,6 +47,7 @@ public:
     void prepareRestart() override;
     void reconnect() override;
     void resetLoadingState() override { loading_.resetState(); }
+    void resetAccountState() override { loading_.forgetAllAccounts(); }
     // The account service (getQLIDManager) asks for its prompt before loading.
     bool accountPromptNeeded() const override;
     bool storedAccountId(LongId& id) const override;

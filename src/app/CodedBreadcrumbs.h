@@ -22,4 +22,10 @@ using CrashReportUserSink = void (*)(const String& user);
 void setCrashReportUserSink(CrashReportUserSink sink);
 void setAppCrashReportUser(const String& user);
 
+// A tag of the crash reports (key and value), through the sink the shell installs; tags set before the
+// sink exists are handed to it when it is installed (at most 16 are kept, a key set again replaces its value).
+using CrashReportTagSink = void (*)(const String& key, const String& value);
+void setCrashReportTagSink(CrashReportTagSink sink);
+void setAppCrashReportTag(const String& key, const String& value);
+
 } // namespace ql

@@ -1,4 +1,6 @@
 #include "app/GameInstance.h"
+#include "app/QLIDManager.h"
+#include "port/device/AppNotifications.h"
 
 #include "assets/AssetDatabase.h"
 #include "assets/BuiltInPrograms.h"
@@ -443,6 +445,14 @@ void GameInstance::requestRestart() {
     restartRequested_ = true;
 }
 
+void GameInstance::resetAccountState() {
+    if (session_ != nullptr) {
+        session_->resetAccountState();
+    }
+    ++accountResets_;
+    requestRestart();
+}
+
 void GameInstance::requestRestartAfterUpdate() {
     restartRequested_ = true;
     restartAfterUpdate_ = true;
@@ -542,6 +552,7 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
 
 void GameInstance::pause() {
     setPaused(true);
+    postAppNotification(app_notifications::kDidEnterBackground);
     if (KakaoBridge* kakao = getKakaoBridge()) {
         kakao->setPaused(true);
     }
@@ -583,6 +594,10 @@ void GameInstance::update(float dt, float /*dt2*/) {
         purchases->flushSavedOutcomes(session_->loadingStateValue());
         const PopupManager* popups = PopupManager::findInstance();
         purchases->noteShopOpen(popups != nullptr && popups->findPopupByType(kShopShelfPopupKind) != nullptr);
+    }
+    // Purchased products of the account service are claimed while the home runs.
+    if (QLIDManager* accounts = getQLIDManager()) {
+        accounts->processPurchasesQueue();
     }
     // The actions the last run stored: its texts once logged in, its offer queue one command per frame.
     replayStoredActions(storedActions_, session_->loadingStateValue() == LoadingState::kLoggedIn,

@@ -53,6 +53,9 @@ public:
 
     bool start(const ConfigBase* config) override;
     void requestRestart() override;
+    // The game's accounts are forgotten and the game starts over (the account service moved to another
+    // environment).
+    void resetAccountState();
     // Advances the game time, counts grace frames while paused, restarts when asked, runs the session's and
     // the mode manager's per-frame work.
     void update(float dt, float dt2) override;
@@ -197,6 +200,7 @@ public:
     bool isQuitRequested() const { return quitRequested_; }
     int graceFrames() const { return graceFrames_; }
     int restartCount() const { return restartCount_; }
+    int accountResets() const { return accountResets_; }
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
@@ -319,6 +323,7 @@ private:
     int previousWidth_ = 0;
     int previousHeight_ = 0;
     int restartCount_ = 0;
+    int accountResets_ = 0;
     std::vector<std::string> resourceDropList_;
     std::function<void(int)> popupRequest_;
     std::function<void(const String&, const String&)> linkHandler_;

@@ -1,7 +1,17 @@
 #include "app/GameQLIDManager.h"
 
 #include "app/GameInstance.h"
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/FriendList.h"
+#include "app/PendingClaim.h"
+#include "app/PlatformFriendList.h"
+#include "app/PlayerEntryLists.h"
+#include "home/PlayerInfo.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -62,8 +72,44 @@ void GameQLIDManager::resetGameAccount() {
     }
 }
 
-void GameQLIDManager::loadStep(const String&, const String&, bool) {
+bool GameQLIDManager::sendAccountLoadMessage(const String& accountToken) {
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    HomeMode* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    ClientSession* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+    if (modes == nullptr || session == nullptr) {
+        return false;
+    }
+    LoadingState& loading = session->loading();
+    if (!loading.isStoredAccountCurrent() || loading.state != LoadingState::kLoggedIn) {
+        return false;
+    }
+    bool between = false;
+    if (modes->isModeKind(ModeKind::kBattle)) {
+        const Mode* battle = modes->getCurrentMode();
+        between = battle != nullptr && battle->activityBattleState() == kFinishedBattleState;
+    } else if (home != nullptr) {
+        between = home->isReady() && home->player() != nullptr && home->pendingCount() == 0;
+    }
+    if (!between) {
+        return false;
+    }
+    const bool sent = sendCatalogueMessage(kAccountLoadType, [&](FieldRecord& fields) {
+        fields.setId("id", LongId());
+        fields.setNumber("flag1", 1);
+        fields.setNumber("flag2", 0);
+        fields.setText("text", accountToken);
+    });
+    if (sent) {
+        ++messagesSent;
+        loading.clearCredential(loading.slotIndex());
+    }
+    return sent;
+}
+
+void GameQLIDManager::loadStep(const String&, const String& qlidToken, bool) {
     bindInProgress = false;
+    sendAccountLoadMessage(qlidToken);
     resetGameAccount();
 }
 
@@ -106,6 +152,159 @@ void GameQLIDManager::sendFriendIds() {
     if (messages->sendMessage(MessagePtr(message.release()))) {
         ++messagesSent;
     }
+}
+
+void GameQLIDManager::onServerFriendEntries(std::vector<std::unique_ptr<PlayerInfo>>& players) {
+    PlatformFriendList* platform = getPlatformFriendList();
+    if (platform != nullptr) {
+        std::vector<std::unique_ptr<PlayerInfo>> none;
+        platform->replaceAll(none);
+    }
+    if (!enabled || !socialEnabled) {
+        players.clear();
+        return;
+    }
+    std::vector<std::unique_ptr<PlayerInfo>> kept;
+    std::vector<SocialFriendRecord> named;
+    for (std::unique_ptr<PlayerInfo>& player : players) {
+        if (player == nullptr) {
+            debugLog("account friends: a missing player in the server's list");
+            continue;
+        }
+        const String* qlid = player->texts[PlatformFriendList::kPlatformIdText].get();
+        if (qlid == nullptr || qlid->isEmpty()) {
+            debugLog("account friends: a player of the server's list without qlid");
+            continue;
+        }
+        for (const QLIDFriend& each : friends) {
+            if (each.qlid == *qlid) {
+                named.push_back({std::string(qlid->view()), std::string(each.name.view()), std::string(each.avatarImage.view())});
+                kept.push_back(std::move(player));
+                break;
+            }
+        }
+    }
+    players.clear();
+    if (platform != nullptr) {
+        platform->onFriends(named);
+        platform->replaceAll(kept);
+    }
+    friendsResolved = true;
+    ++friendsVersion;
+}
+
+std::vector<QLIDIngameFriend> GameQLIDManager::ingameFriends() {
+    rebuildIngameFriends(collectAllPlayerEntries());
+    return ingameFriendList;
+}
+
+void GameQLIDManager::rebuildIngameFriends(const std::vector<const FriendEntry*>& players) {
+    ingameFriendList.clear();
+    if (!enabled || !socialEnabled) {
+        return;
+    }
+    for (const FriendEntry* player : players) {
+        if (player == nullptr) {
+            continue;
+        }
+        QLIDIngameFriend record;
+        record.qlid = player->platformId;
+        record.username = player->displayName;
+        record.realName = player->platformName;
+        record.imageUrl = player->imageUrl;
+        record.appAccount = String::format("%d-%d", player->playerId.high, player->playerId.low);
+        ingameFriendList.push_back(std::move(record));
+    }
+}
+
+bool purchasesAllowed() {
+    QLIDManager* manager = getQLIDManager();
+    return manager != nullptr && manager->arePurchasesAllowed();
+}
+
+bool GameQLIDManager::isClaimHandlerBusy() { return arePurchasesAllowed() && PendingClaim::current() != nullptr; }
+
+bool GameQLIDManager::isHomeInteractive() {
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    const Mode* home = modes != nullptr ? modes->currentHomeMode() : nullptr;
+    return home != nullptr && home->isReady();
+}
+
+void GameQLIDManager::processPurchasesQueue() {
+    if (!isHomeInteractive() || !ql::purchasesAllowed()) {
+        return;
+    }
+    if (!isClaimHandlerBusy() && resumeClaimInProgress()) {
+        return;
+    }
+    while (!purchasesQueue.empty() && !isClaimHandlerBusy()) {
+        QLIDShopProduct& product = purchasesQueue.front();
+        const GameData* offer = DataTables::findInTable(product.productId, 2, nullptr);
+        if (offer != nullptr && offer->getClassFlag() != 0) {
+            purchasesQueue.pop_front(); // the offer row says the product is not claimed here
+            continue;
+        }
+        const String productId = product.productId;
+        if (product.quantity < 2) {
+            purchasesQueue.pop_front();
+        } else {
+            --product.quantity;
+        }
+        startClaim(productId);
+        // One claim a frame: a claim that failed at once leaves the next unit to a later frame.
+        break;
+    }
+}
+
+void GameQLIDManager::startClaim(const String& productId) {
+    if (PendingClaim::current() != nullptr) {
+        reportError("account service: a claim starts while another one is in hand", true);
+    }
+    PendingClaim::start(productId);
+    ++claimsStarted;
+    for (const QLIDShopClaimInProgress& claim : shopClaims) {
+        if (claim.productId == productId) {
+            PendingClaim::onClaimResult(productId, claim.claimToken, String());
+            return;
+        }
+    }
+    claimPurchasedProduct(productId);
+}
+
+bool GameQLIDManager::resumeClaimInProgress() {
+    if (shopClaims.empty()) {
+        return false;
+    }
+    const String productId = shopClaims.front().productId;
+    startClaim(productId);
+    return true;
+}
+
+void GameQLIDManager::claimPurchasedProduct(const String& productId) {
+    if (enabled && isReady() && connection != nullptr) {
+        connection->claimShopItem(productId);
+    } else {
+        onClaimShopItemResult(productId, String(), String(kClaimUnavailableError));
+    }
+}
+
+void GameQLIDManager::onClaimShopItemResult(const String& productId, const String& claimToken, const String& error) {
+    if (PendingClaim::current() != nullptr) {
+        PendingClaim::onClaimResult(productId, claimToken, error);
+    }
+}
+
+void GameQLIDManager::onCompleteClaimShopItemResult(const String& claimToken, const String& error) {
+    PendingClaim* claim = PendingClaim::current();
+    if (claim == nullptr || claim->claimToken != claimToken) {
+        reportError("account service: a completed claim that is not in hand", true);
+        return;
+    }
+    if (!error.isEmpty()) {
+        debugLog(String::format("account service: the claim's completion failed: %s", error.c_str()).c_str());
+    }
+    PendingClaim::drop();
 }
 
 void GameQLIDManager::sendCurrentTokenMessage() {

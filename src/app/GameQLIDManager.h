@@ -8,6 +8,8 @@
 
 namespace ql {
 
+class FriendEntry;
+
 class GameQLIDManager : public QLIDManager {
 public:
     // Makes the connection to the SDK and hands the SDK its delegate.
@@ -27,6 +29,13 @@ public:
     void logOut() override;
     // The account-token message with the current account's token.
     void sendCurrentTokenMessage() override;
+    // The account-load message (10118) with the account token, once the game is logged in with its stored
+    // credential and is between actions (a finished battle, or a home that takes touches, has its player
+    // and no commands waiting); the stored credential of the slot in use is then removed (the server names
+    // the account to load). False when nothing was sent.
+    static constexpr int kAccountLoadType = 10118;
+    static constexpr int kFinishedBattleState = 5;
+    bool sendAccountLoadMessage(const String& accountToken);
     // The SDK's friend list: kept while the service and its social side are on, then sent to the game
     // server (the friend-ids message) so that it names the players behind them.
     void onFriends(const std::vector<QLIDFriend>& list) override;
@@ -35,6 +44,7 @@ public:
     void sendFriendIds();
     // Whether the social side is on (the keychain's social switch); tests and the client may set it.
     bool socialEnabled = true;
+    void onSocialSwitch(bool on) override { socialEnabled = on; }
     static constexpr int kFriendIdsType = 10517;
     static constexpr int kAccountBindType = 10636;
     static constexpr int kAccountTokenType = 11736;
@@ -44,6 +54,40 @@ public:
         gameAccountToken_ = token;
         appAccountText = appAccount;
     }
+
+    // ---- purchased products ----
+    // Per frame: nothing without a home that takes touches, while the claim handler (PendingClaim) is
+    // busy or purchases are not allowed; a claim in progress the SDK reported is resumed first; then the
+    // front product of the queue is claimed one unit at a time, at most one claim a frame (a product whose
+    // offer row of table 2 is flagged leaves the queue unclaimed).
+    void processPurchasesQueue() override;
+    bool arePurchasesAllowed() override { return purchasesAllowed && isReady(); }
+    // A claim of the product starts (one in hand is reported and replaced): with a claim token the SDK
+    // already gave for it, straight to the game server; otherwise the SDK is asked (claimPurchasedProduct).
+    void startClaim(const String& productId);
+    // The first claim in progress the SDK reported is started again; false when there is none.
+    bool resumeClaimInProgress();
+    // Asks the SDK for the product's claim token while enabled and ready; otherwise the claim fails at
+    // once with kClaimUnavailableError.
+    static constexpr const char* kClaimUnavailableError = "The account service is not available.";
+    void claimPurchasedProduct(const String& productId);
+    // Whether a claim is in hand (while purchases are allowed).
+    bool isClaimHandlerBusy();
+    void onClaimShopItemResult(const String& productId, const String& claimToken, const String& error) override;
+    void onCompleteClaimShopItemResult(const String& claimToken, const String& error) override;
+    int claimsStarted = 0;
+    // A home is current and takes touches.
+    virtual bool isHomeInteractive();
+
+    // ---- friends ----
+    // The server's players behind the friends: the platform friend list (friendEntries) is emptied; while
+    // the service and its social side are on, each player with a qlid (its sixth text) that names one of
+    // `friends` is kept, named and pictured by that friend; the others are dropped. The entries are resolved.
+    void onServerFriendEntries(std::vector<std::unique_ptr<PlayerInfo>>& players) override;
+    // The merged player list of every friend source, as in-game friends (rebuilt at every ask).
+    std::vector<QLIDIngameFriend> ingameFriends() override;
+    void rebuildIngameFriends(const std::vector<const FriendEntry*>& players);
+    std::vector<QLIDIngameFriend> ingameFriendList;
 
     std::vector<QLIDFriend> friends;
     int friendsVersion = 0;
@@ -56,7 +100,7 @@ public:
     bool friendsDirty = false;
     bool friendsResolved = false;
     int ingameSourceCounts[4] = {0, 0, 0, 0};
-    bool purchasesAllowed = false;
+    bool purchasesAllowed = false; // the game allows claims (the client sets it once the home is up)
     bool loggingOut = false;
     // Messages this manager handed to the game server (bind and token), for the client's log.
     int messagesSent = 0;

@@ -30,6 +30,8 @@ public:
     virtual void reconnect() {}
     // The loading state back to its start.
     virtual void resetLoadingState() {}
+    // Forgets the game accounts the session keeps (every environment's stored credential).
+    virtual void resetAccountState() {}
 };
 
 } // namespace ql

@@ -98,8 +98,7 @@ void destroyPushTokenRegistration() { registration().reset(); }
 HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {
     // The stored account of the session's slot is known to work when its marker item is in the keychain.
     const ClientSession* session = mode.session();
-    hasStoredAccountKey =
-        session != nullptr && LoadingState::isStoredAccountConfirmed(session->loading().slotIndex());
+    hasStoredAccountKey = session != nullptr && !session->loading().isMarkerAbsent();
 }
 
 namespace {

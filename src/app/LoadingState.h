@@ -82,6 +82,8 @@ public:
     // stored account is current; true when it was written now.
     bool confirmStoredAccount() const;
     static bool isStoredAccountConfirmed(int slot);
+    // The slot in use has no such marker entry.
+    bool isMarkerAbsent() const { return !isStoredAccountConfirmed(slotIndex_); }
     // Records the slot in use as the environment the program last ran against (a keychain item of its
     // own); lastEnvironment gives that slot back, -1 when none (or an unknown name) is recorded.
     void rememberEnvironment() const;

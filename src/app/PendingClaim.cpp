@@ -117,7 +117,7 @@ void completeClaim(const String& token) {
     if (g.completion) {
         g.completion(token, String("The account service is not available."));
     } else if (QLIDManager* service = getQLIDManager()) {
-        service->onCompleteClaimShopItemResult(); // the service's own completion callback sees the failure
+        service->onCompleteClaimShopItemResult(token, String("The account service is not available.")); // the service's own completion callback sees the failure
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/QLIDDelegate.h"
 
+#include "app/LinkRouter.h"
 #include "app/NQLIDManager.h"
 #include "app/QLIDManager.h"
+#include "port/device/AppNotifications.h"
 
 namespace ql {
 
@@ -25,6 +27,13 @@ String qlidDelegateSetting(QLIDManager& manager, const char* key, const char* fa
 
 } // namespace
 
+QLIDDelegate::~QLIDDelegate() { removeAppObserver(this); }
+
+void QLIDDelegate::setNativeManager(NQLIDManager* manager) {
+    nativeManager_ = manager;
+    addAppObserver(this, app_notifications::kDidEnterBackground, [this] { didEnterBackground(); });
+}
+
 std::optional<String> QLIDDelegate::asNilIfEmptyString(const String& text) {
     return text.isEmpty() ? std::nullopt : std::optional<String>(text);
 }
@@ -43,6 +52,11 @@ IdConfiguration QLIDDelegate::getConfig() {
     config.gameHelpLink = qlidDelegateSetting(*m, kHelpLinkKey, "");
     config.gameAccountToken = m->gameAccountToken();
     config.gameAccountNickname = m->gameAccountNickname();
+    const QLIDSeasonInfo season = m->seasonInfo();
+    config.gameSeasonName = season.name;
+    config.gameSeasonStart = season.start;
+    config.gameSeasonEnd = season.end;
+    config.gameSeasonPassActive = season.passActive;
     config.language = qlidDelegateSetting(*m, kLanguageKey, kDefaultLanguage);
     config.sfxEnabled = m->isSfxEnabled();
     config.versionSuffix = m->requiredSetting(NQLIDManager::kVersionSuffixKey);
@@ -81,6 +95,79 @@ void QLIDDelegate::logOut() {
 bool QLIDDelegate::isIngameFriendsEnabled() {
     QLIDManager* m = manager();
     return m != nullptr && m->ingameFriendsEnabled;
+}
+
+std::vector<IdIngameFriend> QLIDDelegate::getIngameFriends() {
+    std::vector<IdIngameFriend> out;
+    if (QLIDManager* m = manager()) {
+        for (const QLIDIngameFriend& each : m->ingameFriends()) {
+            out.push_back({each.appAccount, asNilIfEmptyString(each.qlid), each.username, asNilIfEmptyString(each.realName),
+                           asNilIfEmptyString(each.imageUrl), each.isFacebookFriend});
+        }
+    }
+    return out;
+}
+
+void QLIDDelegate::acquireGuestAccountResult(const String& error) {
+    if (QLIDManager* m = manager()) {
+        m->onAcquireGuestAccountResult(error);
+    }
+}
+
+void QLIDDelegate::profileInfoFailed() {
+    if (QLIDManager* m = manager()) {
+        m->onProfileInfoFailed();
+        m->onProfileInfoFailedDone();
+    }
+}
+
+void QLIDDelegate::connectedGames(const std::vector<QLIDConnectedGame>& games) {
+    if (QLIDManager* m = manager()) {
+        m->onConnectedGames(games);
+    }
+}
+
+void QLIDDelegate::connectedGamesFailed() {
+    if (QLIDManager* m = manager()) {
+        m->onConnectedGamesFailed();
+    }
+}
+
+void QLIDDelegate::claimShopItemResult(const String& productId, const String& claimToken, const String& error) {
+    if (QLIDManager* m = manager()) {
+        m->onClaimShopItemResult(productId, claimToken, error);
+    }
+}
+
+void QLIDDelegate::completeClaimShopItemResult(const String& claimToken, const String& error) {
+    if (QLIDManager* m = manager()) {
+        m->onCompleteClaimShopItemResult(claimToken, error);
+    }
+}
+
+bool QLIDDelegate::consumeLink(const String& link) {
+    if (manager() == nullptr) {
+        return false;
+    }
+    return routeUrl(link, String(kSourceApplication), false);
+}
+
+void QLIDDelegate::invitedToPlay(const std::vector<String>& qlids) {
+    if (QLIDManager* m = manager()) {
+        m->onInvitedToPlay(qlids);
+    }
+}
+
+void QLIDDelegate::inviteToPlayFailedFor(const std::vector<String>& qlids) {
+    if (QLIDManager* m = manager()) {
+        m->onInviteToPlayFailed(qlids);
+    }
+}
+
+void QLIDDelegate::inviteToPlayRejectedBy(const String& qlid) {
+    if (QLIDManager* m = manager()) {
+        m->onInviteToPlayRejected(qlid);
+    }
 }
 
 bool QLIDDelegate::isSelfHelpPortalAvailable() {
@@ -209,6 +296,32 @@ void QLIDDelegate::setPendingRegistration(const String& email, bool acceptMarket
 void QLIDDelegate::clearPendingRegistration() {
     if (manager() != nullptr) {
         QLIDManager::clearPendingRegistration();
+    }
+}
+
+std::optional<IdLoginDetails> QLIDDelegate::getPendingLogin() {
+    QLIDManager* m = manager();
+    String email;
+    bool remember = false;
+    if (m == nullptr || !m->getPendingLogin(email, remember)) {
+        return std::nullopt;
+    }
+    IdLoginDetails details;
+    details.email = asNilIfEmptyString(email);
+    details.rememberMe = remember;
+    details.loginRequestSent = true;
+    return details;
+}
+
+void QLIDDelegate::setPendingLogin(const String& email, bool rememberMe) {
+    if (QLIDManager* m = manager()) {
+        m->setPendingLogin(nativeManager_, email, rememberMe);
+    }
+}
+
+void QLIDDelegate::clearPendingLogin() {
+    if (QLIDManager* m = manager()) {
+        m->clearPendingLogin();
     }
 }
 

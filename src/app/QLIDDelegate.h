@@ -20,6 +20,7 @@ struct QLIDFriendPresence;
 struct QLIDShopProduct;
 struct QLIDShopDonation;
 struct QLIDShopClaimInProgress;
+struct QLIDConnectedGame;
 
 // The SDK's account record.
 struct IdAccount {
@@ -29,6 +30,15 @@ struct IdAccount {
     String qlidToken;
     bool rememberMe = true;
     String error;
+};
+
+struct IdIngameFriend {
+    String appAccount;
+    std::optional<String> quillonId;
+    String username;
+    std::optional<String> realName;
+    std::optional<String> imageUrl;
+    bool isFacebookFriend = false;
 };
 
 struct IdPendingRegistration {
@@ -50,6 +60,10 @@ struct IdConfiguration {
     String gameHelpLink;
     String gameAccountToken;
     String gameAccountNickname;
+    String gameSeasonName;
+    String gameSeasonStart;
+    String gameSeasonEnd;
+    bool gameSeasonPassActive = false;
     String language;
     bool sfxEnabled = false;
     String versionSuffix;
@@ -64,8 +78,15 @@ public:
     static constexpr const char* kHelpLinkKey = "helpLink";
     static constexpr const char* kLanguageKey = "language";
     static constexpr const char* kDefaultLanguage = "en";
+    // The application the SDK's links come from (the bundle's identifier).
+    static constexpr const char* kSourceApplication = "ql.client";
 
-    void setNativeManager(NQLIDManager* manager) { nativeManager_ = manager; }
+    QLIDDelegate() = default;
+    ~QLIDDelegate();
+    QLIDDelegate(const QLIDDelegate&) = delete;
+    QLIDDelegate& operator=(const QLIDDelegate&) = delete;
+    // Keeps the connection and listens for the application going to the background.
+    void setNativeManager(NQLIDManager* manager);
     NQLIDManager* nativeManager() const { return nativeManager_; }
     static std::optional<String> asNilIfEmptyString(const String& text);
 
@@ -76,6 +97,19 @@ public:
     void loadAccountWithEmail(const String& email, const String& qlidToken, bool remember);
     void logOut();
     bool isIngameFriendsEnabled();
+    std::vector<IdIngameFriend> getIngameFriends();
+    void acquireGuestAccountResult(const String& error);
+    void profileInfoFailed();
+    void connectedGames(const std::vector<QLIDConnectedGame>& games);
+    void connectedGamesFailed();
+    void claimShopItemResult(const String& productId, const String& claimToken, const String& error);
+    void completeClaimShopItemResult(const String& claimToken, const String& error);
+    // A link the SDK hands the game: it goes through the game's link router as a link the system opened
+    // for this application. True when a handler took it.
+    bool consumeLink(const String& link);
+    void invitedToPlay(const std::vector<String>& qlids);
+    void inviteToPlayFailedFor(const std::vector<String>& qlids);
+    void inviteToPlayRejectedBy(const String& qlid);
     bool isSelfHelpPortalAvailable();
     void openSelfHelpPortal();
     bool isPersonalisedOffersEnabled();
@@ -100,6 +134,9 @@ public:
     std::optional<IdPendingRegistration> getPendingRegistration();
     void setPendingRegistration(const String& email, bool acceptMarketing);
     void clearPendingRegistration();
+    std::optional<IdLoginDetails> getPendingLogin();
+    void setPendingLogin(const String& email, bool rememberMe);
+    void clearPendingLogin();
     void forgetAccount(const String& quillonId, const String& email);
     bool isTutorialComplete();
     void setTutorialComplete();

@@ -5,7 +5,12 @@
 #include <string>
 #include <sys/random.h>
 
+#include "app/DebugOptions.h"
+#include "app/GameInstance.h"
+#include "app/WebQLIDManager.h"
 #include "core/Log.h"
+#include "home/PlayerInfo.h"
+#include "app/CodedBreadcrumbs.h"
 #include "core/StringBuilder.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
@@ -178,7 +183,140 @@ bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
     return true;
 }
 
+void QLIDManager::setPendingLogin(NQLIDManager* /*connection*/, const String& email, bool rememberMe) {
+    JsonObject object;
+    object.add(kQlidRegistrationEmailKey, new JsonString(email));
+    object.add("remember", new JsonBoolean(rememberMe));
+    writeStored(String(kPendingLoginEntry), String(qlidJsonText(object).c_str()));
+}
+
+bool QLIDManager::getPendingLogin(String& email, bool& rememberMe) {
+    const String text = readStored(String(kPendingLoginEntry));
+    if (text.isEmpty() || static_cast<size_t>(text.length()) > qlid::kMaxTokenBytes) {
+        return false;
+    }
+    std::unique_ptr<JsonNode> node(parseJsonStrict(text.c_str(), static_cast<size_t>(text.length())));
+    const JsonObject* object = node ? node->asObject() : nullptr;
+    const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
+    if (address == nullptr) {
+        return false;
+    }
+    email = address->text();
+    const JsonBoolean* remember = object->getBool("remember");
+    rememberMe = remember != nullptr && remember->getValue();
+    return true;
+}
+
+void QLIDManager::clearPendingLogin() { removeStored(String(kPendingLoginEntry)); }
+
 void QLIDManager::clearPendingRegistration() { KeychainCache::instance().cachedKeychainRemove(kPendingRegistrationEntry); }
+
+// The service's shipped settings. The region lists admit every region; the social side is on for this
+// game; the SDK runs against its staging back end until the live service is configured.
+const char* const QLIDManager::kSettingsText =
+    "{\"sdkConfig\":\"ql-client\",\"native\":true,\"enabled\":true,\"sdkEnvironment\":\"staging\","
+    "\"testMode\":false,\"game\":\"ql\",\"versionSuffix\":\"\",\"helpLink\":\"\",\"language\":\"en\","
+    "\"promptRegions\":[\"*\"],\"socialRegions\":[\"*\"],\"socialGames\":[\"ql\"],\"severalAccounts\":true}";
+
+const char* QLIDManager::environmentNameOf(int slot) {
+    static constexpr const char* kNames[] = {"development", "test", "production", "staging", "local"};
+    return slot >= 0 && slot < 5 ? kNames[slot] : kDefaultEnvironmentName;
+}
+
+bool QLIDManager::listAllows(const JsonObject& settings, const char* key, const String& value) {
+    const JsonArray* list = settings.getArray(key);
+    if (list == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < list->size(); ++i) {
+        const JsonNode* node = list->get(i);
+        const JsonString* entry = node != nullptr ? node->asString() : nullptr;
+        if (entry != nullptr && (entry->text() == kAllowAll || (!value.isEmpty() && entry->text() == value))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QLIDManager::configure(int environmentSlot) {
+    const std::string_view text(kSettingsText);
+    std::unique_ptr<JsonNode> parsed(parseJsonStrict(text.data(), text.size()));
+    std::unique_ptr<JsonObject> settings;
+    if (parsed != nullptr && parsed->asObject() != nullptr) {
+        settings.reset(parsed.release()->asObject());
+    } else {
+        reportError("account service: the shipped settings are not a JSON object", true);
+        settings = std::make_unique<JsonObject>();
+    }
+    settings->setString(kEnvironmentSettingKey, String(environmentNameOf(environmentSlot)));
+    const String region = readKeychainEntry(String(kRegionEntry));
+    promptFlag = listAllows(*settings, kPromptRegionsKey, region);
+    settings->setBool(kPromptKey, promptFlag);
+    stagingTools = DebugOptions::developerBuild() || (environmentSlot != 2 && environmentSlot != 4);
+    settings->setBool(kStagingToolsKey, stagingTools);
+    const bool social = listAllows(*settings, kSocialRegionsKey, region) &&
+                        listAllows(*settings, kSocialGamesKey, String(kGameName));
+    storeSocialFlag(social);
+    onSocialSwitch(social);
+    severalAccountsEnabled = settings->getBoolOr(kSeveralAccountsKey, false);
+    applySettings(std::move(settings));
+}
+
+void QLIDManager::applySettings(std::unique_ptr<JsonObject> settings) {
+    if (settings == nullptr) {
+        settings = std::make_unique<JsonObject>();
+    }
+    if (settings->getStringRef(kSdkConfigKey).isEmpty()) {
+        reportError("account service: the settings name no SDK configuration", true);
+    }
+    const bool native = settings->getBoolOr(kNativeKey, false);
+    connection.reset();
+    if (native) {
+        connection = std::make_unique<NQLIDManager>(this);
+    } else {
+        connection = std::make_unique<WebQLIDManager>(this);
+    }
+    settings_ = std::move(settings);
+    // The string settings the connections and the pages read by name.
+    settingStrings.clear();
+    for (int i = 0; i < settings_->size(); ++i) {
+        const JsonNode* node = settings_->childAt(i);
+        if (const JsonString* value = node != nullptr ? node->asString() : nullptr) {
+            settingStrings.emplace(std::string(settings_->keyAt(i).view()), value->text());
+        }
+    }
+    enabled = settings_->getBoolOrReport(kEnabledKey);
+    if (!enabled) {
+        return;
+    }
+    settings_->setString(kDeviceIdKey, ensureDeviceId());
+    const String sdkEnvironment = settings_->getStringOr(kSdkEnvironmentKey, String());
+    clearDeeplink();
+    setEnvironment(sdkEnvironment);
+    liveService = !settings_->getBoolOr(kTestModeKey, false);
+    connection->setup();
+    connection->accountsChanged();
+    setAppCrashReportTag(String(kVersionTag), connection->versionString());
+}
+
+bool QLIDManager::checkEnvironmentChange(GameInstance& game) {
+    DebugOptions* options = getDebugOptions();
+    const QLIDManager* manager = getQLIDManager();
+    const char* environment = options != nullptr && options->enabled() ? kDeveloperEnvironment
+                              : manager != nullptr && manager->enabled ? kServiceEnvironment
+                                                                       : kPlainEnvironment;
+    KeychainCache& keychain = KeychainCache::instance();
+    const std::string old = keychain.cachedKeychainRead(kEnvironmentEntry);
+    const bool changed = !old.empty() && old != environment;
+    if (changed) {
+        game.resetAccountState();
+        if (options != nullptr) {
+            writeKeychainEntry(String(kEnvironmentResetFlag), String("1"));
+        }
+    }
+    keychain.cachedKeychainWrite(kEnvironmentEntry, environment);
+    return changed;
+}
 
 bool QLIDManager::checkEnvironmentChange(const String& environment) {
     KeychainCache& keychain = KeychainCache::instance();
@@ -197,6 +335,15 @@ void QLIDManager::setLanguage(const String& code) {
     } else {
         language_ = code;
     }
+}
+
+QLIDManager::QLIDManager() = default;
+
+void QLIDManager::onServerFriendEntries(std::vector<std::unique_ptr<PlayerInfo>>& players) {
+    if (PlatformFriendList* platform = getPlatformFriendList()) {
+        platform->replaceAll(players);
+    }
+    players.clear();
 }
 
 QLIDManager::~QLIDManager() {

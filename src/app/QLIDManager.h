@@ -21,6 +21,9 @@
 namespace ql {
 
 class FieldRecord;
+class GameInstance;
+class JsonObject;
+class PlayerInfo;
 class TextureSlot;
 
 namespace qlid {
@@ -78,6 +81,26 @@ struct QLIDShopClaimInProgress {
     String claimToken;
 };
 
+struct QLIDConnectedGame {
+    String systemName;
+};
+// A player of the game offered to the SDK as an in-game friend.
+struct QLIDIngameFriend {
+    String qlid;
+    String username;
+    String realName;
+    String imageUrl;
+    String appAccount;
+    bool isFacebookFriend = false;
+};
+// The game's current season as the SDK is configured with it.
+struct QLIDSeasonInfo {
+    String name;
+    String start;
+    String end;
+    bool passActive = false;
+};
+
 // One account the device knows.
 struct QLIDAccountEntry {
     String qlid;
@@ -97,7 +120,50 @@ std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text);
 
 class QLIDManager {
 public:
+    QLIDManager();
     virtual ~QLIDManager();
+
+    // ---- start-up configuration ----
+    // The service's settings as the program ships them: a JSON object under the keys below.
+    static const char* const kSettingsText;
+    static constexpr const char* kSdkConfigKey = "sdkConfig";       // the SDK's configuration name (required)
+    static constexpr const char* kNativeKey = "native";             // true: the SDK's own connection, else the web pages
+    static constexpr const char* kEnabledKey = "enabled";           // the service is used at all
+    static constexpr const char* kDeviceIdKey = "deviceId";         // written by applySettings
+    static constexpr const char* kSdkEnvironmentKey = "sdkEnvironment";
+    static constexpr const char* kTestModeKey = "testMode";
+    static constexpr const char* kPromptRegionsKey = "promptRegions";   // allow list of the account prompt
+    static constexpr const char* kPromptKey = "prompt";                 // the prompt switch, as configured
+    static constexpr const char* kStagingToolsKey = "stagingTools";     // the service's staging tools
+    static constexpr const char* kSocialRegionsKey = "socialRegions";   // allow lists of the social side
+    static constexpr const char* kSocialGamesKey = "socialGames";
+    static constexpr const char* kSeveralAccountsKey = "severalAccounts";
+    // The keychain entry whose value the region lists are tested with (empty when missing), and the game's
+    // own name in the games list.
+    static constexpr const char* kRegionEntry = "account.region";
+    static constexpr const char* kGameName = "ql";
+    // The crash reports' tag for the SDK's version.
+    static constexpr const char* kVersionTag = "qlid_version";
+    // The environment names of the loading state's slots 0 to 4, and the name of any other slot.
+    static const char* environmentNameOf(int slot);
+    static constexpr const char* kDefaultEnvironmentName = "production";
+
+    // Configures the service from kSettingsText for the loading state's slot (called once at start-up,
+    // after the manager exists): the prompt, staging-tools, social and several-accounts switches, then
+    // applySettings.
+    void configure(int environmentSlot);
+    // Takes the settings over: the connection of their kind (the SDK's or the web pages), `enabled`, and
+    // while enabled the device identifier, the environment, the test switch, the connection's setup and
+    // the version tag of the crash reports. Null is taken as an empty object.
+    void applySettings(std::unique_ptr<JsonObject> settings);
+    // The settings in use (null before applySettings).
+    const JsonObject* settings() const { return settings_.get(); }
+    // Whether the settings hold an array under key with a string member equal to kAllowAll or value.
+    static bool listAllows(const JsonObject& settings, const char* key, const String& value);
+    // Not the settings' test switch: the service runs against its real back end.
+    bool liveService = false;
+    // The staging-tools switch as configured.
+    bool stagingTools = false;
 
     // Asked when the SDK is configured; no default.
     virtual String gameAccountToken() = 0;
@@ -153,10 +219,38 @@ public:
     }
     virtual void setChatBadge(int count, const String& channel) { chatBadges[std::string(channel.view())] = count; }
     virtual void onWindowOpened() {}
+    // The SDK's window went away (the design's onWindowClosed).
     virtual void onWindowDismissed() {}
     virtual void onProfileInfoFailed() {}
-    virtual void onClaimShopItemResult() {}
-    virtual void onCompleteClaimShopItemResult() {}
+    virtual void onProfileInfoFailedDone() {}
+    // The SDK's other reports: a guest account's result (an empty error: acquired), the games connected to
+    // the account, invitations to play and their failures.
+    virtual void onAcquireGuestAccountResult(const String& /*error*/) {}
+    virtual void onConnectedGames(const std::vector<QLIDConnectedGame>& games) { connectedGames = games; }
+    virtual void onConnectedGamesFailed() { connectedGames.clear(); }
+    virtual void onInvitedToPlay(const std::vector<String>& /*qlids*/) {}
+    virtual void onInviteToPlayFailed(const std::vector<String>& /*qlids*/) {}
+    virtual void onInviteToPlayRejected(const String& /*qlid*/) {}
+    // The players the game offers the SDK as in-game friends (the base: none).
+    virtual std::vector<QLIDIngameFriend> ingameFriends() { return {}; }
+    // The game server's players behind the friends (list kind 6, the answer to the friend-ids message;
+    // taken over). The base hands them to the platform friend list as they are.
+    virtual void onServerFriendEntries(std::vector<std::unique_ptr<PlayerInfo>>& players);
+    virtual QLIDSeasonInfo seasonInfo() { return {}; }
+    std::vector<QLIDConnectedGame> connectedGames;
+    // A log-in the SDK sent and waits for (kPendingLoginEntry: a JSON object of the e-mail and the
+    // remember choice). getPendingLogin is false when there is none or it holds no e-mail string; a
+    // missing remember choice reads false.
+    void setPendingLogin(NQLIDManager* connection, const String& email, bool rememberMe);
+    bool getPendingLogin(String& email, bool& rememberMe);
+    void clearPendingLogin();
+    // The SDK's answers to a claim of a shop item and to its completion (the game's claim takes them).
+    virtual void onClaimShopItemResult(const String& /*productId*/, const String& /*claimToken*/, const String& /*error*/) {}
+    virtual void onCompleteClaimShopItemResult(const String& /*claimToken*/, const String& /*error*/) {}
+    // Per frame: the purchased products waiting in purchasesQueue are claimed one unit at a time.
+    virtual void processPurchasesQueue() {}
+    // Purchases may be claimed now: the allowed flag and isReady.
+    virtual bool arePurchasesAllowed() { return false; }
 
     // Where the picture of a key goes: the holder receives a new slot (its previous slot is destroyed).
     // A null holder stops delivery for the key.
@@ -239,11 +333,22 @@ public:
     static constexpr const char* kSocialFlagValue = "on";
     static void storeSocialFlag(bool on);
     static bool isSocialEnabled();
+    // The social switch as configure decided it (after storeSocialFlag).
+    virtual void onSocialSwitch(bool /*on*/) {}
     // Compares the environment with the one the device last ran with (kEnvironmentEntry) and records it:
     // true when a different one was recorded before (the account state then belongs to the other
     // environment), false on a first run or the same environment.
     static constexpr const char* kEnvironmentEntry = "account.environment";
     static bool checkEnvironmentChange(const String& environment);
+    // The start-up check of the game: the environment is kDeveloperEnvironment with the developer options
+    // on, kServiceEnvironment while the global manager is enabled, kPlainEnvironment otherwise. When the
+    // recorded one differs, the game's account state is reset and the game restarts, and with developer
+    // options the flag kEnvironmentResetFlag is written. True when it reset.
+    static constexpr const char* kDeveloperEnvironment = "developer";
+    static constexpr const char* kServiceEnvironment = "service";
+    static constexpr const char* kPlainEnvironment = "plain";
+    static constexpr const char* kEnvironmentResetFlag = "account.environment_reset";
+    static bool checkEnvironmentChange(GameInstance& game);
 
     // The accounts the device knows, kept in the keychain (kAccountsEntry) as accountsToJsonText.
     static constexpr const char* kAccountsEntry = "account.accounts";
@@ -389,6 +494,7 @@ private:
     int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;
     std::map<std::string, std::unique_ptr<std::unique_ptr<TextureSlot>>> avatarRequests_;
+    std::unique_ptr<JsonObject> settings_;
 };
 
 // A manager without an SDK (the headless client and tests): no game token; a window request is handed to
@@ -416,5 +522,7 @@ private:
 // The game's account-service manager (null when the service is not used). Not owned.
 QLIDManager* getQLIDManager();
 void setQLIDManager(QLIDManager* manager);
+// arePurchasesAllowed of the global manager; false without one.
+bool purchasesAllowed();
 
 } // namespace ql

@@ -92,6 +92,8 @@
 #include "app/LinkRouter.h"
 #include "app/GameQLIDManager.h"
 #include "app/QLIDManager.h"
+#include "app/PendingClaim.h"
+#include "app/PlatformFriendList.h"
 #include "app/QuillonId.h"
 #include "core/TextCodecs.h"
 #include "app/SleepAwareClock.h"
@@ -131,6 +133,7 @@
 #include "home/PlayerState.h"
 #include "home/ProfileRecords.h"
 #include "json/ContentManifestReader.h"
+#include "json/JsonNode.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
@@ -342,8 +345,12 @@ ql::String clientAccountToken() {
     return ql::String(("local." + body + ".unsigned").c_str());
 }
 
+// The product the account's shop sold in the account flow.
+constexpr const char* kClientAccountProduct = "gems_small";
+
 // One step of the account flow each time the home is entered: first the bind, then the log-in (the game
-// reloads), then the account is forgotten. Tokens are never printed.
+// reloads), then purchases reported by the SDK, and once they are claimed the account is forgotten.
+// Tokens are never printed.
 void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
     const ql::String email(kClientAccountEmail);
     // The SDK reaches the game through the delegate of the manager's connection.
@@ -365,12 +372,57 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
         std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
         step = 1;
     } else if (step == 1) {
+        // The SDK reports two units of a product bought on the account's shop: the game claims them one
+        // at a time once purchases are allowed (runAccountClaims answers for the SDK).
+        accounts.purchasesAllowed = true;
+        // Logged in anew, the SDK reports the account's friends again: the game server names their players.
+        sdk.friends({{ql::String("QL-FRIEND-1"), ql::String("Friend One"), ql::String()},
+                     {ql::String("QL-FRIEND-2"), ql::String("Friend Two"), ql::String()}});
+        // The SDK's other reports: the games connected to the account, a log-in it waits for, a link it hands on.
+        sdk.connectedGames({{ql::String("ios")}, {ql::String("android")}});
+        sdk.setPendingLogin(email, true);
+        const bool pendingKept = sdk.getPendingLogin().has_value();
+        sdk.clearPendingLogin();
+        const bool linkTaken = sdk.consumeLink(ql::String("qlgame://noop"));
+        std::printf("[%7.3f] account SDK reports: %zu connected games, pending log-in %s and cleared (%s), link %s\n", t,
+                    accounts.connectedGames.size(), pendingKept ? "kept" : "lost",
+                    sdk.getPendingLogin().has_value() ? "still there" : "gone", linkTaken ? "taken" : "routed, not taken");
+        sdk.purchasesReceived({{ql::String(kClientAccountProduct), 2}});
+        std::printf("[%7.3f] account purchases received: %zu product(s) waiting to be claimed\n", t, accounts.purchasesQueue.size());
+        step = 2;
+    } else if (step == 2) {
+        std::string names;
+        if (const ql::PlatformFriendList* platform = ql::getPlatformFriendList()) {
+            for (const ql::PlatformFriendList::Entry& entry : platform->entries()) {
+                names += (names.empty() ? "" : ", ") + std::string(entry.name.c_str());
+            }
+        }
+        std::printf("[%7.3f] account friend entries: %s (%s), %zu in-game friend(s) offered to the SDK\n", t,
+                    accounts.friendsResolved ? "resolved" : "not resolved", names.c_str(), sdk.getIngameFriends().size());
         sdk.forgetAccount(ql::String(kClientAccountQlid), email);
         std::printf("[%7.3f] account forgotten: %zu stored accounts, %s\n", t, accounts.accounts.size(),
                     accounts.hasCurrentAccount() ? "still current" : "no current account");
-        step = 2;
+        step = 3;
     }
     std::fflush(stdout);
+}
+
+// The SDK's side of a shop claim: a claim the game asked the SDK for (the last facade call) gets its
+// claim token; the game then hands product and token to the game server. Reports each claim once.
+void runAccountClaims(ql::GameQLIDManager& accounts, int& answered, double t) {
+    const ql::PendingClaim* claim = ql::PendingClaim::current();
+    const std::vector<std::string>& calls = ql::QuillonId::calls();
+    if (claim != nullptr && claim->claimToken.isEmpty() && !calls.empty() && calls.back().rfind("claimShopItem(", 0) == 0) {
+        ++answered;
+        const ql::String productId = claim->productId;
+        const int32_t sentBefore = ql::PendingClaim::requestsSent();
+        accounts.connection->nativeConnection()->delegate().claimShopItemResult(
+            productId, ql::String(("claim-" + std::to_string(answered)).c_str()), ql::String());
+        std::printf("[%7.3f] account claim %d of %s: %s, %zu product(s) still queued\n", t, answered, productId.c_str(),
+                    ql::PendingClaim::requestsSent() > sentBefore ? "sent to the game server" : "not sent",
+                    accounts.purchasesQueue.size());
+        std::fflush(stdout);
+    }
 }
 
 // The headless player on the account pages (--account-web), once the window shows the page: it follows
@@ -730,9 +782,8 @@ int runClient(const ClientRunOptions& options) {
     // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
     // with --account-prompt it asks for its prompt.
     ql::GameQLIDManager accountService;
-    if (!options.accountPrompt.empty() || options.uiTest == "account-prompt" || !options.accountWeb.empty()) {
-        accountService.enabled = true;
-        accountService.promptFlag = true;
+    const bool accountServiceUsed = !options.accountPrompt.empty() || options.uiTest == "account-prompt" || !options.accountWeb.empty();
+    if (accountServiceUsed) {
         ql::QuillonId::setWindowListener([start](const ql::String& view) {
             std::printf("[%7.3f] account window asked for (view '%s'): no account service in this client\n",
                         secondsSince(start), view.c_str());
@@ -744,11 +795,26 @@ int runClient(const ClientRunOptions& options) {
                 manager->setLanguage(code);
             }
         });
-        // The device's identifier for the service: made once, then read back on every run.
-        const bool known = !accountService.ensureDeviceId().isEmpty();
+        // The service's start-up configuration: the shipped settings for the environment the game connects to
+        // (the device's identifier is made once, then read back on every run; the stored accounts of the
+        // service's environment are read).
+        accountService.configure(owned->loading().slotIndex());
+        if (!options.accountWeb.empty()) {
+            // With --account-web the service runs as web pages: the settings again, with the web connection.
+            std::unique_ptr<ql::JsonObject> web(accountService.settings()->clone());
+            web->setBool(ql::QLIDManager::kNativeKey, false);
+            web->setString(ql::WebAccountPage::kAccountUrlKey, ql::String(options.accountWeb.c_str()));
+            accountService.applySettings(std::move(web));
+        }
+        std::printf("[%7.3f] account service configured: %s, %s, %s connection (SDK %s), environment %s, social side %s, prompt %s\n",
+                    secondsSince(start), accountService.enabled ? "enabled" : "disabled",
+                    accountService.liveService ? "live service" : "test service",
+                    accountService.connection != nullptr && dynamic_cast<ql::WebQLIDManager*>(accountService.connection.get()) != nullptr ? "web pages" : "native",
+                    accountService.connection != nullptr ? accountService.connection->versionString().c_str() : "none",
+                    accountService.environment.c_str(), ql::QLIDManager::isSocialEnabled() ? "on" : "off",
+                    accountService.promptFlag ? "on" : "off");
+        const bool known = !accountService.deviceId().isEmpty();
         std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
-        accountService.loadAccounts();
-        accountService.fillMissingQlids();
         std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
     }
     // With --account-web the service runs as web pages: the web connection replaces the SDK's.
@@ -767,12 +833,10 @@ int runClient(const ClientRunOptions& options) {
     ql::WebQLIDManager* webAccounts = nullptr;
     int webAccountStep = 0;
     if (!options.accountWeb.empty()) {
-        accountService.settingStrings[ql::WebAccountPage::kAccountUrlKey] = ql::String(options.accountWeb.c_str());
-        accountService.settingStrings["game"] = ql::String("ql");
-        auto web = std::make_unique<ql::WebQLIDManager>(&accountService);
-        web->setFrame(0, 0, ql::ShellScreen::instance().screenWidth(), ql::ShellScreen::instance().screenHeight());
-        webAccounts = web.get();
-        accountService.connection = std::move(web);
+        webAccounts = dynamic_cast<ql::WebQLIDManager*>(accountService.connection.get());
+    }
+    if (webAccounts != nullptr) {
+        webAccounts->setFrame(0, 0, ql::ShellScreen::instance().screenWidth(), ql::ShellScreen::instance().screenHeight());
         std::printf("[%7.3f] account service: web pages at %s\n", secondsSince(start), options.accountWeb.c_str());
     }
     struct ScopedAccountService {
@@ -786,6 +850,7 @@ int runClient(const ClientRunOptions& options) {
     // logged in with: it is bound (the bind goes to the game server), logged in (the game reloads) and,
     // once the home is back, forgotten.
     int accountFlowStep = 0;
+    int accountClaimsAnswered = 0;
 
     // A UI test that ran earlier in the process leaves the sign-in off.
     if (!options.gameCenterId.empty() && !ql::skipGameCenterAuth()) {
@@ -824,6 +889,12 @@ int runClient(const ClientRunOptions& options) {
                     ql::isLimitedDevice() ? "limited device" : "full device", ql::hasForceTouch() ? "yes" : "no");
     }
     ql::GameInstance* game = shell.game();
+    if (accountServiceUsed && game != nullptr) {
+        // The environment the device last ran with: another one resets the game's accounts once.
+        const bool reset = ql::QLIDManager::checkEnvironmentChange(*game);
+        std::printf("[%7.3f] account environment check: %s\n", secondsSince(start),
+                    reset ? "another environment was recorded, the game's accounts are reset" : "unchanged");
+    }
     // The shutdown order: the game, then the loaded files (the clip files hold textures of the device),
     // then the device's own objects. The device calls this first thing in its shutdown.
     const auto releaseFiles = std::make_shared<ql::ql3dContext::ShutdownListener>([](const std::shared_ptr<ql::ql3dContext>&) {
@@ -1115,10 +1186,20 @@ int runClient(const ClientRunOptions& options) {
                                  modes->isModeKind(ql::ModeKind::kTitle), secondsSince(start));
             }
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+            if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService && accountFlowStep == 2) {
+                runAccountClaims(accountService, accountClaimsAnswered, secondsSince(start));
+                if (accountService.purchasesQueue.empty() && ql::PendingClaim::current() == nullptr) {
+                    std::printf("[%7.3f] account purchases: %d claim(s) answered, %d delivered\n", secondsSince(start),
+                                accountClaimsAnswered, ql::PendingClaim::delivered());
+                    runAccountFlowStep(accountService, accountFlowStep, secondsSince(start)); // then the account is forgotten
+                }
+            }
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
                 if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
-                    runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
+                    if (accountFlowStep < 2) {
+                        runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
+                    }
                 }
                 accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
                 if (!options.webPopup.empty()) {

@@ -87,6 +87,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     setCodedBreadcrumbSink(&addCodedBreadcrumb);
     // The player the game logs in as names later crash reports (a tag of the reporter).
     setCrashReportUserSink([](const String& user) { setCrashReporterTag(String("user"), user); });
+    // Tags of the application core (the account SDK's version), those set before the shell included.
+    setCrashReportTagSink([](const String& key, const String& value) { setCrashReporterTag(key, value); });
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {

@@ -35,7 +35,7 @@ TEST(QLIDManagerTest, DefaultsAreReadyWithoutOffersAndIgnoreNotifications) {
     EXPECT_FALSE(manager.isPersonalisedOffersEnabled());
     manager.onWindowOpened();
     manager.onFriends({});
-    manager.onClaimShopItemResult();
+    manager.onClaimShopItemResult(String("gems"), String("tok"), String());
     EXPECT_EQ(manager.gameAccountToken(), "token");
 }
 

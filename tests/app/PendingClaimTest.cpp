@@ -95,7 +95,7 @@ class ClaimReadinessManager final : public QLIDManager {
 public:
     String gameAccountToken() override { return String("token"); }
     bool isReady() override { return ready; }
-    void onCompleteClaimShopItemResult() override { ++failedCompletions; }
+    void onCompleteClaimShopItemResult(const String&, const String&) override { ++failedCompletions; }
     bool ready = true;
     int failedCompletions = 0;
 };

@@ -5,11 +5,12 @@
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
-// friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
+// friends' ids (10514, 10516; the qlids are answered by their players, 20105 kind 6), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
 // the social setting (10576), the profile requests (14113), the party's leave (14880), the group join (17190)
 // and the switch to an offered account (10118) are recorded only.
 
 #include <string>
+#include <vector>
 
 #include "PeerServer.h"
 #include "net/CatalogueMessage.h"
@@ -166,12 +167,21 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     }
     case 10514: // the Kakao and LINE friends' ids
     case 10516:
-    case 10517: // the account service's friends, by their qlids
+    case 10517: { // the account service's friends, by their qlids
         line += " ids";
+        std::vector<std::string> ids;
         for (const FieldRecord& item : fields.at("ids").records) {
             line += " " + text(item, "text");
+            ids.push_back(text(item, "text"));
+        }
+        // The players behind the account service's friends come back as list kind 6.
+        if (type == 10517) {
+            if (MessagePtr answer = makePeerFriendList(6, ids)) {
+                outbox.push_back(std::move(answer));
+            }
         }
         break;
+    }
     case 11736:
         line += " token " + std::to_string(fields.at("data").bytes.size()) + " bytes";
         break;

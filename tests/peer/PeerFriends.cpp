@@ -1,6 +1,7 @@
 // The friend lists the local peer sends.
 #include "PeerServer.h"
 
+#include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -39,7 +40,15 @@ MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& game
         int32_t low = 40;
         for (const std::string& id : gameCenterIds) {
             if (PlayerInfo* info = playerProfile(fields.append("players"))) {
-                fillPlayer(*info, low++, 3, id);
+                if (kind == 6) {
+                    // The account service's friends: the qlid is the record's sixth text.
+                    fillPlayer(*info, low++, 3, std::string());
+                    info->texts[5] = std::make_unique<String>(id.c_str());
+                    info->rowRefs = std::make_unique<NamedRowRefs>();
+                    info->rowRefs->name = String(("Peer " + id).c_str());
+                } else {
+                    fillPlayer(*info, low++, 3, id);
+                }
             }
         }
     }
