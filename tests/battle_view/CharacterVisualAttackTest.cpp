@@ -94,7 +94,6 @@ TEST_F(CharacterVisualAttack, ThePoseOfAnAttackIsTheSkinsThenTheAttackRows) {
         {&super, true, attack("charge")->getEffect1(), "a skin without a super pose: the super row's"},
         {&other, true, attack("volley")->getEffect1(), "another attack: its own row's pose"},
         {nullptr, true, skinMain, "no attack: the skin's main pose"},
-        {nullptr, false, knight.visual->attackAnimationRow(nullptr, false), "no attack, second variant"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(knight.visual->attackAnimationRow(c.attack, c.first), c.pose) << c.what;
