@@ -1059,6 +1059,8 @@ table(16, [
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
                 "Table74Row": "knight_card", "Table29Row": "knight_signature",
+                # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
+                "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
                 # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
@@ -1163,10 +1165,13 @@ table(18, [
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
-                "Effect1": "hit_spark", "Sound": "hit",
+                "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
+    # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places
+    # Effect3 and Effect4 where the attack starts.
     ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow",
+                "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),
     # The mage's recall (Kind13): its first hive (table 18 kind 43) sends Projectile back to the mage, homing
@@ -1181,6 +1186,7 @@ table(20, [
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
     # once (Flag2).
     ("knight_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
                                    "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
@@ -1340,6 +1346,11 @@ table(28, [
 ])
 
 # ---- table 29, 44: items and their partner rows ----
+# The skins' effects in place of the attack rows' (the battle's character visual): Table07Row1 the effect
+# shown while the attack lock holds (the knight's charge), Table07Row3 the pose when the lock lets go,
+# Table07Row4 and Table07Row5 the two variants of the main attack's pose.
+SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
+                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail"}}
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
              "Table04Row1": "hit", "Int1": 1,
@@ -1349,7 +1360,8 @@ table(44, [
     # The characters' own appearances (table 16 Table29Row): the 3-D model of the battle (Text4) and its
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
-] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack"})
+] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
+                              **SKIN_EFFECTS.get(name, {})})
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
                          ("mage", "models/prop.qlm"))])
 table(29, [

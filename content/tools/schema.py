@@ -44,7 +44,8 @@ _BOOL_NAME = re.compile(
 # Columns whose names alone do not tell their type.
 _OVERRIDES = {
     5: {"SoftCap": BOOL},
-    16: {"Kind": INT},
+    16: {"Kind": INT, "FootstepMs": INT, "FootOffset": INT, "ChargeTime": INT, "GrowthFlag": BOOL, "PairFlag1": BOOL,
+         "PairFlag2": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
     28: {"EventKind": INT, "FeatureKind": INT},

@@ -835,6 +835,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.hitMarkers[0] = hitMarkers[0];
     c.hitMarkers[1] = hitMarkers[1];
     c.flags[1] = rowKind() == 19 && tick > context.introTicks;
+    // Status C, the attack lock: a character carried by its dash starts no other attack until it ends.
+    c.flags[2] = inDash;
     c.weakened = weakened;
     c.hitPoints = hitPoints;
     c.maxHitPoints = maxHitPoints;

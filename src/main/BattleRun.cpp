@@ -441,6 +441,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "bar changes, %d hit reactions\n",
                     shown.statusEffectsStarted, shown.footprints, shown.damageNumbers, shown.healthBarChanges,
                     shown.hitReactions);
+        std::printf("character poses: %d attack poses, %d lock poses, %d burst repeats, %d attack effects placed, %d "
+                    "footstep effects, %d locked-state effects, %d marks\n",
+                    shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects, shown.footstepEffects,
+                    shown.lockedStateEffects, shown.markers);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

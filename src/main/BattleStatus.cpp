@@ -71,6 +71,10 @@ void OnlineBattleStatus::update(double seconds) {
             std::printf("[%7.3f] battle character visuals: %d status effects started, %d footprints, %d floating damage "
                         "numbers, %d health bar changes\n",
                         seconds, shown.statusEffectsStarted, shown.footprints, shown.damageNumbers, shown.healthBarChanges);
+            std::printf("[%7.3f] battle character poses: %d attack poses, %d lock poses, %d burst repeats, %d attack "
+                        "effects placed, %d footstep effects, %d locked-state effects, %d marks\n",
+                        seconds, shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects,
+                        shown.footstepEffects, shown.lockedStateEffects, shown.markers);
         }
         if (manager->battleScreen != nullptr) {
             std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());

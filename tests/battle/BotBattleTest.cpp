@@ -918,8 +918,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
     // second ability's queued activation, and when shots took their launch, sweep and finish values from
     // their rows, and when the loadout's perks became perk effects sent with each character. Moved again
-    // when each snapshot began to list the kills of its tick (the kill feed's source).
-    constexpr uint64_t kStoredHash = 0x0459cc84f48a6528ull;
+    // when each snapshot began to list the kills of its tick (the kill feed's source). Moved again when a
+    // dashing character's record began to carry its attack lock (the third status flag).
+    constexpr uint64_t kStoredHash = 0x228c38ce59e3f00aull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -145,6 +145,9 @@ void ClientCharacterObject::release() {
     linkValue = -1;
     attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
+    statusBytes.fill(0);
+    statusFSource = -1;
+    statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = false;
     damageEvents.clear();
 }
@@ -204,6 +207,13 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     attackLock = std::clamp(c.attackReadiness, -63, 63);
     hitMarkers[0] = c.hitMarkers[0];
     hitMarkers[1] = c.hitMarkers[1];
+    statusBytes.fill(0);
+    for (size_t f = 0; f < std::size(c.flags); ++f) {
+        statusBytes[f] = c.flags[f] ? 1 : 0;
+    }
+    statusFSource = c.flags[5] ? std::clamp(c.flag6Value, 0, 7) : -1;
+    statusIValue = c.flags[8] ? c.flag9Value : 0;
+    statusJValue = c.flags[9] ? c.flag10Value : 0;
     markX = c.markX;
     markY = c.markY;
     marked = c.markX != 0 || c.markY != 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -233,6 +234,22 @@ public:
     static constexpr size_t kMaxDamageEvents = 31;
     std::vector<int32_t> damageEvents; // the amounts of this snapshot's hits the viewer sees, in order
     bool kind13Flag = false;
+    // The status bytes A to L the visual shows (what each shows is the visual's: effects and colours).
+    // The record carries A to J as its ten status flags, F with its source player and I, J with a value;
+    // K and L no record carries, so they stay 0. statusC is the attack lock: the character may not start
+    // an attack while it is set.
+    static constexpr int32_t kStatusBytes = 12;
+    std::array<uint8_t, kStatusBytes> statusBytes{};
+    int32_t statusFSource = -1; // the player named by status F, -1 none
+    int32_t statusDVariant = 0;
+    int32_t statusIValue = 0;
+    int32_t statusJValue = 0;
+    // Status byte 'A'..'L' (any other letter: 0).
+    bool status(char letter) const {
+        const int32_t i = letter - 'A';
+        return i >= 0 && i < kStatusBytes && statusBytes[static_cast<size_t>(i)] != 0;
+    }
+    bool isAttackLocked() const { return status('C'); }
 };
 
 class ClientProjectileObject final : public ClientBattleObject {

@@ -11,6 +11,11 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "app/SoundManager.h"
+#include "battle/ObjectRow.h"
 
 namespace ql {
 
@@ -20,7 +25,9 @@ int32_t gCharacterVisualPhase = 0;
 CharacterVisual::Activity gCharacterVisualActivity;
 constexpr float kCharacterVisualPi = 3.14159265358979f;
 
-// The stored rows by number: the data's cached effect rows in their order (3..32, 36, 37, 90..111).
+// The stored rows by number: the data's cached effect rows in their order (3..32, 36, 37, 90..111). Rows 1
+// to 32 are the status, marker, linked and carried effects; 33 the score pose, 37 to 40 status D's
+// variants, 45 to 48 the first other status, 49 to 51 the healing levels.
 int32_t characterVisualCachedRowOf(int32_t n) {
     if (n >= 1 && n <= 30) return n + 2;
     if (n == 31 || n == 32) return n + 5;
@@ -112,6 +119,12 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     if (const Table29Data* appearance = CharacterModel::modelAppearance(row)) {
         model_ = std::make_unique<CharacterModel>(this, row, appearance);
     }
+    // The skin shown: the model definition of the row's appearance.
+    if (row != nullptr) {
+        const Table29Data* shownAppearance = model_ != nullptr && model_->appearanceRow != nullptr ? model_->appearanceRow
+                                                                                                   : row->getDefaultAppearance();
+        skinRow = shownAppearance != nullptr ? shownAppearance->getPartner().get() : nullptr;
+    }
     // Without a battle the visual shows the viewer's own character; in one, the state names it.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
@@ -139,6 +152,7 @@ void CharacterVisual::release() {
         effects->remove(markerEffectIdA);
         effects->remove(markerEffectIdB);
     }
+    removeAttackEffects();
     underHolder().takeContent();
     mainHolder().takeContent();
     overlay_->takeContent();
@@ -164,6 +178,13 @@ void CharacterVisual::resetToConstructionDefaults() {
     attackPoseRequested = poseStarted = false;
     footstepTimer = elapsed = 0.0f;
     footstepSide = 0;
+    wasLocked = hadAttack = burstActive = false;
+    lastAttack = burstAttack = nullptr;
+    lastAttackId = 0;
+    lastAttackType = -1;
+    attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
+    burstCount = 0;
+    burstTimer = burstInterval = scoreTime = 0.0f;
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
     lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
 }
@@ -199,11 +220,22 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     shown.landingCooldown = std::max(0.0f, shown.landingCooldown - 4.0f * step);
     shown.greyTime = std::max(0.0f, shown.greyTime - 2.0f * step);
     shown.shakeX = shown.shakeY = shown.shakeTilt = 0.0f;
-    // Alpha: hidden objects vanish; visibility is in tenths.
+    // Alpha: hidden objects vanish, concealed ones (in cover, unseen) show faint; in cover but seen, only
+    // the kinds that stand out stay whole. Visibility is in tenths.
+    const bool hidden = character->visibility <= 0;
+    const bool concealed = character->inCover && !character->revealed;
     const float f = character->visibility / 10.0f > 0.999f ? 1.0f : std::max(0.0f, character->visibility / 10.0f);
-    const float e = character->visibility <= 0 ? 0.0f : 1.0f;
+    float e = 1.0f;
+    if (hidden) {
+        e = 0.0f;
+    } else if (concealed) {
+        e = 0.2f;
+    } else if (character->inCover && !character->specialMove && !character->stunned) {
+        const int32_t category = character->rowKind();
+        e = category == 6 || category == 11 || category == 12 || category == 20 ? 1.0f : 0.5f;
+    }
     look.alpha = std::min(f, e);
-    look.partAlpha = character->visibility <= 0 ? look.alpha : f;
+    look.partAlpha = concealed ? look.alpha : (hidden ? look.alpha : f);
     look.barAlpha = f;
     updateBodyColour(*character, step);
     updateStatusEffects(*character);
@@ -296,8 +328,10 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     const int32_t gameMode = state != nullptr ? state->gameMode : 0;
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
     const int32_t chargeTime = row != nullptr ? row->getChargeTime() : 0;
-    const bool slowed = character.speedBonus < 0;
-    if (gameMode == 11 && character.rowKind() == 12) {
+    const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
+    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const bool slowed = character.speedBonus < 0 || character.status('J');
+    if (((gameMode == 10 || gameMode == 18) && specialUnit) || (gameMode == 11 && character.rowKind() == 12)) {
         static constexpr int32_t kByIndex[5][6] = {{255, 255, 255, 0, 0, 0},     {255, 120, 255, 30, 0, 30},
                                                    {255, 140, 140, 100, 0, 0},   {255, 255, 180, 150, 100, 0},
                                                    {255, 255, 255, 150, 150, 150}};
@@ -321,21 +355,32 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
         c.addR = first == 2 ? 150 : (first == 8 ? 150 : 0);
         c.addG = first == 2 || first == 8 ? 150 : 100;
         c.addB = first == 8 ? 150 : 0;
+    } else if (owner != nullptr && owner->stat(19) != -1 && character.specialMove && character.rowKind() == 0) {
+        c.addR = c.addG = 150;
+        c.addB = 0;
     } else if (slowed) {
         c.addR = 0;
         c.addG = 100;
         c.addB = 170;
+    } else if (!character.status('H') && !character.status('B')) {
+        if (gameMode == 7 && character.team == 1) {
+            c.addR = c.addB = 80;
+            c.addG = 0;
+        } else {
+            shown.pulsePhase = 0.0f;
+            const int32_t grey = shown.greyTime > 0.0f ? static_cast<int32_t>(shown.greyTime * 170.0f) : 0;
+            c.addR = c.addG = c.addB = grey;
+        }
     } else {
-        shown.pulsePhase = 0.0f;
-        const int32_t grey = shown.greyTime > 0.0f ? static_cast<int32_t>(shown.greyTime * 170.0f) : 0;
-        c.addR = c.addG = c.addB = grey;
+        c.addR = c.addB = 100;
+        c.addG = 0;
     }
     (void)dt;
 }
 
 void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character) {
     if (character.hasOtherStatus()) {
-        startStatus(2, 0, 1, 0, storedEffectRow(1));
+        startStatus(2, 0, 1, 0, storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
     } else {
         stopStatus(2, false);
     }
@@ -344,25 +389,55 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         stopStatus(23, false);
         shown.lastStatusLevel = count4;
     }
-    if (count4 > 0) startStatus(23, 0, 1, 0, storedEffectRow(count4 == 1 ? 2 : (count4 == 2 ? 3 : 4)));
-    if (character.rageLevel > 0) {
+    if (count4 > 0) startStatus(23, 0, 1, 0, storedEffectRow(count4 == 1 ? 49 : (count4 == 2 ? 50 : 51)));
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    // Rage shows while the owner's rage value is on (without a battle: always).
+    if (character.rageLevel > 0 && (state == nullptr || (owner != nullptr && owner->stat(7) > 0))) {
         startStatus(10, 0, 1, 0, storedEffectRow(6));
     } else {
         stopStatus(10, false);
     }
-    const bool slowed = character.speedBonus < 0;
+    // The status bytes: one slot each (C only while the slot is empty, D and F by their variant and source).
+    const struct {
+        char status;
+        int32_t slot, how, storedRow;
+    } byStatus[] = {{'A', 33, 1, 1}, {'G', 34, 0, 2}, {'C', 25, 1, 3}, {'L', 22, 1, 4},
+                    {'H', 11, 0, 7},  {'B', 26, 0, 8},  {'E', 28, 0, 9},  {'F', 36, 0, 10}};
+    for (const auto& entry : byStatus) {
+        if (character.status(entry.status)) {
+            startStatus(entry.slot, entry.how, 1, 0, storedEffectRow(entry.storedRow));
+        } else {
+            stopStatus(entry.slot, false);
+        }
+    }
+    if (character.status('D')) {
+        startStatus(27, 0, 1, 0, storedEffectRow(37 + std::clamp(character.statusDVariant, 0, 3)));
+    } else {
+        stopStatus(27, false);
+    }
+    if (character.stunned) {
+        startStatus(14, 0, 1, 0, storedEffectRow(16));
+    } else {
+        stopStatus(14, false);
+    }
+    const bool slowed = character.speedBonus < 0 || character.status('J');
     if (slowed) {
         startStatus(13, 0, 1, 0, storedEffectRow(14));
     } else {
         stopStatus(13, false);
     }
-    if (!slowed && character.speedBonus > 0) {
+    if (!slowed && (character.speedBonus > 0 || character.status('K'))) {
         startStatus(15, 0, 1, 0, storedEffectRow(15));
     } else {
         stopStatus(15, false);
     }
+    // The siege side of mode 7 (team 1) idles with its own effect, never stopped here.
+    if (state != nullptr && state->gameMode == 7 && character.team == 1) startStatus(4, 0, 1, 0, storedEffectRow(7));
     if (character.stunned) {
-        startStatus(3, 1, 0, 0, storedEffectRow(24));
+        const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
+        startStatus(3, 1, 0, 0, storedEffectRow(state != nullptr && state->gameMode == 14 && specialUnit ? 25 : 24));
     } else {
         stopStatus(3, false);
     }
@@ -373,10 +448,31 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         look.deathShown = true;
         spawnEffect(storedEffectRow(25), character.facing);
     }
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const int32_t gameMode = state != nullptr ? state->gameMode : 0;
     if (lastCarried >= 0 && character.carriedCount > lastCarried) {
         spawnEffect(storedEffectRow(31), 0);
+    } else if (lastCarried >= 0 && character.carriedCount < lastCarried && (gameMode == 11 || gameMode == 27)) {
+        spawnEffect(storedEffectRow(32), 0);
     }
     lastCarried = character.carriedCount;
+    // The marker: a mark set on the character shows its effect and colours the bar by who looks.
+    if (character.marked && !shown.markerOn) {
+        markerEffectId = spawnEffect(storedEffectRow(26), 0) != nullptr && effectList() != nullptr ? effectList()->lastSpawnedId()
+                                                                                                    : BattleEffectList::kNoEffect;
+        const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+        const bool sameTeam = local == nullptr || owner == nullptr || local->team == owner->team;
+        shown.barColourMode = sameTeam ? 2 : 3;
+        ++gCharacterVisualActivity.markers;
+    } else if (!character.marked && shown.markerOn) {
+        if (BattleEffectList* effects = effectList()) effects->remove(markerEffectId);
+        markerEffectId = BattleEffectList::kNoEffect;
+        shown.barColourMode = 0;
+        spawnEffect(storedEffectRow(27), 0);
+    }
+    shown.markerOn = character.marked;
     if (character.linked != shown.linkedShown) {
         spawnEffect(storedEffectRow(character.linked ? (isControlled ? 28 : 29) : 30), 0);
         shown.linkedShown = character.linked;
@@ -412,6 +508,94 @@ void CharacterVisual::updateShakes(float hitFlashBefore, float greenFlashBefore,
     }
 }
 
+namespace {
+// The attack row (table 20) of an ability, null without one.
+const Table20Data* attackRowOf(const AbilityRowInfo* attack) {
+    return attack != nullptr && attack->present() ? dynamic_cast<const Table20Data*>(DataTables::findRowByGlobalId(attack->globalId))
+                                                  : nullptr;
+}
+// The effect columns of an attack row as the visual plays them: Effect1 the pose, Effect2 the pose of a
+// lock start, Effect3 and Effect4 the two effects attached to the attack.
+const Table07Data* attackPoseOf(const AbilityRowInfo* attack) {
+    const Table20Data* row = attackRowOf(attack);
+    return row != nullptr ? row->getEffect1() : nullptr;
+}
+const Table07Data* attackLockPoseOf(const AbilityRowInfo* attack) {
+    const Table20Data* row = attackRowOf(attack);
+    return row != nullptr ? row->getEffect2() : nullptr;
+}
+const Table07Data* attackEffectOf(const AbilityRowInfo* attack, bool second) {
+    const Table20Data* row = attackRowOf(attack);
+    return row == nullptr ? nullptr : (second ? row->getEffect4() : row->getEffect3());
+}
+bool sameAttack(const AbilityRowInfo* a, const AbilityRowInfo* b) {
+    return a != nullptr && b != nullptr && a->present() && a->globalId == b->globalId;
+}
+} // namespace
+
+const Table07Data* CharacterVisual::skinEffect(SkinEffect role) const {
+    if (skinRow == nullptr) return nullptr;
+    const RowRef<Table07Data>* const roles[] = {
+        &skinRow->refTable07Row1, &skinRow->refTable07Row2, &skinRow->refTable07Row3, &skinRow->refTable07Row4,
+        &skinRow->refTable07Row5, &skinRow->refTable07Row6, &skinRow->refTable07Row7, &skinRow->refTable07Row8,
+        &skinRow->refTable07Row9, &skinRow->refTable07Row10, &skinRow->refTable07Row11};
+    const auto n = static_cast<int32_t>(role);
+    return n >= 1 && n <= 11 ? roles[n - 1]->get() : nullptr;
+}
+
+bool CharacterVisual::isMainAttack(const AbilityRowInfo* attack) const {
+    const ClientBattleObject* o = object();
+    return o != nullptr && o->objectRow != nullptr && sameAttack(attack, &o->objectRow->abilities[0]);
+}
+
+bool CharacterVisual::isSuperAttack(const AbilityRowInfo* attack) const {
+    const ClientBattleObject* o = object();
+    return o != nullptr && o->objectRow != nullptr && sameAttack(attack, &o->objectRow->abilities[1]);
+}
+
+const Table07Data* CharacterVisual::attackAnimationRow(const AbilityRowInfo* attack, bool first) const {
+    const Table07Data* mainPose = skinEffect(first ? SkinEffect::kMainPoseFirst : SkinEffect::kMainPoseSecond);
+    if (attack == nullptr || !attack->present()) {
+        if (mainPose != nullptr) return mainPose;
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        return row != nullptr ? row->getEffectRef(1) : nullptr;
+    }
+    if (isMainAttack(attack)) return mainPose != nullptr ? mainPose : attackPoseOf(attack);
+    if (isSuperAttack(attack)) {
+        const Table07Data* superPose = skinEffect(first ? SkinEffect::kSuperPoseFirst : SkinEffect::kSuperPoseSecond);
+        return superPose != nullptr ? superPose : attackPoseOf(attack);
+    }
+    return attackPoseOf(attack);
+}
+
+void CharacterVisual::startBurst(const AbilityRowInfo* attack, int32_t count, float interval) {
+    if (attack == nullptr || count < 1) return;
+    burstActive = true;
+    burstAttack = attack;
+    burstCount = count;
+    burstInterval = std::isfinite(interval) && interval > 0.0f ? interval : kBurstIntervalSeconds;
+    burstTimer = burstInterval;
+}
+
+int32_t CharacterVisual::placeAttackEffect(const Table07Data* row, const ClientCharacterObject& character, bool attached) {
+    BattleEffectList* effects = effectList();
+    if (row == nullptr || effects == nullptr || !canShowEffect(row)) return BattleEffectList::kNoEffect;
+    const uint64_t flags = (static_cast<uint64_t>(static_cast<uint32_t>(character.facing)) << 32) | (attached ? 1u : 0u);
+    if (effects->spawn(row, character.x, character.y, character.z, !isOwnTeam(), isLocalPlayersObject(), this, flags) == nullptr) {
+        return BattleEffectList::kNoEffect;
+    }
+    ++gCharacterVisualActivity.attackEffects;
+    return effects->lastSpawnedId();
+}
+
+void CharacterVisual::removeAttackEffects() {
+    if (BattleEffectList* effects = effectList()) {
+        effects->remove(attackEffectA);
+        effects->remove(attackEffectB);
+    }
+    attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
+}
+
 void CharacterVisual::preUpdate(float dt) {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     if (character == nullptr) return;
@@ -419,47 +603,78 @@ void CharacterVisual::preUpdate(float dt) {
     const int32_t s = character->isAlive() ? character->moveState : 0;
     animationState = s == 1 ? 0 : (s == 2 || s == 3 ? 3 : 2);
     const bool requested = s == 2 || s == 3;
-    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-    const Table07Data* movingTrail = row != nullptr ? row->getTrailEffect(1, row->getDefaultAppearance()) : nullptr;
-    if (movingTrail != nullptr) {
-        updateTrails(*character, s);
-    } else if (s == 1) {
-        // Footsteps while moving on the ground (characters without a moving trail).
-        footstepTimer += dt;
-        if (footstepTimer >= static_cast<float>(kFootstepMs) * 0.001f && character->z == 0) {
-            int32_t a = character->facing + 270 - (footstepSide == 0 ? 180 : 0);
-            a = ((a % 360) + 360) % 360;
-            const double radians = a * 3.14159265358979 / 180.0;
-            const int32_t cx = static_cast<int32_t>(std::lround(std::cos(radians) * 1024.0));
-            const int32_t cy = static_cast<int32_t>(std::lround(std::sin(radians) * 1024.0));
-            const int32_t px = character->x + ((cx * kFootOffset) >> 10);
-            const int32_t py = character->y + ((cy * kFootOffset) >> 10);
-            ClientBattleManager* manager = getClientBattleManager();
-            if (manager != nullptr && canShowEffect(nullptr) && !character->isFlaggedKind13()) {
-                const int32_t side = isControlled ? 0 : (isOwnTeam() ? 1 : 2);
-                if (manager->viewEffects.add(px, py, character->z, character->facing, 1, "footprint", side)) {
-                    ++gCharacterVisualActivity.footprints;
-                }
+    const bool locked = character->isAttackLocked();
+    // Trails and footsteps: the skin's locked-state effect first, then the trails, else the steps.
+    const Table07Data* lockedEffect = skinEffect(SkinEffect::kLockedState);
+    bool stepsDone = false;
+    if (lockedEffect != nullptr) {
+        if (locked) {
+            if (!statusActive(31)) {
+                startStatus(31, 1, 1, 0, lockedEffect);
+                if (statusActive(31)) ++gCharacterVisualActivity.lockedStateEffects;
             }
-            footstepSide = footstepSide == 0 ? 1 : 0;
+            stepsDone = true;
+        } else if (statusActive(31)) {
+            stopStatus(31, false);
+            stepsDone = true;
+        }
+    }
+    if (!stepsDone) {
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        const Table07Data* movingTrail = row != nullptr ? row->getTrailEffect(1, row->getDefaultAppearance()) : nullptr;
+        if (movingTrail != nullptr) {
+            updateTrails(*character, s);
+        } else if (s == 1) {
+            updateFootsteps(*character, locked, dt);
+        } else {
+            footstepSide = 0;
             footstepTimer = 0.0f;
         }
-    } else {
-        footstepSide = 0;
-        footstepTimer = 0.0f;
     }
-    // The attack pose, once per attack action.
+    // Kind-19 characters pose once their team's score passes 99.
+    if (character->rowKind() == 19) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        if (state != nullptr && state->getTeamScore(character->team) > 99) {
+            if (scoreTime <= 0.0f) spawnEffect(storedEffectRow(33), character->facing);
+            scoreTime += dt;
+        }
+    }
+    updateAttackEffects(*character, locked);
+    // The attack pose, once per attack action (a burst repeats it below).
+    const AbilityRowInfo* a = character->activeAttack();
+    const Table07Data* secondRow = nullptr;
     if (!requested) {
         poseStarted = false;
     } else if (!poseStarted) {
         poseStarted = true;
-        onAttackStarted(kRecoilDistance);
+        secondRow = attackAnimationRow(a, false);
+        if (!burstActive) {
+            onAttackStarted(attackAnimationRow(a, true), secondRow, a != nullptr && a->aimsAtPoint);
+            // A main attack of the burst kind repeats its pose once for each further shot (a busy
+            // character without a running ability performs its main attack); an ability that fires
+            // several shots a use likewise.
+            const ObjectRow* objectRow = character->objectRow;
+            const AbilityRowInfo* performed = a != nullptr ? a : (objectRow != nullptr ? &objectRow->abilities[0] : nullptr);
+            if (performed != nullptr && isMainAttack(performed) && objectRow->attackKind == 1) {
+                startBurst(performed, std::clamp(objectRow->shotCount, 0, 16), kBurstIntervalSeconds);
+            } else if (a != nullptr && a->shots > 1) {
+                startBurst(a, std::min(a->shots - 1, 16),
+                           a->attackIntervalMs > 0 ? static_cast<float>(a->attackIntervalMs) * 0.001f : kBurstIntervalSeconds);
+            }
+        }
     }
     attackPoseRequested = requested;
+    if (burstActive) updateBurst(*character, secondRow, dt);
     if (isControlled) {
         const ClientBattleManager* manager = getClientBattleManager();
         look.introShown = manager != nullptr && manager->isInIntroWindow();
     }
+    hadAttack = a != nullptr;
+    lastAttack = a;
+    lastAttackId = a != nullptr ? a->globalId : 0;
+    lastAttackType = a != nullptr ? a->type : -1;
+    wasLocked = locked;
     elapsed += dt;
     // The attack clock counts milliseconds from the pose's start up to 999, then stops (-1).
     if (attackClock >= 0) {
@@ -468,6 +683,142 @@ void CharacterVisual::preUpdate(float dt) {
     }
     lastPositionX = static_cast<float>(character->x);
     lastPositionY = static_cast<float>(character->y);
+}
+
+void CharacterVisual::updateFootsteps(const ClientCharacterObject& character, bool locked, float dt) {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const int32_t intervalMs = row != nullptr && row->getFootstepMs() > 0 ? row->getFootstepMs() : kFootstepMs;
+    const int32_t footOffset = row != nullptr && row->getFootOffset() > 0 ? row->getFootOffset() : kFootOffset;
+    footstepTimer += locked ? 3.0f * dt : dt;
+    if (footstepTimer < static_cast<float>(intervalMs) * 0.001f || character.z != 0) return;
+    int32_t a = character.facing + 270 - (footstepSide == 0 ? 180 : 0);
+    a = ((a % 360) + 360) % 360;
+    const double radians = a * 3.14159265358979 / 180.0;
+    const int32_t cx = static_cast<int32_t>(std::lround(std::cos(radians) * 1024.0));
+    const int32_t cy = static_cast<int32_t>(std::lround(std::sin(radians) * 1024.0));
+    const int32_t px = character.x + static_cast<int32_t>((int64_t{cx} * footOffset) >> 10);
+    const int32_t py = character.y + static_cast<int32_t>((int64_t{cy} * footOffset) >> 10);
+    if (canShowEffect(nullptr)) {
+        ClientBattleManager* manager = getClientBattleManager();
+        if (manager != nullptr && !character.isFlaggedKind13()) {
+            const std::string clip = row != nullptr && !row->getFootprintClip().isEmpty() ? std::string(row->getFootprintClip().view()) : std::string("footprint");
+            const int32_t side = isControlled ? 0 : (isOwnTeam() ? 1 : 2);
+            if (manager->viewEffects.add(px, py, character.z, character.facing, 1, clip, side)) {
+                ++gCharacterVisualActivity.footprints;
+            }
+        }
+        const Table07Data* stepEffect =
+            row != nullptr && !row->getFootstepEffect().isEmpty()
+                ? dynamic_cast<const Table07Data*>(DataTables::findInTable(row->getFootstepEffect(), 7, nullptr))
+                : nullptr;
+        BattleEffectList* effects = effectList();
+        if (stepEffect != nullptr && effects != nullptr && canShowEffect(stepEffect)) {
+            const uint64_t flags = static_cast<uint64_t>(static_cast<uint32_t>(character.facing)) << 32;
+            if (BattleEffect* effect = effects->spawn(stepEffect, px, py, character.z, !isOwnTeam(), isLocalPlayersObject(), nullptr, flags)) {
+                effect->setLooping(false);
+                ++gCharacterVisualActivity.footstepEffects;
+            }
+        }
+    }
+    // A dash on the ground sounds its steps with the super's sound.
+    const ObjectRow* objectRow = character.objectRow;
+    if (locked && objectRow != nullptr && objectRow->abilities[1].present() && objectRow->abilities[1].type == 2) {
+        if (const Table20Data* super = attackRowOf(&objectRow->abilities[1])) {
+            if (super->getSound() != nullptr) SoundManager::instance().playSound(super->getSound(), -1, -1, 1.0f, 0.0f, 1.0f);
+        }
+    }
+    footstepSide = footstepSide == 0 ? 1 : 0;
+    footstepTimer = 0.0f;
+}
+
+void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character, bool locked) {
+    const ObjectRow* objectRow = character.objectRow;
+    // The character's attack that locks it (a dash: an ability of type 2), main attack first.
+    const AbilityRowInfo* lockAttack = nullptr;
+    if (objectRow != nullptr) {
+        for (const AbilityRowInfo& ability : objectRow->abilities) {
+            if (ability.present() && ability.type == 2) {
+                lockAttack = &ability;
+                break;
+            }
+        }
+    }
+    // Lock release: the release pose, and the attack's two effects go.
+    if (!locked && wasLocked && lockAttack != nullptr) {
+        const Table07Data* release = skinEffect(SkinEffect::kLockRelease);
+        if (release == nullptr) release = attackPoseOf(lockAttack);
+        if (spawnEffect(release, 0) != nullptr) ++gCharacterVisualActivity.lockPoses;
+        removeAttackEffects();
+    }
+    // Lock start: the pose turned with the object, then the two attack effects at its position.
+    if (locked && !wasLocked && lockAttack != nullptr) {
+        const bool super = isSuperAttack(lockAttack);
+        const Table07Data* pose = isMainAttack(lockAttack) ? skinEffect(SkinEffect::kMainPoseFirst)
+                                                           : (super ? skinEffect(SkinEffect::kSuperPoseFirst) : nullptr);
+        if (pose == nullptr) pose = attackLockPoseOf(lockAttack);
+        if (spawnEffect(pose, character.facing) != nullptr) ++gCharacterVisualActivity.lockPoses;
+        const Table07Data* effectA = super ? skinEffect(SkinEffect::kSuperEffectA) : nullptr;
+        const Table07Data* effectB = super ? skinEffect(SkinEffect::kSuperEffectB) : nullptr;
+        removeAttackEffects();
+        attackEffectA = placeAttackEffect(effectA != nullptr ? effectA : attackEffectOf(lockAttack, false), character, false);
+        attackEffectB = placeAttackEffect(effectB != nullptr ? effectB : attackEffectOf(lockAttack, true), character, false);
+    }
+    // A change of the attack being performed (other than a lock's): its pose and its two effects.
+    const AbilityRowInfo* a = character.activeAttack();
+    if (a != nullptr && a->type != 2 && (a->globalId != lastAttackId || !hadAttack)) {
+        const bool super = isSuperAttack(a);
+        const Table07Data* pose = isMainAttack(a) ? skinEffect(SkinEffect::kMainPoseFirst)
+                                                  : (super ? skinEffect(SkinEffect::kSuperPoseFirst) : nullptr);
+        if (pose == nullptr) pose = attackPoseOf(a);
+        const Table07Data* effectA = super ? skinEffect(SkinEffect::kSuperEffectA) : nullptr;
+        if (effectA == nullptr) effectA = attackEffectOf(a, false);
+        if (effectA == nullptr) {
+            if (spawnEffect(pose, 0) != nullptr) ++gCharacterVisualActivity.attackPoses;
+        } else {
+            const bool hadEffects = attackEffectA != BattleEffectList::kNoEffect || attackEffectB != BattleEffectList::kNoEffect;
+            removeAttackEffects();
+            // A dash's effect rides with the character.
+            const bool attached = character.isDashing();
+            attackEffectA = placeAttackEffect(effectA, character, attached);
+            const Table07Data* effectB = super ? skinEffect(SkinEffect::kSuperEffectB) : nullptr;
+            attackEffectB = placeAttackEffect(effectB != nullptr ? effectB : attackEffectOf(a, true), character, attached);
+            if (!hadEffects && spawnEffect(pose, 0) != nullptr) ++gCharacterVisualActivity.attackPoses;
+        }
+    } else if (a == nullptr && lastAttackId != 0 && !locked) {
+        removeAttackEffects();
+    }
+}
+
+void CharacterVisual::updateBurst(const ClientCharacterObject& character, const Table07Data* secondRow, float dt) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (character.movementBlocked || character.stunned || (state != nullptr && state->isBattleOver())) burstCount = 0;
+    if (burstCount >= 1) {
+        burstTimer -= dt;
+        if (burstTimer <= 0.0f) {
+            const Table07Data* first = nullptr;
+            const Table07Data* second = nullptr;
+            if (character.characterClass() == 9) {
+                const bool main = isMainAttack(burstAttack);
+                first = main ? skinEffect(SkinEffect::kMainPoseFirst)
+                             : (isSuperAttack(burstAttack) ? skinEffect(SkinEffect::kSuperPoseFirst) : skinEffect(SkinEffect::kSuperPoseSecond));
+                second = secondRow;
+            } else {
+                first = attackAnimationRow(burstAttack, true);
+                second = attackAnimationRow(burstAttack, false);
+            }
+            if (lastAttackId != 0 && burstAttack != nullptr && lastAttackType == 2 && burstAttack->type != 2) removeAttackEffects();
+            onAttackStarted(first, second, burstAttack != nullptr && burstAttack->aimsAtPoint);
+            ++gCharacterVisualActivity.burstPoses;
+            burstTimer += burstInterval;
+            --burstCount;
+        }
+    }
+    if (burstCount < 1) {
+        burstActive = false;
+        burstAttack = nullptr;
+        burstTimer = 0.0f;
+    }
 }
 
 void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32_t s) {
@@ -491,6 +842,17 @@ void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32
         if (const Table07Data* a = row->getTrailEffect(3, appearance)) startStatus(17, 0, 1, 0, a);
         if (const Table07Data* b = row->getTrailEffect(4, appearance)) startStatus(21, 0, 1, 0, b);
     }
+}
+
+void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle) {
+    (void)forceMuzzle;
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    const int32_t b = character != nullptr ? character->aimFacing : 0;
+    if (spawnEffect(effectRow, b) != nullptr) ++gCharacterVisualActivity.attackPoses;
+    if (secondRow != nullptr && secondRow != effectRow && spawnEffect(secondRow, b) != nullptr) {
+        ++gCharacterVisualActivity.attackPoses;
+    }
+    onAttackStarted(kRecoilDistance);
 }
 
 void CharacterVisual::onAttackStarted(int32_t recoilDistance) {

@@ -14,6 +14,8 @@ namespace ql {
 
 class CharacterModel;
 class ClientCharacterObject;
+class Table44Data;
+struct AbilityRowInfo;
 
 class CharacterVisual final : public BattleVisual {
 public:
@@ -56,6 +58,31 @@ public:
     void showDamageNumber(int32_t value);
     // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
     void onAttackStarted(int32_t recoilDistance);
+    // The same with the attack's two pose rows, each played at the object along the aim (either may be
+    // null); forceMuzzle is the attack row's width-bonus flag.
+    void onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle);
+    // The pose row of an attack for this visual's skin, in its first or second variant: the skin's main or
+    // super pose for the character's main attack or super, else the attack row's own pose; without an
+    // attack the skin's main pose, else the character row's default pose. Null when none is named.
+    const Table07Data* attackAnimationRow(const AbilityRowInfo* attack, bool first) const;
+    // The effects a skin (the appearance's model definition) puts in place of the attack rows' ones, by
+    // role: its effect columns Table07Row1 to 11.
+    enum class SkinEffect : int32_t {
+        kLockedState = 1,
+        kAmmunition = 2,
+        kLockRelease = 3,
+        kMainPoseFirst = 4,
+        kMainPoseSecond = 5,
+        kSuperPoseFirst = 6,
+        kSuperPoseSecond = 7,
+        kMainEffectA = 8,
+        kMainEffectB = 9,
+        kSuperEffectA = 10,
+        kSuperEffectB = 11,
+    };
+    const Table07Data* skinEffect(SkinEffect role) const;
+    // Repeats the attack pose of `attack` count more times, one every interval seconds (count < 1: none).
+    void startBurst(const AbilityRowInfo* attack, int32_t count, float interval);
     // Turns the skin's trail effects on (each empty slot spawns its row following the visual) or off.
     void setTrailEffects(bool on);
     // The frame of a fill clip of `frames` frames for v of m: frame 0 full, frames - 1 empty (m <= 0: empty).
@@ -81,6 +108,16 @@ public:
         int32_t damageNumbers = 0;
         int32_t healthBarChanges = 0;
         int32_t hitReactions = 0;
+        // The attack side of the pre-update: poses started (a new attack action, a lock start or
+        // release, a repeat of a burst), attack effects placed, footstep effects and locked-state effects.
+        int32_t attackPoses = 0;
+        int32_t lockPoses = 0;
+        int32_t burstPoses = 0;
+        int32_t attackEffects = 0;
+        int32_t footstepEffects = 0;
+        int32_t lockedStateEffects = 0;
+        // Marks set on characters (each showing its marker effect).
+        int32_t markers = 0;
     };
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
@@ -223,6 +260,21 @@ public:
     ColourCarrier modelTint;
     ColourCarrier modelFlash;
     // The pre-update's own state.
+    const Table44Data* skinRow = nullptr; // the skin shown: the appearance's model definition, null none
+    bool wasLocked = false;
+    const AbilityRowInfo* lastAttack = nullptr; // only compared by the id and type kept with it
+    int32_t lastAttackId = 0;
+    int32_t lastAttackType = -1;
+    bool hadAttack = false;
+    int32_t attackEffectA = BattleEffectList::kNoEffect;
+    int32_t attackEffectB = BattleEffectList::kNoEffect;
+    int32_t burstCount = 0;
+    float burstTimer = 0.0f;
+    float burstInterval = 0.0f;
+    const AbilityRowInfo* burstAttack = nullptr;
+    bool burstActive = false;
+    float scoreTime = 0.0f;
+    static constexpr float kBurstIntervalSeconds = 0.1f;
     int32_t animationState = 2;
     bool attackPoseRequested = false;
     bool poseStarted = false;
@@ -249,6 +301,16 @@ private:
     void feedModel(const ClientCharacterObject& character);
     void updateModelColours(float flashGreen);
     void updateTrails(const ClientCharacterObject& character, int32_t s);
+    // Footsteps while walking (characters without a moving trail); locked: the attack lock is set.
+    void updateFootsteps(const ClientCharacterObject& character, bool locked, float dt);
+    void updateAttackEffects(const ClientCharacterObject& character, bool locked);
+    void updateBurst(const ClientCharacterObject& character, const Table07Data* secondRow, float dt);
+    // Places an attack effect at the object (mirrored for the other team, turned with the facing) and
+    // gives its id (-1 none); attached: it follows the visual.
+    int32_t placeAttackEffect(const Table07Data* row, const ClientCharacterObject& character, bool attached);
+    void removeAttackEffects();
+    bool isMainAttack(const AbilityRowInfo* attack) const;
+    bool isSuperAttack(const AbilityRowInfo* attack) const;
     void updateBarLook();
 
     std::unique_ptr<VisualHolder> overlay_;

@@ -183,6 +183,12 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kPairFlag1, CsvColumnType::Bool).unchecked(),
     Def::cell(kPairFlag2, CsvColumnType::Bool).unchecked(),
     Def::cell(kChargeTime, CsvColumnType::Int).unchecked(),
+    // The steps of a walking character: optional, a data set without them steps every 300 ms, 60 units
+    // either side of the body's middle, and leaves the plain print.
+    Def::cell(kFootstepMs, CsvColumnType::Int).unchecked(),
+    Def::cell(kFootOffset, CsvColumnType::Int).unchecked(),
+    Def::cell(kFootprintClip, CsvColumnType::Text).unchecked(),
+    Def::cell(kFootstepEffect, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -228,6 +228,12 @@ public:
     bool getPairFlag2() const { return cellBool(character_texts::kPairFlag2); }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
+    // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic
+    // units), the print's clip name and the name of the table-7 row each step plays (empty: none).
+    int32_t getFootstepMs() const { return cellInt(character_texts::kFootstepMs); }
+    int32_t getFootOffset() const { return cellInt(character_texts::kFootOffset); }
+    const String& getFootprintClip() const { return sColumns.cellText(*this, character_texts::kFootprintClip); }
+    const String& getFootstepEffect() const { return sColumns.cellText(*this, character_texts::kFootstepEffect); }
     // The model mode without an appearance (Keyword2: 0, 1 or 2).
     int32_t getDefaultModelMode() const { return keyword2Code_; }
     // Sounds A to G are Table04Row1 to 7, the trail effects 1 to 4 Table07Row1 to 4, the further effect

@@ -42,11 +42,13 @@ namespace ql::character_texts {
     X(Flag11, "Flag11") X(Flag12, "Flag12") X(Int49, "Int49") X(Int50, "Int50") X(Int51, "Int51")             \
     X(Kind, "Kind") X(KindValue, "KindValue") X(Int52, "Int52") X(Flag13, "Flag13")                           \
     X(RequiredColumn1, "RequiredColumn1") X(GrowthFlag, "GrowthFlag") X(PairFlag1, "PairFlag1")            \
-    X(PairFlag2, "PairFlag2") X(ChargeTime, "ChargeTime")
+    X(PairFlag2, "PairFlag2") X(ChargeTime, "ChargeTime")                        \
+    X(FootstepMs, "FootstepMs") X(FootOffset, "FootOffset") X(FootprintClip, "FootprintClip")          \
+    X(FootstepEffect, "FootstepEffect")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 127);
+static_assert(kColumnCount == 131);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+#include "battle/ObjectRow.h"
+#include "battle/SnapshotRecords.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/rows/CharacterData.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/Table20Data.h"
+#include "models/ModelPayload.h"
+
+// The attack side of a character visual's frame, on the sample data: the poses of an attack chosen by the
+// skin, the effects that a lock (a dash) and a change of attack place and remove, the repeated poses of a
+// burst, the walk's steps from the character row; and what the status bytes of a snapshot show.
+
+namespace ql::test {
+namespace {
+
+class CharacterVisualAttack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+    }
+    static const CharacterData* character(const char* name) {
+        return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+    }
+    static const Table20Data* attack(const char* name) {
+        return dynamic_cast<const Table20Data*>(DataTables::findInTable(String(name), 20, nullptr));
+    }
+};
+
+// A shown character of a sample row with its battle row (main attack, super) and its visual.
+struct ArmedCharacter {
+    ObjectRow battleRow;
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero;
+    CharacterVisual* visual = nullptr;
+
+    explicit ArmedCharacter(const CharacterData* row) : battleRow(objectRowFromData(*row)), hero(row) {
+        hero.id = 5;
+        hero.objectRow = &battleRow;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.moveState = 0;
+        hero.setPosition(1200, 1500, 0);
+        visuals.objectAdded(hero);
+        visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    }
+    ~ArmedCharacter() { visuals.objectRemoved(hero, hero.id); }
+    BattleEffectList& effects() { return visuals.playedEffects(); }
+    void frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) visual->update(hero, dt);
+    }
+    // The ability of slot `slot` (0 main, 1 super) runs, or none does (slot -1).
+    void perform(int32_t slot) {
+        hero.abilitySlots.clear();
+        for (int32_t s = 0; s < 2; ++s) {
+            ClientAbilitySlot entry(&battleRow.abilities[s]);
+            entry.valueA = s == slot ? 10 : 0;
+            hero.abilitySlots.push_back(entry);
+        }
+    }
+};
+
+TEST_F(CharacterVisualAttack, ThePoseOfAnAttackIsTheSkinsThenTheAttackRows) {
+    ArmedCharacter knight(character("knight"));
+    ASSERT_NE(knight.visual, nullptr);
+    ASSERT_NE(knight.visual->skinRow, nullptr) << "the knight's appearance names its skin";
+    const Table07Data* skinMain = knight.visual->skinEffect(CharacterVisual::SkinEffect::kMainPoseFirst);
+    ASSERT_NE(skinMain, nullptr);
+    const AbilityRowInfo& main = knight.battleRow.abilities[0];
+    const AbilityRowInfo& super = knight.battleRow.abilities[1];
+    AbilityRowInfo other;
+    other.globalId = attack("volley")->getGlobalId();
+    const struct {
+        const AbilityRowInfo* attack;
+        bool first;
+        const Table07Data* pose;
+        const char* what;
+    } cases[] = {
+        {&main, true, skinMain, "the skin's main pose"},
+        {&main, false, attack("knight_shot")->getEffect1(), "no second skin variant: the attack row's pose"},
+        {&super, true, attack("charge")->getEffect1(), "a skin without a super pose: the super row's"},
+        {&other, true, attack("volley")->getEffect1(), "another attack: its own row's pose"},
+        {nullptr, true, skinMain, "no attack: the skin's main pose"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(knight.visual->attackAnimationRow(c.attack, c.first), c.pose) << c.what;
+    }
+    EXPECT_EQ(knight.visual->attackAnimationRow(nullptr, false), character("knight")->getEffectRef(1))
+        << "without a second skin variant the character row's default pose";
+}
+
+TEST_F(CharacterVisualAttack, ALockStartsTheLockedEffectAndItsReleaseTakesTheAttackEffectsAway) {
+    ArmedCharacter knight(character("knight"));
+    ASSERT_NE(knight.visual, nullptr);
+    ASSERT_EQ(knight.battleRow.abilities[1].type, 2) << "the knight's super is a dash";
+    const CharacterVisual::Activity before = CharacterVisual::activity();
+    knight.frames(1, 0.05f);
+    EXPECT_FALSE(knight.visual->statusActive(31));
+    knight.hero.statusBytes[2] = 1; // status C: the attack lock
+    knight.hero.moveState = 1;
+    knight.frames(1, 0.05f);
+    EXPECT_TRUE(knight.visual->statusActive(31)) << "the skin's locked-state effect";
+    EXPECT_EQ(CharacterVisual::activity().lockPoses, before.lockPoses + 1) << "the lock pose";
+    const int32_t effectA = knight.visual->attackEffectA;
+    ASSERT_NE(effectA, BattleEffectList::kNoEffect) << "the dash's effect A at the start point";
+    EXPECT_EQ(knight.visual->attackEffectB, BattleEffectList::kNoEffect) << "the row names no effect B";
+    ASSERT_NE(knight.effects().find(effectA), nullptr);
+    knight.frames(6, 0.05f);
+    EXPECT_EQ(knight.visual->attackEffectA, effectA) << "held for the whole lock";
+    EXPECT_EQ(knight.visual->footstepSide, 0) << "no steps while the locked-state effect shows";
+    knight.hero.statusBytes[2] = 0;
+    knight.frames(1, 0.05f);
+    EXPECT_FALSE(knight.visual->statusActive(31));
+    EXPECT_EQ(CharacterVisual::activity().lockPoses, before.lockPoses + 2) << "the release pose";
+    EXPECT_EQ(knight.visual->attackEffectA, BattleEffectList::kNoEffect);
+    EXPECT_EQ(knight.effects().find(effectA), nullptr) << "removed at the release";
+}
+
+TEST_F(CharacterVisualAttack, AChangeOfAttackRemovesTheOldEffectsBeforePlacingTheNew) {
+    ArmedCharacter knight(character("knight"));
+    ASSERT_NE(knight.visual, nullptr);
+    // The knight's main attack, then the archer's volley as its second ability (another attack with an
+    // effect A).
+    knight.perform(0);
+    knight.frames(1, 0.05f);
+    const int32_t first = knight.visual->attackEffectA;
+    ASSERT_NE(first, BattleEffectList::kNoEffect);
+    ASSERT_NE(knight.effects().find(first), nullptr);
+    knight.frames(3, 0.05f);
+    EXPECT_EQ(knight.visual->attackEffectA, first) << "the same attack keeps its effect";
+    AbilityRowInfo volley;
+    volley.globalId = attack("volley")->getGlobalId();
+    volley.type = 1;
+    knight.battleRow.abilities[1] = volley;
+    knight.perform(1);
+    knight.frames(1, 0.05f);
+    const int32_t second = knight.visual->attackEffectA;
+    EXPECT_NE(second, BattleEffectList::kNoEffect);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(knight.effects().find(first), nullptr) << "the old attack's effect went first";
+    knight.perform(-1);
+    knight.frames(1, 0.05f);
+    EXPECT_EQ(knight.visual->attackEffectA, BattleEffectList::kNoEffect) << "no attack, no lock: both go";
+    EXPECT_EQ(knight.effects().find(second), nullptr);
+}
+
+TEST_F(CharacterVisualAttack, ABurstRepeatsItsPoseAndStopsAtOnceWhenTheCharacterIsHeld) {
+    ArmedCharacter archer(character("archer"));
+    ASSERT_NE(archer.visual, nullptr);
+    ASSERT_EQ(archer.battleRow.attackKind, 1) << "the archer's main attack is a burst";
+    const int32_t shots = archer.battleRow.shotCount;
+    ASSERT_GE(shots, 2);
+    const int32_t before = CharacterVisual::activity().burstPoses;
+    archer.hero.moveState = 2; // busy with its main attack
+    archer.frames(1, 0.05f);
+    EXPECT_TRUE(archer.visual->burstActive);
+    EXPECT_EQ(archer.visual->burstCount, shots);
+    archer.frames(static_cast<int>(shots) * 2 + 2, 0.05f);
+    EXPECT_EQ(CharacterVisual::activity().burstPoses, before + shots) << "one pose for each further shot";
+    EXPECT_FALSE(archer.visual->burstActive);
+
+    archer.hero.moveState = 0;
+    archer.frames(1, 0.05f);
+    archer.hero.moveState = 2;
+    archer.frames(1, 0.05f);
+    ASSERT_TRUE(archer.visual->burstActive) << "a new attack, a new burst";
+    archer.hero.movementBlocked = true;
+    archer.frames(1, 0.05f);
+    EXPECT_FALSE(archer.visual->burstActive) << "held: the burst ends at once";
+    EXPECT_EQ(CharacterVisual::activity().burstPoses, before + shots);
+}
+
+TEST_F(CharacterVisualAttack, StepsFollowTheCharacterRowsIntervalAndPlayItsStepEffect) {
+    const CharacterData* row = character("knight");
+    ASSERT_EQ(row->getFootstepMs(), 250);
+    ArmedCharacter knight(row);
+    ASSERT_NE(knight.visual, nullptr);
+    const CharacterVisual::Activity before = CharacterVisual::activity();
+    knight.hero.moveState = 1;
+    knight.frames(1, 0.13f);
+    EXPECT_EQ(knight.visual->footstepSide, 0) << "half the interval";
+    knight.frames(1, 0.13f);
+    EXPECT_EQ(knight.visual->footstepSide, 1) << "a step after 250 ms";
+    EXPECT_EQ(CharacterVisual::activity().footstepEffects, before.footstepEffects + 1);
+    knight.hero.setPosition(1200, 1500, 200);
+    knight.frames(3, 0.13f);
+    EXPECT_EQ(knight.visual->footstepSide, 1) << "no step in the air";
+    knight.hero.setPosition(1200, 1500, 0);
+    knight.frames(1, 0.13f);
+    EXPECT_EQ(knight.visual->footstepSide, 0) << "the next step lands once it is down";
+}
+
+TEST_F(CharacterVisualAttack, TheStatusBytesOfTheRecordShowTheirSlotsAndColours) {
+    ObjectRecord record;
+    record.character.flags[0] = true; // A
+    record.character.flags[5] = true; // F, with its source
+    record.character.flag6Value = 3;
+    record.character.flags[7] = true; // H
+    ClientCharacterObject decoded;
+    decoded.decodeCharacter(record, false, 0, nullptr);
+    EXPECT_TRUE(decoded.status('A'));
+    EXPECT_FALSE(decoded.status('C'));
+    EXPECT_TRUE(decoded.status('H'));
+    EXPECT_EQ(decoded.statusFSource, 3);
+    EXPECT_FALSE(decoded.status('M')) << "no byte past L";
+    EXPECT_FALSE(decoded.status('@'));
+    decoded.release();
+    EXPECT_FALSE(decoded.status('A'));
+    EXPECT_EQ(decoded.statusFSource, -1);
+
+    ArmedCharacter knight(character("knight"));
+    ASSERT_NE(knight.visual, nullptr);
+    const struct {
+        int32_t byte;
+        int32_t slot;
+        int32_t addR, addG, addB;
+    } cases[] = {
+        {0, 33, 0, 0, 0},      // A: its effect, the plain colour
+        {1, 26, 100, 0, 100},  // B: its effect, the purple of case 11
+        {7, 11, 100, 0, 100},  // H likewise
+        {9, 13, 0, 100, 170},  // J: slowed
+    };
+    for (const auto& c : cases) {
+        knight.hero.statusBytes.fill(0);
+        knight.hero.statusBytes[static_cast<size_t>(c.byte)] = 1;
+        knight.frames(1, 0.05f);
+        EXPECT_TRUE(knight.visual->statusActive(c.slot)) << "byte " << c.byte;
+        EXPECT_EQ(knight.visual->bodyColour.addR, c.addR) << "byte " << c.byte;
+        EXPECT_EQ(knight.visual->bodyColour.addG, c.addG) << "byte " << c.byte;
+        EXPECT_EQ(knight.visual->bodyColour.addB, c.addB) << "byte " << c.byte;
+    }
+    knight.hero.statusBytes.fill(0);
+    knight.frames(1, 0.05f);
+    for (int32_t slot : {33, 26, 11, 13}) EXPECT_FALSE(knight.visual->statusActive(slot)) << slot;
+}
+
+TEST_F(CharacterVisualAttack, CoverAndConcealmentSetTheBodysAlpha) {
+    ArmedCharacter knight(character("knight"));
+    ASSERT_NE(knight.visual, nullptr);
+    const struct {
+        int32_t visibility;
+        bool inCover, revealed, stunned;
+        float alpha;
+    } cases[] = {
+        {10, false, false, false, 1.0f}, {0, false, false, false, 0.0f}, {10, true, false, false, 0.2f},
+        {10, true, true, false, 0.5f},   {10, true, true, true, 1.0f},   {5, true, true, false, 0.5f},
+        {3, false, false, false, 0.3f},
+    };
+    for (const auto& c : cases) {
+        knight.hero.visibility = c.visibility;
+        knight.hero.inCover = c.inCover;
+        knight.hero.revealed = c.revealed;
+        knight.hero.stunned = c.stunned;
+        knight.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(knight.visual->look.alpha, c.alpha)
+            << c.visibility << " " << c.inCover << c.revealed << c.stunned;
+    }
+}
+
+} // namespace
+} // namespace ql::test
