@@ -11,7 +11,9 @@
 
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
+#include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
@@ -526,6 +528,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
+        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all\n",
+                    ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
+                    ql::AnimatedModelView::liveViews());
     }
     if (drawing != nullptr) {
         drawing->report();
