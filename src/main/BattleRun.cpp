@@ -49,6 +49,7 @@
 #include "render/device/ql3dContext.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
+#include "render/BatchRenderer.h"
 #include "ui/StageRenderer.h"
 
 namespace {
@@ -178,6 +179,9 @@ public:
                                               2, 0, 1);
         return target_ != nullptr;
     }
+    // The renderer the battle's frames find current while they update (the models draw their clip
+    // textures through it as they are made).
+    ql::BatchRenderer* batches() { return renderer_ != nullptr ? &renderer_->batches() : nullptr; }
     ~BattleViewDrawing() {
         if (device_ != nullptr) {
             renderer_.reset();
@@ -352,7 +356,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 ++heldBack;
             }
         }
+        if (drawing != nullptr) ql::pushCurrentBatchRenderer(drawing->batches());
         modes.update(time, kFrame);
+        if (drawing != nullptr) ql::popCurrentBatchRenderer();
         ql::finishPendingModelPoses(); // as the game instance does after the modes, before drawing
         if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
             drawing->draw(*battleMode->controller, kFrame);
@@ -528,9 +534,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
-        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all\n",
+        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all; "
+                    "%lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
-                    ql::AnimatedModelView::liveViews());
+                    ql::AnimatedModelView::liveViews(),
+                    static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
     if (drawing != nullptr) {
         drawing->report();

@@ -41,6 +41,7 @@ std::vector<CharacterModel*>& characterModelList() {
 std::atomic<int64_t> gCharacterPosesQueued{0};
 std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
+int64_t gStillClipTexturesDrawn = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -261,6 +262,7 @@ void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
     if (clipRow->getName() == kClipShownAtOneSecond) clip->gotoTime(1.0f);
     clipTarget->setClip(std::move(clip));
     clipTextureDrawn = clipTarget->render(ClipHolder::kRenderStill, nullptr, 0.0f);
+    gStillClipTexturesDrawn += clipTextureDrawn ? 1 : 0;
     clipTarget->setClip(nullptr); // drawn once: the texture stays, the clip goes
 }
 
@@ -307,6 +309,10 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
 
 int64_t CharacterModel::extraViewsMade() {
     return gExtraViewsMade;
+}
+
+int64_t CharacterModel::stillClipTexturesDrawn() {
+    return gStillClipTexturesDrawn;
 }
 
 void CharacterModel::takeBattleOwner(const ClientBattleObject* object) {

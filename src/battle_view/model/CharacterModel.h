@@ -133,6 +133,8 @@ public:
     // Extra views of all live models, and those made since the process started.
     static int liveExtraViews();
     static int64_t extraViewsMade();
+    // Still clip textures drawn at construction since the process started.
+    static int64_t stillClipTexturesDrawn();
 
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
