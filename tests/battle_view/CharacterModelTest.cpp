@@ -545,6 +545,15 @@ TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
     popCurrentBatchRenderer();
 }
 
+TEST_F(CharacterModelTest, AModelBuiltInTheAlternateSetStartsOnItsFirstAnimationWithoutAnAlternateRow) {
+    // No "idle_alt" row: id 18 has no layer, so the alternate set starts on id 0 like the other.
+    CharacterModel model(nullptr, character("archer"), nullptr, String(), true);
+    EXPECT_TRUE(model.alternateSet);
+    ASSERT_TRUE(model.hasAnimations());
+    EXPECT_EQ(model.mixer()->findLayer(18), nullptr);
+    EXPECT_EQ(model.currentAnimation(), 0);
+}
+
 TEST(AnimatedModelViewClip, ClipPathsJoinTheDirectoryOnce) {
     struct Case {
         const char* directory;
@@ -556,6 +565,18 @@ TEST(AnimatedModelViewClip, ClipPathsJoinTheDirectoryOnce) {
                           Case{nullptr, "a.clip", "a.clip"}, Case{"clips", "", "clips/"}}) {
         EXPECT_EQ(AnimatedModelView::joinClipPath(c.directory, '/', String(c.file)), String(c.path))
             << (c.directory != nullptr ? c.directory : "null") << " " << c.file;
+    }
+}
+
+TEST(AnimatedModelViewClip, ClipPathsThatLeaveTheDataFolderAreRefused) {
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    for (const Case& c : {Case{"clips/loading.clip", true}, Case{"a..b/c.clip", true}, Case{"", false},
+                          Case{"/etc/passwd", false}, Case{"../outside.clip", false}, Case{"clips/../../x.clip", false},
+                          Case{"clips/..", false}, Case{"clips\\x.clip", false}}) {
+        EXPECT_EQ(AnimatedModelView::clipPathStaysInside(String(c.path)), c.inside) << c.path;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
@@ -160,10 +162,26 @@ String AnimatedModelView::joinClipPath(const char* directory, char separator, co
     return dir + sep + file;
 }
 
+bool AnimatedModelView::clipPathStaysInside(const String& path) {
+    const std::string_view file = path.view();
+    if (file.empty() || file.front() == '/' || file.find('\\') != std::string_view::npos) return false;
+    for (size_t start = 0; start <= file.size();) {
+        const size_t end = std::min(file.find('/', start), file.size());
+        if (file.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::unique_ptr<MovieClip> AnimatedModelView::loadBoundClip(const Table30Data* clipRow, int width, int height,
                                                             const char* directory, char separator) {
     if (clipRow == nullptr || clipRow->getText1().isEmpty()) return nullptr;
     const String path = joinClipPath(directory, separator, clipRow->getText1());
+    if (!clipPathStaysInside(path)) {
+        reportError(String::format("model clip: the file \"%s\" of %s leaves the data folder; not loaded", path.c_str(),
+                                   clipRow->getName().c_str()));
+        return nullptr;
+    }
     const std::string file(path.view());
     if (!ResourceRegistry::instance().hasFile(file)) loadResourceFileNow(file);
     std::unique_ptr<MovieClip> clip = createExportedClip(path, clipRow->getText2());

@@ -91,6 +91,9 @@ public:
     // the file begins with it, with the separator between them for any other non-empty directory, the
     // file alone without a directory.
     static String joinClipPath(const char* directory, char separator, const String& file);
+    // Whether a clip path stays below the data folder: not empty, not absolute, no backslash and no ".."
+    // segment. A row's path that leaves it is refused (reported) and gives no clip.
+    static bool clipPathStaysInside(const String& path);
     // The clip of a clip row, loaded now (its file below kClipDirectory) and placed on a texture of
     // width x height: scaled by size / 512, moved down by the height. Null for a row without a file, a
     // file that does not load or a missing export (reported by the loaders).
