@@ -983,7 +983,9 @@ table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first"
            ("stage_b", {"Int1": 2000, "Int2": 500, "Int3": 0, "Text1": "second", "Int4": 0, "Int5": 0, "Int6": 0,
                         "Int7": 0, "Int8": 0, "Int9": 0, "Int10": 0, "Text2": "glow", "Int11": 0, "Int12": 0,
                         "Int13": 0, "Text7": "stage.a.title", "Int14": 3, "Text12": "fight"})])
-table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1": "up", "Text2": "down"})])
+table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1": "up", "Text2": "down"}),
+           # A model clip: its file below the data folder (Text1) and the export drawn into the model's clip texture (Text2).
+           ("signature_badge", {"Text1": "clips/loading.clip", "Text2": "dev_start_icon"})])
 table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     ("level_entry_a", {"Text1": "first entry"}),
@@ -1361,7 +1363,9 @@ table(44, [
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
 ] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
-                              **SKIN_EFFECTS.get(name, {})})
+                              # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
+                              **SKIN_EFFECTS.get(name, {}),
+                              **({"Text41": "signature_badge"} if name == "archer" else {})})
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
                          ("mage", "models/prop.qlm"))])
 table(29, [

@@ -11,7 +11,9 @@
 
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
+#include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
@@ -47,6 +49,7 @@
 #include "render/device/ql3dContext.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
+#include "render/BatchRenderer.h"
 #include "ui/StageRenderer.h"
 
 namespace {
@@ -176,6 +179,9 @@ public:
                                               2, 0, 1);
         return target_ != nullptr;
     }
+    // The renderer the battle's frames find current while they update (the models draw their clip
+    // textures through it as they are made).
+    ql::BatchRenderer* batches() { return renderer_ != nullptr ? &renderer_->batches() : nullptr; }
     ~BattleViewDrawing() {
         if (device_ != nullptr) {
             renderer_.reset();
@@ -350,7 +356,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 ++heldBack;
             }
         }
+        if (drawing != nullptr) ql::pushCurrentBatchRenderer(drawing->batches());
         modes.update(time, kFrame);
+        if (drawing != nullptr) ql::popCurrentBatchRenderer();
         ql::finishPendingModelPoses(); // as the game instance does after the modes, before drawing
         if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
             drawing->draw(*battleMode->controller, kFrame);
@@ -530,6 +538,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
+        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all; "
+                    "%lld still clip textures drawn\n",
+                    ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
+                    ql::AnimatedModelView::liveViews(),
+                    static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
     if (drawing != nullptr) {
         drawing->report();

@@ -57,6 +57,7 @@
 #include "main/HomeTourCollection.h"
 #include "main/HomeTourScreenHooks.h"
 #include "main/HomeTourItemSlots.h"
+#include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
 #include "main/HomeTourResourceLoaders.h"
@@ -418,6 +419,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourItemSlots(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
+    runHomeTourAnimatedViews(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

@@ -1,13 +1,24 @@
 #include "ui/ClipHolder.h"
 
+#include <algorithm>
+
+#include "render/BatchRenderer.h"
+#include "render/SnapshotTarget.h"
 #include "render/TextureSlot.h"
+#include "ui/DrawContext.h"
 
 namespace ql {
+
+ClipHolder::ClipHolder() : texture_(std::make_unique<TextureSlot>()) {}
+
+ClipHolder::ClipHolder(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), texture_(std::make_unique<TextureSlot>()) {}
 
 ClipHolder::~ClipHolder() {
     if (clip_ != nullptr) {
         removeChild(clip_.get());
     }
+    texture_->destroy();
 }
 
 void ClipHolder::setClip(std::unique_ptr<MovieClip> clip) {
@@ -15,6 +26,7 @@ void ClipHolder::setClip(std::unique_ptr<MovieClip> clip) {
         removeChild(clip_.get());
     }
     frameTextures_.clear();
+    shown_ = nullptr;
     clip_ = std::move(clip);
     if (clip_ != nullptr) {
         addChild(clip_.get());
@@ -22,23 +34,76 @@ void ClipHolder::setClip(std::unique_ptr<MovieClip> clip) {
     }
 }
 
+void ClipHolder::showClip(MovieClip* clip) {
+    if (clip != nullptr && clip == shown_ && clip_ == nullptr) {
+        return;
+    }
+    setClip(nullptr);
+    shown_ = clip;
+    if (shown_ != nullptr) {
+        applyFrameIndex();
+    }
+}
+
 void ClipHolder::setFrameIndex(int index) {
     const int previous = frameIndex_;
     frameIndex_ = index;
-    if (clip_ == nullptr || index == previous) {
+    if (getClip() == nullptr || index == previous) {
         return;
     }
     applyFrameIndex();
 }
 
 void ClipHolder::applyFrameIndex() {
+    MovieClip* clip = getClip();
     if (frameIndex_ < 0) {
-        clip_->resumeForwardRecursive();
-    } else if (frameIndex_ < clip_->getFrameCount()) {
-        clip_->gotoAndStop(frameIndex_);
+        clip->resumeForwardRecursive();
+    } else if (frameIndex_ < clip->getFrameCount()) {
+        clip->gotoAndStop(frameIndex_);
     } else {
-        clip_->stopAllRecursive();
+        clip->stopAllRecursive();
     }
+}
+
+bool ClipHolder::render(uint8_t option, SnapshotTarget* target, float dt) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr || width_ <= 0 || height_ <= 0) {
+        return false;
+    }
+    SnapshotTarget* into = target;
+    if (into == nullptr) {
+        if (target_ == nullptr) {
+            BatchRenderer* like = currentBatchRenderer();
+            if (like == nullptr || like->device() == nullptr) {
+                return false;
+            }
+            target_ = std::make_unique<SnapshotTarget>(like->device(), std::max(width_, kMinTargetSide),
+                                                       std::max(height_, kMinTargetSide), like);
+        }
+        into = target_.get();
+    }
+    if (!into->valid()) {
+        return false;
+    }
+    const float step = (option & kRenderStill) != 0 || !(dt > 0.0f) ? 0.0f : std::min(dt, 1.0f);
+    const bool drawn = into->render([&](BatchRenderer& renderer) {
+        DrawContext inner;
+        inner.renderer = &renderer;
+        inner.viewport = {0, 0, static_cast<float>(into->width()), static_cast<float>(into->height())};
+        // The clip carries its own placement on the texture (its matrix); drawn from the identity.
+        clip->draw(inner, Matrix2x3{}, ColorTransform{}, 0, step);
+        while (renderer.maskDepth() > 0) {
+            renderer.popMask();
+        }
+    });
+    if (!drawn) {
+        return false;
+    }
+    ++renders_;
+    if (into == target_.get()) {
+        texture_->setTexture(target_->texture(), 1, 1);
+    }
+    return true;
 }
 
 } // namespace ql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,29 +9,58 @@
 // A sprite that shows one clip (owned) and chooses the frame it shows: a frame index below the clip's
 // frame count stops the clip on that frame, -1 lets the clip tree play forward again, and an index at or
 // past the count freezes the tree where it stands. The chosen index is kept for a clip set later.
-// Main thread only.
+// A holder made with a size also draws the clip it shows into a square render target of its own (a clip
+// texture that model materials sample); that clip may be one its owner keeps (showClip: the holder
+// neither adopts nor deletes it). Main thread only.
 
 namespace ql {
 
+class SnapshotTarget;
 class TextureSlot;
 
 class ClipHolder : public Sprite {
 public:
-    ClipHolder() = default;
+    // Render targets are never smaller than this on a side (the clip is still scaled for the asked size).
+    static constexpr int kMinTargetSide = 16;
+    // Render option: draw the clip as it stands, without moving its timeline on (a still picture).
+    static constexpr uint8_t kRenderStill = 1;
+
+    ClipHolder();
+    // A holder with a clip texture of width x height pixels (each raised to at least 1); frame index -1.
+    ClipHolder(int width, int height);
     ~ClipHolder() override;
 
     // Shows the clip (the previous one is deleted) and applies the kept frame index to it.
     void setClip(std::unique_ptr<MovieClip> clip);
-    MovieClip* getClip() const { return clip_.get(); }
+    // Shows a clip its owner keeps (null: none); an owned clip set before is deleted.
+    void showClip(MovieClip* clip);
+    MovieClip* getClip() const { return clip_ != nullptr ? clip_.get() : shown_; }
     void setFrameIndex(int index);
     int frameIndex() const { return frameIndex_; }
     // Per-frame textures made from the clip by whoever renders it into textures; dropped with the clip.
     std::vector<std::shared_ptr<TextureSlot>>& frameTextures() { return frameTextures_; }
 
+    // The clip texture's asked size (the clip is scaled for it) and the render target's side.
+    int textureWidth() const { return width_; }
+    int textureHeight() const { return height_; }
+    // Draws the clip into `target` (null: the holder's own, made on the current batch renderer's device at
+    // its first render, each side at least kMinTargetSide), moved on by dt unless `option` has
+    // kRenderStill. False without a clip, a renderer or a target that can be drawn into.
+    bool render(uint8_t option, SnapshotTarget* target, float dt);
+    // The holder's own texture once rendered (empty slot before); the materials point at it.
+    const TextureSlot& texture() const { return *texture_; }
+    int renderCount() const { return renders_; }
+
 private:
     void applyFrameIndex();
 
     std::unique_ptr<MovieClip> clip_;
+    MovieClip* shown_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int renders_ = 0;
+    std::unique_ptr<SnapshotTarget> target_;
+    std::unique_ptr<TextureSlot> texture_;
     std::vector<std::shared_ptr<TextureSlot>> frameTextures_;
     int frameIndex_ = -1;
 };

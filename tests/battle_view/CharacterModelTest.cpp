@@ -18,6 +18,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table24Data.h"
@@ -29,7 +30,12 @@
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
+#include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipHolder.h"
+#include "ui/MovieClip.h"
 
 // The characters' 3-D models against the shipped data set: the archer's and the knight's appearances
 // name models/character.qlm with the animation rows "idle" (anim01) and "attack" (anim02), the mage's
@@ -43,6 +49,7 @@ protected:
     static void SetUpTestSuite() {
         registerAllDataClasses();
         installBinaryModelFileKind();
+        registerClipFileKind(); // the archer's badge clip (clips/loading.clip)
         VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
         const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
         ASSERT_TRUE(summary.ready);
@@ -382,7 +389,7 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     BattleEffectList effects;
     const int before = AnimatedModelView::liveViews();
     {
-        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, 0.0625f, true);
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
         EXPECT_EQ(AnimatedModelView::liveViews(), before + 1);
         ASSERT_NE(view.mixer(), nullptr);
         // anim01 and anim02 are the only filled columns: ids 1 and 2, and id 19 whose empty anim19 falls
@@ -411,6 +418,166 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         view.update(0.05f); // released with its pose pending
     }
     EXPECT_EQ(AnimatedModelView::liveViews(), before);
+}
+
+TEST_F(CharacterModelTest, AnAnimatedViewLoadsItsBoundClipsAndShowsTheOneItStarts) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    ASSERT_EQ(view.clipTextureSize, 128);
+    // clip01 names the badge: ids 1, 12, 13 and 16 share it, each with a clip of its own placed on the
+    // 128-pixel texture; the other ids name no clip.
+    std::set<int32_t> withClip;
+    for (const AnimatedModelView::ClipBinding& binding : view.clipBindings) {
+        if (binding.clip == nullptr) continue;
+        withClip.insert(binding.id);
+        EXPECT_FLOAT_EQ(binding.clip->getMatrix().a, 0.25f);
+        EXPECT_FLOAT_EQ(binding.clip->getMatrix().d, 0.25f);
+        EXPECT_FLOAT_EQ(binding.clip->getMatrix().ty, 128.0f);
+    }
+    EXPECT_EQ(withClip, (std::set<int32_t>{1, 12, 13, 16}));
+    const AnimatedModelView::ClipBinding* idle = view.clipBindingOf(1);
+    ASSERT_NE(idle, nullptr);
+    view.setAnimation(1, -1, false, -1.0f);
+    ASSERT_NE(view.clipHolder(), nullptr);
+    EXPECT_EQ(view.clipHolder()->getClip(), idle->clip.get());
+    ASSERT_NE(view.shownClip(), nullptr);
+    EXPECT_EQ(view.shownClip()->getName(), String("signature_badge"));
+    EXPECT_EQ(view.clipFrameIndex(), idle->clipFrame);
+    // The attack names no clip: the holder shows none (the idle's clip is still the binding's).
+    view.setAnimation(2, -1, false, -1.0f);
+    EXPECT_EQ(view.clipHolder()->getClip(), nullptr);
+    EXPECT_EQ(view.shownClip(), nullptr);
+    ASSERT_NE(idle->clip, nullptr);
+    // A frozen clip texture draws nothing, whatever the holder shows.
+    view.playAnimation(1, 0.0f);
+    EXPECT_EQ(view.clipHolder()->getClip(), idle->clip.get());
+    view.clipTextureLive = false;
+    EXPECT_FALSE(view.renderClipTexture(nullptr, 0.1f));
+}
+
+TEST_F(CharacterModelTest, EffectsOfAnAnimationFollowTheViewAndLetGoOfItWhenItGoes) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    BattleEffectList effects;
+    int32_t bound = -1;
+    BattleEffect* follower = nullptr;
+    {
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 0, String(), nullptr, 0.0625f, false);
+        // Without the defaults nothing is bound: an unknown id starts nothing, playing it only sets it.
+        view.setAnimation(5, -1, true, 0.0f);
+        EXPECT_EQ(effects.count(), 0);
+        view.playAnimation(5, 0.0f);
+        EXPECT_EQ(view.currentAnimation(), 5);
+        view.addAnimation(40, idle, nullptr, spark);
+        view.setAnimation(40, -1, true, 0.0f);
+        view.setAnimation(40, -1, true, 0.0f);
+        // The second start removed the first effect: one runs, anchored to the view at its scale.
+        ASSERT_EQ(view.activeEffectIds.size(), 1u);
+        EXPECT_EQ(effects.count(), 1);
+        bound = view.activeEffectIds.front();
+        ASSERT_NE(effects.find(bound), nullptr);
+        EXPECT_EQ(effects.find(bound)->anchor(), &view);
+        follower = effects.spawnLooping(spark, 0, 0, 0, false, true, &view, BattleEffectList::kFollowMask);
+        ASSERT_NE(follower, nullptr);
+        ASSERT_TRUE(follower->isLooping());
+    }
+    // The view went: the looping follower stopped, the bound effect plays on without an anchor.
+    ASSERT_NE(effects.find(bound), nullptr);
+    EXPECT_EQ(effects.find(bound)->anchor(), nullptr);
+    EXPECT_EQ(follower->anchor(), nullptr);
+    EXPECT_FALSE(follower->isLooping());
+    EXPECT_EQ(effects.count(), 2);
+}
+
+TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithItsModel) {
+    CharacterData* mage = character("mage");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(mage, nullptr);
+    ASSERT_NE(archer, nullptr);
+    const int viewsBefore = AnimatedModelView::liveViews();
+    {
+        CharacterModel model(nullptr, mage, nullptr);
+        ASSERT_NE(model.extraView2, nullptr);
+        EXPECT_EQ(model.extraView1, nullptr);
+        EXPECT_EQ(model.extraView3, nullptr);
+        AnimatedModelView& extra = *model.extraView2;
+        // No familiar appearance in the data: the stored row's own appearance, its defaults bound.
+        EXPECT_EQ(extra.appearanceRow, mage->getDefaultAppearance());
+        ASSERT_NE(extra.mixer(), nullptr);
+        EXPECT_EQ(extra.mixer()->getLayerCount(), 3u); // ids 1, 2 and 19 (anim19 empty: anim02)
+        EXPECT_EQ(extra.clipTextureSize, 32);
+        // Its clip texture was rendered once and is frozen.
+        EXPECT_EQ(extra.clipTargetOption, 1);
+        EXPECT_FALSE(extra.clipTextureLive);
+        EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore + 1);
+        for (int frame = 0; frame < 3; ++frame) model.updateMotion(0.05f);
+        EXPECT_TRUE(model.finishPose()); // its own pose job and the extra view's
+        CharacterModel plain(nullptr, archer, nullptr);
+        EXPECT_EQ(plain.extraView1, nullptr);
+        EXPECT_EQ(plain.extraView2, nullptr);
+        EXPECT_EQ(plain.extraView3, nullptr);
+    }
+    EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore);
+}
+
+TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
+    // Without a renderer the pixel scale is 1: the archer's badge asks for 32 x 32 (64, then the power of
+    // two below), the knight without a clip for 4 x 4; headless, nothing is drawn.
+    pushCurrentBatchRenderer(nullptr);
+    {
+        CharacterModel archer(nullptr, character("archer"), nullptr);
+        CharacterModel knight(nullptr, character("knight"), nullptr);
+        EXPECT_EQ(archer.clipTextureSide, 32);
+        ASSERT_NE(archer.clipTarget, nullptr);
+        EXPECT_EQ(archer.clipTarget->textureWidth(), 32);
+        EXPECT_EQ(archer.clipTarget->getClip(), nullptr); // the clip goes after its one drawing
+        EXPECT_FALSE(archer.clipTextureDrawn);
+        EXPECT_EQ(knight.clipTextureSide, 4);
+        // Outside a battle the part variants keep the assembly's choice.
+        EXPECT_EQ(archer.partVariantSeed, -1);
+    }
+    popCurrentBatchRenderer();
+}
+
+TEST_F(CharacterModelTest, AModelBuiltInTheAlternateSetStartsOnItsFirstAnimationWithoutAnAlternateRow) {
+    // No "idle_alt" row: id 18 has no layer, so the alternate set starts on id 0 like the other.
+    CharacterModel model(nullptr, character("archer"), nullptr, String(), true);
+    EXPECT_TRUE(model.alternateSet);
+    ASSERT_TRUE(model.hasAnimations());
+    EXPECT_EQ(model.mixer()->findLayer(18), nullptr);
+    EXPECT_EQ(model.currentAnimation(), 0);
+}
+
+TEST(AnimatedModelViewClip, ClipPathsJoinTheDirectoryOnce) {
+    struct Case {
+        const char* directory;
+        const char* file;
+        const char* path;
+    };
+    for (const Case& c : {Case{"clips", "a.clip", "clips/a.clip"}, Case{"clips/", "a.clip", "clips/a.clip"},
+                          Case{"clips", "/a.clip", "clips/a.clip"}, Case{"", "a.clip", "a.clip"},
+                          Case{nullptr, "a.clip", "a.clip"}, Case{"clips", "", "clips/"}}) {
+        EXPECT_EQ(AnimatedModelView::joinClipPath(c.directory, '/', String(c.file)), String(c.path))
+            << (c.directory != nullptr ? c.directory : "null") << " " << c.file;
+    }
+}
+
+TEST(AnimatedModelViewClip, ClipPathsThatLeaveTheDataFolderAreRefused) {
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    for (const Case& c : {Case{"clips/loading.clip", true}, Case{"a..b/c.clip", true}, Case{"", false},
+                          Case{"/etc/passwd", false}, Case{"../outside.clip", false}, Case{"clips/../../x.clip", false},
+                          Case{"clips/..", false}, Case{"clips\\x.clip", false}}) {
+        EXPECT_EQ(AnimatedModelView::clipPathStaysInside(String(c.path)), c.inside) << c.path;
+    }
 }
 
 TEST(AnimatedModelViewClip, ClipTextureSides) {

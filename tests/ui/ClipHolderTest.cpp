@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/BatchRenderer.h"
+#include "render/TextureSlot.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 
@@ -96,6 +98,54 @@ TEST(ClipHolder, ReplacingTheClipDropsTheOldOneAndItsFrameTextures) {
     EXPECT_EQ(holder.getNumChildren(), 0);
     holder.setFrameIndex(1); // no clip: kept only
     EXPECT_EQ(holder.frameIndex(), 1);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ClipHolder, AShownClipStaysItsOwnersAndTakesTheKeptFrameIndex) {
+    auto file = treeFile();
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> kept = file->instantiateExport("outer");
+    ASSERT_NE(kept, nullptr);
+    ClipHolder holder(4, 4);
+    EXPECT_EQ(holder.textureWidth(), 4);
+    holder.setFrameIndex(1);
+    holder.showClip(kept.get());
+    EXPECT_EQ(holder.getClip(), kept.get());
+    EXPECT_EQ(kept->getCurrentFrame(), 1);
+    EXPECT_EQ(kept->getPlayState(), MovieClip::kStopped);
+    // Not adopted: it stays out of the holder's children, and letting it go leaves it whole.
+    EXPECT_EQ(kept->getParent(), nullptr);
+    holder.showClip(nullptr);
+    EXPECT_EQ(holder.getClip(), nullptr);
+    holder.setFrameIndex(3);
+    EXPECT_EQ(kept->getCurrentFrame(), 1);
+    kept->gotoAndStop(2);
+    EXPECT_EQ(kept->getCurrentFrame(), 2);
+    // An owned clip set after a shown one replaces it, and a shown one after an owned one deletes that.
+    holder.showClip(kept.get());
+    holder.setClip(file->instantiateExport("outer"));
+    EXPECT_NE(holder.getClip(), kept.get());
+    holder.showClip(kept.get());
+    EXPECT_EQ(holder.getClip(), kept.get());
+}
+
+TEST(ClipHolder, RenderingNeedsAClipAndARenderer) {
+    auto file = treeFile();
+    ASSERT_NE(file, nullptr);
+    ClipHolder holder(32, 32);
+    EXPECT_FALSE(holder.render(0, nullptr, 0.1f)); // no clip
+    std::unique_ptr<MovieClip> kept = file->instantiateExport("outer");
+    holder.showClip(kept.get());
+    pushCurrentBatchRenderer(nullptr);
+    EXPECT_FALSE(holder.render(ClipHolder::kRenderStill, nullptr, 0.0f)); // nothing to draw with
+    popCurrentBatchRenderer();
+    EXPECT_EQ(holder.renderCount(), 0);
+    EXPECT_EQ(holder.texture().texture, nullptr);
 }
 
 } // namespace

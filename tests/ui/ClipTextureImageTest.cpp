@@ -7,7 +7,11 @@
 #include "TestSupport.h"
 #include "render/FullScreenPasses.h"
 #include "render/device/RenderEncoder.h"
+#include "render/BatchRenderer.h"
+#include "render/SnapshotTarget.h"
+#include "render/TextureSlot.h"
 #include "ui/ClipExportTexture.h"
+#include "ui/ClipHolder.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipTexture.h"
@@ -111,6 +115,46 @@ TEST(ClipTextureImageTest, ClipExportsAreDrawnIntoTheirTextureSlot) {
         picture.setClip(nullptr, 8, 4);
         EXPECT_EQ(picture.textureSlot.texture, nullptr);
         EXPECT_FALSE(picture.render(stage.batches()));
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+TEST(ClipTextureImageTest, AClipHolderDrawsTheClipItShowsIntoItsTexture) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    {
+        // Red on the left, blue on the right: 8 x 8 design units each, at the texture's top left.
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 8, 8, 255, 0, 0, 255}, {8, 0, 16, 8, 0, 0, 255, 255}});
+        w.addTimeline(2, {{1, ""}});
+        w.addExport("badge", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+        ASSERT_NE(file, nullptr);
+        std::unique_ptr<MovieClip> kept = file->instantiateExport("badge");
+        ASSERT_NE(kept, nullptr);
+        StageRenderer stage(device);
+        pushCurrentBatchRenderer(&stage.batches());
+        // Asked for 4 x 4: its own target is still 16 x 16.
+        ClipHolder holder(4, 4);
+        holder.showClip(kept.get());
+        ASSERT_TRUE(holder.render(ClipHolder::kRenderStill, nullptr, 0.0f));
+        ASSERT_NE(holder.texture().texture, nullptr);
+        EXPECT_EQ(holder.renderCount(), 1);
+        // Into a target of the caller's: the same picture, read back.
+        SnapshotTarget target(device, 16, 16, &stage.batches());
+        ASSERT_TRUE(holder.render(0, &target, 0.1f));
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        ASSERT_TRUE(target.readPixels(pixels.data(), pixels.size()));
+        auto at = [&](int x, int y) { return std::vector<uint8_t>(&pixels[(y * 16 + x) * 4], &pixels[(y * 16 + x) * 4 + 4]); };
+        EXPECT_EQ(at(2, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(at(12, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
+        EXPECT_EQ(at(4, 12)[3], 0); // below the shapes the texture stays clear
+        // Both drawings count, into its own texture and into the given one.
+        EXPECT_EQ(holder.renderCount(), 2);
+        popCurrentBatchRenderer();
     }
     setCurrentDevice(nullptr);
     device->shutdown();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
@@ -14,8 +17,13 @@
 #include "data/rows/Table44Data.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelMaterial.h"
 #include "models/Skeleton.h"
+#include "render/SnapshotTarget.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipHolder.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -52,14 +60,21 @@ struct AnimatedModelView::PoseState {
     std::unique_ptr<AnimationMixer> mixer;
 };
 
+AnimatedModelView::ClipBinding::ClipBinding() = default;
+AnimatedModelView::ClipBinding::~ClipBinding() = default;
+AnimatedModelView::ClipBinding::ClipBinding(ClipBinding&&) noexcept = default;
+AnimatedModelView::ClipBinding& AnimatedModelView::ClipBinding::operator=(ClipBinding&&) noexcept = default;
+
 AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* parentNode, const CharacterData* character,
-                                     const Table29Data* appearance, int partSetup, float textureScale, bool bindDefaults)
-    : characterRow(character), appearanceRow(appearance), effects(effectList) {
+                                     const Table29Data* appearance, int partSetup, const String& suffix,
+                                     const ModelMaterial* materialTemplate, float textureScale, bool bindDefaults)
+    : characterRow(character), appearanceRow(appearance), effects(effectList), materialSuffix(suffix) {
     animatedViewList().push_back(this);
     pose_ = std::make_shared<PoseState>();
     assembleModel(appearanceRow, &pose_->model, String());
     const bool large = appearanceRow != nullptr && appearanceRow->getName().startsWith(kSharpClipPrefix);
     clipTextureSize = clipTextureSide(textureScale, large);
+    clipHolder_ = std::make_unique<ClipHolder>(clipTextureSize, clipTextureSize);
     for (AssembledPart& part : pose_->model.parts) {
         switch (partSetup) {
         case 0: part.baseMatrix = Matrix4::fromUniformScale(300.0f); break;
@@ -72,6 +87,9 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
     node->layer = 0;
     if (parentNode != nullptr) parentNode->addChild(node.get());
     pose_->mixer = std::make_unique<AnimationMixer>();
+    pose_->mixer->currentAnimationId = -1;
+    pose_->mixer->queuedAnimationId = -1;
+    pose_->mixer->queuedFadeTime = -1.0f;
     const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
     if (bindDefaults && definition != nullptr) {
         const auto lookUp24 = [&](int column) -> const Table24Data* {
@@ -93,17 +111,93 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
         }
         if (pose_->mixer->findLayer(1) != nullptr) pose_->mixer->currentAnimationId = 1;
     }
+    setUpMaterials(materialTemplate);
 }
 
 AnimatedModelView::~AnimatedModelView() {
-    finishPose();
     auto& list = animatedViewList();
     const auto at = std::find(list.begin(), list.end(), this);
     if (at != list.end()) list.erase(at);
-    if (effects != nullptr) {
-        for (const int32_t id : activeEffectIds) effects->remove(id);
+    finishPose();
+    poseFuture_.reset(); // a job still late keeps the pose state alive through its own reference
+    // Effects that follow the view stop when they loop; the others play on without their anchor.
+    if (effects != nullptr) effects->detachAnchor(this, 0);
+    for (size_t p = 0; p < pose_->model.parts.size(); ++p) {
+        for (size_t m = 0; m < pose_->model.parts[p].meshDescs.size(); ++m) setMeshDesc(pose_->model, p, m, nullptr);
     }
+    materials_.clear();
+    if (clipHolder_ != nullptr) clipHolder_->showClip(nullptr);
+    clipBindings.clear();
+    clipHolder_.reset();
     if (node != nullptr) node->removeFromParent();
+}
+
+void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
+    AssembledModel& model = pose_->model;
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+        for (size_t m = 0; m < model.parts[p].meshDescs.size(); ++m) {
+            const ModelMaterial* own = model.parts[p].meshDescs[m];
+            const ModelMaterial* source = materialTemplate;
+            if (source == nullptr) {
+                // Without a template the meshes keep their own materials, but for those that ask for the
+                // clip texture: they get a copy that samples it.
+                if (own == nullptr || own->texture(0) != kClipTextureMarker) continue;
+                source = own;
+            }
+            auto material = std::make_unique<ModelMaterial>(source->owner);
+            material->copyFrom(*source);
+            if (material->texture(0) == kClipTextureMarker) material->setTextureSlot(&clipHolder_->texture());
+            material->buildShaderKeys();
+            setMeshDesc(model, p, m, material.get());
+            materials_.push_back(std::move(material));
+        }
+    }
+}
+
+String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {
+    const String dir(directory != nullptr ? directory : "");
+    if (dir.isEmpty()) return file;
+    const String sep = String::format("%c", separator);
+    if (dir.endsWith(sep) || file.startsWith(sep)) return dir + file;
+    return dir + sep + file;
+}
+
+bool AnimatedModelView::clipPathStaysInside(const String& path) {
+    const std::string_view file = path.view();
+    if (file.empty() || file.front() == '/' || file.find('\\') != std::string_view::npos) return false;
+    for (size_t start = 0; start <= file.size();) {
+        const size_t end = std::min(file.find('/', start), file.size());
+        if (file.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<MovieClip> AnimatedModelView::loadBoundClip(const Table30Data* clipRow, int width, int height,
+                                                            const char* directory, char separator) {
+    if (clipRow == nullptr || clipRow->getText1().isEmpty()) return nullptr;
+    const String path = joinClipPath(directory, separator, clipRow->getText1());
+    if (!clipPathStaysInside(path)) {
+        reportError(String::format("model clip: the file \"%s\" of %s leaves the data folder; not loaded", path.c_str(),
+                                   clipRow->getName().c_str()));
+        return nullptr;
+    }
+    const std::string file(path.view());
+    if (!ResourceRegistry::instance().hasFile(file)) loadResourceFileNow(file);
+    std::unique_ptr<MovieClip> clip = createExportedClip(path, clipRow->getText2());
+    if (clip == nullptr) return nullptr;
+    clip->setFlagRecursive(1);
+    Matrix2x3 placement = clip->getMatrix();
+    placement.a = static_cast<float>(width) / 512.0f;
+    placement.d = static_cast<float>(height) / 512.0f;
+    placement.ty = static_cast<float>(height);
+    clip->setMatrix(placement);
+    return clip;
+}
+
+bool AnimatedModelView::renderClipTexture(SnapshotTarget* target, float dt) {
+    if (!clipTextureLive || clipHolder_ == nullptr) return false;
+    return clipHolder_->render(clipTargetOption, target, dt);
 }
 
 int AnimatedModelView::clipTextureSide(float textureScale, bool large) {
@@ -143,18 +237,31 @@ void AnimatedModelView::addAnimation(int32_t id, const Table24Data* animationRow
     ClipBinding binding;
     binding.id = id;
     binding.clipRow = clipRow;
+    binding.clip = loadBoundClip(clipRow, clipHolder_->textureWidth(), clipHolder_->textureHeight());
     if (animationRow != nullptr) {
         binding.clipFrame = animationRow->int3;
         if (binding.clipFrame == -1) binding.clipFrame = animationRow->start == animationRow->end ? 0 : -1;
     }
-    clipBindings.push_back(binding);
+    clipBindings.push_back(std::move(binding));
     if (effectRow != nullptr) effectBindings.push_back({id, effectRow});
 }
 
 void AnimatedModelView::applyClipFrame(int32_t id) {
     for (const ClipBinding& binding : clipBindings) {
-        if (binding.id == id) clipFrameIndex_ = binding.clipFrame;
+        if (binding.id == id) clipHolder_->setFrameIndex(binding.clipFrame);
     }
+}
+
+int32_t AnimatedModelView::clipFrameIndex() const {
+    return clipHolder_->frameIndex();
+}
+
+void AnimatedModelView::showClipOf(int32_t id, float seconds) {
+    const ClipBinding* binding = clipBindingOf(id);
+    MovieClip* clip = binding != nullptr ? binding->clip.get() : nullptr;
+    if (clip != nullptr) clip->gotoTime(seconds);
+    shownClip_ = binding != nullptr ? binding->clipRow : nullptr;
+    clipHolder_->showClip(clip);
 }
 
 void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime) {
@@ -174,8 +281,7 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
         mixer->queuedAnimationId = nextId;
         mixer->queuedFadeTime = 0.0f;
     }
-    const ClipBinding* clip = clipBindingOf(id);
-    shownClip_ = clip != nullptr ? clip->clipRow : nullptr;
+    showClipOf(id, 0.0f);
     applyClipFrame(id);
     if (effects != nullptr) {
         for (const int32_t active : activeEffectIds) effects->remove(active);
@@ -184,8 +290,7 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
     if (withEffect && effects != nullptr) {
         for (const EffectBinding& binding : effectBindings) {
             if (binding.id != id) continue;
-            if (BattleEffect* effect = effects->add(binding.effectRow, 0.0f, 0.0f)) {
-                effect->setTarget(this);
+            if (BattleEffect* effect = effects->spawn(binding.effectRow, 0, 0, 0, false, true, this, 0)) {
                 const Vector3& s = node->scale;
                 effect->setScale((s.x + s.y + s.z) / 3.0f);
                 activeEffectIds.push_back(effect->value());
@@ -200,13 +305,16 @@ void AnimatedModelView::playAnimation(int32_t id, float timeFactor) {
     if (mixer == nullptr) return;
     finishPose();
     mixer->currentAnimationId = id;
-    const ClipBinding* clip = clipBindingOf(id);
-    shownClip_ = clip != nullptr ? clip->clipRow : nullptr;
     AnimationLayer* layer = mixer->findLayer(id);
     const float duration = layer != nullptr ? layer->durationSeconds() : 0.0f;
-    const float t = std::isfinite(duration * timeFactor) ? duration * timeFactor : 0.0f;
+    float t = std::isfinite(duration * timeFactor) ? duration * timeFactor : 0.0f;
     if (layer != nullptr) mixer->crossFadeTo(id, 0.0f);
-    if (t > 0.0f) mixer->update(pose_->model.skeleton.get(), t);
+    if (t > 0.0f) {
+        mixer->update(pose_->model.skeleton.get(), t);
+    } else {
+        t = 0.0f;
+    }
+    showClipOf(id, t);
     applyClipFrame(id);
 }
 

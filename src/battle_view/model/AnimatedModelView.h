@@ -11,7 +11,9 @@
 // node, an animation mixer over its skeleton whose layers are addressed by small animation ids, each id
 // bound to an animation row (table 24), optionally a clip row (table 30) played in step on the model's
 // clip texture and an effect row (table 7) started on the model with the animation. The view is an effect
-// anchor: effects follow it and find its named nodes. (The scene's node header stays out of this one: its
+// anchor: effects follow it and find its named nodes. Each bound clip is loaded with its binding and owned
+// by it; the view's clip holder shows the clip of the animation started last and draws it into the
+// model's square clip texture, which the materials that ask for it sample. (The scene's node header stays out of this one: its
 // names meet the battle's in unity batches.) The character models make a few for extra models,
 // the screens' model viewports one per shown character. Main thread only, but for the pose job that
 // update posts and finishPose joins (bounded).
@@ -21,6 +23,10 @@ namespace ql {
 class AnimationMixer;
 class AssembledModel;
 class CharacterData;
+class ClipHolder;
+class ModelMaterial;
+class MovieClip;
+class SnapshotTarget;
 class Table07Data;
 class Table24Data;
 class Table29Data;
@@ -31,8 +37,15 @@ class Task;
 class AnimatedModelView : public EffectAnchor {
 public:
     struct ClipBinding {
+        ClipBinding();
+        ~ClipBinding();
+        ClipBinding(ClipBinding&&) noexcept;
+        ClipBinding& operator=(ClipBinding&&) noexcept;
         int32_t id = 0;
         const Table30Data* clipRow = nullptr;
+        // The row's clip, loaded and placed for the clip texture (null: the row named no file, or it did
+        // not load).
+        std::unique_ptr<MovieClip> clip;
         int32_t clipFrame = -1;
     };
     struct EffectBinding {
@@ -42,11 +55,20 @@ public:
     static constexpr int kPoseWaitMilliseconds = 200;
     // Appearance names with this prefix get the large clip texture.
     static constexpr const char* kSharpClipPrefix = "hero_";
+    // The directory the clip rows' files are below and the path separator: the rows name their files
+    // from the data folder, as every data path does.
+    static constexpr const char* kClipDirectory = "";
+    static constexpr char kClipSeparator = '/';
+    // A mesh material whose base texture names this samples the view's clip texture instead.
+    static constexpr const char* kClipTextureMarker = "@clip";
 
     // effects: the scene's running effects (may be null: bound effects are not started); partSetup 0, 2
-    // or 3 selects the parts' base matrix (others leave them).
+    // or 3 selects the parts' base matrix (others leave them); materialTemplate (null: the meshes' own
+    // materials) is copied into a material of the view's own for every mesh; the clip texture is sized by
+    // textureScale.
     AnimatedModelView(BattleEffectList* effects, SceneNode* parentNode, const CharacterData* characterRow,
-                      const Table29Data* appearanceRow, int partSetup, float textureScale, bool bindDefaults);
+                      const Table29Data* appearanceRow, int partSetup, const String& materialSuffix,
+                      const ModelMaterial* materialTemplate, float textureScale, bool bindDefaults);
     ~AnimatedModelView() override;
     AnimatedModelView(const AnimatedModelView&) = delete;
     AnimatedModelView& operator=(const AnimatedModelView&) = delete;
@@ -65,6 +87,23 @@ public:
     // The square clip texture's side for a texture scale: 512 x scale (2048 x scale for the large one),
     // even, at least 4, at most 512 (1024).
     static int clipTextureSide(float textureScale, bool large);
+    // A clip file's path below a directory: directly joined when the directory ends with the separator or
+    // the file begins with it, with the separator between them for any other non-empty directory, the
+    // file alone without a directory.
+    static String joinClipPath(const char* directory, char separator, const String& file);
+    // Whether a clip path stays below the data folder: not empty, not absolute, no backslash and no ".."
+    // segment. A row's path that leaves it is refused (reported) and gives no clip.
+    static bool clipPathStaysInside(const String& path);
+    // The clip of a clip row, loaded now (its file below kClipDirectory) and placed on a texture of
+    // width x height: scaled by size / 512, moved down by the height. Null for a row without a file, a
+    // file that does not load or a missing export (reported by the loaders).
+    static std::unique_ptr<MovieClip> loadBoundClip(const Table30Data* clipRow, int width, int height,
+                                                    const char* directory = kClipDirectory,
+                                                    char separator = kClipSeparator);
+
+    // While clipTextureLive: the clip holder draws its clip into `target` (null: its own texture) with
+    // clipTargetOption, moved on by dt. True when something was drawn.
+    bool renderClipTexture(SnapshotTarget* target, float dt);
 
     // Effect anchor: positions in tiles (the node's units / 300).
     float effectX() const override;
@@ -77,8 +116,12 @@ public:
     AnimationMixer* mixer() const;
     int32_t currentAnimation() const;
     const ClipBinding* clipBindingOf(int32_t id) const;
+    // The clip row whose binding the holder shows (null: none) and the frame index applied last.
     const Table30Data* shownClip() const { return shownClip_; }
-    int32_t clipFrameIndex() const { return clipFrameIndex_; }
+    int32_t clipFrameIndex() const;
+    ClipHolder* clipHolder() const { return clipHolder_.get(); }
+    // Materials the view made for its meshes (from the template, or for the clip texture).
+    int32_t ownMaterials() const { return static_cast<int32_t>(materials_.size()); }
     // The scene node's mean scale.
     float nodeScale() const;
 
@@ -88,6 +131,7 @@ public:
     BattleEffectList* effects = nullptr;
     std::unique_ptr<SceneNode> node;
     int clipTextureSize = 4;
+    String materialSuffix;
     std::vector<ClipBinding> clipBindings;
     std::vector<EffectBinding> effectBindings;
     std::vector<int32_t> activeEffectIds;
@@ -98,10 +142,14 @@ public:
 private:
     struct PoseState;
     void applyClipFrame(int32_t id);
+    // The holder shows the first binding's clip of the id, moved to `seconds` (none without one).
+    void showClipOf(int32_t id, float seconds);
+    void setUpMaterials(const ModelMaterial* materialTemplate);
     std::shared_ptr<PoseState> pose_;
     std::shared_ptr<Task> poseFuture_;
+    std::unique_ptr<ClipHolder> clipHolder_;
+    std::vector<std::unique_ptr<ModelMaterial>> materials_;
     const Table30Data* shownClip_ = nullptr;
-    int32_t clipFrameIndex_ = -1;
 };
 
 } // namespace ql

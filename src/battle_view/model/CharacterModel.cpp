@@ -4,12 +4,19 @@
 #include <atomic>
 #include <cmath>
 
+#include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
 #include "core/Matrix4.h"
 #include "core/Task.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/DataTables.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table24Data.h"
 #include "data/rows/Table29Data.h"
@@ -18,6 +25,9 @@
 #include "models/AnimationMixer.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
+#include "render/BatchRenderer.h"
+#include "ui/ClipHolder.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -30,6 +40,8 @@ std::vector<CharacterModel*>& characterModelList() {
 
 std::atomic<int64_t> gCharacterPosesQueued{0};
 std::atomic<int64_t> gCharacterPosesJoined{0};
+int64_t gExtraViewsMade = 0;
+int64_t gStillClipTexturesDrawn = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -58,6 +70,31 @@ const CharacterModel::BattleAnimation CharacterModel::kBattleAnimations[20] = {
 };
 
 const int32_t CharacterModel::kAlternateSources[7] = {0, 1, 2, 4, 5, 8, 9};
+
+const CharacterModel::ExtraViewCase CharacterModel::kExtraViewCases[3] = {
+    {"duelist", ExtraSlot::kFirst, "%s_blade", "duelist", 0.0625f},
+    {"mage", ExtraSlot::kSecond, "%s_familiar", "mage", 0.0625f},
+    {"warden", ExtraSlot::kThird, "%s_banner", "warden", 0.0625f},
+};
+const char* const CharacterModel::kFirstExtraAnimations[4] = {"idle", "attack", "idle", "attack"};
+const char* const CharacterModel::kThirdExtraAnimationFormats[2] = {"%s_idle", "%s_attack"};
+
+const CharacterModel::ExtraViewCase* CharacterModel::extraViewCaseOf(const CharacterData* row) {
+    if (row == nullptr) return nullptr;
+    for (const ExtraViewCase& c : kExtraViewCases) {
+        if (row->getName() == c.characterName) return &c;
+    }
+    return nullptr;
+}
+
+int CharacterModel::liveExtraViews() {
+    int views = 0;
+    for (const CharacterModel* model : characterModelList()) {
+        views += (model->extraView1 != nullptr ? 1 : 0) + (model->extraView2 != nullptr ? 1 : 0) +
+                 (model->extraView3 != nullptr ? 1 : 0);
+    }
+    return views;
+}
 
 // What the pose job owns: shared with the job, so that a job still running when its model goes finishes
 // on data that stays alive.
@@ -186,6 +223,9 @@ void CharacterModel::construct() {
     } else {
         pose_->model.stopAtStart();
     }
+    const Table44Data* clipDefinition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
+    const String clipName = clipDefinition != nullptr ? clipDefinition->getClipText(1) : String();
+    makeStillClipTexture(clipName.isEmpty() ? nullptr : findInTable30(clipName, appearanceRow));
     bindAnimations();
     // The parts stand with their y and z axes exchanged (the files are z-up).
     for (AssembledPart& part : pose_->model.parts) {
@@ -203,6 +243,88 @@ void CharacterModel::construct() {
     pose_->hideUpperForKind = characterRow != nullptr && characterRow->getKind() == 13 && characterRow->getKindValue() == 2;
     pose_->skin.build(pose_->model);
     pose_->skin.update(pose_->model.skeleton.get());
+    const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
+    makeExtraView(object);
+    takeBattleOwner(object);
+}
+
+void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
+    const bool hasClip = clipRow != nullptr && !clipRow->getText1().isEmpty();
+    const BatchRenderer* renderer = currentBatchRenderer();
+    clipTextureSide = clipTextureSize(renderer != nullptr ? renderer->scale() : 1.0f, false, hasClip);
+    clipTarget = std::make_unique<ClipHolder>(clipTextureSide, clipTextureSide);
+    if (!hasClip) return;
+    // The clip is placed for the render target's own side (never below the least a target has).
+    const int side = std::max(clipTextureSide, ClipHolder::kMinTargetSide);
+    std::unique_ptr<MovieClip> clip =
+        AnimatedModelView::loadBoundClip(clipRow, side, side, kClipDirectory, kClipSeparator);
+    if (clip == nullptr) return;
+    if (clipRow->getName() == kClipShownAtOneSecond) clip->gotoTime(1.0f);
+    clipTarget->setClip(std::move(clip));
+    clipTextureDrawn = clipTarget->render(ClipHolder::kRenderStill, nullptr, 0.0f);
+    gStillClipTexturesDrawn += clipTextureDrawn ? 1 : 0;
+    clipTarget->setClip(nullptr); // drawn once: the texture stays, the clip goes
+}
+
+void CharacterModel::makeExtraView(const ClientBattleObject* object) {
+    const ExtraViewCase* c = extraViewCaseOf(characterRow);
+    if (c == nullptr) return;
+    const String appearanceName = appearanceRow != nullptr ? appearanceRow->getName() : String();
+    const Table29Data* appearance = findInTable29(String::format(c->appearanceFormat, appearanceName.c_str()), nullptr);
+    const auto* fallback = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(c->fallbackRow), 16, nullptr));
+    if (appearance == nullptr && fallback != nullptr) appearance = fallback->getDefaultAppearance();
+    BattleEffectList* effects = visual != nullptr ? visual->effectList() : nullptr;
+    auto view = std::make_unique<AnimatedModelView>(effects, nullptr, fallback, appearance, 3, String(), nullptr,
+                                                    c->textureScale, true);
+    switch (c->slot) {
+    case ExtraSlot::kFirst: {
+        for (int32_t k = 0; k < 4; ++k) {
+            view->addAnimation(25 + k, findInTable24(String(kFirstExtraAnimations[k]), nullptr), nullptr, nullptr);
+        }
+        const auto* character = dynamic_cast<const ClientCharacterObject*>(object);
+        const bool charged = character == nullptr || character->mainAttackCharged();
+        view->playAnimation(charged ? 26 : 25, 0.0f);
+        break;
+    }
+    case ExtraSlot::kSecond: break;
+    case ExtraSlot::kThird: {
+        const String extraName = appearance != nullptr ? appearance->getName() : String();
+        for (int32_t k = 0; k < 2; ++k) {
+            const String rowName = String::format(kThirdExtraAnimationFormats[k], extraName.c_str());
+            view->addAnimation(31 + k, findInTable24(rowName, nullptr), nullptr, nullptr);
+        }
+        view->playAnimation(31, 0.0f);
+        break;
+    }
+    }
+    // Its clip texture is drawn once and then kept.
+    view->clipTargetOption = 1;
+    view->renderClipTexture(nullptr, 0.0f);
+    view->clipTextureLive = false;
+    std::unique_ptr<AnimatedModelView>& slot =
+        c->slot == ExtraSlot::kFirst ? extraView1 : (c->slot == ExtraSlot::kSecond ? extraView2 : extraView3);
+    slot = std::move(view);
+    ++gExtraViewsMade;
+}
+
+int64_t CharacterModel::extraViewsMade() {
+    return gExtraViewsMade;
+}
+
+int64_t CharacterModel::stillClipTexturesDrawn() {
+    return gStillClipTexturesDrawn;
+}
+
+void CharacterModel::takeBattleOwner(const ClientBattleObject* object) {
+    if (object == nullptr || object->ownerIndex < 0) return;
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (state == nullptr || object->ownerIndex >= state->playerCount) return;
+    // Our player entries carry no special record: the counter stays 0 and no second model is made. The
+    // part variants are the battle's, the same on every device.
+    const int64_t seed = static_cast<int64_t>(state->randomSeed) + object->id;
+    selectPartVariants(pose_->model.parts, static_cast<uint32_t>(seed));
+    partVariantSeed = seed;
 }
 
 CharacterModel::~CharacterModel() {
@@ -212,7 +334,16 @@ CharacterModel::~CharacterModel() {
     finishPose();
     // A job still late keeps its pose state alive through its own reference.
     poseResult_.reset();
+    // The extra views let go of the visual's effect list as it stands now: a battle that goes first has
+    // the visual forget the list before its models are released.
+    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
+        if (view != nullptr && visual != nullptr) view->effects = visual->effectList();
+    }
+    extraView1.reset();
+    extraView2.reset();
+    extraView3.reset();
     draw.reset(); // out of the world view before anything else of the model goes
+    clipTarget.reset();
 }
 
 const CharacterModelSkin& CharacterModel::skin() const {
@@ -356,16 +487,25 @@ void CharacterModel::updateMotion(float dt) {
     const float frame = dt;
     poseResult_ = postPoseJob([state, frame] { state->run(frame); });
     gCharacterPosesQueued.fetch_add(1, std::memory_order_relaxed);
+    // The extra model moves on with the character and poses on the pool too.
+    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
+        if (view != nullptr) view->update(dt);
+    }
 }
 
 bool CharacterModel::finishPose() {
-    if (poseResult_ == nullptr) return true;
-    if (!joinPoseJob(poseResult_, kPoseWaitMilliseconds)) {
-        if (latePoses++ == 0) reportError("character model: a pose job is late; the model keeps its last pose", true);
-        return false;
+    if (poseResult_ != nullptr) {
+        if (!joinPoseJob(poseResult_, kPoseWaitMilliseconds)) {
+            if (latePoses++ == 0) reportError("character model: a pose job is late; the model keeps its last pose", true);
+            return false;
+        }
+        takePoseOutputs();
+        gCharacterPosesJoined.fetch_add(1, std::memory_order_relaxed);
     }
-    takePoseOutputs();
-    gCharacterPosesJoined.fetch_add(1, std::memory_order_relaxed);
+    // Then the extra model's own pose.
+    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
+        if (view != nullptr) view->finishPose();
+    }
     return true;
 }
 

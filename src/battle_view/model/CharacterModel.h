@@ -11,19 +11,25 @@
 // assembled from the appearance, an animation mixer whose layers are the character's battle animations by
 // id, and the motion values the character's update writes. Each frame the update finishes the previous
 // pose and queues the next one on the worker pool (evaluatePose: the driven nodes, the mixer, the parts);
-// every wait for a pose is bounded. Main thread only, but for the pose job.
+// every wait for a pose is bounded. At construction the appearance's first clip is drawn once into the
+// model's still clip texture, and a few characters get an extra animated model of their own (an extra
+// view), moved, posed, joined and released with the model. Main thread only, but for the pose job.
 
 namespace ql {
 
+class AnimatedModelView;
 class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
+class ClientBattleObject;
+class ClipHolder;
 class CharacterData;
 class CharacterModelDraw;
 class CharacterModelSkin;
 class CharacterVisual;
 class Table24Data;
 class Table29Data;
+class Table30Data;
 class Task;
 
 // What the pose job reads besides the model (written by the motion update before the job is queued).
@@ -66,6 +72,28 @@ public:
     static constexpr float kModelUnitScale = 34.4f;
     // How long a frame waits for a pose job still running on a worker (then the pose is late, reported).
     static constexpr int kPoseWaitMilliseconds = 200;
+    // The still clip's directory (none: the rows name files from the data folder), the separator, and
+    // the clip shown at 1 s.
+    static constexpr const char* kClipDirectory = "";
+    static constexpr char kClipSeparator = '/';
+    static constexpr const char* kClipShownAtOneSecond = "signature_badge";
+
+    // The characters that carry an extra animated model: the character row's name, which member holds
+    // the view, the extra appearance (a format applied to the appearance's name, else the default
+    // appearance of the fallback row), its clip texture scale, and the ids bound besides the defaults.
+    enum class ExtraSlot { kFirst, kSecond, kThird };
+    struct ExtraViewCase {
+        const char* characterName;
+        ExtraSlot slot;
+        const char* appearanceFormat;
+        const char* fallbackRow;
+        float textureScale;
+    };
+    static const ExtraViewCase kExtraViewCases[3];
+    // The first case's ids 25 to 28 (table-24 row names); the third's ids 31 and 32 (formats applied to
+    // the extra appearance's name).
+    static const char* const kFirstExtraAnimations[4];
+    static const char* const kThirdExtraAnimationFormats[2];
 
     explicit CharacterModel(CharacterVisual* visual);
     // The model of a character row in an appearance (null: the character's own), as the visual makes it.
@@ -100,6 +128,13 @@ public:
     // The side of the still clip texture: 64 x the pixel scale, even, 4 to 128, then (unless freeSize)
     // the largest power of two below it; 4 without a clip.
     static int clipTextureSize(float pixelScale, bool freeSize, bool hasClip);
+    // The case of a character row (null: no extra view).
+    static const ExtraViewCase* extraViewCaseOf(const CharacterData* row);
+    // Extra views of all live models, and those made since the process started.
+    static int liveExtraViews();
+    static int64_t extraViewsMade();
+    // Still clip textures drawn at construction since the process started.
+    static int64_t stillClipTexturesDrawn();
 
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
@@ -136,10 +171,26 @@ public:
     int32_t latePoses = 0;
     // The model as the world view draws it (made by the battle's model list; null until then).
     std::unique_ptr<CharacterModelDraw> draw;
+    // The owner player's special counter seen at construction (0 without one).
+    int32_t seenSpecialCount = 0;
+    // The still clip texture: its asked side, and the holder of its render target (drawn once at
+    // construction where a renderer is current; its clip is let go after that drawing).
+    int clipTextureSide = 4;
+    std::unique_ptr<ClipHolder> clipTarget;
+    bool clipTextureDrawn = false;
+    // The seed the part variants were chosen with in a battle (-1: not chosen by the battle).
+    int64_t partVariantSeed = -1;
+    // The extra models of the few characters that carry one (at most one is made).
+    std::unique_ptr<AnimatedModelView> extraView1;
+    std::unique_ptr<AnimatedModelView> extraView2;
+    std::unique_ptr<AnimatedModelView> extraView3;
 
 private:
     struct PoseState;
     void construct();
+    void makeStillClipTexture(const Table30Data* clipRow);
+    void makeExtraView(const ClientBattleObject* object);
+    void takeBattleOwner(const ClientBattleObject* object);
     // The motion values into the pose state before a job, its results back after it.
     void givePoseInputs();
     void takePoseOutputs();

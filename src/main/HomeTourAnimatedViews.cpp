@@ -1,0 +1,65 @@
+#include "main/HomeTourAnimatedViews.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
+#include "main/HomeTourLine.h"
+#include "models/AnimationMixer.h"
+#include "scene3d/ModelHolder.h"
+
+void runHomeTourAnimatedViews(double seconds) {
+    const char* const characters[] = {"archer", "knight", "mage"};
+    ql::BattleEffectList effects;
+    ql::SceneNode viewportRoot;
+    std::vector<std::unique_ptr<ql::AnimatedModelView>> views;
+    std::string shown;
+    int clipsBound = 0;
+    int clipsDrawn = 0;
+    for (const char* name : characters) {
+        const auto* row = dynamic_cast<const ql::CharacterData*>(ql::DataTables::findInTable(ql::String(name), 16, nullptr));
+        const ql::Table29Data* appearance = row != nullptr ? row->getDefaultAppearance() : nullptr;
+        if (appearance == nullptr) continue;
+        // A viewport's view: part set-up 2, the meshes' own materials, a quarter-size clip texture.
+        auto view = std::make_unique<ql::AnimatedModelView>(&effects, &viewportRoot, row, appearance, 2, ql::String(),
+                                                            nullptr, 0.25f, true);
+        const int32_t first = view->currentAnimation();
+        view->setAnimation(2, 1, true, 0.2f);
+        view->scaleKind = 1;
+        view->applyScale(true);
+        for (const auto& binding : view->clipBindings) clipsBound += binding.clip != nullptr ? 1 : 0;
+        if (!shown.empty()) shown += ", ";
+        shown += std::string(name) + " " + std::to_string(view->mixer()->layers.size()) + " layer(s) from id " +
+                 std::to_string(first) + " to " + std::to_string(view->currentAnimation()) + " then " +
+                 std::to_string(view->mixer()->queuedAnimationId);
+        views.push_back(std::move(view));
+    }
+    if (views.empty()) {
+        printHomeTourLine(seconds, "animated views: no character with an appearance");
+        return;
+    }
+    // The frames: each view posts its pose, the game instance's pose pass joins them all.
+    int joined = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        for (const auto& view : views) view->update(1.0f / 30.0f);
+        joined += ql::finishPendingModelPoses();
+    }
+    for (const auto& view : views) clipsDrawn += view->renderClipTexture(nullptr, 1.0f / 30.0f) ? 1 : 0;
+    const int side = views.front()->clipTextureSize;
+    const float scale = views.front()->nodeScale();
+    const int made = static_cast<int>(views.size());
+    const int live = ql::AnimatedModelView::liveViews();
+    const int effectsStarted = effects.count();
+    views.clear();
+    printHomeTourLine(seconds,
+                      "animated views: %d made: %s. %d poses joined in 6 frames, clip texture %dx%d, %d clip(s) bound, "
+                      "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release",
+                      made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted,
+                      static_cast<double>(scale), live, ql::AnimatedModelView::liveViews());
+}
