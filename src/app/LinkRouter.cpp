@@ -1,13 +1,18 @@
 #include "app/LinkRouter.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/KakaoBridge.h"
+#include "app/DeepLinkActions.h"
 #include "app/LineBridge.h"
+#include "app/WebAccountPage.h"
 #include "app/PendingLinkRequests.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
+#include "port/line/NovaKit.h"
 
 namespace ql {
 
@@ -35,19 +40,14 @@ std::string_view linkRouterDropMarkers(std::string_view rest) {
     return rest;
 }
 
-// The fragment of a link (after the first '#').
-std::string_view linkRouterFragment(std::string_view link) {
-    const size_t hash = link.find('#');
-    return hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
-}
-
 void linkRouterResolve(const String& link, bool fromGame, int depth) {
     if (depth > dl::kMaxDepth || link.length() > dl::kMaxRoutedLength) {
         return;
     }
     const String normalized = normalizeDeepLink(link);
     const String payload = deepLinkPayload(normalized);
-    if (!payload.isEmpty()) {
+    // The pending link action first; a link refused while a battle runs asks for nothing else.
+    if (!payload.isEmpty() && executeDeepLink(payload, fromGame)) {
         const String gameLink = String(dl::kOwnBase) + payload;
         if (PendingLinkRequests::instance().parkLink(gameLink, false)) {
             g_lastRoutedParked = true;
@@ -56,9 +56,8 @@ void linkRouterResolve(const String& link, bool fromGame, int depth) {
     if (!isDeepLink(normalized)) {
         return;
     }
-    const std::string_view fragment = linkRouterFragment(normalized.view());
-    const String fragmentLink = linkRouterString(fragment);
-    if (!fragment.empty() && isDeepLink(fragmentLink)) {
+    const String fragmentLink = splitBridgeUrl(normalized).fragment;
+    if (!fragmentLink.isEmpty() && isDeepLink(fragmentLink)) {
         linkRouterResolve(fragmentLink, fromGame, depth + 1);
         return;
     }
@@ -69,6 +68,11 @@ void linkRouterResolve(const String& link, bool fromGame, int depth) {
 }
 
 } // namespace
+
+LinkParts splitBridgeUrl(const String& link) {
+    WebAccountPage::CommandParts parts = WebAccountPage::splitCommandUrl(link);
+    return LinkParts{std::move(parts.prefix), std::move(parts.command), std::move(parts.query), std::move(parts.fragment)};
+}
 
 void setStartupLinkHolder(StartupLinkHolder* holder) { g_startupLinkHolder = holder; }
 
@@ -192,7 +196,7 @@ bool startupLinkHandler(StartupLinkHolder& holder, const String& link) {
     if (action != dl::kStartupAction) {
         return false;
     }
-    holder.fragment = linkRouterString(linkRouterFragment(link.view()));
+    holder.fragment = splitBridgeUrl(link).fragment;
     holder.hasFragment = !holder.fragment.isEmpty();
     return true;
 }
@@ -215,11 +219,22 @@ bool routeUrl(const String& url, const String& sourceApplication, bool fromGame)
     resolveDeepLink(url, fromGame); // never takes the link: the SDKs may want it too
     bool handled = false;
     const std::string text(url.view());
-    if (LineBridge* line = getLineBridge(); line != nullptr && line->isActive() && line->sdk() != nullptr) {
-        handled = line->sdk()->openUrl(text, std::string(sourceApplication.view()));
+    if (LineBridge* line = getLineBridge(); line != nullptr && line->isActive() && line->kitBridge() != nullptr) {
+        // Only the link's length goes into the log: a log-in return address carries a one-time code.
+        debugLog(String::format("LINE: a link of %d bytes offered", url.length()));
+        const std::map<std::string, std::string> options = {
+            {line::kOpenSourceKey, std::string(sourceApplication.view())},
+            {line::kOpenModeKey, line::kOpenModeValue},
+        };
+        handled = linecorp::nova::Kit::instance().openUrl(text, options);
     }
-    if (KakaoBridge* kakao = getKakaoBridge(); kakao != nullptr && kakao->sdk() != nullptr && kakao->sdk()->handlesUrl(text)) {
-        handled = kakao->sdk()->openUrl(text, std::string()) || handled;
+    if (KakaoBridge* kakao = getKakaoBridge(); kakao != nullptr && kakao->controller() != nullptr) {
+        // Only the link's length goes into the log: a log-in return address carries a one-time code.
+        debugLog(String::format("Kakao: a link of %d bytes offered", url.length()));
+        KakaoGameSdk& sdk = kakao->controller()->sdk();
+        if (sdk.isLoginUrl(text)) {
+            handled = sdk.handleOpenUrl(text) || handled;
+        }
     }
     return handled && !url.startsWith(dl::kUnhandledPrefix);
 }

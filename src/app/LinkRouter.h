@@ -48,6 +48,13 @@ bool openUrlFromGame(const String& url);
 // Whether the last routed link parked a pending request.
 bool lastRoutedLinkParked();
 
+// A link's prefix, command, query and fragment, split as the account page splits its commands
+// ("://", '?', '#'; a '#' before any '?' leaves the query empty).
+struct LinkParts {
+    String prefix, command, query, fragment;
+};
+LinkParts splitBridgeUrl(const String& link);
+
 // Resolves a game link (following forward parameters and nested links) into pending requests; always 0.
 int resolveDeepLink(const String& link, bool fromGame);
 bool isDeepLink(const String& link);

@@ -871,7 +871,7 @@ int runClient(const ClientRunOptions& options) {
         }
         // The opened link goes through the game's link chain: game links park requests for the home,
         // the account SDKs take their own return addresses.
-        const bool taken = ql::routeUrl(ql::String(options.link.c_str()), ql::String(), false);
+        const bool taken = game->openURL(ql::String(options.link.c_str()), ql::String());
         const bool parked = ql::lastRoutedLinkParked();
         std::printf("[%7.3f] link %s\n", secondsSince(start),
                     parked ? "parked for the home" : taken ? "taken by an account service" : "refused");
