@@ -89,6 +89,7 @@
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/DeepLinkActions.h"
 #include "app/LinkRouter.h"
 #include "app/GameQLIDManager.h"
 #include "app/QLIDManager.h"
@@ -874,7 +875,14 @@ int runClient(const ClientRunOptions& options) {
         const bool taken = game->openURL(ql::String(options.link.c_str()), ql::String());
         const bool parked = ql::lastRoutedLinkParked();
         std::printf("[%7.3f] link %s\n", secondsSince(start),
-                    parked ? "parked for the home" : taken ? "taken by an account service" : "refused");
+                    parked ? "parked for the home" : taken ? "taken by an account service" : "taken by no handler");
+        // What the link asks the screens for (the pending link action they read and clear).
+        const ql::PendingLinkAction& action = ql::pendingLinkAction();
+        if (!action.pendingLinkText.isEmpty()) {
+            std::printf("[%7.3f] link action: kind %d, web kind %d, variant %d, payload of %d bytes\n",
+                        secondsSince(start), action.pendingLinkKind, action.pendingWebKind, action.pendingLinkVariant,
+                        action.pendingLinkText.length());
+        }
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
