@@ -40,6 +40,51 @@ std::string_view linkRouterDropMarkers(std::string_view rest) {
     return rest;
 }
 
+// The older link forms: the value stood where the action stands now, and the query (five forms) or the
+// fragment (three) named the action.
+struct OldQueryForm {
+    const char* query;
+    const char* path;
+    const char* parameter; // the command part is copied under this name
+};
+constexpr OldQueryForm kOldQueryForms[5] = {
+    {"p", "profile", "id"}, {"c", "clan", "id"}, {"s", "search", "value"}, {"e", "event", "value"}, {"f", "find", "query"},
+};
+
+} // namespace
+
+String rewriteOldDeepLink(const String& link) {
+    if (!isDeepLink(link)) {
+        return String();
+    }
+    LinkParts parts = splitBridgeUrl(link);
+    // The value is what follows the base (the command of the own scheme; the path of a web form).
+    const String payload = deepLinkPayload(link);
+    const std::string_view rest = payload.view();
+    parts.command = linkRouterString(rest.substr(0, rest.find_first_of("?#")));
+    if (parts.command.isEmpty()) {
+        return String();
+    }
+    for (const OldQueryForm& form : kOldQueryForms) {
+        if (parts.query == form.query) {
+            return addUrlParameter(makeDeepLink(String(form.path)), String(form.parameter), parts.command);
+        }
+    }
+    if (parts.fragment == "help") {
+        return addUrlParameter(makeDeepLink(String("help")), String("page"), parts.command);
+    }
+    if (parts.fragment == "shop") {
+        return addUrlParameter(addUrlParameter(makeDeepLink(String("shop")), String("name"), parts.command),
+                               String("text"), getUrlParameter(link, String("t")));
+    }
+    if (parts.fragment == "code" && getUrlParameter(link, String(dl::kOldCodeSourceParameter)) == dl::kOldCodeSource) {
+        return makeDeepLinkWith(String("code?id="), getUrlParameter(link, String("code")));
+    }
+    return String();
+}
+
+namespace {
+
 void linkRouterResolve(const String& link, bool fromGame, int depth) {
     if (depth > dl::kMaxDepth || link.length() > dl::kMaxRoutedLength) {
         return;
@@ -64,6 +109,11 @@ void linkRouterResolve(const String& link, bool fromGame, int depth) {
     const String forward = getUrlParameter(normalized, String(dl::kForwardParameter));
     if (!forward.isEmpty()) {
         linkRouterResolve(percentDecode(forward), fromGame, depth + 1);
+        return;
+    }
+    const String current = rewriteOldDeepLink(normalized);
+    if (!current.isEmpty()) {
+        linkRouterResolve(current, fromGame, depth + 1);
     }
 }
 
@@ -78,12 +128,18 @@ void setStartupLinkHolder(StartupLinkHolder* holder) { g_startupLinkHolder = hol
 
 bool isDeepLink(const String& link) {
     const std::string_view text = link.view();
-    return linkRouterStartsWith(text, dl::kOwnBase) || linkRouterStartsWith(text, dl::kWebBase);
+    for (int i = 0; i < dl::kBaseCount; ++i) {
+        if (linkRouterStartsWith(text, dl::kBases[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 String deepLinkPayload(const String& link) {
     const std::string_view text = link.view();
-    for (const std::string_view base : {std::string_view(dl::kOwnBase), std::string_view(dl::kWebBase)}) {
+    for (int i = 0; i < dl::kBaseCount; ++i) {
+        const std::string_view base = dl::kBases[i];
         if (linkRouterStartsWith(text, base)) {
             return linkRouterString(linkRouterDropMarkers(text.substr(base.size())));
         }
@@ -181,7 +237,9 @@ String addUrlParameter(const String& link, const String& name, const String& val
     return link + String(separator) + name + String("=") + percentDecode(value);
 }
 
-String makeDeepLink(const String& path) { return String(dl::kWebBase) + path; }
+String makeDeepLink(const String& path) { return String(dl::kBases[dl::kFourthBaseBuild ? 2 : 1]) + path; }
+
+String makeDeepLinkWith(const String& fixedPath, const String& text) { return makeDeepLink(fixedPath) + text; }
 
 bool startupLinkHandler(StartupLinkHolder& holder, const String& link) {
     if (!isDeepLink(link)) {

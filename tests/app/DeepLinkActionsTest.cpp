@@ -158,6 +158,39 @@ TEST(DeepLinkActionsTest, RoutedLinksOfEveryFormSetThePendingAction) {
     PendingLinkRequests::instance().clearAll();
 }
 
+// Older link forms are rewritten into current links and resolved; the code form only from a mail link.
+TEST(DeepLinkActionsTest, OlderLinkFormsAreRewrittenIntoCurrentOnes) {
+    const struct {
+        const char* url;
+        const char* rewritten; // "" : not an older form
+        int kind;
+    } cases[] = {
+        {"qlgame://77?p", "https://play.ql.invalid/link/profile?id=77", 8},
+        {"qlgame://9?c", "https://play.ql.invalid/link/clan?id=9", 9},
+        {"qlgame://Mira?f", "https://play.ql.invalid/link/find?query=Mira", 10},
+        {"https://ql.invalid/link/faq#help", "https://play.ql.invalid/link/help?page=faq", 0},
+        {"qlgame://gems?t=x#shop", "https://play.ql.invalid/link/shop?name=gems&text=x", 0},
+        {"qlgame://x?src=mail&code=C1#code", "https://play.ql.invalid/link/code?id=C1", 0},
+        {"qlgame://x?src=web&code=C1#code", "", 0},
+        {"qlgame://77?q", "", 0},
+        {"qlgame-dev://77?p", "", 0}, // the fourth base is off in this build
+        {"https://elsewhere.invalid/77?p", "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(rewriteOldDeepLink(String(c.url)).c_str(), c.rewritten) << c.url;
+        pendingLinkAction().clear();
+        routeUrl(String(c.url), String(), false);
+        EXPECT_EQ(pendingLinkAction().pendingLinkKind, c.kind) << c.url;
+    }
+    pendingLinkAction().clear();
+    routeUrl(String("qlgame://x?src=mail&code=C1#code"), String(), true);
+    EXPECT_STREQ(pendingLinkAction().textA.c_str(), "C1");
+    EXPECT_TRUE(isDeepLink(String("https://ql.invalid/link/home")));
+    EXPECT_FALSE(isDeepLink(String("qlgame-dev://home")));
+    pendingLinkAction().clear();
+    PendingLinkRequests::instance().clearAll();
+}
+
 TEST(DeepLinkActionsTest, ARunningBattleRefusesLinksButItsExemptForms) {
     test::ModeLog log;
     ModeManager manager;
