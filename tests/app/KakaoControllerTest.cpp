@@ -155,6 +155,24 @@ TEST(KakaoControllerTest, LogOutReportsSuccessForNoErrorOrCode200) {
     }
 }
 
+// Unlinking ends the session for good: the next start restores nothing; no recorded call names the token.
+TEST(KakaoControllerTest, AnUnlinkedAccountIsNotRestoredAndNoCallRecordsTheToken) {
+    KakaoFixture f;
+    f.sdk->signIn("p-2", "Yun", "", "tok-never-recorded", {});
+    f.sdk->setRemembered(true);
+    f.controller->start();
+    EXPECT_EQ(f.listener.logins, 1);
+    bool unlinked = false;
+    f.sdk->unlink([&unlinked](const KakaoSdkError* error) { unlinked = error == nullptr; });
+    EXPECT_TRUE(unlinked);
+    EXPECT_FALSE(kakaoIsLoggedIn());
+    f.controller->start();
+    EXPECT_EQ(f.listener.logins, 1);
+    for (const std::string& call : f.sdk->calls()) {
+        EXPECT_EQ(call.find("tok-never-recorded"), std::string::npos) << call;
+    }
+}
+
 TEST(KakaoControllerTest, TwoPausesPauseTheSessionOnceAndEveryResumeReachesIt) {
     KakaoFixture f;
     const struct {
