@@ -90,6 +90,8 @@
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
 #include "app/DeepLinkActions.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/LinkRouter.h"
 #include "app/GameQLIDManager.h"
 #include "app/QLIDManager.h"
@@ -1696,6 +1698,17 @@ int runClient(const ClientRunOptions& options) {
             game->pause();
             const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
             std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
+            // The platform account bridges the home started for this device's language, told of the pause.
+            if (const ql::KakaoBridge* kakao = ql::getKakaoBridge(); kakao != nullptr && kakao->isActive()) {
+                const ql::LocalKakaoSdk* sdk = kakao->sdk();
+                std::printf("[%7.3f] kakao bridge: on, session %s, %s\n", secondsSince(start),
+                            sdk != nullptr && sdk->isPaused() ? "paused with the game" : "running",
+                            kakao->loggedIn ? "logged in" : "no Kakao account on this device");
+            }
+            if (const ql::LineBridge* line = ql::getLineBridge(); line != nullptr && line->isActive()) {
+                std::printf("[%7.3f] line bridge: on, %d kit bridge(s), %s\n", secondsSince(start), line->kitBridgesMade(),
+                            ql::lineIsLoggedIn() ? "logged in" : "no LINE account on this device");
+            }
             for (const ql::PendingNotification& reminder : reminders) {
                 std::printf("[%7.3f]   in %lld s: %s\n", secondsSince(start),
                             static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
