@@ -486,6 +486,9 @@ text("TID_KAKAO_ERROR_7001", "The Kakao log-in was cancelled.", "Die Kakao-Anmel
 text("TID_KAKAO_ERROR_7002", "The Kakao log-in failed.", "Die Kakao-Anmeldung ist fehlgeschlagen.", "La connexion Kakao a échoué.")
 text("TID_KAKAO_ERROR_7101", "This friend cannot be invited now.", "Dieser Freund kann jetzt nicht eingeladen werden.",
      "Cet ami ne peut pas être invité maintenant.")
+# A game link opened while a battle runs.
+text("TID_LINK_WAITS_FOR_BATTLE", "Finish the battle first, then open the link again.",
+     "Beende zuerst den Kampf und öffne den Link dann erneut.", "Terminez d'abord le combat, puis rouvrez le lien.")
 # The team draft and its rooms.
 text("TID_DRAFT_ALREADY_BANNED", "Already banned", "Schon gebannt", "Déjà banni")
 text("TID_DRAFT_ALREADY_CHOSEN", "Already chosen", "Schon gewählt", "Déjà choisi")

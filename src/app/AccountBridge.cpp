@@ -32,19 +32,7 @@ const String& ownPictureKey() { return ownPictureKeyHolder(); }
 
 void setOwnPictureKey(const String& key) { ownPictureKeyHolder() = key; }
 
-AccountBridge::~AccountBridge() {
-    if (sdk_ != nullptr) {
-        sdk_->setListener(nullptr);
-    }
-}
-
-void AccountBridge::makeSdk() {
-    if (sdk_ == nullptr) {
-        sdk_ = std::make_unique<LocalSocialSdk>();
-        sdk_->setListener(this);
-        sdk_->start();
-    }
-}
+AccountBridge::~AccountBridge() = default;
 
 void AccountBridge::reset() {
     accountName = String();
@@ -158,9 +146,7 @@ void AccountBridge::onLogin(const std::string& id, const std::string& name, cons
     if (boundId.isEmpty()) {
         sendBind(false);
     } else if (boundId == accountId) {
-        if (sdk_ != nullptr) {
-            sdk_->friends();
-        }
+        askSdkFriends();
     } else {
         // Another account than the bound one: the player chooses.
         boundId = String();

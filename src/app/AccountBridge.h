@@ -56,7 +56,6 @@ public:
     void onError(bool, int, const std::string&) override {}
     void onLogout(bool) override {}
 
-    LocalSocialSdk* sdk() const { return sdk_.get(); }
     bool loggedIn = false;
     bool changed = false;
     int32_t revision = -1;
@@ -74,13 +73,12 @@ public:
 protected:
     AccountBridge(int32_t bindType, int32_t friendIdsType, int choicePopupMode, int32_t listKind)
         : bindType_(bindType), friendIdsType_(friendIdsType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
-    void makeSdk();
     virtual void reset();
+    // Asks the bridge's SDK for the account's friends (the answer comes back as onFriends).
+    virtual void askSdkFriends() = 0;
     // The put-forward id becomes the confirmed one and the account listeners hear of it.
     void confirmAccount();
     const String& accessToken() const { return accessToken_; }
-
-    std::unique_ptr<LocalSocialSdk> sdk_;
 
 private:
     int32_t bindType_;

@@ -40,6 +40,8 @@
 #include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 #include "app/LineBridge.h"
+#include "port/line/NovaKit.h"
+#include "app/LinkRouter.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -579,6 +581,8 @@ void GameInstance::update(float dt, float /*dt2*/) {
         restartGame();
     }
     advanceLoginClock(dt);
+    // The LINE kit's answers come back here, on the main thread.
+    linecorp::nova::Kit::instance().runCompletions();
     if (TweakClient* tuning = getTweakClient()) {
         tuning->tick();
     }
@@ -844,6 +848,10 @@ bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
         linkHandler_(url, sourceApplication);
     }
     return true;
+}
+
+bool GameInstance::openURL(const String& url, const String& sourceApplication) {
+    return routeUrl(url, sourceApplication, false);
 }
 
 void GameInstance::markConsent() {

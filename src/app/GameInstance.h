@@ -99,6 +99,9 @@ public:
     // Hands a link to the platform's link handler: only https links and the game's own scheme are passed
     // on; anything else is refused (reported) and answers false.
     bool openUrl(const String& url, const String& sourceApplication);
+    // A link the system opened the game with (a launch or an opened address): the game's link chain
+    // (routeUrl, not from the game); true when a handler took it.
+    bool openURL(const String& url, const String& sourceApplication);
     // Whether openUrl passes the link on (https or the game's own scheme).
     static bool isOpenableUrl(const String& url);
     void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {

@@ -1,5 +1,7 @@
 #include "app/KakaoBridge.h"
 
+#include "app/HomeMode.h"
+
 #include <cctype>
 #include <memory>
 #include <string>
@@ -71,9 +73,9 @@ void destroyKakaoBridge() { kakaoHolder().reset(); }
 KakaoBridge::KakaoBridge() : AccountBridge(kakao::kBindType, kakao::kFriendIdsType, kakao::kChoicePopupMode, kFriendListKakao) { reset(); }
 
 KakaoBridge::~KakaoBridge() {
-    if (sdk_ != nullptr) {
-        sdk_->setListener(nullptr);
-        sdk_.reset();
+    if (controller_ != nullptr) {
+        controller_->setM_pListener(nullptr);
+        controller_.reset();
     }
     clearList();
     reset();
@@ -85,7 +87,13 @@ void KakaoBridge::reset() {
     loginAgainFlag = false;
 }
 
-bool KakaoBridge::isActive() const { return gKakaoEnabled && sdk_ != nullptr && allowedBySettings; }
+bool KakaoBridge::isActive() const {
+    return gKakaoEnabled && controller_ != nullptr && allowedBySettings && !isHomeConfigValue15Set();
+}
+
+LocalKakaoSdk* KakaoBridge::sdk() const {
+    return controller_ != nullptr ? dynamic_cast<LocalKakaoSdk*>(&controller_->sdk()) : nullptr;
+}
 
 void KakaoBridge::start(const String& language, const String& country) {
     const String code = languageCode(language);
@@ -106,8 +114,12 @@ void KakaoBridge::start(const String& language, const String& country) {
     if (!gKakaoEnabled) {
         return;
     }
-    makeSdk();
-    sdk_->setUrlScheme(kakao::kUrlScheme);
+    if (controller_ == nullptr) {
+        // Made once; start restores an earlier session (onLoggedIn when there is one).
+        controller_ = createKakaoController(std::make_unique<LocalKakaoSdk>());
+        controller_->setM_pListener(&controllerListener_);
+        controller_->start();
+    }
 }
 
 void KakaoBridge::login() {
@@ -118,7 +130,7 @@ void KakaoBridge::login() {
     loggedIn = false;
     loginAgainFlag = false;
     clearList();
-    sdk_->login();
+    controller_->login();
 }
 
 void KakaoBridge::loginAgain() {
@@ -127,17 +139,31 @@ void KakaoBridge::loginAgain() {
     }
     clearList();
     loginAgainFlag = true;
-    sdk_->login();
+    controller_->login();
 }
 
-void KakaoBridge::setPaused(bool paused) {
+void KakaoBridge::logout() {
+    if (isActive()) {
+        controller_->logout();
+    }
+}
+
+void KakaoBridge::sendGameMessage(const String& friendId, const String& argument1, const String& argument2) {
     if (!isActive()) {
         return;
     }
-    if (!paused) {
-        sdk_->resume();
-    } else if (!sdk_->isPaused()) {
-        sdk_->pause();
+    auto event = std::make_unique<ClientEvent>(String("social_message"));
+    event->setParam(String("platform"), String("kakao"));
+    event->setParam(String("kind"), String("game_message"));
+    event->setParam(String("client"), String("linux"));
+    ClientEvent::send(event);
+    ++messagesSent;
+    kakaoSendGameMessage(*controller_, friendId, argument1, argument2, String(kakao::kMessageTemplateId));
+}
+
+void KakaoBridge::setPaused(bool paused) {
+    if (isActive()) {
+        kakaoSessionSetPaused(paused);
     }
 }
 
@@ -147,14 +173,44 @@ void KakaoBridge::requestFriends() {
     }
     confirmAccount();
     clearList();
-    sdk_->friends();
+    controller_->friends();
+}
+
+void KakaoBridge::askSdkFriends() {
+    if (controller_ != nullptr) {
+        controller_->friends();
+    }
 }
 
 void KakaoBridge::detachListener() {
     if (isActive()) {
-        sdk_->setListener(nullptr);
+        controller_->setM_pListener(nullptr);
     }
 }
+
+void KakaoBridge::ControllerListener::onLoggedIn(const KakaoProfile& profile, const String& accessToken) {
+    bridge_.onLogin(std::string(profile.playerId.view()), std::string(profile.nickname.view()),
+                    std::string(profile.thumbnailUrl.view()), std::string(accessToken.view()));
+}
+
+void KakaoBridge::ControllerListener::onFriends(int32_t count, const KakaoProfile* profiles) {
+    std::vector<SocialFriendRecord> records;
+    records.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        records.push_back(SocialFriendRecord{std::string(profiles[i].playerId.view()),
+                                             std::string(profiles[i].nickname.view()),
+                                             std::string(profiles[i].thumbnailUrl.view())});
+    }
+    bridge_.AccountBridge::onFriends(records);
+}
+
+void KakaoBridge::ControllerListener::onMessageSent(bool success, int32_t resultCode, const String& friendId) {
+    if (!success) {
+        bridge_.onError(false, resultCode, std::string(friendId.view()));
+    }
+}
+
+void KakaoBridge::ControllerListener::onLoggedOut(bool success) { bridge_.onLogout(success); }
 
 void KakaoBridge::setInvitationMark(const String& friendId, bool marked) {
     for (const std::unique_ptr<FriendEntry>& entry : entries) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "app/AccountBridge.h"
+#include "app/KakaoController.h"
 
 // The Kakao account bridge (one global instance, made by the game's start): enabled by start when the
-// device's language or the game's country is Korean (or forceEnable), it drives the Kakao SDK (here the
-// port/social stand-in): log-in, binding (14202), friends (asked by the server's 24203), log-out (14213 on
-// success), and the SDK's errors as floating texts with an analytics event. Main thread only.
+// device's language or the game's country is Korean (or forceEnable), it makes its KakaoController once
+// (over the SDK; here the port/kakao stand-in) and is the controller's listener: log-in, binding (14202),
+// friends (asked by the server's 24203), game messages to friends, log-out (14213 on success), and the
+// SDK's errors as floating texts with an analytics event. Main thread only.
 
 namespace ql {
 
@@ -21,8 +25,6 @@ inline constexpr int kInvitePopupKind = 32;
 inline constexpr const char kEnabledCode[] = "ko";
 // The settings-table row (BoolValue) that switches the bridge off for every device when FALSE.
 inline constexpr const char kEnabledSetting[] = "KakaoEnabled";
-// The scheme the Kakao log-in returns to the game on.
-inline constexpr const char kUrlScheme[] = "kakaoql";
 inline constexpr const char* const kErrorKeys[5] = {"TID_KAKAO_ERROR_FINAL", "TID_KAKAO_ERROR_7001",
                                                     "TID_KAKAO_ERROR_7002", "TID_KAKAO_ERROR_7101",
                                                     "TID_KAKAO_ERROR"};
@@ -46,11 +48,19 @@ public:
     void login();
     void loginAgain();
     void requestFriends();
+    void logout();
+    // The friend-message feature: an analytics event, then the game message to the friend (only while
+    // active). The answer comes back as onMessageSent; a failure is shown like the SDK's errors.
+    void sendGameMessage(const String& friendId, const String& argument1, const String& argument2);
     void detachListener();
     void setInvitationMark(const String& friendId, bool marked);
     // The game leaving for (true) or coming back from (false) the background, while the bridge is active:
-    // the SDK is paused only when it is not paused already; a resume always reaches it.
+    // kakaoSessionSetPaused (the SDK is paused only when it is not paused already; a resume always
+    // reaches it).
     void setPaused(bool paused);
+    KakaoController* controller() const { return controller_.get(); }
+    // The SDK stand-in under the controller (null before start made the controller).
+    LocalKakaoSdk* sdk() const;
     void onError(bool isFinal, int code, const std::string& friendId) override;
     void onLogout(bool succeeded) override;
 
@@ -61,9 +71,26 @@ public:
     bool allowedBySettings = true;
     int32_t errorsShown = 0;
     int32_t logoutsSent = 0;
+    int32_t messagesSent = 0;
 
 private:
+    void askSdkFriends() override;
+    // The controller's answers, handed to the account half of the bridge.
+    class ControllerListener final : public IKakaoListener {
+    public:
+        explicit ControllerListener(KakaoBridge& bridge) : bridge_(bridge) {}
+        void onLoggedIn(const KakaoProfile& profile, const String& accessToken) override;
+        void onFriends(int32_t count, const KakaoProfile* profiles) override;
+        void onMessageSent(bool success, int32_t resultCode, const String& friendId) override;
+        void onLoggedOut(bool success) override;
+
+    private:
+        KakaoBridge& bridge_;
+    };
+
     void reset() override;
+    ControllerListener controllerListener_{*this};
+    std::unique_ptr<KakaoController> controller_;
 };
 
 KakaoBridge* getKakaoBridge();

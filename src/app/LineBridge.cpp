@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/KakaoBridge.h"
+#include "core/Log.h"
 
 namespace ql {
 
@@ -34,7 +35,10 @@ LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::k
 }
 
 LineBridge::~LineBridge() {
-    sdk_.reset();
+    if (kit_ != nullptr) {
+        kit_->owner = nullptr;
+        kit_.reset();
+    }
     clearList();
     reset();
 }
@@ -46,15 +50,59 @@ void LineBridge::reset() {
     friendRecords.clear();
 }
 
-bool LineBridge::isActive() const { return enabled_ && sdk_ != nullptr && !isHomeConfigValue15Set(); }
+bool LineBridge::isActive() const { return enabled_ && started_ && !isHomeConfigValue15Set(); }
+
+LineKitBridge& LineBridge::kit() {
+    if (kitNeeded_ || kit_ == nullptr) {
+        if (kit_ != nullptr) {
+            kit_->owner = nullptr; // its answers still on their way reach nobody
+        }
+        kit_ = std::make_shared<LineKitBridge>();
+        kit_->owner = this;
+        ++kitBridgesMade_;
+        kitNeeded_ = false;
+        lineInit(*kit_, configA, configB);
+    }
+    return *kit_;
+}
 
 void LineBridge::start(const String& language, const String& country) {
     enabled_ = languageCode(language) == line::kEnabledCode || country == "JP";
     if (enabled_) {
-        makeSdk();
-        sdk_->setUrlScheme(line::kUrlScheme);
+        started_ = true;
+        kitNeeded_ = true;
+        // An earlier session comes back through the token refresh (nothing when the kit has none).
+        lineRefreshToken(kit());
     }
 }
+
+void LineBridge::askSdkFriends() { lineGetFriends(kit()); }
+
+void LineBridge::logout() {
+    if (isActive()) {
+        lineLogout(kit());
+        loggedIn = false;
+    }
+}
+
+void LineBridge::lineLoginAnswered(bool succeeded, int code, const String& token) {
+    if (!succeeded) {
+        debugLog(String::format("LINE: the log-in ended with code %d", code));
+        return;
+    }
+    if (kit_ != nullptr) {
+        lineGetProfile(*kit_, token);
+    }
+}
+
+void LineBridge::lineProfileAnswered(const String& id, const String& name, const String& pictureUrl, const String& token) {
+    if (kit_ != nullptr) {
+        kit_->loggingIn = false;
+    }
+    onLogin(std::string(id.view()), std::string(name.view()), std::string(pictureUrl.view()), std::string(token.view()));
+}
+
+void LineBridge::lineFriendsAnswered(const std::vector<SocialFriendRecord>& friends) { onFriends(friends); }
 
 void LineBridge::login() {
     if (!isActive()) {
@@ -63,7 +111,7 @@ void LineBridge::login() {
     accountName = String();
     loggedIn = false;
     clearList();
-    sdk_->login();
+    lineLogin(kit());
 }
 
 void LineBridge::requestFriends() {
@@ -77,7 +125,7 @@ void LineBridge::requestFriends() {
     }
     confirmAccount();
     clearList();
-    sdk_->friends(0, line::kFriendsPageSize);
+    lineGetFriends(kit());
 }
 
 } // namespace ql

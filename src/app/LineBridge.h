@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "app/AccountBridge.h"
+#include "app/LineKitCalls.h"
 
-// The LINE account bridge (one global instance, made by the game's start with its two configuration
+// The LINE account manager (one global instance, made by the game's start with its two configuration
 // texts, which come from the game's settings: none is built in). Enabled by start when the device's
-// language or the game's country is Japanese; log-in, binding (14203) and friends as the Kakao bridge,
-// with account-choice popup mode 102. Main thread only.
+// language or the game's country is Japanese; it reaches the LINE game kit through a LineKitBridge and
+// the line* calls (LineKitCalls.h), made anew the first time it needs the kit after each start; start
+// restores an earlier session (token refresh, check, profile). Log-in, binding (14203) and friends as the
+// Kakao bridge, with account-choice popup mode 102. Main thread only.
 
 namespace ql {
 
@@ -22,8 +26,10 @@ inline constexpr int kChoicePopupMode = 102;
 // The most friends one request of the LINE service returns (asked from position 0).
 inline constexpr size_t kFriendsPageSize = 500;
 inline constexpr const char kEnabledCode[] = "ja";
-// The scheme the LINE log-in returns to the game on.
-inline constexpr const char kUrlScheme[] = "line3rdp.ql";
+// The options the kit's link handler gets: the source application, and its open mode.
+inline constexpr const char kOpenSourceKey[] = "source_application";
+inline constexpr const char kOpenModeKey[] = "open_mode";
+inline constexpr const char kOpenModeValue[] = "game";
 } // namespace line
 
 class LineBridge final : public AccountBridge {
@@ -36,18 +42,35 @@ public:
     bool isActive() const override;
     void start(const String& language, const String& country);
     void login();
+    void logout();
     // The server bound the account (24206): while active, the service client is made once from the two
     // settings, the reported account becomes the confirmed one and its friends are asked for.
     void requestFriends();
     bool hasServiceClient() const { return hasServiceClient_; }
     const std::pair<String, String>& serviceClientConfig() const { return serviceClientConfig_; }
+    // The kit bridge of this start (null before the bridge needed the kit).
+    LineKitBridge* kitBridge() const { return kit_.get(); }
+    int32_t kitBridgesMade() const { return kitBridgesMade_; }
+
+    // The kit's answers (through the LineKitBridge's completions): a log-in asks for the profile with its
+    // token; the profile is the reported account (bound as the Kakao bridge binds); friends fill the list.
+    void lineLoginAnswered(bool succeeded, int code, const String& token);
+    void lineProfileAnswered(const String& id, const String& name, const String& pictureUrl, const String& token);
+    void lineFriendsAnswered(const std::vector<SocialFriendRecord>& friends);
 
     String configA;
     String configB;
 
 private:
     void reset() override;
+    void askSdkFriends() override;
+    // The kit bridge, made (and the kit initialised) the first time after start.
+    LineKitBridge& kit();
     bool enabled_ = false;
+    bool started_ = false;
+    bool kitNeeded_ = true;
+    std::shared_ptr<LineKitBridge> kit_;
+    int32_t kitBridgesMade_ = 0;
     bool hasServiceClient_ = false;
     std::pair<String, String> serviceClientConfig_;
 };

@@ -1,13 +1,18 @@
 #include "app/LinkRouter.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/KakaoBridge.h"
+#include "app/DeepLinkActions.h"
 #include "app/LineBridge.h"
+#include "app/WebAccountPage.h"
 #include "app/PendingLinkRequests.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
+#include "port/line/NovaKit.h"
 
 namespace ql {
 
@@ -35,11 +40,50 @@ std::string_view linkRouterDropMarkers(std::string_view rest) {
     return rest;
 }
 
-// The fragment of a link (after the first '#').
-std::string_view linkRouterFragment(std::string_view link) {
-    const size_t hash = link.find('#');
-    return hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+// The older link forms: the value stood where the action stands now, and the query (five forms) or the
+// fragment (three) named the action.
+struct OldQueryForm {
+    const char* query;
+    const char* path;
+    const char* parameter; // the command part is copied under this name
+};
+constexpr OldQueryForm kOldQueryForms[5] = {
+    {"p", "profile", "id"}, {"c", "clan", "id"}, {"s", "search", "value"}, {"e", "event", "value"}, {"f", "find", "query"},
+};
+
+} // namespace
+
+String rewriteOldDeepLink(const String& link) {
+    if (!isDeepLink(link)) {
+        return String();
+    }
+    LinkParts parts = splitBridgeUrl(link);
+    // The value is what follows the base (the command of the own scheme; the path of a web form).
+    const String payload = deepLinkPayload(link);
+    const std::string_view rest = payload.view();
+    parts.command = linkRouterString(rest.substr(0, rest.find_first_of("?#")));
+    if (parts.command.isEmpty()) {
+        return String();
+    }
+    for (const OldQueryForm& form : kOldQueryForms) {
+        if (parts.query == form.query) {
+            return addUrlParameter(makeDeepLink(String(form.path)), String(form.parameter), parts.command);
+        }
+    }
+    if (parts.fragment == "help") {
+        return addUrlParameter(makeDeepLink(String("help")), String("page"), parts.command);
+    }
+    if (parts.fragment == "shop") {
+        return addUrlParameter(addUrlParameter(makeDeepLink(String("shop")), String("name"), parts.command),
+                               String("text"), getUrlParameter(link, String("t")));
+    }
+    if (parts.fragment == "code" && getUrlParameter(link, String(dl::kOldCodeSourceParameter)) == dl::kOldCodeSource) {
+        return makeDeepLinkWith(String("code?id="), getUrlParameter(link, String("code")));
+    }
+    return String();
 }
+
+namespace {
 
 void linkRouterResolve(const String& link, bool fromGame, int depth) {
     if (depth > dl::kMaxDepth || link.length() > dl::kMaxRoutedLength) {
@@ -47,7 +91,8 @@ void linkRouterResolve(const String& link, bool fromGame, int depth) {
     }
     const String normalized = normalizeDeepLink(link);
     const String payload = deepLinkPayload(normalized);
-    if (!payload.isEmpty()) {
+    // The pending link action first; a link refused while a battle runs asks for nothing else.
+    if (!payload.isEmpty() && executeDeepLink(payload, fromGame)) {
         const String gameLink = String(dl::kOwnBase) + payload;
         if (PendingLinkRequests::instance().parkLink(gameLink, false)) {
             g_lastRoutedParked = true;
@@ -56,30 +101,45 @@ void linkRouterResolve(const String& link, bool fromGame, int depth) {
     if (!isDeepLink(normalized)) {
         return;
     }
-    const std::string_view fragment = linkRouterFragment(normalized.view());
-    const String fragmentLink = linkRouterString(fragment);
-    if (!fragment.empty() && isDeepLink(fragmentLink)) {
+    const String fragmentLink = splitBridgeUrl(normalized).fragment;
+    if (!fragmentLink.isEmpty() && isDeepLink(fragmentLink)) {
         linkRouterResolve(fragmentLink, fromGame, depth + 1);
         return;
     }
     const String forward = getUrlParameter(normalized, String(dl::kForwardParameter));
     if (!forward.isEmpty()) {
         linkRouterResolve(percentDecode(forward), fromGame, depth + 1);
+        return;
+    }
+    const String current = rewriteOldDeepLink(normalized);
+    if (!current.isEmpty()) {
+        linkRouterResolve(current, fromGame, depth + 1);
     }
 }
 
 } // namespace
 
+LinkParts splitBridgeUrl(const String& link) {
+    WebAccountPage::CommandParts parts = WebAccountPage::splitCommandUrl(link);
+    return LinkParts{std::move(parts.prefix), std::move(parts.command), std::move(parts.query), std::move(parts.fragment)};
+}
+
 void setStartupLinkHolder(StartupLinkHolder* holder) { g_startupLinkHolder = holder; }
 
 bool isDeepLink(const String& link) {
     const std::string_view text = link.view();
-    return linkRouterStartsWith(text, dl::kOwnBase) || linkRouterStartsWith(text, dl::kWebBase);
+    for (int i = 0; i < dl::kBaseCount; ++i) {
+        if (linkRouterStartsWith(text, dl::kBases[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 String deepLinkPayload(const String& link) {
     const std::string_view text = link.view();
-    for (const std::string_view base : {std::string_view(dl::kOwnBase), std::string_view(dl::kWebBase)}) {
+    for (int i = 0; i < dl::kBaseCount; ++i) {
+        const std::string_view base = dl::kBases[i];
         if (linkRouterStartsWith(text, base)) {
             return linkRouterString(linkRouterDropMarkers(text.substr(base.size())));
         }
@@ -177,7 +237,9 @@ String addUrlParameter(const String& link, const String& name, const String& val
     return link + String(separator) + name + String("=") + percentDecode(value);
 }
 
-String makeDeepLink(const String& path) { return String(dl::kWebBase) + path; }
+String makeDeepLink(const String& path) { return String(dl::kBases[dl::kFourthBaseBuild ? 2 : 1]) + path; }
+
+String makeDeepLinkWith(const String& fixedPath, const String& text) { return makeDeepLink(fixedPath) + text; }
 
 bool startupLinkHandler(StartupLinkHolder& holder, const String& link) {
     if (!isDeepLink(link)) {
@@ -192,7 +254,7 @@ bool startupLinkHandler(StartupLinkHolder& holder, const String& link) {
     if (action != dl::kStartupAction) {
         return false;
     }
-    holder.fragment = linkRouterString(linkRouterFragment(link.view()));
+    holder.fragment = splitBridgeUrl(link).fragment;
     holder.hasFragment = !holder.fragment.isEmpty();
     return true;
 }
@@ -215,11 +277,22 @@ bool routeUrl(const String& url, const String& sourceApplication, bool fromGame)
     resolveDeepLink(url, fromGame); // never takes the link: the SDKs may want it too
     bool handled = false;
     const std::string text(url.view());
-    if (LineBridge* line = getLineBridge(); line != nullptr && line->isActive() && line->sdk() != nullptr) {
-        handled = line->sdk()->openUrl(text, std::string(sourceApplication.view()));
+    if (LineBridge* line = getLineBridge(); line != nullptr && line->isActive() && line->kitBridge() != nullptr) {
+        // Only the link's length goes into the log: a log-in return address carries a one-time code.
+        debugLog(String::format("LINE: a link of %d bytes offered", url.length()));
+        const std::map<std::string, std::string> options = {
+            {line::kOpenSourceKey, std::string(sourceApplication.view())},
+            {line::kOpenModeKey, line::kOpenModeValue},
+        };
+        handled = linecorp::nova::Kit::instance().openUrl(text, options);
     }
-    if (KakaoBridge* kakao = getKakaoBridge(); kakao != nullptr && kakao->sdk() != nullptr && kakao->sdk()->handlesUrl(text)) {
-        handled = kakao->sdk()->openUrl(text, std::string()) || handled;
+    if (KakaoBridge* kakao = getKakaoBridge(); kakao != nullptr && kakao->controller() != nullptr) {
+        // Only the link's length goes into the log: a log-in return address carries a one-time code.
+        debugLog(String::format("Kakao: a link of %d bytes offered", url.length()));
+        KakaoGameSdk& sdk = kakao->controller()->sdk();
+        if (sdk.isLoginUrl(text)) {
+            handled = sdk.handleOpenUrl(text) || handled;
+        }
     }
     return handled && !url.startsWith(dl::kUnhandledPrefix);
 }

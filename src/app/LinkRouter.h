@@ -15,6 +15,16 @@ namespace deep_link {
 // The forms of the game's own links: the scheme and the web form a page links to.
 inline constexpr const char kOwnBase[] = "qlgame://";
 inline constexpr const char kWebBase[] = "https://play.ql.invalid/link/";
+// A third web form, and a fourth base only a build option (off in this build) adds; the option also makes
+// the third base the one links are built on (the web form otherwise).
+inline constexpr const char kThirdBase[] = "https://ql.invalid/link/";
+inline constexpr const char kFourthBase[] = "qlgame-dev://";
+inline constexpr bool kFourthBaseBuild = false;
+inline constexpr const char* const kBases[4] = {kOwnBase, kWebBase, kThirdBase, kFourthBase};
+inline constexpr int kBaseCount = kFourthBaseBuild ? 4 : 3;
+// An old code link (fragment "code") is taken only from this source.
+inline constexpr const char kOldCodeSourceParameter[] = "src";
+inline constexpr const char kOldCodeSource[] = "mail";
 // A link holding this marker carries a game link after it (a link of another site's page).
 inline constexpr const char kInnerMarker[] = "/qlgame-link/";
 // Leading markers a payload may carry, dropped in this order (two and five characters).
@@ -48,6 +58,13 @@ bool openUrlFromGame(const String& url);
 // Whether the last routed link parked a pending request.
 bool lastRoutedLinkParked();
 
+// A link's prefix, command, query and fragment, split as the account page splits its commands
+// ("://", '?', '#'; a '#' before any '?' leaves the query empty).
+struct LinkParts {
+    String prefix, command, query, fragment;
+};
+LinkParts splitBridgeUrl(const String& link);
+
 // Resolves a game link (following forward parameters and nested links) into pending requests; always 0.
 int resolveDeepLink(const String& link, bool fromGame);
 bool isDeepLink(const String& link);
@@ -62,7 +79,12 @@ String getUrlParameter(const String& link, const String& name);
 // '+' stays; a decoded zero byte ends the text.
 String percentDecode(const String& text);
 String addUrlParameter(const String& link, const String& name, const String& value);
-// A game link in its web form for the path.
+// A game link in its web form for the path; and the same for a fixed path followed by a text.
 String makeDeepLink(const String& path);
+String makeDeepLinkWith(const String& fixedPath, const String& text);
+// The current form of an older game link (the value where the action stands, the action named by the
+// query "p", "c", "s", "e" or "f", or by the fragment "help", "shop" or — from a mail link — "code"); empty
+// for any other link.
+String rewriteOldDeepLink(const String& link);
 
 } // namespace ql

@@ -89,6 +89,9 @@
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/DeepLinkActions.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/LinkRouter.h"
 #include "app/GameQLIDManager.h"
 #include "app/QLIDManager.h"
@@ -943,10 +946,17 @@ int runClient(const ClientRunOptions& options) {
         }
         // The opened link goes through the game's link chain: game links park requests for the home,
         // the account SDKs take their own return addresses.
-        const bool taken = ql::routeUrl(ql::String(options.link.c_str()), ql::String(), false);
+        const bool taken = game->openURL(ql::String(options.link.c_str()), ql::String());
         const bool parked = ql::lastRoutedLinkParked();
         std::printf("[%7.3f] link %s\n", secondsSince(start),
-                    parked ? "parked for the home" : taken ? "taken by an account service" : "refused");
+                    parked ? "parked for the home" : taken ? "taken by an account service" : "taken by no handler");
+        // What the link asks the screens for (the pending link action they read and clear).
+        const ql::PendingLinkAction& action = ql::pendingLinkAction();
+        if (!action.pendingLinkText.isEmpty()) {
+            std::printf("[%7.3f] link action: kind %d, web kind %d, variant %d, payload of %d bytes\n",
+                        secondsSince(start), action.pendingLinkKind, action.pendingWebKind, action.pendingLinkVariant,
+                        action.pendingLinkText.length());
+        }
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
@@ -1781,6 +1791,17 @@ int runClient(const ClientRunOptions& options) {
             game->pause();
             const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
             std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
+            // The platform account bridges the home started for this device's language, told of the pause.
+            if (const ql::KakaoBridge* kakao = ql::getKakaoBridge(); kakao != nullptr && kakao->isActive()) {
+                const ql::LocalKakaoSdk* sdk = kakao->sdk();
+                std::printf("[%7.3f] kakao bridge: on, session %s, %s\n", secondsSince(start),
+                            sdk != nullptr && sdk->isPaused() ? "paused with the game" : "running",
+                            kakao->loggedIn ? "logged in" : "no Kakao account on this device");
+            }
+            if (const ql::LineBridge* line = ql::getLineBridge(); line != nullptr && line->isActive()) {
+                std::printf("[%7.3f] line bridge: on, %d kit bridge(s), %s\n", secondsSince(start), line->kitBridgesMade(),
+                            ql::lineIsLoggedIn() ? "logged in" : "no LINE account on this device");
+            }
             for (const ql::PendingNotification& reminder : reminders) {
                 std::printf("[%7.3f]   in %lld s: %s\n", secondsSince(start),
                             static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());

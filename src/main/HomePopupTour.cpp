@@ -8,6 +8,7 @@
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextLines.h"
 #include "main/HomeTourConfirmation.h"
+#include "main/HomeTourPlatformAccounts.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
@@ -371,6 +372,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);
+        runHomeTourPlatformAccounts(seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);

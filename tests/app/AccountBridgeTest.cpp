@@ -1,4 +1,4 @@
-// The Kakao and LINE bridges over the social SDK stand-in: enabling by language, the log-in paths (bind,
+// The Kakao and LINE bridges over their SDK stand-ins: enabling by language, the log-in paths (bind,
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
 #include "app/GameInstance.h"
@@ -23,9 +23,33 @@
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "files/VirtualFileSystem.h"
+#include "port/line/NovaKit.h"
 
 namespace ql {
 namespace {
+
+// The LINE kit's answers, as the game's frames would deliver them (answers that ask further come next).
+void runLineKit() {
+    for (int i = 0; i < 8 && linecorp::nova::Kit::instance().runCompletions() > 0; ++i) {
+    }
+}
+
+// The account the device's owner signed in with, on the bridge's SDK.
+void signInOnDevice(AccountBridge* bridge, bool line, const std::string& id, const std::vector<SocialFriendRecord>& friends) {
+    if (line) {
+        std::vector<linecorp::nova::Profile> profiles;
+        for (const SocialFriendRecord& each : friends) {
+            profiles.push_back({each.id, each.name, each.imageUrl});
+        }
+        linecorp::nova::Kit::instance().signIn(id, "Name", "", "token", profiles);
+    } else {
+        std::vector<LocalKakaoFriend> profiles;
+        for (const SocialFriendRecord& each : friends) {
+            profiles.push_back({each.id, each.name, each.imageUrl});
+        }
+        static_cast<KakaoBridge*>(bridge)->sdk()->signIn(id, "Name", "", "token", profiles);
+    }
+}
 
 TEST(AccountBridgeTest, LanguageCodes) {
     const struct {
@@ -108,9 +132,9 @@ TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount)
     KakaoBridge bridge;
     bridge.start(String("ko-KR"), String());
     ASSERT_TRUE(bridge.isActive());
-    // No account signed in on the device: a final error.
+    // No account signed in on the device: the log-in ends without an answer to the game.
     bridge.login();
-    EXPECT_EQ(bridge.errorsShown, 1);
+    EXPECT_EQ(bridge.errorsShown, 0);
     EXPECT_FALSE(bridge.loggedIn);
 
     setOwnPictureKey(String("old-picture"));
@@ -147,16 +171,19 @@ TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount)
 }
 
 TEST(AccountBridgeTest, LineFollowsTheSamePathForJapan) {
+    linecorp::nova::Kit::instance().reset();
     LineBridge bridge(String("config-a"), String("config-b"));
     EXPECT_STREQ(bridge.configA.c_str(), "config-a");
     bridge.start(String("en"), String("US"));
     EXPECT_FALSE(bridge.isActive());
     bridge.start(String("ja_JP"), String());
     ASSERT_TRUE(bridge.isActive());
-    bridge.sdk()->signIn("l-1", "Sato", "", "line-token", {{"f9", "Ito", ""}});
+    linecorp::nova::Kit::instance().signIn("l-1", "Sato", "", "line-token", {{"f9", "Ito", ""}});
     bridge.login();
+    runLineKit();
     EXPECT_TRUE(bridge.loggedIn);
     bridge.requestFriends();
+    runLineKit();
     EXPECT_EQ(bridge.friendRecords.size(), 1u);
 }
 
@@ -183,6 +210,7 @@ TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
     for (const auto& c : cases) {
         AccountBridge* bridge = nullptr;
         if (c.line) {
+            linecorp::nova::Kit::instance().reset();
             LineBridge& made = createLineBridge(String("a"), String("b"));
             made.start(String("ja"), String("JP"));
             bridge = &made;
@@ -192,13 +220,14 @@ TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
             bridge = &made;
         }
         ASSERT_TRUE(bridge->isActive()) << c.id;
-        bridge->sdk()->signIn(c.id, "Name", "", "token", {{"f1", "Friend", ""}});
+        signInOnDevice(bridge, c.line, c.id, {{"f1", "Friend", ""}});
         auto logIn = [&] {
             if (c.line) {
                 static_cast<LineBridge*>(bridge)->login();
             } else {
                 static_cast<KakaoBridge*>(bridge)->login();
             }
+            runLineKit();
         };
         logIn();
         EXPECT_STREQ(bridge->accountId.c_str(), c.id);
@@ -210,6 +239,7 @@ TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
 
         logIn();
         send(c.bound);
+        runLineKit();
         EXPECT_STREQ(bridge->boundId.c_str(), c.id);
         EXPECT_EQ(bridge->friendRecords.size(), 1u) << c.id;
         if (c.line) {
@@ -246,6 +276,7 @@ TEST(AccountBridgeTest, AcceptedBindsTellTheListenersAndRefusalsEmptyTheConfirme
     for (const auto& c : cases) {
         AccountBridge* bridge = nullptr;
         if (c.line) {
+            linecorp::nova::Kit::instance().reset();
             bridge = &createLineBridge(String("channel"), String("secret-setting"));
         } else {
             bridge = &createKakaoBridge();
@@ -264,13 +295,15 @@ TEST(AccountBridgeTest, AcceptedBindsTellTheListenersAndRefusalsEmptyTheConfirme
             static_cast<KakaoBridge*>(bridge)->start(String("ko"), String("KR"));
         }
         ASSERT_TRUE(bridge->isActive());
-        bridge->sdk()->signIn("acc-1", "Name", "", "token", manyFriends);
+        signInOnDevice(bridge, c.line, "acc-1", manyFriends);
         if (c.line) {
             static_cast<LineBridge*>(bridge)->login();
         } else {
             static_cast<KakaoBridge*>(bridge)->login();
         }
+        runLineKit();
         send(c.accepted);
+        runLineKit();
         EXPECT_STREQ(bridge->boundId.c_str(), "acc-1");
         ASSERT_EQ(told.size(), 1u) << c.line;
         EXPECT_EQ(told[0], "acc-1");
@@ -393,7 +426,8 @@ TEST(AccountBridgeTest, TheGamesPauseAndResumeReachTheKakaoSdkWhileTheBridgeIsAc
     bridge->forceEnable = true;
     bridge->start(String("en-US"), String("US"));
     ASSERT_TRUE(bridge->isActive());
-    LocalSocialSdk* sdk = bridge->sdk();
+    LocalKakaoSdk* sdk = bridge->sdk();
+    ASSERT_NE(sdk, nullptr);
     const struct {
         bool pause;
         int pauses, resumes;

@@ -16,6 +16,7 @@
 #include "app/GameCenterFriends.h"
 #include "app/HomeMode.h"
 #include "app/KakaoBridge.h"
+#include "port/line/NovaKit.h"
 #include "app/LineBridge.h"
 #include "app/ModeManager.h"
 #include "home/HomeContext.h"
@@ -252,7 +253,7 @@ TEST(FriendList, TheLineListWaitsWhileTheCurrentHomeSetsConfigurationValue15) {
         }
         LineBridge line(String("config-a"), String("config-b"));
         line.start(String("ja_JP"), String());
-        line.sdk()->signIn("l-1", "Sato", "", "line-token", {{"L1", "Ito", ""}});
+        linecorp::nova::Kit::instance().signIn("l-1", "Sato", "", "line-token", {{"L1", "Ito", ""}});
         std::vector<std::unique_ptr<PlayerInfo>> incoming;
         incoming.push_back(record(1, 3, nullptr, nullptr, nullptr, "L1"));
         line.replaceAll(incoming);

@@ -29,7 +29,8 @@
 #include "json/JsonNode.h"
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
-#include "port/social/SocialSdk.h"
+#include "port/kakao/KakaoGameSdk.h"
+#include "port/line/NovaKit.h"
 
 namespace ql {
 namespace {
@@ -611,8 +612,7 @@ TEST(LinkRouterTest, TheStartUpHolderTakesItsActionFirst) {
 }
 
 TEST(LinkRouterTest, AccountSdksTakeOnlyTheirOwnReturnAddresses) {
-    LocalSocialSdk sdk;
-    sdk.setUrlScheme("kakaoql");
+    LocalKakaoSdk kakaoSdk;
     const struct {
         const char* url;
         bool handled;
@@ -625,11 +625,14 @@ TEST(LinkRouterTest, AccountSdksTakeOnlyTheirOwnReturnAddresses) {
         {"", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sdk.openUrl(c.url, ""), c.handled) << c.url;
+        EXPECT_EQ(kakaoSdk.isLoginUrl(c.url), c.handled) << c.url;
+        EXPECT_EQ(kakaoSdk.handleOpenUrl(c.url), c.handled) << c.url;
     }
-    EXPECT_EQ(sdk.urlsOpened(), 2);
-    LocalSocialSdk none;
-    EXPECT_FALSE(none.openUrl("kakaoql://oauth", "")); // without a scheme nothing is its own
+    // The LINE kit takes its own return scheme only, never the Kakao one.
+    linecorp::nova::Kit& kit = linecorp::nova::Kit::instance();
+    EXPECT_FALSE(kit.openUrl("kakaoql://oauth", {}));
+    EXPECT_FALSE(kit.openUrl("line3rdp.qlx://auth", {}));
+    EXPECT_TRUE(kit.openUrl("line3rdp.ql://auth?code=2", {}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "app/WebAddressChecks.h"
+#include "app/DeepLinkActions.h"
 #include "app/LinkRouter.h"
 #include "app/PendingLinkRequests.h"
 #include "app/WebPage.h"
@@ -78,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)ql::getUrlParameter(ql::String(link.c_str()), ql::String(base.c_str()));
     }
     ql::PendingLinkRequests::instance().clearAll();
+    // The payload as a link action of its own: the pending action keeps at most the payload's own texts.
+    ql::pendingLinkAction().clear();
+    ql::executeDeepLink(u, true);
+    if (ql::pendingLinkAction().pendingLinkText.length() != u.length() || ql::pendingLinkAction().textH.length() > u.length()) {
+        std::abort();
+    }
+    ql::pendingLinkAction().clear();
 
     static ql::WebPage* page = [] {
         auto* made = new ql::WebPage(false);
