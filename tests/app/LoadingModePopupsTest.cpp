@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "LanguageTestSupport.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
@@ -137,6 +138,21 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     runLoadingFrames(mode, 9.5f);
     EXPECT_FALSE(mode.hasMaintenance());
     EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+}
+
+using LoadingModeRetrySettingTest = test::LanguageTest;
+
+TEST_F(LoadingModeRetrySettingTest, SettingsWithTheRetrySwitchOffLeaveTheErrorPopupWaitingForThePlayer) {
+    ASSERT_TRUE(loadTables()); // the fixture's table 9 has LoadingRetries FALSE
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestErrorPopup(7, 3);
+    mode.update(0.0f, 0.05f);
+    ASSERT_NE(mode.messagePopup(), nullptr);
+    EXPECT_FALSE(mode.retryBlocked()) << "the message itself allows retries";
+    runLoadingFrames(mode, 45.0f);
+    EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds);
 }
 
 TEST(MaintenancePopupTest, WithoutATitleItShowsTheMaintenanceMessageAndNeverCountsBelowZero) {
