@@ -182,6 +182,8 @@ public:
     bool maintenancePending() const { return maintenancePending_; }
     const String& maintenanceTitle() const { return maintenanceTitle_; }
     const String& maintenanceText() const { return maintenanceText_; }
+    // When the maintenance notice was asked for, in the mode's frame time (seconds).
+    double maintenanceStart() const { return maintenanceStart_; }
     // The connection or message popup on the stage (null before the first message, and once the player
     // closed it: the next message brings a new one); its records, oldest first.
     ConnectionPopup* messagePopup() const { return messagePopup_.get(); }

@@ -123,6 +123,7 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     // A newer notice updates the record of the popup already up.
     runLoadingFrames(mode, 0.5f);
     mode.requestMaintenance(String("Longer maintenance"), 10, String());
+    EXPECT_NEAR(mode.maintenanceStart(), 0.55, 1e-3) << "the countdown starts when it is asked for";
     mode.update(0.0f, 0.05f);
     EXPECT_EQ(mode.maintenancePopup(), popup);
     ASSERT_NE(popup->record(), nullptr);
