@@ -429,9 +429,9 @@ void LoadingMode::showPending() {
         maintenanceShown_ = true;
         showMaintenancePopup();
         if (session_ != nullptr) {
-            String line = maintenanceTitle_.length() > 0 ? maintenanceTitle_ : maintenanceMessage(maintenanceSeconds_);
-            line = line + String::format(" (back in %s)", formatTimeSpan(maintenanceRemaining()).c_str());
-            session_->reportNotice(line);
+            // What the countdown on the stage shows: its title and the time left.
+            session_->reportNotice(maintenancePopup_->titleLine() +
+                                   String::format(" (back in %s)", maintenancePopup_->timeLine().c_str()));
         }
     }
 }
