@@ -14,12 +14,16 @@
 #include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
+#include "data/rows/DataTable09.h"
 #include "data/ResourceLoader.h"
 #include "files/ContentBatch.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
+#include "app/MaintenancePopup.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -81,6 +85,37 @@ void LoadingMode::beginStartupLoads() {
         showNotice(notice);
     }
 }
+
+LoadingMode::LoadingMode(ClientSession* session) : session_(session) {}
+
+LoadingMode::~LoadingMode() { leave(); }
+
+void LoadingMode::leave() {
+    if (messagePopup_ != nullptr) {
+        messagePopup_->removeFromParent();
+        messagePopup_.reset();
+    }
+    dropMaintenancePopup();
+    screen_.reset();
+}
+
+namespace {
+
+// Centred on the usable screen, over what the stage shows.
+void putOnStage(DisplayObject& object) {
+    GameInstance* game = GameInstance::current();
+    Stage* stage = game != nullptr ? game->getStage() : nullptr;
+    if (stage == nullptr) {
+        return;
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    object.setPositionRounded(width * 0.5f, height * 0.5f);
+    stage->root().addChild(&object);
+}
+
+} // namespace
 
 void LoadingMode::enter() {
     if (screen_ == nullptr) {
@@ -320,6 +355,54 @@ void LoadingMode::connectAgain() {
     connectStarted_ = session_->connect();
 }
 
+void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
+    if (messageRecords_.size() >= kMaxMessageRecords) {
+        messageRecords_.erase(messageRecords_.begin());
+    }
+    messageRecords_.push_back(record);
+    if (messagePopup_ != nullptr && messagePopup_->isFinished()) {
+        messagePopup_->removeFromParent(); // the player closed it: the message brings a new one
+        messagePopup_.reset();
+    }
+    if (messagePopup_ != nullptr) {
+        return; // a later message goes to the popup already up
+    }
+    DownloadManager* downloads = DownloadManager::global();
+    const NoticeAvailability notices = NoticeAvailability::fromDownloads(downloads);
+    if (record.kind == 2 && !record.text.isEmpty()) {
+        // A plain message: its text, without the help rows.
+        messagePopup_ = std::make_unique<ConnectionPopup>(true, nullptr, record.text, record.kind, notices, downloads);
+    } else {
+        const ConnectionError error(record.kind, record.code, nullptr, 0,
+                                    String::format("connection error %d (kind %d)", record.code, record.kind));
+        messagePopup_ = createConnectionPopup(&error, record.text, record.kind, notices, downloads);
+    }
+    putOnStage(*messagePopup_);
+}
+
+void LoadingMode::showMaintenancePopup() {
+    const int remaining = maintenanceRemaining();
+    if (maintenancePopup_ == nullptr) {
+        maintenancePopup_ = std::make_unique<MaintenancePopup>();
+        putOnStage(*maintenancePopup_);
+    }
+    if (MaintenanceRecord* record = maintenancePopup_->record()) {
+        record->update(maintenanceTitle_, remaining, maintenanceText_);
+        maintenancePopup_->refresh();
+    } else {
+        maintenancePopup_->setRecord(std::make_unique<MaintenanceRecord>(maintenanceTitle_, remaining, maintenanceText_));
+    }
+    // The record holds whole seconds; the countdown goes on from the exact time left.
+    maintenancePopup_->setTimeLeft(static_cast<double>(maintenanceSeconds_) - (time_ - maintenanceStart_));
+}
+
+void LoadingMode::dropMaintenancePopup() {
+    if (maintenancePopup_ != nullptr) {
+        maintenancePopup_->removeFromParent();
+        maintenancePopup_.reset();
+    }
+}
+
 void LoadingMode::showPending() {
     if (messagePending_) {
         messagePending_ = false;
@@ -333,6 +416,7 @@ void LoadingMode::showPending() {
             }
         }
         popupBlocksRetry_ = popupBlocksRetry_ || retryBlocked_;
+        showMessagePopup(LoadingMessageRecord{messageKind_, messageCode_, messageTime_, retryBlocked_, messageText_});
         if (session_ != nullptr) {
             session_->reportNotice(messageText_.length() > 0
                                        ? messageText_
@@ -343,10 +427,11 @@ void LoadingMode::showPending() {
     if (maintenancePending_) {
         maintenancePending_ = false;
         maintenanceShown_ = true;
+        showMaintenancePopup();
         if (session_ != nullptr) {
-            String line = maintenanceTitle_.length() > 0 ? maintenanceTitle_ : maintenanceMessage(maintenanceSeconds_);
-            line = line + String::format(" (back in %s)", formatTimeSpan(maintenanceRemaining()).c_str());
-            session_->reportNotice(line);
+            // What the countdown on the stage shows: its title and the time left.
+            session_->reportNotice(maintenancePopup_->titleLine() +
+                                   String::format(" (back in %s)", maintenancePopup_->timeLine().c_str()));
         }
     }
 }
@@ -364,6 +449,13 @@ void LoadingMode::update(float /*time*/, float dt) {
         phase_ = kScreenShown;
     }
     notices_.update(dt);
+    // The popups count their frame before what waits is shown: a record given now starts whole.
+    if (messagePopup_ != nullptr) {
+        messagePopup_->update(dt);
+    }
+    if (maintenancePopup_ != nullptr) {
+        maintenancePopup_->update(dt);
+    }
     showPending();
     if (session_ != nullptr && session_->loading().state == LoadingState::kRestarting && !session_->hasFailed()) {
         connectAgain(); // the session asked to start over (a forgotten account)
@@ -373,13 +465,15 @@ void LoadingMode::update(float /*time*/, float dt) {
         // The countdown ends: a session that waits for it connects again.
         if (maintenanceRemaining() < 1 && time_ - maintenanceStart_ >= kMinimumWaitSeconds) {
             maintenanceShown_ = false;
+            dropMaintenancePopup();
             if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {
                 connectAgain();
             }
         }
         return;
     }
-    if (popupShown_ && !popupBlocksRetry_) {
+    // Automatic retries: while no message forbids them and the settings allow them.
+    if (popupShown_ && !popupBlocksRetry_ && !isTable9FlagClear(Table09Setting::LoadingRetries)) {
         retryTimer_ -= dt;
         if (retryTimer_ <= 0.0f) {
             retryTimer_ = 30.0f + 10.0f * static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f);

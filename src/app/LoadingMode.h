@@ -23,6 +23,8 @@
 namespace ql {
 
 class ClientSession;
+class ConnectionPopup;
+class MaintenancePopup;
 
 // A text the next loading mode shows as its first timed notice (left by the title screen); taken once.
 void setLoadingFirstNotice(const String& text);
@@ -50,6 +52,16 @@ private:
         float lifetime;
     };
     std::vector<Entry> entries_;
+};
+
+// One message the loading screen's popup holds: its kind (2 a plain text message), code, when it was
+// asked for (monotonic ticks), whether it forbids automatic retries, and its text.
+struct LoadingMessageRecord {
+    int kind = 0;
+    int code = 0;
+    int64_t time = 0;
+    bool retryBlocked = false;
+    String text;
 };
 
 // What the loading mode's progress is made of: the content files of the running content update, the
@@ -84,10 +96,15 @@ public:
     static constexpr const char* kNameDownloading = "loading content";
     static constexpr const char* kNameLoading = "loading";
 
-    explicit LoadingMode(ClientSession* session) : session_(session) {}
+    // The popup keeps at most this many records (the oldest go first).
+    static constexpr size_t kMaxMessageRecords = 16;
+
+    explicit LoadingMode(ClientSession* session);
+    ~LoadingMode() override;
 
     void enter() override;
-    void leave() override { screen_.reset(); }
+    // The loading screen and both popups go.
+    void leave() override;
     bool isReady() const override { return true; }
     void loadStep(float /*dt*/) override {}
     float getLoadProgress() const override;
@@ -157,6 +174,23 @@ public:
     int statusValue() const { return statusValue_; }
     const String& statusText2() const { return statusText2_; }
 
+    // What waits to be shown at the next frame, and what was last asked for.
+    bool messagePending() const { return messagePending_; }
+    int messageKind() const { return messageKind_; }
+    int messageCode() const { return messageCode_; }
+    bool retryBlocked() const { return retryBlocked_; }
+    bool maintenancePending() const { return maintenancePending_; }
+    const String& maintenanceTitle() const { return maintenanceTitle_; }
+    const String& maintenanceText() const { return maintenanceText_; }
+    // When the maintenance notice was asked for, in the mode's frame time (seconds).
+    double maintenanceStart() const { return maintenanceStart_; }
+    // The connection or message popup on the stage (null before the first message, and once the player
+    // closed it: the next message brings a new one); its records, oldest first.
+    ConnectionPopup* messagePopup() const { return messagePopup_.get(); }
+    const std::vector<LoadingMessageRecord>& messageRecords() const { return messageRecords_; }
+    // The maintenance countdown on the stage while it runs (null otherwise).
+    MaintenancePopup* maintenancePopup() const { return maintenancePopup_.get(); }
+
     bool hasMaintenance() const { return maintenanceShown_; }
     // Whole seconds left of the maintenance countdown (0 when none).
     int maintenanceRemaining() const;
@@ -169,6 +203,9 @@ public:
 
 private:
     void showPending();
+    void showMessagePopup(const LoadingMessageRecord& record);
+    void showMaintenancePopup();
+    void dropMaintenancePopup();
     void connectAgain();
 
     ClientSession* session_;
@@ -185,6 +222,9 @@ private:
     int64_t messageTime_ = 0;
     bool retryBlocked_ = false;
     String messageText_;
+    std::unique_ptr<ConnectionPopup> messagePopup_;
+    std::vector<LoadingMessageRecord> messageRecords_;
+    std::unique_ptr<MaintenancePopup> maintenancePopup_;
     bool popupShown_ = false;
     bool popupBlocksRetry_ = false;
     int popupRecords_ = 0;

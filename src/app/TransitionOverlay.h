@@ -64,6 +64,11 @@ public:
     bool isIntroPlaying() const { return view_ && introWanted_ && view_->isIntroPlaying(); }
     void updateProgress(float dt);
 
+    // Seconds since enter, and of those the time the progress stood at 100 % while the battle waited.
+    float timeShown() const { return timeShown_; }
+    float timeAtFull() const { return timeAtFull_; }
+    // The hint shown for resettable progress (taken from the texts once they are loaded).
+    const String& hintText() const { return hintText_; }
     int lastBarFrame() const { return lastBarFrame_; }
     int maxPercent() const { return maxPercent_; }
     const String& shownText() const { return shownText_; }

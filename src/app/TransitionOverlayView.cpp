@@ -5,6 +5,9 @@
 #include "app/GameInstance.h"
 #include "app/HomeSharedQueries.h"
 #include "app/SoundManager.h"
+#include "core/Time.h"
+#include "ui/ClipFile.h"
+#include "ui/PopupManager.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
@@ -63,27 +66,95 @@ std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
     if (stage == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<LoadingScreen> screen = createStoredLoadingScreen();
+    String file;
+    std::unique_ptr<LoadingScreen> screen = createStoredLoadingScreen(&file);
     if (screen == nullptr) {
         return nullptr;
     }
     screen->attach(*stage); // over what the stage shows already
-    return std::make_unique<LoadingScreenOverlayView>(std::move(screen));
+    return std::make_unique<LoadingScreenOverlayView>(std::move(screen), file);
 }
 
 void LoadingScreenOverlayView::install() {
     TransitionOverlay::setViewFactory([] { return create(); });
 }
 
-LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {
+std::unique_ptr<MovieClip> createIntroClip(const String& clipFile) {
+    const ClipFile* file = isClipFileRegistered(clipFile) ? findClipFile(clipFile) : nullptr;
+    if (file == nullptr || !file->hasExport(kIntroExport)) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> intro = createExportedClip(clipFile, kIntroExport);
+    if (intro == nullptr) {
+        return nullptr;
+    }
+    // Its texts are filled by nothing: emptied, so that no placeholder shows.
+    for (int i = 0; i < static_cast<int>(intro->getChildCountShort()); ++i) {
+        if (auto* field = dynamic_cast<TextField*>(intro->getChildAt(i))) {
+            field->setText(String());
+        }
+    }
+    intro->playRangeOnce(0, std::max(intro->getFrameCount() - 1, 0));
+    if (fileExists(kIntroSoundFile)) {
+        SoundManager::instance().playFileAtSpeed(String(kIntroSoundFile), false, 1.0f, 1.0f);
+    }
+    return intro;
+}
+
+LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen, const String& file)
+    : screen_(std::move(screen)), file_(file) {
     if (const TextField* status = screen_->clip().findTextField(loading_screen::kStatusField)) {
         defaultFontSize_ = status->getFontSize();
     }
 }
 
 LoadingScreenOverlayView::~LoadingScreenOverlayView() {
+    endIntro();
     if (screen_ != nullptr) {
         screen_->detach();
+    }
+}
+
+DisplayObject* LoadingScreenOverlayView::progressBar() const {
+    return screen_->clip().getChildByName(loading_screen::kBarChild);
+}
+
+TextField* LoadingScreenOverlayView::percentText() const {
+    return screen_->clip().findTextField(loading_screen::kStatusField);
+}
+
+void LoadingScreenOverlayView::startIntro() {
+    introClip_ = createIntroClip(file_);
+    if (introClip_ == nullptr) {
+        return;
+    }
+    introStart_ = getTimeTicks();
+    screen_->clip().setVisible(false);
+    GameInstance* game = GameInstance::current();
+    if (Stage* stage = game != nullptr ? game->getStage() : nullptr) {
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        introClip_->setPositionRounded(width * 0.5f, height * 0.5f);
+        stage->root().addChild(introClip_.get());
+    }
+}
+
+bool LoadingScreenOverlayView::isIntroPlaying() const {
+    if (introClip_ == nullptr || introClip_->getPlayState() == MovieClip::kStopped) {
+        return false;
+    }
+    const double limitMs = (static_cast<double>(introClip_->getDuration()) + 1.0) * 1000.0;
+    return elapsedMilliseconds(introStart_, getTimeTicks()) < limitMs;
+}
+
+void LoadingScreenOverlayView::endIntro() {
+    if (introClip_ != nullptr) {
+        introClip_->removeFromParent();
+        introClip_.reset();
+    }
+    if (screen_ != nullptr) {
+        screen_->clip().setVisible(true);
     }
 }
 

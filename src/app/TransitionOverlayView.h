@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "app/TransitionOverlay.h"
+#include "ui/LoadingScreen.h"
 
 // The transition overlay's view on the display tree: the loading screen of the main clip file
 // (ui/LoadingScreen.h) put over the stage of the running game instance while the overlay lives. Its bar
@@ -13,7 +15,14 @@
 
 namespace ql {
 
+class DisplayObject;
 class LoadingScreen;
+class MovieClip;
+class TextField;
+
+// The first start's intro: the export of the loading-screen clip file, and the sound played with it.
+inline constexpr const char kIntroExport[] = "loading_intro";
+inline constexpr const char kIntroSoundFile[] = "sounds/intro.ogg";
 
 // The keychain entry that may name another loading-screen clip file (one the content updater stored,
 // say), and the suffix that name must end with.
@@ -31,6 +40,11 @@ String loadLoadingScreenFile();
 // screen's export; null when neither is loaded. shownFile (when given) receives the file shown.
 std::unique_ptr<LoadingScreen> createStoredLoadingScreen(String* shownFile = nullptr);
 
+// The intro of the clip file: its intro export played once from its first to its last frame, its text
+// children emptied, with the intro sound when that file exists. Null when the file is not loaded or has no
+// intro export (the intro then ends as soon as it starts).
+std::unique_ptr<MovieClip> createIntroClip(const String& clipFile);
+
 class LoadingScreenOverlayView final : public ITransitionOverlayView {
 public:
     static constexpr int kBarFrames = 101; // one frame a percent
@@ -41,7 +55,8 @@ public:
     // Installs create as the transition overlay's view factory.
     static void install();
 
-    explicit LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen);
+    explicit LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen,
+                                      const String& file = String(loading_screen::kClipFile));
     ~LoadingScreenOverlayView() override;
 
     int barFrameCount() const override { return kBarFrames; }
@@ -49,12 +64,20 @@ public:
     void showText(const String& text, int fontSize) override;
     void setTint(float tint) override;
     void setAlpha(float alpha) override;
-    void startIntro() override {}
-    bool isIntroPlaying() const override { return false; }
-    void endIntro() override {}
+    // The intro of the screen's clip file over the hidden screen, while it plays.
+    void startIntro() override;
+    // Until the intro clip has stopped (or its timeline's length and a second more has passed in any case,
+    // for a stage nothing draws).
+    bool isIntroPlaying() const override;
+    // The intro goes and the screen shows.
+    void endIntro() override;
     void playLoadingMusic() override;
 
     LoadingScreen& screen() const { return *screen_; }
+    // The screen's bar (scaled to the shown frame) and its percentage or hint line.
+    DisplayObject* progressBar() const;
+    TextField* percentText() const;
+    MovieClip* introClip() const { return introClip_.get(); }
     const String& text() const { return text_; }
     // The size asked for with the text (0: the field's own).
     int fontSize() const { return fontSize_; }
@@ -63,6 +86,9 @@ private:
     void applyColour();
 
     std::unique_ptr<LoadingScreen> screen_;
+    String file_; // the clip file the screen comes from
+    std::unique_ptr<MovieClip> introClip_;
+    int64_t introStart_ = 0;
     String text_;
     int fontSize_ = 0;
     int defaultFontSize_ = 0; // the status field's own size

@@ -32,6 +32,8 @@
 #include "app/HomeMode.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
+#include "app/MaintenancePopup.h"
+#include "app/SystemAlerts.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
 #include "app/QLIDManager.h"
@@ -528,6 +530,10 @@ TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
     ASSERT_TRUE(modes->isModeKind(ModeKind::kLoading));
     auto* loading = static_cast<LoadingMode*>(modes->getCurrentMode());
     ASSERT_TRUE(t.runUntil([&] { return loading->hasMessagePopup(); }, 5));
+    // The error popup stands on the stage over the loading screen.
+    ASSERT_NE(loading->messagePopup(), nullptr);
+    EXPECT_EQ(loading->messagePopup()->getParent(), &t.game.getStage()->root());
+    EXPECT_FALSE(loading->messagePopup()->errorText().isEmpty());
     // Nothing happens before the countdown ends (29 s of frames), then the second log-in and the home.
     ASSERT_FALSE(t.runUntil([&] { return peer.stats().logins >= 2; }, 580));
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
@@ -575,6 +581,12 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     ASSERT_NE(loading, nullptr);
     ASSERT_TRUE(t.runUntil([&] { return loading->hasMaintenance(); }, 5));
     EXPECT_EQ(loading->maintenanceRemaining(), 1); // whole seconds, truncated
+    // The countdown stands on the stage with the time left.
+    const MaintenancePopup* countdown = loading->maintenancePopup();
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->getParent(), &t.game.getStage()->root());
+    EXPECT_EQ(countdown->timeLine(), formatTimeSpan(1));
+    EXPECT_FALSE(countdown->titleLine().isEmpty());
     EXPECT_FALSE(t.session->hasFailed());
     EXPECT_FALSE(t.game.hasSystemAlert()); // the loading screen shows it, not an alert
     // 50 ms frames: the countdown ends within about 20 frames, then the client connects again.
@@ -612,6 +624,8 @@ TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAle
     auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->hasMessagePopup());
+    ASSERT_NE(loading->messagePopup(), nullptr);
+    EXPECT_FALSE(loading->messageRecords().empty());
     // A message popup does not retry by itself, and nothing ends the game.
     t.runUntil([] { return false; }, 20);
     EXPECT_FALSE(t.session->hasFailed());

@@ -188,6 +188,42 @@ TEST(TransitionOverlayTest, TheBarAndThePercentageNeverMoveBack) {
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
 }
 
+TEST(TransitionOverlayTest, AFullBarCountsAsStuckOnlyWhileTheBattleWaitsAndThenShowsTheWaitingHint) {
+    TransitionOverlay::setViewFactory([] { return std::make_unique<FakeOverlayView>(); });
+    TransitionOverlay::setDataLoadedTest([] { return true; });
+    bool battleWaits = false;
+    TransitionOverlay::setBattleWaitingTest([&battleWaits] { return battleWaits; });
+    ModeManager::setModeFactory(ModeKind::kBattle, [](ModeManager&) { return std::make_unique<ProgressMode>(); });
+    {
+        ModeManager manager;
+        manager.setPendingKind(ModeKind::kBattle);
+        manager.update(0.0f, 0.0f);
+        manager.update(0.0f, 0.016f);
+        auto* overlay = static_cast<TransitionOverlay*>(manager.getOverlay());
+        ASSERT_NE(overlay, nullptr);
+        ProgressMode::progress = 1.0f;
+        overlay->update(0.0f, 1.5f); // at 100 %, the battle not waiting: not stuck
+        EXPECT_FLOAT_EQ(overlay->timeAtFull(), 0.0f);
+        EXPECT_EQ(FakeOverlayView::shown, "100%");
+        battleWaits = true;
+        overlay->update(0.0f, 1.5f);
+        EXPECT_FLOAT_EQ(overlay->timeAtFull(), 1.5f);
+        EXPECT_EQ(FakeOverlayView::shown, "100%") << "not yet two seconds";
+        overlay->update(0.0f, 0.5f);
+        EXPECT_FLOAT_EQ(overlay->timeAtFull(), 2.0f);
+        EXPECT_NEAR(overlay->timeShown(), 3.516f, 1e-4f) << "the manager's first frame counts too";
+        EXPECT_NE(FakeOverlayView::shown, "100%");
+        EXPECT_EQ(FakeOverlayView::fontSize, 42);
+        ProgressMode::progress = 0.9f; // below 100 % the time at full stands still
+        overlay->update(0.0f, 1.0f);
+        EXPECT_FLOAT_EQ(overlay->timeAtFull(), 2.0f);
+    }
+    TransitionOverlay::setViewFactory(nullptr);
+    TransitionOverlay::setDataLoadedTest(nullptr);
+    TransitionOverlay::setBattleWaitingTest(nullptr);
+    ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
+}
+
 TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTheOverlayLives) {
     registerClipFileKind();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));

@@ -32,6 +32,7 @@ TEST_F(DataTable09ChecksTest, FlagTests) {
     EXPECT_FALSE(isTable9FlagClear(Table09Setting::WebPageOption));  // TRUE in the file
     EXPECT_FALSE(isTable9FlagClear(Table09Setting::BoolSetting01));
     EXPECT_TRUE(isTable9FlagClear(Table09Setting::OptionalBool01)); // no row: false
+    EXPECT_TRUE(isTable9FlagClear(Table09Setting::LoadingRetries)); // FALSE in the file, though it starts true
 }
 
 TEST_F(DataTable09ChecksTest, WithoutTableNineTheInitialValuesDecide) {
@@ -39,6 +40,7 @@ TEST_F(DataTable09ChecksTest, WithoutTableNineTheInitialValuesDecide) {
     EXPECT_FALSE(table9IntListContains(Table09Setting::IntListSetting01, 4));
     EXPECT_TRUE(isTable9FlagClear(Table09Setting::WebPageOption));  // starts false
     EXPECT_FALSE(isTable9FlagClear(Table09Setting::BoolSetting01)); // starts true
+    EXPECT_FALSE(isTable9FlagClear(Table09Setting::LoadingRetries)); // retries are on without the settings
     EXPECT_TRUE(isTable9FlagClear(Table09Setting::IntSetting01));   // not a flag
 }
 

@@ -8,7 +8,7 @@
 #include "data/DataTable.h"
 #include "data/rows/DataTable09Settings.h"
 
-// Table 9: the game's settings, 146 named values with defaults and per-platform overrides
+// Table 9: the game's settings, 147 named values with defaults and per-platform overrides
 // (DataTable09Settings.h lists them). After its rows resolved their references the table copies the
 // settings out of its rows into its own fields, once per table object: a reload keeps the values of the
 // first load, while unloadRows (which puts every setting back to its initial value) lets the next

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 146 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
+// The 147 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
 // its kind, whether the row must exist, the value before the first read (constructor and unloadRows) and
 // the value an optional setting takes when its row is missing. A row named <name>_linux overrides the
 // plain row (language_texts::kPlatformSuffix).
@@ -176,6 +176,8 @@ enum class Table09Setting : int {
     OptionalText04,
     OptionalIntList01,
     OptionalTextList01,
+    // The loading screen's connection popup connects again by itself (every 30 to 40 s) while this is on.
+    LoadingRetries,
     Count
 };
 
@@ -328,6 +330,7 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"OptionalText04", Table09SettingKind::Text, false, 0, 0, false},
     {"OptionalIntList01", Table09SettingKind::IntList, false, 0, 0, false},
     {"OptionalTextList01", Table09SettingKind::TextList, false, 0, 0, false},
+    {"LoadingRetries", Table09SettingKind::Bool, false, 1, 1, false},
 };
 
 } // namespace ql

@@ -1,0 +1,184 @@
+// The loading screen's message popup and maintenance countdown: display objects on the stage, one message
+// popup gathering the messages that follow, retries only while no message forbids them.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "LanguageTestSupport.h"
+#include "app/GameInstance.h"
+#include "app/LoadingMode.h"
+#include "app/MaintenancePopup.h"
+#include "app/SystemAlerts.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/Stage.h"
+
+namespace ql {
+namespace {
+
+bool popupOnStage(const DisplayObject* object, Stage& stage) {
+    return object != nullptr && object->getParent() == &stage.root();
+}
+
+// Frames of 50 ms making up `seconds` of frame time.
+void runLoadingFrames(LoadingMode& mode, float seconds) {
+    const int frames = static_cast<int>(seconds * 20.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+        mode.update(0.0f, 0.05f);
+    }
+}
+
+TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetries) {
+    GameInstance game;
+    game.start(nullptr);
+    Stage& stage = *game.getStage();
+    {
+        LoadingMode mode(nullptr);
+        mode.requestErrorPopup(7, 3);
+        EXPECT_TRUE(mode.messagePending());
+        EXPECT_EQ(mode.messageCode(), 7);
+        EXPECT_FALSE(mode.retryBlocked());
+        EXPECT_EQ(mode.messagePopup(), nullptr) << "shown at the next frame, not when asked for";
+        mode.update(0.0f, 0.05f);
+        ConnectionPopup* popup = mode.messagePopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popupOnStage(popup, stage));
+        EXPECT_FALSE(mode.messagePending());
+        ASSERT_EQ(mode.messageRecords().size(), 1u);
+        EXPECT_EQ(mode.messageRecords()[0].code, 7);
+        EXPECT_EQ(mode.messageRecords()[0].kind, 3);
+
+        // The first retry comes 30 s after the popup showed, the next one 30 to 40 s later.
+        runLoadingFrames(mode, 29.0f);
+        EXPECT_NEAR(mode.retryTimer(), 1.0f, 0.06f);
+        runLoadingFrames(mode, 1.0f);
+        EXPECT_GE(mode.retryTimer(), 29.9f);
+        EXPECT_LT(mode.retryTimer(), 40.0f);
+
+        mode.requestMessagePopup(String("The server is busy"));
+        EXPECT_TRUE(mode.retryBlocked());
+        mode.update(0.0f, 0.05f);
+        EXPECT_EQ(mode.messagePopup(), popup) << "a second message goes to the popup already up";
+        ASSERT_EQ(mode.messageRecords().size(), 2u);
+        EXPECT_EQ(mode.messageRecords()[1].kind, 2);
+        EXPECT_TRUE(mode.messageRecords()[1].retryBlocked);
+        EXPECT_STREQ(mode.messageRecords()[1].text.c_str(), "The server is busy");
+        const float timer = mode.retryTimer();
+        runLoadingFrames(mode, 45.0f);
+        EXPECT_FLOAT_EQ(mode.retryTimer(), timer) << "no automatic retry under a plain message";
+
+        mode.leave();
+        EXPECT_EQ(mode.messagePopup(), nullptr);
+        EXPECT_EQ(popup->getParent(), nullptr);
+    }
+}
+
+TEST(LoadingModePopups, APlainMessageAloneShowsItsTextWithoutRetrying) {
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestMessagePopup(String("Please update the game"));
+    mode.update(0.0f, 0.05f);
+    ASSERT_NE(mode.messagePopup(), nullptr);
+    EXPECT_TRUE(mode.messagePopup()->isPlain());
+    EXPECT_STREQ(mode.messagePopup()->errorText().c_str(), "Please update the game");
+    runLoadingFrames(mode, 60.0f);
+    EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds);
+}
+
+TEST(LoadingModePopups, AClosedPopupMakesWayForANewOneAtTheNextMessage) {
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestErrorPopup(4, 3);
+    mode.update(0.0f, 0.05f);
+    ConnectionPopup* first = mode.messagePopup();
+    ASSERT_NE(first, nullptr);
+    first->close();
+    runLoadingFrames(mode, 3.0f); // the close runs out
+    mode.requestErrorPopup(5, 3);
+    mode.update(0.0f, 0.05f);
+    ASSERT_NE(mode.messagePopup(), nullptr);
+    EXPECT_FALSE(mode.messagePopup()->isFinished());
+    EXPECT_EQ(mode.messageRecords().size(), 2u);
+    EXPECT_EQ(mode.messagePopup()->getParent(), &game.getStage()->root());
+}
+
+TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhenItEnds) {
+    GameInstance game;
+    game.start(nullptr);
+    Stage& stage = *game.getStage();
+    LoadingMode mode(nullptr);
+    mode.requestMaintenance(String("Maintenance"), 3, String("We are back soon"));
+    EXPECT_TRUE(mode.maintenancePending());
+    mode.update(0.0f, 0.05f);
+    MaintenancePopup* popup = mode.maintenancePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popupOnStage(popup, stage));
+    EXPECT_FALSE(mode.maintenancePending());
+    EXPECT_STREQ(popup->titleLine().c_str(), "Maintenance");
+    EXPECT_STREQ(popup->textLine().c_str(), "We are back soon");
+    EXPECT_EQ(popup->remaining(), 2) << "whole seconds left, truncated";
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(2));
+
+    // A newer notice updates the record of the popup already up.
+    runLoadingFrames(mode, 0.5f);
+    mode.requestMaintenance(String("Longer maintenance"), 10, String());
+    EXPECT_NEAR(mode.maintenanceStart(), 0.55, 1e-3) << "the countdown starts when it is asked for";
+    mode.update(0.0f, 0.05f);
+    EXPECT_EQ(mode.maintenancePopup(), popup);
+    ASSERT_NE(popup->record(), nullptr);
+    EXPECT_STREQ(popup->titleLine().c_str(), "Longer maintenance");
+    EXPECT_EQ(popup->remaining(), 9);
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(9));
+    runLoadingFrames(mode, 1.9f);
+    // The popup counts down by itself, in step with the mode's own countdown.
+    EXPECT_EQ(popup->remaining(), 8);
+    EXPECT_EQ(popup->timeLine(), formatTimeSpan(8));
+    EXPECT_EQ(popup->remaining(), mode.maintenanceRemaining());
+
+    runLoadingFrames(mode, 9.5f);
+    EXPECT_FALSE(mode.hasMaintenance());
+    EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+}
+
+using LoadingModeRetrySettingTest = test::LanguageTest;
+
+TEST_F(LoadingModeRetrySettingTest, SettingsWithTheRetrySwitchOffLeaveTheErrorPopupWaitingForThePlayer) {
+    ASSERT_TRUE(loadTables()); // the fixture's table 9 has LoadingRetries FALSE
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestErrorPopup(7, 3);
+    mode.update(0.0f, 0.05f);
+    ASSERT_NE(mode.messagePopup(), nullptr);
+    EXPECT_FALSE(mode.retryBlocked()) << "the message itself allows retries";
+    runLoadingFrames(mode, 45.0f);
+    EXPECT_FLOAT_EQ(mode.retryTimer(), LoadingMode::kFirstRetrySeconds);
+}
+
+TEST(MaintenancePopupTest, WithoutATitleItShowsTheMaintenanceMessageAndNeverCountsBelowZero) {
+    MaintenancePopup popup;
+    EXPECT_EQ(popup.remaining(), 0);
+    EXPECT_TRUE(popup.timeLine().isEmpty());
+    popup.setRecord(std::make_unique<MaintenanceRecord>(String(), 2, String("text")));
+    EXPECT_EQ(popup.titleLine(), maintenanceMessage(2));
+    popup.update(-5.0f); // a clock that went back changes nothing
+    EXPECT_EQ(popup.remaining(), 2);
+    popup.update(1.5f);
+    EXPECT_EQ(popup.remaining(), 0);
+    popup.update(10.0f);
+    EXPECT_EQ(popup.remaining(), 0);
+    EXPECT_EQ(popup.timeLine(), formatTimeSpan(0));
+    popup.setRecord(std::make_unique<MaintenanceRecord>(String("t"), -30, String()));
+    EXPECT_EQ(popup.remaining(), 0) << "a negative time from the server counts as none";
+    popup.setRecord(std::make_unique<MaintenanceRecord>(String("t"), 5, String()));
+    popup.setTimeLeft(4.5);
+    EXPECT_EQ(popup.remaining(), 4);
+    popup.setTimeLeft(1e9);
+    EXPECT_EQ(popup.remaining(), 6) << "never more than a second past the record's time";
+    popup.setTimeLeft(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(popup.remaining(), 0);
+}
+
+} // namespace
+} // namespace ql
