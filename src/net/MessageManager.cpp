@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "files/ResourceReloader.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 
@@ -47,7 +48,7 @@ void MessageManager::startProbe(Message49001& message) {
     if (message.target == nullptr) {
         return;
     }
-    const int32_t id = message.target->targetId;
+    const int32_t id = message.target->id;
     auto found = probes_.find(id);
     if (found != probes_.end()) {
         debugLog(String::format("latency probe %d replaced", id));
@@ -67,19 +68,19 @@ void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>
         startProbe(*message);
         return;
     }
-    for (auto& waiting : pendingProbeRequests_) {
-        if (waiting->target->targetId == message->target->targetId) {
+    for (auto& waiting : pendingProbeRequests) {
+        if (waiting->target->id == message->target->id) {
             waiting = std::move(message);
             return;
         }
     }
-    pendingProbeRequests_.push_back(std::move(message));
+    pendingProbeRequests.push_back(std::move(message));
 }
 
 void MessageManager::updateProbes() {
-    if (probingAllowed_ && !pendingProbeRequests_.empty()) {
-        auto waiting = std::move(pendingProbeRequests_);
-        pendingProbeRequests_.clear();
+    if (probingAllowed_ && !pendingProbeRequests.empty()) {
+        auto waiting = std::move(pendingProbeRequests);
+        pendingProbeRequests.clear();
         for (auto& message : waiting) {
             startProbe(*message);
         }
@@ -89,9 +90,16 @@ void MessageManager::updateProbes() {
         it->second->update(now);
         it = it->second->isFinished() ? probes_.erase(it) : std::next(it);
     }
-    if (probes_.empty() && pendingProbeRequests_.empty() && !heldOutgoing_.empty()) {
-        std::vector<MessagePtr> held = std::move(heldOutgoing_);
-        heldOutgoing_.clear();
+    if (probingAllowed_) {
+        // The home is current: the content downloads hold while a probe measures or waits, so they do not
+        // share the link with the probes; they go on once none remains.
+        if (ResourceReloader* reloader = ResourceReloader::instance()) {
+            reloader->setPaused(!probes_.empty() || !pendingProbeRequests.empty());
+        }
+    }
+    if (probes_.empty() && pendingProbeRequests.empty() && !heldOutgoing.empty()) {
+        std::vector<MessagePtr> held = std::move(heldOutgoing);
+        heldOutgoing.clear();
         for (MessagePtr& message : held) {
             sendMessage(std::move(message));
         }
@@ -110,10 +118,10 @@ bool MessageManager::sendAfterProbes(MessagePtr message) {
     if (message == nullptr) {
         return false;
     }
-    if (probes_.empty() && pendingProbeRequests_.empty()) {
+    if (probes_.empty() && pendingProbeRequests.empty()) {
         return sendMessage(std::move(message));
     }
-    heldOutgoing_.push_back(std::move(message));
+    heldOutgoing.push_back(std::move(message));
     return true;
 }
 

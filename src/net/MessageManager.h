@@ -103,13 +103,13 @@ public:
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
     void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
-    int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests_.size()); }
+    int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }
     // Ends every running probe early (each reports what it measured) and removes it.
     void stopAllProbes();
     // Sends the message now when no probe runs or waits; otherwise holds it until the last one is gone
     // (held messages go out in order). False when it was sent and refused.
     bool sendAfterProbes(MessagePtr message);
-    size_t heldOutgoingCount() const { return heldOutgoing_.size(); }
+    size_t heldOutgoingCount() const { return heldOutgoing.size(); }
 
     // Game time of the last keep-alive sent and of the last answer (0 before any).
     double lastPingTime() const { return lastPingTime_; }
@@ -211,11 +211,11 @@ private:
     void updateProbes();
 
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
-    std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
+    std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;
     std::vector<PendingRequest> pendingRequests_;
     int32_t requestsByIdSent_ = 0;
-    std::vector<MessagePtr> heldOutgoing_;
+    std::vector<MessagePtr> heldOutgoing;
     MessagePtr localRoom_;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;

@@ -88,7 +88,7 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         if (!endpoint.token.present()) {
             // A new address for the open channel.
             if (mode == nullptr || !mode->link().hasChannel() ||
-                !mode->link().channel()->setPeer(*endpoint.address, endpoint.port)) {
+                !mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
                 debugLog("battle endpoint without a token and no channel to move");
             }
             return true;
