@@ -194,17 +194,17 @@ void MessageManager::update(float dt, double gameTime) {
 }
 
 void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
-    records_.clear();
+    liveEntries.clear();
     size_t dropped = 0;
     for (std::unique_ptr<SortableRecord>& record : records) {
         if (record == nullptr) {
             continue;
         }
-        if (records_.size() >= kMaxRecords) {
+        if (liveEntries.size() >= kMaxRecords) {
             ++dropped;
             continue;
         }
-        records_.push_back(std::move(record));
+        liveEntries.push_back(std::move(record));
     }
     if (dropped > 0) {
         reportError(String("ranked list full, records dropped: ") + static_cast<int>(dropped));
@@ -235,9 +235,9 @@ void MessageManager::onEventList(Message49003& message) {
     rebuildRecords(std::move(records));
 }
 
-const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) const {
+const SortableRecord* MessageManager::findLiveEntry(int32_t limit, bool byTime) const {
     const SortableRecord* best = nullptr;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    for (auto it = liveEntries.rbegin(); it != liveEntries.rend(); ++it) {
         const SortableRecord& record = **it;
         if (record.c >= limit) {
             continue;
@@ -252,9 +252,9 @@ const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) con
 MessagePtr MessageManager::makeEventChoice(bool chooseEvent, int64_t nowSeconds) const {
     const SortableRecord* chosen = nullptr;
     if (chooseEvent) {
-        chosen = findRecord(11, false);
+        chosen = findLiveEntry(11, false);
         if (chosen == nullptr) {
-            chosen = findRecord(15, true);
+            chosen = findLiveEntry(15, true);
         }
     }
     if (chosen == nullptr) {
@@ -273,7 +273,7 @@ void MessageManager::sortRecords() {
     // std::stable_sort uses a buffer as large as the list when it can get one and merges in place when
     // it cannot, so a failed allocation only makes the sort slower.
     const bool bySecondary = sortBySecondary_;
-    std::stable_sort(records_.begin(), records_.end(),
+    std::stable_sort(liveEntries.begin(), liveEntries.end(),
                      [bySecondary](const std::unique_ptr<SortableRecord>& a, const std::unique_ptr<SortableRecord>& b) {
                          const int64_t left = bySecondary ? a->secondary : a->primary;
                          const int64_t right = bySecondary ? b->secondary : b->primary;
@@ -287,16 +287,16 @@ void MessageManager::setSortMode(bool bySecondary) {
 }
 
 bool MessageManager::addPendingRequest(int32_t requestId) {
-    for (const PendingRequest& record : pendingRequests_) {
+    for (const ReplyWait& record : replyWaits) {
         if (record.requestId == requestId) {
             return true;
         }
     }
-    if (pendingRequests_.size() >= kMaxPendingRequests) {
+    if (replyWaits.size() >= kMaxPendingRequests) {
         reportError(String::format("request %d not recorded: too many requests wait", requestId).c_str(), false);
         return false;
     }
-    pendingRequests_.push_back(PendingRequest{requestId, nullptr});
+    replyWaits.push_back(ReplyWait{requestId, nullptr});
     return true;
 }
 
@@ -304,7 +304,7 @@ bool MessageManager::onRequestReply(std::unique_ptr<Message24123, MessageDeleter
     if (reply == nullptr) {
         return false;
     }
-    for (PendingRequest& record : pendingRequests_) {
+    for (ReplyWait& record : replyWaits) {
         if (record.requestId == reply->requestId && record.reply == nullptr) {
             record.reply = std::move(reply);
             return true;
@@ -314,10 +314,10 @@ bool MessageManager::onRequestReply(std::unique_ptr<Message24123, MessageDeleter
 }
 
 std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(int32_t requestId) {
-    for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
+    for (auto it = replyWaits.begin(); it != replyWaits.end(); ++it) {
         if (it->requestId == requestId && it->reply != nullptr) {
             std::unique_ptr<Message24123, MessageDeleter> reply = std::move(it->reply);
-            pendingRequests_.erase(it);
+            replyWaits.erase(it);
             return reply;
         }
     }
@@ -325,7 +325,7 @@ std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(i
 }
 
 const Message24123* MessageManager::findReply(int32_t requestId) const {
-    for (const PendingRequest& record : pendingRequests_) {
+    for (const ReplyWait& record : replyWaits) {
         if (record.requestId == requestId) {
             return record.reply.get(); // the first record of the id, as replies are stored
         }
