@@ -156,7 +156,7 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
 void releaseSuper(ql::BattleMode& mode) {
     if (mode.controller != nullptr && mode.controller->controls.superActive) {
         const ql::BattleControls& controls = mode.controller->controls;
-        mode.onTouchEndedAt(touchAt(controls.joystickTouchId, controls.joystickRaw[0], controls.joystickRaw[1]));
+        mode.onTouchEndedAt(touchAt(controls.secondTouchId, controls.secondTouchPosition[0], controls.secondTouchPosition[1]));
     }
 }
 

@@ -34,7 +34,9 @@ void OnlineBattleStatus::update(double seconds) {
         return;
     }
     const ql::ClientBattleState& state = *mode->battleState;
-    if (!announcedStart_) {
+    // The start is told once the battle has loaded (or already plays): its channel comes with the 24112
+    // that follows the start, a frame or two after the mode appeared.
+    if (!announcedStart_ && (mode->isReady() || state.playing)) {
         announcedStart_ = true;
         std::printf("[%7.3f] battle started: mode %d, own player %d, datagram channel %s\n", seconds, state.gameMode,
                     state.localPlayerIndex, mode->link().hasChannel() ? "open" : "closed");

@@ -56,34 +56,41 @@ public:
     // Drops the pending inputs the predicate names (the battle's input queue replaces inputs this way);
     // returns how many left.
     size_t removePending(const std::function<bool(const BattleInput&)>& which);
-    // An accepted battle snapshot: ackTick is the newest input tick the server received (allAcked: every
+    // An accepted battle snapshot: acknowledgedTick is the newest input tick the server received (allAcked: every
     // pending input counts as acknowledged), probeId the newest probe it saw, serverDelayMs how long the
     // probe waited on the server (above 2,000 ms, taken unsigned, gives a latency of 0).
-    void onSnapshot(int32_t ackTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs, bool allAcked = false);
+    void onSnapshot(int32_t acknowledgedTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs, bool allAcked = false);
     // The server's answer to a probe.
     void onProbeAnswer(int32_t probeId, int64_t nowMs);
+    // The probe step of an accepted snapshot (called by onSnapshot while a probe is outstanding): a newer
+    // probe id answers the probe with a latency of 0; its own id answers it, the server's delay (ms)
+    // taken off the measured time (above 2,000 ms, taken unsigned, the latency is 0).
+    void onProbeReply(int32_t probeId, int32_t serverDelayMs, int64_t nowMs);
 
-    void setActive(bool active) { active_ = active; }
+    void setActive(bool on) { active = on; }
     void setLocalBattle(bool local, int32_t playerIndex) {
-        localBattle_ = local;
+        localDelivery = local;
         localPlayerIndex_ = playerIndex;
     }
-    void setSuppressLatency(bool suppress) { suppressLatency_ = suppress; }
-    void requestLinkReset() { linkResetRequested_ = true; }
+    // While set (as it is from the start), the next measured latency is reported as 0 and the flag clears:
+    // the first probe of a battle also times the link's set-up.
+    void setFirstProbe(bool first) { firstProbe = first; }
+    // The datagram link is reset before the next datagram send (set from the start, so the first send resets).
+    void requestLinkReset() { resetChannel = true; }
 
     int32_t value1 = 0; // set by the battle driver before each update
     int32_t value5 = 0;
 
-    int32_t getAckTick() const { return ackTick_; }
-    int32_t getLatestTick() const { return latestTick_; }
-    float getUnackedTime() const { return unackedTime_; }
-    float getLargestUnackedTime() const { return largestUnackedTime_; }
-    float getCountdown() const { return countdown_; }
-    const std::vector<BattleInput>& pendingList() const { return pending_; }
-    int32_t getLastLatency() const { return lastLatency_; }
-    int32_t getLargestLatency() const { return largestLatency_; }
-    int32_t getSequence() const { return sequence_; }
-    size_t pendingInputs() const { return pending_.size(); }
+    int32_t getAckTick() const { return ackTick; }
+    int32_t getLatestTick() const { return latestTick; }
+    float getUnackedTime() const { return unackedTime; }
+    float getLargestUnackedTime() const { return maxUnackedTime; }
+    float getCountdown() const { return sendCountdown; }
+    const std::vector<BattleInput>& pendingList() const { return pending; }
+    int32_t getLastLatency() const { return lastRtt; }
+    int32_t getLargestLatency() const { return maxRtt; }
+    int32_t getSequence() const { return sequence; }
+    size_t pendingInputs() const { return pending.size(); }
     float getLargestFrameTotal() const { return largestFrameTotal_; }
 
 private:
@@ -94,25 +101,25 @@ private:
     };
 
     IBattleInputOutlet& outlet_;
-    float intervals_[2];
-    float countdown_ = 0.0f;
-    bool active_ = true;
-    bool localBattle_ = false;
+    float sendIntervals[2];
+    float sendCountdown = 0.0f;
+    bool active = true;
+    bool localDelivery = false;
     int32_t localPlayerIndex_ = 0;
-    bool suppressLatency_ = false;
-    bool linkResetRequested_ = false;
-    std::vector<BattleInput> pending_;
-    int32_t ackTick_ = 0;
-    int32_t latestTick_ = 0;
-    float unackedTime_ = 0.0f;
-    float largestUnackedTime_ = 0.0f;
+    bool firstProbe = true;
+    bool resetChannel = true;
+    std::vector<BattleInput> pending;
+    int32_t ackTick = 0;
+    int32_t latestTick = 0;
+    float unackedTime = 0.0f;
+    float maxUnackedTime = 0.0f;
     bool probePending_ = false;
-    Probe probe_;
-    int32_t lastLatency_ = 0;
-    int32_t largestLatency_ = 0;
-    int32_t sequence_ = 0;
-    int32_t probeCounter_ = 0;
-    int64_t lastProbeStartMs_ = INT64_MIN / 2;
+    Probe probe;
+    int32_t lastRtt = 0;
+    int32_t maxRtt = 0;
+    int32_t sequence = 0;
+    int32_t probeCount = 0;
+    int64_t probeTimer = INT64_MIN / 2;
     float frameTotal_ = 0.0f;
     float largestFrameTotal_ = 0.0f;
     int32_t framesSummed_ = 0;

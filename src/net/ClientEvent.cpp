@@ -92,7 +92,8 @@ bool ClientEvent::send(std::unique_ptr<ClientEvent>& event) {
         debugLog("ClientEvent: no message manager, the event is dropped");
         return false;
     }
-    return messages->sendMessage(makeMessage<Message10110>(std::move(event)));
+    // Analytics wait while latency probes measure, so they do not share the link with the probes.
+    return messages->sendAfterProbes(makeMessage<Message10110>(std::move(event)));
 }
 
 void Message10110::encode() {

@@ -4,43 +4,43 @@ namespace ql {
 
 void ProbeTarget::encode(ByteStream& s) const {
     s.writeRecord(8 * 5 + 3, [this](auto& out) {
-        out.writeVarInt(targetId);
-        out.writeVarInt(requiredCount);
-        out.writeVarInt(probeTimeoutMs);
-        out.writeVarInt(budgetSeconds);
+        out.writeVarInt(id);
+        out.writeVarInt(maxProbes);
+        out.writeVarInt(replyWaitMs);
+        out.writeVarInt(durationSeconds);
         out.writeVarInt(valueE);
-        out.writeVarInt(payloadLength);
-        out.writeVarInt(interfaceKind);
-        out.writeBoolean(scoreShift);
-        out.writeBoolean(flagB);
-        out.writeBoolean(hasAlternative);
+        out.writeVarInt(paddingLength);
+        out.writeVarInt(interfaceSelector);
+        out.writeBoolean(gradeVariant);
+        out.writeBoolean(primaryFlag);
+        out.writeBoolean(hasAlternate);
         out.writeVarInt(port);
         out.writeStringReference(host.get());
     });
     wire::writeBlock(s, token);
-    wire::writeBlock(s, cipherSettings);
-    if (hasAlternative) {
+    wire::writeBlock(s, keyBlock);
+    if (hasAlternate) {
         s.writeVarInt(altPort);
         s.writeStringReference(altHost.get());
     }
 }
 
 bool ProbeTarget::decode(ByteStream& s) {
-    targetId = s.readVarInt();
-    requiredCount = s.readVarInt();
-    probeTimeoutMs = s.readVarInt();
-    budgetSeconds = s.readVarInt();
+    id = s.readVarInt();
+    maxProbes = s.readVarInt();
+    replyWaitMs = s.readVarInt();
+    durationSeconds = s.readVarInt();
     valueE = s.readVarInt();
-    payloadLength = s.readVarInt();
-    interfaceKind = s.readVarInt();
-    scoreShift = s.readBoolean();
-    flagB = s.readBoolean();
-    hasAlternative = s.readBoolean();
+    paddingLength = s.readVarInt();
+    interfaceSelector = s.readVarInt();
+    gradeVariant = s.readBoolean();
+    primaryFlag = s.readBoolean();
+    hasAlternate = s.readBoolean();
     port = s.readVarInt();
     host = s.readStringPointer(kMaxStringLength);
     wire::readBlock(s, token);
-    wire::readBlock(s, cipherSettings);
-    if (hasAlternative) {
+    wire::readBlock(s, keyBlock);
+    if (hasAlternate) {
         altPort = s.readVarInt();
         altHost = s.readStringPointer(kMaxStringLength);
     }
@@ -141,7 +141,7 @@ void Message39001::clear() {
     Message::clear();
 }
 
-int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool scoreShift) {
+int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool gradeVariant) {
     const int32_t c = sent;
     const int32_t d = answered;
     const int32_t r = required;
@@ -156,7 +156,7 @@ int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool
     }
     const int32_t lost = c - d;
     const int32_t code = lost < 1 ? 10 : lost == 1 ? 8 : 6;
-    return scoreShift ? code + 3 : code;
+    return gradeVariant ? code + 3 : code;
 }
 
 } // namespace ql

@@ -13,22 +13,22 @@
 namespace ql {
 
 struct ProbeTarget {
-    int32_t targetId = 0;
-    int32_t requiredCount = 0;
-    int32_t probeTimeoutMs = 0;
-    int32_t budgetSeconds = 0;
+    int32_t id = 0;
+    int32_t maxProbes = 0;
+    int32_t replyWaitMs = 0;
+    int32_t durationSeconds = 0;
     int32_t valueE = 0; // carried, not used
-    int32_t payloadLength = 0;
-    int32_t interfaceKind = 0;
-    bool scoreShift = false;
-    bool flagB = false;
+    int32_t paddingLength = 0;
+    int32_t interfaceSelector = 0;
+    bool gradeVariant = false;
+    bool primaryFlag = false;
     int32_t port = 0;
     std::unique_ptr<String> host;
-    bool hasAlternative = false;
+    bool hasAlternate = false;
     int32_t altPort = 0;
     std::unique_ptr<String> altHost;
     wire::ByteBlock token;
-    wire::ByteBlock cipherSettings; // none or empty: the probe's datagrams are not sealed
+    wire::ByteBlock keyBlock; // none or empty: the probe's datagrams are not sealed
 
     void encode(ByteStream& stream) const;
     bool decode(ByteStream& stream);
@@ -95,6 +95,6 @@ public:
 };
 
 // The score of a measurement: sent probes c, accepted answers d, required answers r.
-int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool scoreShift);
+int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool gradeVariant);
 
 } // namespace ql

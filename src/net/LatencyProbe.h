@@ -22,7 +22,7 @@ public:
     static constexpr int32_t kMaxPayloadBytes = 1024;
     static constexpr double kMaxRoundTripMs = 10'000.0;
 
-    LatencyProbe(std::unique_ptr<ProbeTarget> target, MessageManager& manager);
+    LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager);
 
     // Opens the socket to the first endpoint and sends the first probe; false when it cannot open (the
     // probe then measures without sending, ends by time or count and reports no answers).
@@ -30,37 +30,40 @@ public:
     void update(double nowMs);
     // Ends the measurement early: what was measured is reported; the probe is finished.
     void stop();
-    bool isFinished() const { return finished_; }
-    int32_t targetId() const { return target_->targetId; }
-
-    int32_t sentCount() const { return sent_; }
-    int32_t answeredCount() const { return answered_; }
+    bool isFinished() const { return finished; }
+    int32_t targetId() const { return target->id; }
+    // The local port the probe's socket was bound to when it opened (reported with the result); 0 without one.
+    int32_t socketValue() const { return localValue; }
 
     void onMessage(MessagePtr message) override;
 
 private:
     bool openEndpoint();
-    bool goesOn(double nowMs) const;
+    // The measurement goes on while its time lasts and fewer than maxProbes probes went out.
+    bool canContinue(double nowMs) const;
     void sendProbe(double nowMs, bool closing);
     void finish(double nowMs);
     void report();
+    int32_t averageMs() const { return replyCount > 0 ? rttTotal / replyCount : 0; }
 
-    std::unique_ptr<ProbeTarget> target_;
+    std::unique_ptr<ProbeTarget> target;
     MessageManager& manager_;
-    std::unique_ptr<UdpSocket> socket_;
-    std::vector<uint8_t> payload_;
-    double startMs_ = 0.0;
-    double lastSentMs_ = 0.0;
+    std::unique_ptr<UdpSocket> socket;
+    std::vector<uint8_t> padding;
+    double startTime = 0.0;    // ms, the manager's clock
+    double lastSendTime = 0.0; // ms
     double nowMs_ = 0.0;
-    double totalMs_ = 0.0;
-    int32_t sent_ = 0;
-    int32_t answered_ = 0;
-    int32_t lastId_ = 0;
-    bool alternative_ = false;   // probing the alternative endpoint
+    int32_t rttTotal = 0; // accepted round trips, whole ms
+    int32_t sentCount = 0; // probes with a non-zero id
+    int32_t replyCount = 0;
+    int32_t lastId = 0;
+    int32_t localValue = 0;
+    bool onAlternate = false;    // probing the alternative endpoint
     bool switchPending_ = false; // the first endpoint is reported; the alternative starts at the next update
-    bool reported_ = false;
+    bool reported = false;
     bool running_ = false;
-    bool finished_ = false;
+    bool stopped = false;
+    bool finished = false;
 };
 
 } // namespace ql

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "files/ResourceReloader.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 
@@ -47,7 +48,7 @@ void MessageManager::startProbe(Message49001& message) {
     if (message.target == nullptr) {
         return;
     }
-    const int32_t id = message.target->targetId;
+    const int32_t id = message.target->id;
     auto found = probes_.find(id);
     if (found != probes_.end()) {
         debugLog(String::format("latency probe %d replaced", id));
@@ -67,19 +68,19 @@ void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>
         startProbe(*message);
         return;
     }
-    for (auto& waiting : pendingProbeRequests_) {
-        if (waiting->target->targetId == message->target->targetId) {
+    for (auto& waiting : pendingProbeRequests) {
+        if (waiting->target->id == message->target->id) {
             waiting = std::move(message);
             return;
         }
     }
-    pendingProbeRequests_.push_back(std::move(message));
+    pendingProbeRequests.push_back(std::move(message));
 }
 
 void MessageManager::updateProbes() {
-    if (probingAllowed_ && !pendingProbeRequests_.empty()) {
-        auto waiting = std::move(pendingProbeRequests_);
-        pendingProbeRequests_.clear();
+    if (probingAllowed_ && !pendingProbeRequests.empty()) {
+        auto waiting = std::move(pendingProbeRequests);
+        pendingProbeRequests.clear();
         for (auto& message : waiting) {
             startProbe(*message);
         }
@@ -89,9 +90,16 @@ void MessageManager::updateProbes() {
         it->second->update(now);
         it = it->second->isFinished() ? probes_.erase(it) : std::next(it);
     }
-    if (probes_.empty() && pendingProbeRequests_.empty() && !heldOutgoing_.empty()) {
-        std::vector<MessagePtr> held = std::move(heldOutgoing_);
-        heldOutgoing_.clear();
+    if (probingAllowed_) {
+        // The home is current: the content downloads hold while a probe measures or waits, so they do not
+        // share the link with the probes; they go on once none remains.
+        if (ResourceReloader* reloader = ResourceReloader::instance()) {
+            reloader->setPaused(!probes_.empty() || !pendingProbeRequests.empty());
+        }
+    }
+    if (probes_.empty() && pendingProbeRequests.empty() && !heldOutgoing.empty()) {
+        std::vector<MessagePtr> held = std::move(heldOutgoing);
+        heldOutgoing.clear();
         for (MessagePtr& message : held) {
             sendMessage(std::move(message));
         }
@@ -110,10 +118,10 @@ bool MessageManager::sendAfterProbes(MessagePtr message) {
     if (message == nullptr) {
         return false;
     }
-    if (probes_.empty() && pendingProbeRequests_.empty()) {
+    if (probes_.empty() && pendingProbeRequests.empty()) {
         return sendMessage(std::move(message));
     }
-    heldOutgoing_.push_back(std::move(message));
+    heldOutgoing.push_back(std::move(message));
     return true;
 }
 
@@ -186,17 +194,17 @@ void MessageManager::update(float dt, double gameTime) {
 }
 
 void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
-    records_.clear();
+    liveEntries.clear();
     size_t dropped = 0;
     for (std::unique_ptr<SortableRecord>& record : records) {
         if (record == nullptr) {
             continue;
         }
-        if (records_.size() >= kMaxRecords) {
+        if (liveEntries.size() >= kMaxRecords) {
             ++dropped;
             continue;
         }
-        records_.push_back(std::move(record));
+        liveEntries.push_back(std::move(record));
     }
     if (dropped > 0) {
         reportError(String("ranked list full, records dropped: ") + static_cast<int>(dropped));
@@ -227,9 +235,9 @@ void MessageManager::onEventList(Message49003& message) {
     rebuildRecords(std::move(records));
 }
 
-const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) const {
+const SortableRecord* MessageManager::findLiveEntry(int32_t limit, bool byTime) const {
     const SortableRecord* best = nullptr;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    for (auto it = liveEntries.rbegin(); it != liveEntries.rend(); ++it) {
         const SortableRecord& record = **it;
         if (record.c >= limit) {
             continue;
@@ -244,9 +252,9 @@ const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) con
 MessagePtr MessageManager::makeEventChoice(bool chooseEvent, int64_t nowSeconds) const {
     const SortableRecord* chosen = nullptr;
     if (chooseEvent) {
-        chosen = findRecord(11, false);
+        chosen = findLiveEntry(11, false);
         if (chosen == nullptr) {
-            chosen = findRecord(15, true);
+            chosen = findLiveEntry(15, true);
         }
     }
     if (chosen == nullptr) {
@@ -265,7 +273,7 @@ void MessageManager::sortRecords() {
     // std::stable_sort uses a buffer as large as the list when it can get one and merges in place when
     // it cannot, so a failed allocation only makes the sort slower.
     const bool bySecondary = sortBySecondary_;
-    std::stable_sort(records_.begin(), records_.end(),
+    std::stable_sort(liveEntries.begin(), liveEntries.end(),
                      [bySecondary](const std::unique_ptr<SortableRecord>& a, const std::unique_ptr<SortableRecord>& b) {
                          const int64_t left = bySecondary ? a->secondary : a->primary;
                          const int64_t right = bySecondary ? b->secondary : b->primary;
@@ -279,16 +287,16 @@ void MessageManager::setSortMode(bool bySecondary) {
 }
 
 bool MessageManager::addPendingRequest(int32_t requestId) {
-    for (const PendingRequest& record : pendingRequests_) {
+    for (const ReplyWait& record : replyWaits) {
         if (record.requestId == requestId) {
             return true;
         }
     }
-    if (pendingRequests_.size() >= kMaxPendingRequests) {
+    if (replyWaits.size() >= kMaxPendingRequests) {
         reportError(String::format("request %d not recorded: too many requests wait", requestId).c_str(), false);
         return false;
     }
-    pendingRequests_.push_back(PendingRequest{requestId, nullptr});
+    replyWaits.push_back(ReplyWait{requestId, nullptr});
     return true;
 }
 
@@ -296,7 +304,7 @@ bool MessageManager::onRequestReply(std::unique_ptr<Message24123, MessageDeleter
     if (reply == nullptr) {
         return false;
     }
-    for (PendingRequest& record : pendingRequests_) {
+    for (ReplyWait& record : replyWaits) {
         if (record.requestId == reply->requestId && record.reply == nullptr) {
             record.reply = std::move(reply);
             return true;
@@ -306,10 +314,10 @@ bool MessageManager::onRequestReply(std::unique_ptr<Message24123, MessageDeleter
 }
 
 std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(int32_t requestId) {
-    for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
+    for (auto it = replyWaits.begin(); it != replyWaits.end(); ++it) {
         if (it->requestId == requestId && it->reply != nullptr) {
             std::unique_ptr<Message24123, MessageDeleter> reply = std::move(it->reply);
-            pendingRequests_.erase(it);
+            replyWaits.erase(it);
             return reply;
         }
     }
@@ -317,7 +325,7 @@ std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(i
 }
 
 const Message24123* MessageManager::findReply(int32_t requestId) const {
-    for (const PendingRequest& record : pendingRequests_) {
+    for (const ReplyWait& record : replyWaits) {
         if (record.requestId == requestId) {
             return record.reply.get(); // the first record of the id, as replies are stored
         }

@@ -103,13 +103,13 @@ public:
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
     void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
-    int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests_.size()); }
+    int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }
     // Ends every running probe early (each reports what it measured) and removes it.
     void stopAllProbes();
     // Sends the message now when no probe runs or waits; otherwise holds it until the last one is gone
     // (held messages go out in order). False when it was sent and refused.
     bool sendAfterProbes(MessagePtr message);
-    size_t heldOutgoingCount() const { return heldOutgoing_.size(); }
+    size_t heldOutgoingCount() const { return heldOutgoing.size(); }
 
     // Game time of the last keep-alive sent and of the last answer (0 before any).
     double lastPingTime() const { return lastPingTime_; }
@@ -127,8 +127,8 @@ public:
     void sortRecords();
     void setSortMode(bool bySecondary);
     bool sortBySecondary() const { return sortBySecondary_; }
-    const std::vector<std::unique_ptr<SortableRecord>>& records() const { return records_; }
-    void clearRecords() { records_.clear(); }
+    const std::vector<std::unique_ptr<SortableRecord>>& records() const { return liveEntries; }
+    void clearRecords() { liveEntries.clear(); }
     // The maintenance the server announced (seconds until it starts, as stored, and its kind); 0, 0 when none.
     void setMaintenance(int32_t seconds, int32_t kind) {
         maintenanceSeconds_ = seconds;
@@ -142,7 +142,7 @@ public:
     // Among the records whose c is below limit, the one with the earliest stamp (byTime) or the lowest
     // order; scanned from the last record, a later-scanned one wins only when strictly lower. Null when
     // none qualifies.
-    const SortableRecord* findRecord(int32_t limit, bool byTime) const;
+    const SortableRecord* findLiveEntry(int32_t limit, bool byTime) const;
     // The event list's choice (39003): the event whose c is below 11 with the lowest order, failing that
     // the one whose c is below 15 with the earliest stamp, sent as kind 1 with the seconds from nowSeconds
     // to its d (at least 0) and its id; the defaults 0, 0, -1 when none qualifies or none is asked for.
@@ -153,7 +153,7 @@ public:
 
     // Requests by id: a record waits for the server's reply (24123) of its id and keeps it once it has
     // arrived, until the waiting code takes it.
-    struct PendingRequest {
+    struct ReplyWait {
         int32_t requestId = 0;
         std::unique_ptr<Message24123, MessageDeleter> reply;
     };
@@ -165,7 +165,7 @@ public:
     bool onRequestReply(std::unique_ptr<Message24123, MessageDeleter>& reply);
     // The reply of requestId once it has arrived (the record is then gone); null before.
     std::unique_ptr<Message24123, MessageDeleter> takeRequestReply(int32_t requestId);
-    const std::vector<PendingRequest>& pendingRequests() const { return pendingRequests_; }
+    const std::vector<ReplyWait>& pendingRequests() const { return replyWaits; }
     // The reply that arrived for requestId and is still kept in its record; null before it arrives.
     const Message24123* findReply(int32_t requestId) const;
 
@@ -193,7 +193,7 @@ public:
     // A server error code (24108) that came while no home mode could show it; 0 when none.
     int32_t pendingNoticeCode = 0;
     // The entries of the requests by id (net/RequestsById.cpp) are these records.
-    using RequestEntry = PendingRequest;
+    using RequestEntry = ReplyWait;
     // Asks the server for the data of id (14277). An entry for id that already exists keeps its reply and
     // nothing is sent, unless force: then the entry and its reply are dropped and the request goes out
     // again. False when nothing was sent (an existing entry without force, a full list, no message).
@@ -211,13 +211,13 @@ private:
     void updateProbes();
 
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
-    std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
+    std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;
-    std::vector<PendingRequest> pendingRequests_;
+    std::vector<ReplyWait> replyWaits;
     int32_t requestsByIdSent_ = 0;
-    std::vector<MessagePtr> heldOutgoing_;
+    std::vector<MessagePtr> heldOutgoing;
     MessagePtr localRoom_;
-    std::vector<std::unique_ptr<SortableRecord>> records_;
+    std::vector<std::unique_ptr<SortableRecord>> liveEntries;
     bool sortBySecondary_ = false;
     int32_t maintenanceSeconds_ = 0;
     int32_t maintenanceKind_ = 0;

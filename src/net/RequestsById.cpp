@@ -19,19 +19,19 @@ constexpr int32_t kRequestByIdType = 14277;
 } // namespace
 
 bool MessageManager::requestById(int32_t id, bool force) {
-    const auto first = std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
+    const auto first = std::find_if(replyWaits.begin(), replyWaits.end(),
                                     [id](const RequestEntry& entry) { return entry.requestId == id; });
-    if (first != pendingRequests_.end()) {
+    if (first != replyWaits.end()) {
         if (!force) {
             return false;
         }
         // The same entry searched from the back: ids are kept once, so it is the one found above.
-        const auto last = std::find_if(pendingRequests_.rbegin(), pendingRequests_.rend(),
+        const auto last = std::find_if(replyWaits.rbegin(), replyWaits.rend(),
                                        [id](const RequestEntry& entry) { return entry.requestId == id; });
         if (last->reply != nullptr) {
             last->reply->clear();
         }
-        pendingRequests_.erase(std::next(last).base());
+        replyWaits.erase(std::next(last).base());
     }
     if (!addPendingRequest(id)) {
         return false;
@@ -49,7 +49,7 @@ bool MessageManager::requestById(int32_t id, bool force) {
 }
 
 const Message24123* MessageManager::findEntryById(int32_t id) const {
-    for (const RequestEntry& entry : pendingRequests_) {
+    for (const RequestEntry& entry : replyWaits) {
         if (entry.requestId == id) {
             return entry.reply.get();
         }
@@ -58,12 +58,12 @@ const Message24123* MessageManager::findEntryById(int32_t id) const {
 }
 
 bool MessageManager::dropEntryById(int32_t id) {
-    const auto found = std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
+    const auto found = std::find_if(replyWaits.begin(), replyWaits.end(),
                                     [id](const RequestEntry& entry) { return entry.requestId == id; });
-    if (found == pendingRequests_.end()) {
+    if (found == replyWaits.end()) {
         return false;
     }
-    pendingRequests_.erase(found);
+    replyWaits.erase(found);
     return true;
 }
 

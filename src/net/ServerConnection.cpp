@@ -335,11 +335,15 @@ struct ServerConnection::Impl {
         return message;
     }
 
+    static constexpr int32_t kEmptyBodyType = 24106; // the one server message that carries nothing
     MessagePtr decodeBody(const FrameHeader& header, const uint8_t* body, int32_t length) {
         MessagePtr message = factory->createMessage(header.type);
         if (message == nullptr) {
             debugLog(String::format("received message %d has no class: dropped", header.type));
             return nullptr;
+        }
+        if (length == 0 && header.type != kEmptyBodyType) {
+            debugLog(String::format("received message %d with an empty body", header.type)); // still decoded
         }
         message->setBody(reinterpret_cast<const char*>(body), length);
         message->version = header.version;

@@ -290,7 +290,7 @@ int32_t boundPortOf(int descriptor) {
     return ntohs(local.sin_port);
 }
 
-bool UdpSocket::setPeer(const String& address, int32_t port) {
+bool UdpSocket::setAddress(const String& address, int32_t port) {
     return parseIpv4Peer(address, port, peerAddress_, peerPort_);
 }
 
@@ -324,7 +324,7 @@ bool UdpSocket::sendMessage(MessagePtr message) {
     return send(reinterpret_cast<const uint8_t*>(record.getData()), record.getLength());
 }
 
-int UdpSocket::poll(IMessageReceiver* listener, float frameTime) {
+int UdpSocket::receive(IMessageReceiver* listener, float frameTime) {
     idleTime_ += frameTime < kMaxFrameTime ? (frameTime > 0.0f ? frameTime : 0.0f) : kMaxFrameTime;
     if (descriptor_ < 0) {
         return 0;

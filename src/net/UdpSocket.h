@@ -95,7 +95,7 @@ public:
     bool isOpen() const { return descriptor_ >= 0; }
 
     // Re-targets the open socket; false for an address text that is not a dotted IPv4 address.
-    bool setPeer(const String& address, int32_t port);
+    bool setAddress(const String& address, int32_t port);
 
     // One datagram of the token and the (sealed) payload; true when it went out whole.
     bool send(const uint8_t* payload, int32_t length);
@@ -104,7 +104,7 @@ public:
 
     // Reads up to kMaxDatagramsPerPoll datagrams and gives each message to listener (or deletes it when
     // listener is null). Returns the number of messages delivered.
-    int poll(IMessageReceiver* listener, float frameTime);
+    int receive(IMessageReceiver* listener, float frameTime);
 
     bool isAlive() const { return isOpen() && idleTime_ < idleLimit_; }
     void resetIdle() { idleTime_ = 0.0f; }

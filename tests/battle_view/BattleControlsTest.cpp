@@ -160,8 +160,8 @@ TEST(BattleControlsTest, MovementCentreTrailsTheFingerUnlessTheOptionKeepsIt) {
         controls.centreFollowsFinger = row.follows;
         controls.touchBegan(1, 200, 400, ControlsFrame());
         controls.touchMoved(1, 500, 400);
-        EXPECT_NEAR(controls.moveCentre[0], row.centreX, 1e-3) << int(row.option) << row.follows;
-        EXPECT_FLOAT_EQ(controls.moveCentre[1], 400.0f);
+        EXPECT_NEAR(controls.stickAnchor[0], row.centreX, 1e-3) << int(row.option) << row.follows;
+        EXPECT_FLOAT_EQ(controls.stickAnchor[1], 400.0f);
     }
 }
 

@@ -24,6 +24,11 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
+#include "battle_view/state/BattleMessageHandler.h"
+#include "net/BattleMessages.h"
+#include "net/BattleSetup.h"
+#include "net/CatalogueMessage.h"
+#include "net/UdpSocket.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
 // message path, and the battle ends as the same battle run directly does.
@@ -435,6 +440,60 @@ TEST_F(DeviceBattleTest, AGuidedBattleAsksForThePlayerSignInOnce) {
     EXPECT_TRUE(mode.gameCenterAsked);
     EXPECT_TRUE(service.isAuthenticated());
     destroyGameCenterFriends();
+}
+
+// The real-time channel of an online battle comes with the 24112 that follows its start: an endpoint
+// that came before the start (a session's or an earlier battle's) is dropped by the start, a token-less
+// 24112 moves the open channel, and one without a host closes it.
+TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTheChannel) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    BattleMessageHandler handler([&modes] { return &modes; });
+    const auto endpoint = [](const char* host, bool withToken) {
+        auto message = makeMessage<Message24112>();
+        message->port = 9;
+        if (host != nullptr) {
+            message->address = std::make_unique<String>(host);
+        }
+        if (withToken) {
+            const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            message->token.assign(token, UdpSocket::kTokenBytes);
+        }
+        return MessagePtr(message.release());
+    };
+    MessagePtr early = endpoint("127.0.0.1", true);
+    EXPECT_TRUE(handler.handle(early));
+    EXPECT_TRUE(handler.holdsEndpoint()); // no battle yet
+
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    LocalBattleSetup arena;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
+    auto start = makeCatalogueMessage(kBattleStartType);
+    ASSERT_NE(start, nullptr);
+    start->fields().setNumber("a1", options.mode);
+    for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
+        appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
+    }
+    MessagePtr startMessage(start.release());
+    EXPECT_TRUE(handler.handle(startMessage));
+    BattleMode* mode = handler.currentBattle();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(handler.battlesStarted(), 1);
+    EXPECT_FALSE(handler.holdsEndpoint());
+    EXPECT_FALSE(mode->link().hasChannel()) << "the endpoint from before the start opened a channel";
+
+    MessagePtr own = endpoint("127.0.0.1", true);
+    handler.handle(own);
+    EXPECT_TRUE(mode->link().hasChannel());
+    MessagePtr moved = endpoint("127.0.0.2", false);
+    handler.handle(moved);
+    EXPECT_TRUE(mode->link().hasChannel());
+    MessagePtr closing = endpoint(nullptr, false);
+    handler.handle(closing);
+    EXPECT_FALSE(mode->link().hasChannel());
+    EXPECT_FALSE(handler.holdsEndpoint());
 }
 
 } // namespace

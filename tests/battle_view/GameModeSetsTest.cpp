@@ -190,16 +190,16 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     };
     modes.onTouchBeganAt(touch(3, 200.0f, 300.0f));
     modes.onTouchBeganAt(touch(4, 800.0f, 300.0f));
-    ASSERT_EQ(controls.moveTouchId, 3);
-    ASSERT_EQ(controls.joystickTouchId, 4);
+    ASSERT_EQ(controls.stickTouchId, 3);
+    ASSERT_EQ(controls.secondTouchId, 4);
     // The stick's map position is the one the battle's tile map view finds under the finger.
     const auto mapXUnder = [&manager](float x, float y) {
         int32_t mx = -1, my = -1;
         EXPECT_TRUE(manager.view->tileMapView.screenToMap(x, y, mx, my));
         return mx;
     };
-    EXPECT_EQ(controls.moveLogicPoint[0], mapXUnder(200.0f, 300.0f));
-    EXPECT_FLOAT_EQ(controls.moveCentre[0], 200.0f);
+    EXPECT_EQ(controls.stickWorldPosition[0], mapXUnder(200.0f, 300.0f));
+    EXPECT_FLOAT_EQ(controls.stickAnchor[0], 200.0f);
     struct Case {
         int id;
         float x, y;
@@ -213,44 +213,44 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     };
     for (const Case& c : cases) {
         modes.onTouchMovedAt(touch(c.id, c.x, c.y)); // through the mode manager and the battle mode
-        EXPECT_NEAR(controls.moveCentre[0], c.centreX, 1e-3) << c.id << " " << c.x;
-        EXPECT_NEAR(controls.moveCentre[1], c.centreY, 1e-3) << c.id << " " << c.x;
+        EXPECT_NEAR(controls.stickAnchor[0], c.centreX, 1e-3) << c.id << " " << c.x;
+        EXPECT_NEAR(controls.stickAnchor[1], c.centreY, 1e-3) << c.id << " " << c.x;
     }
-    EXPECT_FLOAT_EQ(controls.joystickRaw[1], 320.0f);
-    EXPECT_EQ(controls.moveLogicPoint[0], mapXUnder(330.0f, 300.0f));
+    EXPECT_FLOAT_EQ(controls.secondTouchPosition[1], 320.0f);
+    EXPECT_EQ(controls.stickWorldPosition[0], mapXUnder(330.0f, 300.0f));
     // With the keep-centre option the centre stays where the finger landed.
     controls.controlOption = 1;
     modes.onTouchMovedAt(touch(3, 500.0f, 300.0f));
-    EXPECT_NEAR(controls.moveCentre[0], 280.0f, 1e-3);
+    EXPECT_NEAR(controls.stickAnchor[0], 280.0f, 1e-3);
     // Without the home-entered flag (a battle simulated on the device) the centre stays as well.
     controls.controlOption = 0;
     setHomeEntered(false);
     modes.onTouchMovedAt(touch(3, 500.0f, 300.0f));
-    EXPECT_NEAR(controls.moveCentre[0], 280.0f, 1e-3);
+    EXPECT_NEAR(controls.stickAnchor[0], 280.0f, 1e-3);
     // A map conversion gives the logic point under the finger.
     controls.screenToMap = [](float x, float y, int32_t& mx, int32_t& my) {
         mx = static_cast<int32_t>(x) * 10;
         my = static_cast<int32_t>(y) * 10;
     };
     modes.onTouchMovedAt(touch(3, 100.0f, 50.0f));
-    EXPECT_EQ(controls.moveLogicPoint[0], 1000);
-    EXPECT_EQ(controls.moveLogicPoint[1], 500);
+    EXPECT_EQ(controls.stickWorldPosition[0], 1000);
+    EXPECT_EQ(controls.stickWorldPosition[1], 500);
     // The fingers lift through the mode manager.
     modes.onTouchEndedAt(touch(3, 100.0f, 50.0f));
-    EXPECT_EQ(controls.moveTouchId, -1);
+    EXPECT_EQ(controls.stickTouchId, -1);
     EXPECT_FALSE(controls.moveActive);
     // A watched battle: only the spectator view follows, and not while toggled off.
     battle->battleState->viewerKind = 1;
     manager.spectatorView = std::make_unique<SpectatorView>();
-    controls.moveTouchId = 3;
+    controls.stickTouchId = 3;
     controls.controlOption = 0;
-    const float centre = controls.moveCentre[0];
+    const float centre = controls.stickAnchor[0];
     TouchEvent moved = touch(3, 900.0f, 0.0f);
     EXPECT_FALSE(manager.onTouchMove(moved));
     manager.spectatorToggle = true;
     manager.onTouchMove(moved);
     EXPECT_EQ(manager.spectatorView->moves, 1);
-    EXPECT_NEAR(controls.moveCentre[0], centre, 1e-3);
+    EXPECT_NEAR(controls.stickAnchor[0], centre, 1e-3);
 }
 
 } // namespace

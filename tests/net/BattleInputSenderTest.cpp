@@ -133,7 +133,7 @@ TEST(BattleInputSenderTest, ProbesMeasureTheLatencyOfTheNextBatch) {
     for (const ProbeCase& c : cases) {
         RecordingOutlet outlet;
         BattleInputSender sender(outlet, 0.0f, 0.0f);
-        sender.setSuppressLatency(c.suppress);
+        sender.setFirstProbe(c.suppress);
         sender.update(0.016f, 1000, 1);
         ASSERT_EQ(outlet.online.back().probeId, 1) << c.what;
         if (c.answerAfterMs >= 0) {
@@ -147,6 +147,7 @@ TEST(BattleInputSenderTest, ProbesMeasureTheLatencyOfTheNextBatch) {
     // An unanswered probe is dropped after 2 s and the next one starts.
     RecordingOutlet outlet;
     BattleInputSender sender(outlet, 0.0f, 0.0f);
+    sender.setFirstProbe(false);
     sender.update(0.016f, 0, 1);
     sender.update(0.016f, 1500, 1);
     EXPECT_EQ(outlet.online.back().probeId, 0);
@@ -157,6 +158,29 @@ TEST(BattleInputSenderTest, ProbesMeasureTheLatencyOfTheNextBatch) {
     sender.update(0.016f, 2101, 1);
     EXPECT_EQ(outlet.online.back().latency, 99);
     EXPECT_EQ(sender.getLargestLatency(), 99);
+}
+
+// A fresh sender reports its first measured latency as 0 (the link's set-up is in it), the next ones as
+// measured; and it resets the datagram link before its first datagram without being asked.
+TEST(BattleInputSenderTest, TheFirstLatencyIsReportedAsZeroAndTheFirstDatagramResetsTheLink) {
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.0f, 0.0f);
+    sender.update(0.016f, 0, 1);
+    sender.onProbeAnswer(1, 40);
+    sender.update(0.016f, 41, 1);
+    EXPECT_EQ(outlet.online.back().latency, 0);
+    EXPECT_EQ(sender.getLastLatency(), 0);
+    sender.update(0.016f, 2042, 1);
+    ASSERT_EQ(outlet.online.back().probeId, 2);
+    sender.onProbeAnswer(2, 2102);
+    sender.update(0.016f, 2103, 1);
+    EXPECT_EQ(outlet.online.back().latency, 60);
+
+    outlet.linkReady = true;
+    sender.update(0.016f, 2200, 1);
+    sender.update(0.016f, 2300, 1);
+    EXPECT_EQ(outlet.datagrams.size(), 2u);
+    EXPECT_EQ(outlet.resets, 1);
 }
 
 BattleInput inputAt(int32_t tick) {
@@ -211,6 +235,7 @@ TEST(BattleInputSenderTest, ProbeAnsweredThroughSnapshotsSubtractsTheServerDelay
         SCOPED_TRACE(c.delay);
         RecordingOutlet outlet;
         BattleInputSender sender(outlet, 0.05f, 0.05f);
+        sender.setFirstProbe(false);
         sender.update(0.1f, 1000, 1); // starts probe 1
         ASSERT_EQ(outlet.online.back().probeId, 1);
         sender.onSnapshot(0, 0, 0, 1050);   // an older probe id: not this one's answer

@@ -123,7 +123,7 @@ TEST(LatencyMessagesTest, ResultCodes) {
 
 TEST(LatencyMessagesTest, TargetAndReportWireForms) {
     Message49001 target;
-    target.target->targetId = 5;
+    target.target->id = 5;
     target.target->host = std::make_unique<String>("127.0.0.1");
     target.target->token.assign("0123456789", 10);
     target.encode();
@@ -131,11 +131,11 @@ TEST(LatencyMessagesTest, TargetAndReportWireForms) {
     Message49001 read;
     read.setBody(target.stream().getData(), withoutAlternative);
     ASSERT_TRUE(read.decode());
-    EXPECT_EQ(read.target->targetId, 5);
-    EXPECT_FALSE(read.target->cipherSettings.present());
+    EXPECT_EQ(read.target->id, 5);
+    EXPECT_FALSE(read.target->keyBlock.present());
     // The alternative endpoint adds its port and address at the end.
     Message49001 alternative;
-    alternative.target->hasAlternative = true;
+    alternative.target->hasAlternate = true;
     alternative.target->altPort = 9;
     alternative.target->host = std::make_unique<String>("127.0.0.1");
     alternative.target->token.assign("0123456789", 10);

@@ -193,9 +193,9 @@ TEST(UdpSocketTest, TokenSourceAndBurstRules) {
     usleep(50'000);
     Collect collect;
     // 14 datagrams wait: the first poll reads 10 of them (3 dropped, 7 messages), the next one the rest.
-    EXPECT_EQ(socket.poll(&collect, 0.016f), 7);
-    EXPECT_EQ(socket.poll(&collect, 0.016f), 4);
-    EXPECT_EQ(socket.poll(&collect, 0.016f), 0);
+    EXPECT_EQ(socket.receive(&collect, 0.016f), 7);
+    EXPECT_EQ(socket.receive(&collect, 0.016f), 4);
+    EXPECT_EQ(socket.receive(&collect, 0.016f), 0);
     EXPECT_EQ(collect.messages.size(), 11u);
     EXPECT_EQ(socket.datagramsRead(), 11);
 }
@@ -221,12 +221,12 @@ TEST(UdpSocketTest, SealedDatagramIsEighteenBytesLongerThanItsRecordAndIdleTimeC
     ASSERT_EQ(serverSend.encrypt(plain.data(), sealed.data() + 10, static_cast<int32_t>(plain.size())), 0);
     Collect collect;
     for (int i = 0; i < 100; ++i) {
-        socket.poll(&collect, 0.1f);
+        socket.receive(&collect, 0.1f);
     }
     EXPECT_FALSE(socket.isAlive()); // 10 s of frames without a datagram
     server.sendTo(socket.localPort(), sealed);
     usleep(20'000);
-    EXPECT_EQ(socket.poll(&collect, 5.0f), 1); // frame time capped at 0.1 s, then reset by the datagram
+    EXPECT_EQ(socket.receive(&collect, 5.0f), 1); // frame time capped at 0.1 s, then reset by the datagram
     EXPECT_TRUE(socket.isAlive());
     EXPECT_EQ(static_cast<Message49002&>(*collect.messages[0]).probeId, 3);
 }

@@ -148,7 +148,7 @@ TEST(EventListMessage, TheManagerTakesTheEntriesAndFindsTheChosenEvent) {
     };
     const Case cases[] = {{11, false, 10}, {15, false, 30}, {15, true, 30}, {10, false, -1}, {100, true, 40}};
     for (const Case& c : cases) {
-        const SortableRecord* found = manager.findRecord(c.limit, c.byTime);
+        const SortableRecord* found = manager.findLiveEntry(c.limit, c.byTime);
         if (c.expectedId < 0) {
             EXPECT_EQ(found, nullptr) << c.limit;
         } else {

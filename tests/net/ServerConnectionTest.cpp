@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files/ResourceReloader.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -378,7 +380,7 @@ TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
             ping->payload.assign("payload!", 8);
             ASSERT_TRUE(socket.sendMessage(std::move(ping)));
             ASSERT_TRUE(waitUntil([&] {
-                socket.poll(&collect, 0.016f);
+                socket.receive(&collect, 0.016f);
                 return collect.messages.size() == static_cast<size_t>(probe);
             }));
             auto& reply = static_cast<Message49002&>(*collect.messages.back());
@@ -424,6 +426,7 @@ TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
         EXPECT_EQ(stats.lastLatencySent, 3);
         EXPECT_EQ(stats.lastLatencyResult, 10); // every probe answered
         EXPECT_EQ(stats.datagramProbesAnswered, 3);
+        EXPECT_GT(stats.lastLatencySocketValue, 0); // the probe socket's local port
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.closingProbes == 1; }, 2000));
         EXPECT_EQ(manager.runningProbeCount(), 0);
     }
@@ -484,6 +487,10 @@ TEST(LatencyProbeTest, StoppedProbesReportAndReleaseTheHeldMessages) {
         manager.update(0.016f, 0.0);
     }
     EXPECT_EQ(peer.stats().keepAlivesAnswered, 0); // held while the probe runs
+    const bool madeReloader = ResourceReloader::instance() == nullptr;
+    ResourceReloader* reloader = madeReloader ? ResourceReloader::create() : ResourceReloader::instance();
+    manager.update(0.016f, 0.0);
+    EXPECT_TRUE(reloader->isPaused()); // the content downloads wait for the probe too
     manager.stopAllProbes();
     EXPECT_EQ(manager.runningProbeCount(), 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -491,6 +498,10 @@ TEST(LatencyProbeTest, StoppedProbesReportAndReleaseTheHeldMessages) {
         return peer.stats().latencyReports == 1 && peer.stats().keepAlivesAnswered == 1;
     }));
     EXPECT_EQ(manager.heldOutgoingCount(), 0u);
+    EXPECT_FALSE(reloader->isPaused());
+    if (madeReloader) {
+        ResourceReloader::destroyInstance();
+    }
     EXPECT_EQ(peer.stats().lastLatencyAnswered, 0);
     // Nothing probing: sent at once.
     EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
@@ -508,10 +519,10 @@ TEST(LatencyProbeTest, AnEndpointThatDoesNotOpenStillEndsAndReports) {
     manager.setProbingAllowed(true);
     const auto unopenable = [](int32_t required, int32_t timeoutMs, int32_t budgetSeconds) {
         auto message = makeMessage<Message49001>();
-        message->target->targetId = 7;
-        message->target->requiredCount = required;
-        message->target->probeTimeoutMs = timeoutMs;
-        message->target->budgetSeconds = budgetSeconds;
+        message->target->id = 7;
+        message->target->maxProbes = required;
+        message->target->replyWaitMs = timeoutMs;
+        message->target->durationSeconds = budgetSeconds;
         message->target->host = std::make_unique<String>("not an address");
         message->target->port = 9;
         const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -527,10 +538,11 @@ TEST(LatencyProbeTest, AnEndpointThatDoesNotOpenStillEndsAndReports) {
         return peer.stats().latencyReports == 2 && manager.runningProbeCount() == 0;
     })) << peer.stats().latencyReports << " reports";
     const PeerStats stats = peer.stats();
-    // No reply is accepted, so its one-second budget ends it: a probe every 30 ms until then.
-    EXPECT_GT(stats.lastLatencySent, 2);
-    EXPECT_LE(stats.lastLatencySent, 40);
+    // No reply comes back: every 30 ms a probe counts as lost and the next goes out, until its two probes
+    // (the target's count) were sent.
+    EXPECT_EQ(stats.lastLatencySent, 2);
     EXPECT_EQ(stats.lastLatencyAnswered, 0);
+    EXPECT_EQ(stats.lastLatencySocketValue, 0); // no socket opened
     EXPECT_EQ(stats.lastLatencyResult, 5); // enough sent, none answered
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.eventStatusReports.size() == 2; }, 2000));
     EXPECT_EQ(peer.stats().eventStatusReports, (std::vector<int32_t>{-1, -1})); // one after each report

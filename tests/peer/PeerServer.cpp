@@ -402,21 +402,21 @@ void PeerServer::afterLogin(Client& client) {
     if (probeCount > 0) {
         auto probe = makeMessage<Message49001>();
         ProbeTarget& target = *probe->target;
-        target.targetId = 77;
-        target.requiredCount = probeCount;
-        target.probeTimeoutMs = probeTimeout;
-        target.budgetSeconds = probeBudget;
-        target.hasAlternative = alternative;
+        target.id = 77;
+        target.maxProbes = probeCount;
+        target.replyWaitMs = probeTimeout;
+        target.durationSeconds = probeBudget;
+        target.hasAlternate = alternative;
         if (alternative) {
             target.altPort = udpPort_;
             target.altHost = std::make_unique<String>("127.0.0.1");
         }
-        target.payloadLength = 16;
+        target.paddingLength = 16;
         target.port = udpPort_;
         target.host = std::make_unique<String>("127.0.0.1");
         target.token.assign(token_, sizeof token_);
         if (sealed) {
-            target.cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+            target.keyBlock.assign(cipherSettings_, sizeof cipherSettings_);
         }
         sendSealed(client, *probe);
     }
@@ -656,6 +656,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         stats_.lastLatencyAnswered = report.answeredCount;
         stats_.lastLatencyResult = report.resultCode;
         stats_.lastLatencyUsedAlternative = report.usedAlternative;
+        stats_.lastLatencySocketValue = report.socketValue;
         break;
     }
     case Message39004::kType:

@@ -81,6 +81,7 @@ struct PeerStats {
     int32_t lastLatencyAnswered = 0;
     int32_t lastLatencyResult = -1;
     bool lastLatencyUsedAlternative = false;
+    int32_t lastLatencySocketValue = -1;
     int closingProbes = 0;                   // probes with id 0
     int datagramProbesAnswered = 0;          // 39002 -> 49002
     int datagramsRefused = 0;

@@ -39,13 +39,13 @@ bool BattleControls::emit(const BattleInputCommand& input) { return send && send
 
 void BattleControls::takeMoveLogicPoint(float x, float y) {
     if (screenToMap) {
-        screenToMap(x, y, moveLogicPoint[0], moveLogicPoint[1]);
+        screenToMap(x, y, stickWorldPosition[0], stickWorldPosition[1]);
         return;
     }
     // Unconverted, the pixel itself (kept in int range).
     const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f)) : 0; };
-    moveLogicPoint[0] = whole(x);
-    moveLogicPoint[1] = whole(y);
+    stickWorldPosition[0] = whole(x);
+    stickWorldPosition[1] = whole(y);
 }
 
 bool BattleControls::onMoveSide(float x) const {
@@ -67,10 +67,10 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     }
     const float stick = layout.controlSize * 0.5f;
     if (onMoveSide(x)) {
-        if (moveTouchId != -1) {
+        if (stickTouchId != -1) {
             // A second finger takes the stick only when it lands farther from the bottom-left corner.
             if (layout.layoutEditing || distance(x, y, 0.0f, layout.screenHeight) <=
-                                            distance(moveCentre[0], moveCentre[1], 0.0f, layout.screenHeight)) {
+                                            distance(stickAnchor[0], stickAnchor[1], 0.0f, layout.screenHeight)) {
                 return;
             }
         }
@@ -78,21 +78,21 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
             distance(x, y, layout.moveStick[0], layout.moveStick[1]) > stick * layout.moveScale) {
             return;
         }
-        moveFinger[0] = moveCentre[0] = x;
-        moveFinger[1] = moveCentre[1] = y;
+        stickPosition[0] = stickAnchor[0] = x;
+        stickPosition[1] = stickAnchor[1] = y;
         // The centre keeps the whole stick on the screen.
         const float margin = stick * layout.controlScale - 30.0f;
-        moveCentre[0] = std::max(moveCentre[0], margin);
-        moveCentre[1] = std::min(moveCentre[1], layout.screenHeight - margin);
+        stickAnchor[0] = std::max(stickAnchor[0], margin);
+        stickAnchor[1] = std::min(stickAnchor[1], layout.screenHeight - margin);
         moveGraphicOffset[0] = layout.moveStick[0] - x;
         moveGraphicOffset[1] = layout.moveStick[1] - y;
         moveActive = true;
         moveStarted = movePending = false;
-        moveTouchId = touchId;
+        stickTouchId = touchId;
         takeMoveLogicPoint(x, y);
         return;
     }
-    if (joystickTouchId != -1 || frame.steering) {
+    if (secondTouchId != -1 || frame.steering) {
         return;
     }
     superTouch = gadgetTouch = emoteTouch = false;
@@ -102,9 +102,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         attackGraphicOffset[0] = layout.superStick[0] - x;
         attackGraphicOffset[1] = layout.superStick[1] - y;
     }
-    joystickRaw[0] = joystickPoint[0] = joystickOrigin[0] = x;
-    joystickRaw[1] = joystickPoint[1] = joystickOrigin[1] = y;
-    joystickTouchId = touchId;
+    secondTouchPosition[0] = joystickPoint[0] = joystickOrigin[0] = x;
+    secondTouchPosition[1] = joystickPoint[1] = joystickOrigin[1] = y;
+    secondTouchId = touchId;
     if (layout.layoutEditing) {
         if (distance(x, y, layout.gadgetButton[0], layout.gadgetButton[1]) <= layout.gadgetTouchRadius) {
             gadgetTouch = gadgetPressed = true;
@@ -139,26 +139,26 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
     if (touchId == -1) {
         return;
     }
-    if (touchId == moveTouchId) {
-        moveFinger[0] = x;
-        moveFinger[1] = y;
+    if (touchId == stickTouchId) {
+        stickPosition[0] = x;
+        stickPosition[1] = y;
         takeMoveLogicPoint(x, y);
         if (controlOption == 0 && centreFollowsFinger) {
             // The centre trails the finger at the stick's radius; a difference too short to normalise is
             // taken as it is.
             const float radius = layout.controlSize * layout.moveScale * 0.5f;
-            const float dx = x - moveCentre[0], dy = y - moveCentre[1];
+            const float dx = x - stickAnchor[0], dy = y - stickAnchor[1];
             const float d2 = dx * dx + dy * dy;
             const float d = std::sqrt(d2);
             if (d > radius) {
                 const float scale = d2 > 9.99999944e-11f ? (d - radius) / d : (d - radius);
-                moveCentre[0] += dx * scale;
-                moveCentre[1] += dy * scale;
+                stickAnchor[0] += dx * scale;
+                stickAnchor[1] += dy * scale;
             }
         }
-    } else if (touchId == joystickTouchId) {
-        joystickRaw[0] = x;
-        joystickRaw[1] = y;
+    } else if (touchId == secondTouchId) {
+        secondTouchPosition[0] = x;
+        secondTouchPosition[1] = y;
     }
 }
 
@@ -228,8 +228,8 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
     if (aimingActive || superActive) {
         holdTime += dt;
         // The aim follows the finger smoothed (a quarter of the way each frame).
-        joystickPoint[0] = (joystickPoint[0] * 75.0f + joystickRaw[0] * 25.0f) / 100.0f;
-        joystickPoint[1] = (joystickPoint[1] * 75.0f + joystickRaw[1] * 25.0f) / 100.0f;
+        joystickPoint[0] = (joystickPoint[0] * 75.0f + secondTouchPosition[0] * 25.0f) / 100.0f;
+        joystickPoint[1] = (joystickPoint[1] * 75.0f + secondTouchPosition[1] * 25.0f) / 100.0f;
         const float vx = joystickPoint[0] - joystickOrigin[0], vy = joystickPoint[1] - joystickOrigin[1];
         // A drag exactly on the dead zone's circle counts as outside.
         aimValid = frame.hasOwnObject && vx * vx + vy * vy >= deadZoneRadius * deadZoneRadius &&
@@ -261,7 +261,7 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
     if (frame.ownReset) {
         lastMoveTarget[0] = lastMoveTarget[1] = -300;
     }
-    const float vx = moveFinger[0] - moveCentre[0], vy = moveFinger[1] - moveCentre[1];
+    const float vx = stickPosition[0] - stickAnchor[0], vy = stickPosition[1] - stickAnchor[1];
     moveVector[0] = vx;
     moveVector[1] = vy;
     moveVectorLength = std::hypot(vx, vy);
@@ -450,27 +450,27 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
         }
         return;
     }
-    if (touchId == moveTouchId) {
+    if (touchId == stickTouchId) {
         moveActive = moveStarted = false;
         if (movePending && frame.controlsEnabled) {
             finishMove(frame);
         }
         movePending = false;
-        moveTouchId = -1;
+        stickTouchId = -1;
         return;
     }
-    if (touchId != joystickTouchId && touchId != thirdTouchId) {
+    if (touchId != secondTouchId && touchId != thirdTouchId) {
         return;
     }
-    joystickRaw[0] = x;
-    joystickRaw[1] = y;
+    secondTouchPosition[0] = x;
+    secondTouchPosition[1] = y;
     fireRelease(frame);
     if (superTouch) {
         superActive = false;
     } else {
         aimingActive = false;
     }
-    joystickTouchId = -1;
+    secondTouchId = -1;
     thirdTouchId = -1;
     aimValid = false;
     attackArmed = false;
@@ -485,13 +485,13 @@ void BattleControls::touchCancelled(int32_t touchId, const ControlsFrame& frame)
         buttonTouchId = -1; // a cancelled press presses nothing
         return;
     }
-    if (touchId == moveTouchId) {
-        touchEnded(touchId, moveFinger[0], moveFinger[1], frame);
+    if (touchId == stickTouchId) {
+        touchEnded(touchId, stickPosition[0], stickPosition[1], frame);
         return;
     }
-    if (touchId == joystickTouchId) {
+    if (touchId == secondTouchId) {
         // Dropped without firing.
-        joystickTouchId = -1;
+        secondTouchId = -1;
         aimingActive = superActive = false;
         gadgetPressed = emotePressed = false;
         aimValid = false;

@@ -122,14 +122,14 @@ public:
     int32_t buttonsPressed = 0;
 
     // The movement stick (screen pixels), the logic point under the finger, the graphic's offset.
-    int32_t moveTouchId = -1;
-    float moveFinger[2] = {0.0f, 0.0f};
-    float moveCentre[2] = {0.0f, 0.0f};
+    int32_t stickTouchId = -1;
+    float stickPosition[2] = {0.0f, 0.0f};
+    float stickAnchor[2] = {0.0f, 0.0f};
     float moveGraphicOffset[2] = {0.0f, 0.0f};
-    int32_t moveLogicPoint[2] = {0, 0}; // the arena point under the movement finger
+    int32_t stickWorldPosition[2] = {0, 0}; // the arena point under the movement finger
     // The attack side: the finger as it is, smoothed, and where it landed.
-    int32_t joystickTouchId = -1;
-    float joystickRaw[2] = {0.0f, 0.0f};
+    int32_t secondTouchId = -1;
+    float secondTouchPosition[2] = {0.0f, 0.0f};
     float joystickPoint[2] = {0.0f, 0.0f};
     float joystickOrigin[2] = {0.0f, 0.0f};
     float attackGraphicOffset[2] = {0.0f, 0.0f};

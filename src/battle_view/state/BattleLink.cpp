@@ -34,7 +34,7 @@ void BattleLink::closeChannel() {
     }
 }
 
-int BattleLink::receive(float dt) { return channel_ != nullptr ? channel_->poll(this, dt) : 0; }
+int BattleLink::receive(float dt) { return channel_ != nullptr ? channel_->receive(this, dt) : 0; }
 
 bool BattleLink::datagramLinkReady() { return channel_ != nullptr && channel_->isAlive(); }
 

@@ -64,6 +64,12 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         return true;
     }
     case kBattleStartType:
+        // A battle start drops the real-time channel: the channel of this battle comes with the 24112
+        // that follows it, never from an endpoint of a battle or session before it.
+        endpoint_.reset();
+        if (BattleMode* previous = currentBattle()) {
+            previous->link().closeChannel();
+        }
         if (MessageManager* messages = MessageManager::global()) {
             messages->pendingRewards.reset(); // a reward list still waiting for its popup is dropped
         }
@@ -88,7 +94,7 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         if (!endpoint.token.present()) {
             // A new address for the open channel.
             if (mode == nullptr || !mode->link().hasChannel() ||
-                !mode->link().channel()->setPeer(*endpoint.address, endpoint.port)) {
+                !mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
                 debugLog("battle endpoint without a token and no channel to move");
             }
             return true;
@@ -96,6 +102,8 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         endpoint_.reset(static_cast<Message24112*>(message.release()));
         if (mode != nullptr) {
             openChannel(*mode);
+        } else {
+            debugLog("battle endpoint outside a battle: kept until the next battle start drops it");
         }
         return true;
     }
@@ -190,9 +198,6 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         for (const BattleSetupPlayer& item : participant->players) {
             playerEntryCache().push_back(item);
         }
-    }
-    if (endpoint_ != nullptr) {
-        openChannel(*mode);
     }
     // Where the client plays from: the server's address and the device's network type.
     if (MessageManager* manager = MessageManager::global()) {

@@ -9,7 +9,8 @@
 
 // What the message dispatcher does with the battle's messages: the battle start (20559) switches to the
 // battle mode and gives it the setup (its arena read from the data tables by the map name); the real-time
-// channel (24112) opens the datagram link of the current battle (or waits for the next start); snapshots
+// channel (24112) opens the datagram link of the current battle (a battle start drops the channel and any
+// endpoint that came before it: the battle's own 24112 follows its start); snapshots
 // that come over the connection (24109) go to the current battle; the result (23456) is kept by the client
 // battle manager. The map editor's messages go the same way: 22202 opens the editor from the home (the
 // mode is requested, 12107 sent), 22103 answers a saved map. Main thread only.
@@ -39,6 +40,8 @@ public:
         serverPort_ = port;
     }
     BattleMode* currentBattle() const;
+    // An endpoint (24112 with a token) is held: the current battle's channel, or one that came outside a battle.
+    bool holdsEndpoint() const { return endpoint_ != nullptr; }
 
 private:
     bool startBattle(const CatalogueMessage& start);

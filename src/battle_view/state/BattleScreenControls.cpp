@@ -31,11 +31,11 @@ void BattleScreen::updateControls(float dt) {
                             editing || (own && manager_.canUseAttackControl()),
                             editing || (own && manager_.canUseSuperControl())};
     const bool touched[kControlSlotCount] = {
-        controls.moveActive || (editing && controls.moveTouchId != -1),
-        controls.joystickTouchId != -1 && !controls.superTouch && !controls.gadgetTouch && !controls.emoteTouch,
-        controls.joystickTouchId != -1 && controls.superTouch,
-        editing && controls.gadgetTouch && controls.joystickTouchId != -1,
-        editing && controls.emoteTouch && controls.joystickTouchId != -1};
+        controls.moveActive || (editing && controls.stickTouchId != -1),
+        controls.secondTouchId != -1 && !controls.superTouch && !controls.gadgetTouch && !controls.emoteTouch,
+        controls.secondTouchId != -1 && controls.superTouch,
+        editing && controls.gadgetTouch && controls.secondTouchId != -1,
+        editing && controls.emoteTouch && controls.secondTouchId != -1};
     // Fades: a released or newly active control starts again from 0 and grows back.
     for (int32_t i = 0; i < 3; ++i) {
         if ((controlTouched[i] && !touched[i]) || (active[i] && !controlActive[i])) {
@@ -55,7 +55,7 @@ void BattleScreen::updateControls(float dt) {
 
     Sprite* bases[3] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get()};
     Sprite* knobs[3] = {moveStickKnob.get(), attackStickKnob.get(), superStickKnob.get()};
-    const float finger[3][2] = {{controls.moveFinger[0], controls.moveFinger[1]},
+    const float finger[3][2] = {{controls.stickPosition[0], controls.stickPosition[1]},
                                 {controls.joystickPoint[0], controls.joystickPoint[1]},
                                 {controls.joystickPoint[0], controls.joystickPoint[1]}};
     auto keepOnScreen = [this](float& x, float& y) {
@@ -65,7 +65,7 @@ void BattleScreen::updateControls(float dt) {
     bool moved = false;
     // A button dragged in layout editing: it follows the attack-side finger.
     auto followFinger = [&](ControlPlacement& place, Sprite& button) {
-        float x = controls.joystickRaw[0], y = controls.joystickRaw[1];
+        float x = controls.secondTouchPosition[0], y = controls.secondTouchPosition[1];
         keepOnScreen(x, y);
         place.x = x;
         place.y = y;
@@ -85,8 +85,8 @@ void BattleScreen::updateControls(float dt) {
         if (touched[i] && !editing) {
             knob->setPosition(finger[i][0], finger[i][1]);
         } else if (dragged) {
-            float x = i == 0 ? controls.moveFinger[0] : controls.joystickRaw[0];
-            float y = i == 0 ? controls.moveFinger[1] : controls.joystickRaw[1];
+            float x = i == 0 ? controls.stickPosition[0] : controls.secondTouchPosition[0];
+            float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
             keepOnScreen(x, y);
             place.x = x;
             place.y = y;

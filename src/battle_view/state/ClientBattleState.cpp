@@ -7,6 +7,8 @@
 #include "battle/BattleSnapshot.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
+#include "core/Log.h"
+#include "core/String.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -107,7 +109,9 @@ bool ClientBattleState::addSnapshot(std::unique_ptr<Message24109> message) {
     snapshots.push_back(std::move(message));
     const int32_t previous = lastSnapshotTick;
     lastSnapshotTick = b;
-    if (previous >= 0 && b != previous + 1) {
+    if (previous < 0) {
+        debugLog(String::format("battle: first snapshot, tick %d", b));
+    } else if (b != previous + 1) {
         missedTicks += b - previous - 1;
     }
     return true;
