@@ -45,7 +45,7 @@ bool listFolder(const String& realPath, std::vector<FolderEntry>& entries) {
             directory = true;
         } else if (entry->d_type == DT_UNKNOWN) {
             struct stat st{};
-            const std::string full = base + "/" + name;
+            const std::string full = base + checker_texts::kPathSeparatorText + name;
             directory = ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         entries.push_back(FolderEntry{name, directory});
