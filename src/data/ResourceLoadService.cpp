@@ -225,6 +225,7 @@ std::shared_ptr<Task> ResourceLoadService::requestLoad(const std::shared_ptr<Res
             job->finish();
         });
         trackJob(task);
+        poolJobs_.fetch_add(1, std::memory_order_relaxed);
         pool_->enqueue(task);
         return task;
     }
@@ -232,6 +233,7 @@ std::shared_ptr<Task> ResourceLoadService::requestLoad(const std::shared_ptr<Res
         addResourceLoadsOutstanding(-1);
         return nullptr;
     }
+    queuedRequests_.fetch_add(1, std::memory_order_relaxed);
     TaskQueue* pumpQueue = pumpQueue_.load(std::memory_order_acquire);
     if (pumpQueue == nullptr) {
         return nullptr;

@@ -125,6 +125,10 @@ public:
     // yet run on the calling thread. Helper calls are refused meanwhile.
     void waitForJobs();
 
+    // Requests this service sent to the pool, and those it queued for the pumping thread at once.
+    int poolJobCount() const { return poolJobs_.load(std::memory_order_relaxed); }
+    int queuedRequestCount() const { return queuedRequests_.load(std::memory_order_relaxed); }
+
     bool loaderThreadStarted() const { return loaderThreadStarted_; }
     TaskQueue& loaderQueue() { return loaderQueue_; }
     WorkerPool* pool() const { return pool_; }
@@ -153,6 +157,8 @@ private:
     std::vector<std::shared_ptr<Task>> jobs_;
     size_t pruneAt_ = 64;
     std::atomic<int> draining_{0};
+    std::atomic<int> poolJobs_{0};
+    std::atomic<int> queuedRequests_{0};
 };
 
 // The current service, made (threaded, pumping on no queue) on first use. Any thread.

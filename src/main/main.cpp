@@ -308,6 +308,14 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
         }
         std::printf("\n");
     }
+    // How the files were loaded: on the worker pool or on this (the pumping) thread.
+    if (const ql::ResourceLoadService* service = ql::getResourceLoadService()) {
+        std::printf("  loading:    %d file(s) through the %s load service, %d on the worker pool of %d thread(s), %d "
+                    "on the pumping thread, loader thread %s\n",
+                    service->poolJobCount() + service->queuedRequestCount(), service->isThreaded() ? "threaded" : "unthreaded",
+                    service->poolJobCount(), service->pool() != nullptr ? service->pool()->threadCount() : 0,
+                    service->queuedRequestCount(), service->loaderThreadStarted() ? "started" : "not started");
+    }
     // The language chosen as at start-up (stored, device or default) and the size of the text table.
     if (ql::TextTable* texts = ql::TextTable::getGlobal()) {
         ql::initLanguage();

@@ -62,6 +62,8 @@ TEST(ResourceLoadServiceTest, RequestsGoToThePoolOnlyWhenThreadedAndTheEntryAllo
             std::shared_ptr<Task> job = service.requestLoad(entry, ResourceLoadRequest("a.probe"));
             EXPECT_EQ(resourceLoadsOutstanding(), outstandingBefore + 1);
             EXPECT_EQ(job != nullptr, c.onPool); // no pump queue: a queued request returns no task
+            EXPECT_EQ(service.poolJobCount(), c.onPool ? 1 : 0);
+            EXPECT_EQ(service.queuedRequestCount(), c.onPool ? 0 : 1);
             if (c.onPool) {
                 ASSERT_TRUE(job->wait());
                 EXPECT_TRUE(entry->isLoaded());
