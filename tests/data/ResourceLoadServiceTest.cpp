@@ -172,6 +172,26 @@ TEST(ResourceLoadServiceTest, ContextChangesAreSignalledAndNewServicesStartWithT
     EXPECT_EQ(service.context(), nullptr);
 }
 
+// A pool that shuts down with a load still queued drops it; the entry is then finished as failed and its
+// request still reaches the queue, so that the batch waiting for it is not left waiting.
+TEST(ResourceLoadServiceTest, AJobDroppedByThePoolStillHandsItsRequestOn) {
+    auto pool = std::make_unique<WorkerPool>(0, "LoadTest");
+    ResourceLoadService service(true, pool.get(), false);
+    auto entry = probe("a.probe", true);
+    std::shared_ptr<Task> job = service.requestLoad(entry, ResourceLoadRequest("a.probe"));
+    ASSERT_NE(job, nullptr);
+    pool.reset();
+    EXPECT_FALSE(job->wait()); // dropped unrun
+    job.reset();
+    service.waitForJobs(); // lets go of the dropped job
+    EXPECT_TRUE(entry->hasFailed());
+    EXPECT_EQ(entry->loads.load(), 0);
+    FinishedLoad load;
+    ASSERT_TRUE(service.requests().take(load));
+    EXPECT_EQ(load.entry, entry);
+    addResourceLoadsOutstanding(-1);
+}
+
 // A thread that would only wait runs the jobs no pool thread has taken; waitForJobs returns only once every
 // job has finished, refusing helpers meanwhile.
 TEST(ResourceLoadServiceTest, WaitingRunsUnstartedJobsAndRefusesHelpers) {
