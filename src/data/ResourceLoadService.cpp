@@ -357,6 +357,8 @@ ResourceLoadService* getResourceLoadService() {
     }
     ServiceHolder& holder = serviceHolder();
     holder.service = std::make_unique<ResourceLoadService>(true, WorkerPool::getInstance(), false);
+    // Made on first use, perhaps by a thread that never pumps: the first thread to pump becomes the owner.
+    holder.service->setOwnerThread(std::thread::id());
     gService.store(holder.service.get(), std::memory_order_release);
     return holder.service.get();
 }

@@ -111,8 +111,10 @@ public:
     void setPumpQueue(TaskQueue* queue);
     bool pumpsOnMainThread() const { return pumpQueue_.load(std::memory_order_acquire) != nullptr; }
 
-    // The thread that pumps: the creating thread unless set.
+    // The thread that pumps: the creating thread unless set (the service made on first use has none until
+    // the first pump).
     bool isOwnerThread() const;
+    bool hasOwnerThread() const { return ownerThread_.load(std::memory_order_acquire) != std::thread::id(); }
     void setOwnerThread(std::thread::id owner);
 
     // Hands a short call to the pool (help for a load that is running); false when not threaded or while

@@ -136,6 +136,9 @@ bool ResourceLoader::waitFinished(FinishedLoad& out, int timeoutMilliseconds) {
 }
 
 void ResourceLoader::complete(const FinishedLoad& load) {
+    if (ResourceLoadService* service = getResourceLoadService(); service != nullptr && !service->hasOwnerThread()) {
+        service->setOwnerThread(std::this_thread::get_id());
+    }
     ResourceRegistry::instance().completeLoad(load.record.path, load.entry);
     addOutstanding(-1);
 }
