@@ -36,15 +36,20 @@ Task::Task(const std::function<void()>& body) : body_(body) {}
 Task::~Task() = default;
 
 void Task::run() {
+    runIfPending();
+}
+
+bool Task::runIfPending() {
     int expected = kPending;
     if (!state_.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel)) {
-        return;
+        return false;
     }
     if (body_) {
         body_();
     }
     state_.store(kRan, std::memory_order_release);
     state_.notify_all();
+    return true;
 }
 
 void Task::cancel() {
@@ -91,28 +96,28 @@ void TaskQueue::pushFront(const std::shared_ptr<Task>& task) {
 }
 
 void TaskQueue::countPushedLocked() {
-    std::lock_guard<std::mutex> signalLock(signalMutex_);
-    ++pendingCount_;
-    signal_.notify_one();
+    std::lock_guard<std::mutex> signalLock(wakeMutex_);
+    ++pendingWakeUps_;
+    wakeUp_.notify_one();
 }
 
 bool TaskQueue::isOwnerThread() const {
-    const std::thread::id owner = owner_.load(std::memory_order_acquire);
+    const std::thread::id owner = ownerThread_.load(std::memory_order_acquire);
     return owner != std::thread::id() && owner == std::this_thread::get_id();
 }
 
 void TaskQueue::setOwnerThread(std::thread::id owner) {
-    owner_.store(owner, std::memory_order_release);
+    ownerThread_.store(owner, std::memory_order_release);
 }
 
 std::shared_ptr<Task> TaskQueue::waitForTask() {
     {
-        std::unique_lock<std::mutex> signalLock(signalMutex_);
-        signal_.wait(signalLock, [this] { return pendingCount_ > 0 || stop_; });
-        if (pendingCount_ <= 0) {
+        std::unique_lock<std::mutex> signalLock(wakeMutex_);
+        wakeUp_.wait(signalLock, [this] { return pendingWakeUps_ > 0 || stop_; });
+        if (pendingWakeUps_ <= 0) {
             return nullptr;
         }
-        --pendingCount_;
+        --pendingWakeUps_;
     }
     // Every counted push appended its task before counting it, so one is there to take.
     std::lock_guard<std::mutex> queueLock(queueMutex_);
@@ -123,11 +128,11 @@ std::shared_ptr<Task> TaskQueue::waitForTask() {
 
 std::shared_ptr<Task> TaskQueue::tryTakeTask() {
     {
-        std::lock_guard<std::mutex> signalLock(signalMutex_);
-        if (pendingCount_ <= 0) {
+        std::lock_guard<std::mutex> signalLock(wakeMutex_);
+        if (pendingWakeUps_ <= 0) {
             return nullptr;
         }
-        --pendingCount_;
+        --pendingWakeUps_;
     }
     std::lock_guard<std::mutex> queueLock(queueMutex_);
     std::shared_ptr<Task> task = std::move(pending_.front());
@@ -149,19 +154,19 @@ int TaskQueue::runPending() {
 }
 
 void TaskQueue::requestStop() {
-    std::lock_guard<std::mutex> signalLock(signalMutex_);
+    std::lock_guard<std::mutex> signalLock(wakeMutex_);
     stop_ = true;
-    signal_.notify_all();
+    wakeUp_.notify_all();
 }
 
 bool TaskQueue::stopRequested() const {
-    std::lock_guard<std::mutex> signalLock(signalMutex_);
+    std::lock_guard<std::mutex> signalLock(wakeMutex_);
     return stop_;
 }
 
 int TaskQueue::pendingCount() const {
-    std::lock_guard<std::mutex> signalLock(signalMutex_);
-    return pendingCount_;
+    std::lock_guard<std::mutex> signalLock(wakeMutex_);
+    return pendingWakeUps_;
 }
 
 bool TaskQueue::runOnOwnerThread(const std::function<void()>& body) {
@@ -184,28 +189,38 @@ std::shared_ptr<Task> TaskQueue::post(const std::function<void()>& body) {
 
 std::thread TaskQueue::startThread(const char* name) {
     const std::string threadName = name != nullptr ? name : "";
-    std::promise<void> started;
-    std::future<void> ready = started.get_future();
     std::thread thread;
     try {
-        thread = std::thread([this, threadName, &started] {
-            claimOwnership();
+        thread = std::thread([this, threadName] {
             if (!threadName.empty()) {
                 pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
             }
-            started.set_value();
-            while (std::shared_ptr<Task> task = waitForTask()) {
-                task->run();
-            }
-            setOwnerThread(std::thread::id());
+            threadMain();
         });
     } catch (const std::system_error& e) {
         reportError((std::string(kTaskThreadStartFailed) + e.what()).c_str(), false);
         requestStop();
         return std::thread();
     }
-    ready.wait();
+    // The new thread signals once it is the owner.
+    std::unique_lock<std::mutex> startLock(startMutex_);
+    started_.wait(startLock, [this] { return startSignals_ > 0; });
+    --startSignals_;
     return thread;
+}
+
+void TaskQueue::threadMain() {
+    claimOwnership();
+    {
+        std::lock_guard<std::mutex> startLock(startMutex_);
+        ++startSignals_;
+        started_.notify_one();
+    }
+    // Tasks pushed before a stop request are still handed out, so a stopped queue ends empty.
+    while (std::shared_ptr<Task> task = waitForTask()) {
+        task->run();
+    }
+    setOwnerThread(std::thread::id());
 }
 
 // ---- TaskThread
@@ -223,28 +238,37 @@ TaskThread::~TaskThread() {
 // ---- MainTaskQueue
 
 int MainTaskQueue::processTasks() {
+    processDeferred();
+    return runPending();
+}
+
+int MainTaskQueue::processDeferred() {
     std::vector<Deferred> taken;
     {
         std::lock_guard<std::mutex> lock(deferredMutex_);
         taken.swap(deferred_);
     }
-    if (!taken.empty()) {
-        std::vector<Deferred> kept;
-        for (Deferred& entry : taken) {
-            if (!entry.ready || entry.ready()) {
-                push(entry.task);
-            } else {
-                kept.push_back(std::move(entry));
-            }
-        }
-        if (!kept.empty()) {
-            std::lock_guard<std::mutex> lock(deferredMutex_);
-            for (Deferred& entry : kept) {
-                deferred_.push_back(std::move(entry));
-            }
+    if (taken.empty()) {
+        return 0;
+    }
+    // The tests and the pushes run without the lock: a test may add deferred entries itself.
+    int moved = 0;
+    std::vector<Deferred> kept;
+    for (Deferred& entry : taken) {
+        if (!entry.ready || entry.ready()) {
+            push(entry.task);
+            ++moved;
+        } else {
+            kept.push_back(std::move(entry));
         }
     }
-    return runPending();
+    if (!kept.empty()) {
+        std::lock_guard<std::mutex> lock(deferredMutex_);
+        for (Deferred& entry : kept) {
+            deferred_.push_back(std::move(entry));
+        }
+    }
+    return moved;
 }
 
 void MainTaskQueue::pushDeferred(std::function<bool()> ready, const std::shared_ptr<Task>& task) {
@@ -323,14 +347,34 @@ void reportQueueCallDropped() {
 
 // ---- WorkerPool
 
-// Shared by the pool and its threads, so that a thread left behind at shutdown still has its state.
+// One thread of a pool. The thread owns its record and the pool's shared state, so that a thread left
+// behind at shutdown still has both.
+class PoolThread {
+public:
+    PoolThread(std::shared_ptr<WorkerPool::State> pool, std::string name) : name_(std::move(name)), pool_(std::move(pool)) {}
+
+    // Starts the thread on run(); false (and reported) when it cannot be started. The thread is detached:
+    // the pool waits for it through the exit count, a bounded wait.
+    static bool start(const std::shared_ptr<PoolThread>& self);
+    // Until the pool shuts down: waits for a wake-up, pops the oldest task (none when the wake-up was a
+    // shutdown's or runPendingTasks took it) and runs it.
+    void run();
+    void stop() { running_.store(false, std::memory_order_release); }
+
+private:
+    std::string name_;
+    std::shared_ptr<WorkerPool::State> pool_;
+    std::atomic<bool> running_{true};
+};
+
+// Shared by the pool and its threads.
 struct WorkerPool::State {
     std::mutex queueMutex;
     std::deque<std::shared_ptr<Task>> pending;
+    std::vector<std::shared_ptr<PoolThread>> threads; // in creation order
     std::mutex countMutex;
     std::condition_variable wakeUp;
     int32_t available = 0; // wake-ups owed to the threads (guarded by countMutex)
-    bool running = true;   // guarded by countMutex
     int32_t exited = 0;    // threads that left their loop (guarded by countMutex)
     std::condition_variable exitSignal;
 
@@ -349,41 +393,48 @@ struct WorkerPool::State {
         pending.pop_front();
         return task;
     }
-
-    static void threadMain(const std::shared_ptr<State>& state) {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(state->countMutex);
-                state->wakeUp.wait(lock, [&] { return state->available > 0 || !state->running; });
-                if (!state->running) {
-                    break;
-                }
-                --state->available;
-            }
-            if (std::shared_ptr<Task> task = state->pop()) {
-                task->run();
-            }
-        }
-        std::lock_guard<std::mutex> lock(state->countMutex);
-        ++state->exited;
-        state->exitSignal.notify_all();
-    }
 };
+
+bool PoolThread::start(const std::shared_ptr<PoolThread>& self) {
+    try {
+        std::thread thread([self] { self->run(); });
+        // Thread names hold at most 15 characters.
+        std::string threadName = self->name_;
+        threadName.resize(std::min<size_t>(threadName.size(), 15));
+        pthread_setname_np(thread.native_handle(), threadName.c_str());
+        thread.detach();
+        return true;
+    } catch (const std::system_error& e) {
+        reportError((std::string(kPoolThreadFailed) + e.what()).c_str(), false);
+        return false;
+    }
+}
+
+void PoolThread::run() {
+    WorkerPool::State& pool = *pool_;
+    while (running_.load(std::memory_order_acquire)) {
+        {
+            std::unique_lock<std::mutex> lock(pool.countMutex);
+            pool.wakeUp.wait(lock, [&] { return pool.available > 0; });
+            --pool.available;
+        }
+        if (std::shared_ptr<Task> task = pool.pop()) {
+            task->run();
+        }
+    }
+    std::lock_guard<std::mutex> lock(pool.countMutex);
+    ++pool.exited;
+    pool.exitSignal.notify_all();
+}
 
 WorkerPool::WorkerPool(int threadCount, const std::string& name) : state_(std::make_shared<State>()), name_(name) {
     for (int i = 0; i < threadCount; ++i) {
-        try {
-            std::thread thread([state = state_] { State::threadMain(state); });
-            // Thread names hold at most 15 characters.
-            std::string threadName = name_.substr(0, 10) + "-" + std::to_string(i);
-            threadName.resize(std::min<size_t>(threadName.size(), 15));
-            pthread_setname_np(thread.native_handle(), threadName.c_str());
-            thread.detach();
-            ++threadCount_;
-        } catch (const std::system_error& e) {
-            reportError((std::string(kPoolThreadFailed) + e.what()).c_str(), false);
+        auto thread = std::make_shared<PoolThread>(state_, name_.substr(0, 10) + "-" + std::to_string(i));
+        if (!PoolThread::start(thread)) {
             break;
         }
+        state_->threads.push_back(std::move(thread));
+        ++threadCount_;
     }
 }
 
@@ -396,15 +447,23 @@ WorkerPool::~WorkerPool() {
     for (const std::shared_ptr<Task>& task : dropped) {
         task->cancel();
     }
+    // Every thread's flag is cleared before the wake-ups are counted, so a thread that consumes one
+    // (whichever thread's it was) finds its flag cleared and ends; a thread inside a task ends after it.
+    for (const std::shared_ptr<PoolThread>& thread : state_->threads) {
+        thread->stop();
+    }
+    for (size_t i = 0; i < state_->threads.size(); ++i) {
+        state_->wakeOne();
+    }
     std::unique_lock<std::mutex> lock(state_->countMutex);
-    state_->running = false;
-    state_->wakeUp.notify_all();
     const bool allExited = state_->exitSignal.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMilliseconds),
                                                        [&] { return state_->exited >= threadCount_; });
     lock.unlock();
     if (!allExited) {
         reportError(kPoolThreadStuck, false);
     }
+    // The records stay with their threads (each holds its own), so a thread left behind keeps them.
+    state_->threads.clear();
 }
 
 int WorkerPool::defaultThreadCount(unsigned hardwareThreads) {
@@ -424,6 +483,17 @@ void WorkerPool::enqueue(const std::shared_ptr<Task>& task) {
     {
         std::lock_guard<std::mutex> lock(state_->queueMutex);
         state_->pending.push_back(task);
+    }
+    state_->wakeOne();
+}
+
+void WorkerPool::enqueueFront(const std::shared_ptr<Task>& task) {
+    if (!task) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(state_->queueMutex);
+        state_->pending.push_front(task);
     }
     state_->wakeOne();
 }

@@ -31,8 +31,10 @@ public:
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
-    // Calls the body, then signals completion. Does nothing when the task already completed.
+    // Calls the body, then signals completion. Does nothing when the task already started or completed.
     virtual void run();
+    // As run(); true when this call ran the body (false when the task had started or completed already).
+    bool runIfPending();
     // Completes the task without running the body (a queue that shuts down drops its pending tasks this
     // way, so that their senders stop waiting).
     void cancel();
@@ -42,6 +44,8 @@ public:
     // True once the task ran or was cancelled.
     bool isDone() const;
     bool wasRun() const { return state_.load(std::memory_order_acquire) == kRan; }
+    // True while the task has neither started nor completed.
+    bool isPending() const { return state_.load(std::memory_order_acquire) == kPending; }
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -104,19 +108,27 @@ public:
     // tasks pushed before the stop still run). Returns once the new thread is the owner; the caller keeps
     // the thread and, to end it, requests a stop and joins it. A thread that cannot be started is reported
     // and an empty std::thread returned (the queue is then stopped). A null name counts as empty.
-    std::thread startThread(const char* name);
+    virtual std::thread startThread(const char* name);
+
+protected:
+    // The body of the queue's own thread: records itself as the owner, signals the start to startThread,
+    // then runs the tasks until a stop is requested and nothing is pending.
+    virtual void threadMain();
 
 private:
     // Counts a task just added to pending_ and wakes one waiter (queueMutex_ held).
     void countPushedLocked();
 
-    std::atomic<std::thread::id> owner_{};
+    std::atomic<std::thread::id> ownerThread_{};
     std::mutex queueMutex_;
-    mutable std::mutex signalMutex_;
-    std::condition_variable signal_;
-    int32_t pendingCount_ = 0;
+    mutable std::mutex wakeMutex_;
+    std::condition_variable wakeUp_;
+    int32_t pendingWakeUps_ = 0; // pushes not yet taken (guarded by wakeMutex_)
+    std::mutex startMutex_;
+    std::condition_variable started_;
+    int32_t startSignals_ = 0; // start-up hand-shake (guarded by startMutex_)
     std::deque<std::shared_ptr<Task>> pending_;
-    bool stop_ = false; // guarded by signalMutex_
+    bool stop_ = false; // guarded by wakeMutex_
 };
 
 // One thread that owns a TaskQueue and runs its tasks in push order until destroyed. The destructor
@@ -142,13 +154,20 @@ private:
 // pushDeferred may be called from any thread; processTasks by the owner.
 class MainTaskQueue : public TaskQueue {
 public:
-    // Runs the deferred tests in order (moving each task whose test passes onto the queue; the others are
-    // kept, in order, after any entry added meanwhile), then the pending tasks.
+    // processDeferred, then the pending tasks (those that became ready included).
     int processTasks() override;
+    // Runs the deferred tests in order, moving each task whose test passes onto the queue; the others are
+    // kept, in order, after any entry added meanwhile. Returns how many moved.
+    int processDeferred();
+    // The main queue runs on the main thread's frames: it starts no thread of its own.
+    std::thread startThread(const char*) override { return std::thread(); }
     void pushDeferred(std::function<bool()> ready, const std::shared_ptr<Task>& task);
     int deferredCount() const;
     // Drops every pending and deferred task unrun (cancelled, so that no sender waits).
     void dropAll();
+
+protected:
+    void threadMain() override {}
 
 private:
     struct Deferred {
@@ -237,6 +256,8 @@ public:
     static int defaultThreadCount(unsigned hardwareThreads);
 
     void enqueue(const std::shared_ptr<Task>& task);
+    // Queues a task ahead of every queued one (help for work that others already wait on).
+    void enqueueFront(const std::shared_ptr<Task>& task);
     // Makes a task with the body, queues it and returns it.
     std::shared_ptr<Task> post(const std::function<void()>& body);
     // Runs every task still queued on the calling thread, until the queue is empty; returns how many.

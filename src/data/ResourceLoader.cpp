@@ -15,20 +15,6 @@ namespace {
 
 constexpr double kPumpBudgetMilliseconds = 100.0;
 
-// A background load. Should the task be dropped without running (a queue destroyed with tasks in it), the
-// entry is still finished, as failed, so that nobody waits for it forever.
-struct LoadJob {
-    std::shared_ptr<ResourceEntry> entry;
-    ResourcePathRecord record;
-    bool ran = false;
-
-    ~LoadJob() {
-        if (!ran && entry) {
-            entry->fail(String(resource_texts::kCancelled));
-        }
-    }
-};
-
 } // namespace
 
 ResourceLoader& ResourceLoader::instance() {
@@ -36,7 +22,11 @@ ResourceLoader& ResourceLoader::instance() {
     return loader;
 }
 
-ResourceLoader::ResourceLoader() : workerCount_(defaultWorkerCount()) {}
+// The service is made before the loader, so that at exit the loader (which waits for the pool jobs) is
+// destroyed first.
+ResourceLoader::ResourceLoader() : workerCount_(defaultWorkerCount()) {
+    getResourceLoadService();
+}
 
 ResourceLoader::~ResourceLoader() {
     stopWorkers();
@@ -49,138 +39,75 @@ int ResourceLoader::defaultWorkerCount() {
 }
 
 void ResourceLoader::setWorkerCount(int count) {
-    StoppingWorkers stopping;
+    count = std::clamp(count, 0, 64);
     {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        count = std::clamp(count, 0, 64);
+        std::lock_guard<std::mutex> lock(countMutex_);
         if (count == workerCount_) {
             return;
         }
-        stopping = detachWorkersLocked();
+    }
+    ResourceLoadService* service = getResourceLoadService();
+    if (service != nullptr) {
+        // The lock is not held here: a job that is running may ask for help (refused now) or queue.
+        service->waitForJobs();
+    }
+    {
+        std::lock_guard<std::mutex> lock(countMutex_);
         workerCount_ = count;
     }
-    joinWorkers(stopping);
+    if (service != nullptr) {
+        service->setThreaded(count > 0);
+    }
 }
 
 int ResourceLoader::getWorkerCount() const {
-    std::lock_guard<std::mutex> lock(workerMutex_);
+    std::lock_guard<std::mutex> lock(countMutex_);
     return workerCount_;
 }
 
 void ResourceLoader::stopWorkers() {
-    StoppingWorkers stopping;
-    {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        stopping = detachWorkersLocked();
+    if (ResourceLoadService* service = getResourceLoadService()) {
+        service->waitForJobs();
     }
-    joinWorkers(stopping);
-}
-
-void ResourceLoader::startWorkersLocked() {
-    tasks_ = std::make_unique<TaskQueue>();
-    TaskQueue* queue = tasks_.get();
-    for (int i = 0; i < workerCount_; ++i) {
-        workers_.emplace_back([queue] {
-            while (std::shared_ptr<Task> task = queue->waitForTask()) {
-                task->run();
-            }
-        });
-    }
-}
-
-ResourceLoader::StoppingWorkers ResourceLoader::detachWorkersLocked() {
-    StoppingWorkers stopping;
-    stopping.tasks = std::move(tasks_);
-    stopping.workers = std::move(workers_);
-    workers_.clear();
-    return stopping;
-}
-
-void ResourceLoader::joinWorkers(StoppingWorkers& stopping) {
-    if (!stopping.tasks) {
-        return;
-    }
-    // Pending tasks are still handed out after the stop request, so every queued load finishes. The lock
-    // is not held here: a task that is running may ask for help (postHelperTask, refused now) or queue.
-    stopping.tasks->requestStop();
-    for (std::thread& worker : stopping.workers) {
-        worker.join();
-    }
-    stopping.workers.clear();
-    stopping.tasks.reset();
 }
 
 bool ResourceLoader::postHelperTask(std::function<void()> call) {
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    if (!tasks_ || workers_.empty() || !call) {
-        return false;
-    }
-    // A helper task shares a parse that is already running: it goes ahead of the queued file loads, which
-    // would otherwise keep every worker busy until the shared parse had done all its work alone.
-    tasks_->pushFront(std::make_shared<Task>(std::move(call)));
-    return true;
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->postHelperTask(std::move(call));
 }
 
 bool ResourceLoader::runQueuedTask() {
-    std::shared_ptr<Task> task;
-    {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        if (tasks_) {
-            task = tasks_->tryTakeTask();
-        }
-    }
-    if (!task) {
-        return false;
-    }
-    task->run();
-    return true;
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->runQueuedJob();
 }
 
 void ResourceLoader::setOwnerThread(std::thread::id owner) {
-    owner_.store(owner, std::memory_order_release);
+    if (ResourceLoadService* service = getResourceLoadService()) {
+        service->setOwnerThread(owner);
+    }
 }
 
 bool ResourceLoader::isOwnerThread() const {
-    return owner_.load(std::memory_order_acquire) == std::this_thread::get_id();
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->isOwnerThread();
 }
 
 void ResourceLoader::queueLoad(const std::shared_ptr<ResourceEntry>& entry, const ResourcePathRecord& record) {
     if (!entry) {
         return;
     }
-    addOutstanding(1);
-    if (entry->canLoadInBackground() && !entry->isLoaded()) {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        if (workerCount_ > 0) {
-            if (!tasks_) {
-                startWorkersLocked();
-            }
-            auto job = std::make_shared<LoadJob>();
-            job->entry = entry;
-            job->record = record;
-            entry->setQueuedToWorker();
-            tasks_->push(std::make_shared<Task>([this, job] {
-                job->ran = true;
-                job->entry->load();
-                pushFinished(FinishedLoad{job->record, job->entry});
-            }));
-            return;
-        }
+    ResourceLoadService* service = getResourceLoadService();
+    if (service == nullptr) {
+        entry->fail(String(resource_texts::kCancelled)); // the process is ending
+        return;
     }
-    pushFinished(FinishedLoad{record, entry});
-    if (TaskQueue* queue = pumpQueue_.load(std::memory_order_acquire)) {
-        queue->post([] { pumpLoading(); });
-    }
+    service->requestLoad(entry, record);
 }
 
 void ResourceLoader::setPumpQueue(TaskQueue* queue) {
-    pumpQueue_.store(queue, std::memory_order_release);
-}
-
-void ResourceLoader::pushFinished(FinishedLoad load) {
-    std::lock_guard<std::mutex> lock(finishedMutex_);
-    finished_.push_back(std::move(load));
-    finishedSignal_.notify_all();
+    if (ResourceLoadService* service = getResourceLoadService()) {
+        service->setPumpQueue(queue);
+    }
 }
 
 void ResourceLoader::loadNow(const std::shared_ptr<ResourceEntry>& entry) {
@@ -194,36 +121,23 @@ void ResourceLoader::loadNow(const std::shared_ptr<ResourceEntry>& entry) {
 }
 
 bool ResourceLoader::hasFinished() const {
-    std::lock_guard<std::mutex> lock(finishedMutex_);
-    return !finished_.empty();
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && !service->requests().empty();
 }
 
 bool ResourceLoader::takeFinished(FinishedLoad& out) {
-    std::lock_guard<std::mutex> lock(finishedMutex_);
-    if (finished_.empty()) {
-        return false;
-    }
-    out = std::move(finished_.front());
-    finished_.pop_front();
-    return true;
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->requests().take(out);
 }
 
 bool ResourceLoader::waitFinished(FinishedLoad& out, int timeoutMilliseconds) {
-    std::unique_lock<std::mutex> lock(finishedMutex_);
-    if (finished_.empty()) {
-        finishedSignal_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMilliseconds)));
-    }
-    if (finished_.empty()) {
-        return false;
-    }
-    out = std::move(finished_.front());
-    finished_.pop_front();
-    return true;
+    ResourceLoadService* service = getResourceLoadService();
+    return service != nullptr && service->requests().waitTake(out, timeoutMilliseconds);
 }
 
 void ResourceLoader::complete(const FinishedLoad& load) {
-    if (owner_.load(std::memory_order_acquire) == std::thread::id()) {
-        setOwnerThread(std::this_thread::get_id());
+    if (ResourceLoadService* service = getResourceLoadService(); service != nullptr && !service->hasOwnerThread()) {
+        service->setOwnerThread(std::this_thread::get_id());
     }
     ResourceRegistry::instance().completeLoad(load.record.path, load.entry);
     addOutstanding(-1);

@@ -10,27 +10,22 @@
 #include <vector>
 
 #include "data/ResourceEntry.h"
+#include "data/ResourceLoadService.h"
 
-// The loader behind the resource registry: the worker threads on which entries load in the background,
-// and the queue of finished loads that the thread that pumps (the main thread) completes.
+// The registry's side of the resource load service (data/ResourceLoadService.h): it hands new entries to
+// the current service and pumps the service's request queue, completing each request on the pumping thread.
 //
-// With workers (the default: one less than the hardware threads, at least 1, at most 4) an entry that
-// can load in the background is read and decoded on a worker; its record then goes to the finished
-// queue. Without workers (setWorkerCount(0), the single-threaded mode of tests and benchmarks) every
-// record goes to the finished queue at once and the load runs when it is pumped.
+// Threaded (the default) an entry that can load in the background is read and decoded by a job on the
+// worker pool; its request then joins the request queue. Without threads (setWorkerCount(0), the
+// single-threaded mode of tests and benchmarks) every request goes to the queue at once and the load runs
+// when it is pumped.
 //
-// Threads: queueLoad, the finished queue and the counters may be used from any thread; complete and the
-// pump functions run on the thread that pumps. Workers never take the registry's lock, so a thread that
-// holds it may wait for a worker's load. setWorkerCount and shutdown let the current workers finish
-// every task already queued before they stop, so no entry is left unloaded.
+// Threads: queueLoad, the request queue and the counters may be used from any thread; complete and the
+// pump functions run on the thread that pumps. Pool jobs never take the registry's lock, so a thread that
+// holds it may wait for a background load. setWorkerCount and stopWorkers return once every pool job
+// already posted has finished, so no entry is left unloaded.
 
 namespace ql {
-
-// A finished load waiting to be completed: the record and the entry it was queued with.
-struct FinishedLoad {
-    ResourcePathRecord record;
-    std::shared_ptr<ResourceEntry> entry;
-};
 
 class TaskQueue;
 
@@ -43,38 +38,39 @@ public:
     ResourceLoader(const ResourceLoader&) = delete;
     ResourceLoader& operator=(const ResourceLoader&) = delete;
 
-    // Number of worker threads (0: single-threaded). The threads start on the first background load.
+    // 0 switches the current service's threaded mode off, any other count on; a count is also the number
+    // of helpers a shared parse asks for. A change first waits for every pool job already posted.
     void setWorkerCount(int count);
     int getWorkerCount() const;
     static int defaultWorkerCount();
 
-    // The queue of the thread that pumps (null: none). When set, a load that goes to the finished queue at
-    // once (no workers, or a kind that loads on the pumping thread) also posts a task there that pumps,
-    // so that the load completes without waiting for the next frame's pumping.
+    // The queue of the thread that pumps (null: none). When set, a request that goes to the request queue
+    // at once (not threaded, or a kind that loads on the pumping thread) also posts a task there that
+    // pumps, so that the load completes without waiting for the next frame's pumping.
     void setPumpQueue(TaskQueue* queue);
 
-    // The thread that pumps; the first thread to pump becomes it when none is set.
+    // The thread that pumps: the thread that made the service, unless set.
     void setOwnerThread(std::thread::id owner);
     bool isOwnerThread() const;
 
-    // Starts the load of a new entry: on a worker when there are workers and the entry can load in the
-    // background (its record is queued as finished afterwards), else the record is queued as finished at
-    // once for the pumping thread to load.
+    // Starts the load of a new entry through the current service: on the pool when threaded and the entry
+    // can load in the background (its request is queued afterwards), else its request is queued at once for
+    // the pumping thread to load.
     void queueLoad(const std::shared_ptr<ResourceEntry>& entry, const ResourcePathRecord& record);
-    // Hands a short call to the workers (help for a load that one of them, or the caller, is running);
-    // false when no workers run. The call may also be dropped unrun when the workers stop.
+    // Hands a short call to the pool (help for a load that a pool thread, or the caller, is running);
+    // false when not threaded or while the pool jobs are being waited for.
     bool postHelperTask(std::function<void()> call);
-    // Runs one task waiting for the workers (a queued load or a helper call) on the calling thread, so that
-    // a thread that would only wait for loads works on them; false when none is waiting.
+    // Runs one pool job of the service not started yet (a queued load or a helper call) on the calling
+    // thread, so that a thread that would only wait for loads works on them; false when none is waiting.
     bool runQueuedTask();
     // Loads and completes an entry on the calling thread; a failure is reported with the path.
     void loadNow(const std::shared_ptr<ResourceEntry>& entry);
 
-    // The finished queue.
+    // The service's request queue: requests to load or to complete on the pumping thread.
     bool hasFinished() const;
-    // One finished load without waiting; false when none.
+    // One queued request without waiting; false when none.
     bool takeFinished(FinishedLoad& out);
-    // One finished load, waiting once (at most timeoutMilliseconds) when none is queued; false when still none.
+    // One queued request, waiting once (at most timeoutMilliseconds) when none is queued; false when still none.
     bool waitFinished(FinishedLoad& out, int timeoutMilliseconds = 100);
     // Completes a finished load on the calling thread (ResourceRegistry::completeLoad), then counts it done.
     void complete(const FinishedLoad& load);
@@ -82,44 +78,21 @@ public:
     int pumpAll();
 
     // Loads queued (or loading on some thread) and not yet completed.
-    int getOutstandingCount() const { return outstanding_.load(std::memory_order_acquire); }
-    void addOutstanding(int delta) { outstanding_.fetch_add(delta, std::memory_order_acq_rel); }
+    int getOutstandingCount() const { return resourceLoadsOutstanding(); }
+    void addOutstanding(int delta) { addResourceLoadsOutstanding(delta); }
 
-    // Stops and joins the workers after they finished every queued task. Later background loads start
-    // new workers unless setWorkerCount(0) was called.
+    // Returns once every pool job already posted has finished (jobs not started run on the calling thread).
+    // Later background loads go to the pool again unless setWorkerCount(0) was called.
     void stopWorkers();
 
 private:
-    void pushFinished(FinishedLoad load);
-    void startWorkersLocked(); // with workerMutex_ held
-    // Stopping workers: taken from the loader with workerMutex_ held, then stopped and joined without it,
-    // as their running tasks may call back into the loader.
-    struct StoppingWorkers {
-        std::unique_ptr<TaskQueue> tasks;
-        std::vector<std::thread> workers;
-    };
-    StoppingWorkers detachWorkersLocked();
-    static void joinWorkers(StoppingWorkers& stopping);
-
-    // Workers.
-    mutable std::mutex workerMutex_;
+    mutable std::mutex countMutex_;
     int workerCount_;
-    std::unique_ptr<TaskQueue> tasks_;
-    std::vector<std::thread> workers_;
-
-    // Finished loads.
-    mutable std::mutex finishedMutex_;
-    std::condition_variable finishedSignal_;
-    std::deque<FinishedLoad> finished_;
-
-    std::atomic<int> outstanding_{0};
-    std::atomic<TaskQueue*> pumpQueue_{nullptr};
-    std::atomic<std::thread::id> owner_{};
 };
 
-// Takes one finished load without waiting and completes it; false when none was queued.
+// Takes one queued request without waiting and completes it; false when none was queued.
 bool pumpLoading();
-// pumpLoading while finished loads are queued, stopping once 100 ms have passed; true when the queue was
+// pumpLoading while requests are queued, stopping once 100 ms have passed; true when the queue was
 // emptied.
 bool pumpLoadingTimed();
 

@@ -13,6 +13,7 @@
 #include "core/String.h"
 #include "core/Task.h"
 #include "data/DataClasses.h"
+#include "data/ResourceLoadService.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
@@ -269,6 +270,8 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     // settings classes first: the device check reads table 9), the device check and the start-up fonts
     // over the data set's folder, then the tables, then the language. Errors of every step count.
     const int errorsBefore = ql::getErrorCount();
+    // The service through which the registry has every file loaded: threaded over the worker pool.
+    ql::ResourceLoadService::create(true, false);
     ql::installProgramKeychain();
     ql::registerAllDataClasses();
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
@@ -304,6 +307,14 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
             std::printf(", %d missing", file.referencesMissing);
         }
         std::printf("\n");
+    }
+    // How the files were loaded: on the worker pool or on this (the pumping) thread.
+    if (const ql::ResourceLoadService* service = ql::getResourceLoadService()) {
+        std::printf("  loading:    %d file(s) through the %s load service, %d on the worker pool of %d thread(s), %d "
+                    "on the pumping thread, loader thread %s\n",
+                    service->poolJobCount() + service->queuedRequestCount(), service->isThreaded() ? "threaded" : "unthreaded",
+                    service->poolJobCount(), service->pool() != nullptr ? service->pool()->threadCount() : 0,
+                    service->queuedRequestCount(), service->loaderThreadStarted() ? "started" : "not started");
     }
     // The language chosen as at start-up (stored, device or default) and the size of the text table.
     if (ql::TextTable* texts = ql::TextTable::getGlobal()) {

@@ -172,6 +172,65 @@ TEST(MainTaskQueueTest, TasksPushedDuringAPassWaitForTheNext) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+// Help for running work is queued ahead of what waits; a task claimed by one runner is not run by another.
+TEST(WorkerPoolTest, FrontTasksRunFirstAndAClaimedTaskRunsOnce) {
+    WorkerPool pool(0, "none");
+    std::vector<int> order;
+    auto claimed = pool.post([&order] { order.push_back(1); });
+    pool.post([&order] { order.push_back(2); });
+    pool.enqueueFront(std::make_shared<Task>([&order] { order.push_back(0); }));
+    EXPECT_TRUE(claimed->isPending());
+    EXPECT_TRUE(claimed->runIfPending()); // a waiting thread takes its share
+    EXPECT_FALSE(claimed->runIfPending());
+    EXPECT_FALSE(claimed->isPending());
+    EXPECT_EQ(pool.runPendingTasks(), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
+    auto cancelled = std::make_shared<Task>([&order] { order.push_back(9); });
+    cancelled->cancel();
+    EXPECT_FALSE(cancelled->runIfPending());
+    EXPECT_EQ(order.size(), 3u);
+}
+
+// Idle threads of every pool size end at destruction, each on one shutdown wake-up, within the bound.
+TEST(WorkerPoolTest, IdleThreadsEndPromptlyAtDestruction) {
+    for (const int count : {1, 2, 5}) {
+        SCOPED_TRACE(count);
+        std::atomic<int> ran{0};
+        std::chrono::steady_clock::duration shutdown{};
+        const int errors = test::errorsDuring([&] {
+            auto pool = std::make_unique<WorkerPool>(count, "idle");
+            EXPECT_EQ(pool->threadCount(), count);
+            for (int i = 0; i < count * 3; ++i) {
+                pool->post([&ran] { ran.fetch_add(1); })->wait();
+            }
+            pool->post([&ran] { ran.fetch_add(1); });
+            pool->runPendingTasks(); // may leave a wake-up that finds nothing to run
+            const auto start = std::chrono::steady_clock::now();
+            pool.reset();
+            shutdown = std::chrono::steady_clock::now() - start;
+        });
+        EXPECT_LT(shutdown, std::chrono::milliseconds(WorkerPool::kShutdownWaitMilliseconds / 2));
+        EXPECT_EQ(ran.load(), count * 3 + 1);
+        EXPECT_EQ(errors, 0); // no thread was left behind
+    }
+}
+
+TEST(MainTaskQueueTest, ProcessDeferredMovesOnlyReadyTasksAndTheMainQueueStartsNoThread) {
+    MainTaskQueue queue;
+    int ran = 0;
+    queue.pushDeferred([] { return true; }, std::make_shared<Task>([&ran] { ++ran; }));
+    queue.pushDeferred([] { return false; }, std::make_shared<Task>([&ran] { ++ran; }));
+    EXPECT_EQ(queue.processDeferred(), 1);
+    EXPECT_EQ(ran, 0); // moved onto the queue, not run yet
+    EXPECT_EQ(queue.pendingCount(), 1);
+    EXPECT_EQ(queue.deferredCount(), 1);
+    TaskQueue& asQueue = queue;
+    EXPECT_FALSE(asQueue.startThread("main").joinable());
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(ran, 1);
+    queue.dropAll();
+}
+
 TEST(MainTaskQueueTest, DeferredTasksJoinOnceReadyAndKeepTheirOrder) {
     MainTaskQueue queue;
     std::vector<std::string> ran;
