@@ -76,14 +76,14 @@ public:
             return nullptr;
         }
         // Header.
-        std::string kind = texts::kDefaultMaterialKind;
+        std::string materialKind = texts::kDefaultMaterialKind;
         int32_t mode = texts::kDefaultMaterialMode;
         std::string name;
         if (const Json* member = find(*description, texts::kMaterialKindKey)) {
             if (!member->is_string()) {
                 return reject(texts::kMaterialBadKind);
             }
-            kind = member->get_ref<const std::string&>();
+            materialKind = member->get_ref<const std::string&>();
         }
         if (const Json* member = find(*description, texts::kMaterialModeKey)) {
             if (member->is_number()) {
@@ -103,7 +103,7 @@ public:
         materialName_ = name;
 
         // The material.
-        const String kindText = toString(kind);
+        const String kindText = toString(materialKind);
         MaterialFactory* factory = getMaterialFactory();
         std::unique_ptr<EngineMaterial> result;
         if (factory != nullptr) {
@@ -112,7 +112,8 @@ public:
         if (result == nullptr) {
             result = std::make_unique<EngineMaterial>(resource_);
         }
-        result->kindPath = toString(std::string(texts::kMaterialKindPathPrefix) + kind + texts::kMaterialKindPathSuffix);
+        result->kindPath =
+            toString(std::string(texts::kMaterialKindPathPrefix) + materialKind + texts::kMaterialKindPathSuffix);
         result->mode = mode;
         result->name = toString(name);
 
