@@ -16,6 +16,11 @@ namespace ql {
 
 namespace {
 
+// Every import failure reads "<kModelImportFailedPrefix><path>': <what went wrong>"; a file that does not
+// open gives kModelOpenFailedText as what went wrong.
+constexpr const char kModelImportFailedPrefix[] = "model file '";
+constexpr const char kModelOpenFailedText[] = "the file could not be opened";
+
 String binaryModelText(const std::string& text) {
     return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
 }
@@ -23,7 +28,7 @@ String binaryModelText(const std::string& text) {
 ImportResult binaryModelFailure(const String& path, const std::string& what) {
     ImportResult result;
     result.ok = false;
-    result.message = binaryModelText("model file '" + std::string(path.view()) + "': " + what);
+    result.message = binaryModelText(kModelImportFailedPrefix + std::string(path.view()) + "': " + what);
     return result;
 }
 
@@ -126,7 +131,7 @@ bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
 ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource) {
     StreamPtr stream = openStream(path, 0);
     if (!Stream::isOpen(stream)) {
-        return binaryModelFailure(path, "the file could not be opened");
+        return binaryModelFailure(path, kModelOpenFailedText);
     }
     const uint64_t size = stream->size();
     if (size < ModelFileLimits::kMinimumSize) {

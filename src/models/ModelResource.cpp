@@ -183,7 +183,7 @@ ModelPart* ModelResource::findByName(const String& partName) const {
 
 bool ModelResource::addDependency(const String& path) {
     std::string text(path.view());
-    const size_t marker = text.find('#');
+    const size_t marker = text.find(kSubResourceMark);
     if (marker != std::string::npos) {
         text.resize(marker);
     }

@@ -210,7 +210,7 @@ public:
     ModelPart* findByName(const String& partName) const;
 
     // Records a file the model needs. False for an empty path, the no-file text, or one recorded already;
-    // a path holding the option marker ('#') loses it and what follows first.
+    // a path holding kSubResourceMark loses it and what follows first.
     bool addDependency(const String& path);
 
     const std::vector<std::unique_ptr<ModelMaterial>>& materials() const { return materials_; }
@@ -275,5 +275,8 @@ private:
 
 // The text that stands for "no file" in texture paths.
 inline constexpr const char kModelNoFileText[] = "none";
+// The mark after which a path names a part of its file (texture options, a sub-resource): only the part
+// before it names the file.
+inline constexpr char kSubResourceMark = '#';
 
 } // namespace ql

@@ -239,6 +239,14 @@ TEST(ModelImporter, FilesThatBreakTheFormatFailWithoutReadingOutside) {
     }
 }
 
+TEST(ModelImporter, AFileThatDoesNotOpenFailsNamingItsPath) {
+    ModelResource resource;
+    const ImportResult result = ModelImporter::importFile(String("models/no_such_model.qlm"), resource);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(std::string(result.message.view()), "model file 'models/no_such_model.qlm': the file could not be opened");
+    EXPECT_TRUE(resource.parts().empty() && resource.meshes().empty() && resource.dependencies().empty());
+}
+
 TEST(ModelImporter, SkinsPackJointsAndWeightsAndCheckJointIndices) {
     auto build = [](std::vector<uint8_t> joints, std::vector<uint8_t> weights, bool withInverseBinds) {
         auto fixture = std::make_unique<test::ModelFixture>();
