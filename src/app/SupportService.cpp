@@ -75,7 +75,26 @@ String supportSystemVersion() {
     return String(name.release);
 }
 
-void setSupportSystemVersionForTesting(const String& version) { systemVersionOverride() = version; }
+namespace {
+// The kept answer of isSystemVersionAtLeastFixed: -1 until worked out.
+int& fixedVersionAnswer() {
+    static int answer = -1;
+    return answer;
+}
+} // namespace
+
+void setSupportSystemVersionForTesting(const String& version) {
+    systemVersionOverride() = version;
+    fixedVersionAnswer() = -1;
+}
+
+bool systemVersionAtLeast(const String& version) { return compareVersionTexts(supportSystemVersion(), version) >= 0; }
+
+bool isSystemVersionAtLeastFixed() {
+    int& answer = fixedVersionAnswer();
+    if (answer < 0) answer = systemVersionAtLeast(String(kMinimumSystemVersion)) ? 1 : 0;
+    return answer == 1;
+}
 
 // --- the link fallback -------------------------------------------------------------------------------
 
@@ -223,8 +242,7 @@ void InAppSupportService::update() {
 
 void selectSupportService(const SupportServiceParams& params) {
     std::unique_ptr<SupportService>& owned = ownedService();
-    const String version = supportSystemVersion();
-    if (params.disabled || compareVersionTexts(version, String(kMinimumSystemVersion)) < 0) {
+    if (params.disabled || !isSystemVersionAtLeastFixed()) {
         owned = std::make_unique<SupportLinkFallback>(params);
         return;
     }

@@ -187,6 +187,11 @@ int compareVersionTexts(const String& a, const String& b);
 // The running system's version text (the kernel release on Linux); tests may override it.
 String supportSystemVersion();
 void setSupportSystemVersionForTesting(const String& version);
+// True when the running system's version compares not lower than `version` (compareVersionTexts).
+bool systemVersionAtLeast(const String& version);
+// systemVersionAtLeast(kMinimumSystemVersion), worked out on the first call and kept (a test override of
+// the system version works it out again).
+bool isSystemVersionAtLeastFixed();
 
 // Picks the implementation (the fallback when disabled or the system is too old; otherwise the in-app
 // service, created once).

@@ -59,6 +59,28 @@ TEST(SupportServiceTest, VersionTextsCompareNumberByNumber) {
     }
 }
 
+TEST(SupportServiceTest, TheSystemVersionTestComparesTheRunningVersionNumberByNumber) {
+    struct Case {
+        const char* system;
+        const char* wanted;
+        bool atLeast;
+    };
+    const Case cases[] = {
+        {"6.1.0-13-amd64", "3.2", true}, {"3.2", "3.2.0", true}, {"3.1.9", "3.2", false},
+        {"10.0", "9.9", true},           {"9.9", "10.0", false},
+    };
+    for (const Case& c : cases) {
+        setSupportSystemVersionForTesting(String(c.system));
+        EXPECT_EQ(systemVersionAtLeast(String(c.wanted)), c.atLeast) << c.system << " vs " << c.wanted;
+    }
+    // The fixed test is kept once worked out, and worked out again after the version changes.
+    setSupportSystemVersionForTesting(String("3.1"));
+    EXPECT_FALSE(isSystemVersionAtLeastFixed());
+    setSupportSystemVersionForTesting(String("3.2.1"));
+    EXPECT_TRUE(isSystemVersionAtLeastFixed());
+    setSupportSystemVersionForTesting(String());
+}
+
 TEST(SupportServiceTest, TheFallbackIsChosenWhenSwitchedOffOrTooOldAndOpensItsLinks) {
     struct Case {
         bool disabled;
