@@ -384,6 +384,22 @@ struct WorkerPool::State {
         wakeUp.notify_one();
     }
 
+    // Queues a task at the back (or the front) under the queue lock, then owes one thread a wake-up.
+    void push(const std::shared_ptr<Task>& task, bool front) {
+        if (!task) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            if (front) {
+                pending.push_front(task);
+            } else {
+                pending.push_back(task);
+            }
+        }
+        wakeOne();
+    }
+
     std::shared_ptr<Task> pop() {
         std::lock_guard<std::mutex> lock(queueMutex);
         if (pending.empty()) {
@@ -476,27 +492,9 @@ WorkerPool* WorkerPool::getInstance() {
     return &pool;
 }
 
-void WorkerPool::enqueue(const std::shared_ptr<Task>& task) {
-    if (!task) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(state_->queueMutex);
-        state_->pending.push_back(task);
-    }
-    state_->wakeOne();
-}
+void WorkerPool::enqueue(const std::shared_ptr<Task>& task) { state_->push(task, false); }
 
-void WorkerPool::enqueueFront(const std::shared_ptr<Task>& task) {
-    if (!task) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(state_->queueMutex);
-        state_->pending.push_front(task);
-    }
-    state_->wakeOne();
-}
+void WorkerPool::enqueueFront(const std::shared_ptr<Task>& task) { state_->push(task, true); }
 
 std::shared_ptr<Task> WorkerPool::post(const std::function<void()>& body) {
     auto task = std::make_shared<Task>(body);

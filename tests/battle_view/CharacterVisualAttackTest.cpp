@@ -20,18 +20,8 @@
 namespace ql::test {
 namespace {
 
-class CharacterVisualAttack : public ::testing::Test {
+class CharacterVisualAttack : public SampleModelDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        installBinaryModelFileKind();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() {
-        DataTables::unloadAll();
-        ResourceRegistry::instance().shutdown();
-    }
     static const CharacterData* character(const char* name) {
         return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
     }

@@ -240,19 +240,7 @@ TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
     EXPECT_EQ(c.visual->look.hpText, 1000);
 }
 
-class CharacterVisualData : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        installBinaryModelFileKind();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() {
-        DataTables::unloadAll();
-        ResourceRegistry::instance().shutdown();
-    }
-};
+class CharacterVisualData : public SampleModelDataTest {};
 
 TEST_F(CharacterVisualData, AStatusSlotHoldsOneEffectAndStopsByItsMode) {
     ShownCharacter c(1000);

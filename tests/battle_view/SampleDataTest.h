@@ -8,7 +8,9 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 
 // A test suite over the shipped sample data set, loaded once for the suite.
 
@@ -22,6 +24,21 @@ protected:
         ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+// The same with the binary model files loadable; the registry lets go of the loaded models after the suite.
+class SampleModelDataTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+    }
 };
 
 // Enters the mode with a local battle on the device of the first local game mode (seed, tick limit and the

@@ -43,6 +43,17 @@ void Kit::signIn(const std::string& id, const std::string& name, const std::stri
 
 void Kit::failNext(const std::string& operation, int code) { failures_[operation] = code; }
 
+bool Kit::takeSignedInFailure(const std::string& operation, Error& error) {
+    if (takeFailure(operation, error)) {
+        return true;
+    }
+    if (!loggedIn_) {
+        error = Error{kNoAccount, "not logged in"};
+        return true;
+    }
+    return false;
+}
+
 bool Kit::takeFailure(const std::string& operation, Error& error) {
     calls_.push_back(operation);
     if (!initialized_) {
@@ -112,11 +123,7 @@ bool AuthManager::isLoggedIn() const { return kit_.initialized_ && kit_.loggedIn
 
 void AuthManager::refreshToken(AuthCallback done) {
     Error error;
-    bool failed = kit_.takeFailure("refresh", error);
-    if (!failed && !kit_.loggedIn_) {
-        error = Error{Kit::kNoAccount, "not logged in"};
-        failed = true;
-    }
+    const bool failed = kit_.takeSignedInFailure("refresh", error);
     AuthResult result;
     if (!failed) {
         // A fresh token of the same account.
@@ -129,33 +136,21 @@ void AuthManager::refreshToken(AuthCallback done) {
 
 void AuthManager::verifyToken(AuthCallback done) {
     Error error;
-    bool failed = kit_.takeFailure("verify", error);
-    if (!failed && !kit_.loggedIn_) {
-        error = Error{Kit::kNoAccount, "not logged in"};
-        failed = true;
-    }
+    const bool failed = kit_.takeSignedInFailure("verify", error);
     const AuthResult result = failed ? AuthResult{} : AuthResult{kit_.account_.userId, kit_.token_};
     kit_.hold([done = std::move(done), failed, error, result]() { done(failed ? &error : nullptr, result); });
 }
 
 void GraphService::getProfile(ProfileCallback done) {
     Error error;
-    bool failed = kit_.takeFailure("profile", error);
-    if (!failed && !kit_.loggedIn_) {
-        error = Error{Kit::kNoAccount, "not logged in"};
-        failed = true;
-    }
+    const bool failed = kit_.takeSignedInFailure("profile", error);
     const Profile profile = failed ? Profile{} : kit_.account_;
     kit_.hold([done = std::move(done), failed, error, profile]() { done(failed ? &error : nullptr, profile); });
 }
 
 void GraphService::getFriends(size_t offset, size_t limit, FriendsCallback done) {
     Error error;
-    bool failed = kit_.takeFailure("friends", error);
-    if (!failed && !kit_.loggedIn_) {
-        error = Error{Kit::kNoAccount, "not logged in"};
-        failed = true;
-    }
+    const bool failed = kit_.takeSignedInFailure("friends", error);
     std::vector<Profile> page;
     if (!failed) {
         const size_t begin = std::min(offset, kit_.friends_.size());

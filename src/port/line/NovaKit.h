@@ -109,6 +109,8 @@ private:
     friend class AuthManager;
     friend class GraphService;
     bool takeFailure(const std::string& operation, Error& error);
+    // The same, and a call that needs the signed-in account fails while nobody is signed in.
+    bool takeSignedInFailure(const std::string& operation, Error& error);
     void hold(std::function<void()> completion) { held_.push_back(std::move(completion)); }
 
     AuthManager auth_{*this};
