@@ -19,6 +19,16 @@ bool popupOnStage(const DisplayObject* object, Stage& stage) {
     return object != nullptr && object->getParent() == &stage.root();
 }
 
+// Whether the stage's root holds the object, by address only (the object may be gone).
+bool stageHolds(Stage& stage, const void* object) {
+    for (int i = 0; i < stage.root().getNumChildren(); ++i) {
+        if (stage.root().getChildAt(i) == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Frames of 50 ms making up `seconds` of frame time.
 void runLoadingFrames(LoadingMode& mode, float seconds) {
     const int frames = static_cast<int>(seconds * 20.0f + 0.5f);
@@ -68,7 +78,7 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
 
         mode.leave();
         EXPECT_EQ(mode.messagePopup(), nullptr);
-        EXPECT_EQ(popup->getParent(), nullptr);
+        EXPECT_FALSE(stageHolds(stage, popup)) << "the popup left the stage with the mode (and is gone)";
     }
 }
 
