@@ -107,8 +107,13 @@ struct HomeClient {
         }
         return false;
     }
-    // Messages the frame's game has sent to the server so far.
-    int sent() const { return session->manager()->pingsSent() + (home() != nullptr ? home()->batchesSent() : 0); }
+    // Messages the frame's game has sent to the server so far, and the keep-alive answers it has taken: on a
+    // loaded machine the answer to the last keep-alive of the warm-up can come in a later frame, whose
+    // handling (the round trip it may report) is talk with the server, not a steady frame.
+    int sent() const {
+        return session->manager()->pingsSent() + session->manager()->answersReceived() +
+               (home() != nullptr ? home()->batchesSent() : 0);
+    }
 
     GameConfig config;
     GameInstance game;
@@ -149,8 +154,8 @@ TEST(SteadyFrameAllocation, AHomeFrameOnTheNullDeviceAllocatesNothingUnlessItSen
     }
     EXPECT_TRUE(quietFramesAllocating.empty()) << quietFramesAllocating.size() << " steady frames allocated, the first "
                                                << quietFramesAllocating.front();
-    // 100 frames of 1/60 s hold at most one keep-alive and one command batch.
-    EXPECT_LE(sendingFrames, 2);
+    // 100 frames of 1/60 s hold at most one keep-alive, one keep-alive answer and one command batch.
+    EXPECT_LE(sendingFrames, 3);
     // Every counted frame was drawn into the frame's pass.
     EXPECT_EQ(client.driver->framesRendered(), renderedBefore + kFrames);
     EXPECT_FALSE(client.session->hasFailed());
