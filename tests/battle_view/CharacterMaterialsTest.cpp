@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleDataTest.h"
 #include "TestSupport.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
@@ -97,23 +98,7 @@ TEST(CharacterMaterialPaths, SingleTextureWhenEveryBaseTextureIsTheSame) {
     EXPECT_FALSE(usesSingleTexture(skin, &otherNames));
 }
 
-class CharacterMaterialsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        installBinaryModelFileKind();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
-        ASSERT_TRUE(summary.ready);
-    }
-    static void TearDownTestSuite() {
-        DataTables::unloadAll();
-        ResourceRegistry::instance().shutdown();
-    }
-    static CharacterData* character(const char* name) {
-        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
-    }
-};
+using CharacterMaterialsTest = SampleModelDataTest;
 
 // The knight's pieces get private copies wearing its row's texture; the model file's materials stay as
 // they were, and the colour variant tints the copies by the sum's remainder of 3.

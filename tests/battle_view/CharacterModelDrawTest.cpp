@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "SampleDataTest.h"
 #include "TestSupport.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
@@ -33,22 +34,11 @@
 namespace ql::test {
 namespace {
 
-class CharacterModelDrawTest : public ::testing::Test {
+class CharacterModelDrawTest : public SampleModelDataTest {
 protected:
     static void SetUpTestSuite() {
-        registerAllDataClasses();
-        installBinaryModelFileKind();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
         CharacterModelSet::setTextureRoot(sourcePath("content"));
-        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
-        ASSERT_TRUE(summary.ready);
-    }
-    static void TearDownTestSuite() {
-        DataTables::unloadAll();
-        ResourceRegistry::instance().shutdown();
-    }
-    static CharacterData* character(const char* name) {
-        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+        SampleModelDataTest::SetUpTestSuite();
     }
 };
 

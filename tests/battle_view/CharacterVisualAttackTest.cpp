@@ -22,9 +22,6 @@ namespace {
 
 class CharacterVisualAttack : public SampleModelDataTest {
 protected:
-    static const CharacterData* character(const char* name) {
-        return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
-    }
     static const Table20Data* attack(const char* name) {
         return dynamic_cast<const Table20Data*>(DataTables::findInTable(String(name), 20, nullptr));
     }

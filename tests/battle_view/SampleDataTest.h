@@ -9,6 +9,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
 
@@ -38,6 +39,10 @@ protected:
     static void TearDownTestSuite() {
         DataTables::unloadAll();
         ResourceRegistry::instance().shutdown();
+    }
+    // A character row of the sample data by name (null when absent).
+    static CharacterData* character(const char* name) {
+        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
     }
 };
 

@@ -21,6 +21,16 @@
 namespace ql {
 namespace {
 
+// A clip file with one export, "badge": a red square of side x side design units with a blue one to its right.
+std::unique_ptr<ClipFile> redBlueBadgeFile(float side) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, side, side, 255, 0, 0, 255}, {side, 0, 2 * side, side, 0, 0, 255, 255}});
+    w.addTimeline(2, {{1, ""}});
+    w.addExport("badge", 2);
+    const std::vector<uint8_t> bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+}
+
 // Draws the texture over a side x side target and reads the target back.
 std::vector<uint8_t> drawTexture(GlContext& device, const std::shared_ptr<GpuTexture>& texture, uint32_t side) {
     auto target = device.createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
@@ -92,12 +102,7 @@ TEST(ClipTextureImageTest, ClipExportsAreDrawnIntoTheirTextureSlot) {
     setCurrentDevice(device);
     {
         // Red on the left, blue on the right, 20 x 10 design units shown at 8 x 4 pixels.
-        ClipFileWriter w;
-        w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}, {10, 0, 20, 10, 0, 0, 255, 255}});
-        w.addTimeline(2, {{1, ""}});
-        w.addExport("badge", 2);
-        const std::vector<uint8_t> bytes = w.write();
-        std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+        std::unique_ptr<ClipFile> file = redBlueBadgeFile(10);
         ASSERT_NE(file, nullptr);
         ClipExportTexture picture(file->instantiateExport("badge"), 8, 4);
         StageRenderer stage(device);
@@ -126,12 +131,7 @@ TEST(ClipTextureImageTest, AClipHolderDrawsTheClipItShowsIntoItsTexture) {
     setCurrentDevice(device);
     {
         // Red on the left, blue on the right: 8 x 8 design units each, at the texture's top left.
-        ClipFileWriter w;
-        w.addShape(1, {{0, 0, 8, 8, 255, 0, 0, 255}, {8, 0, 16, 8, 0, 0, 255, 255}});
-        w.addTimeline(2, {{1, ""}});
-        w.addExport("badge", 2);
-        const std::vector<uint8_t> bytes = w.write();
-        std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+        std::unique_ptr<ClipFile> file = redBlueBadgeFile(8);
         ASSERT_NE(file, nullptr);
         std::unique_ptr<MovieClip> kept = file->instantiateExport("badge");
         ASSERT_NE(kept, nullptr);

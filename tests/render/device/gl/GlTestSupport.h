@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,27 +34,43 @@ inline std::shared_ptr<GlContext> makeGlDevice(int allowed = GraphicsApi::kGles3
         GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";                         \
     }
 
-// Clears a side x side RGBA8 target with a depth-stencil attachment to opaque black (and its depth),
-// lets `draw` record into that one pass, commits, waits and reads the frame back: the count `draw`
-// returns (draws, submitted items) with the image.
+// Clears a width x height RGBA8 target with a depth-stencil attachment to opaque black (and its depth; its
+// stencil too when asked), lets `draw` record into that one pass, commits, waits and reads the frame back:
+// the count `draw` returns (draws, submitted items) with the image. `draw` takes the encoder by reference or
+// by its shared pointer.
 template <typename Draw>
-std::pair<uint32_t, RgbaImage> drawIntoClearedFrame(GlContext& device, uint32_t side, Draw&& draw) {
-    auto target = device.createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+std::pair<uint32_t, RgbaImage> drawIntoClearedTarget(GlContext& device, uint32_t width, uint32_t height,
+                                                     bool clearStencil, Draw&& draw) {
+    auto target = device.createRenderTarget(width, height, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
     RenderPassDesc pass;
     pass.colorAttachments[0].loadAction = 2;
     pass.colorAttachments[0].storeAction = 1;
     pass.colorAttachments[0].clearValue = 0x000000FFu;
     pass.depthAttachment.loadAction = 2;
+    if (clearStencil) {
+        pass.stencilAttachment.loadAction = 2;
+    }
     auto commands = device.mainCommandQueue()->commandBuffer();
     auto encoder = commands->renderEncoder(device.createPassDescription(pass), target);
-    const uint32_t count = static_cast<uint32_t>(draw(*encoder));
+    uint32_t count = 0;
+    if constexpr (std::is_invocable_v<Draw&, ql3dRenderEncoder&>) {
+        count = static_cast<uint32_t>(draw(*encoder));
+    } else {
+        count = static_cast<uint32_t>(draw(encoder)); // a draw that keeps the encoder by its shared pointer
+    }
     encoder->endEncoding();
     commands->commit();
     commands->waitUntilCompleted();
-    RgbaImage image{side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4)};
+    RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                    ->readPixels(0, 0, side, side, image.pixels.data(), image.pixels.size(), side * 4));
+                    ->readPixels(0, 0, width, height, image.pixels.data(), image.pixels.size(), width * 4));
     return {count, std::move(image)};
+}
+
+// The same on a side x side target, its stencil left as it is.
+template <typename Draw>
+std::pair<uint32_t, RgbaImage> drawIntoClearedFrame(GlContext& device, uint32_t side, Draw&& draw) {
+    return drawIntoClearedTarget(device, side, side, false, std::forward<Draw>(draw));
 }
 
 // Loads a 2 x 2 RGBA8 target cleared, draws the six vertices of `vertices` with `pipeline` in one pass
