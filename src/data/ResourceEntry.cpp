@@ -25,21 +25,33 @@ ResourceEntry::~ResourceEntry() = default;
 void ResourceEntry::load() {
     if (loadStarted_.exchange(true, std::memory_order_acq_rel)) {
         // Someone else loads (or loaded) it: wait for that load, whoever we are.
-        std::unique_lock<std::mutex> lock(mutex_);
-        loadedSignal_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
+        sleepUntilLoaded();
         return;
     }
     String message;
     std::shared_ptr<ResourcePayload> result = loadPayload(message);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payload_ = std::move(result);
-        if (!payload_ || !message.isEmpty()) {
+    if (!result || !message.isEmpty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
             failed_ = true;
             failure_ = message.isEmpty() ? String("no data") : message;
             payload_.reset();
         }
+        markLoaded();
+        return;
     }
+    setPayload(result);
+}
+
+void ResourceEntry::setPayload(std::shared_ptr<ResourcePayload>& payload) {
+    std::shared_ptr<ResourcePayload> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous = std::move(payload_);
+        payload_ = std::move(payload);
+        payload = nullptr;
+    }
+    previous.reset(); // outside the lock: a payload's destructor may take other locks
     markLoaded();
 }
 
@@ -57,9 +69,22 @@ void ResourceEntry::fail(const String& message) {
 }
 
 void ResourceEntry::markLoaded() {
+    if (!needsWakeUp()) {
+        loaded_.store(true, std::memory_order_seq_cst);
+        // A reader that began to wait after the test above counted itself first, so it either sees the
+        // flag or is counted now: then it is woken like any other.
+        if (!needsWakeUp()) return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    loaded_.store(true, std::memory_order_release);
+    loaded_.store(true, std::memory_order_seq_cst);
     loadedSignal_.notify_all();
+}
+
+void ResourceEntry::sleepUntilLoaded() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiters_.fetch_add(1, std::memory_order_seq_cst);
+    loadedSignal_.wait(lock, [this] { return loaded_.load(std::memory_order_seq_cst); });
+    waiters_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 String ResourceEntry::complete() {
@@ -87,8 +112,7 @@ void ResourceEntry::waitUntilLoaded() const {
     if (isLoaded() || !needsWait()) {
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    loadedSignal_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
+    sleepUntilLoaded();
 }
 
 std::shared_ptr<ResourcePayload> ResourceEntry::payload() const {

@@ -114,6 +114,12 @@ public:
     // another thread; an entry loaded by the thread that pumps would wait for itself.
     bool needsWait() const { return queuedToWorker_.load(std::memory_order_acquire); }
     void setQueuedToWorker() { queuedToWorker_.store(true, std::memory_order_release); }
+    // Whether marking the entry loaded must wake a waiter: it was handed to a worker (a reader may wait
+    // for it) or a thread sleeps in waitUntilLoaded or load right now. When false, `loaded` is stored
+    // without taking the entry's mutex.
+    bool needsWakeUp() const {
+        return queuedToWorker_.load(std::memory_order_seq_cst) || waiters_.load(std::memory_order_seq_cst) != 0;
+    }
 
     // Loads the file unless that was done already (the first caller loads, later ones return at once),
     // then sets `loaded`. Any thread.
@@ -149,9 +155,17 @@ protected:
     void setTableName(const String& name) { tableName_ = name; }
     // The kind's main-thread step after the load (nothing by default); gives a failure message or empty.
     virtual String finishLoad() { return String(); }
+    // Publishes a payload: takes it out of the caller's pointer (which is null afterwards), stores it in
+    // place of the previous one (released then) and marks the entry loaded. The load step publishes its
+    // result through it.
+    void setPayload(std::shared_ptr<ResourcePayload>& payload);
+    // Sets `loaded` (sequentially consistent) and, when needsWakeUp says a reader may sleep on it, pairs
+    // the store with the mutex and wakes every waiter.
+    void markLoaded();
 
 private:
-    void markLoaded();
+    // Sleeps until `loaded`, counted in `waiters_` so that markLoaded knows to wake it.
+    void sleepUntilLoaded() const;
 
     const std::string path_;
     const uint8_t flags_;
@@ -160,6 +174,7 @@ private:
     std::atomic<bool> queuedToWorker_{false};
     std::atomic<bool> completing_{false};
     std::atomic<bool> completed_{false};
+    mutable std::atomic<int32_t> waiters_{0};
     bool failed_ = false;    // written before `loaded` is released
     String failure_;
     String tableName_;   // written before `loaded` is released

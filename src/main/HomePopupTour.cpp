@@ -62,6 +62,7 @@
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
 #include "main/HomeTourResourceLoaders.h"
+#include "main/HomeTourSceneNodes.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourPanels.h"
 #include "main/HomeTourRemoveTarget.h"
@@ -418,6 +419,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourCollection(seconds);
     runHomeTourScreenHooks(seconds);
     runHomeTourResourceLoaders(seconds);
+    runHomeTourSceneNodes(seconds);
     runHomeTourItemSlots(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
