@@ -23,6 +23,7 @@ int32_t ModelPreviewHolder::showPreview(DisplayObject* anchor, const Table29Data
     if (view == nullptr) {
         return 0;
     }
+    view->updateOnDraw = true; // its popup holds no update of its own: the models play as it is drawn
     const QuadRect placed = anchor->getBounds();
     view->setPosition((placed.left + placed.right) / 2.0f, (placed.top + placed.bottom) / 2.0f);
     parent->addChildAt(view.get(), parent->getChildIndex(anchor) + 1);

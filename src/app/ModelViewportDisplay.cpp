@@ -9,6 +9,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "models/ModelMaterial.h"
+#include "ui/DrawContext.h"
 
 namespace ql {
 
@@ -32,6 +33,14 @@ void ModelViewportDisplay::setLocalBounds(const QuadRect& bounds) {
 void ModelViewportDisplay::update(float dt) {
     viewport_->update(dt);
     advanceAnimation(dt);
+}
+
+bool ModelViewportDisplay::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                                uint32_t flags, float dt) {
+    if (updateOnDraw && isVisible() && !context.measuring) {
+        viewport_->update(dt);
+    }
+    return Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
 void setModelViewportServices(ModelViewportServices services) { installedModelViewportServices() = std::move(services); }

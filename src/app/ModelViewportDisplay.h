@@ -70,6 +70,12 @@ public:
     int playAnimation(int id, float timeFactor) { return viewport_->playAnimation(id, timeFactor); }
     // One frame of the viewport (ModelHolder::update) and of the view's own play time.
     void update(float dt);
+    // Set for a viewport no screen updates: each draw of it, while visible, runs one frame of the viewport
+    // with the draw's frame time before the scene is drawn (the view's play time advances in the draw
+    // anyway). A measuring pass updates nothing.
+    bool updateOnDraw = false;
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
     ModelView* firstModel() const { return viewport_->firstModel(); }
 
 private:

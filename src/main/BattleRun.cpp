@@ -42,6 +42,7 @@
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
@@ -555,6 +556,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             mask->passesDrawn(), mask->maskWidth(), mask->maskHeight(), mask->chunksDrawn(),
                             manager->view->visionShadow.triangles().size(), world.frameTasksRun, world.frameTasksLate);
             }
+            const ql::Camera& camera = world.worldPointer()->camera;
+            std::printf("battle scene view: the world's camera of %.0fx%.0f pixels, effect set 1 %s, its list 4 drawn "
+                        "among the ground's items in %d frame(s)\n",
+                        static_cast<double>(camera.viewportWidth), static_cast<double>(camera.viewportHeight),
+                        world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames);
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

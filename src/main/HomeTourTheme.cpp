@@ -6,6 +6,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/ModelPreviewHolder.h"
+#include "app/ModelViewportDisplay.h"
 #include "app/ResourceFileSet.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "battle_view/theme/ThemeRewardPopup.h"
@@ -280,9 +281,12 @@ void runThemeRewards(ql::HomeMode& home, double seconds) {
         ql::ThemeRewardPopup* plain = made.get();
         if (popups->showPopup(std::move(made), true)) {
             const int32_t id = plain->modelViewId();
-            printHomeTourLine(seconds, "theme reward without a level: title \"%s\", text \"%s\", preview %s (%d held)",
+            const ql::ModelViewportDisplay* preview = ql::ModelPreviewHolder::instance().findPreview(id);
+            printHomeTourLine(seconds,
+                              "theme reward without a level: title \"%s\", text \"%s\", preview %s (%d held%s)",
                               plain->shownTitle().c_str(), plain->shownText().c_str(), themeTourYes(id != 0),
-                              ql::ModelPreviewHolder::instance().previewCount());
+                              ql::ModelPreviewHolder::instance().previewCount(),
+                              preview != nullptr && preview->updateOnDraw ? ", its models played as it is drawn" : "");
             plain->close();
         }
     }

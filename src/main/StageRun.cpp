@@ -122,6 +122,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/CombinedMesh.h"

@@ -185,6 +185,12 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
     const int clipRight = std::min(edges.right, static_cast<int>(std::ceil(frame.viewport.right)));
     const int clipTop = std::max(screenHeight - edges.top, static_cast<int>(std::floor(frame.viewport.top)));
     const int clipBottom = std::min(screenHeight - edges.bottom, static_cast<int>(std::ceil(frame.viewport.bottom)));
+    if (context.renderer != nullptr && device_ != nullptr && currentRenderContext() != nullptr &&
+        clipRight > clipLeft && clipBottom > clipTop) {
+        // The 2D content recorded so far lies under the models: it goes to the target before them. The next
+        // flush starts with nothing bound, so its first batch binds its texture again.
+        context.renderer->flush();
+    }
     return drawFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
 }
 

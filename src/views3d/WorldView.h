@@ -238,9 +238,9 @@ private:
     size_t lastShadowItems_ = 0;
 };
 
-// The battle's scene as a display object: a Scene3DView whose content is a world view's frame, drawn at
-// the view's place in the display list into the screen's pass, inside the view's clip box. Its camera
-// matrices (setCameraMatrices) are the battle camera's; the arena's nodes hang in the world view's layers.
+// A world view's frame as the content of a Scene3DView (the battle's BattleSceneView, views3d/
+// BattleSceneView.h): drawn at the view's place in the display list into the screen's pass, inside the
+// view's clip box, under the view's camera matrices.
 class VertexListSet;
 
 class WorldViewContent : public IScene3DContent {
@@ -255,49 +255,6 @@ public:
 
 private:
     std::shared_ptr<WorldView> world_;
-};
-
-class VertexListSet;
-
-class BattleSceneView : public Scene3DView {
-public:
-    // A world view of the screen's pixel size, turned when the local player plays from the other side
-    // (battleMirrored, read here).
-    BattleSceneView(float screenWidth, float screenHeight);
-    BattleSceneView(float screenWidth, float screenHeight, bool mirrored);
-    ~BattleSceneView() override;
-    WorldView& world() { return *world_; }
-    const std::shared_ptr<WorldView>& worldPointer() const { return world_; }
-    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
-              float dt) override;
-    // The world view answers every touch as a hit without becoming a target itself, so that its parent
-    // stays among the targets (the battle's input is read by its own controls).
-    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
-    // The world-space overlay: up to 10 sprites, owned but no child, drawn over the world with the view's
-    // transform.
-    Sprite& overlay() { return overlay_; }
-    // The battle's two effect vertex-list sets (7 lists each, their own batch renderer): made with the first
-    // frame that has a device, null before.
-    VertexListSet* effectSet(int i) const;
-    static constexpr int kOverlayCapacity = 10;
-
-    // The battle's work of the frame (its sight update): the draw posts it to the worker pool as it begins
-    // and waits for it before returning (bounded by the world view's task limits, late waits reported and
-    // counted). One still running from an earlier frame is not posted again.
-    std::function<void()> frameTask;
-    // Whether no frame task is running now (what it works on may be used).
-    bool frameTaskDone() const;
-    // Waits for a frame task still running; past the world view's limit it is reported and waited for all
-    // the same, since the task works on what the caller is about to change.
-    void settleFrameTask();
-    int32_t frameTasksRun = 0;
-    int32_t frameTasksLate = 0;
-
-private:
-    std::shared_ptr<WorldView> world_;
-    std::shared_ptr<WorldViewContent> content_;
-    Sprite overlay_;
-    std::shared_ptr<Task> frameTask_;
 };
 
 } // namespace ql

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ModelPreviewHolder.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/RowModelView.h"
 #include "data/CsvSection.h"
@@ -283,6 +284,70 @@ TEST_F(ScreenModelViewportTest, WithoutTheModelFrameItsPlaceholderOrTheModelRowN
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_EQ(card->findMovieClip("model_frame")->getNumChildren(), 1);
     EXPECT_TRUE(loads.empty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Counts the frames the viewport's holder runs.
+class CountingHolderEffect : public HolderEffect {
+public:
+    explicit CountingHolderEffect(float* total) : total_(total) {}
+    bool advance(float dt) override {
+        *total_ += dt;
+        return false;
+    }
+
+private:
+    float* total_;
+};
+
+// A viewport set to update on draw runs one frame of its models with each draw's frame time, but only
+// when it is shown and the pass is no measuring pass; one without the flag leaves that to its screen.
+TEST_F(ScreenModelViewportTest, AViewportThatUpdatesOnDrawRunsItsFrameOnlyInShowingDraws) {
+    struct Case {
+        bool updateOnDraw;
+        bool visible;
+        bool measuring;
+        float advanced;
+    };
+    for (const Case& c : {Case{true, true, false, 0.25f}, Case{false, true, false, 0.0f}, Case{true, false, false, 0.0f},
+                          Case{true, true, true, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << "update on draw " << c.updateOnDraw << ", visible " << c.visible
+                                        << ", measuring " << c.measuring);
+        std::unique_ptr<ModelViewportDisplay> view = createModelViewport(0, item("still"), nullptr, false, true, 40, 30);
+        ASSERT_NE(view, nullptr);
+        float total = 0.0f;
+        view->viewport()->effects[0].push_back(std::make_unique<CountingHolderEffect>(&total));
+        view->updateOnDraw = c.updateOnDraw;
+        view->setVisible(c.visible);
+        DrawContext context;
+        context.viewport = {0, 0, 800, 600};
+        context.measuring = c.measuring;
+        view->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.25f);
+        EXPECT_FLOAT_EQ(total, c.advanced);
+    }
+}
+
+// The previews a popup shows through the preview holder are updated by nothing else: they update on draw.
+TEST_F(ScreenModelViewportTest, APreviewOfThePreviewHolderUpdatesOnDraw) {
+    Sprite parent;
+    Shape anchor;
+    ShapeItem box;
+    box.rect = {0, 0, 40, 30};
+    anchor.setItems({box});
+    parent.addChild(&anchor);
+    const int32_t id = ModelPreviewHolder::instance().showPreview(&anchor, item("still"));
+    ASSERT_NE(id, 0);
+    ModelViewportDisplay* preview = ModelPreviewHolder::instance().findPreview(id);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->updateOnDraw);
+    EXPECT_EQ(preview->getParent(), &parent);
+    EXPECT_TRUE(ModelPreviewHolder::instance().dropPreview(id));
+    parent.removeAllChildren();
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "ui/Stage.h"
 #include "views3d/ModelViewportView.h"
 #include "views3d/VertexListSet.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 
 namespace ql {

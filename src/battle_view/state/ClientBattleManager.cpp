@@ -22,6 +22,7 @@
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/VisionMaskLayer.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"

@@ -7,6 +7,7 @@
 
 #include "battle/TileMap.h"
 #include "battle_view/view/VisionMaskLayer.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 
 namespace ql {

@@ -14,6 +14,7 @@
 #include "render/device/UploadBufferPool.h"
 #include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
+#include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
