@@ -33,7 +33,6 @@ namespace ql {
 
 class BatchRenderer;
 class BattleEffectList;
-class Table07Data;
 class Table27Data;
 class Table66Data;
 class Table47Data;
@@ -225,12 +224,12 @@ public:
     // suffix shown; false when the cell has no visual.
     bool showCellDestroyed(int32_t column, int32_t row);
     static const String& destroyedPartSuffix();
-    // A cell of the battle's map broke: unless `quiet` (or with `withBaseEffect`) the effect row of the
-    // broken kind starts at (300 column + 100, 300 row + 100) units, the tile set's destruction prefix put
-    // before the kind's effect name first; the visual shows its destroyed look; with `neighbourParts` the
-    // joins of the neighbouring cells of the same joined kind toward it are hidden; with `withBaseEffect`
-    // the effect of the cell's base kind starts too. Effects start only on the effect layer, and not while
-    // the hold counter is above 0. The broken kind is the one the cell's visual was made for (else the
+    // A cell of the battle's map broke. With neither `quiet` nor `withBaseEffect` the effect row of the
+    // broken kind starts at (300 column + 100, 300 row + 100) units (the tile set's destruction prefix put
+    // before the kind's effect name is looked up first). Then, when the cell has a visual: it shows its
+    // destroyed look; with `neighbourParts` the joins of the neighbouring cells of the same joined kind
+    // toward it are hidden; with `withBaseEffect` the effect of the cell's base kind starts instead.
+    // Effects start only on the effect layer, and not while the hold counter is above 0. The broken kind is the one the cell's visual was made for (else the
     // cell's own; a cell the map already shows broken counts as its base kind). False outside the map.
     bool destroyCell(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts);
     // The cell shows the visual of the battle cell's current kind (its old visual goes).
