@@ -968,6 +968,9 @@ EFFECTS += [
                      "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
 ]
 # The flash the battle's start overlay starts under each of its two sparks.
+# A broken crate and a broken hedge (the tile kinds' EffectName).
+EFFECTS += [(name, {"Duration": 300, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Over"],
+                    "ChildStartTime": [0]}) for name in ("crate_break", "hedge_break")]
 EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                  "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
@@ -1311,7 +1314,9 @@ TILE_KINDS = [
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True}),
-    ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True}),
+    # EffectName: the effect row a broken tile starts.
+    ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
+                                  "EffectName": "crate_break"}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
@@ -1330,7 +1335,8 @@ TILE_KINDS = [
     ("cached_057", "g", "Grass", {}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
-    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True}),
+    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True,
+                             "EffectName": "hedge_break"}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
     # A path: the arena view shows each of its cells as a piece of the path through it.
     ("path", "N", "Path", {"Flag8": True}),
@@ -1753,8 +1759,15 @@ table(56, [
 table(62, [(name, {"Table71Row": "group_open", "Characters": ["archer", "knight"], "Ordinal": i, "Keyword": "Primary",
                    "Int1": 20 * (i + 1)})
            for i, name in enumerate(cached(117, 121))])
+# The arena view's part rules of a tile set: North shows the listed parts in turn (Int1: ms each), East
+# hides them while the character (Text1) plays, West while it does not, South hides the parts starting
+# with them while it plays.
 table(66, [("side_north", {"Keyword": "North", "Table47Row": "meadow", "SplitText": "a;b;c", "Int1": 1}),
-           ("side_south", {"Keyword": "South", "Table47Row": "meadow", "SplitText": "d", "Int1": 2})])
+           ("side_south", {"Keyword": "South", "Table47Row": "meadow", "SplitText": "d", "Int1": 2}),
+           ("side_east", {"Keyword": "East", "Table47Row": "meadow", "SplitText": "banner_archer",
+                          "Text1": "archer"}),
+           ("side_west", {"Keyword": "West", "Table47Row": "meadow", "SplitText": "crowd_knight",
+                          "Text1": "knight"})])
 table(69, [("codes_a", {"Text1": MAIN_CLIP, "Text2": export("codes_a"), "Codes": ["Attack", "Defense"], "Texts4": ["a", "d"], "Texts5": ["attack", "defense"]}),
            ("codes_b", {"Text1": MAIN_CLIP, "Text2": export("codes_b"), "Codes": ["Speed"], "Texts4": ["s"], "Texts5": ["speed"]}),
            # A reward popup's slot definition: a character in the left slot clip, an item in the right one.

@@ -502,6 +502,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::TileMapView& tiles = manager->view->tileMapView;
         std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
                     tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
+        std::printf("tile map view: %d cells destroyed, %d destruction effects started, %d cells shown anew, %zu "
+                    "cycling part rows (%d part switches)\n",
+                    tiles.destroyedCells, tiles.destructionEffects, tiles.cellsShownAnew, tiles.cyclingParts().size(),
+                    tiles.partCycles);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         const ql::AutoAim& aim = manager->autoAim;

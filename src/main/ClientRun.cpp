@@ -333,6 +333,37 @@ void editMap(ql::MapEditMode& mode, double t) {
     std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),
                 editor->height(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
                 minimap->done() ? ", all shown" : "");
+    // A long press on the first tapped tile picks it (and its symmetry copies) up: the view carries them
+    // as ghosts under the finger until the touch ends and drops them one row lower.
+    touch.x = width * taps[0][0];
+    touch.y = height * taps[0][1];
+    screen->onTouchBeganAt(touch);
+    for (int frames = 0; frames < 20; ++frames) {
+        mode.update(static_cast<float>(t), 1.0f / 60.0f);
+    }
+    const bool carrying = screen->touches.dragState == ql::MapEditTouches::kMovingPicked;
+    touch.y += height * 0.05f;
+    screen->onTouchMovedAt(touch);
+    int32_t ghosts = 0;
+    int32_t highlighted = 0;
+    const ql::TileMapView* carried = screen->view();
+    for (int32_t i = 0; carried != nullptr && i < ql::TileMapView::kGhostCount; ++i) {
+        ghosts += carried->ghost(i).exists ? 1 : 0;
+        highlighted += carried->ghost(i).highlight ? 1 : 0;
+    }
+    const ql::TileMapView::Ghost* first = carried != nullptr ? &carried->ghost(0) : nullptr;
+    const size_t queued = carried != nullptr ? carried->layers().refreshList().size() : 0;
+    std::printf("[%7.3f] map editor ghosts: %s, carried as %d ghost(s) (%d pulsing), ghost 0 at %.0f,%.0f height "
+                "%.0f, %zu place(s) queued for refresh\n",
+                t, carrying ? "tiles picked up by a long press" : "nothing picked up", ghosts, highlighted,
+                first != nullptr ? first->visual.x : 0.0f, first != nullptr ? first->visual.y : 0.0f,
+                first != nullptr ? first->height : 0.0f, queued);
+    screen->onTouch3(touch.touchId);
+    int32_t left = 0;
+    for (int32_t i = 0; screen->view() != nullptr && i < ql::TileMapView::kGhostCount; ++i) {
+        left += screen->view()->ghost(i).exists ? 1 : 0;
+    }
+    std::printf("[%7.3f] map editor ghosts dropped: %d left\n", t, left);
     std::fflush(stdout);
 }
 

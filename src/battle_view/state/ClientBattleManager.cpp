@@ -131,6 +131,20 @@ void ClientBattleManager::enter() {
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
     const ClientBattleState* s = state();
     view = std::make_unique<BattleViewLayers>(s != nullptr && s->gameMode == 5, playerHasGadget);
+    // The arena's tile view: broken tiles start their effects on the battle's effect layer unless the
+    // state holds them back; the environment's part rules look at the characters in the battle.
+    if (visualRegistry != nullptr) {
+        view->tileMapView.effectLayer = &visualRegistry->playedEffects();
+    }
+    view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
+    if (const Battle* battle = mode_.deviceBattle()) {
+        for (const BattlePlayer* player : battle->playerList()) {
+            const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+            if (loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr) {
+                view->tileMapView.playerCharacters.push_back(loadout->character->data->getName());
+            }
+        }
+    }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
     // The stick's map position is the one under the finger, as the tile map view converts it (clamped
     // inside the map); without a map the last position stays.
@@ -412,6 +426,7 @@ void ClientBattleManager::update(float dt, float dt2) {
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
             view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+            view->tileMapView.updateParts(dt2);
         }
     }
 }

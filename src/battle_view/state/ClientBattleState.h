@@ -261,6 +261,8 @@ public:
     bool snapshotFlag = false;
     int32_t lastSnapshotTick = -1;
     int32_t missedTicks = 0;
+    // While above 0, broken tiles change their look without starting their destruction effects.
+    int32_t destroyEffectsHeld = 0;
     int32_t jumpFromX = -1;
     int32_t jumpFromY = -1;
     float stallTimer = 0.0f;

@@ -11,10 +11,15 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/TileCellShapes.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table66Data.h"
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "ui/PopupManager.h"
@@ -26,7 +31,85 @@ namespace {
 
 const std::vector<TileMapVisual> kTileMapViewNoLayer;
 
+bool tileViewStartsWith(const String& text, const String& prefix) {
+    return text.view().substr(0, prefix.view().size()) == prefix.view();
+}
+
+bool tileViewEndsWith(const String& text, const String& suffix) {
+    const std::string_view t = text.view();
+    const std::string_view s = suffix.view();
+    return t.size() >= s.size() && t.substr(t.size() - s.size()) == s;
+}
+
+bool tileViewContains(const std::vector<String>& names, const String& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 } // namespace
+
+void TileMapVisual::hidePart(const String& name) {
+    partStates.erase(std::remove_if(partStates.begin(), partStates.end(),
+                                    [&](const std::pair<String, bool>& state) { return state.first == name; }),
+                     partStates.end());
+    if (!tileViewContains(hiddenParts, name)) {
+        hiddenParts.push_back(name);
+    }
+}
+
+void TileMapVisual::hidePartsWithPrefix(const String& prefix) {
+    if (!tileViewContains(hiddenPartPrefixes, prefix)) {
+        hiddenPartPrefixes.push_back(prefix);
+    }
+}
+
+void TileMapVisual::setPartVisible(const String& name, bool shown) {
+    for (auto& state : partStates) {
+        if (state.first == name) {
+            state.second = shown;
+            return;
+        }
+    }
+    partStates.emplace_back(name, shown);
+}
+
+void TileMapVisual::showNumberedPart(const String& prefix, const String& shown) {
+    for (NumberedParts& parts : numberedParts) {
+        if (parts.prefix == prefix) {
+            parts.shown = shown;
+            return;
+        }
+    }
+    numberedParts.push_back({prefix, shown});
+}
+
+bool TileMapVisual::partShown(const String& name) const {
+    // The latest operations first: a part set by name, then numbered parts, then hidden ones, then the look.
+    for (const auto& state : partStates) {
+        if (state.first == name) return state.second;
+    }
+    for (const NumberedParts& parts : numberedParts) {
+        if (!parts.prefix.isEmpty() && tileViewStartsWith(name, parts.prefix)) return name == parts.shown;
+    }
+    if (tileViewContains(hiddenParts, name)) return false;
+    for (const String& prefix : hiddenPartPrefixes) {
+        if (tileViewStartsWith(name, prefix)) return false;
+    }
+    if (!hiddenPrefix.isEmpty() && tileViewStartsWith(name, hiddenPrefix)) return false;
+    if (!partsEndingWith.isEmpty()) return tileViewEndsWith(name, partsEndingWith);
+    if (!part.isEmpty()) return name == part || tileViewContains(alsoShown, name);
+    return true;
+}
+
+void showOnlyPartsEndingWith(TileMapVisual& visual, const String& suffix) {
+    visual.part = String();
+    visual.alsoShown.clear();
+    visual.hiddenPrefix = String();
+    visual.hiddenParts.clear();
+    visual.hiddenPartPrefixes.clear();
+    visual.partStates.clear();
+    visual.numberedParts.clear();
+    visual.partsEndingWith = suffix;
+}
 
 TileMapViewSettings& tileMapViewSettings() {
     static TileMapViewSettings settings;
@@ -43,6 +126,9 @@ void CellStore::resize(int32_t width, int32_t height) {
         width_ = height_ = 0;
     }
     slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Slot{});
+    refreshList_.clear();
+    refreshAll_ = false;
+    conditionalRefreshes_ = 0;
     layers_[3].reserve(slots_.size());
 }
 
@@ -82,7 +168,28 @@ bool CellStore::setCellDisplaySet(int32_t column, int32_t row, int32_t set) {
         return false;
     }
     visual->displaySet = set;
+    if (visual->registered) {
+        queueRefresh(visual->x, visual->y);
+    }
     return true;
+}
+
+void CellStore::queueRefresh(float x, float y) {
+    // The list is bounded: once it holds more positions than the map has cells (and a margin for the
+    // ghosts), the next refresh draws everything instead.
+    if (refreshList_.size() < slots_.size() + 64) {
+        refreshList_.push_back({x, y});
+    } else {
+        refreshAll_ = true;
+    }
+}
+
+std::vector<std::array<float, 2>> CellStore::takeRefreshList(bool& everything) {
+    everything = refreshAll_;
+    refreshAll_ = false;
+    std::vector<std::array<float, 2>> taken;
+    taken.swap(refreshList_);
+    return taken;
 }
 
 bool CellStore::removeCellVisual(int32_t column, int32_t row) {
@@ -448,6 +555,8 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     editorBuild_ = false;
     editorGameMode_ = 0;
     cycleCounter_ = 0;
+    cyclingParts_.clear();
+    partCycles = 0;
     viewOnly_ = viewOnly;
     width_ = map != nullptr ? map->width() : 0;
     height_ = map != nullptr ? map->height() : 0;
@@ -516,7 +625,35 @@ void TileMapView::visitCells(bool editor, int32_t gameMode) {
     }
 }
 
+bool TileMapView::ghostHighlighted(const TileKind* kind) {
+    return kind != nullptr && kind->viewFlag;
+}
+
 void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row) {
+    if (i < 0 || i >= kGhostCount || kind == nullptr) {
+        return;
+    }
+    TileMapVisual visual;
+    visual.rotation = 0;
+    visual.layer = 3;
+    visual.detail = false;
+    visual.registered = false;
+    if (kind->row != nullptr) {
+        float size = 0.5f;
+        if (categoryText(kind).isEmpty() || !createCellVisual(kind, column, row, visual, size)) {
+            return;
+        }
+    }
+    visual.kind = kind;
+    storeGhost(visual, i, column, row, ghostHighlighted(kind), true, visual.rotation);
+    if (kind->symbol == 'N') {
+        // The carried path piece no longer belongs to the path it was traced in.
+        tile_cells::pathDirections().erase({column, row});
+    }
+}
+
+void TileMapView::storeGhost(const TileMapVisual& visual, int32_t i, int32_t column, int32_t row, bool highlight,
+                             bool lit, int32_t rotation) {
     if (i < 0 || i >= kGhostCount) {
         return;
     }
@@ -524,19 +661,29 @@ void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, i
     ghost = Ghost{};
     ghost.exists = true;
     ghost.visible = true;
-    if (kind != nullptr && !makeCellVisual(kind, column, row, ghost.visual)) {
-        ghost.visual.model = categoryText(kind);
-    }
+    ghost.visual = visual;
+    ghost.visual.layer = 3;
     ghost.visual.column = ghost.visual.row = -1; // a ghost belongs to no cell
+    ghost.visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
+    ghost.visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
+    ghost.visual.rotation = rotation;
+    ghost.visual.lit = lit;
+    ghost.visual.time = 0.0f; // its animation starts again
+    ghost.highlight = highlight;
+    ghost.highlightTime = highlight ? kGhostHighlightTime : 0.0f;
+    ghost.elapsed = 0.0f;
+    layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
 }
 
-void TileMapView::moveGhost(int32_t i, float x, float y, float height) {
-    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
-        Ghost& ghost = ghosts_[static_cast<size_t>(i)];
-        ghost.visual.x = x;
-        ghost.visual.y = y;
-        ghost.height = height;
+void TileMapView::moveGhost(int32_t i, float x, float y, float offset, float height) {
+    if (i < 0 || i >= kGhostCount || !ghosts_[static_cast<size_t>(i)].exists) {
+        return;
     }
+    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+    ghost.visual.x = x + offset;
+    ghost.visual.y = y + offset;
+    ghost.height = height;
 }
 
 void TileMapView::setGhostVisible(int32_t i, bool visible) {
@@ -566,10 +713,121 @@ bool TileMapView::showCellDestroyed(int32_t column, int32_t row) {
     if (visual == nullptr) {
         return false;
     }
-    visual->part = String();
-    visual->partsEndingWith = destroyedPartSuffix();
+    visual->alpha = 1.0f;
+    showOnlyPartsEndingWith(*visual, destroyedPartSuffix());
     layers_.setCellDisplaySet(column, row, 0);
     return true;
+}
+
+const String& TileMapView::neighbourJoinKindName() {
+    static const String name("hedge");
+    return name;
+}
+
+const String& TileMapView::neighbourSidePart() {
+    static const String name("join_side");
+    return name;
+}
+
+const String& TileMapView::neighbourUpPart() {
+    static const String name("join_up");
+    return name;
+}
+
+bool TileMapView::startCellEffect(const TileKind* kind, bool withPrefix, int32_t column, int32_t row) {
+    if (kind == nullptr || kind->row == nullptr) {
+        return false;
+    }
+    const String& name = static_cast<const Table27Data*>(kind->row)->getEffectName();
+    if (name.isEmpty()) {
+        return false;
+    }
+    const Table07Data* effect = nullptr;
+    if (withPrefix && tileSetRow_ != nullptr && !tileSetRow_->getString1().isEmpty()) {
+        effect = DataTables::findInTableAs<Table07Data>(tileSetRow_->getString1() + name, 7, nullptr);
+    }
+    if (effect == nullptr) {
+        effect = DataTables::findInTableAs<Table07Data>(name, 7, nullptr);
+    }
+    if (effect == nullptr || effectLayer == nullptr || (effectHoldCounter != nullptr && *effectHoldCounter > 0)) {
+        return false;
+    }
+    if (effectLayer->spawn(effect, kUnitsPerTile * column + 100, kUnitsPerTile * row + 100, 0, false, false, nullptr,
+                           0) == nullptr) {
+        return false;
+    }
+    ++destructionEffects;
+    return true;
+}
+
+bool TileMapView::destroyCell(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts) {
+    const TileCell* cell = map_ != nullptr && column >= 0 && column < width_ && row >= 0 && row < height_
+                               ? map_->getCell(column, row)
+                               : nullptr;
+    if (cell == nullptr) {
+        return false;
+    }
+    // The broken kind: the one the cell's visual shows, else the cell's own; a cell the map already
+    // shows broken (no destructible kind left) counts as its base kind.
+    const TileMapVisual* visual = layers_.cellVisual(column, row);
+    const TileKind* broken = cell->tile;
+    if (visual != nullptr && visual->kind != nullptr) {
+        broken = visual->kind;
+    } else if ((broken == nullptr || !broken->destructible) && cell->baseTile != nullptr) {
+        broken = cell->baseTile;
+    }
+    destroyCellAs(column, row, broken, cell->baseTile, quiet, withBaseEffect, neighbourParts);
+    return true;
+}
+
+void TileMapView::destroyCellAs(int32_t column, int32_t row, const TileKind* broken, const TileKind* base,
+                                bool quiet, bool withBaseEffect, bool neighbourParts) {
+    ++destroyedCells;
+    if (!quiet && !withBaseEffect) {
+        startCellEffect(broken, true, column, row);
+    }
+    if (!showCellDestroyed(column, row)) {
+        return;
+    }
+    const Table27Data* brokenRow = broken != nullptr ? static_cast<const Table27Data*>(broken->row) : nullptr;
+    if (neighbourParts && brokenRow != nullptr && brokenRow->getName() == neighbourJoinKindName()) {
+        // The neighbours joined toward the broken cell: the one before it in the row, the one below it.
+        const int32_t h = battleMirrored ? -1 : 1;
+        if (tile_cells::cellHasTile(map_, broken, column - h, row, false, true)) {
+            if (TileMapVisual* side = layers_.cellVisual(column - h, row)) side->hidePart(neighbourSidePart());
+        }
+        if (tile_cells::cellHasTile(map_, broken, column, row + h, false, true)) {
+            if (TileMapVisual* below = layers_.cellVisual(column, row + h)) below->hidePart(neighbourUpPart());
+        }
+    }
+    if (withBaseEffect) {
+        startCellEffect(base, false, column, row);
+    }
+}
+
+void TileMapView::showCellVisual(int32_t column, int32_t row, const TileKind* kind) {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) {
+        return;
+    }
+    layers_.removeCellVisual(column, row);
+    TileMapVisual visual;
+    if (kind != nullptr && makeCellVisual(kind, column, row, visual)) {
+        layers_.place(visual);
+    }
+    ++cellsShownAnew;
+}
+
+void TileMapView::refreshBattleCell(int32_t column, int32_t row) {
+    const TileCell* cell = map_ != nullptr && column >= 0 && column < width_ && row >= 0 && row < height_
+                               ? map_->getCell(column, row)
+                               : nullptr;
+    if (cell == nullptr) {
+        return;
+    }
+    showCellVisual(column, row, cell->tile);
+    if (cellKinds_.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
+        cellKinds_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] = cell->tile;
+    }
 }
 
 int32_t TileMapView::refreshChangedCells() {
@@ -589,18 +847,21 @@ int32_t TileMapView::refreshChangedCells() {
             }
             ++changed;
             const bool destroyed = was != nullptr && was->destructible && (kind == nullptr || !kind->blocksMovement);
+            const TileKind* broken = was;
             was = kind;
-            if (destroyed && showCellDestroyed(column, row)) {
-                continue;
+            if (destroyed) {
+                const bool shown = layers_.cellVisual(column, row) != nullptr;
+                destroyCellAs(column, row, broken, cell != nullptr ? cell->baseTile : nullptr, false, false, true);
+                if (shown) {
+                    continue;
+                }
             }
-            layers_.removeCellVisual(column, row);
-            TileMapVisual visual;
-            if (kind != nullptr && makeCellVisual(kind, column, row, visual)) {
-                layers_.place(visual);
-            }
+            showCellVisual(column, row, kind);
         }
     }
-    if (changed > 0) {
+    bool everything = false;
+    const bool queued = !layers_.takeRefreshList(everything).empty() || everything;
+    if (changed > 0 || queued) {
         buildTileQuads();
     }
     return changed;
@@ -658,6 +919,7 @@ void TileMapView::buildEnvironment() {
     for (int i = 0; i < tileSetRow_->getNames1Count(); ++i) {
         addEnvironmentModels(tileSetRow_->getDecorationModel(i), decorations3);
     }
+    addNamedDecorations(nameB, decorations3);
     // Conditional scenery only around maps whose cells use layer 1.
     if (!layers_.layer(1).empty()) {
         for (int i = 0; i < tileSetRow_->getNames2Count(); ++i) {
@@ -679,6 +941,148 @@ void TileMapView::buildEnvironment() {
     placeAll(base0, 0);
     placeAll(decorations3, 3);
     placeAll(conditional4, 4);
+    if (!conditional4.empty()) {
+        layers_.refreshConditionalLayer();
+    }
+    applyPartRows();
+    numberParts(0, 0);
+}
+
+namespace {
+
+// The environment names with extra decorations by the home's values: N1 with value 75 above 0, N2 always
+// (its snow variant while value 17 is 3), N3 and N4 while value 17 is 3, N5 while it is 4.
+constexpr const char* kTileEnvLights = "meadow_b";
+constexpr const char* kTileEnvLightsModel = "meadow_lights";
+constexpr const char* kTileEnvSeasons = "canyon_b";
+constexpr const char* kTileEnvSeasonsSnow = "canyon_snow";
+constexpr const char* kTileEnvSeasonsLeaves = "canyon_leaves";
+constexpr const char* kTileEnvHarbour = "harbour_b";
+constexpr const char* kTileEnvHarbourSnow = "harbour_snow";
+constexpr const char* kTileEnvCastle = "castle_b";
+constexpr const char* kTileEnvCastleSnow = "castle_snow";
+constexpr const char* kTileEnvDesert = "desert_b";
+constexpr const char* kTileEnvDesertLanterns = "desert_lanterns";
+
+// The formats of the numbered parts.
+constexpr const char* kTileColumnPartFormat = "column_%d";
+constexpr const char* kTileRowPartFormat = "row_%d";
+
+} // namespace
+
+void TileMapView::addNamedDecorations(const String& envName, std::vector<String>& decorations) const {
+    const TileMapViewSettings& settings = tileMapViewSettings();
+    const char* extra = nullptr;
+    if (envName == kTileEnvLights) {
+        extra = settings.homeValue75 > 0 ? kTileEnvLightsModel : nullptr;
+    } else if (envName == kTileEnvSeasons) {
+        extra = settings.homeValue17 == 3 ? kTileEnvSeasonsSnow : kTileEnvSeasonsLeaves;
+    } else if (envName == kTileEnvHarbour) {
+        extra = settings.homeValue17 == 3 ? kTileEnvHarbourSnow : nullptr;
+    } else if (envName == kTileEnvCastle) {
+        extra = settings.homeValue17 == 3 ? kTileEnvCastleSnow : nullptr;
+    } else if (envName == kTileEnvDesert) {
+        extra = settings.homeValue17 == 4 ? kTileEnvDesertLanterns : nullptr;
+    }
+    if (extra != nullptr) {
+        decorations.emplace_back(extra);
+    }
+}
+
+const String& TileMapView::columnPartPrefix() {
+    static const String prefix("column_");
+    return prefix;
+}
+
+const String& TileMapView::rowPartPrefix() {
+    static const String prefix("row_");
+    return prefix;
+}
+
+void TileMapView::numberParts(int32_t column, int32_t row) {
+    char columnText[32];
+    char rowText[32];
+    std::snprintf(columnText, sizeof columnText, kTileColumnPartFormat, column);
+    std::snprintf(rowText, sizeof rowText, kTileRowPartFormat, row);
+    const String shownColumn(columnText);
+    const String shownRow(rowText);
+    layers_.forEachVisual([&](TileMapVisual& visual) {
+        visual.showNumberedPart(columnPartPrefix(), shownColumn);
+        visual.showNumberedPart(rowPartPrefix(), shownRow);
+    });
+}
+
+void TileMapView::applyPartRows() {
+    cyclingParts_.clear();
+    const DataTable* table = DataTables::getTable(66);
+    if (table == nullptr || tileSetRow_ == nullptr) {
+        return;
+    }
+    const auto onEnvironment = [&](const auto& apply) {
+        layers_.forEachVisual([&](TileMapVisual& visual) {
+            if (visual.column < 0 && visual.layer != 1 && visual.layer != 2) apply(visual);
+        });
+    };
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Table66Data* row = DataTables::getRowAs<Table66Data>(66, i);
+        if (row == nullptr || row->linkedTable47Row.get() != tileSetRow_) {
+            continue;
+        }
+        const String& character = row->getText1();
+        const bool among = !character.isEmpty() && tileViewContains(playerCharacters, character);
+        switch (row->keywordCode) {
+        case 0:
+            cyclingParts_.push_back(CyclingParts{row, 0, 0.0f});
+            break;
+        case 1:
+        case 3:
+            if (among == (row->keywordCode == 1)) {
+                onEnvironment([&](TileMapVisual& visual) {
+                    for (const String& part : row->parts) visual.hidePart(part);
+                });
+            }
+            break;
+        case 2:
+            if (among) {
+                onEnvironment([&](TileMapVisual& visual) {
+                    for (const String& part : row->parts) visual.hidePartsWithPrefix(part);
+                });
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TileMapView::cycleParts(CyclingParts& entry, float dt) {
+    if (entry.row == nullptr) {
+        return;
+    }
+    entry.timer -= std::isfinite(dt) ? dt : 0.0f;
+    if (entry.timer > 0.0f) {
+        return;
+    }
+    entry.timer = static_cast<float>(entry.row->getInt1()) / 1000.0f;
+    const Array<String>& names = entry.row->parts;
+    const int32_t n = names.count();
+    if (n <= 0) {
+        return;
+    }
+    entry.index = std::clamp(entry.index, 0, n - 1);
+    layers_.forEachVisual([&](TileMapVisual& visual) {
+        for (int32_t k = 0; k < n; ++k) {
+            visual.setPartVisible(names[k], k == entry.index);
+        }
+    });
+    entry.index = entry.index + 1 >= n ? 0 : entry.index + 1;
+    ++partCycles;
+}
+
+void TileMapView::updateParts(float dt) {
+    for (CyclingParts& entry : cyclingParts_) {
+        cycleParts(entry, dt);
+    }
 }
 
 void TileMapView::buildTileQuads() {

@@ -32,7 +32,9 @@
 namespace ql {
 
 class BatchRenderer;
+class BattleEffectList;
 class Table27Data;
+class Table66Data;
 class Table47Data;
 class TileMap;
 struct TileKind;
@@ -70,11 +72,35 @@ struct TileMapVisual {
     std::array<int32_t, 3> multiply{255, 255, 255};
     std::array<int32_t, 3> add{0, 0, 0};
 
+    float alpha = 1.0f; // the alpha multiplier of its colour transform
+    // What later part operations asked, applied over the look above: parts hidden by name and by prefix,
+    // parts set shown or hidden by name (the last set wins), and numbered parts (of the parts starting
+    // with a prefix only the one of that name shows).
+    struct NumberedParts {
+        String prefix;
+        String shown;
+    };
+    std::vector<String> hiddenParts;
+    std::vector<String> hiddenPartPrefixes;
+    std::vector<std::pair<String, bool>> partStates;
+    std::vector<NumberedParts> numberedParts;
+
     void setTint(const std::array<int32_t, 3>& times, const std::array<int32_t, 3>& plus) {
         multiply = times;
         add = plus;
     }
+    void hidePart(const String& name);
+    void hidePartsWithPrefix(const String& prefix);
+    void setPartVisible(const String& name, bool visible);
+    // Of the parts starting with `prefix`, only the one named `shown` is visible.
+    void showNumberedPart(const String& prefix, const String& shown);
+    // Whether the model's part of that name is drawn.
+    bool partShown(const String& name) const;
 };
+
+// Every part of the visual becomes visible exactly when its name ends with `suffix` (earlier part
+// operations no longer count).
+void showOnlyPartsEndingWith(TileMapVisual& visual, const String& suffix);
 
 // The view's layer set: five layers of visuals and a slot per cell (the index of the cell's visual in
 // its layer, -1 when the cell shows nothing).
@@ -97,8 +123,24 @@ public:
     // The lit state of the cell's visual (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
     // The cell's visual switches to display set 0 … 4; false when nothing changed (no visual, a set out of
-    // range, or the set already shown).
+    // range, or the set already shown). A registered visual's position is queued for refresh.
     bool setCellDisplaySet(int32_t column, int32_t row, int32_t set);
+    // Positions (units) whose drawing must be made again, in the order they were queued; taken by the
+    // layer's next refresh (`everything`: too many were queued, the whole layer set is drawn again).
+    void queueRefresh(float x, float y);
+    const std::vector<std::array<float, 2>>& refreshList() const { return refreshList_; }
+    bool refreshesEverything() const { return refreshAll_; }
+    std::vector<std::array<float, 2>> takeRefreshList(bool& everything);
+    // The conditional layer (4) is drawn anew on the next refresh.
+    void refreshConditionalLayer() { ++conditionalRefreshes_; }
+    int32_t conditionalRefreshes() const { return conditionalRefreshes_; }
+    // Calls f on every visual of the five layers.
+    template <class F>
+    void forEachVisual(F&& f) {
+        for (auto& layer : layers_) {
+            for (TileMapVisual& visual : layer) f(visual);
+        }
+    }
     // Removes the cell's visual from its layer (the later entries move down) and indexes the cells again;
     // false when the cell had none.
     bool removeCellVisual(int32_t column, int32_t row);
@@ -112,6 +154,9 @@ private:
 
     std::vector<TileMapVisual> layers_[kLayerCount];
     std::vector<Slot> slots_;
+    std::vector<std::array<float, 2>> refreshList_;
+    bool refreshAll_ = false;
+    int32_t conditionalRefreshes_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
 };
@@ -179,6 +224,53 @@ public:
     // suffix shown; false when the cell has no visual.
     bool showCellDestroyed(int32_t column, int32_t row);
     static const String& destroyedPartSuffix();
+    // A cell of the battle's map broke. With neither `quiet` nor `withBaseEffect` the effect row of the
+    // broken kind starts at (300 column + 100, 300 row + 100) units (the tile set's destruction prefix put
+    // before the kind's effect name is looked up first). Then, when the cell has a visual: it shows its
+    // destroyed look; with `neighbourParts` the joins of the neighbouring cells of the same joined kind
+    // toward it are hidden; with `withBaseEffect` the effect of the cell's base kind starts instead.
+    // Effects start only on the effect layer, and not while the hold counter is above 0. The broken kind is the one the cell's visual was made for (else the
+    // cell's own; a cell the map already shows broken counts as its base kind). False outside the map.
+    bool destroyCell(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts);
+    // The cell shows the visual of the battle cell's current kind (its old visual goes).
+    void refreshBattleCell(int32_t column, int32_t row);
+    // The cell shows the visual of the kind (none for a null kind or one that shows nothing).
+    void showCellVisual(int32_t column, int32_t row, const TileKind* kind);
+    // The effect layer the battle's destruction effects start on (null outside a battle), the battle
+    // state's counter that holds them back while above 0, and what the view started.
+    BattleEffectList* effectLayer = nullptr;
+    const int32_t* effectHoldCounter = nullptr;
+    int32_t destructionEffects = 0;
+    int32_t destroyedCells = 0;
+    int32_t cellsShownAnew = 0;
+    // The kind whose broken cells hide the joins of their neighbours, and the two join parts.
+    static const String& neighbourJoinKindName();
+    static const String& neighbourSidePart();
+    static const String& neighbourUpPart();
+
+    // ---- part rules of the environment (table 66) ----
+    // The characters of the battle's players (empty outside a battle), read by the environment build.
+    std::vector<String> playerCharacters;
+    // A table-66 row that shows its listed parts one at a time, each for the row's period.
+    struct CyclingParts {
+        const Table66Data* row = nullptr;
+        int32_t index = 0;
+        float timer = 0.0f;
+    };
+    const std::vector<CyclingParts>& cyclingParts() const { return cyclingParts_; }
+    // One step of an entry: after its period, the next listed part is the one shown on every visual.
+    void cycleParts(CyclingParts& entry, float dt);
+    // Every frame: cycleParts for each entry.
+    void updateParts(float dt);
+    int32_t partCycles = 0; // parts switched by cycleParts since the build
+    // Of the parts starting with the column and row prefixes, only those numbered `column` and `row`
+    // show (on every visual of the five layers).
+    void numberParts(int32_t column, int32_t row);
+    static const String& columnPartPrefix();
+    static const String& rowPartPrefix();
+    // Every model named by the environment's name rules (the stored environment names and their extra
+    // decorations); added to the decorations' list after the row's own.
+    void addNamedDecorations(const String& envName, std::vector<String>& decorations) const;
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
     // The tile-set group letter (of Table47Data::tileGroupOf) whose models show the category; 0 when none.
@@ -191,15 +283,32 @@ public:
     // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each with
     // its kind's visual at a position (units) and a height; hidden ghosts keep their place.
     static constexpr int32_t kGhostCount = 4;
+    // A highlighted ghost pulses over kGhostHighlightTime seconds.
+    static constexpr float kGhostHighlightTime = 0.26666668f;
     struct Ghost {
         bool exists = false;
         bool visible = false;
         TileMapVisual visual;
         float height = 0.0f;
+        bool highlight = false;
+        float highlightTime = 0.0f;
+        float elapsed = 0.0f;
     };
-    // Makes ghost i (0 .. kGhostCount - 1; others: nothing) with the visual of the kind at the cell.
+    // Makes ghost i (0 .. kGhostCount - 1; others: nothing) with the kind's visual at the cell, unturned;
+    // nothing for a kind of the tile table whose category text is empty (a kind made without a row gets a
+    // ghost without a model). A ghost of the path kind takes its cell out of the path directions.
     void createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row);
-    void moveGhost(int32_t i, float x, float y, float height);
+    // Ghost slot i holds the visual at the centre of the cell with the rotation and lit state; a
+    // highlighted one pulses over kGhostHighlightTime. Its animation starts again and its place is
+    // queued for refresh.
+    void storeGhost(const TileMapVisual& visual, int32_t i, int32_t column, int32_t row, bool highlight, bool lit,
+                    int32_t rotation);
+    // Ghost i moves to (x + offset, y + offset) units at the height; its old place is queued for refresh.
+    // Nothing for an empty slot.
+    void moveGhost(int32_t i, float x, float y, float offset, float height);
+    void moveGhost(int32_t i, float x, float y, float height) { moveGhost(i, x, y, 0.0f, height); }
+    // The kind whose ghosts pulse while carried (the stored highlighted kinds of the editor).
+    static bool ghostHighlighted(const TileKind* kind);
     void setGhostVisible(int32_t i, bool visible);
     void removeGhost(int32_t i);
     // Ghost i; an empty one for an index out of range.
@@ -284,6 +393,11 @@ private:
     int32_t height_ = 0;
     CellStore layers_;
     std::array<Ghost, kGhostCount> ghosts_{};
+    std::vector<CyclingParts> cyclingParts_;
+    void applyPartRows();
+    void destroyCellAs(int32_t column, int32_t row, const TileKind* broken, const TileKind* base, bool quiet,
+                       bool withBaseEffect, bool neighbourParts);
+    bool startCellEffect(const TileKind* kind, bool withPrefix, int32_t column, int32_t row);
     std::vector<bool> cellDirty_;
     std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
     int32_t walls_ = 0;

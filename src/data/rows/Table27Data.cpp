@@ -55,6 +55,7 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kPartName, CsvColumnType::Text).unchecked(),
     Def::cell(kRotationStep, CsvColumnType::Int).unchecked(),
     Def::cell(kFlagLayer1, CsvColumnType::Bool).unchecked(),
+    Def::cell(kEffectName, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

@@ -19,7 +19,8 @@ namespace ql::table27_texts {
     /* read by name, without a report when missing: the cell visual of a kind whose visual is its own */   \
     X(ModelName, "ModelName") X(PartName, "PartName") /* the part shown alone (empty: every part) */        \
     X(RotationStep, "RotationStep") /* whole degrees; 0: not turned */                                     \
-    X(FlagLayer1, "FlagLayer1") /* the visual stands on layer 1 */
+    X(FlagLayer1, "FlagLayer1") /* the visual stands on layer 1 */                                        \
+    X(EffectName, "EffectName") /* the effect row (table 7) a broken tile of the kind starts */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};

@@ -1,0 +1,253 @@
+#include "battle_view/view/TileMapView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SampleDataTest.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/TileCellShapes.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table47Data.h"
+#include "views3d/VertexListSet.h"
+
+// Single cells of a built arena view changing afterwards, on the sample data set: broken tiles with their
+// effects and their joined neighbours, the editor's ghosts, and the refresh queue of the display sets.
+
+namespace ql::test {
+namespace {
+
+class TileMapViewCellChangesTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        kinds_ = TileKindSet::fromTables();
+        meadow_ = findInTable47(String("meadow"), nullptr);
+        ASSERT_NE(meadow_, nullptr);
+    }
+    void TearDown() override { battleMirrored = false; }
+
+    static std::string lastEffectName(const BattleEffectList& effects) {
+        const BattleEffect* last = effects.count() > 0 ? effects.at(effects.count() - 1) : nullptr;
+        return last != nullptr && last->row() != nullptr ? std::string(last->row()->getName().c_str()) : "-";
+    }
+
+    TileKindSet kinds_;
+    const Table47Data* meadow_ = nullptr;
+};
+
+TEST_F(TileMapViewCellChangesTest, ABrokenTileStartsItsEffectUnlessQuietOrHeldAndShowsItsDestroyedLook) {
+    struct Case {
+        const char* name;
+        int32_t column; // 0 the crate, 1 the hedge
+        bool quiet;
+        bool withBaseEffect;
+        int32_t held;        // the battle state's hold counter
+        bool withoutVisual;  // the cell's visual was taken away before
+        const char* effect;  // the effect row started, "-" none
+        bool hedgeOverCrate = false; // the cell shows a hedge over its base kind, the crate
+    };
+    const Case cases[] = {
+        {"the crate's effect", 0, false, false, 0, false, "crate_break"},
+        {"the hedge's effect", 1, false, false, 0, false, "hedge_break"},
+        {"quiet", 0, true, false, 0, false, "-"},
+        {"the shown kind's effect", 0, false, false, 0, false, "hedge_break", true},
+        {"with the base kind's effect: that one alone", 0, false, true, 0, false, "crate_break", true},
+        {"held back by the battle state", 0, false, false, 1, false, "-"},
+        {"a cell without a visual still starts it", 0, false, false, 0, true, "crate_break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMap map;
+        ASSERT_TRUE(map.load(kinds_, "xk\n..\n", {}, 0));
+        if (c.hedgeOverCrate) {
+            map.getCell(0, 0)->setTile(kinds_.bySymbol('k'));
+        }
+        BattleEffectList effects;
+        int32_t hold = c.held;
+        TileMapView view;
+        view.effectLayer = &effects;
+        view.effectHoldCounter = &hold;
+        view.buildForBattle(&map, meadow_, false);
+        if (c.withoutVisual) {
+            ASSERT_TRUE(view.layers().removeCellVisual(c.column, 0));
+        }
+        map.getCell(c.column, 0)->destroy();
+        ASSERT_TRUE(view.destroyCell(c.column, 0, c.quiet, c.withBaseEffect, true));
+        EXPECT_EQ(lastEffectName(effects), c.effect);
+        EXPECT_EQ(view.destructionEffects, std::string(c.effect) == "-" ? 0 : 1);
+        EXPECT_EQ(effects.groupsStarted(), view.destructionEffects);
+        if (std::string(c.effect) != "-") {
+            ASSERT_GT(effects.count(), 0);
+            const BattleEffect* started = effects.at(effects.count() - 1);
+            // (300 column + 100, 100) units, in tiles.
+            EXPECT_FLOAT_EQ(started->x(), static_cast<float>(300 * c.column + 100) / 300.0f);
+            EXPECT_FLOAT_EQ(started->y(), 100.0f / 300.0f);
+        }
+        const TileMapVisual* visual = view.layers().cellVisual(c.column, 0);
+        if (c.withoutVisual) {
+            EXPECT_EQ(visual, nullptr);
+            continue;
+        }
+        ASSERT_NE(visual, nullptr);
+        EXPECT_EQ(visual->displaySet, 0);
+        EXPECT_FLOAT_EQ(visual->alpha, 1.0f);
+        EXPECT_TRUE(visual->partShown(String("body_destroyed")));
+        EXPECT_FALSE(visual->partShown(String("body")));
+    }
+    // Outside the map nothing is indexed and nothing starts.
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "x\n", {}, 0));
+    BattleEffectList effects;
+    TileMapView view;
+    view.effectLayer = &effects;
+    view.buildForBattle(&map, meadow_, false);
+    EXPECT_FALSE(view.destroyCell(1, 0, false, false, true));
+    EXPECT_FALSE(view.destroyCell(0, -1, false, false, true));
+    EXPECT_EQ(effects.count(), 0);
+}
+
+TEST_F(TileMapViewCellChangesTest, ABrokenHedgeHidesTheJoinsOfItsNeighboursTowardIt) {
+    struct Case {
+        bool flipped;
+        bool neighbourParts;
+        int32_t column; // the broken cell (row 0)
+        // The hedges whose joins go: the side join of one, the upward join of the other (-1: none).
+        int32_t sideColumn, sideRow, upColumn, upRow;
+    };
+    const Case cases[] = {
+        {false, true, 1, 0, 0, 1, 1},    // the hedge left of it and the one below
+        {false, false, 1, -1, -1, -1, -1},
+        {true, true, 0, 1, 0, -1, -1},   // turned round: the one right of it; above lies outside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flipped " << c.flipped << " neighbours " << c.neighbourParts);
+        battleMirrored = c.flipped;
+        TileMap map;
+        ASSERT_TRUE(map.load(kinds_, "kk.\n.k.\n", {}, 0));
+        TileMapView view;
+        view.buildForBattle(&map, meadow_, false);
+        map.getCell(c.column, 0)->destroy();
+        ASSERT_TRUE(view.destroyCell(c.column, 0, true, false, c.neighbourParts));
+        for (int32_t row = 0; row < 2; ++row) {
+            for (int32_t column = 0; column < 3; ++column) {
+                const TileMapVisual* visual = view.layers().cellVisual(column, row);
+                if (visual == nullptr || visual->kind != kinds_.bySymbol('k') || (column == c.column && row == 0)) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << column << "," << row);
+                EXPECT_EQ(visual->partShown(TileMapView::neighbourSidePart()),
+                          !(column == c.sideColumn && row == c.sideRow));
+                EXPECT_EQ(visual->partShown(TileMapView::neighbourUpPart()), !(column == c.upColumn && row == c.upRow));
+            }
+        }
+    }
+}
+
+TEST_F(TileMapViewCellChangesTest, ABattleFollowsBrokenAndRegrownTilesWithEffectsAndNewVisuals) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "x.\n..\n", {}, 0));
+    BattleEffectList effects;
+    TileMapView view;
+    view.effectLayer = &effects;
+    view.buildForBattle(&map, meadow_, false);
+    map.getCell(0, 0)->destroy();
+    EXPECT_EQ(view.refreshChangedCells(), 1);
+    EXPECT_EQ(view.destroyedCells, 1);
+    EXPECT_EQ(lastEffectName(effects), "crate_break");
+    ASSERT_NE(view.layers().cellVisual(0, 0), nullptr);
+    EXPECT_EQ(view.layers().cellVisual(0, 0)->displaySet, 0);
+    // Regrown: the crate's own visual again, no second effect.
+    ASSERT_TRUE(map.getCell(0, 0)->restore());
+    EXPECT_EQ(view.refreshChangedCells(), 1);
+    EXPECT_EQ(view.layers().cellVisual(0, 0)->displaySet, 1);
+    EXPECT_EQ(view.cellsShownAnew, 1);
+    EXPECT_EQ(effects.groupsStarted(), 1);
+    // A cell told to show its battle cell again takes the cell's kind.
+    map.getCell(1, 1)->setTile(kinds_.bySymbol('#'));
+    view.refreshBattleCell(1, 1);
+    ASSERT_NE(view.layers().cellVisual(1, 1), nullptr);
+    EXPECT_EQ(view.layers().cellVisual(1, 1)->kind, kinds_.bySymbol('#'));
+    EXPECT_EQ(view.refreshChangedCells(), 0); // already followed
+    view.refreshBattleCell(5, 5);              // outside: nothing
+}
+
+TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueueTheirPlaces) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "NN.\n...\n", {}, 0));
+    TileMapView view;
+    view.buildForEditor(&map, meadow_, false, 1);
+    EXPECT_TRUE(tile_cells::pathDirections().empty());
+    bool everything = false;
+    view.layers().takeRefreshList(everything);
+
+    TileKind lit = *kinds_.bySymbol('#');
+    lit.viewFlag = true; // a kind whose ghost pulses
+    struct Case {
+        const TileKind* kind;
+        bool highlight;
+    };
+    const Case cases[] = {{kinds_.bySymbol('#'), false}, {&lit, true}};
+    for (const Case& c : cases) {
+        view.createGhost(1, c.kind, 2, 1);
+        const TileMapView::Ghost& ghost = view.ghost(1);
+        ASSERT_TRUE(ghost.exists);
+        EXPECT_FLOAT_EQ(ghost.visual.x, 2.5f * 300.0f);
+        EXPECT_FLOAT_EQ(ghost.visual.y, 1.5f * 300.0f);
+        EXPECT_EQ(ghost.visual.layer, 3);
+        EXPECT_TRUE(ghost.visual.lit);
+        EXPECT_EQ(ghost.visual.column, -1);
+        EXPECT_EQ(ghost.highlight, c.highlight);
+        EXPECT_FLOAT_EQ(ghost.highlightTime, c.highlight ? 0.26666668f : 0.0f);
+        EXPECT_FLOAT_EQ(ghost.elapsed, 0.0f);
+    }
+    // Two ghosts made, each queued its place; the move queues the place it leaves.
+    view.moveGhost(1, 900.0f, 300.0f, 150.0f, 150.0f);
+    EXPECT_FLOAT_EQ(view.ghost(1).visual.x, 1050.0f);
+    EXPECT_FLOAT_EQ(view.ghost(1).visual.y, 450.0f);
+    EXPECT_FLOAT_EQ(view.ghost(1).height, 150.0f);
+    const auto queued = view.layers().takeRefreshList(everything);
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_FLOAT_EQ(queued[2][0], 750.0f);
+    EXPECT_FLOAT_EQ(queued[2][1], 450.0f);
+    // An empty slot and slots out of range do nothing.
+    view.moveGhost(2, 0.0f, 0.0f, 300.0f, 350.0f);
+    view.createGhost(4, kinds_.bySymbol('#'), 0, 0);
+    view.createGhost(-1, kinds_.bySymbol('#'), 0, 0);
+    EXPECT_FALSE(view.ghost(2).exists);
+    EXPECT_TRUE(view.layers().refreshList().empty());
+    // A ghost of the path kind takes its cell out of the traced path; the rest of the path stays.
+    view.createGhost(0, kinds_.bySymbol('N'), 0, 0);
+    ASSERT_TRUE(view.ghost(0).exists);
+    EXPECT_EQ(tile_cells::pathDirections().count({0, 0}), 0u);
+    EXPECT_EQ(tile_cells::pathDirections().count({1, 0}), 1u);
+    tile_cells::pathDirections().clear();
+}
+
+TEST_F(TileMapViewCellChangesTest, DisplaySetChangesOfRegisteredVisualsAreQueuedAndTheQueueIsBounded) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "x#\n..\n", {}, 0));
+    TileMapView view;
+    view.buildForBattle(&map, meadow_, false);
+    CellStore& store = view.layers();
+    ASSERT_TRUE(store.cellVisual(0, 0)->registered); // the crate
+    ASSERT_FALSE(store.cellVisual(1, 0)->registered);
+    EXPECT_TRUE(store.setCellDisplaySet(0, 0, 2));
+    EXPECT_FALSE(store.setCellDisplaySet(0, 0, 2)); // already shown: nothing queued
+    EXPECT_TRUE(store.setCellDisplaySet(1, 0, 2));
+    ASSERT_EQ(store.refreshList().size(), 1u);
+    EXPECT_FLOAT_EQ(store.refreshList()[0][0], 150.0f);
+    // Past one entry a cell and the ghosts' margin, the next refresh draws everything.
+    for (int i = 0; i < 200; ++i) store.queueRefresh(0.0f, 0.0f);
+    EXPECT_TRUE(store.refreshesEverything());
+    bool everything = false;
+    EXPECT_LE(store.takeRefreshList(everything).size(), 4u + 64u);
+    EXPECT_TRUE(everything);
+    EXPECT_FALSE(store.refreshesEverything());
+    EXPECT_TRUE(store.refreshList().empty());
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,207 @@
+#include "battle_view/view/TileMapView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "SampleDataTest.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "data/rows/Table47Data.h"
+
+// Which parts of the arena view's models show: the look of a cell visual and the operations over it, the
+// sample tile set's part rules (table 66: parts in turn, parts hidden by the characters in the battle),
+// the numbered parts, and the decorations the environment's name rules add.
+
+namespace ql::test {
+namespace {
+
+class TileMapViewPartRulesTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        kinds_ = TileKindSet::fromTables();
+        ASSERT_TRUE(map_.load(kinds_, "#..\n.b.\n", {}, 0));
+        meadow_ = findInTable47(String("meadow"), nullptr);
+        ASSERT_NE(meadow_, nullptr);
+    }
+    void TearDown() override { tileMapViewSettings() = TileMapViewSettings{}; }
+
+    // The first environment model (no cell) of the view.
+    static const TileMapVisual* environmentModel(const TileMapView& view) {
+        for (const TileMapVisual& visual : view.layers().layer(0)) {
+            if (visual.column < 0) return &visual;
+        }
+        return nullptr;
+    }
+
+    TileKindSet kinds_;
+    TileMap map_;
+    const Table47Data* meadow_ = nullptr;
+};
+
+TEST_F(TileMapViewPartRulesTest, APartShowsByTheLookThenByTheOperationsOverIt) {
+    struct Case {
+        const char* name;
+        std::function<void(TileMapVisual&)> setUp;
+        const char* part;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"every part of a plain visual", [](TileMapVisual&) {}, "roof", true},
+        {"only the chosen part", [](TileMapVisual& v) { v.part = String("base"); }, "roof", false},
+        {"besides the chosen part", [](TileMapVisual& v) {
+             v.part = String("base");
+             v.alsoShown.emplace_back("roof");
+         }, "roof", true},
+        {"hidden by name", [](TileMapVisual& v) { v.hidePart(String("roof")); }, "roof", false},
+        {"hidden by prefix", [](TileMapVisual& v) { v.hidePartsWithPrefix(String("ro")); }, "roof", false},
+        {"set shown after a hide", [](TileMapVisual& v) {
+             v.hidePart(String("roof"));
+             v.setPartVisible(String("roof"), true);
+         }, "roof", true},
+        {"hidden again after being set shown", [](TileMapVisual& v) {
+             v.setPartVisible(String("roof"), true);
+             v.hidePart(String("roof"));
+         }, "roof", false},
+        {"a numbered part not chosen", [](TileMapVisual& v) {
+             v.showNumberedPart(String("row_"), String("row_2"));
+         }, "row_1", false},
+        {"the numbered part chosen", [](TileMapVisual& v) {
+             v.showNumberedPart(String("row_"), String("row_1"));
+             v.showNumberedPart(String("row_"), String("row_2"));
+         }, "row_2", true},
+        {"the destroyed look drops every earlier operation", [](TileMapVisual& v) {
+             v.hidePart(String("roof_destroyed"));
+             v.part = String("base");
+             showOnlyPartsEndingWith(v, TileMapView::destroyedPartSuffix());
+         }, "roof_destroyed", true},
+        {"the destroyed look hides the whole ones", [](TileMapVisual& v) {
+             showOnlyPartsEndingWith(v, TileMapView::destroyedPartSuffix());
+         }, "roof", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMapVisual visual;
+        c.setUp(visual);
+        EXPECT_EQ(visual.partShown(String(c.part)), c.shown);
+    }
+}
+
+TEST_F(TileMapViewPartRulesTest, TheTileSetsRowsHidePartsOfTheEnvironmentByTheCharactersInTheBattle) {
+    struct Case {
+        std::vector<String> characters;
+        bool archerBanner; // East: hidden while the archer plays
+        bool knightCrowd;  // West: hidden while the knight does not
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{String("archer")}, false, false},
+        {{String("knight"), String("archer")}, false, true},
+        {{String("knight")}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters.size());
+        TileMapView view;
+        view.playerCharacters = c.characters;
+        view.buildForBattle(&map_, meadow_, false);
+        const TileMapVisual* scenery = environmentModel(view);
+        ASSERT_NE(scenery, nullptr);
+        EXPECT_EQ(scenery->partShown(String("banner_archer")), c.archerBanner);
+        EXPECT_EQ(scenery->partShown(String("crowd_knight")), c.knightCrowd);
+        // South names no character: its prefix hides nothing. The cells are not scenery.
+        EXPECT_TRUE(scenery->partShown(String("d_flag")));
+        EXPECT_TRUE(view.layers().cellVisual(1, 1)->hiddenParts.empty());
+    }
+}
+
+TEST_F(TileMapViewPartRulesTest, ACyclingRowShowsItsPartsOneAtATimeEachForItsPeriod) {
+    TileMapView view;
+    view.buildForBattle(&map_, meadow_, false);
+    ASSERT_EQ(view.cyclingParts().size(), 1u); // side_north: a, b, c, 1 ms each
+    const TileMapVisual* scenery = environmentModel(view);
+    ASSERT_NE(scenery, nullptr);
+    const auto shownPart = [&](const TileMapVisual& visual) {
+        std::string shown;
+        for (const char* name : {"a", "b", "c"}) {
+            if (visual.partShown(String(name))) shown += name;
+        }
+        return shown;
+    };
+    struct Step {
+        float dt;
+        const char* shown;
+    };
+    // The first frame shows the first part; a part stays until its period ran out.
+    const Step steps[] = {{0.0f, "a"}, {0.0005f, "a"}, {0.0006f, "b"}, {0.002f, "c"}, {0.001f, "a"},
+                          {std::numeric_limits<float>::quiet_NaN(), "a"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.dt);
+        view.updateParts(step.dt);
+        EXPECT_EQ(shownPart(*scenery), step.shown);
+        EXPECT_EQ(shownPart(*view.layers().cellVisual(0, 0)), step.shown); // on every model of the layers
+    }
+    EXPECT_EQ(view.partCycles, 4);
+    // A new build starts over.
+    view.buildForBattle(&map_, meadow_, false);
+    EXPECT_EQ(view.partCycles, 0);
+    EXPECT_EQ(view.cyclingParts()[0].index, 0);
+}
+
+TEST_F(TileMapViewPartRulesTest, NumberedPartsShowTheGivenColumnAndRow) {
+    TileMapView view;
+    view.buildForEditor(&map_, meadow_, false, 1);
+    const TileMapVisual* cell = view.layers().cellVisual(2, 1);
+    ASSERT_NE(cell, nullptr);
+    // The build shows number 0 of both.
+    EXPECT_TRUE(environmentModel(view)->partShown(String("column_0")));
+    EXPECT_FALSE(environmentModel(view)->partShown(String("column_3")));
+    view.numberParts(3, 12);
+    for (const TileMapVisual* visual : {environmentModel(view), cell}) {
+        EXPECT_TRUE(visual->partShown(String("column_3")));
+        EXPECT_FALSE(visual->partShown(String("column_0")));
+        EXPECT_TRUE(visual->partShown(String("row_12")));
+        EXPECT_FALSE(visual->partShown(String("row_1")));
+    }
+}
+
+TEST_F(TileMapViewPartRulesTest, TheEnvironmentsNameRulesAddDecorationsByTheHomeValues) {
+    const auto decorationNames = [](const TileMapView& view) {
+        std::string names;
+        for (const TileMapVisual& visual : view.layers().layer(3)) {
+            if (visual.column < 0) names += std::string(names.empty() ? "" : " ") + visual.model.c_str();
+        }
+        return names;
+    };
+    // The sample arena's scenery is meadow_b: its lights only while home value 75 is above 0.
+    for (const int32_t value75 : {0, 1}) {
+        tileMapViewSettings().homeValue75 = value75;
+        TileMapView view;
+        view.buildForBattle(&map_, meadow_, false);
+        EXPECT_EQ(decorationNames(view), value75 > 0 ? "grass flowers meadow_lights" : "grass flowers");
+    }
+    struct Case {
+        const char* env;
+        int32_t value17;
+        const char* added;
+    };
+    const Case cases[] = {
+        {"canyon_b", 3, "canyon_snow"}, {"canyon_b", 0, "canyon_leaves"}, {"harbour_b", 3, "harbour_snow"},
+        {"harbour_b", 4, ""},           {"castle_b", 3, "castle_snow"},   {"desert_b", 4, "desert_lanterns"},
+        {"desert_b", 3, ""},            {"elsewhere", 3, ""},
+    };
+    TileMapView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        tileMapViewSettings().homeValue17 = c.value17;
+        std::vector<String> added;
+        view.addNamedDecorations(String(c.env), added);
+        EXPECT_EQ(added.empty() ? std::string() : std::string(added[0].c_str()), c.added);
+        EXPECT_LE(added.size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace ql::test
