@@ -12,7 +12,6 @@ namespace {
 constexpr int64_t kLargestId = 0x7FFFFFFF;
 
 constexpr const char kIdOutOfRangeText[] = "Object id %lld is outside the ids of typed objects";
-constexpr const char kReferenceTypeText[] = "Reference %lld names an object of type %lld where type %d was expected";
 constexpr const char kNoElementObjectText[] = "List \"%s\": element %d is not an object";
 constexpr const char kNoElementMadeText[] = "List \"%s\": no element of type %d can be made";
 constexpr const char kElementTypeText[] = "List \"%s\": element %d is of type %d, not %d";
@@ -46,18 +45,12 @@ int64_t typeOfId(int64_t id) {
 }
 
 int32_t checkReferenceTypes(const int64_t* ids, int32_t count, int32_t expectedType) {
-    if (expectedType == -1 || ids == nullptr) {
+    if (ids == nullptr) {
         return 0;
     }
     int32_t reported = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (ids[i] < 1) {
-            continue;
-        }
-        const int64_t type = typeOfId(ids[i]);
-        if (type != expectedType) {
-            reportError(String::format(kReferenceTypeText, static_cast<long long>(ids[i]),
-                                       static_cast<long long>(type), expectedType));
+        if (ids[i] >= 1 && !checkIdKind(ids[i], expectedType)) { // reports the id it refuses
             ++reported;
         }
     }

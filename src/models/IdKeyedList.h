@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "reflection/RecordCodec.h"
 
 // Described lists of objects keyed by 64-bit ids (scene documents list their nodes this way).
 //
@@ -19,7 +20,7 @@ namespace ql {
 class FieldVisitor;
 
 // The number of serials of one type code (the id of serial s of type t is t * kIdsPerType + s).
-constexpr int64_t kIdsPerType = 100'000;
+constexpr int64_t kIdsPerType = kIdsPerKind;
 // Serials handed out by newId run from 0 to kSerialsPerType - 1.
 constexpr int32_t kSerialsPerType = 99'999;
 // The document key of an element's id.
