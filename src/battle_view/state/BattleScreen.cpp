@@ -203,13 +203,17 @@ void BattleScreen::update(float dt) {
         }
     }
     if (controlsBuilt_) {
-        if (const ClientBattleState* state = manager_.state()) {
+        // The emote buttons follow the own player's character.
+        if (const ClientBattleState* state = manager_.state(); state != nullptr && !emoteButtons.empty()) {
             const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
-            const Battle* battle = manager_.mode().deviceBattle();
-            const BattlePlayer* simulated = battle != nullptr ? battle->getPlayer(state->getLocalPlayerIndex()) : nullptr;
-            const int32_t chargeMax = simulated != nullptr ? simulated->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
-            updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
+            if (own != nullptr && own->characterId != emoteCharacterId) {
+                buildEmoteButtons();
+            }
         }
+        if (!superMeterInitialised) {
+            updateSuperMeterFrames();
+        }
+        updateSuperMeter(dt);
         updateControls(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;

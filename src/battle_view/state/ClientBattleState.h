@@ -58,6 +58,7 @@ struct BattlePlayerEntry {
     int32_t emoteVote = -1;
     int32_t gadgetLevel = 0;
     int32_t superCharge = 0;
+    bool superReady = false; // the super can be used (the snapshot's ready byte)
     bool chargeOverflow = false;
     bool noRespawn = false;
     int32_t hitLevel = 0;
