@@ -393,6 +393,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
+                std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
+                            battleMode->controller->battleScreen->textsPrewarmed);
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {

@@ -13,6 +13,8 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/IntroPanel.h"
+#include "core/LocalizedText.h"
 #include "json/JsonParser.h"
 #include "json/JsonNode.h"
 #include "net/ClientEvent.h"
@@ -288,6 +290,85 @@ TEST_F(BattleScreenFrameTest, ANewCharacterRebindsTheEmoteButtonsWithoutAddingAn
     EXPECT_EQ(s.emoteButtons.size(), count);
     s.update(0.0f);
     EXPECT_EQ(s.emoteRebinds, rebinds + 1); // once per change
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A text table of one language holding one text.
+struct OneTextTable : ITextTable {
+    String text{"Battle over"};
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        return key == "TID_HUD_ENDED" ? Lookup{&text, 0} : Lookup{};
+    }
+    const String& getUnescapedString(void*, int) override { return text; }
+};
+
+TEST_F(BattleScreenFrameTest, ANameThatIsAKeyShowsItsTextAndDeviceBattlesOfTheSecondKindShowNamesInGreen) {
+    OneTextTable texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    struct Case {
+        const char* name;
+        int32_t deviceKind;
+        const char* shown;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"TID_HUD_ENDED", 0, "Battle over", 0}, {"TID_HUD_ENDED", 2, "Battle over", 0},
+        {"Rex", 0, "Rex", 0},                   {"Rex", 2, "Rex", 0xff00ff00u},
+        {"TID", 0, "TID", 0},                   {"", 1, "", 0},
+        {"100%s", 0, "100%s", 0}, // a name is never a format
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t colour = 7;
+        EXPECT_STREQ(playerNameText(String(c.name), colour, c.deviceKind).c_str(), c.shown);
+        EXPECT_EQ(colour, c.colour);
+    }
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+    // The intro panel writes its names that way.
+    IntroPanelFill fill = fillIntroPanel(*mode.battleState, false, 0.0f, 2);
+    ASSERT_FALSE(fill.slots.empty());
+    for (const IntroSlot& slot : fill.slots) {
+        const BattlePlayerEntry* entry = mode.battleState->player(slot.playerIndex);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(slot.name, entry->name);
+        EXPECT_EQ(slot.nameColour, 0xff00ff00u);
+    }
+}
+
+TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeavesTheFieldsAsTheyWere) {
+    BattleScreen& s = *manager->battleScreen;
+    const int32_t gameMode = mode.battleState->gameMode;
+    int32_t players = 0;
+    for (const auto& p : mode.battleState->players) {
+        players += p != nullptr ? 1 : 0;
+    }
+    const int32_t names = gameMode == 17 ? 0 : players;
+    const int32_t scoreTexts = static_cast<int32_t>(battleScoreMessageKeys(gameMode).size());
+    const int32_t hints = static_cast<int32_t>(battleHintKeys(gameMode).size());
+    // The constructor ran it with hints on.
+    EXPECT_EQ(s.textsPrewarmed, hints + scoreTexts + names);
+    EXPECT_TRUE(s.prewarmLine.startsWith(String::format("texts prewarmed: %d in ", s.textsPrewarmed)));
+    s.hud.hintLines[0] = String("kept");
+    const int32_t before = s.textsPrewarmed;
+    s.prewarmTexts(false);
+    EXPECT_EQ(s.textsPrewarmed - before, scoreTexts + names);
+    EXPECT_STREQ(s.hud.hintLines[0].c_str(), "kept");
+    // The modes with opening hints have them; a mode without any warms only the score texts and names.
+    EXPECT_FALSE(battleHintKeys(0).empty());
+    EXPECT_FALSE(battleHintKeys(9).empty());
+    EXPECT_TRUE(battleHintKeys(1).empty());
+    EXPECT_NE(battleScoreMessageKeys(17).size(), battleScoreMessageKeys(0).size());
 }
 
 } // namespace

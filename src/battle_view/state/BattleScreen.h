@@ -164,6 +164,13 @@ public:
     IntroPanelFill introPanel;
     // The intro's time left in seconds (0 or less: the intro is over).
     float introTimeLeft() const;
+    // Lays out once every text the battle's HUD may show in this mode (the hint texts when hints are on,
+    // the score messages and the players' names) on a field of the HUD's font, so that the first real
+    // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
+    void prewarmTexts(bool hintsEnabled);
+    int32_t textsPrewarmed = 0;
+    float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
+    String prewarmLine;        // how long it took (a debug line, not shown)
 
     // ---- the super meter per frame ----
     // First whether the meter shows full (it turned full: the own character plays its ready effect, or
