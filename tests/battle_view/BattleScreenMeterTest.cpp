@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "SampleDataTest.h"
 
 #include "battle/Battle.h"
@@ -229,6 +231,11 @@ TEST_F(BattleScreenFrameTest, PinsGoDownOnlyWhereTheArenaHasRoomAhead) {
     edge.setPosition(0, 0, 0);
     edge.facing = 180;
     EXPECT_FALSE(BattleScreen::pinsAllowedFor(map, edge));
+    // Positions from a damaged snapshot stay off the map without overflowing.
+    ClientCharacterObject far;
+    far.setPosition(INT32_MAX, INT32_MIN, 0);
+    far.facing = 45;
+    EXPECT_FALSE(BattleScreen::pinsAllowedFor(map, far));
     // One standing on a free cell facing along it: the short look-ahead lands on its own cell at least.
     centre(free, x, y);
     ClientCharacterObject standing;

@@ -2,7 +2,9 @@
 // of a large gain, its label by the hold state and the character's kind, and the moment it turns full.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
@@ -115,10 +117,12 @@ bool BattleScreen::pinAllowedAt(const TileMap* map, int32_t x, int32_t y) {
 
 bool BattleScreen::pinsAllowedFor(const TileMap* map, const ClientCharacterObject& character) {
     const int32_t a = character.facing;
+    // Snapshot positions may be anything: the sums are made wide and points off the map fail the test.
+    auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, INT32_MAX)); };
     for (int32_t ahead : {kPinLookAhead, kPinLookAheadShort}) {
-        const int32_t x = character.getX() + ((fixedCos(a) * ahead) >> 10) + 150;
-        const int32_t y = character.getY() + ((fixedSin(a) * ahead) >> 10) + 150;
-        if (pinAllowedAt(map, x, y)) {
+        const int64_t x = static_cast<int64_t>(character.getX()) + ((fixedCos(a) * ahead) >> 10) + 150;
+        const int64_t y = static_cast<int64_t>(character.getY()) + ((fixedSin(a) * ahead) >> 10) + 150;
+        if (pinAllowedAt(map, narrow(x), narrow(y))) {
             return true;
         }
     }
