@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "SampleDataTest.h"
 
@@ -376,6 +377,39 @@ TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeav
     EXPECT_FALSE(battleHintKeys(9).empty());
     EXPECT_TRUE(battleHintKeys(1).empty());
     EXPECT_NE(battleScoreMessageKeys(17).size(), battleScoreMessageKeys(0).size());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(BattleScreenFrameTest, TheGadgetButtonShowsItsUsesAndARunningGadgetMarksTheAttackKnobOutsideEditing) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.gadgetButton, nullptr);
+    manager->playerHasGadget = true; // the sample loadout may have none: the button shows as with one
+    ASSERT_TRUE(manager->canUseGadgetControl());
+    struct Case {
+        int32_t uses, state;
+        bool active, marked;
+    };
+    const Case cases[] = {{3, 0, false, false}, {2, 23, true, true}, {0, 23, false, false}, {1, 22, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uses << "/" << c.state << "/" << c.active);
+        own().gadgetUses = c.uses;
+        own().gadgetState = c.state;
+        own().gadgetActive = c.active;
+        s.updateControls(0.05f);
+        EXPECT_STREQ(s.gadgetChargesText.c_str(), std::to_string(c.uses).c_str());
+        EXPECT_EQ(s.attackKnobMarkerVisible, c.marked);
+    }
+    // In layout editing the mark goes and the text keeps its last value.
+    own().gadgetUses = 9;
+    s.setLayoutEditing(true);
+    s.updateControls(0.05f);
+    EXPECT_FALSE(s.attackKnobMarkerVisible);
+    EXPECT_STREQ(s.gadgetChargesText.c_str(), "1");
 }
 
 } // namespace

@@ -219,6 +219,11 @@ public:
     int32_t lastEmoteTick = -1;
     int32_t emoteToggleIconFrame = kEmoteToggleIconFrames - 1;
     int32_t emoteIconDims = 0, pinDims = 0; // how often the icons took a new alpha
+    // The gadget button's charges text and the attack knob's mark of a running gadget in state 23 (hidden
+    // in layout editing).
+    static constexpr int32_t kGadgetMarkedState = 23;
+    String gadgetChargesText;
+    bool attackKnobMarkerVisible = false;
     static constexpr int32_t kEmoteCooldownTicks = 60; // an online battle's (the device battle has its own)
     // The mute dimming, the pins' test and the toggle icon's frame (with a local player entry).
     void updateEmoteControls(const ClientBattleState* state);

@@ -110,6 +110,13 @@ void BattleScreen::updateControls(float dt) {
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
+        const BattlePlayerEntry* entry = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        if (!editing && gadgetButton->isVisible() && entry != nullptr) {
+            gadgetChargesText = String::valueOf(entry->gadgetUses);
+            attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+        } else if (editing) {
+            attackKnobMarkerVisible = false;
+        }
         if (editing && touched[3]) {
             followFinger(gadget, *gadgetButton);
         } else if (editing) {
