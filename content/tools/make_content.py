@@ -149,6 +149,8 @@ text("TID_HUD_ONE_FROM_TARGET_OWN", "One more and your team wins!", "Noch einer 
 text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch einer und die Gegner gewinnen!",
      "Encore un et l'ennemi gagne !")
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
+text("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it", "Tippe ein Steuerelement an, um es zu verschieben", "Touchez une commande pour la déplacer")
+text("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it", "Ziehe es an die gewünschte Stelle", "Faites-la glisser où vous voulez")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_HUD_PLACING", "Rank <N>", "Platz <N>", "Rang <N>")
 text("TID_HUD_NO_PLACING", "No rank yet", "Noch kein Platz", "Pas encore de rang")

@@ -394,6 +394,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
+                std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
+                            battleMode->controller->battleScreen->textsPrewarmed);
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -603,6 +605,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
                 std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
                             screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
+                std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "
+                            "label \"%s\"; emote icons dimmed %d times, pins allowed %s, emote buttons bound %d times "
+                            "again\n",
+                            screen->superGlowsStarted, screen->superFullTurns, screen->superReadyEffects,
+                            screen->superReadySounds, screen->superMeterFrame, screen->superMeterLabel.c_str(),
+                            screen->emoteIconDims, screen->pinsAllowed ? "yes" : "no", screen->emoteRebinds);
             }
         }
         const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();

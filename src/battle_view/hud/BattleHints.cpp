@@ -12,6 +12,28 @@
 
 namespace ql {
 
+std::vector<const char*> battleHintKeys(int32_t gameMode) {
+    switch (gameMode) {
+    case 0:
+        return {"TID_HUD_HINT_OPENING_0", "TID_HUD_HINT_LEADING", "TID_HUD_HINT_TRAILING", "TID_HUD_HINT_BOUNTY_MANY",
+                "TID_HUD_HINT_BOUNTY_SOME", "TID_HUD_HINT_BOUNTY_FEW", "TID_HUD_HINT_BOUNTY_ONE"};
+    case 2: return {"TID_HUD_HINT_OPENING_2_TEAM0", "TID_HUD_HINT_OPENING_2_TEAM1"};
+    case 3:
+        return {"TID_HUD_HINT_OPENING_3", "TID_HUD_HINT_OPENING_3_SECOND", "TID_HUD_HINT_GEMS_MANY",
+                "TID_HUD_HINT_GEMS_SOME", "TID_HUD_HINT_GEMS_FOUR", "TID_HUD_HINT_GEMS_THREE",
+                "TID_HUD_HINT_LEADING", "TID_HUD_HINT_TRAILING"};
+    case 5:
+    case 22: return {"TID_HUD_HINT_OPENING_5", "TID_HUD_HINT_CARRIER"};
+    case 16: return {"TID_HUD_HINT_OPENING_16", "TID_HUD_HINT_CARRIER"};
+    case 6: return {"TID_HUD_HINT_OPENING_6", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER"};
+    case 9:
+        return {"TID_HUD_HINT_OPENING_9", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER", "TID_HUD_HINT_REVIVE"};
+    case 10:
+    case 18: return {"TID_HUD_HINT_ONE_TEAMMATE", "TID_HUD_HINT_ALONE"};
+    default: return {};
+    }
+}
+
 namespace {
 
 constexpr float kHintOpeningSeconds = 30.0f;

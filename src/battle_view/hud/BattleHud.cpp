@@ -35,6 +35,16 @@ String battleHudText(const char* key) {
     return *localize(wanted);
 }
 
+std::vector<const char*> battleScoreMessageKeys(int32_t gameMode) {
+    if (gameMode == 17) {
+        return {"TID_HUD_ANNOUNCE_TIED", "TID_HUD_ANNOUNCE_LEADING", "TID_HUD_ANNOUNCE_TRAILING",
+                "TID_HUD_ANNOUNCE_OWN_TEAM", "TID_HUD_ANNOUNCE_OTHER_TEAM"};
+    }
+    return {"TID_HUD_ANNOUNCE_OWN", "TID_HUD_ANNOUNCE_OTHER", "TID_HUD_ANNOUNCE_OWN_FINAL",
+            "TID_HUD_ANNOUNCE_OTHER_FINAL", "TID_HUD_FIRST_SCORE", "TID_HUD_STREAK_TWO", "TID_HUD_STREAK_THREE",
+            "TID_HUD_STREAK_FOUR", "TID_HUD_FOUR_FROM_TARGET_OWN", "TID_HUD_ONE_FROM_TARGET_OWN"};
+}
+
 BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
     BattleHudFrame frame;
     frame.introDone = introDone;

@@ -19,6 +19,10 @@ class ClientCharacterObject;
 
 // The localized text of a HUD key (the key itself when no texts are loaded).
 String battleHudText(const char* key);
+// The keys of the hint texts the first hint line can show in a game mode (none for most modes).
+std::vector<const char*> battleHintKeys(int32_t gameMode);
+// The keys of the texts the centre score message can show in a game mode.
+std::vector<const char*> battleScoreMessageKeys(int32_t gameMode);
 
 // A score event: who scored, for which team, the points gained (at least 1), the tick at which it was
 // collected and the scorer's player index.

@@ -13,13 +13,17 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "net/LocalBattleResult.h"
+#include "core/Time.h"
+#include "text/FontManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     if (const ClientBattleState* state = manager_.state()) {
-        introPanel = fillIntroPanel(*state, false);
+        introPanel = fillIntroPanel(*state, false, 0.0f, manager_.mode().deviceBattleKind);
     }
+    prewarmTexts(true);
 }
 
 BattleScreen::~BattleScreen() = default;
@@ -68,6 +72,42 @@ void BattleScreen::updateCountdownOverlay() {
     if (now != before && now > 0) {
         countdownRecord.numbers += String(countdownRecord.numbers.isEmpty() ? "" : " ") + String::valueOf(now);
     }
+}
+
+// The text warm-up: every text the HUD may show in the battle's mode is laid out once.
+void BattleScreen::prewarmTexts(bool hintsEnabled) {
+    const int64_t start = getTimeTicks();
+    const ClientBattleState* state = manager_.state();
+    const int32_t mode = state != nullptr ? state->gameMode : 0;
+    TextField field;
+    field.setFont(FontManager::firstFont());
+    field.setText(hud.hintLines[0]);
+    auto warm = [&](const String& text) {
+        const String kept = field.getText();
+        field.setText(text);
+        if (field.getFont() != nullptr) {
+            prewarmWidth += field.measureTextWidth();
+        }
+        field.setText(kept);
+        ++textsPrewarmed;
+    };
+    if (hintsEnabled) {
+        for (const char* key : battleHintKeys(mode)) {
+            warm(battleHudText(key));
+        }
+    }
+    for (const char* key : battleScoreMessageKeys(mode)) {
+        warm(battleHudText(key));
+    }
+    if (state != nullptr && mode != 17) {
+        for (const std::unique_ptr<BattlePlayerEntry>& player : state->players) {
+            if (player != nullptr) {
+                warm(formatPlayerName(player->name));
+            }
+        }
+    }
+    prewarmLine = String::format("texts prewarmed: %d in %.2f ms", static_cast<int>(textsPrewarmed),
+                                 elapsedMilliseconds(start, getTimeTicks()));
 }
 
 float BattleScreen::introTimeLeft() const {
@@ -203,13 +243,17 @@ void BattleScreen::update(float dt) {
         }
     }
     if (controlsBuilt_) {
-        if (const ClientBattleState* state = manager_.state()) {
+        // The emote buttons follow the own player's character.
+        if (const ClientBattleState* state = manager_.state(); state != nullptr && !emoteButtons.empty()) {
             const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
-            const Battle* battle = manager_.mode().deviceBattle();
-            const BattlePlayer* simulated = battle != nullptr ? battle->getPlayer(state->getLocalPlayerIndex()) : nullptr;
-            const int32_t chargeMax = simulated != nullptr ? simulated->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
-            updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
+            if (own != nullptr && own->characterId != emoteCharacterId) {
+                buildEmoteButtons();
+            }
         }
+        if (!superMeterInitialised) {
+            updateSuperMeterFrames();
+        }
+        updateSuperMeter(dt);
         updateControls(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;

@@ -4,6 +4,7 @@
 
 #include "battle_view/hud/BattleHud.h"
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace ql {
 
 class BattleCountdownOverlay;
 class ClientBattleManager;
+class ClientCharacterObject;
+class TileMap;
 struct ControlsLayout;
 
 class BattleScreen {
@@ -119,7 +122,10 @@ public:
     // The super meter's frame for the charge a of the maximum b (b 0: empty; b -1 counts down), kept in
     // the meter's frames.
     static int32_t superMeterFrameFor(int32_t charge, int32_t chargeMax, int32_t frameCount);
+    // The meter's first frames (the frame of the current charge); sets superMeterInitialised. The update
+    // calls it every frame until then.
     void updateSuperMeterFrames(int32_t charge, int32_t chargeMax);
+    void updateSuperMeterFrames();
     // The touch handling's queries (0 or null without the control).
     float gadgetX() const;
     float gadgetY() const;
@@ -158,6 +164,41 @@ public:
     IntroPanelFill introPanel;
     // The intro's time left in seconds (0 or less: the intro is over).
     float introTimeLeft() const;
+    // Lays out once every text the battle's HUD may show in this mode (the hint texts when hints are on,
+    // the score messages and the players' names) on a field of the HUD's font, so that the first real
+    // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
+    void prewarmTexts(bool hintsEnabled);
+    int32_t textsPrewarmed = 0;
+    float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
+    String prewarmLine;        // how long it took (a debug line, not shown)
+
+    // ---- the super meter per frame ----
+    // First whether the meter shows full (it turned full: the own character plays its ready effect, or
+    // the ready sound plays without one), then the ready test, the label, the fill and the glow.
+    void updateSuperMeter(float dt);
+    // The own player's super charge and its maximum.
+    void localSuperCharge(int32_t& charge, int32_t& chargeMax) const;
+    // The meter's frame label: the hold, full or charging part, then the part of the character's kind
+    // (2, 7, 9 while the kind's own state is off, 11), which shows that kind's panel.
+    static String superMeterLabelFor(bool holdOrEditing, bool full, int32_t characterKind, bool kindStateOn);
+    // A charge gain above this, larger than the character's threshold, starts the glow.
+    static constexpr int32_t kSuperGlowGain = 99;
+    static constexpr float kSuperPulseStart = 3.14159265f;
+    static constexpr float kSuperPulseFall = 18.0f; // per second
+    static constexpr const char* kSuperReadyEffect = "glow";
+    static constexpr const char* kSuperReadySound = "super_ready";
+    bool superMeterInitialised = false;
+    int32_t lastSuperCharge = 0;
+    float superMeterPulse = 0.0f;
+    // The meter's additive red, green and blue (0 .. 150): the glow of a large gain.
+    int32_t superMeterGlow = 0;
+    bool superHoldAllowed = false;
+    String superMeterLabel;
+    int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
+    // How often the glow started, the meter turned full, its ready effect or sound played.
+    int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    // The sound player of the screen (null: the sounds are only counted).
+    std::function<void(const char* name)> playSound;
 
     // ---- the controls per frame ----
     // Shows the sticks that can act, moves a touched knob to the finger (in layout editing a touched
@@ -169,6 +210,35 @@ public:
     bool controlActive[3] = {};
     float controlFade[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float editFade = 1.0f;
+    // The emote controls: the mute and pin states last applied to the buttons' icons, the tick of the own
+    // player's last emote (-1 none) and the toggle icon's cool-down frame (its last frame: ready).
+    static constexpr int32_t kEmoteToggleIconFrames = 20;
+    static constexpr int32_t kPinLookAhead = 450;
+    static constexpr int32_t kPinLookAheadShort = 150;
+    int32_t emoteMuted = -1; // -1 nothing applied yet
+    int32_t lastEmoteTick = -1;
+    int32_t emoteToggleIconFrame = kEmoteToggleIconFrames - 1;
+    int32_t emoteIconDims = 0, pinDims = 0; // how often the icons took a new alpha
+    // The gadget button's charges text and the attack knob's mark of a running gadget in state 23 (hidden
+    // in layout editing).
+    static constexpr int32_t kGadgetMarkedState = 23;
+    String gadgetChargesText;
+    bool attackKnobMarkerVisible = false;
+    static constexpr int32_t kEmoteCooldownTicks = 60; // an online battle's (the device battle has its own)
+    // The mute dimming, the pins' test and the toggle icon's frame (with a local player entry).
+    void updateEmoteControls(const ClientBattleState* state);
+    // Whether the tile map lets a pin go down at the logic point.
+    static bool pinAllowedAt(const TileMap* map, int32_t x, int32_t y);
+    // The pin test ahead of the character (450 units, failing that 150 units, along its facing).
+    static bool pinsAllowedFor(const TileMap* map, const ClientCharacterObject& character);
+    // The layout-editing marks: editPulse restarts when a touch starts or ends; the marker shows over the
+    // selected control once 0.1 s passed, and is gone outside editing.
+    void updateEditMarks(float dt, bool anyTouched);
+    float editPulse = 0.0f;
+    float editMarkerAlpha = 0.0f;
+    float editMarkerX = 0.0f, editMarkerY = 0.0f;
+    bool editAnyTouched = false;
+    String editTitleKey;
 
     // ---- the guide's hint marks on the controls ----
     enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };
@@ -229,6 +299,13 @@ public:
     // The emote toggle's panel: five emote buttons, the pins the character has and (outside training
     // battles) the mute button, hidden until the toggle opens it.
     void buildEmoteControls(bool muted);
+    // The five emote buttons, made the first time; later (the own player's character changed) only
+    // bound to that character's emotes again. Nothing without a local player entry.
+    void buildEmoteButtons();
+    // The emote a slot (1 to 5) shows without a chosen one; 4 outside the slots.
+    static int32_t defaultEmoteFor(int32_t slot);
+    int32_t emoteCharacterId = 0; // the character the emote buttons were bound for
+    int32_t emoteRebinds = 0;
     // Places the panel's buttons around the toggle; true when it opens downwards (near the top).
     bool layoutEmotePanel();
     // The tag of the shown, enabled button at a layout point (0 none): the gadget, the emote toggle and
@@ -238,6 +315,7 @@ public:
         int32_t tag = 0;
         std::unique_ptr<Sprite> sprite;
         bool enabled = true;
+        int32_t emote = 0; // an emote button's emote (0 for the pins and the mute button)
     };
     // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
     std::vector<PanelButton> emoteButtons;
@@ -256,7 +334,11 @@ public:
     float seekRequestPending = 0.0f;
     bool emotePanelOpen = false;
     std::atomic<uint8_t> emoteMuteChoice{0};
-    bool pinsAllowed = false;
+    bool pinsAllowed = true;
+    // The analytics events of layout editing made and handed to the server.
+    static constexpr const char* kLayoutEditEvent = "battle_controls_layout";
+    int32_t layoutEventsMade = 0, layoutEventsSent = 0;
+    String lastLayoutEventText;
     bool resultWaitDone = false;
     String spectatedName;
     uint32_t spectatedColour = 0xff000000u;

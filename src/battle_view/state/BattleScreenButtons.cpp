@@ -10,6 +10,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
+#include "net/ClientEvent.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -86,7 +87,13 @@ void BattleScreen::onButtonPressed(int32_t tag) {
     default: break;
     }
     if (tag >= kFirstEmoteButton && tag < kFirstEmoteButton + 5) {
-        if (emoteMuteChoice.load() == 0 && mode.queueChoiceInput(tag - kEmoteMuteButton)) {
+        int32_t emote = tag - kEmoteMuteButton;
+        for (const PanelButton& button : emoteButtons) {
+            if (button.tag == tag && button.emote > 0) {
+                emote = button.emote; // the emote the button is bound to
+            }
+        }
+        if (emoteMuteChoice.load() == 0 && mode.queueChoiceInput(emote)) {
             ++emotesSent;
         }
         showEmotePanel(false);
@@ -170,16 +177,47 @@ void BattleScreen::setLayoutEditing(bool editing) {
     if (layoutEditing_ == editing) {
         return;
     }
-    layoutEditing_ = editing;
-    manager_.controls.layout.layoutEditing = editing;
     // The battle holds the own character still while its controls are being placed.
     BattleInputCommand input;
     input.kind = kScreenButtonsEditInput;
     input.flagA = !editing;
     manager_.mode().addInput(input);
+    layoutEditing_ = editing;
+    manager_.controls.layout.layoutEditing = editing;
+    // The gadget shows while editing or while it can be used; the emote buttons only with an open panel.
+    if (gadgetButton != nullptr) {
+        gadgetButton->setVisible(editing || manager_.playerHasGadget);
+    }
+    for (PanelButton& button : emoteButtons) {
+        button.sprite->setVisible(emotePanelOpen);
+    }
+    if (!editing) {
+        draggedControl = nullptr;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kLayoutEditEvent));
+    event->setParam(String("action"), String(editing ? "entered" : "left"));
+    ++layoutEventsMade;
     if (!editing) {
         saveLayout(layoutStore);
         copyToControls(manager_.controls.layout);
+        // What the player made of the layout: its sides, the screen and every control's place and scale.
+        event->setParam(String("mirrored"), String(controlLayout.mirrored ? "yes" : "no"));
+        event->setInt(String("screen_width"), static_cast<int32_t>(usableWidth));
+        event->setInt(String("screen_height"), static_cast<int32_t>(usableHeight));
+        static const char* const names[kControlSlotCount] = {"move", "attack", "super", "gadget", "emote"};
+        for (int32_t i = 0; i < kControlSlotCount; ++i) {
+            const ControlPlacement& p = controlLayout.slots[i];
+            event->setInt(String::format("%s_x", names[i]), static_cast<int32_t>(p.x));
+            event->setInt(String::format("%s_y", names[i]), static_cast<int32_t>(p.y));
+            event->setInt(String::format("%s_scale", names[i]), static_cast<int32_t>(p.scale * 100.0f));
+        }
+        event->setInt(String("emote_default_scale"), static_cast<int32_t>(sizes.emoteToggleScale * 100.0f));
+        event->setInt(String("screen_ratio"), usableWidth > 0.0f ? static_cast<int32_t>((usableHeight / usableWidth + 1.0f) * 100.0f) : 0);
+    }
+    lastLayoutEventText = event->paramsText();
+    // Without a connection the event stays here and goes with the screen.
+    if (ClientEvent::send(event)) {
+        ++layoutEventsSent;
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "battle/Battle.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -107,6 +110,13 @@ void BattleScreen::updateControls(float dt) {
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
+        const BattlePlayerEntry* entry = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        if (!editing && gadgetButton->isVisible() && entry != nullptr) {
+            gadgetChargesText = String::valueOf(entry->gadgetUses);
+            attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+        } else if (editing) {
+            attackKnobMarkerVisible = false;
+        }
         if (editing && touched[3]) {
             followFinger(gadget, *gadgetButton);
         } else if (editing) {
@@ -124,14 +134,33 @@ void BattleScreen::updateControls(float dt) {
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
             emoteToggleButton->setAlpha(toggle.alpha);
         }
-        // Muted emotes are dimmed.
-        const float iconAlpha = emoteMuteChoice.load() != 0 ? 0.25f : 1.0f;
-        for (PanelButton& button : emoteButtons) {
-            if (button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5) {
-                button.sprite->setAlpha(iconAlpha);
+        updateEmoteControls(own ? state : nullptr);
+    }
+    // Outside editing the attack and super sticks take render flag 16 while the own character's state
+    // flag is on.
+    if (!editing) {
+        const bool flagged = own && state->getLocalCharacter()->isSpecialState();
+        for (Sprite* part : {attackStickBase.get(), attackStickKnob.get(), superStickBase.get(), superStickKnob.get()}) {
+            if (part != nullptr) {
+                part->setRenderFlag16(flagged);
             }
         }
     }
+    // The control touched in editing is the one selected for editing (its mark follows it).
+    if (editing) {
+        Sprite* touchedParts[kControlSlotCount] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get(),
+                                                   gadgetButton.get(), emoteToggleButton.get()};
+        for (int32_t i = 0; i < kControlSlotCount; ++i) {
+            if (touched[i] && touchedParts[i] != nullptr) {
+                draggedControl = touchedParts[i];
+            }
+        }
+    }
+    bool anyTouched = false;
+    for (bool t : touched) {
+        anyTouched = anyTouched || t;
+    }
+    updateEditMarks(dt, anyTouched);
     // A control let go after a drag: the touch handling takes its new place.
     bool released = false;
     for (int32_t i = 0; i < kControlSlotCount; ++i) {
@@ -143,6 +172,49 @@ void BattleScreen::updateControls(float dt) {
     }
     if (editing && (released || moved)) {
         copyToControls(manager_.controls.layout);
+    }
+}
+
+void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
+    const BattlePlayerEntry* entry = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+    if (emoteToggleButton == nullptr || entry == nullptr) {
+        return;
+    }
+    // Muted emotes are dimmed, once when the choice changes.
+    const int32_t muted = emoteMuteChoice.load() != 0 ? 1 : 0;
+    if (muted != emoteMuted) {
+        emoteMuted = muted;
+        ++emoteIconDims;
+        for (PanelButton& button : emoteButtons) {
+            if (button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5) {
+                button.sprite->setAlpha(muted != 0 ? 0.25f : 1.0f);
+            }
+        }
+    }
+    // Pins go down only where the arena has room for them ahead of the character.
+    const ClientCharacterObject* character = state->getLocalCharacter();
+    const bool allowed = character != nullptr && pinsAllowedFor(manager_.mode().arenaMap(), *character);
+    if (allowed != pinsAllowed) {
+        pinsAllowed = allowed;
+        ++pinDims;
+        for (PanelButton& button : emoteButtons) {
+            if (button.tag >= kFirstPinButton && button.tag < kFirstPinButton + 5) {
+                button.sprite->setAlpha(allowed ? 1.0f : 0.25f);
+            }
+        }
+    }
+    // The toggle's icon fills up again over the emote cool-down after an emote.
+    if (entry->lastEmoteTick >= 0) {
+        lastEmoteTick = entry->lastEmoteTick;
+    }
+    const int32_t n = kEmoteToggleIconFrames;
+    if (!layoutEditing_ && lastEmoteTick >= 0) {
+        const Battle* battle = manager_.mode().deviceBattle();
+        const int32_t cooldown = std::max(battle != nullptr ? battle->emoteCooldownTicks : kEmoteCooldownTicks, 1);
+        const int64_t since = static_cast<int64_t>(state->displayTick) - lastEmoteTick;
+        emoteToggleIconFrame = static_cast<int32_t>(std::clamp<int64_t>(n * since / cooldown, 1, n)) - 1;
+    } else {
+        emoteToggleIconFrame = n - 1;
     }
 }
 

@@ -14,20 +14,53 @@ void BattleScreen::buildEmoteControls(bool muted) {
         return;
     }
     emoteMuteChoice.store(muted ? 1 : 0);
-    auto add = [this](int32_t tag) {
+    buildEmoteButtons();
+    const ClientBattleState* state = manager_.state();
+    if (!emoteButtons.empty() && (state == nullptr || state->battleType != 8)) {
         PanelButton button;
-        button.tag = tag;
+        button.tag = kEmoteMuteButton;
         button.sprite = std::make_unique<Sprite>();
         button.sprite->setVisible(false);
         controlsRoot.addChild(button.sprite.get());
         emoteButtons.push_back(std::move(button));
-    };
-    for (int32_t k = 1; k <= 5; ++k) {
-        add(kEmoteMuteButton + k);
     }
+}
+
+int32_t BattleScreen::defaultEmoteFor(int32_t slot) {
+    static const int32_t defaults[5] = {1, 2, 3, 4, 5};
+    return slot >= 1 && slot <= 5 ? defaults[slot - 1] : 4;
+}
+
+void BattleScreen::buildEmoteButtons() {
     const ClientBattleState* state = manager_.state();
-    if (state == nullptr || state->battleType != 8) {
-        add(kEmoteMuteButton);
+    const int32_t index = state != nullptr ? state->getLocalPlayerIndex() : -1;
+    const BattlePlayerEntry* entry = index >= 0 ? state->player(index) : nullptr;
+    if (entry == nullptr || emoteToggleButton == nullptr) {
+        return;
+    }
+    const bool building = emoteButtons.empty();
+    emoteCharacterId = entry->characterId;
+    // Our player entries carry no chosen emotes: every slot shows its default emote.
+    for (int32_t k = 1; k <= 5; ++k) {
+        const int32_t emote = defaultEmoteFor(k);
+        if (building) {
+            PanelButton button;
+            button.tag = kEmoteMuteButton + k;
+            button.emote = emote;
+            button.sprite = std::make_unique<Sprite>();
+            button.sprite->setVisible(false);
+            controlsRoot.addChild(button.sprite.get());
+            emoteButtons.push_back(std::move(button));
+        } else {
+            for (PanelButton& button : emoteButtons) {
+                if (button.tag == kEmoteMuteButton + k) {
+                    button.emote = emote;
+                }
+            }
+        }
+    }
+    if (!building) {
+        ++emoteRebinds;
     }
 }
 

@@ -231,7 +231,8 @@ void BattleScreen::updateSuperMeterFrames(int32_t charge, int32_t chargeMax) {
     const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
     superMeterFrameChanged = frame != superMeterFrame;
     superMeterFrame = frame;
-    superMeterFull = frame == kSuperMeterFrames - 1;
+    lastSuperCharge = charge;
+    superMeterInitialised = true;
 }
 
 float BattleScreen::gadgetX() const { return gadgetButton != nullptr ? gadgetButton->getX() : 0.0f; }

@@ -405,6 +405,10 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             }
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
+            entry->superReady = record.superReady;
+            entry->gadgetUses = record.gadget.a;
+            entry->gadgetState = record.gadget.b;
+            entry->gadgetActive = record.gadget.active;
             entry->killList = record.killList;
             if (record.emote == 6 || record.emote == 7) {
                 entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show

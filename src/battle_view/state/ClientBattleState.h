@@ -58,6 +58,11 @@ struct BattlePlayerEntry {
     int32_t emoteVote = -1;
     int32_t gadgetLevel = 0;
     int32_t superCharge = 0;
+    bool superReady = false; // the super can be used (the snapshot's ready byte)
+    // The gadget's record as the snapshot carries it: uses left, its state and whether it runs.
+    int32_t gadgetUses = 0;
+    int32_t gadgetState = 0;
+    bool gadgetActive = false;
     bool chargeOverflow = false;
     bool noRespawn = false;
     int32_t hitLevel = 0;

@@ -1,6 +1,8 @@
 #include "battle_view/state/IntroPanel.h"
 
 #include "battle_view/state/ClientBattleState.h"
+#include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
 
 namespace ql {
 
@@ -15,8 +17,11 @@ void introPanelShow(IntroPanelFill& fill, std::initializer_list<IntroList> lists
     }
 }
 
-void introPanelPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player) {
-    fill.slots.push_back({list, slot, player.index, player.name});
+void introPanelPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player,
+                   int32_t deviceBattleKind) {
+    IntroSlot put{list, slot, player.index, String(), 0};
+    put.name = playerNameText(player.name, put.nameColour, deviceBattleKind);
+    fill.slots.push_back(put);
 }
 
 } // namespace
@@ -29,7 +34,8 @@ int32_t IntroPanelFill::slotsOf(IntroList list) const {
     return n;
 }
 
-IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, float modifierStripX) {
+IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, float modifierStripX,
+                              int32_t deviceBattleKind) {
     IntroPanelFill fill;
     const int32_t mode = state.gameMode;
     const int32_t localTeam = state.getLocalTeam();
@@ -44,7 +50,7 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
         // Everyone on one list.
         int32_t n = 0;
         for (const BattlePlayerEntry* p : players) {
-            introPanelPut(fill, IntroList::kA1, ++n, *p);
+            introPanelPut(fill, IntroList::kA1, ++n, *p, deviceBattleKind);
         }
         introPanelShow(fill, {IntroList::kA1});
         if (mode == 10) {
@@ -60,10 +66,10 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
         int32_t mates = 0, opponents = 0;
         for (const BattlePlayerEntry* p : players) {
             if (p->team == localTeam) {
-                introPanelPut(fill, own, ++mates, *p);
+                introPanelPut(fill, own, ++mates, *p, deviceBattleKind);
             } else {
                 const int32_t k = opponents++;
-                introPanelPut(fill, other, mirrored ? count - k - 1 : k + 1, *p);
+                introPanelPut(fill, other, mirrored ? count - k - 1 : k + 1, *p, deviceBattleKind);
             }
         }
         introPanelShow(fill, {own, other});
@@ -79,7 +85,7 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
             const bool sideA = p->team == localTeam;
             const IntroList list = compact ? (sideA ? IntroList::kA3 : IntroList::kB3)
                                            : (sideA ? IntroList::kA1 : IntroList::kB1);
-            introPanelPut(fill, list, sideA ? ++a : ++b, *p);
+            introPanelPut(fill, list, sideA ? ++a : ++b, *p, deviceBattleKind);
         }
         if (compact) {
             introPanelShow(fill, {IntroList::kA3, IntroList::kB3});
@@ -91,7 +97,7 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
         for (const BattlePlayerEntry* p : players) {
             const bool sideA = p->team == localTeam;
             const int32_t k = sideA ? a++ : b++;
-            introPanelPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p);
+            introPanelPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p, deviceBattleKind);
         }
         introPanelShow(fill, {IntroList::kA1, IntroList::kB1});
         fill.sideAVisible = a > 0;
@@ -105,6 +111,19 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
                                      (n - 1.0f) * kIntroPanelModifierSpacing * 0.5f);
     }
     return fill;
+}
+
+String formatPlayerName(const String& name) { return String::format("%s", name.c_str()); }
+
+String playerNameText(const String& name, uint32_t& colour, int32_t deviceBattleKind) {
+    colour = 0;
+    if (isLocalizationKeyName(name)) {
+        return formatPlayerName(*localize(name));
+    }
+    if (deviceBattleKind == 2) {
+        colour = 0xff00ff00u;
+    }
+    return name;
 }
 
 float introTimeLeft(bool introDone, int32_t playbackMs) {

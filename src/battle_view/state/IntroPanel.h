@@ -22,6 +22,7 @@ struct IntroSlot {
     int32_t slot = 1;        // the slot number n of the list (from 1)
     int32_t playerIndex = -1;
     String name;             // the player's name as the slot shows it
+    uint32_t nameColour = 0; // 0: the field's own colour
 };
 
 struct IntroPanelFill {
@@ -35,8 +36,15 @@ struct IntroPanelFill {
     int32_t slotsOf(IntroList list) const;
 };
 
-// mirrored: the view is mirrored (team slots fill from the far end).
-IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, float modifierStripX = 0.0f);
+// mirrored: the view is mirrored (team slots fill from the far end); deviceBattleKind: the kind of a
+// battle run on the device (0 online).
+IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, float modifierStripX = 0.0f,
+                              int32_t deviceBattleKind = 0);
+// A player's name for a name field: a name that is a localization key shows its localized text, any other
+// name as it came; the colour the field takes (0 its own; green in device battles of the second kind).
+String playerNameText(const String& name, uint32_t& colour, int32_t deviceBattleKind);
+// A name as the panels show it.
+String formatPlayerName(const String& name);
 // The intro's time left: 6 s less the playback time, 0 once the intro is done; with the alternative intro
 // (modes 12 and 13 last 5.416666 s, the others 9.216666 s).
 float introTimeLeft(bool introDone, int32_t playbackMs);

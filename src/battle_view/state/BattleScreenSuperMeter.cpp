@@ -1,0 +1,155 @@
+// The super meter around the super stick frame by frame: its fill from the own player's charge, the glow
+// of a large gain, its label by the hold state and the character's kind, and the moment it turns full.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "battle/ObjectRow.h"
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+#include "core/BattleRandom.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "data/rows/Table07Data.h"
+
+namespace ql {
+
+void BattleScreen::localSuperCharge(int32_t& charge, int32_t& chargeMax) const {
+    charge = 0;
+    chargeMax = BattlePlayer::kDefaultSuperChargeMax;
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr) {
+        return;
+    }
+    if (const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex())) {
+        charge = own->superCharge;
+    }
+    const Battle* battle = manager_.mode().deviceBattle();
+    if (const BattlePlayer* simulated = battle != nullptr ? battle->getPlayer(state->getLocalPlayerIndex()) : nullptr) {
+        chargeMax = simulated->superChargeMax;
+    }
+}
+
+void BattleScreen::updateSuperMeterFrames() {
+    int32_t charge = 0, chargeMax = 0;
+    localSuperCharge(charge, chargeMax);
+    updateSuperMeterFrames(charge, chargeMax);
+}
+
+String BattleScreen::superMeterLabelFor(bool holdOrEditing, bool full, int32_t characterKind, bool kindStateOn) {
+    String label(holdOrEditing ? "hold" : full ? "full" : "charging");
+    if (characterKind == 2 || characterKind == 7 || characterKind == 11 || (characterKind == 9 && !kindStateOn)) {
+        label += String::format("_kind%d", static_cast<int>(characterKind));
+    }
+    return label;
+}
+
+void BattleScreen::updateSuperMeter(float dt) {
+    const ClientBattleState* state = manager_.state();
+    ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
+    // 5. Full: the frame the meter shows since the last fill is its last one.
+    const bool wasFull = superMeterFull;
+    superMeterFull = superMeterInitialised && superMeterFrame == kSuperMeterFrames - 1;
+    if (superMeterFull && !wasFull) {
+        ++superFullTurns;
+        if (introDone || !hasIntroClip) {
+            BattleVisual* visual = own != nullptr ? own->getVisual() : nullptr;
+            const Table07Data* row = visual != nullptr ? findInTable7(String(kSuperReadyEffect), nullptr) : nullptr;
+            if (row != nullptr && visual->spawnEffectFixed(row) != nullptr) {
+                ++superReadyEffects;
+            } else if (own == nullptr) {
+                ++superReadySounds;
+                if (playSound) {
+                    playSound(kSuperReadySound);
+                }
+            }
+        }
+    }
+    if (own == nullptr || state == nullptr) {
+        return;
+    }
+    const BattlePlayerEntry* entry = state->player(state->getLocalPlayerIndex());
+    // 1. The ready test: the hold permission goes with a super that cannot be used.
+    if (entry == nullptr || !entry->superReady) {
+        superHoldAllowed = false;
+    }
+    // 2. The label and the kind panel.
+    const ObjectRow* row = own->objectRow;
+    const int32_t kind = row != nullptr ? row->kind : 0;
+    superMeterLabel = superMeterLabelFor(superHoldAllowed || layoutEditing_, superMeterFull, kind, own->isSpecialState());
+    superMeterPanel = kind == 2 || kind == 7 || kind == 11 || (kind == 9 && !own->isSpecialState()) ? kind : 0;
+    // 3. The fill; a large gain that did not take the meter down starts the glow.
+    int32_t charge = 0, chargeMax = 0;
+    localSuperCharge(charge, chargeMax);
+    const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
+    superMeterFrameChanged = frame != superMeterFrame;
+    // Our character rows carry no charge threshold for the glow: every gain above the fixed one counts.
+    constexpr int32_t kGlowThreshold = 0;
+    const int64_t gain = static_cast<int64_t>(charge) - lastSuperCharge;
+    if (frame >= superMeterFrame && gain > kSuperGlowGain && gain > kGlowThreshold) {
+        if (superMeterPulse <= 0.001f) {
+            superMeterPulse = kSuperPulseStart;
+            ++superGlowsStarted;
+        }
+    }
+    lastSuperCharge = charge;
+    superMeterFrame = frame;
+    // 4. The glow fades; the meter stops at its frame at once, so no floor holds it up.
+    superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), 0.0f);
+    superMeterGlow = static_cast<int32_t>(std::sin(superMeterPulse) * 150.0f);
+}
+
+bool BattleScreen::pinAllowedAt(const TileMap* map, int32_t x, int32_t y) {
+    if (map == nullptr || x < 0 || y < 0) {
+        return false;
+    }
+    const TileCell* cell = map->getCell(x / 300, y / 300);
+    return cell != nullptr && (cell->tile == nullptr || !cell->tile->blocksMovement);
+}
+
+bool BattleScreen::pinsAllowedFor(const TileMap* map, const ClientCharacterObject& character) {
+    const int32_t a = character.facing;
+    // Snapshot positions may be anything: the sums are made wide and points off the map fail the test.
+    auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, INT32_MAX)); };
+    for (int32_t ahead : {kPinLookAhead, kPinLookAheadShort}) {
+        const int64_t x = static_cast<int64_t>(character.getX()) + ((fixedCos(a) * ahead) >> 10) + 150;
+        const int64_t y = static_cast<int64_t>(character.getY()) + ((fixedSin(a) * ahead) >> 10) + 150;
+        if (pinAllowedAt(map, narrow(x), narrow(y))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
+    if (!layoutEditing_) {
+        editMarkerAlpha = 0.0f;
+        editAnyTouched = false;
+        return;
+    }
+    if (anyTouched != editAnyTouched) {
+        editPulse = 0.0f;
+    }
+    editAnyTouched = anyTouched;
+    editPulse += std::max(dt, 0.0f) * 10.0f;
+    const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
+    const bool selected = draggedControl != nullptr;
+    editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
+    if (!selected || anyTouched) {
+        editMarkerAlpha = 0.0f;
+        return;
+    }
+    editMarkerAlpha = std::max(editMarkerAlpha, f);
+    editMarkerX = draggedControl->getX();
+    editMarkerY = draggedControl->getY();
+}
+
+} // namespace ql

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "SampleDataTest.h"
+
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "battle/LocalBattle.h"
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/IntroPanel.h"
+#include "core/LocalizedText.h"
+#include "json/JsonParser.h"
+#include "json/JsonNode.h"
+#include "net/ClientEvent.h"
+
+// The battle screen's per-frame work on its controls: the super meter's fill, glow and full moment, the
+// emote controls' dimming and cool-down, the pins' arena test and the layout-editing marks and event.
+
+namespace ql::test {
+namespace {
+
+class BattleScreenFrameTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 300;
+        options.humanPlayer = 0;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->battleScreen, nullptr);
+        frames(70); // past the intro: the own character is shown
+        ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
+        ASSERT_TRUE(manager->battleScreen->controlsBuilt());
+    }
+    void TearDown() override { mode.leave(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    }
+    BattlePlayerEntry& own() {
+        ClientBattleState& state = *mode.battleState;
+        for (auto& entry : state.players) {
+            if (entry != nullptr && entry->index == state.getLocalPlayerIndex()) {
+                return *entry;
+            }
+        }
+        ADD_FAILURE() << "no local player entry";
+        static BattlePlayerEntry none;
+        return none;
+    }
+    int32_t chargeMax() {
+        const BattlePlayer* p = mode.deviceBattle()->getPlayer(mode.battleState->getLocalPlayerIndex());
+        return p != nullptr ? p->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
+    }
+    // The screen's meter work alone at a charge (the battle does not run in between).
+    void meterAt(int32_t charge, float dt = 0.0f) {
+        own().superCharge = charge;
+        manager->battleScreen->updateSuperMeter(dt);
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+    float time = 0.0f;
+};
+
+TEST_F(BattleScreenFrameTest, ALargeChargeGainStartsTheGlowWhichFadesWithinAFifthOfASecond) {
+    BattleScreen& s = *manager->battleScreen;
+    const int32_t max = chargeMax();
+    ASSERT_GT(max, 400);
+    struct Case {
+        int32_t from, to;
+        bool glows;
+    };
+    // Gains of 100 and more glow; 99 does not; a drop never does.
+    const Case cases[] = {{0, 100, true}, {0, 99, false}, {200, 450, true}, {450, 200, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        meterAt(c.from, 1.0f); // any glow before is over
+        ASSERT_EQ(s.superMeterGlow, 0);
+        const int32_t started = s.superGlowsStarted;
+        meterAt(c.to, 0.0f);
+        EXPECT_EQ(s.superGlowsStarted - started, c.glows ? 1 : 0);
+        EXPECT_EQ(s.lastSuperCharge, c.to);
+        if (c.glows) {
+            EXPECT_NEAR(s.superMeterPulse, BattleScreen::kSuperPulseStart, 1e-4f);
+            meterAt(c.to, 0.087f); // half way down: the sine's top, 150
+            EXPECT_NEAR(s.superMeterGlow, 150, 2);
+            meterAt(c.to, 0.1f);
+            EXPECT_EQ(s.superMeterGlow, 0);
+        }
+    }
+    // A glow already running is not started again by a second gain.
+    meterAt(0, 1.0f);
+    meterAt(150, 0.0f);
+    const int32_t started = s.superGlowsStarted;
+    meterAt(300, 0.01f);
+    EXPECT_EQ(s.superGlowsStarted, started);
+}
+
+TEST_F(BattleScreenFrameTest, TheMeterTurnsFullOneFrameAfterItsLastFrameShowsAndTheKnobComesWithIt) {
+    BattleScreen& s = *manager->battleScreen;
+    const int32_t max = chargeMax();
+    s.playSound = [](const char*) {};
+    meterAt(0);
+    meterAt(0);
+    EXPECT_FALSE(s.superMeterFull);
+    EXPECT_TRUE(s.superMeterLabel.startsWith(String("charging")));
+    const int32_t turns = s.superFullTurns;
+    meterAt(max);
+    EXPECT_EQ(s.superMeterFrame, BattleScreen::kSuperMeterFrames - 1);
+    EXPECT_FALSE(s.superMeterFull); // the full test reads what the meter showed before this fill
+    meterAt(max);
+    EXPECT_TRUE(s.superMeterFull);
+    EXPECT_EQ(s.superFullTurns, turns + 1);
+    EXPECT_TRUE(s.superMeterLabel.startsWith(String("full")));
+    // With the own character shown, the ready effect plays on it (not the sound).
+    EXPECT_EQ(s.superReadySounds, 0);
+    meterAt(max);
+    EXPECT_EQ(s.superFullTurns, turns + 1); // once per turn
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.superStickKnob->isVisible(), manager->canUseSuperControl());
+    meterAt(max / 2);
+    meterAt(max / 2);
+    EXPECT_FALSE(s.superMeterFull);
+    s.updateControls(0.05f);
+    EXPECT_FALSE(s.superStickKnob->isVisible());
+}
+
+TEST(SuperMeterLabelTest, TheLabelNamesTheHoldStateAndTheKindsWithAPanel) {
+    struct Case {
+        bool hold, full;
+        int32_t kind;
+        bool kindStateOn;
+        const char* label;
+    };
+    const Case cases[] = {
+        {false, false, 0, false, "charging"},   {false, true, 0, false, "full"},
+        {true, true, 0, false, "hold"},         {false, true, 2, false, "full_kind2"},
+        {false, false, 7, true, "charging_kind7"}, {false, true, 9, false, "full_kind9"},
+        {false, true, 9, true, "full"},         {true, false, 11, false, "hold_kind11"},
+        {false, false, 3, false, "charging"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(BattleScreen::superMeterLabelFor(c.hold, c.full, c.kind, c.kindStateOn).c_str(), c.label);
+    }
+}
+
+TEST_F(BattleScreenFrameTest, MutingDimsTheEmoteIconsOnceAndTheToggleIconCountsTheCooldown) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_GE(s.emoteButtons.size(), 5u);
+    s.updateControls(0.05f);
+    const int32_t dims = s.emoteIconDims;
+    s.emoteMuteChoice.store(1);
+    s.updateControls(0.05f);
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.emoteIconDims, dims + 1);
+    for (const BattleScreen::PanelButton& b : s.emoteButtons) {
+        if (b.tag >= BattleScreen::kFirstEmoteButton && b.tag < BattleScreen::kFirstEmoteButton + 5) {
+            EXPECT_NEAR(b.sprite->getAlpha(), 0.25f, 0.01f) << b.tag; // alpha is kept in 1/255 steps
+        }
+    }
+    s.emoteMuteChoice.store(0);
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.emoteIconDims, dims + 2);
+    EXPECT_FLOAT_EQ(s.emoteButtons.front().sprite->getAlpha(), 1.0f);
+    // An emote 15 ticks ago of a 60-tick cool-down: a quarter of the icon's frames.
+    const int32_t cooldown = mode.deviceBattle()->emoteCooldownTicks;
+    ASSERT_GT(cooldown, 0);
+    own().lastEmoteTick = mode.battleState->displayTick - cooldown / 4;
+    s.updateControls(0.05f);
+    const int32_t n = BattleScreen::kEmoteToggleIconFrames;
+    EXPECT_EQ(s.emoteToggleIconFrame, std::clamp(n * (cooldown / 4) / cooldown, 1, n) - 1);
+    ASSERT_GE(mode.battleState->displayTick, cooldown);
+    own().lastEmoteTick = mode.battleState->displayTick - cooldown;
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.emoteToggleIconFrame, n - 1); // cooled down
+    // A snapshot without an emote (-1) keeps the last one's tick.
+    own().lastEmoteTick = -1;
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.lastEmoteTick, mode.battleState->displayTick - cooldown);
+    // In layout editing the icon shows ready.
+    own().lastEmoteTick = mode.battleState->displayTick;
+    s.setLayoutEditing(true);
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.emoteToggleIconFrame, n - 1);
+}
+
+TEST_F(BattleScreenFrameTest, PinsGoDownOnlyWhereTheArenaHasRoomAhead) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    // A wall cell and a free cell of the arena.
+    int32_t wall = -1, free = -1;
+    for (int32_t i = 0; i < map->cellCount(); ++i) {
+        const TileCell* cell = map->cellAtIndex(i);
+        const bool blocks = cell->tile != nullptr && cell->tile->blocksMovement;
+        if (blocks && wall < 0) wall = i;
+        if (!blocks && free < 0) free = i;
+    }
+    ASSERT_GE(wall, 0);
+    ASSERT_GE(free, 0);
+    auto centre = [map](int32_t i, int32_t& x, int32_t& y) {
+        x = (i % map->width()) * 300 + 150;
+        y = (i / map->width()) * 300 + 150;
+    };
+    int32_t x = 0, y = 0;
+    centre(free, x, y);
+    EXPECT_TRUE(BattleScreen::pinAllowedAt(map, x, y));
+    centre(wall, x, y);
+    EXPECT_FALSE(BattleScreen::pinAllowedAt(map, x, y));
+    EXPECT_FALSE(BattleScreen::pinAllowedAt(map, -1, 10));
+    EXPECT_FALSE(BattleScreen::pinAllowedAt(map, map->widthUnits() + 300, 10));
+    EXPECT_FALSE(BattleScreen::pinAllowedAt(nullptr, x, y));
+    // A character facing out of the arena from its edge has no room, 450 or 150 units ahead.
+    ClientCharacterObject edge;
+    edge.setPosition(0, 0, 0);
+    edge.facing = 180;
+    EXPECT_FALSE(BattleScreen::pinsAllowedFor(map, edge));
+    // Positions from a damaged snapshot stay off the map without overflowing.
+    ClientCharacterObject far;
+    far.setPosition(INT32_MAX, INT32_MIN, 0);
+    far.facing = 45;
+    EXPECT_FALSE(BattleScreen::pinsAllowedFor(map, far));
+    // One standing on a free cell facing along it: the short look-ahead lands on its own cell at least.
+    centre(free, x, y);
+    ClientCharacterObject standing;
+    standing.setPosition(x - 150 - 150, y - 150, 0); // 150 ahead (facing 0) plus the 150 offset: the cell's centre
+    standing.facing = 0;
+    EXPECT_TRUE(BattleScreen::pinsAllowedFor(map, standing));
+}
+
+TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItReportsTheWholeLayout) {
+    BattleScreen& s = *manager->battleScreen;
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    EXPECT_TRUE(s.isLayoutEditing());
+    EXPECT_EQ(s.layoutEventsMade, 1);
+    const ControlPlacement attack = s.controlLayout.at(ControlSlot::kAttack);
+    controls.touchBegan(300, attack.x, attack.y, frame);
+    s.updateControls(0.05f);
+    EXPECT_EQ(s.draggedControl, s.attackStickBase.get());
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f); // hidden while touched
+    controls.touchEnded(300, attack.x, attack.y, frame);
+    s.updateControls(0.05f); // the touch ended: the pulse starts again
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f);
+    s.updateControls(0.06f); // past 0.1 s: the mark shows at half strength over the control
+    EXPECT_NEAR(s.editMarkerAlpha, 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(s.editMarkerX, s.attackStickBase->getX());
+    s.updateControls(0.1f);
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 1.0f);
+    // Leaving without further moves still reports every control.
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    EXPECT_FALSE(s.isLayoutEditing());
+    EXPECT_EQ(s.layoutEventsMade, 2);
+    EXPECT_EQ(s.draggedControl, nullptr);
+    s.updateControls(0.05f);
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f);
+    std::unique_ptr<JsonObject> parsed(parseJsonObject(s.lastLayoutEventText));
+    ASSERT_NE(parsed, nullptr); // the event's parameters are one JSON object
+    const String text = s.lastLayoutEventText;
+    for (const char* key : {"\"action\":\"left\"", "\"move_x\"", "\"attack_y\"", "\"super_scale\"", "\"gadget_x\"",
+                            "\"emote_scale\"", "\"screen_width\":1024", "\"mirrored\":\"no\""}) {
+        EXPECT_TRUE(text.contains(String(key))) << key << " in " << text.c_str();
+    }
+    EXPECT_TRUE(text.contains(String::format("\"attack_x\":%d", static_cast<int>(s.controlLayout.at(ControlSlot::kAttack).x))));
+}
+
+TEST_F(BattleScreenFrameTest, ANewCharacterRebindsTheEmoteButtonsWithoutAddingAny) {
+    BattleScreen& s = *manager->battleScreen;
+    const size_t count = s.emoteButtons.size();
+    ASSERT_GE(count, 5u);
+    for (int32_t k = 1; k <= 5; ++k) {
+        EXPECT_EQ(s.emoteButtons[static_cast<size_t>(k - 1)].emote, BattleScreen::defaultEmoteFor(k));
+    }
+    EXPECT_EQ(BattleScreen::defaultEmoteFor(0), 4);
+    EXPECT_EQ(BattleScreen::defaultEmoteFor(6), 4);
+    const int32_t rebinds = s.emoteRebinds;
+    own().characterId = s.emoteCharacterId + 1;
+    s.update(0.0f);
+    EXPECT_EQ(s.emoteRebinds, rebinds + 1);
+    EXPECT_EQ(s.emoteButtons.size(), count);
+    s.update(0.0f);
+    EXPECT_EQ(s.emoteRebinds, rebinds + 1); // once per change
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A text table of one language holding one text.
+struct OneTextTable : ITextTable {
+    String text{"Battle over"};
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        return key == "TID_HUD_ENDED" ? Lookup{&text, 0} : Lookup{};
+    }
+    const String& getUnescapedString(void*, int) override { return text; }
+};
+
+TEST_F(BattleScreenFrameTest, ANameThatIsAKeyShowsItsTextAndDeviceBattlesOfTheSecondKindShowNamesInGreen) {
+    OneTextTable texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    struct Case {
+        const char* name;
+        int32_t deviceKind;
+        const char* shown;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"TID_HUD_ENDED", 0, "Battle over", 0}, {"TID_HUD_ENDED", 2, "Battle over", 0},
+        {"Rex", 0, "Rex", 0},                   {"Rex", 2, "Rex", 0xff00ff00u},
+        {"TID", 0, "TID", 0},                   {"", 1, "", 0},
+        {"100%s", 0, "100%s", 0}, // a name is never a format
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t colour = 7;
+        EXPECT_STREQ(playerNameText(String(c.name), colour, c.deviceKind).c_str(), c.shown);
+        EXPECT_EQ(colour, c.colour);
+    }
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+    // The intro panel writes its names that way.
+    IntroPanelFill fill = fillIntroPanel(*mode.battleState, false, 0.0f, 2);
+    ASSERT_FALSE(fill.slots.empty());
+    for (const IntroSlot& slot : fill.slots) {
+        const BattlePlayerEntry* entry = mode.battleState->player(slot.playerIndex);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(slot.name, entry->name);
+        EXPECT_EQ(slot.nameColour, 0xff00ff00u);
+    }
+}
+
+TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeavesTheFieldsAsTheyWere) {
+    BattleScreen& s = *manager->battleScreen;
+    const int32_t gameMode = mode.battleState->gameMode;
+    int32_t players = 0;
+    for (const auto& p : mode.battleState->players) {
+        players += p != nullptr ? 1 : 0;
+    }
+    const int32_t names = gameMode == 17 ? 0 : players;
+    const int32_t scoreTexts = static_cast<int32_t>(battleScoreMessageKeys(gameMode).size());
+    const int32_t hints = static_cast<int32_t>(battleHintKeys(gameMode).size());
+    // The constructor ran it with hints on.
+    EXPECT_EQ(s.textsPrewarmed, hints + scoreTexts + names);
+    EXPECT_TRUE(s.prewarmLine.startsWith(String::format("texts prewarmed: %d in ", s.textsPrewarmed)));
+    s.hud.hintLines[0] = String("kept");
+    const int32_t before = s.textsPrewarmed;
+    s.prewarmTexts(false);
+    EXPECT_EQ(s.textsPrewarmed - before, scoreTexts + names);
+    EXPECT_STREQ(s.hud.hintLines[0].c_str(), "kept");
+    // The modes with opening hints have them; a mode without any warms only the score texts and names.
+    EXPECT_FALSE(battleHintKeys(0).empty());
+    EXPECT_FALSE(battleHintKeys(9).empty());
+    EXPECT_TRUE(battleHintKeys(1).empty());
+    EXPECT_NE(battleScoreMessageKeys(17).size(), battleScoreMessageKeys(0).size());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(BattleScreenFrameTest, TheGadgetButtonShowsItsUsesAndARunningGadgetMarksTheAttackKnobOutsideEditing) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.gadgetButton, nullptr);
+    manager->playerHasGadget = true; // the sample loadout may have none: the button shows as with one
+    ASSERT_TRUE(manager->canUseGadgetControl());
+    struct Case {
+        int32_t uses, state;
+        bool active, marked;
+    };
+    const Case cases[] = {{3, 0, false, false}, {2, 23, true, true}, {0, 23, false, false}, {1, 22, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uses << "/" << c.state << "/" << c.active);
+        own().gadgetUses = c.uses;
+        own().gadgetState = c.state;
+        own().gadgetActive = c.active;
+        s.updateControls(0.05f);
+        EXPECT_STREQ(s.gadgetChargesText.c_str(), std::to_string(c.uses).c_str());
+        EXPECT_EQ(s.attackKnobMarkerVisible, c.marked);
+    }
+    // In layout editing the mark goes and the text keeps its last value.
+    own().gadgetUses = 9;
+    s.setLayoutEditing(true);
+    s.updateControls(0.05f);
+    EXPECT_FALSE(s.attackKnobMarkerVisible);
+    EXPECT_STREQ(s.gadgetChargesText.c_str(), "1");
+}
+
+} // namespace
+} // namespace ql::test
