@@ -12,6 +12,7 @@
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
 #include "battle_view/model/AnimatedModelView.h"
+#include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -174,6 +175,9 @@ public:
         if (device_ == nullptr) {
             return false;
         }
+        // As the client's device choice does: the first device becomes the current one, on which the
+        // battle's load batch makes the textures it loads.
+        if (ql::currentDevice() == nullptr) ql::setCurrentDevice(device_);
         renderer_ = std::make_unique<ql::StageRenderer>(device_);
         target_ = device_->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
                                               2, 0, 1);
@@ -186,6 +190,7 @@ public:
         if (device_ != nullptr) {
             renderer_.reset();
             target_.reset();
+            if (ql::currentDevice() == device_) ql::setCurrentDevice(nullptr);
             device_->shutdown();
         }
     }
@@ -530,10 +535,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
-        std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures\n",
+        std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures, "
+                    "%lld textures taken from the load batch\n",
                     static_cast<long long>(ql::characterMaterialSetups()),
                     static_cast<long long>(ql::characterPrivateMaterials()),
-                    static_cast<long long>(ql::characterRowTextures()));
+                    static_cast<long long>(ql::characterRowTextures()),
+                    static_cast<long long>(ql::batchLoadedMaterialTextures()));
         std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated; "
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
@@ -622,6 +629,8 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     ql::installProgramKeychain();
     ql::registerAllDataClasses();
     ql::installBinaryModelFileKind(); // the characters' 3-D models
+    // The characters' row textures that the battle's load batch decodes, as the client's start lets them.
+    ql::installTextureLoaderHook();
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
         ql::VirtualFileSystem::instance()->setPrimary(root);
         ql::CharacterModelSet::setTextureRoot(root); // the models' texture paths are below the data folder

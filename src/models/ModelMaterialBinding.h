@@ -44,6 +44,14 @@ std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContex
 // Each slot that fails adds a line to `problems` and keeps an empty holder (drawn with the default texture).
 int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
                               const std::string& rootDirectory, std::string& problems);
+// A texture that is already loaded under a material's texture path (by a resource load batch), or null.
+using ModelTextureLookup = std::function<std::shared_ptr<GpuTexture>(const std::string& path)>;
+// The same, each slot first asking `loaded` (when set) and decoding the file only when it answers null
+// or with a texture of another device;
+// `fromLookup` (when given) counts the slots it served.
+int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
+                              const std::string& rootDirectory, std::string& problems, const ModelTextureLookup& loaded,
+                              int* fromLookup = nullptr);
 
 class ModelMaterialBinding : public ProgramMaterial {
 public:

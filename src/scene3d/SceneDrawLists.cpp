@@ -96,6 +96,8 @@ void ModelDrawList::copyFrom(const ModelDrawList& source) {
     owner = source.owner;
     lastAnimationTime = source.lastAnimationTime;
     animated = source.animated;
+    cameraAxisX = source.cameraAxisX;
+    textureImagesDirty = source.textureImagesDirty;
 }
 
 void ModelDrawList::clear() {

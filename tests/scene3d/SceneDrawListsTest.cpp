@@ -214,9 +214,14 @@ TEST(SceneDrawLists, CollectionFromTheScene) {
     EXPECT_EQ(list.items().size(), 2u); // the swinging parts stay out
     // A copy takes the parts with their meshes' materials.
     ModelDrawList copy;
+    shown.drawList.cameraAxisX = 3;
+    shown.drawList.textureImagesDirty = true;
     copy.copyFrom(shown.drawList);
     EXPECT_EQ(copy.partCount(), 2u);
     EXPECT_TRUE(copy.animated);
+    // The flag byte and the texture images' dirty flag go with the copy.
+    EXPECT_EQ(copy.cameraAxisX, 3);
+    EXPECT_TRUE(copy.textureImagesDirty);
     EXPECT_EQ(copy.parts[1].materials, std::vector<Material*>{&opaque});
     copy.clear();
     EXPECT_EQ(copy.partCount(), 0u);

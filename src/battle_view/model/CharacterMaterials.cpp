@@ -14,6 +14,7 @@
 #include "core/BitUtils.h"
 #include "data/CsvRow.h"
 #include "data/GameData.h"
+#include "data/ResourceLoadBatch.h"
 #include "files/ResourceReloader.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
@@ -64,6 +65,20 @@ String prefixWithBaseDirectory(const String& path, const char* base) {
 String resolvePathVariant(const String& path) {
     const ResourceReloader* reloader = ResourceReloader::instance();
     return reloader != nullptr && !path.isEmpty() ? reloader->resolveVariantName(path) : path;
+}
+
+bool queueTextureLoad(ResourceLoadBatch& batch, const String& path) {
+    if (path.isEmpty()) return false;
+    return batch.addPath(prefixWithBaseDirectory(resolvePathVariant(path)), -1, -1, -1, -1, 0);
+}
+
+int queueRowTextures(ResourceLoadBatch& batch, const GameData* row, bool usePrimaryTextures) {
+    int added = 0;
+    for (const String& field : {usePrimaryTextures ? textureAOf(row) : textureAAltOf(row),
+                                usePrimaryTextures ? textureBOf(row) : textureBAltOf(row)}) {
+        added += queueTextureLoad(batch, field) ? 1 : 0;
+    }
+    return added;
 }
 
 String overrideModelPathOf(const GameData* row) {

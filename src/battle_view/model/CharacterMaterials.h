@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "battle_view/model/CharacterTextureLoads.h"
 #include "core/String.h"
 
 // Every character model gets materials of its own when its visual is made: each drawn piece's material
