@@ -545,9 +545,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
-        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all; "
-                    "%lld still clip textures drawn\n",
+        std::printf("extra model views: %d live on the characters that carry one (%lld made, %lld materials of their own), "
+                    "%d animated views in all; %lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
+                    static_cast<long long>(ql::CharacterModel::attachedMaterialsMade()),
                     ql::AnimatedModelView::liveViews(),
                     static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }

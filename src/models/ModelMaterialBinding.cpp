@@ -176,7 +176,8 @@ int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
         ModelTextureHolder& holder = material.textureHolders[static_cast<size_t>(i)];
         const String& path = material.texture(i);
-        if (holder.texture || !bindingSlotNamesTexture(path)) continue;
+        // A holder that draws a slot's texture (a view's clip texture) loads no file of its path.
+        if (holder.texture || holder.slot != nullptr || !bindingSlotNamesTexture(path)) continue;
         if (lookup) {
             // A texture made on another device cannot be bound here.
             std::shared_ptr<GpuTexture> ready = lookup(std::string(path.view()));

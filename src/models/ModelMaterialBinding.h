@@ -40,7 +40,8 @@ uint32_t modelTextureMask(const ModelMaterial& material);
 std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContext>& device,
                                                 const std::string& rootDirectory, const std::string& path,
                                                 std::string& problem);
-// Fills the holders of the material's filled texture slots that have no texture yet; the count loaded.
+// Fills the holders of the material's filled texture slots that have no texture (and draw no slot's
+// texture) yet; the count loaded.
 // Each slot that fails adds a line to `problems` and keeps an empty holder (drawn with the default texture).
 int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
                               const std::string& rootDirectory, std::string& problems);

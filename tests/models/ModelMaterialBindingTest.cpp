@@ -329,6 +329,10 @@ TEST(ModelMaterialTextures, ATextureAlreadyLoadedByABatchIsTakenInsteadOfTheFile
     material.texture(1) = String("textures/on-disk.png");
     material.texture(2) = String("-");
     material.texture(3) = String("textures/missing.png");
+    // A holder that draws a slot's texture names no file to load.
+    TextureSlot clip;
+    material.texture(4) = String("@clip");
+    material.textureHolders[4].slot = &clip;
     std::string problems;
     int fromLookup = 0;
     EXPECT_EQ(loadModelMaterialTextures(material, f.device, root.path(), problems, lookup, &fromLookup), 2);
@@ -341,6 +345,8 @@ TEST(ModelMaterialTextures, ATextureAlreadyLoadedByABatchIsTakenInsteadOfTheFile
     EXPECT_EQ(material.textureHolders[2].texture, nullptr);
     EXPECT_EQ(material.textureHolders[3].texture, nullptr);
     EXPECT_NE(problems.find("'textures/missing.png' cannot be opened"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("@clip"), std::string::npos) << problems;
+    EXPECT_EQ(material.textureHolders[4].texture, nullptr);
     // The no-texture text is never asked for; a filled holder is not asked again.
     EXPECT_EQ(asked, (std::vector<std::string>{"textures/loaded.png", "textures/on-disk.png", "textures/missing.png"}));
     asked.clear();
