@@ -76,6 +76,7 @@ void ModelDrawList::add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void*
     part.kind = kind;
     animated = animated || part.animated;
     parts.push_back(std::move(part));
+    textureImagesDirty = true;
 }
 
 void ModelDrawList::addAttachment(void* object, const ModelPart* node, void* user) {

@@ -260,6 +260,39 @@ TEST(SceneDrawLists, ViewDrawStateResetAndNodeChains) {
     EXPECT_FALSE(isNodeChainAnimated(&child));
 }
 
+// Adding parts: a part without a node is not animated and leaves the list's flag; a node with one
+// keyframe under a parent with two is animated; every add marks the texture images for a rebuild; a
+// copy holds each mesh once more.
+TEST(SceneDrawLists, AddedPartsAndTheirCopies) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    ModelPart parent, node;
+    node.parent = &parent;
+    node.resetKeyframes(1);
+    parent.resetKeyframes(2);
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < 3; ++i) meshes.push_back(Mesh::createEmpty(device));
+    ModelDrawList list;
+    list.addMesh(meshes[0], nullptr, nullptr);
+    EXPECT_FALSE(list.parts[0].animated);
+    EXPECT_FALSE(list.animated);
+    EXPECT_TRUE(list.textureImagesDirty);
+    list.textureImagesDirty = false;
+    list.addMeshKind1(meshes[1], &node, nullptr);
+    EXPECT_TRUE(list.parts[1].animated);
+    EXPECT_TRUE(list.animated);
+    EXPECT_EQ(list.parts[1].kind, 1);
+    EXPECT_TRUE(list.textureImagesDirty);
+    list.addMesh(meshes[2], nullptr, nullptr);
+    EXPECT_TRUE(list.animated); // adding never clears it
+    const long held = meshes[0].use_count();
+    ModelDrawList copy;
+    copy.copyFrom(list);
+    for (const auto& mesh : meshes) EXPECT_EQ(mesh.use_count(), held + 1);
+    copy.clear();
+    for (const auto& mesh : meshes) EXPECT_EQ(mesh.use_count(), held);
+    device->shutdown();
+}
+
 // Each collection's choice of parts over one still, one swinging, one hidden and one skinned part, and the
 // drawn-this-frame byte of a marked collection for a shown, a hidden, an inactive and a viewless node.
 TEST(SceneDrawLists, FiltersOfEachCollectionAndTheMarkedByte) {
