@@ -40,6 +40,7 @@
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
@@ -613,6 +614,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (ql::ClientBattleManager* manager = battleMode->controller.get()) {
             if (manager->characterModels != nullptr) manager->characterModels->releaseDraws();
             if (manager->view != nullptr) manager->view->releaseWorld();
+        }
+        // So do the textures the battle's load batch made on it (the characters' row textures).
+        if (battleMode->loadBatch != nullptr) {
+            for (const ql::ResourcePathRecord& record : battleMode->loadBatch->getPaths()) {
+                if (ql::batchLoadedTexture(record.path) != nullptr) ql::unloadResource(record.path);
+            }
         }
     }
     return status;
