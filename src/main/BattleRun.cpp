@@ -12,6 +12,7 @@
 #include "app/ModeManager.h"
 #include "main/ClearedFrame.h"
 #include "battle_view/model/AnimatedModelView.h"
+#include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -39,6 +40,7 @@
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
@@ -175,6 +177,9 @@ public:
         if (device_ == nullptr) {
             return false;
         }
+        // As the client's device choice does: the first device becomes the current one, on which the
+        // battle's load batch makes the textures it loads.
+        if (ql::currentDevice() == nullptr) ql::setCurrentDevice(device_);
         renderer_ = std::make_unique<ql::StageRenderer>(device_);
         target_ = device_->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
                                               2, 0, 1);
@@ -187,6 +192,7 @@ public:
         if (device_ != nullptr) {
             renderer_.reset();
             target_.reset();
+            if (ql::currentDevice() == device_) ql::setCurrentDevice(nullptr);
             device_->shutdown();
         }
     }
@@ -537,17 +543,20 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
-        std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures\n",
+        std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures, "
+                    "%lld textures taken from the load batch\n",
                     static_cast<long long>(ql::characterMaterialSetups()),
                     static_cast<long long>(ql::characterPrivateMaterials()),
-                    static_cast<long long>(ql::characterRowTextures()));
+                    static_cast<long long>(ql::characterRowTextures()),
+                    static_cast<long long>(ql::batchLoadedMaterialTextures()));
         std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated; "
                     "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
-        std::printf("extra model views: %d live on the characters that carry one (%lld made), %d animated views in all; "
-                    "%lld still clip textures drawn\n",
+        std::printf("extra model views: %d live on the characters that carry one (%lld made, %lld materials of their own), "
+                    "%d animated views in all; %lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
+                    static_cast<long long>(ql::CharacterModel::attachedMaterialsMade()),
                     ql::AnimatedModelView::liveViews(),
                     static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
@@ -624,6 +633,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             if (manager->characterModels != nullptr) manager->characterModels->releaseDraws();
             if (manager->view != nullptr) manager->view->releaseWorld();
         }
+        // So do the textures the battle's load batch made on it (the characters' row textures).
+        if (battleMode->loadBatch != nullptr) {
+            for (const ql::ResourcePathRecord& record : battleMode->loadBatch->getPaths()) {
+                if (ql::batchLoadedTexture(record.path) != nullptr) ql::unloadResource(record.path);
+            }
+        }
     }
     return status;
 }
@@ -640,6 +655,8 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     ql::installProgramKeychain();
     ql::registerAllDataClasses();
     ql::installBinaryModelFileKind(); // the characters' 3-D models
+    // The characters' row textures that the battle's load batch decodes, as the client's start lets them.
+    ql::installTextureLoaderHook();
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
         ql::VirtualFileSystem::instance()->setPrimary(root);
         ql::CharacterModelSet::setTextureRoot(root); // the models' texture paths are below the data folder

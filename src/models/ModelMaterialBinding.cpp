@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -165,11 +166,29 @@ std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContex
 
 int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
                               const std::string& rootDirectory, std::string& problems) {
+    return loadModelMaterialTextures(material, device, rootDirectory, problems, ModelTextureLookup());
+}
+
+int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
+                              const std::string& rootDirectory, std::string& problems, const ModelTextureLookup& lookup,
+                              int* fromLookup) {
     int loaded = 0;
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
         ModelTextureHolder& holder = material.textureHolders[static_cast<size_t>(i)];
         const String& path = material.texture(i);
-        if (holder.texture || !bindingSlotNamesTexture(path)) continue;
+        // A holder that draws a slot's texture (a view's clip texture) loads no file of its path.
+        if (holder.texture || holder.slot != nullptr || !bindingSlotNamesTexture(path)) continue;
+        if (lookup) {
+            // A texture made on another device cannot be bound here.
+            std::shared_ptr<GpuTexture> ready = lookup(std::string(path.view()));
+            if (ready != nullptr && ready->device() == device) {
+                holder.texture = std::move(ready);
+                holder.flipped = false;
+                ++loaded;
+                if (fromLookup != nullptr) ++*fromLookup;
+                continue;
+            }
+        }
         std::string problem;
         holder.texture = loadMaterialTexture(device, rootDirectory, std::string(path.view()), problem);
         if (holder.texture) {

@@ -40,10 +40,19 @@ uint32_t modelTextureMask(const ModelMaterial& material);
 std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContext>& device,
                                                 const std::string& rootDirectory, const std::string& path,
                                                 std::string& problem);
-// Fills the holders of the material's filled texture slots that have no texture yet; the count loaded.
+// Fills the holders of the material's filled texture slots that have no texture (and draw no slot's
+// texture) yet; the count loaded.
 // Each slot that fails adds a line to `problems` and keeps an empty holder (drawn with the default texture).
 int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
                               const std::string& rootDirectory, std::string& problems);
+// A texture that is already loaded under a material's texture path (by a resource load batch), or null.
+using ModelTextureLookup = std::function<std::shared_ptr<GpuTexture>(const std::string& path)>;
+// The same, each slot first asking `loaded` (when set) and decoding the file only when it answers null
+// or with a texture of another device;
+// `fromLookup` (when given) counts the slots it served.
+int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
+                              const std::string& rootDirectory, std::string& problems, const ModelTextureLookup& loaded,
+                              int* fromLookup = nullptr);
 
 class ModelMaterialBinding : public ProgramMaterial {
 public:

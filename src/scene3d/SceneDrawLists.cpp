@@ -76,6 +76,7 @@ void ModelDrawList::add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void*
     part.kind = kind;
     animated = animated || part.animated;
     parts.push_back(std::move(part));
+    textureImagesDirty = true;
 }
 
 void ModelDrawList::addAttachment(void* object, const ModelPart* node, void* user) {
@@ -96,6 +97,8 @@ void ModelDrawList::copyFrom(const ModelDrawList& source) {
     owner = source.owner;
     lastAnimationTime = source.lastAnimationTime;
     animated = source.animated;
+    cameraAxisX = source.cameraAxisX;
+    textureImagesDirty = source.textureImagesDirty;
 }
 
 void ModelDrawList::clear() {

@@ -132,7 +132,7 @@ public:
     void addMesh(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 0); }
     void addMeshKind1(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 1); }
     void addAttachment(void* object, const ModelPart* node, void* user);
-    // A copy whose material arrays are taken from the meshes again.
+    // A copy whose material arrays are taken from the meshes again; owner, pose time, flags go with it.
     void copyFrom(const ModelDrawList& source);
     void clear();
     size_t partCount() const { return parts.size(); }

@@ -8,6 +8,7 @@
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "battle/LocalBattle.h"
+#include "battle_view/model/CharacterTextureLoads.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleResources.h"
 #include "data/DataClasses.h"
@@ -68,6 +69,35 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
+}
+
+TEST_F(BattleResourcesTest, ACharacterRowQueuesItsOwnTextureForItsSide) {
+    // The knight's row wears the checker texture on the local side and the mask texture on the other.
+    const CharacterData* knight = DataTables::findInTableAs<CharacterData>(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const struct {
+        bool enemy;
+        const char* queued;
+        const char* notQueued;
+    } cases[] = {{false, "textures/checker.png", "textures/hero-mask.png"},
+                 {true, "textures/hero-mask.png", "textures/checker.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enemy ? "other team" : "own team");
+        ResourceLoadBatch batch;
+        const int added = queueCharacterRow(batch, knight, c.enemy);
+        EXPECT_EQ(added, batch.getPathCount());
+        EXPECT_TRUE(batch.contains(c.queued));
+        EXPECT_FALSE(batch.contains(c.notQueued));
+        // Queued again by the texture loader itself: the batch has it.
+        EXPECT_FALSE(queueTextureLoad(batch, String(c.queued)));
+    }
+    ResourceLoadBatch batch;
+    EXPECT_FALSE(queueTextureLoad(batch, String()));
+    EXPECT_EQ(batch.getPathCount(), 0);
+    EXPECT_TRUE(queueTextureLoad(batch, String("textures/hero.png")));
+    EXPECT_EQ(pathsOf(batch), std::vector<std::string>{"textures/hero.png"});
+    // A row without texture columns of its own (the archer) queues none.
+    EXPECT_EQ(queueRowTextures(batch, DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr), true), 0);
 }
 
 TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {

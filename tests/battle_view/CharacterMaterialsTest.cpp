@@ -9,6 +9,7 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -19,6 +20,7 @@
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/VariantModelMaterial.h"
+#include "render/TextureSlot.h"
 
 // Each character's model draws with materials of its own, set up from its table-16 row: the shipped
 // knight row names the checker texture (the mask texture for the other side), the mage row names
@@ -46,6 +48,23 @@ TEST(CharacterMaterialPaths, PrefixWithBaseDirectory) {
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(prefixWithBaseDirectory(String(c.path), c.base).view()), c.expected)
             << c.path << " below " << c.base;
+    }
+}
+
+TEST(CharacterMaterialPaths, TheSuffixIsSplicedAtTheFrontOfExtraTextures) {
+    struct Case {
+        const char* path;
+        const char* suffix;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tex/a.png", "_red", "~_redtex/a.png"},
+        {"~tex/~a.png~", "_red", "~_redtex/a.png"}, // every marker taken out first
+        {"", "_red", ""},                           // no path: nothing spliced
+        {"tex/a.png", "", "tex/a.png"},             // no suffix: unchanged
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(spliceTextureSuffix(String(c.path), String(c.suffix)).view()), c.expected) << c.path;
     }
 }
 
@@ -260,6 +279,99 @@ TEST_F(CharacterMaterialsTest, AnOverrideMaterialOfThePiecesNameIsCopied) {
     EXPECT_EQ(std::string(file->texture(0).view()), fileTexture);
     EXPECT_EQ(std::string(source->texture(0).view()), "textures/checker.png");
     EXPECT_EQ(source->flags, 0u);
+}
+
+// A model a character's visual carries: each mesh's material is copied for the row, the suffix spliced
+// into extra textures 0 and 2, and a single-textured model samples the visual's clip texture as its third
+// texture. The rows decide the options: the knight option B, the archer option B and the plain texture
+// parameters, the mage option A.
+TEST_F(CharacterMaterialsTest, AnAttachedModelsMeshesGetMaterialsForTheirRow) {
+    struct Case {
+        const char* row;
+        const char* secondBase; // the second mesh's base texture
+        bool single;
+        const char* base;       // the first copy's base texture
+        bool optionA;
+        bool optionB;
+        float textureParam0;
+    };
+    const Case cases[] = {
+        {"knight", "textures/hero.png", true, "textures/checker.png", false, true, 2.0f},
+        {"archer", "textures/other.png", false, "textures/hero.png", false, true, 1.0f},
+        {"mage", "textures/hero.png", true, "textures/hero.png", true, false, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        CharacterData* row = character(c.row);
+        ASSERT_NE(row, nullptr);
+        auto first = namedMaterial("body", "textures/hero.png");
+        first->texture(7) = String("tex/detail.png");
+        first->texture(9) = String("~old/glow.png");
+        first->textureParams = {2.0f, 2.0f, 0.0f, 0.0f};
+        auto second = namedMaterial("cloth", c.secondBase);
+        AssembledModel model;
+        model.parts.resize(2);
+        model.parts[0].meshNames = {String("body")};
+        model.parts[0].meshDescs = {first.get()};
+        model.parts[1].meshNames = {String("cloth"), String("bare")};
+        model.parts[1].meshDescs = {second.get(), nullptr}; // no file to find the bare mesh's material in
+        TextureSlot clipTexture;
+        std::vector<std::unique_ptr<ModelMaterial>> owned;
+        const CharacterMaterialSetup setup =
+            setupAttachedMaterials(model, row, nullptr, true, String("_gold"), &clipTexture, owned);
+        EXPECT_EQ(setup.materials, 2);
+        EXPECT_EQ(setup.singleTexture, c.single);
+        ASSERT_EQ(owned.size(), 2u);
+        EXPECT_TRUE(model.partsChanged);
+        EXPECT_EQ(model.parts[0].meshDescs[0], owned[0].get());
+        EXPECT_EQ(model.parts[1].meshDescs[0], owned[1].get());
+        EXPECT_EQ(model.parts[1].meshDescs[1], nullptr);
+        const auto* n = dynamic_cast<const VariantModelMaterial*>(owned[0].get());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(std::string(n->texture(0).view()), c.base);
+        EXPECT_EQ(std::string(n->texture(7).view()), "~_goldtex/detail.png");
+        EXPECT_EQ(std::string(n->texture(9).view()), "~_goldold/glow.png");
+        EXPECT_EQ((n->flags & 4u) != 0, c.single);
+        if (c.single) {
+            EXPECT_EQ(std::string(n->texture(2).view()), character_materials::kAttachedSingleTextureMarker);
+            EXPECT_EQ(n->textureHolders[2].slot, &clipTexture);
+        } else {
+            EXPECT_TRUE(n->texture(2).isEmpty());
+            EXPECT_EQ(n->textureHolders[2].slot, nullptr);
+        }
+        EXPECT_EQ(n->optionA, c.optionA);
+        EXPECT_EQ(n->optionB, c.optionB);
+        EXPECT_FLOAT_EQ(n->textureParams[0], c.textureParam0);
+        EXPECT_TRUE(n->keysBuilt());
+        // The sources are untouched.
+        EXPECT_EQ(std::string(first->texture(0).view()), "textures/hero.png");
+        EXPECT_EQ(std::string(first->texture(9).view()), "~old/glow.png");
+        EXPECT_EQ(first->flags, 0u);
+    }
+}
+
+// The override model's material of a mesh's material name is the copy's source; a name it lacks keeps
+// the mesh's own.
+TEST_F(CharacterMaterialsTest, AnAttachedMeshCopiesTheOverrideMaterialOfItsName) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    auto body = namedMaterial("body", "textures/hero.png");
+    auto cloth = namedMaterial("cloth", "textures/hero.png");
+    ModelResource overrideModel;
+    overrideModel.addMaterial(namedMaterial("cloth", "textures/checker.png"));
+    AssembledModel model;
+    model.parts.resize(1);
+    model.parts[0].meshNames = {String("body"), String("cloth")};
+    model.parts[0].meshDescs = {body.get(), cloth.get()};
+    std::vector<std::unique_ptr<ModelMaterial>> owned;
+    const CharacterMaterialSetup setup = setupAttachedMaterials(model, archer, &overrideModel, true, String(), nullptr, owned);
+    EXPECT_EQ(setup.overridden, 1);
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(std::string(owned[0]->texture(0).view()), "textures/hero.png");
+    EXPECT_EQ(std::string(owned[1]->texture(0).view()), "textures/checker.png");
+    // Two base textures: no single-texture mark, so no clip texture is asked for.
+    EXPECT_FALSE(setup.singleTexture);
+    EXPECT_EQ(std::string(cloth->texture(0).view()), "textures/hero.png");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "GlTestSupport.h"
 #include "SampleDataTest.h"
 #include "TestSupport.h"
+#include "TinyPng.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -24,8 +25,13 @@
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
+#include "render/ImagePixels.h"
+#include "render/TextureSlot.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/TextureResources.h"
 #include "views3d/WorldView.h"
 
 // The drawn side of the characters' models: the skin that the pose job fills, the model's node in the
@@ -266,6 +272,44 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
         EXPECT_FALSE(lit(60, 60));
         EXPECT_FALSE(lit(32, 56)); // below the feet
     }
+    device->shutdown();
+}
+
+TEST(CharacterModelTextures, OnlyAFinishedTextureLoadOfTheRegistryIsTaken) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    setCurrentDevice(device);
+    registerTextureResourceKinds();
+    const bool ownLoader = !hasTextureFileLoader();
+    if (ownLoader) {
+        setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
+            DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
+            TextureSlot slot;
+            slot.loader = settings;
+            return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
+        });
+    }
+    TempDir dir;
+    const std::vector<uint8_t> png = makePng(2, 2, 4, std::vector<uint8_t>(16, 90));
+    const std::string texture = dir.file("row-texture.png");
+    const std::string data = dir.file("row-data.bin");
+    ASSERT_TRUE(writeFile(texture, std::string(png.begin(), png.end())));
+    ASSERT_TRUE(writeFile(data, "not a texture"));
+    // Never queued: nothing to take.
+    EXPECT_EQ(batchLoadedTexture(texture), nullptr);
+    EXPECT_EQ(batchLoadedTexture(std::string()), nullptr);
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(texture) || loadResourceFileNow(texture));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(data) || loadResourceFileNow(data));
+    const std::shared_ptr<GpuTexture> taken = batchLoadedTexture(texture);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->desc().width, 2u);
+    EXPECT_EQ(taken->device(), device);
+    // A loaded file that is no texture is not taken.
+    EXPECT_EQ(batchLoadedTexture(data), nullptr);
+    unloadResource(texture);
+    unloadResource(data);
+    EXPECT_EQ(batchLoadedTexture(texture), nullptr);
+    if (ownLoader) setTextureFileLoader(nullptr);
+    setCurrentDevice(nullptr);
     device->shutdown();
 }
 

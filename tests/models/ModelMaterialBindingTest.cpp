@@ -307,6 +307,54 @@ TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefuse
     EXPECT_NE(problems.find("material 'crate': texture path '../secret.png'"), std::string::npos) << problems;
 }
 
+TEST(ModelMaterialTextures, ATextureAlreadyLoadedByABatchIsTakenInsteadOfTheFile) {
+    BindingFixture f;
+    BindingFixture other; // a second device
+    test::TempDir root;
+    ASSERT_EQ(::mkdir(root.file("textures").c_str(), 0755), 0);
+    const std::vector<uint8_t> png = test::makePng(2, 2, 4, std::vector<uint8_t>(16, 200));
+    ASSERT_TRUE(test::writeFile(root.file("textures/on-disk.png"), std::string(png.begin(), png.end())));
+    const std::shared_ptr<GpuTexture> ready = f.texture();
+    const std::shared_ptr<GpuTexture> elsewhere = other.texture();
+    std::vector<std::string> asked;
+    const ModelTextureLookup lookup = [&](const std::string& path) -> std::shared_ptr<GpuTexture> {
+        asked.push_back(path);
+        if (path == "textures/loaded.png") return ready;       // no such file: only the batch has it
+        if (path == "textures/on-disk.png") return elsewhere; // made on the other device
+        return nullptr;
+    };
+    ModelMaterial material;
+    material.name = String("crate");
+    material.texture(0) = String("textures/loaded.png");
+    material.texture(1) = String("textures/on-disk.png");
+    material.texture(2) = String("-");
+    material.texture(3) = String("textures/missing.png");
+    // A holder that draws a slot's texture names no file to load.
+    TextureSlot clip;
+    material.texture(4) = String("@clip");
+    material.textureHolders[4].slot = &clip;
+    std::string problems;
+    int fromLookup = 0;
+    EXPECT_EQ(loadModelMaterialTextures(material, f.device, root.path(), problems, lookup, &fromLookup), 2);
+    EXPECT_EQ(fromLookup, 1);
+    EXPECT_EQ(material.textureHolders[0].texture, ready);
+    // The other device's texture is not bound here: the file is decoded on this device.
+    ASSERT_NE(material.textureHolders[1].texture, nullptr);
+    EXPECT_NE(material.textureHolders[1].texture, elsewhere);
+    EXPECT_EQ(material.textureHolders[1].texture->device(), f.device);
+    EXPECT_EQ(material.textureHolders[2].texture, nullptr);
+    EXPECT_EQ(material.textureHolders[3].texture, nullptr);
+    EXPECT_NE(problems.find("'textures/missing.png' cannot be opened"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("@clip"), std::string::npos) << problems;
+    EXPECT_EQ(material.textureHolders[4].texture, nullptr);
+    // The no-texture text is never asked for; a filled holder is not asked again.
+    EXPECT_EQ(asked, (std::vector<std::string>{"textures/loaded.png", "textures/on-disk.png", "textures/missing.png"}));
+    asked.clear();
+    problems.clear();
+    EXPECT_EQ(loadModelMaterialTextures(material, f.device, root.path(), problems, lookup, &fromLookup), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"textures/missing.png"});
+}
+
 // A square of batch vertices drawn through a model material on the GL device: the left half samples a
 // red texel, the right half a blue one, each times the material's colour (red and blue at half, green full).
 // A material over two red then two blue texels, built into the binding.

@@ -214,9 +214,14 @@ TEST(SceneDrawLists, CollectionFromTheScene) {
     EXPECT_EQ(list.items().size(), 2u); // the swinging parts stay out
     // A copy takes the parts with their meshes' materials.
     ModelDrawList copy;
+    shown.drawList.cameraAxisX = 3;
+    shown.drawList.textureImagesDirty = true;
     copy.copyFrom(shown.drawList);
     EXPECT_EQ(copy.partCount(), 2u);
     EXPECT_TRUE(copy.animated);
+    // The flag byte and the texture images' dirty flag go with the copy.
+    EXPECT_EQ(copy.cameraAxisX, 3);
+    EXPECT_TRUE(copy.textureImagesDirty);
     EXPECT_EQ(copy.parts[1].materials, std::vector<Material*>{&opaque});
     copy.clear();
     EXPECT_EQ(copy.partCount(), 0u);
@@ -253,6 +258,39 @@ TEST(SceneDrawLists, ViewDrawStateResetAndNodeChains) {
     child.resetKeyframes(1);
     root.resetKeyframes(1);
     EXPECT_FALSE(isNodeChainAnimated(&child));
+}
+
+// Adding parts: a part without a node is not animated and leaves the list's flag; a node with one
+// keyframe under a parent with two is animated; every add marks the texture images for a rebuild; a
+// copy holds each mesh once more.
+TEST(SceneDrawLists, AddedPartsAndTheirCopies) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    ModelPart parent, node;
+    node.parent = &parent;
+    node.resetKeyframes(1);
+    parent.resetKeyframes(2);
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < 3; ++i) meshes.push_back(Mesh::createEmpty(device));
+    ModelDrawList list;
+    list.addMesh(meshes[0], nullptr, nullptr);
+    EXPECT_FALSE(list.parts[0].animated);
+    EXPECT_FALSE(list.animated);
+    EXPECT_TRUE(list.textureImagesDirty);
+    list.textureImagesDirty = false;
+    list.addMeshKind1(meshes[1], &node, nullptr);
+    EXPECT_TRUE(list.parts[1].animated);
+    EXPECT_TRUE(list.animated);
+    EXPECT_EQ(list.parts[1].kind, 1);
+    EXPECT_TRUE(list.textureImagesDirty);
+    list.addMesh(meshes[2], nullptr, nullptr);
+    EXPECT_TRUE(list.animated); // adding never clears it
+    const long held = meshes[0].use_count();
+    ModelDrawList copy;
+    copy.copyFrom(list);
+    for (const auto& mesh : meshes) EXPECT_EQ(mesh.use_count(), held + 1);
+    copy.clear();
+    for (const auto& mesh : meshes) EXPECT_EQ(mesh.use_count(), held);
+    device->shutdown();
 }
 
 // Each collection's choice of parts over one still, one swinging, one hidden and one skinned part, and the

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
@@ -152,6 +153,18 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
             materials_.push_back(std::move(material));
         }
     }
+}
+
+CharacterMaterialSetup AnimatedModelView::setUpAttachedMaterials(const String& suffix) {
+    AssembledModel& model = pose_->model;
+    const TextureSlot* clipTexture = clipHolder_ != nullptr ? &clipHolder_->texture() : nullptr;
+    const CharacterMaterialSetup setup = setupAttachedMaterials(model, characterRow, overrideModelOf(characterRow), true,
+                                                                suffix, clipTexture, materials_);
+    // A copy starts without loaded textures: the meshes that ask for the clip texture sample it again.
+    for (const std::unique_ptr<ModelMaterial>& material : materials_) {
+        if (material->texture(0) == kClipTextureMarker) material->setTextureSlot(clipTexture);
+    }
+    return setup;
 }
 
 String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {

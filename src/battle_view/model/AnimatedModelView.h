@@ -23,6 +23,7 @@ namespace ql {
 class AnimationMixer;
 class AssembledModel;
 class CharacterData;
+struct CharacterMaterialSetup;
 class ClipHolder;
 class ModelMaterial;
 class MovieClip;
@@ -120,7 +121,12 @@ public:
     const Table30Data* shownClip() const { return shownClip_; }
     int32_t clipFrameIndex() const;
     ClipHolder* clipHolder() const { return clipHolder_.get(); }
-    // Materials the view made for its meshes (from the template, or for the clip texture).
+    // For a view a character's visual carries: every mesh gets a private material set up for the view's
+    // character row (setupAttachedMaterials, with the primary textures: our rows carry no flag that picks
+    // the other pair), the suffix spliced into its extra textures, and, when the model is single-textured,
+    // the view's clip texture as its third texture. Once, as the visual is made.
+    CharacterMaterialSetup setUpAttachedMaterials(const String& suffix);
+    // Materials the view made for its meshes (from the template, for the clip texture, or attached).
     int32_t ownMaterials() const { return static_cast<int32_t>(materials_.size()); }
     // The scene node's mean scale.
     float nodeScale() const;

@@ -9,11 +9,13 @@
 
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "core/BitUtils.h"
 #include "data/CsvRow.h"
 #include "data/GameData.h"
+#include "data/ResourceLoadBatch.h"
 #include "files/ResourceReloader.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
@@ -64,6 +66,20 @@ String prefixWithBaseDirectory(const String& path, const char* base) {
 String resolvePathVariant(const String& path) {
     const ResourceReloader* reloader = ResourceReloader::instance();
     return reloader != nullptr && !path.isEmpty() ? reloader->resolveVariantName(path) : path;
+}
+
+bool queueTextureLoad(ResourceLoadBatch& batch, const String& path) {
+    if (path.isEmpty()) return false;
+    return batch.addPath(prefixWithBaseDirectory(resolvePathVariant(path)), -1, -1, -1, -1, 0);
+}
+
+int queueRowTextures(ResourceLoadBatch& batch, const GameData* row, bool usePrimaryTextures) {
+    int added = 0;
+    for (const String& field : {usePrimaryTextures ? textureAOf(row) : textureAAltOf(row),
+                                usePrimaryTextures ? textureBOf(row) : textureBAltOf(row)}) {
+        added += queueTextureLoad(batch, field) ? 1 : 0;
+    }
+    return added;
 }
 
 String overrideModelPathOf(const GameData* row) {
@@ -122,6 +138,91 @@ void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool 
         material.flags |= ModelMaterialFeature::kParameters;
         material.params = {0.0f, 0.0f, 1.0f, 0.0f};
     }
+}
+
+String spliceTextureSuffix(const String& path, const String& suffix) {
+    if (path.isEmpty() || suffix.isEmpty()) return path;
+    const std::string_view marker(character_materials::kSpliceMarker);
+    std::string rest(path.view());
+    for (size_t at = rest.find(marker); at != std::string::npos; at = rest.find(marker, at)) rest.erase(at, marker.size());
+    std::string spliced(marker);
+    spliced += suffix.view();
+    spliced += rest;
+    return String(spliced.c_str());
+}
+
+namespace {
+
+// The material mesh m of an assembled part draws with: its description, else the material its mesh's
+// first index group names in the model file (null: none).
+const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const AssembledPart& part, size_t m) {
+    if (m < part.meshDescs.size() && part.meshDescs[m] != nullptr) return part.meshDescs[m];
+    if (model.resource == nullptr || m >= part.meshNames.size()) return nullptr;
+    for (const auto& mesh : model.resource->meshes()) {
+        if (mesh == nullptr || mesh->name != part.meshNames[m]) continue;
+        for (const auto& group : mesh->indexGroups) {
+            if (group != nullptr) return model.resource->findMaterial(group->materialName);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool usesSingleTexture(const AssembledModel& model, ModelResource* overrideResource) {
+    const String* first = nullptr;
+    for (const AssembledPart& part : model.parts) {
+        for (size_t m = 0; m < part.meshDescs.size(); ++m) {
+            const ModelMaterial* material = sourceMaterial(assembledMeshMaterial(model, part, m), overrideResource);
+            if (material == nullptr || material->texture(0).isEmpty()) continue;
+            if (first == nullptr) {
+                first = &material->texture(0);
+            } else if (material->texture(0).view() != first->view()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameData* row, ModelResource* overrideResource,
+                                              bool usePrimaryTextures, const String& suffix,
+                                              const TextureSlot* offscreenTexture,
+                                              std::vector<std::unique_ptr<ModelMaterial>>& owned) {
+    constexpr uint32_t kSingleTextureBit = 1u << 2;
+    constexpr int kExtraTexture0 = 7;
+    constexpr int kExtraTexture2 = 9;
+    CharacterMaterialSetup result;
+    result.singleTexture = usesSingleTexture(model, overrideResource);
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+        for (size_t m = 0; m < model.parts[p].meshDescs.size(); ++m) {
+            const ModelMaterial* own = assembledMeshMaterial(model, model.parts[p], m);
+            const ModelMaterial* source = sourceMaterial(own, overrideResource);
+            if (source == nullptr) continue;
+            if (source != own) ++result.overridden;
+            auto made = std::make_unique<VariantModelMaterial>(source->owner);
+            VariantModelMaterial& n = *made;
+            n.copyFrom(*source);
+            const String before[2] = {n.texture(0), n.texture(1)};
+            applyRowTextures(n, row, usePrimaryTextures, String());
+            for (int slot = 0; slot < 2; ++slot) result.rowTextures += n.texture(slot).view() != before[slot].view() ? 1 : 0;
+            for (const int slot : {kExtraTexture0, kExtraTexture2}) n.texture(slot) = spliceTextureSuffix(n.texture(slot), suffix);
+            if (result.singleTexture) n.flags |= kSingleTextureBit;
+            const bool sampleOffscreen = (n.flags & kSingleTextureBit) != 0;
+            if (sampleOffscreen) n.texture(2) = String(character_materials::kAttachedSingleTextureMarker);
+            if (rowNamed(row, character_materials::kAttachedOptionANames)) n.optionA = true;
+            if (rowNamed(row, character_materials::kAttachedOptionBNames)) n.optionB = true;
+            if (rowNamed(row, character_materials::kAttachedTextureParamNames)) n.textureParams = {1.0f, 1.0f, 0.0f, 0.0f};
+            n.buildShaderKeys();
+            // The third texture is the visual's clip texture, drawn at the time of each draw.
+            if (sampleOffscreen) n.textureHolders[2].slot = offscreenTexture;
+            setMeshDesc(model, p, m, made.get());
+            owned.push_back(std::move(made));
+            ++result.materials;
+        }
+    }
+    return result;
 }
 
 ModelResource* overrideModelOf(const GameData* row) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "battle_view/model/CharacterTextureLoads.h"
 #include "core/String.h"
 
 // Every character model gets materials of its own when its visual is made: each drawn piece's material
@@ -13,10 +16,13 @@
 
 namespace ql {
 
+class AssembledModel;
 class CharacterModelSkin;
 class CharacterVisual;
 class GameData;
+class ModelMaterial;
 class ModelResource;
+class TextureSlot;
 class VariantModelMaterial;
 
 namespace character_materials {
@@ -30,6 +36,15 @@ constexpr const char* kOptionBNames[] = {"mage", "warden"};
 constexpr const char* kColourVariantNames[] = {"knight", "duelist"};
 constexpr const char* kTextureParamNames[] = {"archer"};
 constexpr const char* kParameterNames[] = {"mage"};
+// The attached model visuals' own texts and name sets: what a single-textured attached material's third
+// texture names (the visual's clip texture, which the material then samples), the mark an extra texture
+// path takes the visual's suffix at, and the rows whose attached models get option A, option B or the
+// plain texture parameters.
+constexpr const char* kAttachedSingleTextureMarker = "@clip";
+constexpr const char* kSpliceMarker = "~";
+constexpr const char* kAttachedOptionANames[] = {"mage"};
+constexpr const char* kAttachedOptionBNames[] = {"knight", "archer", "duelist", "warden"};
+constexpr const char* kAttachedTextureParamNames[] = {"archer"};
 // The row columns the set-up reads.
 constexpr const char* kOverrideModelColumn = "MaterialModel";
 constexpr const char* kTextureAColumn = "TextureA";
@@ -62,6 +77,10 @@ bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideRe
 // the parameter vector (0, 0, 1, 0).
 void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool usePrimaryTextures, const String& suffix);
 
+// An extra texture path with the suffix spliced in: the splice marker, the suffix, then the path with
+// every splice marker taken out. Unchanged for an empty path or an empty suffix.
+String spliceTextureSuffix(const String& path, const String& suffix);
+
 // What the set-up did to one character's model.
 struct CharacterMaterialSetup {
     int32_t materials = 0;   // private materials made
@@ -82,6 +101,20 @@ ModelResource* overrideModelOf(const GameData* row);
 CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
                                                const String& shaderName);
+
+// The same test over an attached model's meshes.
+bool usesSingleTexture(const AssembledModel& model, ModelResource* overrideResource);
+// Gives every mesh of an attached model visual (a model a character's visual carries) a private material
+// for the row: copied from the mesh's material (or the override model's of its name), the row's
+// textures (usePrimaryTextures picks the pair), the suffix spliced into extra textures 0 and 2, the
+// single-texture mark with the visual's clip texture (`offscreenTexture`, may be null) as the third
+// texture, the row's options and texture parameters, then the shader keys. The new materials are
+// appended to `owned`; the meshes' own materials are not changed. A mesh without a description copies the
+// material its first index group names in the model file; a mesh with neither is left.
+CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameData* row, ModelResource* overrideResource,
+                                              bool usePrimaryTextures, const String& suffix,
+                                              const TextureSlot* offscreenTexture,
+                                              std::vector<std::unique_ptr<ModelMaterial>>& owned);
 
 // Characters set up since the process started, their private materials and the textures their rows replaced.
 int64_t characterMaterialSetups();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
@@ -41,6 +42,7 @@ std::vector<CharacterModel*>& characterModelList() {
 std::atomic<int64_t> gCharacterPosesQueued{0};
 std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
+int64_t gAttachedMaterials = 0;
 int64_t gStillClipTexturesDrawn = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
@@ -297,6 +299,10 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
         break;
     }
     }
+    // The carried model's meshes get materials of their own for its row, sampling its clip texture when
+    // single-textured.
+    const CharacterMaterialSetup setup = view->setUpAttachedMaterials(view->materialSuffix);
+    gAttachedMaterials += setup.materials;
     // Its clip texture is drawn once and then kept.
     view->clipTargetOption = 1;
     view->renderClipTexture(nullptr, 0.0f);
@@ -305,6 +311,10 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
         c->slot == ExtraSlot::kFirst ? extraView1 : (c->slot == ExtraSlot::kSecond ? extraView2 : extraView3);
     slot = std::move(view);
     ++gExtraViewsMade;
+}
+
+int64_t CharacterModel::attachedMaterialsMade() {
+    return gAttachedMaterials;
 }
 
 int64_t CharacterModel::extraViewsMade() {

@@ -133,6 +133,8 @@ public:
     // Extra views of all live models, and those made since the process started.
     static int liveExtraViews();
     static int64_t extraViewsMade();
+    // Private materials the extra models were given (setUpAttachedMaterials) since the process started.
+    static int64_t attachedMaterialsMade();
     // Still clip textures drawn at construction since the process started.
     static int64_t stillClipTexturesDrawn();
 

@@ -13,10 +13,14 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "app/GameInstance.h"
 #include "core/Log.h"
+#include "data/ResourceEntry.h"
+#include "data/ResourceRegistry.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
 #include "render/DrawList.h"
 #include "render/RenderToolkit.h"
+#include "render/TextureSlot.h"
+#include "ui/TextureResources.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -28,11 +32,28 @@ std::string& modelSetTextureRoot() {
     return root;
 }
 
+int64_t gBatchLoadedTextures = 0;
+
 Material* modelSetMaterialFor(void* user, const CharacterSkinPiece& piece, const std::shared_ptr<ql3dContext>& device) {
     return static_cast<CharacterModelSet*>(user)->materialForDraw(piece, device);
 }
 
 } // namespace
+
+std::shared_ptr<GpuTexture> batchLoadedTexture(const std::string& path) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    // Only a finished load is taken: a texture still on its way is decoded by the material instead of
+    // holding up the draw.
+    if (path.empty() || !registry.hasFile(path) || registry.isPending(path)) return nullptr;
+    const std::shared_ptr<ResourcePayload> payload = registry.getPayload(path);
+    if (payload == nullptr || payload->payloadKind() != ResourcePayloadKind::kTexture) return nullptr;
+    const TextureSlot* slot = static_cast<const TexturePayload&>(*payload).slot();
+    return slot != nullptr ? slot->texture : nullptr;
+}
+
+int64_t batchLoadedMaterialTextures() {
+    return gBatchLoadedTextures;
+}
 
 CharacterModelSet::CharacterModelSet() : poseJobsAtStart_(CharacterModel::poseJobsQueued()) {
     GameInstance::setPoseFinisher(&finishPendingModelPoses);
@@ -121,7 +142,10 @@ Material* CharacterModelSet::materialForDraw(const ModelMaterial* material, cons
     // program cannot be built.
     auto& editable = const_cast<ModelMaterial&>(*material);
     std::string problems;
-    if (loadModelMaterialTextures(editable, device, modelSetTextureRoot(), problems) > 0) textured_.push_back(&editable);
+    int fromBatch = 0;
+    if (loadModelMaterialTextures(editable, device, modelSetTextureRoot(), problems, &batchLoadedTexture, &fromBatch) > 0)
+        textured_.push_back(&editable);
+    gBatchLoadedTextures += fromBatch;
     if (!problems.empty()) reportError(("character model: " + problems).c_str(), true);
     auto binding = std::make_unique<ModelMaterialBinding>(device, "character model");
     if (binding->build(kModelMaterialProgram, editable)) {

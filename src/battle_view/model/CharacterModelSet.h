@@ -20,12 +20,20 @@ namespace ql {
 
 class CharacterModel;
 struct CharacterSkinPiece;
+class GpuTexture;
 class Material;
 class ModelMaterial;
 class ModelMaterialBinding;
 class ObjectSet;
 class WorldView;
 class ql3dContext;
+
+// The texture the resource registry holds for a material's texture path, when a load batch (the battle's,
+// through queueTextureLoad) has finished loading it as a texture; null otherwise (still loading, failed,
+// not a texture, or never queued), and the material decodes the file itself.
+std::shared_ptr<GpuTexture> batchLoadedTexture(const std::string& path);
+// Material textures taken from load batches since the process started.
+int64_t batchLoadedMaterialTextures();
 
 class CharacterModelSet {
 public:

@@ -9,6 +9,7 @@
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/CharacterTextureLoads.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
@@ -76,10 +77,12 @@ int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_
 
 int queueBattleResources(ResourceLoadBatch& batch) {
     int added = 0;
-    // The kinds of the files a battle queues: the main clip file, sounds and model files.
+    // The kinds of the files a battle queues: the main clip file, sounds, model files and the characters'
+    // textures.
     registerClipFileKind();
     registerSoundFileKind();
     installBinaryModelFileKind();
+    registerTextureResourceKinds();
     for (const char* file : battle_resources::kFixedFiles) {
         added += batch.addPath(String(file)) ? 1 : 0;
     }
@@ -176,6 +179,8 @@ int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool e
     }
     const uint8_t flags = enemy ? battle_resources::kEnemyPathFlag : 0;
     int added = queueOneCharacter(batch, *row, flags);
+    // The row's own textures that the character's model materials take for its side.
+    added += queueRowTextures(batch, row, !enemy);
     added += preloadAppearance(batch, row->getDefaultAppearance(), false, flags, row);
     // The two linked rows: the character it turns into, and the character its abilities summon.
     if (const CharacterData* linked = row->getLinkedCharacter(); linked != nullptr && linked != row) {

@@ -38,7 +38,8 @@ int queueBattleResources(ResourceLoadBatch& batch);
 // added.
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
                       const CharacterData* owner = nullptr);
-// The files of one character row and of its own appearance (nothing for null); enemy marks them as the
+// The files of one character row, its own textures for its side (queueRowTextures: the alternate pair for
+// the other team) and those of its own appearance (nothing for null); enemy marks them as the
 // other team's.
 int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy);
 // The files of the effect row named theme + name, or name alone when that row does not exist; nothing
