@@ -11,6 +11,7 @@
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
 #include "scene3d/CombinedMesh.h"
+#include "views3d/ModelCards.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
@@ -103,6 +104,7 @@ WorldView::~WorldView() {
     if (shadowTask_ != nullptr) {
         shadowTask_->wait();
     }
+    dropAllCards(); // the cards leave the card layer while it still exists
 }
 
 void WorldView::waitAll() {
@@ -179,7 +181,7 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
     node->flags = static_cast<uint8_t>(drawn ? node->flags | SceneNode::kDrawn : node->flags & ~SceneNode::kDrawn);
     node->updateTransform(true);
     placedNodes_.push_back(std::move(owned));
-    models_.push_back({node, sceneIndex, {}});
+    models_.push_back({node, sceneIndex, {}, nullptr});
     if (drawn) {
         const ModelDrawList& parts = view->drawList;
         for (size_t i = 0; i < parts.parts.size(); ++i) {
@@ -266,6 +268,7 @@ size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) 
         resource = r;
         material = m;
         ++merged;
+        dropCard(models_[e]);
         models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(e));
         std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
         const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
@@ -332,7 +335,7 @@ bool WorldView::addModel(int layer, SceneNode* node, const SceneNode::TransformE
     if (!addNode(layer, node)) {
         return false;
     }
-    models_.push_back({node, layer, effect});
+    models_.push_back({node, layer, effect, nullptr});
     return true;
 }
 
@@ -342,6 +345,8 @@ bool WorldView::removeModel(SceneNode* node) {
         return false;
     }
     const int layer = it->layer;
+    waitAll(); // no task may still be reading the card layer
+    dropCard(*it);
     models_.erase(it);
     std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr)); // no tile keeps it
     return removeNode(layer, node);
@@ -356,11 +361,75 @@ const SceneNode::TransformEffect* WorldView::modelEffect(const SceneNode* node) 
     return nullptr;
 }
 
+const BackdropQuad* WorldView::modelCard(const SceneNode* node) const {
+    for (const ModelEntry& entry : models_) {
+        if (entry.node == node) {
+            return entry.card.get();
+        }
+    }
+    return nullptr;
+}
+
+size_t WorldView::cardCount() const {
+    return static_cast<size_t>(
+        std::count_if(models_.begin(), models_.end(), [](const ModelEntry& e) { return e.card != nullptr; }));
+}
+
+void WorldView::dropCard(ModelEntry& entry) {
+    if (entry.card == nullptr) {
+        return;
+    }
+    if (cardBatch_ != nullptr) {
+        cardBatch_->removeCard(*entry.card);
+    }
+    entry.card.reset(); // its node leaves the card layer
+    entry.node->setVisible(true);
+}
+
+void WorldView::dropAllCards() {
+    for (ModelEntry& entry : models_) {
+        dropCard(entry);
+    }
+}
+
+void WorldView::updateCards() {
+    for (ModelEntry& entry : models_) {
+        ModelView* view = entry.node->view;
+        if (view == nullptr || entry.node->scene == nullptr) {
+            dropCard(entry);
+            continue;
+        }
+        const bool opaque = view->colour.multiplyAlpha == 255;
+        if (opaque) {
+            dropCard(entry);
+            continue;
+        }
+        if (entry.card == nullptr) {
+            bool variant = false;
+            const String name = cardMaterialSuffix(kCardMaterialDefaultPrefix, *entry.node, false, variant);
+            entry.card = std::make_unique<BackdropQuad>(scenes_[kCardScene].get(), name, *cardBatch_);
+            entry.card->follow(*entry.node);
+            // Just over the model: a little less in odd tile columns, so that neighbours do not fight.
+            const bool even = static_cast<int64_t>(entry.node->position.x / kTileUnits) % 2 == 0;
+            const float up = (even ? 0.99f : 0.98f) * kTileUnits;
+            entry.card->centerOffset = {0.0f, mirrored_ ? -up : up};
+            cardBatch_->addCard(*entry.card, variant, false);
+            entry.node->setVisible(false);
+        }
+        // The card fades with the model.
+        entry.card->node->setVisible(true);
+        entry.card->view->colour = view->colour;
+    }
+}
+
 void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
     if (shadowList_ != nullptr && listDevice_ == device) {
         return;
     }
     waitAll();
+    // The cards belong to the batch of the device they were drawn for: made again with the next frame.
+    dropAllCards();
+    cardBatch_ = device != nullptr ? std::make_unique<CardBatch>(0, device) : std::make_unique<CardBatch>();
     listDevice_ = device;
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = std::make_unique<DrawList>(device);
@@ -533,6 +602,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
             entry.node->updateTransformEffect(entry.effect, dt);
         }
     }
+    // Translucent models take cards, opaque ones give theirs back (not while a task reads the card layer).
+    if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
+        updateCards();
+    }
     // The shadow fit: refitted (and redrawn) while focus points are pending; made from the layers' bounds
     // (the whole map as crop window) the first time.
     bool renderShadow = false;
@@ -601,10 +674,20 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         }
         postLayer(i, viewProjection, view, colour);
     }
+    // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass).
+    if (device != nullptr && layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
+        ViewDrawState cardState;
+        cardState.set(viewProjection, view, shadowLookup_);
+        cardBatch_->renderAtlas(camera, cardState);
+    }
     // The layers in their depth slices.
     DrawPassDesc base;
     const bool ground = waitLayer(3);
     flushList(3, ground, WorldPass::List::First, 0.0f, 0.25f, encoder, base);
+    // Every visible card fitted over its model, then the card layer collected.
+    if (layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
+        cardBatch_->fitQuads(camera, false);
+    }
     postLayer(kCardScene, viewProjection, view, colour);
     const bool near = waitLayer(2);
     flushList(2, near, WorldPass::List::First, 0.25f, 0.5f, encoder, base);
@@ -642,6 +725,12 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
     if (device != nullptr && effectSets[0] == nullptr) {
         effectSets[0] = VertexListSet::createBattleSet(device);
         effectSets[1] = VertexListSet::createBattleSet(device);
+    }
+    // The battle's sprite scenes see the world through its camera.
+    for (const auto& set : effectSets) {
+        if (set != nullptr) {
+            set->copyCamera(frame.view, frame.projection);
+        }
     }
     const std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
     float saved[6] = {};

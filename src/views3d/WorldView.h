@@ -30,6 +30,8 @@
 
 namespace ql {
 
+class BackdropQuad;
+class CardBatch;
 class CombinedMeshCache;
 class CommandBuffer;
 class Mesh;
@@ -107,6 +109,17 @@ public:
     bool removeModel(SceneNode* node);
     // The transform effect the model plays now (null for a node not in the list).
     const SceneNode::TransformEffect* modelEffect(const SceneNode* node) const;
+    // Translucent models are shown through cards: each frame a model of the list whose view's alpha
+    // multiplier is below 255 gets a card in the card layer (bound to its node, which is hidden; the card
+    // 297 units up the screen in an even tile column, 294 in an odd one, down when mirrored) and keeps it
+    // while it stays translucent, its card taking the view's colour; an opaque model loses its card and is
+    // shown again. With a device the cards' pictures are drawn into the batch's atlas before the layers.
+    // The model's card (null: none).
+    const BackdropQuad* modelCard(const SceneNode* node) const;
+    // The card batch (made with the first frame; null before it).
+    CardBatch* cardBatch() const { return cardBatch_.get(); }
+    // Cards the model list holds now.
+    size_t cardCount() const;
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
@@ -197,7 +210,11 @@ private:
         SceneNode* node = nullptr;
         int layer = 0;
         SceneNode::TransformEffect effect;
+        std::unique_ptr<BackdropQuad> card;
     };
+    void updateCards();
+    void dropCard(ModelEntry& entry);
+    void dropAllCards();
 
     WorkerPool* pool_;
     std::vector<ModelEntry> models_;
@@ -216,6 +233,7 @@ private:
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
+    std::unique_ptr<CardBatch> cardBatch_;
     std::unique_ptr<DrawList> shadowList_;
     ViewDrawState shadowState_;
     std::shared_ptr<Task> shadowTask_;
