@@ -225,11 +225,37 @@ void WorldView::collectMarkerNodes(SceneNode* node, int sceneIndex) {
             }
             auto it = std::find_if(list.begin(), list.end(),
                                    [&](const MarkerEntry& e) { return e.node == node && e.marker == p; });
+            std::vector<TurnEntry>& turns = turns_.layers[static_cast<size_t>(sceneIndex)];
             if (it == list.end()) {
                 list.push_back({node, p, {}});
                 it = list.end() - 1;
+                TurnEntry turn;
+                turn.node = node;
+                turn.part = p;
+                turns.push_back(std::move(turn));
             }
             it->partIndices.push_back(static_cast<int32_t>(i));
+            turns[static_cast<size_t>(it - list.begin())].parts.push_back(static_cast<uint32_t>(i));
+        }
+    }
+}
+
+const std::vector<TurnEntry>& WorldView::markerTurns(int sceneIndex) const {
+    static const std::vector<TurnEntry> kNone;
+    return sceneIndex >= 0 && sceneIndex < static_cast<int>(TurnLayers::kLayerCount)
+               ? turns_.layers[static_cast<size_t>(sceneIndex)]
+               : kNone;
+}
+
+void WorldView::forgetMarkers(const SceneNode* node) {
+    for (size_t s = 0; s < markers_.size(); ++s) {
+        std::vector<MarkerEntry>& list = markers_[s];
+        std::vector<TurnEntry>& turns = turns_.layers[s];
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i].node == node) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
     }
 }
@@ -273,6 +299,7 @@ size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) 
         std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
         const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
                                         [node](const std::unique_ptr<SceneNode>& n) { return n.get() == node; });
+        forgetMarkers(node);
         if (owned != placedNodes_.end()) {
             placedNodes_.erase(owned); // the node leaves its scene as it goes
         } else {
@@ -327,6 +354,7 @@ bool WorldView::removeNode(int layer, SceneNode* node) {
         return false;
     }
     waitAll(); // no task may still be reading the layer
+    forgetMarkers(node);
     node->onRemovedFromScene();
     return true;
 }
@@ -563,6 +591,9 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
         layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
     }
     layerTasks_[s] = pool_->post([this, s] {
+        if (s < TurnLayers::kLayerCount && !turns_.layers[s].empty()) {
+            turnTowardTarget(turns_, nullptr, s, frameDt_); // the target was set before the tasks went out
+        }
         collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
         lists_[s]->sort();
     });
@@ -668,6 +699,16 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
+    if (!tasksOut) {
+        if (focusNode != nullptr) {
+            const Matrix4& t = focusNode->renderMatrix;
+            turns_.target = {t.m[12], t.m[13], t.m[14]};
+        } else {
+            turns_.target = focusPoint;
+        }
+        frameDt_ = dt;
+    }
     for (int i : kWorldLayerPostOrder) {
         if (i == kCardScene) {
             continue; // the cards are collected once the ground's opaque half is drawn

@@ -14,6 +14,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneTurn.h"
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
 
@@ -143,6 +144,13 @@ public:
     void collectMarkerNodes(SceneNode* node, int sceneIndex);
     // The markers of scene i (empty outside 0 .. 4).
     const std::vector<MarkerEntry>& markers(int sceneIndex) const;
+    // What the marker parts turn toward: the focus object's node (its place taken each frame), else
+    // focusPoint ((0, 0, 0): nothing turns). Each layer's task steps its markers toward it before it
+    // collects the layer (at most pi/6 of quaternion angle a second).
+    const SceneNode* focusNode = nullptr;
+    Vector3 focusPoint;
+    // The turn state of scene i's markers, in the order of markers(i) (empty outside 0 .. 4).
+    const std::vector<TurnEntry>& markerTurns(int sceneIndex) const;
     // The names of the models' marker parts (their ending) and of the four key parts.
     String markerSuffix{"_marker"};
     std::array<String, 4> keyPartNames{String("flag_left"), String("flag_right"), String("gate_left"), String("gate_right")};
@@ -213,6 +221,8 @@ private:
         std::unique_ptr<BackdropQuad> card;
     };
     void updateCards();
+    // The node's markers leave every list (the node is going).
+    void forgetMarkers(const SceneNode* node);
     void dropCard(ModelEntry& entry);
     void dropAllCards();
 
@@ -225,6 +235,8 @@ private:
     // The nodes addModelNode made (they leave their scenes before the scenes go).
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
     std::array<std::vector<MarkerEntry>, 5> markers_;
+    TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
+    float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;
     std::shared_ptr<Mesh> extraMesh_;
