@@ -699,6 +699,17 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass), then
+    // every visible card fitted over its model; both before the layer tasks go out, since a card reads the
+    // parts of the model it shows, which its layer's task may turn.
+    if (layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
+        if (device != nullptr) {
+            ViewDrawState cardState;
+            cardState.set(viewProjection, view, shadowLookup_);
+            cardBatch_->renderAtlas(camera, cardState);
+        }
+        cardBatch_->fitQuads(camera, false);
+    }
     // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
     if (!tasksOut) {
         if (focusNode != nullptr) {
@@ -715,20 +726,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         }
         postLayer(i, viewProjection, view, colour);
     }
-    // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass).
-    if (device != nullptr && layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
-        ViewDrawState cardState;
-        cardState.set(viewProjection, view, shadowLookup_);
-        cardBatch_->renderAtlas(camera, cardState);
-    }
     // The layers in their depth slices.
     DrawPassDesc base;
     const bool ground = waitLayer(3);
     flushList(3, ground, WorldPass::List::First, 0.0f, 0.25f, encoder, base);
-    // Every visible card fitted over its model, then the card layer collected.
-    if (layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
-        cardBatch_->fitQuads(camera, false);
-    }
     postLayer(kCardScene, viewProjection, view, colour);
     const bool near = waitLayer(2);
     flushList(2, near, WorldPass::List::First, 0.25f, 0.5f, encoder, base);
