@@ -1,5 +1,6 @@
 #include "main/HomeTourArenaScene.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -115,11 +116,26 @@ void runHomeTourArenaScene(double seconds) {
     const size_t combined = mergedNode != nullptr && mergedNode->view != nullptr && !mergedNode->view->drawList.parts.empty()
                                 ? arenaTriangles(mergedNode->view->drawList.parts[0].mesh.get())
                                 : 0;
+    // The gate's torch (turned with the gate toward +y) turns toward the fight's focus two tiles along +x
+    // as the world draws.
+    bool torchTurned = false;
+    if (shown != nullptr && !world.markerTurns(1).empty() && world.markerTurns(1)[0].node == shown) {
+        world.focusPoint = {shown->position.x + 2.0f * ql::WorldView::kTileUnits, shown->position.y, shown->position.z};
+        world.draw(ql::Matrix4{}, ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 5000.0f), 0.1f, nullptr, nullptr);
+        const ql::TurnEntry& turn = world.markerTurns(1)[0];
+        const ql::Matrix4 identity;
+        for (uint32_t k : turn.parts) {
+            const ql::Matrix4& m = gate.drawList.parts[k].worldTurn;
+            for (int i = 0; i < 16; ++i) {
+                torchTurned = torchTurned || std::fabs(m.m[i] - identity.m[i]) > 1e-4f;
+            }
+        }
+    }
     printHomeTourLine(seconds,
                       "arena scene: gate at %.0f,%.0f,%.0f turned %.0f, stand-in at z %.0f; shadow focus points +%zu "
                       "then +%zu; %zu marker(s) in scene 1 (%s over %zu part(s)); key part slot 0 %s; tiles: gate on "
                       "2,1 %s, stand-in on 0,0 %s; scene 5 %s; %zu wall piece(s) merged into %zu stone triangle(s), "
-                      "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s",
+                      "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s; its torch turned toward the focus: %s",
                       shown != nullptr ? shown->position.x : 0.0f, shown != nullptr ? shown->position.y : 0.0f,
                       shown != nullptr ? shown->position.z : 0.0f, shown != nullptr ? shown->rotationZ : 0.0f,
                       hidden != nullptr ? hidden->position.z : 0.0f, focusAfterGate - focusBefore,
@@ -129,5 +145,5 @@ void runHomeTourArenaScene(double seconds) {
                       world.keyPart(0) != nullptr ? world.keyPart(0)->name.c_str() : "empty",
                       world.tileModel(2, 1) == shown ? "yes" : "no", world.tileModel(0, 0) == hidden ? "yes" : "no",
                       refused == nullptr ? "refused" : "taken", merged, combined, arenaTriangles(world.extraMesh().get()),
-                      world.tileModel(2, 1) == shown ? "yes" : "no");
+                      world.tileModel(2, 1) == shown ? "yes" : "no", torchTurned ? "yes" : "no");
 }

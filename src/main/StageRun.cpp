@@ -688,6 +688,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::string twoTargetLine; // the two-target sprite's clause
     size_t worldPasses = 0, worldItems = 0, worldShadowItems = 0;
     int worldShadowPasses = 0, worldLateTasks = 0;
+    int worldCardFrames = 0;        // frames the fading model was shown through its card
+    size_t worldCardAtlasFrames = 0; // frames its card's picture was drawn into the world's card atlas
+    bool worldFadingShown = false;  // the fading model shown as itself once opaque again
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -1245,6 +1248,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 worldMarker.node.setPosition(0.0f, 0.0f, -4.0f);
                 stageWorldView.world().addNode(1, &worldMarker.node);
             }
+            // A fading copy of the marker beside it, one of the world's models: while translucent it is shown
+            // through a card, and in the last frame, opaque again, as itself.
+            ql::ModelView fadingMarker;
+            std::shared_ptr<ql::Mesh> fadingMesh = marker ? makeMarkerMesh(device) : nullptr;
+            if (fadingMesh) {
+                fadingMesh->setBounds({-1, -1, -1, 1, 1, 1}); // the card's picture is fitted to it
+            }
+            if (marker && fadingMesh) {
+                fadingMarker.drawList.addMesh(fadingMesh, nullptr, nullptr);
+                fadingMarker.drawList.parts[0].materials = {&markerMaterial};
+                fadingMarker.node.view = &fadingMarker;
+                fadingMarker.node.localBounds = {-1, -1, -1, 1, 1, 1};
+                fadingMarker.node.cullIndex = -2;
+                fadingMarker.node.setPosition(1.5f, 0.0f, -4.0f);
+                fadingMarker.colour.setAlpha(0.5f);
+                stageWorldView.world().addModel(1, &fadingMarker.node);
+            }
             // The sample character beside the marker: the binary model file imported into a model resource, its
             // parts placed in one mesh, drawn through its material's draw state with its own matrix.
             ql::ModelResource stageModel;
@@ -1670,6 +1690,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 ribbon.setMatrix(bottom);
             }
             for (int frame = 0; frame < frames; ++frame) {
+                if (fadingMesh && frame == frames - 1 && frames > 1) {
+                    fadingMarker.colour.setAlpha(1.0f);
+                }
                 widgetShelf->step(stage, popups, frame, frames, step);
                 stageCards.batch.fitCards();
                 stageLayers3D.frame(frame);
@@ -2017,6 +2040,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
+                if (fadingMesh && stageWorldView.world().modelCard(&fadingMarker.node) != nullptr &&
+                    !fadingMarker.node.isVisible()) {
+                    ++worldCardFrames;
+                }
                 // The marker and its plinth turn together, each list drawn without face culling.
                 auto submitTurning = [&](ql::DrawList& list, ql::ByteDrawParams& params, float y) {
                     const std::array<float, 16> m =
@@ -2311,6 +2338,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&face);
             if (marker) {
                 stageWorldView.world().removeNode(1, &worldMarker.node);
+            }
+            if (fadingMesh) {
+                worldFadingShown = fadingMarker.node.isVisible() && stageWorldView.world().modelCard(&fadingMarker.node) == nullptr;
+                if (const ql::CardBatch* worldCards = stageWorldView.world().cardBatch()) {
+                    worldCardAtlasFrames = worldCards->atlasFrames();
+                }
+                stageWorldView.world().removeModel(&fadingMarker.node);
             }
             stage.root().removeChild(&ribbon);
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
@@ -2660,6 +2694,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "
                     "map drawn %d time(s) from %zu caster(s), %d late task(s)",
                     worldFrames, worldPasses, worldItems, worldShadowPasses, worldShadowItems, worldLateTasks);
+        std::printf(", its fading model shown through a card for %d frame(s) (its picture drawn into the card atlas in "
+                    "%zu) and as itself when opaque: %s",
+                    worldCardFrames, worldCardAtlasFrames, worldFadingShown ? "yes" : "no");
     }
     layers3d.print();
     std::printf("%s", twoTargetLine.c_str());

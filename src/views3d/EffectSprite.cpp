@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/ql3dContext.h"
+#include "scene3d/PointProjection.h"
 #include "ui/DrawContext.h"
 #include "views3d/SpriteSceneEffects.h"
 #include "views3d/VertexListSet.h"
@@ -80,6 +87,62 @@ bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
     }
     scene_->clearLayers();
     return true;
+}
+
+namespace {
+constexpr uint32_t kStripTriangles = 4; // the device's triangle-list primitive
+} // namespace
+
+StripOverlayDraw drawVertexStrips(const std::shared_ptr<ql3dContext>& device, const StripOverlayPass& overlay,
+                                  const std::vector<VertexStrip>& strips) {
+    StripOverlayDraw result;
+    if (device == nullptr || overlay.pass == nullptr || overlay.target == nullptr) {
+        return result;
+    }
+    const std::shared_ptr<CommandQueue> queue = device->mainCommandQueue();
+    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
+    const std::shared_ptr<ql3dRenderEncoder> encoder =
+        commands != nullptr ? commands->renderEncoder(overlay.pass, overlay.target) : nullptr;
+    if (encoder == nullptr) {
+        return result;
+    }
+    result.encoded = true;
+    pushRenderContext(encoder);
+    const FramebufferDesc& desc = overlay.target->desc();
+    encoder->setViewport(0.0f, 0.0f, static_cast<float>(desc.width), static_cast<float>(desc.height), 0.0f, 1.0f);
+    const Matrix4 matrix = overlay.targetTransform * orthographicForViewport(*encoder);
+    UploadBufferPool::Placed placed;
+    if (overlay.uniforms != nullptr) {
+        UploadPoolScope scope(overlay.uniforms, commands);
+        placed = overlay.uniforms->upload(matrix.m, sizeof matrix.m);
+    }
+    if (placed.buffer != nullptr && overlay.pipeline != nullptr) {
+        encoder->setVertexUniformBuffer(placed.buffer, placed.offset, 1);
+        for (const VertexStrip& strip : strips) {
+            if (strip.buffer == nullptr || strip.vertexCount == 0) {
+                continue;
+            }
+            encoder->setVertexBuffer(strip.buffer, strip.offset, 0);
+            if (overlay.depthStencil != nullptr) {
+                encoder->setDepthStencilState(overlay.depthStencil);
+            }
+            encoder->setPipelineState(overlay.pipeline);
+            encoder->draw(kStripTriangles, 0, strip.vertexCount, 1);
+            ++result.draws;
+        }
+    } else if (!strips.empty()) {
+        warningLog(overlay.pipeline == nullptr ? "strip overlay: no pipeline; its strips are not drawn"
+                                               : "strip overlay: the matrix block could not be written; its strips are not drawn");
+    }
+    encoder->endEncoding();
+    popRenderContext();
+    for (const std::shared_ptr<UploadBufferPool>& pool : overlay.fencedPools) {
+        if (pool != nullptr) {
+            pool->fenceFrame(commands);
+        }
+    }
+    commands->commit();
+    return result;
 }
 
 } // namespace ql

@@ -7,6 +7,7 @@
 #include "core/Matrix4.h"
 #include "ui/DisplayObject.h"
 #include "views3d/SpriteSceneEffects.h"
+#include "views3d/VertexStrips.h"
 
 // A display object that plays effects over the 2D picture: it owns a vertex-list set of seven layers (its
 // sprite scene, on a flat view: billboard axes (1, 0, 0) and (0, 1, 0), scale 48) and a list of effects.

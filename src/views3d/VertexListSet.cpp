@@ -330,6 +330,19 @@ void VertexListSet::setSortedSpans(size_t i, bool sorted) {
     }
 }
 
+void VertexListSet::copyCamera(const Matrix4& view, const Matrix4& projection) {
+    matrices[0] = projection;
+    matrices[1] = view;
+    matrices[2] = projection * view;
+    auto row = [&view](int r, float length) {
+        Vector3 v{view.m[r], view.m[4 + r], view.m[8 + r]};
+        const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return n > 0.0f && std::isfinite(n) ? Vector3{v.x / n * length, v.y / n * length, v.z / n * length} : Vector3{};
+    };
+    params.frameAxisA = row(0, kBattleAxisLength);
+    params.frameAxisB = row(1, -kBattleAxisLength);
+}
+
 void VertexListSet::setViewParams(bool mirrored) {
     // The viewport's billboard length 6.25 and the battle's 300 / 48 are one length.
     const float s = kBattleAxisLength;

@@ -169,6 +169,10 @@ public:
 
     // The three matrices of the sets' camera: projection, view and view-projection.
     std::array<Matrix4, 3> matrices;
+    // Takes the camera's matrices and refreshes the camera-facing billboard basis: frameAxisA the view's
+    // right axis (its first row, normalised) x the axis length, frameAxisB its up axis (second row) x -the
+    // length (a zero row stays zero).
+    void copyCamera(const Matrix4& view, const Matrix4& projection);
     const Matrix4& viewMatrix() const { return matrices[1]; }
     VertexListEffectParams params;
     // Logic units to render units: 300 a tile across, -300 a tile down, 180 a height unit.

@@ -11,6 +11,7 @@
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
 #include "scene3d/CombinedMesh.h"
+#include "views3d/ModelCards.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
@@ -103,6 +104,7 @@ WorldView::~WorldView() {
     if (shadowTask_ != nullptr) {
         shadowTask_->wait();
     }
+    dropAllCards(); // the cards leave the card layer while it still exists
 }
 
 void WorldView::waitAll() {
@@ -179,7 +181,7 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
     node->flags = static_cast<uint8_t>(drawn ? node->flags | SceneNode::kDrawn : node->flags & ~SceneNode::kDrawn);
     node->updateTransform(true);
     placedNodes_.push_back(std::move(owned));
-    models_.push_back({node, sceneIndex, {}});
+    models_.push_back({node, sceneIndex, {}, nullptr});
     if (drawn) {
         const ModelDrawList& parts = view->drawList;
         for (size_t i = 0; i < parts.parts.size(); ++i) {
@@ -223,11 +225,37 @@ void WorldView::collectMarkerNodes(SceneNode* node, int sceneIndex) {
             }
             auto it = std::find_if(list.begin(), list.end(),
                                    [&](const MarkerEntry& e) { return e.node == node && e.marker == p; });
+            std::vector<TurnEntry>& turns = turns_.layers[static_cast<size_t>(sceneIndex)];
             if (it == list.end()) {
                 list.push_back({node, p, {}});
                 it = list.end() - 1;
+                TurnEntry turn;
+                turn.node = node;
+                turn.part = p;
+                turns.push_back(std::move(turn));
             }
             it->partIndices.push_back(static_cast<int32_t>(i));
+            turns[static_cast<size_t>(it - list.begin())].parts.push_back(static_cast<uint32_t>(i));
+        }
+    }
+}
+
+const std::vector<TurnEntry>& WorldView::markerTurns(int sceneIndex) const {
+    static const std::vector<TurnEntry> kNone;
+    return sceneIndex >= 0 && sceneIndex < static_cast<int>(TurnLayers::kLayerCount)
+               ? turns_.layers[static_cast<size_t>(sceneIndex)]
+               : kNone;
+}
+
+void WorldView::forgetMarkers(const SceneNode* node) {
+    for (size_t s = 0; s < markers_.size(); ++s) {
+        std::vector<MarkerEntry>& list = markers_[s];
+        std::vector<TurnEntry>& turns = turns_.layers[s];
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i].node == node) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
     }
 }
@@ -266,10 +294,12 @@ size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) 
         resource = r;
         material = m;
         ++merged;
+        dropCard(models_[e]);
         models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(e));
         std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
         const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
                                         [node](const std::unique_ptr<SceneNode>& n) { return n.get() == node; });
+        forgetMarkers(node);
         if (owned != placedNodes_.end()) {
             placedNodes_.erase(owned); // the node leaves its scene as it goes
         } else {
@@ -324,6 +354,7 @@ bool WorldView::removeNode(int layer, SceneNode* node) {
         return false;
     }
     waitAll(); // no task may still be reading the layer
+    forgetMarkers(node);
     node->onRemovedFromScene();
     return true;
 }
@@ -332,7 +363,7 @@ bool WorldView::addModel(int layer, SceneNode* node, const SceneNode::TransformE
     if (!addNode(layer, node)) {
         return false;
     }
-    models_.push_back({node, layer, effect});
+    models_.push_back({node, layer, effect, nullptr});
     return true;
 }
 
@@ -342,6 +373,8 @@ bool WorldView::removeModel(SceneNode* node) {
         return false;
     }
     const int layer = it->layer;
+    waitAll(); // no task may still be reading the card layer
+    dropCard(*it);
     models_.erase(it);
     std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr)); // no tile keeps it
     return removeNode(layer, node);
@@ -356,11 +389,75 @@ const SceneNode::TransformEffect* WorldView::modelEffect(const SceneNode* node) 
     return nullptr;
 }
 
+const BackdropQuad* WorldView::modelCard(const SceneNode* node) const {
+    for (const ModelEntry& entry : models_) {
+        if (entry.node == node) {
+            return entry.card.get();
+        }
+    }
+    return nullptr;
+}
+
+size_t WorldView::cardCount() const {
+    return static_cast<size_t>(
+        std::count_if(models_.begin(), models_.end(), [](const ModelEntry& e) { return e.card != nullptr; }));
+}
+
+void WorldView::dropCard(ModelEntry& entry) {
+    if (entry.card == nullptr) {
+        return;
+    }
+    if (cardBatch_ != nullptr) {
+        cardBatch_->removeCard(*entry.card);
+    }
+    entry.card.reset(); // its node leaves the card layer
+    entry.node->setVisible(true);
+}
+
+void WorldView::dropAllCards() {
+    for (ModelEntry& entry : models_) {
+        dropCard(entry);
+    }
+}
+
+void WorldView::updateCards() {
+    for (ModelEntry& entry : models_) {
+        ModelView* view = entry.node->view;
+        if (view == nullptr || entry.node->scene == nullptr) {
+            dropCard(entry);
+            continue;
+        }
+        const bool opaque = view->colour.multiplyAlpha == 255;
+        if (opaque) {
+            dropCard(entry);
+            continue;
+        }
+        if (entry.card == nullptr) {
+            bool variant = false;
+            const String name = cardMaterialSuffix(kCardMaterialDefaultPrefix, *entry.node, false, variant);
+            entry.card = std::make_unique<BackdropQuad>(scenes_[kCardScene].get(), name, *cardBatch_);
+            entry.card->follow(*entry.node);
+            // Just over the model: a little less in odd tile columns, so that neighbours do not fight.
+            const bool even = static_cast<int64_t>(entry.node->position.x / kTileUnits) % 2 == 0;
+            const float up = (even ? 0.99f : 0.98f) * kTileUnits;
+            entry.card->centerOffset = {0.0f, mirrored_ ? -up : up};
+            cardBatch_->addCard(*entry.card, variant, false);
+            entry.node->setVisible(false);
+        }
+        // The card fades with the model.
+        entry.card->node->setVisible(true);
+        entry.card->view->colour = view->colour;
+    }
+}
+
 void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
     if (shadowList_ != nullptr && listDevice_ == device) {
         return;
     }
     waitAll();
+    // The cards belong to the batch of the device they were drawn for: made again with the next frame.
+    dropAllCards();
+    cardBatch_ = device != nullptr ? std::make_unique<CardBatch>(0, device) : std::make_unique<CardBatch>();
     listDevice_ = device;
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = std::make_unique<DrawList>(device);
@@ -494,6 +591,9 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
         layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
     }
     layerTasks_[s] = pool_->post([this, s] {
+        if (s < TurnLayers::kLayerCount && !turns_.layers[s].empty()) {
+            turnTowardTarget(turns_, nullptr, s, frameDt_); // the target was set before the tasks went out
+        }
         collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
         lists_[s]->sort();
     });
@@ -532,6 +632,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
             shadowTask_ == nullptr) {
             entry.node->updateTransformEffect(entry.effect, dt);
         }
+    }
+    // Translucent models take cards, opaque ones give theirs back (not while a task reads the card layer).
+    if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
+        updateCards();
     }
     // The shadow fit: refitted (and redrawn) while focus points are pending; made from the layers' bounds
     // (the whole map as crop window) the first time.
@@ -595,6 +699,27 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass), then
+    // every visible card fitted over its model; both before the layer tasks go out, since a card reads the
+    // parts of the model it shows, which its layer's task may turn.
+    if (layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
+        if (device != nullptr) {
+            ViewDrawState cardState;
+            cardState.set(viewProjection, view, shadowLookup_);
+            cardBatch_->renderAtlas(camera, cardState);
+        }
+        cardBatch_->fitQuads(camera, false);
+    }
+    // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
+    if (!tasksOut) {
+        if (focusNode != nullptr) {
+            const Matrix4& t = focusNode->renderMatrix;
+            turns_.target = {t.m[12], t.m[13], t.m[14]};
+        } else {
+            turns_.target = focusPoint;
+        }
+        frameDt_ = dt;
+    }
     for (int i : kWorldLayerPostOrder) {
         if (i == kCardScene) {
             continue; // the cards are collected once the ground's opaque half is drawn
@@ -642,6 +767,12 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
     if (device != nullptr && effectSets[0] == nullptr) {
         effectSets[0] = VertexListSet::createBattleSet(device);
         effectSets[1] = VertexListSet::createBattleSet(device);
+    }
+    // The battle's sprite scenes see the world through its camera.
+    for (const auto& set : effectSets) {
+        if (set != nullptr) {
+            set->copyCamera(frame.view, frame.projection);
+        }
     }
     const std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
     float saved[6] = {};

@@ -14,6 +14,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneTurn.h"
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
 
@@ -30,6 +31,8 @@
 
 namespace ql {
 
+class BackdropQuad;
+class CardBatch;
 class CombinedMeshCache;
 class CommandBuffer;
 class Mesh;
@@ -107,6 +110,17 @@ public:
     bool removeModel(SceneNode* node);
     // The transform effect the model plays now (null for a node not in the list).
     const SceneNode::TransformEffect* modelEffect(const SceneNode* node) const;
+    // Translucent models are shown through cards: each frame a model of the list whose view's alpha
+    // multiplier is below 255 gets a card in the card layer (bound to its node, which is hidden; the card
+    // 297 units up the screen in an even tile column, 294 in an odd one, down when mirrored) and keeps it
+    // while it stays translucent, its card taking the view's colour; an opaque model loses its card and is
+    // shown again. With a device the cards' pictures are drawn into the batch's atlas before the layers.
+    // The model's card (null: none).
+    const BackdropQuad* modelCard(const SceneNode* node) const;
+    // The card batch (made with the first frame; null before it).
+    CardBatch* cardBatch() const { return cardBatch_.get(); }
+    // Cards the model list holds now.
+    size_t cardCount() const;
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
@@ -130,6 +144,13 @@ public:
     void collectMarkerNodes(SceneNode* node, int sceneIndex);
     // The markers of scene i (empty outside 0 .. 4).
     const std::vector<MarkerEntry>& markers(int sceneIndex) const;
+    // What the marker parts turn toward: the focus object's node (its place taken each frame), else
+    // focusPoint ((0, 0, 0): nothing turns). Each layer's task steps its markers toward it before it
+    // collects the layer (at most pi/6 of quaternion angle a second).
+    const SceneNode* focusNode = nullptr;
+    Vector3 focusPoint;
+    // The turn state of scene i's markers, in the order of markers(i) (empty outside 0 .. 4).
+    const std::vector<TurnEntry>& markerTurns(int sceneIndex) const;
     // The names of the models' marker parts (their ending) and of the four key parts.
     String markerSuffix{"_marker"};
     std::array<String, 4> keyPartNames{String("flag_left"), String("flag_right"), String("gate_left"), String("gate_right")};
@@ -197,7 +218,13 @@ private:
         SceneNode* node = nullptr;
         int layer = 0;
         SceneNode::TransformEffect effect;
+        std::unique_ptr<BackdropQuad> card;
     };
+    void updateCards();
+    // The node's markers leave every list (the node is going).
+    void forgetMarkers(const SceneNode* node);
+    void dropCard(ModelEntry& entry);
+    void dropAllCards();
 
     WorkerPool* pool_;
     std::vector<ModelEntry> models_;
@@ -208,6 +235,8 @@ private:
     // The nodes addModelNode made (they leave their scenes before the scenes go).
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
     std::array<std::vector<MarkerEntry>, 5> markers_;
+    TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
+    float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;
     std::shared_ptr<Mesh> extraMesh_;
@@ -216,6 +245,7 @@ private:
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
+    std::unique_ptr<CardBatch> cardBatch_;
     std::unique_ptr<DrawList> shadowList_;
     ViewDrawState shadowState_;
     std::shared_ptr<Task> shadowTask_;

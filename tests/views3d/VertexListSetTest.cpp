@@ -58,6 +58,42 @@ TEST(VertexListSet, ViewportAndBattleParametersFollowTheMirroring) {
     }
 }
 
+// The camera's matrices and its facing basis: the view's right axis x 6.25 and its up axis x -6.25, each
+// normalised first (a view that scales keeps the length), a degenerate row staying zero.
+TEST(VertexListSet, TheCameraCopyRefreshesTheCameraFacingBasis) {
+    struct Case {
+        const char* name;
+        Matrix4 view;
+        Vector3 right, down;
+    };
+    const Matrix4 turned = Matrix4::fromRows(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); // a quarter turn about z
+    const Matrix4 scaled = Matrix4::fromRows(2, 0, 0, 5, 0, 4, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1);
+    const Matrix4 flat = Matrix4::fromRows(0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    const Case cases[] = {{"identity", Matrix4{}, {6.25f, 0, 0}, {0, -6.25f, 0}},
+                          {"turned", turned, {0, 6.25f, 0}, {6.25f, 0, 0}},
+                          {"scaled and moved", scaled, {6.25f, 0, 0}, {0, -6.25f, 0}},
+                          {"no right axis", flat, {0, 0, 0}, {0, -6.25f, 0}}};
+    const Matrix4 projection = Matrix4::perspective(60, 1.5f, 1, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = VertexListSet::createBattleSet(nullptr);
+        set->copyCamera(c.view, projection);
+        EXPECT_NEAR(set->params.frameAxisA.x, c.right.x, 1e-5f);
+        EXPECT_NEAR(set->params.frameAxisA.y, c.right.y, 1e-5f);
+        EXPECT_NEAR(set->params.frameAxisA.z, c.right.z, 1e-5f);
+        EXPECT_NEAR(set->params.frameAxisB.x, c.down.x, 1e-5f);
+        EXPECT_NEAR(set->params.frameAxisB.y, c.down.y, 1e-5f);
+        EXPECT_NEAR(set->params.frameAxisB.z, c.down.z, 1e-5f);
+        const Matrix4 viewProjection = projection * c.view;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(set->matrices[1].m[i], c.view.m[i]);
+            EXPECT_FLOAT_EQ(set->matrices[2].m[i], viewProjection.m[i]);
+        }
+        // The fixed basis stays as the side set it.
+        EXPECT_FLOAT_EQ(set->params.axisA.x, 6.25f);
+    }
+}
+
 TEST(VertexListSet, ThePoolsAndTheBattlesOwnRendererComeFromTheDevice) {
     auto device = std::make_shared<NullContext>();
     auto viewport = VertexListSet::createViewportSet(device);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "core/Task.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
 #include "render/DrawList.h"
@@ -10,6 +12,7 @@
 #include "render/device/null/NullContext.h"
 #include "render/graph/ModelInstance.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -105,6 +108,54 @@ TEST(WorldViewPopulation, CollectsMarkerChainsAndFirstKeyParts) {
     world.collectMarkerNodes(node, 3);
     ASSERT_EQ(world.markers(3).size(), 1u);
     EXPECT_EQ(world.markers(3)[0].partIndices.size(), 4u);
+}
+
+// Each frame a layer's markers step toward the focus: the parts under a marker turn so that the marker's
+// forward axis points at it (the first step snaps), the other parts keep their placement; without a focus
+// nothing turns. A model that leaves the world leaves its markers too, so no turn reaches a node that went.
+TEST(WorldViewPopulation, MarkersTurnTowardTheFocusAndLeaveWithTheirModel) {
+    ModelPart marker = namedPart("torch_marker");
+    ModelPart flame = namedPart("flame", &marker);
+    ModelPart base = namedPart("base");
+    ModelView view;
+    for (ModelPart* part : {&base, &flame}) {
+        DrawListPart drawn;
+        drawn.node = part;
+        view.drawList.parts.push_back(drawn);
+    }
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    SceneNode* node = world.addModelNode(&view, 3, true, false, true, false, 1.0f, 1.0f, 0.0f);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(world.markerTurns(3).size(), 1u);
+    EXPECT_EQ(world.markerTurns(3)[0].parts, (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(world.markerTurns(7).empty());
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 5000);
+    auto isIdentity = [](const Matrix4& m) {
+        const Matrix4 identity;
+        for (int i = 0; i < 16; ++i) {
+            if (std::fabs(m.m[i] - identity.m[i]) > 1e-4f) return false;
+        }
+        return true;
+    };
+    world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
+    EXPECT_TRUE(isIdentity(view.drawList.parts[1].worldTurn)); // no focus yet
+
+    // The focus straight along +y from the model, at its height: the marker's forward axis turns to +y.
+    world.focusPoint = {300.0f, 3000.0f, 0.0f};
+    world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
+    EXPECT_TRUE(isIdentity(view.drawList.parts[0].worldTurn));
+    const Matrix4 turned = view.drawList.parts[1].worldTurn * partWorldMatrix(*node, marker, 0.0f, 0.0f, 0.0f);
+    const Vector3 forward{turned.m[0], turned.m[1], turned.m[2]};
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+    ASSERT_GT(length, 0.0f);
+    EXPECT_NEAR(forward.x / length, 0.0f, 1e-3f);
+    EXPECT_NEAR(forward.y / length, 1.0f, 1e-3f);
+
+    EXPECT_TRUE(world.removeModel(node));
+    EXPECT_TRUE(world.markers(3).empty());
+    EXPECT_TRUE(world.markerTurns(3).empty());
+    world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
 }
 
 // The per-tile table from the placed models: a model below the ground is counted from its tile's middle;

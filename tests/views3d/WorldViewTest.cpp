@@ -20,9 +20,11 @@
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/DrawContext.h"
 #include "ui/Stage.h"
+#include "views3d/ModelCards.h"
 #include "views3d/ModelViewportView.h"
 #include "views3d/VertexListSet.h"
 #include "views3d/BattleSceneView.h"
@@ -189,6 +191,108 @@ TEST(WorldViewFrame, AModelsTransformEffectPlaysUntilItEnds) {
     EXPECT_EQ(world.modelEffect(&view.node), nullptr);
     EXPECT_TRUE(world.scene(0).nodes.empty());
     EXPECT_FALSE(world.removeModel(&view.node));
+}
+
+// A translucent model is shown through a card that fades with it: it gets the card in the frame its alpha
+// drops below 255, keeps it while translucent, and in the frame it is opaque again it loses it and is shown
+// as itself; a later fade gives it a new card. Removing the model takes its card out of the card layer.
+TEST(WorldViewCards, ATranslucentModelIsShownThroughItsCardWhileItFades) {
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    ModelView view;
+    view.node.view = &view;
+    view.node.setPosition(0, 0, -4);
+    ASSERT_TRUE(world.addModel(1, &view.node));
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    struct Step {
+        float alpha;
+        bool card;
+        bool modelShown;
+    };
+    const Step steps[] = {{1.0f, false, true}, {0.5f, true, false}, {0.25f, true, false},
+                          {1.0f, false, true}, {0.5f, true, false}};
+    const BackdropQuad* lastCard = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.alpha);
+        view.colour.setAlpha(step.alpha);
+        world.draw(Matrix4{}, projection, 0.016f, nullptr, nullptr);
+        const BackdropQuad* card = world.modelCard(&view.node);
+        EXPECT_EQ(card != nullptr, step.card);
+        EXPECT_EQ(view.node.isVisible(), step.modelShown);
+        EXPECT_EQ(world.cardBatch()->entries().size(), step.card ? 1u : 0u);
+        EXPECT_EQ(world.scene(WorldView::kCardScene).nodes.size(), step.card ? 1u : 0u);
+        if (card != nullptr) {
+            EXPECT_TRUE(card->node->isVisible());
+            EXPECT_EQ(card->view->colour.multiplyAlpha, view.colour.multiplyAlpha);
+            EXPECT_EQ(card->shownNodes.front(), &view.node);
+            EXPECT_FALSE((card->node->flags & SceneNode::kDrawn) != 0); // a card casts no shadow
+        }
+        lastCard = card;
+    }
+    ASSERT_NE(lastCard, nullptr);
+    EXPECT_TRUE(world.removeModel(&view.node));
+    EXPECT_TRUE(world.scene(WorldView::kCardScene).nodes.empty());
+    EXPECT_TRUE(world.cardBatch()->entries().empty());
+    EXPECT_TRUE(view.node.isVisible());
+}
+
+// With a device the card's picture is drawn each frame: the translucent cube goes into the card atlas
+// (packed on a shelf of the 512-wide atlas), the card fitted over it; an opaque cube draws no picture.
+TEST(WorldViewCards, TheCardsPictureIsDrawnIntoTheAtlasWithTheDevice) {
+    auto device = std::make_shared<NullContext>();
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription(batchVertexLayout()), 4);
+    WorldTestModel cube;
+    std::shared_ptr<Mesh> mesh = test::sceneTestCube(device);
+    mesh->setBounds({-1, -1, -1, 1, 1, 1});
+    cube.make(mesh, &material, -6.0f);
+    ASSERT_TRUE(world.addModel(1, &cube.view.node));
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), nullptr);
+    world.draw(Matrix4{}, projection, 0.016f, device, encoder.get());
+    ASSERT_NE(world.cardBatch(), nullptr);
+    EXPECT_EQ(world.cardBatch()->atlasFrames(), 0u);
+    cube.view.colour.setAlpha(0.5f);
+    world.draw(Matrix4{}, projection, 0.016f, device, encoder.get());
+    world.draw(Matrix4{}, projection, 0.016f, device, encoder.get());
+    EXPECT_EQ(world.cardBatch()->atlasFrames(), 2u);
+    EXPECT_EQ(world.cardBatch()->drawnCards(), 1u);
+    EXPECT_EQ(world.cardBatch()->atlasWidth(), 512);
+    const BackdropQuad* card = world.modelCard(&cube.view.node);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->node->isVisible());
+    EXPECT_GT(card->target->rect.width, 0.0f);
+    EXPECT_TRUE(card->quadBounds.isValid());
+    encoder->endEncoding();
+    world.removeModel(&cube.view.node);
+}
+
+// The card stands just over its model: 297 units up the screen in an even tile column, 294 in an odd
+// one (so that neighbouring cards do not fight), down instead when the arena is mirrored.
+TEST(WorldViewCards, CardsOfEvenAndOddTileColumnsStandAtTheirOffsets) {
+    struct Case {
+        float x;
+        bool mirrored;
+        float offset;
+    };
+    const Case cases[] = {{0.0f, false, 297.0f}, {750.0f, false, 297.0f}, {300.0f, false, 294.0f},
+                          {900.0f, false, 294.0f}, {600.0f, true, -297.0f}, {300.0f, true, -294.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        WorldView world(64, 64, c.mirrored);
+        ModelView view;
+        view.node.view = &view;
+        view.node.setPosition(c.x, 0, -4);
+        view.colour.setAlpha(0.5f);
+        ASSERT_TRUE(world.addModel(2, &view.node));
+        world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.016f, nullptr, nullptr);
+        const BackdropQuad* card = world.modelCard(&view.node);
+        ASSERT_NE(card, nullptr);
+        EXPECT_FLOAT_EQ(card->centerOffset.x, 0.0f);
+        EXPECT_NEAR(card->centerOffset.y, c.offset, 1e-3f);
+    }
 }
 
 // The map editor's per-tile table: indices off the map are refused, not stored outside the table; only

@@ -15,6 +15,7 @@
 #include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
 #include "views3d/BattleSceneView.h"
+#include "views3d/VertexStrips.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint32_t kVertexUsage = 1;
 constexpr uint32_t kUniformUsage = 4;
-constexpr uint32_t kMaskTriangles = 4; // the device's triangle-list primitive
 
 } // namespace
 
@@ -49,6 +49,7 @@ void VisionMaskLayer::releaseDeviceObjects() {
     pass_.reset();
     pipeline_.reset();
     pipelineRefused_ = false;
+    overlay_ = {};
 }
 
 bool VisionMaskLayer::prepare(const std::shared_ptr<ql3dContext>& device) {
@@ -95,14 +96,6 @@ bool VisionMaskLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
         return children;
     }
     const std::shared_ptr<ql3dContext> device = context.renderer->device();
-    const std::shared_ptr<CommandQueue> queue = device->mainCommandQueue();
-    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
-    std::shared_ptr<ql3dRenderEncoder> encoder = commands != nullptr ? commands->renderEncoder(pass_, target_) : nullptr;
-    if (encoder == nullptr) {
-        return children;
-    }
-    pushRenderContext(encoder);
-    encoder->setViewport(0.0f, 0.0f, static_cast<float>(maskWidth_), static_cast<float>(maskHeight_), 0.0f, 1.0f);
     if (pipeline_ == nullptr && !pipelineRefused_) {
         // Opaque white over the cleared mask, no blending, no depth.
         const FramebufferDesc& targetDesc = target_->desc();
@@ -119,37 +112,30 @@ bool VisionMaskLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
             warningLog("vision mask: the device made no pipeline for the sight fan");
         }
     }
-    const std::shared_ptr<RenderPipelineState>& pipeline = pipeline_;
-    int32_t drawn = 0;
-    if (pipeline != nullptr && sight_ != nullptr && !sight_->chunks().empty()) {
-        // Mask pixels, y down, to clip space.
-        const Matrix4 matrix = Matrix4::orthographic(0.0f, static_cast<float>(maskWidth_),
-                                                     static_cast<float>(maskHeight_), 0.0f, -1.0f, 1.0f);
-        UploadBufferPool::Placed placed;
-        {
-            UploadPoolScope scope(uniforms_, commands);
-            placed = uniforms_->upload(matrix.m, sizeof matrix.m);
-        }
-        if (placed.buffer != nullptr) {
-            encoder->setPipelineState(pipeline);
-            encoder->setVertexUniformBuffer(placed.buffer, placed.offset, 1);
-            for (const VisionChunk& chunk : sight_->chunks()) {
-                if (chunk.buffer == nullptr || chunk.vertexCount <= 0) {
-                    continue;
-                }
-                encoder->setVertexBuffer(chunk.buffer, static_cast<uint64_t>(chunk.offset), 0);
-                encoder->draw(kMaskTriangles, 0, static_cast<uint32_t>(chunk.vertexCount), 1);
-                ++drawn;
+    // The chunks are drawn as strips in mask pixels, y down; their blocks stay busy until the mask pass has
+    // been read.
+    strips_.clear();
+    if (pipeline_ != nullptr && sight_ != nullptr) {
+        for (const VisionChunk& chunk : sight_->chunks()) {
+            if (chunk.buffer != nullptr && chunk.vertexCount > 0 && chunk.offset >= 0) {
+                strips_.push_back({chunk.buffer, static_cast<uint64_t>(chunk.offset), static_cast<uint32_t>(chunk.vertexCount)});
             }
         }
     }
-    encoder->endEncoding();
-    popRenderContext();
-    // The chunks' blocks stay busy until the mask pass has been read.
-    stream_->fenceFrame(commands);
-    commands->commit();
+    if (overlay_.target != target_ || overlay_.pipeline != pipeline_) {
+        overlay_ = {};
+        overlay_.pass = pass_;
+        overlay_.target = target_;
+        overlay_.pipeline = pipeline_;
+        overlay_.uniforms = uniforms_;
+        overlay_.fencedPools.push_back(stream_);
+    }
+    const StripOverlayDraw drawn = drawVertexStrips(device, overlay_, strips_);
+    if (!drawn.encoded) {
+        return children;
+    }
+    chunks_ += static_cast<int32_t>(drawn.draws);
     ++passes_;
-    chunks_ += drawn;
     return children;
 }
 

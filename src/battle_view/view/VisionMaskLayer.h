@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/DisplayObject.h"
+#include "views3d/VertexStrips.h"
 
 // The battle's vision mask: the followed character's visibility fan (VisionShadow's uploaded chunks) drawn
 // as opaque white into a half-resolution mask texture, cleared to transparent black each frame. When made
@@ -60,6 +62,8 @@ private:
     std::shared_ptr<PassDescription> pass_;
     std::shared_ptr<RenderPipelineState> pipeline_;
     bool pipelineRefused_ = false;
+    std::vector<VertexStrip> strips_; // the last draw's, kept to reuse their room
+    StripOverlayPass overlay_;        // the mask pass, made with the device objects
     std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> shutdownListener_;
     bool refused_ = false;
     int32_t passes_ = 0;
