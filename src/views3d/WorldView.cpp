@@ -356,6 +356,17 @@ bool WorldView::removeNode(int layer, SceneNode* node) {
     waitAll(); // no task may still be reading the layer
     forgetMarkers(node);
     node->onRemovedFromScene();
+    // Out of the world, the node and its subtree forget the layer: the world may go before they do, and a
+    // node that still named its layer would reach into it from its destructor.
+    Scene* const scene = scenes_[static_cast<size_t>(layer)].get();
+    std::vector<SceneNode*> stack{node};
+    while (!stack.empty()) {
+        SceneNode* current = stack.back();
+        stack.pop_back();
+        if (current->scene != scene) continue;
+        current->scene = nullptr;
+        stack.insert(stack.end(), current->children.begin(), current->children.end());
+    }
     return true;
 }
 

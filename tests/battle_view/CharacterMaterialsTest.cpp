@@ -46,7 +46,7 @@ TEST(CharacterMaterialPaths, PrefixWithBaseDirectory) {
         {"a.png", "", "a.png"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::string(prefixWithBaseDirectory(String(c.path), c.base).view()), c.expected)
+        EXPECT_EQ(std::string(character_materials::prefixWithBaseDirectory(String(c.path), c.base).view()), c.expected)
             << c.path << " below " << c.base;
     }
 }

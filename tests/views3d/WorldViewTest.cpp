@@ -325,6 +325,22 @@ TEST(WorldViewFrame, TheTileTableKeepsToTheMap) {
     EXPECT_EQ(world.tileModel(1, 2), nullptr);
 }
 
+TEST(WorldViewFrame, ANodeTakenOutOfTheWorldMayOutliveIt) {
+    auto world = std::make_unique<WorldView>(64, 64, false);
+    auto parent = std::make_unique<SceneNode>();
+    auto child = std::make_unique<SceneNode>();
+    child->setParent(parent.get(), false);
+    ASSERT_TRUE(world->addNode(1, parent.get()));
+    EXPECT_NE(child->scene, nullptr);
+    ASSERT_TRUE(world->removeNode(1, parent.get()));
+    EXPECT_EQ(parent->scene, nullptr);
+    EXPECT_EQ(child->scene, nullptr);
+    EXPECT_FALSE(world->removeNode(1, parent.get())); // no longer in the layer
+    world.reset(); // the world goes first
+    child.reset();
+    parent.reset(); // and its former nodes go without reaching into it
+}
+
 TEST(WorldViewFrame, TheLightFollowsTheSideThePlayerPlaysFrom) {
     WorldView world(8, 8, false);
     WorldView mirrored(8, 8, true);

@@ -50,7 +50,7 @@ bool endsWith(std::string_view text, char c) {
 
 } // namespace
 
-String prefixWithBaseDirectory(const String& path, const char* base) {
+String character_materials::prefixWithBaseDirectory(const String& path, const char* base) {
     const std::string_view text = path.view();
     const std::string_view root = base != nullptr ? std::string_view(base) : std::string_view();
     if (text.empty() || (!root.empty() && text.substr(0, root.size()) == root)) return path;
@@ -70,7 +70,7 @@ String resolvePathVariant(const String& path) {
 
 bool queueTextureLoad(ResourceLoadBatch& batch, const String& path) {
     if (path.isEmpty()) return false;
-    return batch.addPath(prefixWithBaseDirectory(resolvePathVariant(path)), -1, -1, -1, -1, 0);
+    return batch.addPath(character_materials::prefixWithBaseDirectory(resolvePathVariant(path)), -1, -1, -1, -1, 0);
 }
 
 int queueRowTextures(ResourceLoadBatch& batch, const GameData* row, bool usePrimaryTextures) {
@@ -126,7 +126,7 @@ void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool 
     const String fields[2] = {usePrimaryTextures ? textureAOf(row) : textureAAltOf(row),
                               usePrimaryTextures ? textureBOf(row) : textureBAltOf(row)};
     for (int slot = 0; slot < 2; ++slot) {
-        const String resolved = resolvePathVariant(prefixWithBaseDirectory(fields[slot]));
+        const String resolved = resolvePathVariant(character_materials::prefixWithBaseDirectory(fields[slot]));
         if (resolved.isEmpty() || material.texture(slot).isEmpty()) continue;
         std::string path(resolved.view());
         path += suffix.view();
@@ -227,7 +227,7 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
 
 ModelResource* overrideModelOf(const GameData* row) {
     // The override model stays registered once loaded; its materials are only read.
-    const String path = prefixWithBaseDirectory(overrideModelPathOf(row));
+    const String path = character_materials::prefixWithBaseDirectory(overrideModelPathOf(row));
     return path.isEmpty() ? nullptr : loadedModelResource(path);
 }
 

@@ -55,7 +55,10 @@ constexpr const char* kTextureBAltColumn = "TextureBAlt";
 
 // The path below the base directory: unchanged when empty or already below it; base + path when the base
 // ends with the separator or the path starts with it; base + separator + path for any other non-empty base.
-String prefixWithBaseDirectory(const String& path, const char* base = character_materials::kBaseDirectory);
+// (In its own namespace: the texture resources' prefixWithBaseDirectory(path) joins a run-time base instead.)
+namespace character_materials {
+String prefixWithBaseDirectory(const String& path, const char* base = kBaseDirectory);
+} // namespace character_materials
 // The path under which the content update serves the file (the path itself without an update).
 String resolvePathVariant(const String& path);
 
