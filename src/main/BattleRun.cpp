@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <algorithm>
 #include <cstdlib>
 
@@ -467,6 +468,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
         std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",
                     guide.currentIndex(), guide.stepCount(), heldBack);
+        std::string popups;
+        int openPopups = 0;
+        for (int32_t i = 0; i < guide.stepCount(); ++i) {
+            const ql::GuideStep& step = guide.step(i);
+            if (step.popupsShown > 0) {
+                popups += std::string(popups.empty() ? "" : ", ") + "\"" + step.titleText.c_str() + "\" (" +
+                          (step.popupOnLeft ? "left" : "right") + ")";
+            }
+            openPopups += step.popupOpen() ? 1 : 0;
+        }
+        std::printf("guide: %d hint popups shown: %s. %d still open\n", guide.popupsShown(),
+                    popups.empty() ? "none" : popups.c_str(), openPopups);
         if (const ql::BattleScreen* screen = battleMode->controller->battleScreen.get()) {
             static const char* const targets[] = {"the move stick", "the attack stick", "the super stick"};
             std::printf("guide: %d hint marks shown on the controls, the last on %s\n", screen->hintMarksShown,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
 #include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
@@ -124,6 +126,37 @@ TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
     ResourceLoadBatch shared;
     EXPECT_EQ(queueTileRow(shared, String(), String("spawn_glow")), 1);
     EXPECT_EQ(queueTileRow(shared, String("spawn_"), String("glow")), 0);
+}
+
+TEST_F(BattleResourcesTest, AnEffectFollowsItsSubEffectsToAnyDepthAndARowThatContainsItselfEnds) {
+    auto* glow = DataTables::findInTableAs<Table07Data>(String("spawn_glow"), 7, nullptr);
+    ASSERT_NE(glow, nullptr);
+    // Six rows deep down to the glow (whose child plays the click); the first row also contains itself.
+    constexpr int kDepth = 6;
+    std::vector<std::unique_ptr<Table07Data>> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(std::make_unique<Table07Data>(nullptr));
+    }
+    auto addChild = [](Table07Data& row, Table07Data* child) {
+        row.childLayers.add(0);
+        row.childSounds.add(nullptr, false);
+        row.childEffects.add(child, true);
+    };
+    addChild(*chain[0], chain[0].get());
+    for (int i = 0; i < kDepth; ++i) {
+        addChild(*chain[static_cast<size_t>(i)], i + 1 < kDepth ? chain[static_cast<size_t>(i + 1)].get() : glow);
+    }
+    ResourceLoadBatch batch;
+    EXPECT_EQ(preloadEffect(batch, chain[0].get()), 1);
+    const std::vector<std::string> paths = pathsOf(batch);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_NE(paths[0].find("click"), std::string::npos);
+    // A row that is its own only entry: nothing to queue, and the walk ends.
+    Table07Data self(nullptr);
+    addChild(self, &self);
+    ResourceLoadBatch none;
+    EXPECT_EQ(preloadEffect(none, &self), 0);
+    EXPECT_EQ(preloadEffect(none, nullptr), 0);
 }
 
 TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {

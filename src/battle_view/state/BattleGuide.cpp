@@ -11,15 +11,42 @@ std::vector<GuideStep> BattleGuide::defaultSteps() {
     move.startDelay = 1.0f;
     move.endKind = 1;
     move.endRadius = -1; // no place to reach: the player's first move ends it
+    move.popupContent.exportName = String(kHintPanelExport);
+    move.titleText = String("Move");
+    move.bodyText = String("Drag the left stick to walk.");
+    move.popupOnLeft = true;
     GuideStep attack;
     attack.startDelay = 0.5f;
     attack.endKind = 2;
     attack.opensAttack = true;
+    attack.popupContent.exportName = String(kHintPanelExport);
+    attack.titleText = String("Attack");
+    attack.bodyText = String("Tap or drag the right stick to shoot.");
     GuideStep super;
     super.startDelay = 0.5f;
     super.endKind = 3;
     super.opensSuper = true;
+    super.popupContent.exportName = String(kHintPanelExport);
+    super.titleText = String("Super");
+    super.bodyText = String("Your super is charged: drag the super stick to unleash it.");
     return {move, attack, super};
+}
+
+BattleGuide::~BattleGuide() {
+    // A popup still up goes with the guide (the popup manager deletes it once closed).
+    for (GuideStep& step : steps_) {
+        if (step.popupOpen()) {
+            step.popup->startClosing();
+        }
+    }
+}
+
+int32_t BattleGuide::popupsShown() const {
+    int32_t shown = 0;
+    for (const GuideStep& step : steps_) {
+        shown += step.popupsShown;
+    }
+    return shown;
 }
 
 bool BattleGuide::currentStarted() const {
@@ -77,16 +104,26 @@ bool GuideStep::endConditionMet(const ClientBattleObject* ownObject, float dt, c
     }
 }
 
+bool GuideStep::popupOpen() const {
+    return popup != nullptr && !popupToken.expired() && !popup->hasClosed();
+}
+
 void GuideStep::end() {
     if (state == kRunning) {
         state = kEnding;
+        if (!autoClosePopup && popupOpen()) {
+            popup->startClosing(); // the step is through once it has closed
+        }
     }
-    if (state == kEnding) {
-        state = kDone; // no popup to wait for: the step is through
+    if (state == kEnding && (autoClosePopup || !popupOpen())) {
+        popup = nullptr; // closed: the popup manager lets it go
+        popupToken.reset();
+        state = kDone;
     }
 }
 
-bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, float dt, const GuideWorld* world) {
+bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, float dt, const GuideWorld* world,
+                       const GuideStepHost* host) {
     bool started = false;
     if (state == kWaiting) {
         startDelay -= dt;
@@ -97,13 +134,51 @@ bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, f
         if (startKind == 1 && (ownObject == nullptr || BattleGuide::distanceTo(*ownObject, startPoint) > startRadius)) {
             return false;
         }
+        if (!popupContent.empty() && host != nullptr && host->showPopup) {
+            auto made = std::make_unique<GuideHintPopup>(popupContent, autoClosePopup, popupOption1, popupOption2,
+                                                         titleText, bodyText, popupOnLeft);
+            // At the top of the screen, on the left edge past its inset or on the right edge past the
+            // usable width.
+            made->setPosition(popupOnLeft ? -host->leftInsetUnits : host->usableWidth + host->rightInsetUnits, 0.0f);
+            GuideHintPopup* shown = made.get();
+            std::weak_ptr<const GuideHintPopup*> token = made->lifeToken();
+            if (host->showPopup(std::move(made)) && !token.expired()) {
+                popup = shown;
+                popupToken = token;
+                ++popupsShown;
+            }
+            if (host->stepAction) {
+                host->stepAction(*this, ownObject);
+            }
+        }
+        if (!soundName.isEmpty() && host != nullptr && host->playSound) {
+            host->playSound(soundName);
+        }
         state = kRunning;
         started = true;
     }
-    if (state == kRunning && endConditionMet(ownObject, dt, world)) {
-        end();
+    if (state == kRunning) {
+        if (popup != nullptr && autoClosePopup) {
+            // The popup closes by its timer; until it has closed the step acts and cannot end.
+            popupCloseTimer -= dt;
+            if (popupCloseTimer <= 0.0f && popupOpen() && !popup->isClosing()) {
+                popup->startClosing();
+                popupCloseTimer = 9999.0f;
+            }
+            if (popupOpen()) {
+                if (host != nullptr && host->stepAction) {
+                    host->stepAction(*this, ownObject);
+                }
+                return started;
+            }
+            popup = nullptr;
+            popupToken.reset();
+        }
+        if (endConditionMet(ownObject, dt, world)) {
+            end();
+        }
     } else if (state == kEnding) {
-        end();
+        end(); // waits for a closing popup
     }
     return started;
 }
@@ -114,7 +189,7 @@ void BattleGuide::update(const ClientBattleObject* ownObject, float dt, const Gu
         return;
     }
     GuideStep& step = steps_[static_cast<size_t>(current_)];
-    if (step.update(ownObject, current_, dt, world) && stepStarted) {
+    if (step.update(ownObject, current_, dt, world, &host) && stepStarted) {
         stepStarted(step, current_);
     }
     if (step.state == GuideStep::kDone) {
@@ -124,8 +199,14 @@ void BattleGuide::update(const ClientBattleObject* ownObject, float dt, const Gu
 
 void BattleGuide::reportAction(int32_t endKind) {
     if (currentStarted() && steps_[static_cast<size_t>(current_)].endKind == endKind) {
-        steps_[static_cast<size_t>(current_)].end();
-        advance(nullptr, 0.0f, nullptr);
+        GuideStep& step = steps_[static_cast<size_t>(current_)];
+        if (step.autoClosePopup && step.popupOpen()) {
+            return; // the step cannot end while its popup is up
+        }
+        step.end();
+        if (step.state == GuideStep::kDone) {
+            advance(nullptr, 0.0f, nullptr);
+        }
     }
 }
 

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "battle_view/state/GuideHintPopup.h"
+#include "core/String.h"
 
 // The step list of a guided battle: the steps teach the controls in order, and the attack and super
 // controls stay closed until the step that opens them has started. The battle manager owns the guide in
@@ -21,11 +25,28 @@ struct GuideWorld {
     bool ownObjectFlag = false;
 };
 
+struct GuideStep;
+
+// What a step reaches outside itself, filled by the battle manager: where the hint popup goes (the battle
+// screen's layout), how it is shown (the popup manager, which then owns it), the step's sound and the
+// guide's step action. A missing callable does nothing.
+struct GuideStepHost {
+    float leftInsetUnits = 0.0f;
+    float usableWidth = 0.0f;
+    float rightInsetUnits = 0.0f;
+    // Shows the popup; false when it was refused (the popup is then gone).
+    std::function<bool(std::unique_ptr<GuideHintPopup> popup)> showPopup;
+    std::function<void(const String& soundName)> playSound;
+    std::function<void(const GuideStep& step, const ClientBattleObject* ownObject)> stepAction;
+};
+
 struct GuideStep {
     enum State : int32_t { kWaiting = 0, kRunning = 1, kEnding = 2, kDone = 3 };
 
     float startDelay = 0.0f; // seconds before the step may start
     float endTimer = 0.0f;   // end kind 0: seconds the step runs
+    // With autoClosePopup: seconds until the hint popup closes by itself.
+    float popupCloseTimer = 0.0f;
     int32_t state = kWaiting;
     // What ends the step: 0 its timer, 1 the own object within endRadius of endPoint, 2 no live object of
     // another team, 3 the battle's flag, 4 the own object's flag, 5 at most highlightCount objects of kind
@@ -46,21 +67,42 @@ struct GuideStep {
     // The point an aimed attack must pass near while the step is current; the step itself does not use it.
     int32_t aimPoint[2] = {0, 0};
     int32_t highlightCount = 0;
+    // The hint popup: made from its content when the step starts (no content: no popup), with the two
+    // texts, the two option bytes and its side.
+    GuideHintContent popupContent;
+    String titleText, bodyText;
+    bool popupOption1 = false, popupOption2 = false;
+    bool popupOnLeft = false;
+    // The sound row played when the step starts (empty: none).
+    String soundName;
+    // The hint popup while it exists (the popup manager owns it; the token tells when it was let go).
+    GuideHintPopup* popup = nullptr;
+    std::weak_ptr<const GuideHintPopup*> popupToken;
+    int32_t popupsShown = 0;
 
     // Advances the step by a frame (index: its place in the guide). True when the step started in this
     // call. The world is what the end conditions 2 to 5 look at; without one they do not end the step.
-    bool update(const ClientBattleObject* ownObject, int32_t index, float dt, const GuideWorld* world);
-    // The step ends now (its condition was met): running to ending, then done.
+    bool update(const ClientBattleObject* ownObject, int32_t index, float dt, const GuideWorld* world,
+                const GuideStepHost* host = nullptr);
+    // The step ends now (its condition was met): running to ending; done at once unless a popup that does
+    // not close by its timer has yet to close.
     void end();
+    // The hint popup is still there and has not closed.
+    bool popupOpen() const;
     bool endConditionMet(const ClientBattleObject* ownObject, float dt, const GuideWorld* world);
 };
 
 class BattleGuide {
 public:
     static constexpr int32_t kDone = 3;
+    // The hint panel of the built-in steps.
+    static constexpr const char kHintPanelExport[] = "guide_hint";
 
     BattleGuide() = default;
     explicit BattleGuide(std::vector<GuideStep> steps) : steps_(std::move(steps)) {}
+    ~BattleGuide();
+    BattleGuide(const BattleGuide&) = delete;
+    BattleGuide& operator=(const BattleGuide&) = delete;
     // The three lessons of the first battle: move, attack, then the super.
     static std::vector<GuideStep> defaultSteps();
 
@@ -77,10 +119,16 @@ public:
     int32_t currentIndex() const { return current_; }
     int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
     bool startReported() const { return startReported_; }
+    const GuideStep& step(int32_t index) const { return steps_[static_cast<size_t>(index)]; }
+    // The hint popups the steps have shown so far.
+    int32_t popupsShown() const;
     // Told when a step starts (its index in the list): the screen shows the step's hint mark.
     std::function<void(const GuideStep& step, int32_t index)> stepStarted;
     // The distance of the own object to a point, in logic units (the integer square root).
     static int64_t distanceTo(const ClientBattleObject& object, const int32_t (&point)[2]);
+
+    // What the steps reach outside themselves (the battle manager fills it).
+    GuideStepHost host;
 
 private:
     bool isOpenedBy(bool GuideStep::*flag) const;

@@ -30,9 +30,39 @@ namespace {
 
 constexpr int kSoundRefs = 8;
 constexpr int kEffectRefs = 15;
-constexpr int kMaxEffectDepth = 4; // effects name child effects; a cycle in the data stops here
 
-int queueSound(ResourceLoadBatch& batch, const Table04Data* row, uint8_t flags) {
+int followEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags,
+                 std::unordered_set<const Table07Data*>& visited) {
+    // A row reached again (shared by two entries, or one that contains itself) is queued once.
+    if (row == nullptr || !visited.insert(row).second) {
+        return 0;
+    }
+    int added = 0;
+    for (int i = 0; i < row->getChildCount(); ++i) {
+        const String& file = row->getChildFile(i);
+        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, flags)) {
+            ++added;
+        }
+        added += preloadSoundRow(batch, row->getChildSound(i), flags);
+        added += followEffect(batch, row->getChildEffect(i), flags, visited);
+    }
+    return added;
+}
+
+int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_t flags) {
+    int added = 0;
+    for (int n = 1; n <= kSoundRefs; ++n) {
+        added += preloadSoundRow(batch, row.getTable04Row(n).get(), flags);
+    }
+    for (int n = 1; n <= kEffectRefs; ++n) {
+        added += preloadEffect(batch, row.getTable07Row(n).get(), flags);
+    }
+    return added;
+}
+
+} // namespace
+
+int preloadSoundRow(ResourceLoadBatch& batch, const Table04Data* row, uint8_t flags) {
     if (row == nullptr) {
         return 0;
     }
@@ -46,34 +76,10 @@ int queueSound(ResourceLoadBatch& batch, const Table04Data* row, uint8_t flags) 
     return added;
 }
 
-int queueEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags, int depth) {
-    if (row == nullptr || depth > kMaxEffectDepth) {
-        return 0;
-    }
-    int added = 0;
-    for (int i = 0; i < row->getChildCount(); ++i) {
-        const String& file = row->getChildFile(i);
-        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, flags)) {
-            ++added;
-        }
-        added += queueSound(batch, row->getChildSound(i), flags);
-        added += queueEffect(batch, row->getChildEffect(i), flags, depth + 1);
-    }
-    return added;
+int preloadEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags) {
+    std::unordered_set<const Table07Data*> visited;
+    return followEffect(batch, row, flags, visited);
 }
-
-int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_t flags) {
-    int added = 0;
-    for (int n = 1; n <= kSoundRefs; ++n) {
-        added += queueSound(batch, row.getTable04Row(n).get(), flags);
-    }
-    for (int n = 1; n <= kEffectRefs; ++n) {
-        added += queueEffect(batch, row.getTable07Row(n).get(), flags, 0);
-    }
-    return added;
-}
-
-} // namespace
 
 int queueBattleResources(ResourceLoadBatch& batch) {
     int added = 0;
@@ -95,8 +101,8 @@ int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t f
     if (object == nullptr) {
         return 0;
     }
-    return queueEffect(batch, object->getTable07RowA().get(), flags, 0) +
-           queueEffect(batch, object->getTable07RowB().get(), flags, 0);
+    return preloadEffect(batch, object->getTable07RowA().get(), flags) +
+           preloadEffect(batch, object->getTable07RowB().get(), flags);
 }
 
 int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t flags) {
@@ -106,7 +112,7 @@ int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t f
     int added = 0;
     for (const Table07Data* effect :
          {attack->getEffect1(), attack->getEffect2(), attack->getEffect3(), attack->getEffect4(), attack->getEffect5()}) {
-        added += queueEffect(batch, effect, flags, 0);
+        added += preloadEffect(batch, effect, flags);
     }
     return added + preloadObject(batch, attack->getTable17Row1(), flags) + preloadObject(batch, attack->getTable17Row2(), flags);
 }
@@ -142,13 +148,13 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
     }
     if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {
         for (const int n : {1, 3, 2, 5, 6, 4, 8, 9, 10, 11, 7}) {
-            added += queueEffect(batch, character->getEffectRef(n), flags, 0);
+            added += preloadEffect(batch, character->getEffectRef(n), flags);
         }
         for (int n = 1; n <= 4; ++n) {
-            added += queueEffect(batch, character->getTrailEffect(n, appearance), flags, 0);
+            added += preloadEffect(batch, character->getTrailEffect(n, appearance), flags);
         }
         for (int n = 1; n <= 7; ++n) {
-            added += queueSound(batch, character->getSound(n, appearance), flags);
+            added += preloadSoundRow(batch, character->getSound(n, appearance), flags);
         }
         added += preloadObject(batch, character->getTable17Row1(), flags);
         added += preloadObject(batch, character->getTable17Row2(), flags);
@@ -168,7 +174,7 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         &definition->refTable07Row13, &definition->refTable07Row14, &definition->refTable07Row15,
         &definition->refTable07Row28};
     for (const RowRef<Table07Data>* effect : ownEffects) {
-        added += queueEffect(batch, effect->get(), flags, 0);
+        added += preloadEffect(batch, effect->get(), flags);
     }
     return added;
 }
@@ -206,7 +212,7 @@ int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& na
     if (row == nullptr) {
         row = findInTable7(name, nullptr);
     }
-    return queueEffect(batch, row, 0, 0);
+    return preloadEffect(batch, row, 0);
 }
 
 int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme) {

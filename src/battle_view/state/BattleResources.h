@@ -15,6 +15,8 @@ namespace ql {
 class Battle;
 class CharacterData;
 class ResourceLoadBatch;
+class Table04Data;
+class Table07Data;
 class Table29Data;
 
 namespace battle_resources {
@@ -29,6 +31,11 @@ inline constexpr uint8_t kEnemyPathFlag = 1;
 inline constexpr const char* const kLoadWhenShownMarker = "!shown";
 } // namespace battle_resources
 
+// Every non-empty file of a sound row (nothing for null); the number of paths added.
+int preloadSoundRow(ResourceLoadBatch& batch, const Table04Data* row, uint8_t flags = 0);
+// The files of an effect row's entries, in order: each entry's file, its sound row and its sub-effect row,
+// followed to any depth; a row met again in the walk (one that contains itself) is not walked again.
+int preloadEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags = 0);
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative

@@ -25,6 +25,9 @@
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "data/rows/Table47Data.h"
+#include "data/DataTables.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -126,6 +129,22 @@ void ClientBattleManager::enter() {
             if (battleScreen != nullptr) {
                 battleScreen->showStepHint(step.endKind, step.altHintMark, index);
             }
+        };
+        battleGuide->host.showPopup = [this](std::unique_ptr<GuideHintPopup> popup) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                return popups->showPopup(std::move(popup), false, false, false);
+            }
+            if (guidePopups == nullptr) {
+                guidePopups = std::make_unique<PanelList>();
+            }
+            guidePopups->add(std::move(popup));
+            return true;
+        };
+        battleGuide->host.playSound = [](const String& name) {
+            SoundManager::instance().playSound(DataTables::findInTable4(name), -1, -1, 1.0f, 0.0f, 1.0f);
+        };
+        battleGuide->host.stepAction = [this](const GuideStep& step, const ClientBattleObject*) {
+            performGuideStepAction(step);
         };
     }
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
@@ -342,7 +361,15 @@ void ClientBattleManager::update(float dt, float dt2) {
                     }
                 }
             }
+            if (battleScreen != nullptr) {
+                battleGuide->host.leftInsetUnits = battleScreen->leftInsetUnits;
+                battleGuide->host.usableWidth = battleScreen->usableWidth;
+                battleGuide->host.rightInsetUnits = battleScreen->rightInsetUnits;
+            }
             battleGuide->update(character, dt, &world);
+        }
+        if (guidePopups != nullptr) {
+            guidePopups->update(dt);
         }
         if (s->battleOutcome != -1 && battleScreen != nullptr) {
             battleScreen->onBattleEnded();
@@ -706,6 +733,16 @@ void ClientBattleManager::stopEffectSounds() {
 
 bool ClientBattleManager::guideAllowsAttack() const { return battleGuide == nullptr || battleGuide->isAttackOpen(); }
 bool ClientBattleManager::guideAllowsSuper() const { return battleGuide == nullptr || battleGuide->isSuperOpen(); }
+
+void ClientBattleManager::performGuideStepAction(const GuideStep& step) {
+    if (!step.autoClosePopup) {
+        return;
+    }
+    BattleInputCommand input;
+    input.kind = 3;
+    mode_.addInput(input);
+    clearAutoAim();
+}
 
 void ClientBattleManager::onPlayerInput(int32_t inputKind) {
     if (battleGuide == nullptr) {

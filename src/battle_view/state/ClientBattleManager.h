@@ -26,6 +26,8 @@
 namespace ql {
 
 class BattleGuide;
+class PanelList;
+struct GuideStep;
 class BattleMode;
 class BattleViewLayers;
 class Sprite;
@@ -129,6 +131,12 @@ public:
     bool guideAllowsSuper() const;
     // An input the player made (a move, an attack, the super): the guide's step may be done.
     void onPlayerInput(int32_t inputKind);
+    // The guide's step action, while a step's hint popup is up: a step whose popup closes by its timer
+    // sends the guide-step input (kind 3) and the auto-aim display is cleared; other steps do nothing.
+    void performGuideStepAction(const GuideStep& step);
+    // The guide's hint popups when no popup manager exists (the battle played without the home): owned and
+    // run here until they have closed.
+    std::unique_ptr<PanelList> guidePopups;
     // The camera's zoom targets and easing (once a frame from update): the far zoom when zoomed out, the
     // intro's zoom-out while the countdown runs, a step back once the battle is over.
     void updateZoom(float dt, bool hasOwnObject);
