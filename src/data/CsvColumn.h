@@ -109,6 +109,9 @@ public:
         }
         appendEmptyValue();
     }
+    // `count` empty values in one step, as `count` calls of appendEmpty append them (a block of lines that
+    // holds no cell of the column).
+    void appendEmptyRun(int count);
     // Appends a value of the column's type; a value of another type is reported and an empty value is
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);
