@@ -261,7 +261,8 @@ void CsvColumn::appendEmptyRun(int count) {
                 if (deferred_->unsplitCount > 0) {
                     splitPendingTexts();
                 }
-                deferred_->spans.resize(deferred_->spans.size() + static_cast<size_t>(count), DeferredTexts::Span{0, 0});
+                // Value-initialised spans are {0, 0}: the empty text.
+                deferred_->spans.resize(deferred_->spans.size() + static_cast<size_t>(count));
                 hasDeferredTexts_.store(true, std::memory_order_relaxed);
                 appended = true;
             }
