@@ -18,7 +18,8 @@ class CsvUnsplitLines;
 struct CsvLineSlice;
 
 // A cell of a parsed line, for the parse's appends of many lines at once: its bytes start at the line's
-// data + start and are length long; start < 0 when the line holds no such cell.
+// data + start and are length long; start < 0 when the line holds no such cell. A length of 0 is an empty
+// cell wherever it starts (the appends store the empty value for both).
 struct CsvCellRef {
     int32_t start;
     int32_t length;

@@ -242,7 +242,7 @@ struct ColumnSink {
 };
 
 // The cells of a block's typed columns, column by column (the cell of column c on line l at c * stride + l),
-// where only the columns that hold a non-empty cell are written: a column's places are set to "no cell"
+// where only the columns that hold a non-empty cell are written: a column's places are set to empty cells
 // when its first non-empty cell comes (written[c] then set), and a column never written holds no cell on
 // any line of the block. Wide tables are mostly empty columns: they cost neither the setting of their
 // places nor, when the block is stored, a look at each of them.
@@ -255,7 +255,8 @@ struct BlockColumns {
         CsvCellRef* values = cells + static_cast<size_t>(column) * stride;
         if (written[column] == 0) {
             written[column] = 1;
-            std::fill(values, values + stride, CsvCellRef{-1, 0});
+            // Zero bytes are an empty cell (length 0) to every reader of the places: one clear of memory.
+            std::memset(static_cast<void*>(values), 0, stride * sizeof(CsvCellRef));
         }
         values[line] = cell;
     }
