@@ -228,6 +228,57 @@ void CsvColumn::appendEmptyValue() {
     changed();
 }
 
+namespace {
+template <typename T>
+bool appendEmptyValues(Array<T>& values, T empty, int count) {
+    const int need = values.count() + count;
+    if (need > values.capacity() && !values.reserve(std::max(need, values.capacity() + values.capacity() / 2))) {
+        return false;
+    }
+    return values.resize(need, empty);
+}
+} // namespace
+
+void CsvColumn::appendEmptyRun(int count) {
+    if (count <= 0) {
+        return;
+    }
+    bool appended = false;
+    if (hasStorage_) {
+        switch (type_) {
+        case CsvColumnType::Int:
+            appended = appendEmptyValues(ints_, kCsvEmptyInt, count);
+            break;
+        case CsvColumnType::Bool:
+            appended = appendEmptyValues(bools_, kCsvEmptyBool, count);
+            break;
+        case CsvColumnType::Float:
+            appended = appendEmptyValues(floats_, kCsvEmptyFloat, count);
+            break;
+        default:
+            if (deferred_ != nullptr) {
+                unpublishKeptTexts();
+                if (deferred_->unsplitCount > 0) {
+                    splitPendingTexts();
+                }
+                // Value-initialised spans are {0, 0}: the empty text.
+                deferred_->spans.resize(deferred_->spans.size() + static_cast<size_t>(count));
+                hasDeferredTexts_.store(true, std::memory_order_relaxed);
+                appended = true;
+            }
+            break;
+        }
+    }
+    if (!appended) {
+        for (int i = 0; i < count; ++i) {
+            appendEmpty();
+        }
+        return;
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+}
+
 void CsvColumn::appendText(const String& text) {
     if (!checkSetLine(count_, CsvColumnType::Text)) {
         appendEmpty();

@@ -18,7 +18,8 @@ class CsvUnsplitLines;
 struct CsvLineSlice;
 
 // A cell of a parsed line, for the parse's appends of many lines at once: its bytes start at the line's
-// data + start and are length long; start < 0 when the line holds no such cell.
+// data + start and are length long; start < 0 when the line holds no such cell. A length of 0 is an empty
+// cell wherever it starts (the appends store the empty value for both).
 struct CsvCellRef {
     int32_t start;
     int32_t length;
@@ -109,6 +110,9 @@ public:
         }
         appendEmptyValue();
     }
+    // `count` empty values in one step, as `count` calls of appendEmpty append them (a block of lines that
+    // holds no cell of the column).
+    void appendEmptyRun(int count);
     // Appends a value of the column's type; a value of another type is reported and an empty value is
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);

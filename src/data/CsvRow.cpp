@@ -155,9 +155,16 @@ int CsvRow::getLineCount() const {
     if (table_ == nullptr) {
         return 1;
     }
+    // Every array size is at most the record's span: the span is found once, and the search stops at a
+    // column filled down to the record's last line.
+    const int span = table_->getRowLineCount(this);
     int lines = 1;
-    for (int c = 1; c < table_->getTypedColumnCount(); ++c) {
-        lines = std::max(lines, getArraySize(c));
+    const int columns = table_->getTypedColumnCount();
+    CsvColumn* const* values = table_->typedColumns();
+    for (int c = 1; c < columns && lines < span; ++c) {
+        if (values[c] != nullptr) {
+            lines = std::max(lines, values[c]->countValues(firstLine_, firstLine_ + span));
+        }
     }
     return lines;
 }

@@ -241,17 +241,38 @@ struct ColumnSink {
     }
 };
 
+// The cells of a block's typed columns, column by column (the cell of column c on line l at c * stride + l),
+// where only the columns that hold a non-empty cell are written: a column's places are set to empty cells
+// when its first non-empty cell comes (written[c] then set), and a column never written holds no cell on
+// any line of the block. Wide tables are mostly empty columns: they cost neither the setting of their
+// places nor, when the block is stored, a look at each of them.
+struct BlockColumns {
+    CsvCellRef* cells;
+    size_t stride;
+    uint8_t* written;
+
+    void put(int column, int line, CsvCellRef cell) {
+        CsvCellRef* values = cells + static_cast<size_t>(column) * stride;
+        if (written[column] == 0) {
+            written[column] = 1;
+            // Zero bytes are an empty cell (length 0) to every reader of the places: one clear of memory.
+            std::memset(static_cast<void*>(values), 0, stride * sizeof(CsvCellRef));
+        }
+        values[line] = cell;
+    }
+};
+
 // Stores the non-empty cells among the first `limit` cells of a line that holds no cell starting with a
-// double quote: the cell of index k at out[k * stride], the places of the empty ones left as they are (the
-// caller set them to "no cell"). Work goes by the line's 64-byte windows and its non-empty cells, not by
+// double quote: the cell of index k on the block's line `line` (BlockColumns::put), the empty ones not
+// stored. Work goes by the line's 64-byte windows and its non-empty cells, not by
 // its commas: the lines of wide tables are mostly commas. A run of bytes other than commas is exactly one
 // non-empty cell; its index is the number of commas before it. Returns the index of the first non-empty
 // cell stored, INT_MAX when there is none, or -1 when one of the cells it looked at starts with a double
 // quote (some cells may be stored by then). Reads stay inside [data, data + length).
 // (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
 // which scanFilledCells picks at run time: without it every count is a library call.)
-[[gnu::always_inline]] inline int scanFilledCellsBody(const char* data, int length, int limit, CsvCellRef* out,
-                                                      size_t stride) {
+[[gnu::always_inline]] inline int scanFilledCellsBody(const char* data, int length, int limit, BlockColumns& out,
+                                                      int line) {
     alignas(64) char shortLine[64];
     const char* bytes = data;
     if (length < 64) {
@@ -296,7 +317,7 @@ struct ColumnSink {
                 const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
                 end = comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length;
             }
-            out[static_cast<size_t>(index) * stride] = CsvCellRef{start, end - start};
+            out.put(index, line, CsvCellRef{start, end - start});
             first = std::min(first, index);
         }
         commasBefore += __builtin_popcountll(commas);
@@ -311,19 +332,19 @@ struct ColumnSink {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
-                                                                            CsvCellRef* out, size_t stride) {
-    return scanFilledCellsBody(data, length, limit, out, stride);
+                                                                            BlockColumns& out, int line) {
+    return scanFilledCellsBody(data, length, limit, out, line);
 }
 #endif
 
-int scanFilledCells(const char* data, int length, int limit, CsvCellRef* out, size_t stride) {
+int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     static const bool hasPopcnt = __builtin_cpu_supports("popcnt") != 0;
     if (hasPopcnt) {
-        return scanFilledCellsPopcnt(data, length, limit, out, stride);
+        return scanFilledCellsPopcnt(data, length, limit, out, line);
     }
 #endif
-    return scanFilledCellsBody(data, length, limit, out, stride);
+    return scanFilledCellsBody(data, length, limit, out, line);
 }
 
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
@@ -377,6 +398,7 @@ struct DataBlock {
     size_t stride = 0;
     int firstLine = 0;
     std::vector<uint8_t> startsRow; // per line: whether it starts a row
+    std::vector<uint8_t> written;   // per typed column: whether its cells were written (BlockColumns)
     int lines = 0;                  // data lines found
     bool stopped = false;           // ended at a line that is no data line of the table
     bool skipped = false;           // not split (after a block that stopped)
@@ -412,10 +434,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
     CsvCellRef* const blockCells = block.cells.get();
-    if (firstCol == 0 && typed > 0 && split == typed) {
-        // Lines store only their non-empty cells (scanFilledCells): every other place reads "no cell".
-        std::fill(blockCells, blockCells + stride * static_cast<size_t>(typed), CsvCellRef{-1, 0});
-    }
+    // Lines of a table at the first cell whose columns are all split store only their non-empty cells
+    // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
+    const bool sparse = firstCol == 0 && typed > 0 && split == typed;
+    block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
+    BlockColumns columns{blockCells, stride, block.written.data()};
     uint8_t* const startsRow = block.startsRow.data();
     int found = 0;
     int lastFirstCell = -1;
@@ -460,7 +483,7 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
                 continue;
             }
             // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
-            const int firstFilled = scanFilledCells(line.data, line.length, typed, out, stride);
+            const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l);
             if (firstFilled >= 0 && firstFilled < typed) {
                 lastFirstCell = firstFilled;
                 startsRow[l] = firstFilled == 0 ? 1 : 0;
@@ -485,6 +508,20 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         startsRow[l] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
+        if (sparse) {
+            // The non-empty cells go to their columns; an empty one only to a column already written.
+            for (int c = 0; c < typed; ++c) {
+                const CsvCellRef cell = c < present ? CsvCellRef{cells[firstCol + c].start, cells[firstCol + c].length}
+                                                    : CsvCellRef{-1, 0};
+                if (cell.length > 0) {
+                    columns.put(c, l, cell);
+                } else if (block.written[static_cast<size_t>(c)] != 0) {
+                    blockCells[static_cast<size_t>(c) * stride + static_cast<size_t>(l)] = cell;
+                }
+            }
+            noteLine(line);
+            continue;
+        }
         int c = 0;
         for (; c < present; ++c, out += stride) {
             const CellSlice& cell = cells[firstCol + c];
@@ -524,6 +561,10 @@ void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBloc
         }
         return;
     }
+    if (block.written[static_cast<size_t>(c)] == 0) {
+        column.appendEmptyRun(block.lines);
+        return;
+    }
     column.appendParsedTexts(lines + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
                              block.low, block.high);
 }
@@ -550,6 +591,10 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
         CsvColumn& column = *columns[c];
         if (column.isTextType()) {
             fillTextColumn(column, lines, block, c, firstCol, unsplit);
+            continue;
+        }
+        if (block.written[static_cast<size_t>(c)] == 0) {
+            column.appendEmptyRun(count);
             continue;
         }
         const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;

@@ -211,6 +211,13 @@ void DataTable::buildNameIndex() {
                                      ? csvTable_->typedColumns()[0]
                                      : nullptr;
     for (int i = 0; i < activeCount_; ++i) {
+        // The rows and their records lie apart on the heap: each is fetched a few rows before it is read.
+        if (i + kRowsAhead < activeCount_) {
+            __builtin_prefetch(rows[i + kRowsAhead]);
+        }
+        if (i + kRowsAhead / 2 < activeCount_) {
+            __builtin_prefetch(rows[i + kRowsAhead / 2]->getCsvRow());
+        }
         const CsvRow* record = rows[i]->getCsvRow();
         const bool ownRecord = record != nullptr && record->getTable() == csvTable_;
         if (record != nullptr && !ownRecord) {
@@ -300,6 +307,7 @@ void DataTable::prepareRows() {
     }
     GameData* const* rows = rows_.data();
     for (int i = 0; i < activeCount_; ++i) {
+        prefetchRow(i + kRowsAhead);
         rows[i]->clearReferenced();
         rows[i]->prepare();
     }
@@ -307,12 +315,14 @@ void DataTable::prepareRows() {
 
 void DataTable::createReferences() {
     for (int i = 0; i < activeCount_; ++i) {
+        prefetchRow(i + kRowsAhead);
         rows_.data()[i]->createReferences();
     }
 }
 
 void DataTable::finishRows() {
     for (int i = 0; i < activeCount_; ++i) {
+        prefetchRow(i + kRowsAhead);
         rows_.data()[i]->finishReferences();
     }
 }

@@ -128,6 +128,15 @@ private:
         char text[kInlineName] = {};
     };
     bool slotHoldsName(const NameSlot& slot, std::string_view name) const;
+    // How many rows ahead the passes over every row (prepare, references, finish, the name index) fetch
+    // the row object they will call next: rows are heap objects apart from each other, and a pass that
+    // makes one virtual call a row waits on each one otherwise.
+    static constexpr int kRowsAhead = 8;
+    void prefetchRow(int i) const {
+        if (i < activeCount_) {
+            __builtin_prefetch(rows_.data()[i]);
+        }
+    }
     // findByNameSilentView, inline in both name lookups.
     GameData* lookupName(std::string_view name);
     std::vector<NameSlot> nameSlots_;

@@ -20,20 +20,6 @@ const CsvRow* recordOf(const GameData* row) {
     return row != nullptr ? row->getCsvRow() : nullptr;
 }
 
-// The column a cell is read from: null for a detached row or a missing column (-1, silently); any other
-// bad index is reported by the table, as a read through the row reports it.
-const CsvColumn* cellColumn(const CsvRow* record, int column) {
-    if (record == nullptr || column == -1) {
-        return nullptr;
-    }
-    const CsvTable* table = record->getTable();
-    return table != nullptr ? table->getColumn(column) : nullptr;
-}
-
-// How many lines ahead of a row's first line its cells are fetched: the rows of a table are read one after
-// another, and a cache line holds the values of 8 to 64 lines.
-constexpr int kLinesAhead = 16;
-
 String fileNameOf(const GameData& row) {
     const DataTable* table = row.getTable();
     return table != nullptr ? table->getFileName() : String();
@@ -69,33 +55,66 @@ bool KeywordList::find(const String& text, int32_t& code) const {
     return false;
 }
 
+bool KeywordList::find(std::string_view text, int32_t& code) const {
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        text = text.substr(0, zero);
+    }
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    for (int i = 0; i < count; ++i) {
+        const KeywordEntry& entry = entries[i];
+        if (entry.word == nullptr) {
+            continue;
+        }
+        const std::string_view word(entry.word);
+        if (word.size() != text.size()) {
+            continue;
+        }
+        bool equal = true;
+        if (match == KeywordCase::IgnoreCase) {
+            for (size_t k = 0; k < word.size() && equal; ++k) {
+                equal = lower(static_cast<unsigned char>(word[k])) == lower(static_cast<unsigned char>(text[k]));
+            }
+        } else {
+            equal = word == text;
+        }
+        if (equal) {
+            code = entry.code;
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- cells ----
 
+RowCells RowCells::of(const GameData* source) {
+    RowCells cells;
+    cells.source = source;
+    cells.record = recordOf(source);
+    if (cells.record != nullptr) {
+        cells.line = cells.record->getFirstLine();
+        if (const CsvTable* table = cells.record->getTable()) {
+            cells.columns = table->typedColumns();
+            cells.columnCount = table->getTypedColumnCount();
+        }
+    }
+    return cells;
+}
+
+const CsvColumn* RowCells::columnOutside(int column) const {
+    const CsvTable* table = record->getTable();
+    return table != nullptr ? table->getColumn(column) : nullptr;
+}
+
+int CellReader::span() const {
+    if (span_ < 0) {
+        span_ = record_ != nullptr ? record_->getSpan() : 0;
+    }
+    return span_;
+}
+
 bool CellReader::isEmpty() const {
-    const CsvRow* record = recordOf(source_);
-    return record == nullptr || record->isEmptyAt(column_, 0);
-}
-
-int32_t CellReader::asInt() const {
-    const CsvRow* record = recordOf(source_);
-    const CsvColumn* values = cellColumn(record, column_);
-    if (values == nullptr) {
-        return 0;
-    }
-    const int line = record->getFirstLine();
-    values->prefetchLine(line + kLinesAhead);
-    return values->getInt(line);
-}
-
-bool CellReader::asBool() const {
-    const CsvRow* record = recordOf(source_);
-    const CsvColumn* values = cellColumn(record, column_);
-    if (values == nullptr) {
-        return false;
-    }
-    const int line = record->getFirstLine();
-    values->prefetchLine(line + kLinesAhead);
-    return values->getBool(line);
+    return record_ == nullptr || record_->isEmptyAt(column_, 0);
 }
 
 float CellReader::asFloat() const {
@@ -103,56 +122,38 @@ float CellReader::asFloat() const {
 }
 
 const String& CellReader::asText() const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr ? record->getString(column_) : rowColumnsEmptyText();
-}
-
-std::string_view CellReader::asTextView() const {
-    const CsvRow* record = recordOf(source_);
-    const CsvColumn* values = cellColumn(record, column_);
-    if (values == nullptr) {
-        return {};
-    }
-    const int line = record->getFirstLine();
-    values->prefetchLine(line + kLinesAhead);
-    return values->getTextView(line);
+    return record_ != nullptr ? record_->getString(column_) : rowColumnsEmptyText();
 }
 
 std::string_view CellReader::textViewAt(int i) const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getTextViewAt(column_, i) : std::string_view();
+    return record_ != nullptr && i >= 0 && i < span() ? record_->getTextViewAt(column_, i) : std::string_view();
 }
 
 int CellReader::arraySize() const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr && column_ >= 0 ? record->getArraySize(column_) : 0;
+    return record_ != nullptr && column_ >= 0 ? record_->getArraySize(column_) : 0;
 }
 
 int32_t CellReader::intAt(int i) const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getIntAt(column_, i) : 0;
+    return record_ != nullptr && i >= 0 && i < span() ? record_->getIntAt(column_, i) : 0;
 }
 
 bool CellReader::boolAt(int i) const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr && i >= 0 && i < record->getSpan() && record->getBoolAt(column_, i);
+    return record_ != nullptr && i >= 0 && i < span() && record_->getBoolAt(column_, i);
 }
 
 float CellReader::floatAt(int i) const {
-    const CsvRow* record = recordOf(source_);
-    if (record == nullptr || column_ < 0 || i < 0 || i >= record->getSpan()) {
+    if (record_ == nullptr || column_ < 0 || i < 0 || i >= span()) {
         return 0.0f;
     }
-    const CsvTable* table = record->getTable();
+    const CsvTable* table = record_->getTable();
     if (table != nullptr && table->getColumnType(column_) == CsvColumnType::Int) {
-        return static_cast<float>(record->getIntAt(column_, i));
+        return static_cast<float>(record_->getIntAt(column_, i));
     }
-    return record->getFloatAt(column_, i);
+    return record_->getFloatAt(column_, i);
 }
 
 const String& CellReader::textAt(int i) const {
-    const CsvRow* record = recordOf(source_);
-    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getStringAt(column_, i) : rowColumnsEmptyText();
+    return record_ != nullptr && i >= 0 && i < span() ? record_->getStringAt(column_, i) : rowColumnsEmptyText();
 }
 
 int32_t CellReader::keywordCode(const String& text) const {
@@ -175,6 +176,23 @@ int32_t CellReader::keywordCode(const String& text) const {
         }
     }
     return info_.resetInt;
+}
+
+int32_t CellReader::keywordCode() const {
+    const KeywordList* list = info_.keywords;
+    if (list == nullptr) {
+        return info_.resetInt;
+    }
+    int32_t code = info_.resetInt;
+    const std::string_view text = asTextView();
+    if (list->find(text, code)) {
+        return code;
+    }
+    if (list->onMiss == KeywordMiss::Silent || (text.empty() && !list->emptyIsMiss)) {
+        return info_.resetInt;
+    }
+    // A reported miss takes the reporting way with the cell's String.
+    return keywordCode(asText());
 }
 
 GameData* CellReader::findRow(const String& name, const void* classId, bool& typed) const {

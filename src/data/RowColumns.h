@@ -216,6 +216,8 @@ struct KeywordList {
     // The code of the first word equal to text; false (code unchanged) when none is.
     bool find(const String& text, int32_t& code) const;
     bool find(const char* text, int32_t& code) const;
+    // The same for a text given as bytes, read as its String would be (up to a zero byte).
+    bool find(std::string_view text, int32_t& code) const;
 };
 
 template <int N>
@@ -266,11 +268,37 @@ struct ColumnInfo {
     const KeywordList* keywords = nullptr;
 };
 
+// Where the cells of a source row lie: its record, its table's columns and its first line, found once per
+// row so that the cells read from it cost a column lookup each (RowCells::of).
+struct RowCells {
+    const GameData* source = nullptr;
+    const CsvRow* record = nullptr;
+    CsvColumn* const* columns = nullptr; // the record's table's columns (null for a detached row)
+    int columnCount = 0;
+    int line = 0;
+
+    static RowCells of(const GameData* source);
+    // The column `column` of the record's table: null for a detached row or -1 (silently); any other index
+    // outside the table is reported as the table reports it.
+    const CsvColumn* column(int column) const {
+        if (static_cast<unsigned>(column) < static_cast<unsigned>(columnCount)) {
+            return columns[column];
+        }
+        return column == -1 || record == nullptr ? nullptr : columnOutside(column);
+    }
+
+private:
+    const CsvColumn* columnOutside(int column) const;
+};
+
 // One cell being read: the column of a source row (the row itself, or its template), for a row.
 class CellReader {
 public:
     CellReader(GameData& row, const GameData* source, int column, const char* columnName, const ColumnInfo& info)
-        : row_(row), source_(source), column_(column), columnName_(columnName), info_(info) {}
+        : CellReader(row, RowCells::of(source), column, columnName, info) {}
+    CellReader(GameData& row, const RowCells& cells, int column, const char* columnName, const ColumnInfo& info)
+        : row_(row), source_(cells.source), record_(cells.record), values_(cells.column(column)), line_(cells.line),
+          column_(column), columnName_(columnName), info_(info) {}
 
     GameData& row() const { return row_; }
     const GameData* source() const { return source_; }
@@ -281,8 +309,20 @@ public:
     // The value on the source row's first line: the defaults (0, false, 0.0, the empty text) for a missing
     // column or a detached row. asFloat converts an Int column.
     bool isEmpty() const;
-    int32_t asInt() const;
-    bool asBool() const;
+    int32_t asInt() const {
+        if (values_ == nullptr) {
+            return 0;
+        }
+        values_->prefetchLine(line_ + kLinesAhead);
+        return values_->getInt(line_);
+    }
+    bool asBool() const {
+        if (values_ == nullptr) {
+            return false;
+        }
+        values_->prefetchLine(line_ + kLinesAhead);
+        return values_->getBool(line_);
+    }
     float asFloat() const;
     const String& asText() const;
     // Elements of the source row's array in the column (trailing empty ones dropped), and element i.
@@ -292,13 +332,20 @@ public:
     float floatAt(int i) const;
     const String& textAt(int i) const;
     // The same two texts as bytes, without making the column's Strings (valid while the table is unchanged).
-    std::string_view asTextView() const;
+    std::string_view asTextView() const {
+        if (values_ == nullptr) {
+            return {};
+        }
+        values_->prefetchLine(line_ + kLinesAhead);
+        return values_->getTextView(line_);
+    }
     std::string_view textViewAt(int i) const;
 
     // The code of a text in the column's keyword list; a miss is reported as the list says and gives the
     // definition's reset value.
     int32_t keywordCode(const String& text) const;
-    int32_t keywordCode() const { return keywordCode(asText()); }
+    // The code of the cell's own text (read as bytes: the column's Strings are not made for it).
+    int32_t keywordCode() const;
     // The codes of every element of the source row's array in `list` (0 for a text not in it), into out.
     void arrayKeywordCodes(const KeywordList& list, Array<int32_t>& out) const;
     // The row named `name` in the column's target table, with the row as the requester (none with
@@ -308,11 +355,22 @@ public:
     GameData* findRow(std::string_view name, const void* classId, bool& typed) const;
 
 private:
+    // How many lines ahead of a row's first line its cells are fetched: the rows of a table are read one
+    // after another, and a cache line holds the values of 8 to 64 lines.
+    static constexpr int kLinesAhead = 16;
+
+    // The lines of the source row's record, counted on first use (0 for a detached row).
+    int span() const;
+
     GameData& row_;
     const GameData* source_;
+    const CsvRow* record_;
+    const CsvColumn* values_; // the column on the source row's table, or null (missing column, detached row)
+    int line_;                // the source row's first line
     int column_;
     const char* columnName_;
     const ColumnInfo& info_;
+    mutable int span_ = -1;
 };
 
 template <class Row>
@@ -385,11 +443,21 @@ void assignCellText(String& target, std::string_view bytes);
 template <class Row, int N>
 class ColumnTable {
 public:
+    static_assert(N < 32768, "column ids fit the read lists");
+
     constexpr ColumnTable(const ColumnDef<Row> (&defs)[N], const char* const (&names)[N],
                           TemplateMode mode = TemplateMode::WholeValue)
         : defs_(defs), names_(names), mode_(mode) {
         for (int i = 0; i < N; ++i) {
             index_[i] = -1;
+            if (defs[i].read == nullptr) {
+                continue;
+            }
+            if (defs[i].info.role == ColumnRole::Template) {
+                templateIds_[templateCount_++] = static_cast<int16_t>(i);
+            } else {
+                memberIds_[memberCount_++] = static_cast<int16_t>(i);
+            }
         }
     }
 
@@ -431,26 +499,33 @@ public:
 
     // Reads every member column of the row: the template column first, then the others in id order,
     // those marked inherited from the template row when there is one.
+    // The row's cells and its template's are located once; the definitions without a member are skipped.
     void readMembers(Row& row) const {
+        const RowCells own = RowCells::of(&row);
         const GameData* templateRow = nullptr;
-        for (int i = 0; i < N; ++i) {
+        for (int k = 0; k < templateCount_; ++k) {
+            const int i = templateIds_[k];
             const ColumnDef<Row>& s = defs_[i];
-            if (s.info.role == ColumnRole::Template && s.read != nullptr) {
-                s.read(row, CellReader(row, &row, index_[i], names_[i], s.info));
-                templateRow = s.templateOf(row);
-            }
+            s.read(row, CellReader(row, own, index_[i], names_[i], s.info));
+            templateRow = s.templateOf(row);
         }
-        for (int i = 0; i < N; ++i) {
+        if (templateRow == nullptr) {
+            for (int k = 0; k < memberCount_; ++k) {
+                const int i = memberIds_[k];
+                defs_[i].read(row, CellReader(row, own, index_[i], names_[i], defs_[i].info));
+            }
+            return;
+        }
+        const RowCells inherited = RowCells::of(templateRow);
+        for (int k = 0; k < memberCount_; ++k) {
+            const int i = memberIds_[k];
             const ColumnDef<Row>& s = defs_[i];
-            if (s.read == nullptr || s.info.role == ColumnRole::Template) {
-                continue;
-            }
-            const GameData* source = &row;
-            if (s.info.source == CellSource::Template && templateRow != nullptr &&
+            const RowCells* source = &own;
+            if (s.info.source == CellSource::Template &&
                 (mode_ == TemplateMode::WholeValue || row_columns::isCellEmpty(row, index_[i]))) {
-                source = templateRow;
+                source = &inherited;
             }
-            s.read(row, CellReader(row, source, index_[i], names_[i], s.info));
+            s.read(row, CellReader(row, *source, index_[i], names_[i], s.info));
         }
     }
 
@@ -465,6 +540,11 @@ private:
     const char* const* names_;
     TemplateMode mode_;
     int32_t index_[N];
+    // The definitions readMembers reads, in id order: the template references, then the member columns.
+    int16_t templateIds_[N] = {};
+    int16_t memberIds_[N] = {};
+    int templateCount_ = 0;
+    int memberCount_ = 0;
 };
 
 // ---- factories ----

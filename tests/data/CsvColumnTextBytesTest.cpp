@@ -134,6 +134,53 @@ TEST(CsvColumnTextBytesTest, ConcurrentFirstReadsAgree) {
 
 // Cells appended from inside the source bytes of a parse keep places there: the bytes stay alive with the
 // column after the parse's own reference is gone, and texts from elsewhere are copied. Read back, every line is what was appended.
+// A run of empty values leaves a column as that many single empty appends do, for every kind of column
+// (its values, count and version), and the column takes values after it as before.
+TEST(CsvColumnTextBytesTest, ARunOfEmptyValuesMatchesSingleEmptyAppends) {
+    struct Case {
+        const char* what;
+        CsvColumnType type;
+        bool keepsBytes; // a text column being filled (reserved) keeps its texts as bytes
+        std::function<void(CsvColumn&)> value;
+    };
+    const Case cases[] = {
+        {"int", CsvColumnType::Int, false, [](CsvColumn& c) { c.appendInt(-7); }},
+        {"bool", CsvColumnType::Bool, false, [](CsvColumn& c) { c.appendBool(true); }},
+        {"float", CsvColumnType::Float, false, [](CsvColumn& c) { c.appendFloat(2.5f); }},
+        {"text", CsvColumnType::Text, false, [](CsvColumn& c) { c.appendText(String("plain text")); }},
+        {"kept text", CsvColumnType::Text, true, [](CsvColumn& c) { c.appendTextBytes("a text kept as bytes here", 25); }},
+        {"invalid", CsvColumnType::Invalid, true, [](CsvColumn& c) { c.appendTextBytes("no keyword", 10); }},
+        {"no storage", static_cast<CsvColumnType>(7), false, [](CsvColumn& c) { c.appendInt(1); }},
+    };
+    for (const Case& each : cases) {
+        for (const int run : {0, 1, 300}) {
+            CsvColumn single(each.type, 2);
+            CsvColumn inOne(each.type, 2);
+            for (CsvColumn* column : {&single, &inOne}) {
+                if (each.keepsBytes) {
+                    column->reserve(8);
+                }
+                each.value(*column);
+            }
+            for (int i = 0; i < run; ++i) {
+                single.appendEmpty();
+            }
+            inOne.appendEmptyRun(run);
+            each.value(single);
+            each.value(inOne);
+            const std::string where = std::string(each.what) + ", run of " + std::to_string(run);
+            ASSERT_EQ(inOne.getValueCount(), single.getValueCount()) << where;
+            EXPECT_EQ(inOne.getVersion(), single.getVersion()) << where;
+            for (int line = 0; line < single.getValueCount(); ++line) {
+                ASSERT_EQ(inOne.isEmptyAt(line), single.isEmptyAt(line)) << where << ", line " << line;
+                ASSERT_EQ(inOne.getTextView(line), single.getTextView(line)) << where << ", line " << line;
+                ASSERT_EQ(inOne.getStoredInt(line), single.getStoredInt(line)) << where << ", line " << line;
+            }
+            EXPECT_TRUE(inOne.equals(single)) << where;
+        }
+    }
+}
+
 TEST(CsvColumnTextBytesTest, CellsInSourceBytesOutliveTheParse) {
     auto source = std::make_shared<std::string>("first cell of the file,a second rather long cell,tail");
     const char* bytes = source->data();

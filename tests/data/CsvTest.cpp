@@ -74,6 +74,32 @@ TEST(CsvTest, ReadsHeaderTypesRowsAndArrays) {
     EXPECT_EQ(table->indexOfRow(gamma), 2);
 }
 
+// A record's line count is its longest array: lines after the last filled cell do not count, and a filled
+// cell on the last line of any column (the first or the last one) counts all of them.
+TEST(CsvTest, ARecordsLineCountEndsAtItsLastFilledCell) {
+    struct Case {
+        const char* lines; // the data lines after the header and type line
+        int span;
+        int lineCount;
+    };
+    const Case cases[] = {
+        {"a,1,,x\n,,,\n,,,\n", 3, 1},
+        {"a,1,,x\n,2,,\n,,,\n", 3, 2},
+        {"a,,,\n,,,\n,,,y\n", 3, 3},
+        {"a,,,\n,3,,\n,,,\n,,TRUE,\n", 4, 4},
+        {"a,,,\n", 1, 1},
+    };
+    for (const Case& each : cases) {
+        auto root = parseCsv(std::string("K,I,B,T\nString,Int,Bool,String\n") + each.lines + "b,5,,z\n");
+        CsvTable* table = root->getTable();
+        ASSERT_NE(table, nullptr) << each.lines;
+        ASSERT_EQ(table->getRowCount(), 2) << each.lines;
+        EXPECT_EQ(table->getRow(0)->getSpan(), each.span) << each.lines;
+        EXPECT_EQ(table->getRow(0)->getLineCount(), each.lineCount) << each.lines;
+        EXPECT_EQ(table->getRow(1)->getLineCount(), 1) << each.lines;
+    }
+}
+
 TEST(CsvTest, EmptyCellsStoreTheEmptyValueAndReadAsDefaults) {
     auto root = parseCsv("K,I,B,F,T\nString,Int,Bool,Float,String\nk,,,,\n");
     const CsvTable& table = *root->getTable();

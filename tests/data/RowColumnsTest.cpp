@@ -334,5 +334,31 @@ TEST(KeywordListTest, FindsTheFirstMatchAsTheListCompares) {
     EXPECT_FALSE(kMoods.find("calm ", code));
 }
 
+// A cell's bytes find the code its String finds: the same case rule, whole words only, the text read up to
+// a zero byte as the String reads it.
+TEST(KeywordListTest, BytesOfACellFindWhatItsStringFinds) {
+    struct Case {
+        std::string_view text;
+        const KeywordList* list;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"Siege"sv, &kKinds}, {"siege"sv, &kKinds},   {"Sieg"sv, &kKinds},     {"Sieges"sv, &kKinds},
+        {""sv, &kKinds},      {"Siege\0x"sv, &kKinds}, {"CALM"sv, &kMoods},     {"cAlM"sv, &kMoods},
+        {"calm "sv, &kMoods}, {"\0"sv, &kMoods},      {"Calm\0 "sv, &kMoods},
+    };
+    for (const Case& each : cases) {
+        int32_t fromString = -5;
+        int32_t fromBytes = -5;
+        const String text = String::fromBytes(each.text.data(), static_cast<int>(each.text.size()), -1);
+        const bool stringFound = each.list->find(text, fromString);
+        EXPECT_EQ(each.list->find(each.text, fromBytes), stringFound) << each.text;
+        EXPECT_EQ(fromBytes, fromString) << each.text;
+    }
+    int32_t code = 0;
+    EXPECT_TRUE(kKinds.find("Siege\0x"sv, code));
+    EXPECT_EQ(code, 7);
+}
+
 } // namespace
 } // namespace ql::test
