@@ -246,22 +246,25 @@ void editMap(ql::MapEditMode& mode, double t) {
     float width = 0.0f;
     float height = 0.0f;
     ql::PopupManager::usableScreen(width, height);
-    const float taps[3][2] = {{0.5f, 0.3f}, {0.4f, 0.5f}, {0.6f, 0.6f}};
+    // Three taps on cells away from the middle of the arena, where walls may not stand (the camera shows
+    // the map's centre at zoom 1, 48 points a cell).
+    const float taps[3][2] = {{0.5f, 0.17f}, {0.22f, 0.5f}, {0.78f, 0.75f}};
     for (const auto& tap : taps) {
         screen->placeAt(width * tap[0], height * tap[1]);
     }
-    // A line painted by touch: a long press on an empty cell, then a drag across the map.
+    // A line painted by touch: a long press on an empty cell near the left wall, then a drag across the
+    // left half of the map.
     const int32_t placementsBefore = screen->placements;
     const int32_t wallsBefore = editor->kindCount(editor->selectedKind());
     ql::TouchEvent touch;
-    touch.x = width * 0.3f;
+    touch.x = width * 0.03f;
     touch.y = height * 0.75f;
     screen->onTouchBeganAt(touch);
     for (int frames = 0; frames < 20; ++frames) {
         mode.update(static_cast<float>(t), 1.0f / 60.0f);
     }
     const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
-    touch.x = width * 0.7f;
+    touch.x = width * 0.41f;
     screen->onTouchMovedAt(touch);
     screen->onTouch3(touch.touchId);
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
@@ -333,6 +336,34 @@ void editMap(ql::MapEditMode& mode, double t) {
     std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),
                 editor->height(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
                 minimap->done() ? ", all shown" : "");
+    // The camera: a drag across the map pans it, the map staying under the finger, and places nothing.
+    ql::MapEditCamera& camera = screen->camera;
+    camera.moveToCell(camera.halfWidth, camera.halfHeight, 1.0f, 0.0f);
+    screen->applyCamera();
+    int32_t fromColumn = 0, fromRow = 0, toColumn = 0, toRow = 0, underColumn = -1, underRow = -1, heldColumn = -1,
+            heldRow = -1;
+    camera.lookedAtCell(fromColumn, fromRow);
+    const float zoom = camera.zoom;
+    ql::TouchEvent drag;
+    drag.touchId = 7;
+    drag.x = width * 0.5f;
+    drag.y = height * 0.5f;
+    screen->cellAt(drag.x, drag.y, underColumn, underRow);
+    const int32_t placedBefore = screen->placements;
+    screen->onTouchBeganAt(drag);
+    for (int step = 1; step <= 4; ++step) {
+        drag.y = height * 0.5f - 24.0f * static_cast<float>(step);
+        screen->onTouchMovedAt(drag);
+    }
+    screen->cellAt(drag.x, drag.y, heldColumn, heldRow);
+    screen->onTouch3(drag.touchId);
+    camera.lookedAtCell(toColumn, toRow);
+    std::printf("[%7.3f] map editor camera: from cell (%d, %d) at zoom %.2f, a drag of 96 points up moved it to "
+                "cell (%d, %d), %s, %d tiles placed\n",
+                t, fromColumn, fromRow, zoom, toColumn, toRow,
+                heldColumn == underColumn && heldRow == underRow ? "the map kept under the finger"
+                                                                   : "the map slipped under the finger",
+                screen->placements - placedBefore);
     std::fflush(stdout);
 }
 

@@ -27,6 +27,8 @@
 #include "files/VirtualFileSystem.h"
 #include "home/ProfileRecords.h"
 #include "ui/ClipFile.h"
+#include "ui/ConfirmPopup.h"
+#include "ui/TextField.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
@@ -130,7 +132,8 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FLOAT_EQ(screen.shownTime - shownBefore, 0.1f);
     EXPECT_FLOAT_EQ(mode->timeInMode - inModeBefore, 0.25f);
 
-    // A tap places the selected tile in the cell under it; the same tap again places nothing.
+    // A tap places the selected tile in the cell under it (above the middle rows, where walls may not
+    // stand); the same tap again places nothing.
     MapEditController& editor = *mode->logic->editor();
     int wall = -1;
     for (int i = 0; i < static_cast<int>(screen.selection().size()) && wall < 0; ++i) {
@@ -142,11 +145,11 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     int32_t mapX = 0, mapY = 0;
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
-    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.4f, mapX, mapY));
+    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.2f, mapX, mapY));
     int32_t column = 0, row = 0;
     TileMapView::cellOf(mapX, mapY, column, row);
     const int32_t before = editor.kindCount(editor.selectedKind());
-    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_GT(editor.kindCount(editor.selectedKind()), before);
     // With a mirror chosen, the same tap fills the mirrored cell (the tapped one holds the tile already);
@@ -155,10 +158,10 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(mirrorRow, row);
     editor.setSymmetry(2);
     const int32_t refusalsBefore = screen.refusals;
-    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, mirrorRow), editor.selectedKind());
     EXPECT_EQ(screen.refusals, refusalsBefore);
-    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(screen.refusals, refusalsBefore);
 
     // A long press on an empty cell paints with the (paintable) wall: the marks keep their tint until the
@@ -266,8 +269,24 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     }
     EXPECT_NE(modes.pendingKind(), ModeKind::kHome);
     EXPECT_FALSE(mode->leaveSent);
-    screen.pressButton(MapEditPanel::Button::Exit);
-    mode->update(0.0f, 0.05f);
+    // The edited map asks first, saying that unsaved changes go: "no" stays, "yes" leaves.
+    for (const int answer : {confirm_popup::kCancelId, confirm_popup::kOkId}) {
+        SCOPED_TRACE(answer);
+        screen.pressButton(MapEditPanel::Button::Exit);
+        ASSERT_TRUE(screen.panel().exitConfirmShown);
+        auto* confirm = dynamic_cast<ConfirmPopup*>(PopupManager::findInstance()->getTopPopup());
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_NE(confirm->description(), nullptr);
+        EXPECT_STREQ(confirm->description()->getText().c_str(), map_edit_panel::kExitUnsavedText);
+        mode->update(0.0f, 0.05f);
+        EXPECT_FALSE(mode->leaveSent);
+        confirm->onActionButton(answer == confirm_popup::kOkId ? confirm->okButton() : confirm->cancelButton(), answer);
+        for (int frames = 0; frames < 30; ++frames) {
+            mode->update(0.0f, 0.05f);
+            PopupManager::findInstance()->update(0.05f);
+        }
+        EXPECT_EQ(mode->leaveSent, answer == confirm_popup::kOkId);
+    }
     EXPECT_TRUE(mode->leaveSent);
     EXPECT_EQ(modes.pendingKind(), ModeKind::kHome);
     EXPECT_FALSE(mode->leaveEditor());
@@ -335,6 +354,47 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
     setModeManager(nullptr);
+}
+
+// A listed map of a game mode no template offers has no tile set to show: the editor's first frame leaves
+// it (the home asked for, 12108 sent once) and does nothing else. A map with a tile set stays open.
+TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
+    if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
+        ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
+    }
+    const struct {
+        int32_t gameMode;
+        bool leaves;
+    } cases[] = {{99, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameMode);
+        MapEditMode::registerMode();
+        ModeManager modes;
+        setModeManager(&modes);
+        ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+        modes.switchMode();
+        auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+        ASSERT_NE(mode, nullptr);
+        auto document = std::make_unique<MapDocument>();
+        document->id = 77;
+        document->gameMode = c.gameMode;
+        mode->logic->context.documents.push_back(std::move(document));
+        float time = 0.0f;
+        for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+            modes.update(time += 0.05f, 0.05f);
+        }
+        ASSERT_TRUE(mode->isReady());
+        EXPECT_EQ(mode->tileSetRow == nullptr, c.leaves);
+        const float logicBefore = mode->logic->time();
+        mode->update(0.0f, 0.1f);
+        EXPECT_EQ(mode->leaveSent, c.leaves);
+        EXPECT_EQ(modes.pendingKind() == ModeKind::kHome, c.leaves);
+        EXPECT_FLOAT_EQ(mode->logic->time() - logicBefore, c.leaves ? 0.0f : 0.1f);
+        if (c.leaves) {
+            EXPECT_FALSE(mode->leaveEditor()); // once only
+        }
+        setModeManager(nullptr);
+    }
 }
 
 TEST_F(MapEditModeTest, TheSaveMessageCarriesTheIdAndTheCompressedText) {

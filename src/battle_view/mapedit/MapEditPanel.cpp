@@ -3,9 +3,12 @@
 #include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "battle_view/mapedit/MapEditScreen.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
+#include "ui/ConfirmPopup.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -181,8 +184,11 @@ bool MapEditPanel::checkTileLimits() {
             }
         }
     }
-    if (broken && !first.isEmpty()) {
-        show(first);
+    if (broken) {
+        mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
+        if (!first.isEmpty()) {
+            show(first);
+        }
     }
     return broken;
 }
@@ -196,6 +202,13 @@ bool MapEditPanel::reportCheckResult() {
     if (edit->marks().empty()) {
         return true;
     }
+    // The camera goes to the first marked cell, a little closer, and the player is told why.
+    if (mode_.controller != nullptr && edit->width() > 0) {
+        const int32_t first = edit->marks().front();
+        mode_.controller->camera.moveToCell(first % edit->width(), first / edit->width(), kMarkedCellZoom,
+                                            kMarkedCellSeconds);
+    }
+    mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
     show(String(map_edit_panel::kMarkedCellsText));
     return false;
 }
@@ -233,6 +246,7 @@ void MapEditPanel::onButton(Button button) {
     }
     if (mode_.logic->waiting) {
         show(String(map_edit_panel::kBusyText));
+        mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
         return;
     }
     switch (button) {
@@ -270,10 +284,35 @@ void MapEditPanel::onButton(Button button) {
         mode_.highlights.refreshHighlights = true;
         break;
     case Button::Exit:
-        exitRequested = true;
+        if (mode_.logic->context.viewOnly) {
+            exitRequested = true;
+        } else {
+            confirmExit(edit->isDirty());
+        }
         break;
     }
     refreshCounts();
+}
+
+void MapEditPanel::confirmExit(bool dirty) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        exitRequested = true; // nobody to ask
+        return;
+    }
+    // The answer comes after the popup closed; the screen may be gone by then.
+    auto popup = std::make_unique<ConfirmPopup>(kExitConfirmType, [](bool yes) {
+        if (MapEditScreen* screen = getMapEditController(); screen != nullptr && yes) {
+            screen->panel().exitRequested = true;
+        }
+    });
+    if (TextField* text = popup->description()) {
+        text->setText(String(dirty ? map_edit_panel::kExitUnsavedText : map_edit_panel::kExitText));
+    }
+    exitConfirmShown = popups->showPopup(std::move(popup), true);
+    if (!exitConfirmShown) {
+        exitRequested = true;
+    }
 }
 
 void MapEditPanel::onEntry(int32_t i) {

@@ -26,6 +26,8 @@ inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %m
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
 inline constexpr const char kCountFormat[] = "%count%/%max%";
+inline constexpr const char kExitText[] = "Leave the map editor?";
+inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The changes since the last save are lost.";
 } // namespace map_edit_panel
 
 // Whether the palette offers the kind in a map of the game mode.
@@ -50,7 +52,10 @@ public:
     void onEntry(int32_t i);
     // The kinds' limits: true (the first message shown, the breaking entries marked) when one is broken.
     bool checkTileLimits();
-    // True when no cell is marked; else the player is told.
+    // True when no cell is marked; else the camera moves to the first marked cell (zoom kMarkedCellZoom)
+    // and the player is told.
+    static constexpr float kMarkedCellZoom = 1.3f;
+    static constexpr float kMarkedCellSeconds = 0.5f;
     bool reportCheckResult();
     // Every tile off the map in one undo step (nothing on an empty map); false when nothing changed.
     bool clearMap();
@@ -72,7 +77,12 @@ public:
     int32_t lastSelected = -1;
     int32_t symmetryFrame = 0; // the symmetry button's frame: 0, 1, 2, 4, 3 for symmetry 0 .. 4
     String lastMessage;
+    // Set once the player chose to leave: at once on a map only shown, else by the confirmation popup
+    // (its text says whether unsaved changes would be lost).
     bool exitRequested = false;
+    static constexpr int kExitConfirmType = 1; // yes / no
+    void confirmExit(bool dirty);
+    bool exitConfirmShown = false;
 
 private:
     MapEditController* editor() const;
