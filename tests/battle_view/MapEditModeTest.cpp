@@ -185,6 +185,20 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
     }
 
+    // A long press on the tapped wall picks it (and its mirrored copy) up, with the game button's sound
+    // once; a cancelled touch puts them back.
+    const int32_t soundsBefore = screen.pickSounds;
+    touch.x = width * 0.5f;
+    touch.y = height * 0.2f;
+    screen.onTouchBeganAt(touch);
+    for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
+    EXPECT_EQ(screen.touches.dragState, MapEditTouches::kMovingPicked);
+    EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
+    EXPECT_NE(editor.kindAt(column, row), editor.selectedKind());
+    screen.onTouchCancelled(touch.touchId);
+    EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
+    EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
+
     // The server's answers to a saved map: {result, quiet, saved value kept}.
     const struct {
         int32_t result;

@@ -321,18 +321,18 @@ void MapEditPanel::onEntry(int32_t i) {
         return;
     }
     if (i > 0) {
-        edit->selectKind(entries[static_cast<size_t>(i)].kind);
+        mode_.selectKind(entries[static_cast<size_t>(i)].kind);
         for (size_t k = 0; k < entries.size(); ++k) {
             entries[k].selected = static_cast<int32_t>(k) == i;
         }
         lastSelected = i;
     } else if (entries[0].selected && lastSelected > 0) {
         // The empty kind tapped again: back to the kind chosen before it.
-        edit->selectKind(entries[static_cast<size_t>(lastSelected)].kind);
+        mode_.selectKind(entries[static_cast<size_t>(lastSelected)].kind);
         entries[0].selected = false;
         entries[static_cast<size_t>(lastSelected)].selected = true;
     } else {
-        edit->selectKind(edit->kinds().empty());
+        mode_.selectKind(nullptr); // the empty kind
         for (size_t k = 0; k < entries.size(); ++k) {
             entries[k].selected = k == 0;
         }

@@ -241,9 +241,15 @@ void MapEditScreen::updateTouches(float dt) {
     if (logic == nullptr || logic->editor() == nullptr) {
         return;
     }
+    const bool picking = touches.dragState == MapEditTouches::kMovingPicked;
     if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
         ++placements;
         rebuildView();
+        // The long press picked tiles up: the game button's sound, once for the press.
+        if (!picking && touches.dragState == MapEditTouches::kMovingPicked) {
+            mode_.playSoundRow(mode_.gameButtonSound, 1.0f, 1.0f);
+            ++pickSounds;
+        }
     }
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }

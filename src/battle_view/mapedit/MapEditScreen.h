@@ -58,6 +58,7 @@ public:
     TileMapView* view() { return view_.get(); }
     int32_t placements = 0;
     int32_t refusals = 0;
+    int32_t pickSounds = 0; // long presses that picked tiles up (each played the game button's sound)
     float shownTime = 0.0f;
 
     // A full build of the view from the edited map; the highlights are tinted again.
