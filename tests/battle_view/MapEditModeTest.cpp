@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -231,6 +232,17 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     // The view follows the opened map.
     EXPECT_EQ(screen.view()->width(), editor.width());
     EXPECT_EQ(screen.view()->height(), editor.height());
+    // The template's map as it stands breaks the map rules: the save check refuses it and takes the
+    // camera, closer, toward the first marked cell.
+    const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
+    EXPECT_FALSE(screen.panel().reportCheckResult());
+    ASSERT_FALSE(editor.marks().empty());
+    const int32_t marked = editor.marks().front();
+    const Vector2 markAt{(marked % editor.width()) * 48.0f + 250.0f, (marked / editor.width()) * 36.0f + 250.0f};
+    screen.camera.update(MapEditPanel::kMarkedCellSeconds + 0.01f);
+    EXPECT_NEAR(screen.camera.zoom, MapEditPanel::kMarkedCellZoom, 0.001f);
+    EXPECT_LT(std::hypot(screen.camera.cameraX - markAt.x, screen.camera.cameraY - markAt.y),
+              std::hypot(lookedBefore.x - markAt.x, lookedBefore.y - markAt.y));
     // The shipped duel template breaks the map rules (walls in the centre, one-cell gaps at the border):
     // the edited map becomes an open arena with the duel's three start tiles a side before the frame.
     for (int32_t r = 0; r < editor.height(); ++r) {
