@@ -21,6 +21,7 @@
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -411,6 +412,11 @@ TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
         }
         ASSERT_TRUE(mode->isReady());
         EXPECT_EQ(mode->tileSetRow == nullptr, c.leaves);
+        // An arena to show plays its tile set's music.
+        if (mode->tileSetRow != nullptr) {
+            EXPECT_EQ(SoundManager::instance().currentMusic(), mode->tileSetRow->music.get());
+            EXPECT_NE(SoundManager::instance().currentMusic(), nullptr);
+        }
         const float logicBefore = mode->logic->time();
         mode->update(0.0f, 0.1f);
         EXPECT_EQ(mode->leaveSent, c.leaves);

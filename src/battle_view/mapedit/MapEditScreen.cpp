@@ -9,6 +9,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapDocument.h"
 #include "ui/PopupManager.h"
@@ -88,6 +89,10 @@ void MapEditScreen::enter() {
     }
     view_->focusObject = &cameraFocus_;
     applyCamera();
+    // The arena's music plays while the player edits or looks.
+    if (tileSet != nullptr && tileSet->music.get() != nullptr) {
+        SoundManager::instance().playMusic(tileSet->music.get());
+    }
     // One entry per tile row of the data set (the kinds that came from rows).
     selection_.clear();
     if (logic != nullptr) {
