@@ -274,7 +274,11 @@ void editMap(ql::MapEditMode& mode, double t) {
     // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
     // of the mode's kinds are checked first).
     ql::MapEditPanel& panel = screen->panel();
-    screen->pressButton(ql::MapEditPanel::Button::Symmetry);
+    // The symmetry through the panel's own game button.
+    if (panel.symmetryButton != nullptr) {
+        panel.symmetryButton->press();
+        screen->rebuildView();
+    }
     const int32_t symmetryFrame = panel.symmetryFrame;
     const int32_t painted = editor->kindCount(editor->selectedKind());
     screen->pressButton(ql::MapEditPanel::Button::Undo);
@@ -303,6 +307,20 @@ void editMap(ql::MapEditMode& mode, double t) {
     }
     std::printf("[%7.3f] map editor palette: %zu items, %d with a 3-D preview showing %zu models (%s)\n", t,
                 screen->paletteItems().size(), previews, previewModels, shownModels.c_str());
+    // The panel's clips: its bars' game buttons, the palette's size from the frame.
+    const ql::GameButton* panelButtons[] = {panel.clearButton, panel.undoButton, panel.redoButton,
+                                             panel.saveButton, panel.colouringButton, panel.infoButton,
+                                             panel.exitButton, panel.symmetryButton};
+    std::string buttonNames;
+    int32_t buttonCount = 0;
+    for (const ql::GameButton* button : panelButtons) {
+        if (button != nullptr) {
+            ++buttonCount;
+            buttonNames += std::string(buttonNames.empty() ? "" : ", ") + button->getLastLabelText().c_str();
+        }
+    }
+    std::printf("[%7.3f] map editor panel clips: %d game buttons (%s), %d pressed through them, palette %.0f x %.0f\n", t,
+                buttonCount, buttonNames.c_str(), panel.buttonPresses, panel.paletteWidth, panel.paletteHeight);
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");

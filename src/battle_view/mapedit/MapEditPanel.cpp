@@ -6,7 +6,13 @@
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
+#include "app/SoundManager.h"
+#include "core/Log.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/ConfirmPopup.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -19,6 +25,67 @@ String mapEditPanelFill(const char* text, int32_t count, int32_t min, int32_t ma
         .replace(String("%count%"), String(std::to_string(count).c_str()))
         .replace(String("%min%"), String(std::to_string(min).c_str()))
         .replace(String("%max%"), String(std::to_string(max).c_str()));
+}
+
+// The built-in face of the panel: each button a plate with its label field, on its bar.
+std::shared_ptr<ClipFile> makeMapEditPanelFace() {
+    using namespace map_edit_panel;
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 90, 40, 52, 60, 84, 255}});   // a button's plate
+    w.addShape(2, {{0, 0, 300, 48, 28, 32, 44, 220}});  // a bar's back
+    w.addShape(3, {{0, 0, 600, 90, 20, 24, 32, 200}});  // the palette's frame
+    w.addTextField(4, String(), {4, 8, 86, 32});
+    w.addTextField(5, String(), {0, 0, 600, 50});
+    w.addTimeline(10, {{1, "plate"}, {4, "label"}});
+    uint16_t id = 20;
+    const auto bar = [&](const char* exportName, std::vector<const char*> buttons) {
+        std::vector<ClipFileChild> children{{2, "back"}};
+        for (const char* name : buttons) children.push_back({10, name});
+        w.addTimeline(id, children);
+        w.addExport(String(exportName), id);
+        ++id;
+    };
+    bar(kBarAExport, {kClearName, kUndoName, kRedoName});
+    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName});
+    bar(kBarCExport, {kSymmetryName});
+    w.addTimeline(id, {{3, "back"}, {5, kFrameField}});
+    w.addExport(String(kFrameExport), id++);
+    w.addTimeline(id, {{10, kBackName}});
+    w.addExport(String(kBackExport), id++);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
+}
+
+std::unique_ptr<MovieClip> panelClip(const char* exportName) {
+    static const std::shared_ptr<ClipFile> face = makeMapEditPanelFace();
+    registerBuiltInClipFile(String(map_edit_panel::kClipFile), face);
+    return instantiatePanelPart(String(map_edit_panel::kClipFile), String(exportName));
+}
+
+// A game button in place of the clip's named child, which it then shows; null, reported, without one.
+GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener* listener, const String& label,
+                        float x) {
+    DisplayObject* child = clip != nullptr ? clip->getChildByName(childName) : nullptr;
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        reportError(String::format("the map editor's panel has no %s", childName));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    auto button = std::make_unique<GameButton>();
+    GameButton* raw = button.get();
+    const float y = child->getMatrix().ty;
+    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(button));
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    shown->setMatrix(Matrix2x3());
+    raw->setName(String(childName));
+    raw->setup(std::move(shown));
+    raw->setListener(listener);
+    raw->setPosition(x, y);
+    raw->setLabel(label);
+    raw->setSound(String(kGameButtonSoundRow));
+    return raw;
 }
 
 } // namespace
@@ -45,6 +112,96 @@ bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
 }
 
 MapEditPanel::MapEditPanel(MapEditMode& mode) : mode_(mode) {}
+
+MapEditPanel::~MapEditPanel() = default;
+
+void MapEditPanel::buildClips(float width, float height) {
+    using namespace map_edit_panel;
+    clearButton = undoButton = redoButton = saveButton = colouringButton = infoButton = exitButton = nullptr;
+    symmetryButton = backButton = nullptr;
+    barA.reset();
+    barB.reset();
+    barC.reset();
+    frame.reset();
+    backClip.reset();
+    const bool viewOnly = mode_.logic != nullptr && mode_.logic->context.viewOnly;
+    if (viewOnly) {
+        backClip = panelClip(kBackExport);
+        backButton = adoptButton(backClip.get(), kBackName, this, String("Back"), 10.0f);
+        if (backButton != nullptr) {
+            backButton->setPosition(10.0f, 10.0f); // its top-left corner in from the panel's
+        }
+        paletteWidth = paletteHeight = 0.0f;
+        return;
+    }
+    barA = panelClip(kBarAExport);
+    barB = panelClip(kBarBExport);
+    barC = panelClip(kBarCExport);
+    frame = panelClip(kFrameExport);
+    if (barA == nullptr || barB == nullptr || barC == nullptr || frame == nullptr) {
+        return;
+    }
+    barA->setPosition(0.0f, 0.0f);
+    barB->setPosition(width, 0.0f);
+    barC->setPosition(width / 2.0f, 0.0f);
+    const TextField* field = frame->findTextField(kFrameField);
+    const float fieldY = field != nullptr ? field->getMatrix().ty : 0.0f;
+    paletteWidth = width - 100.0f;
+    paletteHeight = (field != nullptr ? field->getBoxHeight() : 0.0f) + 40.0f;
+    frame->setPosition(100.0f, height + fieldY - 30.0f);
+    // Each bar's buttons side by side from its origin (barB's end at the screen's right edge).
+    const struct {
+        MovieClip* bar;
+        const char* name;
+        const char* label;
+        GameButton** slot;
+    } buttons[] = {
+        {barA.get(), kClearName, "Clear", &clearButton},      {barA.get(), kUndoName, "Undo", &undoButton},
+        {barA.get(), kRedoName, "Redo", &redoButton},         {barB.get(), kSaveName, "Save", &saveButton},
+        {barB.get(), kColouringName, "Floor", &colouringButton}, {barB.get(), kInfoName, "Info", &infoButton},
+        {barB.get(), kExitName, "Exit", &exitButton},         {barC.get(), kSymmetryName, kSymmetryLabels[0], &symmetryButton},
+    };
+    constexpr float kStep = 96.0f;
+    int32_t onBar[3] = {0, 0, 0};
+    for (const auto& b : buttons) {
+        const int32_t which = b.bar == barA.get() ? 0 : b.bar == barB.get() ? 1 : 2;
+        const float x = which == 1 ? -kStep * static_cast<float>(4 - onBar[which]) : kStep * static_cast<float>(onBar[which]);
+        ++onBar[which];
+        *b.slot = adoptButton(b.bar, b.name, this, String(b.label), x);
+    }
+    MapEditController* edit = editor();
+    const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
+    if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
+        symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+    }
+}
+
+void MapEditPanel::onButtonPressed(ql::Button& button) {
+    if (auto* game = dynamic_cast<GameButton*>(&button)) {
+        onButtonPressed(*game);
+    }
+}
+
+void MapEditPanel::onButtonPressed(GameButton& button) {
+    using namespace map_edit_panel;
+    const struct {
+        const GameButton* button;
+        Button which;
+    } known[] = {{clearButton, Button::Clear}, {undoButton, Button::Undo},          {redoButton, Button::Redo},
+                 {saveButton, Button::Save},   {colouringButton, Button::Colouring}, {infoButton, Button::Info},
+                 {exitButton, Button::Exit},   {symmetryButton, Button::Symmetry}};
+    if (&button == backButton) {
+        exitRequested = true;
+        return;
+    }
+    for (const auto& k : known) {
+        if (k.button == &button) {
+            onButton(k.which);
+            ++buttonPresses;
+            return;
+        }
+    }
+}
 
 MapEditController* MapEditPanel::editor() const {
     return mode_.logic != nullptr ? mode_.logic->editor() : nullptr;
@@ -258,6 +415,9 @@ void MapEditPanel::onButton(Button button) {
         edit->setSymmetry(next);
         constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
         symmetryFrame = kFrames[next];
+        if (symmetryButton != nullptr) {
+            symmetryButton->setLabel(String(map_edit_panel::kSymmetryLabels[next]));
+        }
         mode_.highlights.refreshHighlights = true;
         break;
     }

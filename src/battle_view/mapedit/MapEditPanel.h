@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "ui/Button.h"
 
-// The map editor's side panel without its clips: the palette of the kinds the map's game mode offers
-// (the empty kind first), each with its count text, and the buttons clear, undo, redo, save, floor
-// colouring, symmetry and exit. Saving checks the kinds' limits first (a lone tile of a pair, an exact
+// The map editor's side panel: the palette of the kinds the map's game mode offers (the empty kind first),
+// each with its count text, and the buttons clear, undo, redo, save, floor colouring, info, symmetry and
+// exit, each a game button on its bar's clip reporting to the panel. Saving checks the kinds' limits first (a lone tile of a pair, an exact
 // count missed, too few of a kind) and then the marked cells, and tells the player what stops it.
 // Main thread only.
 
@@ -26,6 +28,28 @@ inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %m
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
 inline constexpr const char kCountFormat[] = "%count%/%max%";
+// The panel's clips: one stored file (a face built in code) with the
+// three bars of buttons, the palette's frame (its text field sizes the palette) and the back button of
+// a map only shown. Each button is a child clip of its bar; its label is its "label" field.
+inline constexpr const char kClipFile[] = "map_edit_panel";
+inline constexpr const char kBarAExport[] = "map_edit_bar_a";
+inline constexpr const char kBarBExport[] = "map_edit_bar_b";
+inline constexpr const char kBarCExport[] = "map_edit_bar_c";
+inline constexpr const char kFrameExport[] = "map_edit_frame";
+inline constexpr const char kBackExport[] = "map_edit_back";
+inline constexpr const char kFrameField[] = "palette_size";
+inline constexpr const char kClearName[] = "clear_btn";
+inline constexpr const char kUndoName[] = "undo_btn";
+inline constexpr const char kRedoName[] = "redo_btn";
+inline constexpr const char kSaveName[] = "save_btn";
+inline constexpr const char kColouringName[] = "colouring_btn";
+inline constexpr const char kInfoName[] = "info_btn";
+inline constexpr const char kExitName[] = "exit_btn";
+inline constexpr const char kSymmetryName[] = "symmetry_btn";
+inline constexpr const char kBackName[] = "back_btn";
+// The symmetry button's label for symmetry 0 to 4.
+inline constexpr const char* kSymmetryLabels[5] = {"No symmetry", "Mirror across", "Mirror down", "Mirror both ways",
+                                                   "Turn half round"};
 inline constexpr const char kExitText[] = "Leave the map editor?";
 inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The changes since the last save are lost.";
 } // namespace map_edit_panel
@@ -33,7 +57,7 @@ inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The chan
 // Whether the palette offers the kind in a map of the game mode.
 bool isPaletteKindShown(const TileKind* kind, int32_t gameMode);
 
-class MapEditPanel {
+class MapEditPanel : public IButtonListener {
 public:
     enum class Button { Clear, Undo, Redo, Save, Colouring, Symmetry, Exit, Info, ModeInfo };
     struct PaletteEntry {
@@ -43,10 +67,37 @@ public:
     };
 
     explicit MapEditPanel(MapEditMode& mode);
+    ~MapEditPanel() override;
     // Fills the palette from the editor's kinds for its game mode (view-only maps have none) with the
     // empty kind selected.
     void build();
     void refreshCounts();
+    // The panel's clips for a usable screen of width x height points: the bars at (0, 0), (w, 0) and
+    // (w / 2, 0) with their buttons, each a game button on its named child with the panel as listener,
+    // labelled and with the button sound; a map only shown gets the back button alone, 10 points in from
+    // the corner. Made again by every build.
+    void buildClips(float width, float height);
+    // A press of one of the panel's game buttons: the button of its name.
+    void onButtonPressed(GameButton& button);
+    void onButtonPressed(ql::Button& button) override;
+    std::unique_ptr<MovieClip> barA;
+    std::unique_ptr<MovieClip> barB;
+    std::unique_ptr<MovieClip> barC;
+    std::unique_ptr<MovieClip> frame;
+    std::unique_ptr<MovieClip> backClip;
+    GameButton* clearButton = nullptr;
+    GameButton* undoButton = nullptr;
+    GameButton* redoButton = nullptr;
+    GameButton* saveButton = nullptr;
+    GameButton* colouringButton = nullptr;
+    GameButton* infoButton = nullptr;
+    GameButton* exitButton = nullptr;
+    GameButton* symmetryButton = nullptr;
+    GameButton* backButton = nullptr;
+    // The palette's size from the frame's text field: its width (w - 100) and height (the field's + 40).
+    float paletteWidth = 0.0f;
+    float paletteHeight = 0.0f;
+    int32_t buttonPresses = 0; // presses that reached the panel through its game buttons
     // A button of the panel; entry i of the palette through onEntry.
     void onButton(Button button);
     void onEntry(int32_t i);

@@ -89,6 +89,7 @@ void MapEditScreen::enter() {
     }
     view_->focusObject = &cameraFocus_;
     applyCamera();
+    panel_->buildClips(width, height);
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
         SoundManager::instance().playMusic(tileSet->music.get());
