@@ -12,8 +12,10 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/DataTables.h"
 #include "tilemap/MapEditController.h"
+#include "tilemap/MapDocument.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 // The map editor's side panel against the shipped tile kinds: the palette each game mode offers, the
 // empty-kind entry, the buttons (symmetry, clear, undo, redo) and the limit checks before a save.
@@ -190,6 +192,22 @@ TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
     }
     EXPECT_EQ(panel_.backButton, nullptr);
     EXPECT_FLOAT_EQ(panel_.paletteWidth, 924.0f);
+    // The mode block names the duel (its row's text) and, at three quarters' size, the first map's name.
+    ASSERT_NE(panel_.modeInfo, nullptr);
+    EXPECT_FLOAT_EQ(panel_.modeInfo->getMatrix().a, map_edit_panel::kModeInfoScale);
+    const TextField* modeName = panel_.modeInfo->findTextField(map_edit_panel::kModeNameField);
+    ASSERT_NE(modeName, nullptr);
+    EXPECT_FALSE(modeName->getText().isEmpty());
+    auto document = std::make_unique<MapDocument>();
+    document->name = String("Canyon run");
+    mode_.logic->context.documents.push_back(std::move(document));
+    panel_.buildClips(1024.0f, 576.0f);
+    EXPECT_STREQ(panel_.modeInfo->findTextField(map_edit_panel::kMapNameField)->getText().c_str(), "Canyon run");
+    EXPECT_EQ(panel_.mapNameLimit, -1); // the duel's first text is a text key, no length
+    mode_.logic->context.documents.clear();
+    // The build made the buttons again on the new bars.
+    ASSERT_NE(panel_.symmetryButton, nullptr);
+    ASSERT_NE(panel_.clearButton, nullptr);
     for (int32_t press = 1; press <= 5; ++press) {
         panel_.symmetryButton->press();
         EXPECT_EQ(editor()->symmetry(), press % 5);

@@ -1,5 +1,8 @@
 #include "battle_view/mapedit/MapEditPanel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -7,7 +10,12 @@
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
 #include "app/SoundManager.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/Table48Data.h"
+#include "tilemap/MapDocument.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ConfirmPopup.h"
@@ -52,6 +60,10 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addExport(String(kFrameExport), id++);
     w.addTimeline(id, {{10, kBackName}});
     w.addExport(String(kBackExport), id++);
+    w.addTextField(6, String(), {0, 0, 240, 28});
+    w.addTextField(7, String(), {0, 30, 240, 58});
+    w.addTimeline(id, {{2, "back"}, {6, kModeNameField}, {7, kMapNameField}});
+    w.addExport(String(kModeInfoExport), id++);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
 }
@@ -169,10 +181,55 @@ void MapEditPanel::buildClips(float width, float height) {
         ++onBar[which];
         *b.slot = adoptButton(b.bar, b.name, this, String(b.label), x);
     }
+    buildModeInfo();
     MapEditController* edit = editor();
     const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
     if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
         symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+    }
+}
+
+void MapEditPanel::buildModeInfo() {
+    using namespace map_edit_panel;
+    modeInfo = panelClip(kModeInfoExport);
+    MapEditController* edit = editor();
+    if (modeInfo == nullptr || edit == nullptr) {
+        return;
+    }
+    modeInfo->setScale(kModeInfoScale, kModeInfoScale);
+    const Table48Data* modeRow = nullptr;
+    if (const DataTable* table = DataTables::getTable(48)) {
+        for (int i = 0; i < table->rowCount() && modeRow == nullptr; ++i) {
+            const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
+            if (row != nullptr && row->getInt1() == edit->gameMode()) {
+                modeRow = row;
+            }
+        }
+    }
+    if (TextField* name = modeInfo->findTextField(kModeNameField); name != nullptr && modeRow != nullptr) {
+        // The row's text key, localized; a table without text keys names the mode by its row.
+        const String key = modeRow->getTextKey().isEmpty() ? modeRow->getName() : modeRow->getTextKey();
+        const String* text = localize(key);
+        name->setText(text != nullptr ? *text : key);
+    }
+    mapNameLimit = -1;
+    if (modeRow != nullptr && !modeRow->getText1().isEmpty()) {
+        // Only a whole number bounds the name (a text that is no number leaves it unbounded).
+        const char* text = modeRow->getText1().c_str();
+        char* end = nullptr;
+        const long limit = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && limit >= 0 && limit < 1000) {
+            mapNameLimit = static_cast<int32_t>(limit);
+        }
+    }
+    const auto& documents = mode_.logic->context.documents;
+    if (TextField* name = modeInfo->findTextField(kMapNameField);
+        name != nullptr && !documents.empty() && documents.front() != nullptr) {
+        String text = documents.front()->name;
+        if (mapNameLimit >= 0 && text.countCharacters() > mapNameLimit) {
+            text = text.substring(0, mapNameLimit);
+        }
+        name->setText(text);
     }
 }
 

@@ -37,6 +37,10 @@ inline constexpr const char kBarBExport[] = "map_edit_bar_b";
 inline constexpr const char kBarCExport[] = "map_edit_bar_c";
 inline constexpr const char kFrameExport[] = "map_edit_frame";
 inline constexpr const char kBackExport[] = "map_edit_back";
+inline constexpr const char kModeInfoExport[] = "map_edit_mode_info";
+inline constexpr const char kModeNameField[] = "mode_name";
+inline constexpr const char kMapNameField[] = "map_name";
+inline constexpr float kModeInfoScale = 0.75f;
 inline constexpr const char kFrameField[] = "palette_size";
 inline constexpr const char kClearName[] = "clear_btn";
 inline constexpr const char kUndoName[] = "undo_btn";
@@ -77,6 +81,7 @@ public:
     // labelled and with the button sound; a map only shown gets the back button alone, 10 points in from
     // the corner. Made again by every build.
     void buildClips(float width, float height);
+    void buildModeInfo();
     // A press of one of the panel's game buttons: the button of its name.
     void onButtonPressed(GameButton& button);
     void onButtonPressed(ql::Button& button) override;
@@ -85,6 +90,10 @@ public:
     std::unique_ptr<MovieClip> barC;
     std::unique_ptr<MovieClip> frame;
     std::unique_ptr<MovieClip> backClip;
+    // The block naming the map's game mode (its table-48 row's text) and the first document's name; the
+    // name at most as long as the int of the mode row's first text column allows (-1: no bound).
+    std::unique_ptr<MovieClip> modeInfo;
+    int32_t mapNameLimit = -1;
     GameButton* clearButton = nullptr;
     GameButton* undoButton = nullptr;
     GameButton* redoButton = nullptr;
