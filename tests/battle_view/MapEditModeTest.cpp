@@ -307,12 +307,15 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_STREQ(confirm->description()->getText().c_str(), map_edit_panel::kExitUnsavedText);
         mode->update(0.0f, 0.05f);
         EXPECT_FALSE(mode->leaveSent);
+        ASSERT_NE(screen.overlay, nullptr);
+        EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while the popup is open
         confirm->onActionButton(answer == confirm_popup::kOkId ? confirm->okButton() : confirm->cancelButton(), answer);
         for (int frames = 0; frames < 30; ++frames) {
             mode->update(0.0f, 0.05f);
             PopupManager::findInstance()->update(0.05f);
         }
         EXPECT_EQ(mode->leaveSent, answer == confirm_popup::kOkId);
+        EXPECT_FALSE(screen.overlay->isVisible());
     }
     EXPECT_TRUE(mode->leaveSent);
     EXPECT_EQ(modes.pendingKind(), ModeKind::kHome);

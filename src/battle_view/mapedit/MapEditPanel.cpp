@@ -60,6 +60,9 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addExport(String(kFrameExport), id++);
     w.addTimeline(id, {{10, kBackName}});
     w.addExport(String(kBackExport), id++);
+    w.addShape(8, {{-40, -40, 40, 40, 0, 0, 0, 140}});
+    w.addTimeline(id, {{8, "cover"}});
+    w.addExport(String(kOverlayExport), id++);
     w.addTextField(6, String(), {0, 0, 240, 28});
     w.addTextField(7, String(), {0, 30, 240, 58});
     w.addTimeline(id, {{2, "back"}, {6, kModeNameField}, {7, kMapNameField}});
@@ -101,6 +104,16 @@ GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener*
 }
 
 } // namespace
+
+std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height) {
+    std::unique_ptr<MovieClip> overlay = panelClip(map_edit_panel::kOverlayExport);
+    if (overlay != nullptr) {
+        overlay->setPosition(width / 2.0f, height / 2.0f);
+        overlay->setScale(width * map_edit_panel::kOverlayScale, height * map_edit_panel::kOverlayScale);
+        overlay->setVisible(false);
+    }
+    return overlay;
+}
 
 bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
     if (kind == nullptr) {

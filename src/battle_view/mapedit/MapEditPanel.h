@@ -41,6 +41,10 @@ inline constexpr const char kModeInfoExport[] = "map_edit_mode_info";
 inline constexpr const char kModeNameField[] = "mode_name";
 inline constexpr const char kMapNameField[] = "map_name";
 inline constexpr float kModeInfoScale = 0.75f;
+// The full-screen cover shown while a popup is open: an 80-point square about its centre, scaled by
+// (width × 0.0125, height × 0.0125).
+inline constexpr const char kOverlayExport[] = "map_edit_overlay";
+inline constexpr float kOverlayScale = 0.0125f;
 inline constexpr const char kFrameField[] = "palette_size";
 inline constexpr const char kClearName[] = "clear_btn";
 inline constexpr const char kUndoName[] = "undo_btn";
@@ -57,6 +61,9 @@ inline constexpr const char* kSymmetryLabels[5] = {"No symmetry", "Mirror across
 inline constexpr const char kExitText[] = "Leave the map editor?";
 inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The changes since the last save are lost.";
 } // namespace map_edit_panel
+
+// The editor's full-screen cover for a usable screen of width x height points, centred and hidden.
+std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height);
 
 // Whether the palette offers the kind in a map of the game mode.
 bool isPaletteKindShown(const TileKind* kind, int32_t gameMode);

@@ -90,6 +90,7 @@ void MapEditScreen::enter() {
     view_->focusObject = &cameraFocus_;
     applyCamera();
     panel_->buildClips(width, height);
+    overlay = makeMapEditOverlay(width, height);
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
         SoundManager::instance().playMusic(tileSet->music.get());
@@ -119,6 +120,10 @@ void MapEditScreen::leave() {
 }
 
 void MapEditScreen::update(float screenDt, float) {
+    if (overlay != nullptr) {
+        const PopupManager* popups = PopupManager::findInstance();
+        overlay->setVisible(popups != nullptr && popups->getTopPopup() != nullptr);
+    }
     shownTime += screenDt;
     idleSeconds += screenDt;
     MapEditLogic* logic = mode_.logic.get();

@@ -75,6 +75,8 @@ public:
     // The pan-and-zoom camera over the map: a touch that moves past the drag threshold pans it (two
     // touches zoom), the tour and the save check move it; the view follows it every frame.
     MapEditCamera camera;
+    // The full-screen cover, visible exactly while a popup is open (set every frame).
+    std::unique_ptr<MovieClip> overlay;
     // The view placed and its 3-D camera aimed where the camera looks.
     void applyCamera();
     // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
