@@ -45,6 +45,7 @@
 #include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -324,9 +325,10 @@ void editMap(ql::MapEditMode& mode, double t) {
         panel.modeInfo != nullptr ? panel.modeInfo->findTextField(ql::map_edit_panel::kModeNameField) : nullptr;
     const ql::TextField* mapName =
         panel.modeInfo != nullptr ? panel.modeInfo->findTextField(ql::map_edit_panel::kMapNameField) : nullptr;
-    std::printf("[%7.3f] map editor panel clips: %d game buttons (%s), %d pressed through them, palette %.0f x %.0f, "
-                "mode info: %s / %s\n",
+    std::printf("[%7.3f] map editor panel clips: %d game buttons (%s), %d pressed through them, palette %.0f x %.0f "
+                "scrolling %d items, mode info: %s / %s\n",
                 t, buttonCount, buttonNames.c_str(), panel.buttonPresses, panel.paletteWidth, panel.paletteHeight,
+                panel.palette != nullptr ? panel.palette->content().getNumChildren() : 0,
                 modeName != nullptr ? modeName->getText().c_str() : "none",
                 mapName != nullptr ? mapName->getText().c_str() : "none");
     // A new map asked of the server: the second mode and its first template, under a typed name.

@@ -33,6 +33,7 @@
 #include "ui/TextField.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 
 // The map-editing mode against the shipped data set: its loading, its frame step, the editing screen's
 // taps on the edited map and the server's answer to a saved map.
@@ -124,6 +125,15 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
     ASSERT_FALSE(screen.selection().empty());
+    // The palette scrolls every item but the first (the empty kind's), which stands outside it.
+    const MapEditPanel& panel = screen.panel();
+    ASSERT_NE(panel.palette, nullptr);
+    ASSERT_GE(screen.paletteItems().size(), 2u);
+    EXPECT_EQ(panel.palette->content().getNumChildren(), static_cast<int>(screen.paletteItems().size()) - 1);
+    EXPECT_EQ(screen.paletteItems()[0]->getParent(), nullptr);
+    EXPECT_EQ(screen.paletteItems()[1]->getParent(), &panel.palette->content());
+    EXPECT_FLOAT_EQ(panel.palette->getContentWidth(),
+                    static_cast<float>(screen.paletteItems().size() - 1) * MapEditPanel::kEntryWidth + 10.0f);
 
     // A long frame: the logic advances by 0.1 s, the screen gets both.
     const float logicBefore = mode->logic->time();

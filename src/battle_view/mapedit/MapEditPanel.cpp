@@ -21,7 +21,9 @@
 #include "ui/ConfirmPopup.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "battle_view/mapedit/TilePaletteItem.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -144,6 +146,7 @@ void MapEditPanel::buildClips(float width, float height) {
     using namespace map_edit_panel;
     clearButton = undoButton = redoButton = saveButton = colouringButton = infoButton = exitButton = nullptr;
     symmetryButton = backButton = nullptr;
+    palette.reset();
     barA.reset();
     barB.reset();
     barC.reset();
@@ -174,6 +177,15 @@ void MapEditPanel::buildClips(float width, float height) {
     paletteWidth = width - 100.0f;
     paletteHeight = (field != nullptr ? field->getBoxHeight() : 0.0f) + 40.0f;
     frame->setPosition(100.0f, height + fieldY - 30.0f);
+    palette = std::make_unique<ScrollView>(paletteWidth, paletteHeight);
+    palette->setPosition(100.0f, height + fieldY - 30.0f);
+    palette->setScrollerByteOption(0); // no pinch zoom
+    palette->setScrollerIntOption(1);
+    palette->setScrollX(true);
+    palette->setScrollY(false);
+    palette->scrollTo(0.0f, 0.0f);
+    firstEntryX = 50.0f;
+    firstEntryY = height + fieldY + 35.0f;
     // Each bar's buttons side by side from its origin (barB's end at the screen's right edge).
     const struct {
         MovieClip* bar;
@@ -244,6 +256,29 @@ void MapEditPanel::buildModeInfo() {
         }
         name->setText(text);
     }
+}
+
+void MapEditPanel::fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items) {
+    if (palette == nullptr) {
+        return;
+    }
+    palette->clearContent();
+    int32_t n = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TilePaletteItem* item = items[i].get();
+        if (item == nullptr) {
+            continue;
+        }
+        if (i == 0) {
+            item->setPosition(firstEntryX, firstEntryY); // the empty kind, outside the scrolled row
+            continue;
+        }
+        item->setPosition(static_cast<float>(n) * kEntryWidth + 50.0f, 65.0f);
+        palette->addContent(item);
+        ++n;
+    }
+    palette->updateContentSize(static_cast<float>(n) * kEntryWidth + 10.0f, 50.0f);
+    palette->scrollTo(0.0f, 0.0f);
 }
 
 void MapEditPanel::onButtonPressed(ql::Button& button) {
@@ -412,6 +447,9 @@ bool MapEditPanel::checkTileLimits() {
         }
     }
     if (broken) {
+        if (palette != nullptr) {
+            palette->scrollTo(0.0f, 0.0f); // back to the palette's start, where the marked entries begin
+        }
         mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
         if (!first.isEmpty()) {
             show(first);

@@ -17,6 +17,8 @@ namespace ql {
 
 class MapEditController;
 class MapEditMode;
+class ScrollView;
+class TilePaletteItem;
 struct TileKind;
 
 namespace map_edit_panel {
@@ -79,6 +81,8 @@ public:
 
     explicit MapEditPanel(MapEditMode& mode);
     ~MapEditPanel() override;
+    MapEditPanel(const MapEditPanel&) = delete;
+    MapEditPanel& operator=(const MapEditPanel&) = delete;
     // Fills the palette from the editor's kinds for its game mode (view-only maps have none) with the
     // empty kind selected.
     void build();
@@ -100,6 +104,15 @@ public:
     // The block naming the map's game mode (its table-48 row's text) and the first document's name; the
     // name at most as long as the int of the mode row's first text column allows (-1: no bound).
     std::unique_ptr<MovieClip> modeInfo;
+    // The palette: a horizontal scroll view of paletteWidth x paletteHeight holding every entry's item
+    // but the first, side by side (kEntryWidth apart from x 50, at y 65); the first entry's item (the
+    // empty kind) stands outside it, at (50, the frame field's y + 35 below the usable height). The items
+    // are the screen's; the view only shows them.
+    static constexpr float kEntryWidth = 100.0f;
+    std::unique_ptr<ScrollView> palette;
+    void fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items);
+    float firstEntryX = 0.0f;
+    float firstEntryY = 0.0f;
     int32_t mapNameLimit = -1;
     GameButton* clearButton = nullptr;
     GameButton* undoButton = nullptr;

@@ -90,6 +90,7 @@ void MapEditScreen::enter() {
     view_->focusObject = &cameraFocus_;
     applyCamera();
     panel_->buildClips(width, height);
+    panel_->fillPalette(paletteItems_);
     overlay = makeMapEditOverlay(width, height);
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
