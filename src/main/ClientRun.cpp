@@ -45,6 +45,8 @@
 #include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
@@ -246,22 +248,25 @@ void editMap(ql::MapEditMode& mode, double t) {
     float width = 0.0f;
     float height = 0.0f;
     ql::PopupManager::usableScreen(width, height);
-    const float taps[3][2] = {{0.5f, 0.3f}, {0.4f, 0.5f}, {0.6f, 0.6f}};
+    // Three taps on cells away from the middle of the arena, where walls may not stand (the camera shows
+    // the map's centre at zoom 1, 48 points a cell).
+    const float taps[3][2] = {{0.5f, 0.17f}, {0.22f, 0.5f}, {0.78f, 0.75f}};
     for (const auto& tap : taps) {
         screen->placeAt(width * tap[0], height * tap[1]);
     }
-    // A line painted by touch: a long press on an empty cell, then a drag across the map.
+    // A line painted by touch: a long press on an empty cell near the left wall, then a drag across the
+    // left half of the map.
     const int32_t placementsBefore = screen->placements;
     const int32_t wallsBefore = editor->kindCount(editor->selectedKind());
     ql::TouchEvent touch;
-    touch.x = width * 0.3f;
+    touch.x = width * 0.03f;
     touch.y = height * 0.75f;
     screen->onTouchBeganAt(touch);
     for (int frames = 0; frames < 20; ++frames) {
         mode.update(static_cast<float>(t), 1.0f / 60.0f);
     }
     const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
-    touch.x = width * 0.7f;
+    touch.x = width * 0.41f;
     screen->onTouchMovedAt(touch);
     screen->onTouch3(touch.touchId);
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
@@ -271,7 +276,11 @@ void editMap(ql::MapEditMode& mode, double t) {
     // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
     // of the mode's kinds are checked first).
     ql::MapEditPanel& panel = screen->panel();
-    screen->pressButton(ql::MapEditPanel::Button::Symmetry);
+    // The symmetry through the panel's own game button.
+    if (panel.symmetryButton != nullptr) {
+        panel.symmetryButton->press();
+        screen->rebuildView();
+    }
     const int32_t symmetryFrame = panel.symmetryFrame;
     const int32_t painted = editor->kindCount(editor->selectedKind());
     screen->pressButton(ql::MapEditPanel::Button::Undo);
@@ -300,6 +309,28 @@ void editMap(ql::MapEditMode& mode, double t) {
     }
     std::printf("[%7.3f] map editor palette: %zu items, %d with a 3-D preview showing %zu models (%s)\n", t,
                 screen->paletteItems().size(), previews, previewModels, shownModels.c_str());
+    // The panel's clips: its bars' game buttons, the palette's size from the frame.
+    const ql::GameButton* panelButtons[] = {panel.clearButton, panel.undoButton, panel.redoButton,
+                                             panel.saveButton, panel.colouringButton, panel.infoButton,
+                                             panel.exitButton, panel.symmetryButton};
+    std::string buttonNames;
+    int32_t buttonCount = 0;
+    for (const ql::GameButton* button : panelButtons) {
+        if (button != nullptr) {
+            ++buttonCount;
+            buttonNames += std::string(buttonNames.empty() ? "" : ", ") + button->getLastLabelText().c_str();
+        }
+    }
+    const ql::TextField* modeName =
+        panel.modeInfo != nullptr ? panel.modeInfo->findTextField(ql::map_edit_panel::kModeNameField) : nullptr;
+    const ql::TextField* mapName =
+        panel.modeInfo != nullptr ? panel.modeInfo->findTextField(ql::map_edit_panel::kMapNameField) : nullptr;
+    std::printf("[%7.3f] map editor panel clips: %d game buttons (%s), %d pressed through them, palette %.0f x %.0f "
+                "scrolling %d items, mode info: %s / %s\n",
+                t, buttonCount, buttonNames.c_str(), panel.buttonPresses, panel.paletteWidth, panel.paletteHeight,
+                panel.palette != nullptr ? panel.palette->content().getNumChildren() : 0,
+                modeName != nullptr ? modeName->getText().c_str() : "none",
+                mapName != nullptr ? mapName->getText().c_str() : "none");
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");
@@ -364,6 +395,34 @@ void editMap(ql::MapEditMode& mode, double t) {
         left += screen->view()->ghost(i).exists ? 1 : 0;
     }
     std::printf("[%7.3f] map editor ghosts dropped: %d left\n", t, left);
+    // The camera: a drag across the map pans it, the map staying under the finger, and places nothing.
+    ql::MapEditCamera& camera = screen->camera;
+    camera.moveToCell(camera.halfWidth, camera.halfHeight, 1.0f, 0.0f);
+    screen->applyCamera();
+    int32_t fromColumn = 0, fromRow = 0, toColumn = 0, toRow = 0, underColumn = -1, underRow = -1, heldColumn = -1,
+            heldRow = -1;
+    camera.lookedAtCell(fromColumn, fromRow);
+    const float zoom = camera.zoom;
+    ql::TouchEvent drag;
+    drag.touchId = 7;
+    drag.x = width * 0.5f;
+    drag.y = height * 0.5f;
+    screen->cellAt(drag.x, drag.y, underColumn, underRow);
+    const int32_t placedBefore = screen->placements;
+    screen->onTouchBeganAt(drag);
+    for (int step = 1; step <= 4; ++step) {
+        drag.y = height * 0.5f - 24.0f * static_cast<float>(step);
+        screen->onTouchMovedAt(drag);
+    }
+    screen->cellAt(drag.x, drag.y, heldColumn, heldRow);
+    screen->onTouch3(drag.touchId);
+    camera.lookedAtCell(toColumn, toRow);
+    std::printf("[%7.3f] map editor camera: from cell (%d, %d) at zoom %.2f, a drag of 96 points up moved it to "
+                "cell (%d, %d), %s, %d tiles placed\n",
+                t, fromColumn, fromRow, zoom, toColumn, toRow,
+                heldColumn == underColumn && heldRow == underRow ? "the map kept under the finger"
+                                                                   : "the map slipped under the finger",
+                screen->placements - placedBefore);
     std::fflush(stdout);
 }
 

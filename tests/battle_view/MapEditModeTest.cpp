@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -27,8 +29,11 @@
 #include "files/VirtualFileSystem.h"
 #include "home/ProfileRecords.h"
 #include "ui/ClipFile.h"
+#include "ui/ConfirmPopup.h"
+#include "ui/TextField.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 
 // The map-editing mode against the shipped data set: its loading, its frame step, the editing screen's
 // taps on the edited map and the server's answer to a saved map.
@@ -120,6 +125,15 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
     ASSERT_FALSE(screen.selection().empty());
+    // The palette scrolls every item but the first (the empty kind's), which stands outside it.
+    const MapEditPanel& panel = screen.panel();
+    ASSERT_NE(panel.palette, nullptr);
+    ASSERT_GE(screen.paletteItems().size(), 2u);
+    EXPECT_EQ(panel.palette->content().getNumChildren(), static_cast<int>(screen.paletteItems().size()) - 1);
+    EXPECT_EQ(screen.paletteItems()[0]->getParent(), nullptr);
+    EXPECT_EQ(screen.paletteItems()[1]->getParent(), &panel.palette->content());
+    EXPECT_FLOAT_EQ(panel.palette->getContentWidth(),
+                    static_cast<float>(screen.paletteItems().size() - 1) * MapEditPanel::kEntryWidth + 10.0f);
 
     // A long frame: the logic advances by 0.1 s, the screen gets both.
     const float logicBefore = mode->logic->time();
@@ -130,7 +144,8 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FLOAT_EQ(screen.shownTime - shownBefore, 0.1f);
     EXPECT_FLOAT_EQ(mode->timeInMode - inModeBefore, 0.25f);
 
-    // A tap places the selected tile in the cell under it; the same tap again places nothing.
+    // A tap places the selected tile in the cell under it (above the middle rows, where walls may not
+    // stand); the same tap again places nothing.
     MapEditController& editor = *mode->logic->editor();
     int wall = -1;
     for (int i = 0; i < static_cast<int>(screen.selection().size()) && wall < 0; ++i) {
@@ -142,11 +157,11 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     int32_t mapX = 0, mapY = 0;
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
-    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.4f, mapX, mapY));
+    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.2f, mapX, mapY));
     int32_t column = 0, row = 0;
     TileMapView::cellOf(mapX, mapY, column, row);
     const int32_t before = editor.kindCount(editor.selectedKind());
-    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_GT(editor.kindCount(editor.selectedKind()), before);
     // With a mirror chosen, the same tap fills the mirrored cell (the tapped one holds the tile already);
@@ -155,10 +170,10 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(mirrorRow, row);
     editor.setSymmetry(2);
     const int32_t refusalsBefore = screen.refusals;
-    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, mirrorRow), editor.selectedKind());
     EXPECT_EQ(screen.refusals, refusalsBefore);
-    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(screen.refusals, refusalsBefore);
 
     // A long press on an empty cell paints with the (paintable) wall: the marks keep their tint until the
@@ -181,6 +196,20 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         if (step.kind == 4) screen.onTouchCancelled(touch.touchId);
         EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
     }
+
+    // A long press on the tapped wall picks it (and its mirrored copy) up, with the game button's sound
+    // once; a cancelled touch puts them back.
+    const int32_t soundsBefore = screen.pickSounds;
+    touch.x = width * 0.5f;
+    touch.y = height * 0.2f;
+    screen.onTouchBeganAt(touch);
+    for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
+    EXPECT_EQ(screen.touches.dragState, MapEditTouches::kMovingPicked);
+    EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
+    EXPECT_NE(editor.kindAt(column, row), editor.selectedKind());
+    screen.onTouchCancelled(touch.touchId);
+    EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
+    EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
 
     // The server's answers to a saved map: {result, quiet, saved value kept}.
     const struct {
@@ -214,6 +243,17 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     // The view follows the opened map.
     EXPECT_EQ(screen.view()->width(), editor.width());
     EXPECT_EQ(screen.view()->height(), editor.height());
+    // The template's map as it stands breaks the map rules: the save check refuses it and takes the
+    // camera, closer, toward the first marked cell.
+    const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
+    EXPECT_FALSE(screen.panel().reportCheckResult());
+    ASSERT_FALSE(editor.marks().empty());
+    const int32_t marked = editor.marks().front();
+    const Vector2 markAt{(marked % editor.width()) * 48.0f + 250.0f, (marked / editor.width()) * 36.0f + 250.0f};
+    screen.camera.update(MapEditPanel::kMarkedCellSeconds + 0.01f);
+    EXPECT_NEAR(screen.camera.zoom, MapEditPanel::kMarkedCellZoom, 0.001f);
+    EXPECT_LT(std::hypot(screen.camera.cameraX - markAt.x, screen.camera.cameraY - markAt.y),
+              std::hypot(lookedBefore.x - markAt.x, lookedBefore.y - markAt.y));
     // The shipped duel template breaks the map rules (walls in the centre, one-cell gaps at the border):
     // the edited map becomes an open arena with the duel's three start tiles a side before the frame.
     for (int32_t r = 0; r < editor.height(); ++r) {
@@ -266,8 +306,27 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     }
     EXPECT_NE(modes.pendingKind(), ModeKind::kHome);
     EXPECT_FALSE(mode->leaveSent);
-    screen.pressButton(MapEditPanel::Button::Exit);
-    mode->update(0.0f, 0.05f);
+    // The edited map asks first, saying that unsaved changes go: "no" stays, "yes" leaves.
+    for (const int answer : {confirm_popup::kCancelId, confirm_popup::kOkId}) {
+        SCOPED_TRACE(answer);
+        screen.pressButton(MapEditPanel::Button::Exit);
+        ASSERT_TRUE(screen.panel().exitConfirmShown);
+        auto* confirm = dynamic_cast<ConfirmPopup*>(PopupManager::findInstance()->getTopPopup());
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_NE(confirm->description(), nullptr);
+        EXPECT_STREQ(confirm->description()->getText().c_str(), map_edit_panel::kExitUnsavedText);
+        mode->update(0.0f, 0.05f);
+        EXPECT_FALSE(mode->leaveSent);
+        ASSERT_NE(screen.overlay, nullptr);
+        EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while the popup is open
+        confirm->onActionButton(answer == confirm_popup::kOkId ? confirm->okButton() : confirm->cancelButton(), answer);
+        for (int frames = 0; frames < 30; ++frames) {
+            mode->update(0.0f, 0.05f);
+            PopupManager::findInstance()->update(0.05f);
+        }
+        EXPECT_EQ(mode->leaveSent, answer == confirm_popup::kOkId);
+        EXPECT_FALSE(screen.overlay->isVisible());
+    }
     EXPECT_TRUE(mode->leaveSent);
     EXPECT_EQ(modes.pendingKind(), ModeKind::kHome);
     EXPECT_FALSE(mode->leaveEditor());
@@ -335,6 +394,52 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
     setModeManager(nullptr);
+}
+
+// A listed map of a game mode no template offers has no tile set to show: the editor's first frame leaves
+// it (the home asked for, 12108 sent once) and does nothing else. A map with a tile set stays open.
+TEST_F(MapEditModeTest, AMapWithoutATileSetLeavesTheEditorAtItsFirstFrame) {
+    if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
+        ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
+    }
+    const struct {
+        int32_t gameMode;
+        bool leaves;
+    } cases[] = {{99, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameMode);
+        MapEditMode::registerMode();
+        ModeManager modes;
+        setModeManager(&modes);
+        ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+        modes.switchMode();
+        auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+        ASSERT_NE(mode, nullptr);
+        auto document = std::make_unique<MapDocument>();
+        document->id = 77;
+        document->gameMode = c.gameMode;
+        mode->logic->context.documents.push_back(std::move(document));
+        float time = 0.0f;
+        for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+            modes.update(time += 0.05f, 0.05f);
+        }
+        ASSERT_TRUE(mode->isReady());
+        EXPECT_EQ(mode->tileSetRow == nullptr, c.leaves);
+        // An arena to show plays its tile set's music.
+        if (mode->tileSetRow != nullptr) {
+            EXPECT_EQ(SoundManager::instance().currentMusic(), mode->tileSetRow->music.get());
+            EXPECT_NE(SoundManager::instance().currentMusic(), nullptr);
+        }
+        const float logicBefore = mode->logic->time();
+        mode->update(0.0f, 0.1f);
+        EXPECT_EQ(mode->leaveSent, c.leaves);
+        EXPECT_EQ(modes.pendingKind() == ModeKind::kHome, c.leaves);
+        EXPECT_FLOAT_EQ(mode->logic->time() - logicBefore, c.leaves ? 0.0f : 0.1f);
+        if (c.leaves) {
+            EXPECT_FALSE(mode->leaveEditor()); // once only
+        }
+        setModeManager(nullptr);
+    }
 }
 
 TEST_F(MapEditModeTest, TheSaveMessageCarriesTheIdAndTheCompressedText) {

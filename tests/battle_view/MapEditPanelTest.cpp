@@ -12,6 +12,10 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/DataTables.h"
 #include "tilemap/MapEditController.h"
+#include "tilemap/MapDocument.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 // The map editor's side panel against the shipped tile kinds: the palette each game mode offers, the
 // empty-kind entry, the buttons (symmetry, clear, undo, redo) and the limit checks before a save.
@@ -168,6 +172,63 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
     }
     EXPECT_TRUE(panel_.checkTileLimits());
     EXPECT_STREQ(panel_.lastMessage.c_str(), "The map needs at least 5 numbered tiles.");
+}
+
+// The panel's game buttons, each on its bar's named child, report to the panel: the symmetry button
+// cycles the symmetry and names it, clear and undo act on the map; a map only shown has the back button
+// alone, and it leaves.
+TEST_F(MapEditPanelTest, ItsGameButtonsReportToThePanel) {
+    useMode(0);
+    panel_.buildClips(1024.0f, 576.0f);
+    ASSERT_NE(panel_.barB, nullptr);
+    EXPECT_FLOAT_EQ(panel_.barB->getMatrix().tx, 1024.0f);
+    EXPECT_FLOAT_EQ(panel_.barC->getMatrix().tx, 512.0f);
+    GameButton* buttons[] = {panel_.clearButton, panel_.undoButton, panel_.redoButton, panel_.saveButton,
+                             panel_.colouringButton, panel_.infoButton, panel_.exitButton, panel_.symmetryButton};
+    for (GameButton* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getListener(), &panel_);
+        EXPECT_FALSE(button->getLastLabelText().isEmpty());
+    }
+    EXPECT_EQ(panel_.backButton, nullptr);
+    EXPECT_FLOAT_EQ(panel_.paletteWidth, 924.0f);
+    // The mode block names the duel (its row's text) and, at three quarters' size, the first map's name.
+    ASSERT_NE(panel_.modeInfo, nullptr);
+    EXPECT_FLOAT_EQ(panel_.modeInfo->getMatrix().a, map_edit_panel::kModeInfoScale);
+    const TextField* modeName = panel_.modeInfo->findTextField(map_edit_panel::kModeNameField);
+    ASSERT_NE(modeName, nullptr);
+    EXPECT_FALSE(modeName->getText().isEmpty());
+    auto document = std::make_unique<MapDocument>();
+    document->name = String("Canyon run");
+    mode_.logic->context.documents.push_back(std::move(document));
+    panel_.buildClips(1024.0f, 576.0f);
+    EXPECT_STREQ(panel_.modeInfo->findTextField(map_edit_panel::kMapNameField)->getText().c_str(), "Canyon run");
+    EXPECT_EQ(panel_.mapNameLimit, -1); // the duel's first text is a text key, no length
+    mode_.logic->context.documents.clear();
+    // The build made the buttons again on the new bars.
+    ASSERT_NE(panel_.symmetryButton, nullptr);
+    ASSERT_NE(panel_.clearButton, nullptr);
+    for (int32_t press = 1; press <= 5; ++press) {
+        panel_.symmetryButton->press();
+        EXPECT_EQ(editor()->symmetry(), press % 5);
+        EXPECT_STREQ(panel_.symmetryButton->getLastLabelText().c_str(), map_edit_panel::kSymmetryLabels[press % 5]);
+    }
+    ASSERT_TRUE(editor()->placeTile(kind('#'), 2, 3, -1, false, true));
+    panel_.clearButton->press();
+    EXPECT_TRUE(panel_.isMapEmpty());
+    panel_.undoButton->press();
+    EXPECT_EQ(editor()->kindAt(2, 3), kind('#'));
+    EXPECT_EQ(panel_.buttonPresses, 7);
+
+    mode_.logic->context.viewOnly = true;
+    panel_.buildClips(1024.0f, 576.0f);
+    EXPECT_EQ(panel_.clearButton, nullptr);
+    EXPECT_EQ(panel_.barA, nullptr);
+    ASSERT_NE(panel_.backButton, nullptr);
+    EXPECT_FALSE(panel_.exitRequested);
+    panel_.backButton->press();
+    EXPECT_TRUE(panel_.exitRequested);
+    mode_.logic->context.viewOnly = false;
 }
 
 // The tool buttons follow the edit history and a save's wait: undo needs a step to undo, redo a step

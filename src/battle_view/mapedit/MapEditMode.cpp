@@ -17,7 +17,13 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "app/GameInstance.h"
+#include "app/SoundManager.h"
+#include "battle/TileKind.h"
+#include "data/StartupPreloads.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table54Data.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
@@ -99,7 +105,36 @@ std::unique_ptr<MapDocument> mapDocumentFromListEntry(const ProfileDetails& entr
     return document;
 }
 
-MapEditMode::MapEditMode(ModeManager* manager) : manager_(manager) {}
+MapEditMode::MapEditMode(ModeManager* manager)
+    : gameButtonSound(getDefaultButtonSoundRow()), popupButtonSound(getPopupButtonSoundRow()),
+      buttonSound(getButtonSoundRow()), manager_(manager) {}
+
+void MapEditMode::readTileSetColours() {
+    if (tileSetRow == nullptr) {
+        return;
+    }
+    const auto channel = [](int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+    highlights.floorR = static_cast<int32_t>(channel(tileSetRow->getTintRed()));
+    highlights.floorG = static_cast<int32_t>(channel(tileSetRow->getTintGreen()));
+    highlights.floorB = static_cast<int32_t>(channel(tileSetRow->getTintBlue()));
+    if (logic != nullptr && logic->context.viewOnly) {
+        if (GameInstance* game = GameInstance::current()) {
+            game->setClearColor(0xFF000000u | channel(tileSetRow->getTintRed()) << 16 |
+                                channel(tileSetRow->getTintGreen()) << 8 | channel(tileSetRow->getTintBlue()));
+        }
+    }
+}
+
+bool MapEditMode::playSoundRow(const Table04Data* row, float volume, float pitch) {
+    return row != nullptr && SoundManager::instance().playSound(row, -1, -1, volume, 0.0f, pitch);
+}
+
+void MapEditMode::selectKind(const TileKind* kind) {
+    MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    if (editor != nullptr) {
+        editor->selectKind(kind != nullptr ? kind : editor->kinds().empty());
+    }
+}
 
 MapEditMode::~MapEditMode() {
     // The reminders are built again for the mode that follows, as every play mode does on its way out.
@@ -140,6 +175,8 @@ void MapEditMode::registerMode() {
 }
 
 void MapEditMode::enter() {
+    setIdleTimerDisabled(true); // the screen stays on while the player edits
+    leaveSent = false;
     loadBatch = std::make_unique<ResourceLoadBatch>();
     state = 0;
     logic = std::make_unique<MapEditLogic>();
@@ -222,6 +259,10 @@ void MapEditMode::loadStep(float) {
 }
 
 void MapEditMode::update(float, float dt) {
+    if (controllerEntered && tileSetRow == nullptr) {
+        leaveEditor(); // nothing to show: no map document, or no tile set for its game mode
+        return;
+    }
     timeInMode += dt;
     lastLogicStep = std::min(dt, kMaxFrameSeconds);
     if (logic != nullptr) {

@@ -22,7 +22,10 @@ class MapEditScreen;
 class ModeManager;
 class ProfileDetails;
 class ResourceLoadBatch;
+class Table04Data;
+class Table47Data;
 struct MapDocument;
+struct TileKind;
 struct MapSaveRequest;
 
 namespace map_edit {
@@ -90,6 +93,21 @@ public:
     // closing) goes out. True when this call left the editor.
     bool leaveEditor();
     bool leaveSent = false;
+    // The arena's tile set that the view shows (set when the screen enters); none leaves the editor at
+    // the next frame, which then does nothing else.
+    const Table47Data* tileSetRow = nullptr;
+    // The floor colour of the highlights and, for a map only shown, the opaque clear colour of the game:
+    // the tile set's three colour columns.
+    void readTileSetColours();
+    // The button sounds of the editor (table 4), fetched when the mode is made: the game button's, the
+    // popup button's and the plain button's.
+    const Table04Data* gameButtonSound = nullptr;
+    const Table04Data* popupButtonSound = nullptr;
+    const Table04Data* buttonSound = nullptr;
+    // Plays a sound row at the volume and pitch (nothing for a null row); whether it was taken.
+    bool playSoundRow(const Table04Data* row, float volume, float pitch);
+    // The selected kind of the palette, the empty kind for null.
+    void selectKind(const TileKind* kind);
     // The tint of the edited map's cell visuals, stepped every frame.
     MapEditHighlights highlights;
 

@@ -1,11 +1,30 @@
 #include "battle_view/mapedit/MapEditPanel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "battle/TileKind.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "battle_view/mapedit/MapEditScreen.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
+#include "app/SoundManager.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/Table48Data.h"
+#include "tilemap/MapDocument.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ConfirmPopup.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "battle_view/mapedit/TilePaletteItem.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -18,7 +37,85 @@ String mapEditPanelFill(const char* text, int32_t count, int32_t min, int32_t ma
         .replace(String("%max%"), String(std::to_string(max).c_str()));
 }
 
+// The built-in face of the panel: each button a plate with its label field, on its bar.
+std::shared_ptr<ClipFile> makeMapEditPanelFace() {
+    using namespace map_edit_panel;
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 90, 40, 52, 60, 84, 255}});   // a button's plate
+    w.addShape(2, {{0, 0, 300, 48, 28, 32, 44, 220}});  // a bar's back
+    w.addShape(3, {{0, 0, 600, 90, 20, 24, 32, 200}});  // the palette's frame
+    w.addTextField(4, String(), {4, 8, 86, 32});
+    w.addTextField(5, String(), {0, 0, 600, 50});
+    w.addTimeline(10, {{1, "plate"}, {4, "label"}});
+    uint16_t id = 20;
+    const auto bar = [&](const char* exportName, std::vector<const char*> buttons) {
+        std::vector<ClipFileChild> children{{2, "back"}};
+        for (const char* name : buttons) children.push_back({10, name});
+        w.addTimeline(id, children);
+        w.addExport(String(exportName), id);
+        ++id;
+    };
+    bar(kBarAExport, {kClearName, kUndoName, kRedoName});
+    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName});
+    bar(kBarCExport, {kSymmetryName});
+    w.addTimeline(id, {{3, "back"}, {5, kFrameField}});
+    w.addExport(String(kFrameExport), id++);
+    w.addTimeline(id, {{10, kBackName}});
+    w.addExport(String(kBackExport), id++);
+    w.addShape(8, {{-40, -40, 40, 40, 0, 0, 0, 140}});
+    w.addTimeline(id, {{8, "cover"}});
+    w.addExport(String(kOverlayExport), id++);
+    w.addTextField(6, String(), {0, 0, 240, 28});
+    w.addTextField(7, String(), {0, 30, 240, 58});
+    w.addTimeline(id, {{2, "back"}, {6, kModeNameField}, {7, kMapNameField}});
+    w.addExport(String(kModeInfoExport), id++);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
+}
+
+std::unique_ptr<MovieClip> panelClip(const char* exportName) {
+    static const std::shared_ptr<ClipFile> face = makeMapEditPanelFace();
+    registerBuiltInClipFile(String(map_edit_panel::kClipFile), face);
+    return instantiatePanelPart(String(map_edit_panel::kClipFile), String(exportName));
+}
+
+// A game button in place of the clip's named child, which it then shows; null, reported, without one.
+GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener* listener, const String& label,
+                        float x) {
+    DisplayObject* child = clip != nullptr ? clip->getChildByName(childName) : nullptr;
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        reportError(String::format("the map editor's panel has no %s", childName));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    auto button = std::make_unique<GameButton>();
+    GameButton* raw = button.get();
+    const float y = child->getMatrix().ty;
+    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(button));
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    shown->setMatrix(Matrix2x3());
+    raw->setName(String(childName));
+    raw->setup(std::move(shown));
+    raw->setListener(listener);
+    raw->setPosition(x, y);
+    raw->setLabel(label);
+    raw->setSound(String(kGameButtonSoundRow));
+    return raw;
+}
+
 } // namespace
+
+std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height) {
+    std::unique_ptr<MovieClip> overlay = panelClip(map_edit_panel::kOverlayExport);
+    if (overlay != nullptr) {
+        overlay->setPosition(width / 2.0f, height / 2.0f);
+        overlay->setScale(width * map_edit_panel::kOverlayScale, height * map_edit_panel::kOverlayScale);
+        overlay->setVisible(false);
+    }
+    return overlay;
+}
 
 bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
     if (kind == nullptr) {
@@ -42,6 +139,174 @@ bool isPaletteKindShown(const TileKind* kind, int32_t gameMode) {
 }
 
 MapEditPanel::MapEditPanel(MapEditMode& mode) : mode_(mode) {}
+
+MapEditPanel::~MapEditPanel() = default;
+
+void MapEditPanel::buildClips(float width, float height) {
+    using namespace map_edit_panel;
+    clearButton = undoButton = redoButton = saveButton = colouringButton = infoButton = exitButton = nullptr;
+    symmetryButton = backButton = nullptr;
+    palette.reset();
+    barA.reset();
+    barB.reset();
+    barC.reset();
+    frame.reset();
+    backClip.reset();
+    const bool viewOnly = mode_.logic != nullptr && mode_.logic->context.viewOnly;
+    if (viewOnly) {
+        backClip = panelClip(kBackExport);
+        backButton = adoptButton(backClip.get(), kBackName, this, String("Back"), 10.0f);
+        if (backButton != nullptr) {
+            backButton->setPosition(10.0f, 10.0f); // its top-left corner in from the panel's
+        }
+        paletteWidth = paletteHeight = 0.0f;
+        return;
+    }
+    barA = panelClip(kBarAExport);
+    barB = panelClip(kBarBExport);
+    barC = panelClip(kBarCExport);
+    frame = panelClip(kFrameExport);
+    if (barA == nullptr || barB == nullptr || barC == nullptr || frame == nullptr) {
+        return;
+    }
+    barA->setPosition(0.0f, 0.0f);
+    barB->setPosition(width, 0.0f);
+    barC->setPosition(width / 2.0f, 0.0f);
+    const TextField* field = frame->findTextField(kFrameField);
+    const float fieldY = field != nullptr ? field->getMatrix().ty : 0.0f;
+    paletteWidth = width - 100.0f;
+    paletteHeight = (field != nullptr ? field->getBoxHeight() : 0.0f) + 40.0f;
+    frame->setPosition(100.0f, height + fieldY - 30.0f);
+    palette = std::make_unique<ScrollView>(paletteWidth, paletteHeight);
+    palette->setPosition(100.0f, height + fieldY - 30.0f);
+    palette->setScrollerByteOption(0); // no pinch zoom
+    palette->setScrollerIntOption(1);
+    palette->setScrollX(true);
+    palette->setScrollY(false);
+    palette->scrollTo(0.0f, 0.0f);
+    firstEntryX = 50.0f;
+    firstEntryY = height + fieldY + 35.0f;
+    // Each bar's buttons side by side from its origin (barB's end at the screen's right edge).
+    const struct {
+        MovieClip* bar;
+        const char* name;
+        const char* label;
+        GameButton** slot;
+    } buttons[] = {
+        {barA.get(), kClearName, "Clear", &clearButton},      {barA.get(), kUndoName, "Undo", &undoButton},
+        {barA.get(), kRedoName, "Redo", &redoButton},         {barB.get(), kSaveName, "Save", &saveButton},
+        {barB.get(), kColouringName, "Floor", &colouringButton}, {barB.get(), kInfoName, "Info", &infoButton},
+        {barB.get(), kExitName, "Exit", &exitButton},         {barC.get(), kSymmetryName, kSymmetryLabels[0], &symmetryButton},
+    };
+    constexpr float kStep = 96.0f;
+    int32_t onBar[3] = {0, 0, 0};
+    for (const auto& b : buttons) {
+        const int32_t which = b.bar == barA.get() ? 0 : b.bar == barB.get() ? 1 : 2;
+        const float x = which == 1 ? -kStep * static_cast<float>(4 - onBar[which]) : kStep * static_cast<float>(onBar[which]);
+        ++onBar[which];
+        *b.slot = adoptButton(b.bar, b.name, this, String(b.label), x);
+    }
+    buildModeInfo();
+    MapEditController* edit = editor();
+    const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
+    if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
+        symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+    }
+}
+
+void MapEditPanel::buildModeInfo() {
+    using namespace map_edit_panel;
+    modeInfo = panelClip(kModeInfoExport);
+    MapEditController* edit = editor();
+    if (modeInfo == nullptr || edit == nullptr) {
+        return;
+    }
+    modeInfo->setScale(kModeInfoScale, kModeInfoScale);
+    const Table48Data* modeRow = nullptr;
+    if (const DataTable* table = DataTables::getTable(48)) {
+        for (int i = 0; i < table->rowCount() && modeRow == nullptr; ++i) {
+            const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
+            if (row != nullptr && row->getInt1() == edit->gameMode()) {
+                modeRow = row;
+            }
+        }
+    }
+    if (TextField* name = modeInfo->findTextField(kModeNameField); name != nullptr && modeRow != nullptr) {
+        // The row's text key, localized; a table without text keys names the mode by its row.
+        const String key = modeRow->getTextKey().isEmpty() ? modeRow->getName() : modeRow->getTextKey();
+        const String* text = localize(key);
+        name->setText(text != nullptr ? *text : key);
+    }
+    mapNameLimit = -1;
+    if (modeRow != nullptr && !modeRow->getText1().isEmpty()) {
+        // Only a whole number bounds the name (a text that is no number leaves it unbounded).
+        const char* text = modeRow->getText1().c_str();
+        char* end = nullptr;
+        const long limit = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && limit >= 0 && limit < 1000) {
+            mapNameLimit = static_cast<int32_t>(limit);
+        }
+    }
+    const auto& documents = mode_.logic->context.documents;
+    if (TextField* name = modeInfo->findTextField(kMapNameField);
+        name != nullptr && !documents.empty() && documents.front() != nullptr) {
+        String text = documents.front()->name;
+        if (mapNameLimit >= 0 && text.countCharacters() > mapNameLimit) {
+            text = text.substring(0, mapNameLimit);
+        }
+        name->setText(text);
+    }
+}
+
+void MapEditPanel::fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items) {
+    if (palette == nullptr) {
+        return;
+    }
+    palette->clearContent();
+    int32_t n = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TilePaletteItem* item = items[i].get();
+        if (item == nullptr) {
+            continue;
+        }
+        if (i == 0) {
+            item->setPosition(firstEntryX, firstEntryY); // the empty kind, outside the scrolled row
+            continue;
+        }
+        item->setPosition(static_cast<float>(n) * kEntryWidth + 50.0f, 65.0f);
+        palette->addContent(item);
+        ++n;
+    }
+    palette->updateContentSize(static_cast<float>(n) * kEntryWidth + 10.0f, 50.0f);
+    palette->scrollTo(0.0f, 0.0f);
+}
+
+void MapEditPanel::onButtonPressed(ql::Button& button) {
+    if (auto* game = dynamic_cast<GameButton*>(&button)) {
+        onButtonPressed(*game);
+    }
+}
+
+void MapEditPanel::onButtonPressed(GameButton& button) {
+    using namespace map_edit_panel;
+    const struct {
+        const GameButton* button;
+        Button which;
+    } known[] = {{clearButton, Button::Clear}, {undoButton, Button::Undo},          {redoButton, Button::Redo},
+                 {saveButton, Button::Save},   {colouringButton, Button::Colouring}, {infoButton, Button::Info},
+                 {exitButton, Button::Exit},   {symmetryButton, Button::Symmetry}};
+    if (&button == backButton) {
+        exitRequested = true;
+        return;
+    }
+    for (const auto& k : known) {
+        if (k.button == &button) {
+            onButton(k.which);
+            ++buttonPresses;
+            return;
+        }
+    }
+}
 
 MapEditController* MapEditPanel::editor() const {
     return mode_.logic != nullptr ? mode_.logic->editor() : nullptr;
@@ -181,8 +446,14 @@ bool MapEditPanel::checkTileLimits() {
             }
         }
     }
-    if (broken && !first.isEmpty()) {
-        show(first);
+    if (broken) {
+        if (palette != nullptr) {
+            palette->scrollTo(0.0f, 0.0f); // back to the palette's start, where the marked entries begin
+        }
+        mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
+        if (!first.isEmpty()) {
+            show(first);
+        }
     }
     return broken;
 }
@@ -196,6 +467,13 @@ bool MapEditPanel::reportCheckResult() {
     if (edit->marks().empty()) {
         return true;
     }
+    // The camera goes to the first marked cell, a little closer, and the player is told why.
+    if (mode_.controller != nullptr && edit->width() > 0) {
+        const int32_t first = edit->marks().front();
+        mode_.controller->camera.moveToCell(first % edit->width(), first / edit->width(), kMarkedCellZoom,
+                                            kMarkedCellSeconds);
+    }
+    mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
     show(String(map_edit_panel::kMarkedCellsText));
     return false;
 }
@@ -233,6 +511,7 @@ void MapEditPanel::onButton(Button button) {
     }
     if (mode_.logic->waiting) {
         show(String(map_edit_panel::kBusyText));
+        mode_.playSoundRow(mode_.popupButtonSound, 1.0f, 1.0f);
         return;
     }
     switch (button) {
@@ -244,6 +523,9 @@ void MapEditPanel::onButton(Button button) {
         edit->setSymmetry(next);
         constexpr int32_t kFrames[5] = {0, 1, 2, 4, 3};
         symmetryFrame = kFrames[next];
+        if (symmetryButton != nullptr) {
+            symmetryButton->setLabel(String(map_edit_panel::kSymmetryLabels[next]));
+        }
         mode_.highlights.refreshHighlights = true;
         break;
     }
@@ -270,10 +552,35 @@ void MapEditPanel::onButton(Button button) {
         mode_.highlights.refreshHighlights = true;
         break;
     case Button::Exit:
-        exitRequested = true;
+        if (mode_.logic->context.viewOnly) {
+            exitRequested = true;
+        } else {
+            confirmExit(edit->isDirty());
+        }
         break;
     }
     refreshCounts();
+}
+
+void MapEditPanel::confirmExit(bool dirty) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        exitRequested = true; // nobody to ask
+        return;
+    }
+    // The answer comes after the popup closed; the screen may be gone by then.
+    auto popup = std::make_unique<ConfirmPopup>(kExitConfirmType, [](bool yes) {
+        if (MapEditScreen* screen = getMapEditController(); screen != nullptr && yes) {
+            screen->panel().exitRequested = true;
+        }
+    });
+    if (TextField* text = popup->description()) {
+        text->setText(String(dirty ? map_edit_panel::kExitUnsavedText : map_edit_panel::kExitText));
+    }
+    exitConfirmShown = popups->showPopup(std::move(popup), true);
+    if (!exitConfirmShown) {
+        exitRequested = true;
+    }
 }
 
 void MapEditPanel::onEntry(int32_t i) {
@@ -282,18 +589,18 @@ void MapEditPanel::onEntry(int32_t i) {
         return;
     }
     if (i > 0) {
-        edit->selectKind(entries[static_cast<size_t>(i)].kind);
+        mode_.selectKind(entries[static_cast<size_t>(i)].kind);
         for (size_t k = 0; k < entries.size(); ++k) {
             entries[k].selected = static_cast<int32_t>(k) == i;
         }
         lastSelected = i;
     } else if (entries[0].selected && lastSelected > 0) {
         // The empty kind tapped again: back to the kind chosen before it.
-        edit->selectKind(entries[static_cast<size_t>(lastSelected)].kind);
+        mode_.selectKind(entries[static_cast<size_t>(lastSelected)].kind);
         entries[0].selected = false;
         entries[static_cast<size_t>(lastSelected)].selected = true;
     } else {
-        edit->selectKind(edit->kinds().empty());
+        mode_.selectKind(nullptr); // the empty kind
         for (size_t k = 0; k < entries.size(); ++k) {
             entries[k].selected = k == 0;
         }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "ui/Button.h"
 
-// The map editor's side panel without its clips: the palette of the kinds the map's game mode offers
-// (the empty kind first), each with its count text, and the buttons clear, undo, redo, save, floor
-// colouring, symmetry and exit. Saving checks the kinds' limits first (a lone tile of a pair, an exact
+// The map editor's side panel: the palette of the kinds the map's game mode offers (the empty kind first),
+// each with its count text, and the buttons clear, undo, redo, save, floor colouring, info, symmetry and
+// exit, each a game button on its bar's clip reporting to the panel. Saving checks the kinds' limits first (a lone tile of a pair, an exact
 // count missed, too few of a kind) and then the marked cells, and tells the player what stops it.
 // Main thread only.
 
@@ -15,6 +17,8 @@ namespace ql {
 
 class MapEditController;
 class MapEditMode;
+class ScrollView;
+class TilePaletteItem;
 struct TileKind;
 
 namespace map_edit_panel {
@@ -26,12 +30,47 @@ inline constexpr const char kTooFewObjectivesText[] = "The map needs at least %m
 inline constexpr const char kTooFewNumberedText[] = "The map needs at least %min% numbered tiles.";
 inline constexpr const char kMarkedCellsText[] = "Some tiles break the map rules: see the marked cells.";
 inline constexpr const char kCountFormat[] = "%count%/%max%";
+// The panel's clips: one stored file (a face built in code) with the
+// three bars of buttons, the palette's frame (its text field sizes the palette) and the back button of
+// a map only shown. Each button is a child clip of its bar; its label is its "label" field.
+inline constexpr const char kClipFile[] = "map_edit_panel";
+inline constexpr const char kBarAExport[] = "map_edit_bar_a";
+inline constexpr const char kBarBExport[] = "map_edit_bar_b";
+inline constexpr const char kBarCExport[] = "map_edit_bar_c";
+inline constexpr const char kFrameExport[] = "map_edit_frame";
+inline constexpr const char kBackExport[] = "map_edit_back";
+inline constexpr const char kModeInfoExport[] = "map_edit_mode_info";
+inline constexpr const char kModeNameField[] = "mode_name";
+inline constexpr const char kMapNameField[] = "map_name";
+inline constexpr float kModeInfoScale = 0.75f;
+// The full-screen cover shown while a popup is open: an 80-point square about its centre, scaled by
+// (width × 0.0125, height × 0.0125).
+inline constexpr const char kOverlayExport[] = "map_edit_overlay";
+inline constexpr float kOverlayScale = 0.0125f;
+inline constexpr const char kFrameField[] = "palette_size";
+inline constexpr const char kClearName[] = "clear_btn";
+inline constexpr const char kUndoName[] = "undo_btn";
+inline constexpr const char kRedoName[] = "redo_btn";
+inline constexpr const char kSaveName[] = "save_btn";
+inline constexpr const char kColouringName[] = "colouring_btn";
+inline constexpr const char kInfoName[] = "info_btn";
+inline constexpr const char kExitName[] = "exit_btn";
+inline constexpr const char kSymmetryName[] = "symmetry_btn";
+inline constexpr const char kBackName[] = "back_btn";
+// The symmetry button's label for symmetry 0 to 4.
+inline constexpr const char* kSymmetryLabels[5] = {"No symmetry", "Mirror across", "Mirror down", "Mirror both ways",
+                                                   "Turn half round"};
+inline constexpr const char kExitText[] = "Leave the map editor?";
+inline constexpr const char kExitUnsavedText[] = "Leave the map editor? The changes since the last save are lost.";
 } // namespace map_edit_panel
+
+// The editor's full-screen cover for a usable screen of width x height points, centred and hidden.
+std::unique_ptr<MovieClip> makeMapEditOverlay(float width, float height);
 
 // Whether the palette offers the kind in a map of the game mode.
 bool isPaletteKindShown(const TileKind* kind, int32_t gameMode);
 
-class MapEditPanel {
+class MapEditPanel : public IButtonListener {
 public:
     enum class Button { Clear, Undo, Redo, Save, Colouring, Symmetry, Exit, Info, ModeInfo };
     struct PaletteEntry {
@@ -41,16 +80,62 @@ public:
     };
 
     explicit MapEditPanel(MapEditMode& mode);
+    ~MapEditPanel() override;
+    MapEditPanel(const MapEditPanel&) = delete;
+    MapEditPanel& operator=(const MapEditPanel&) = delete;
     // Fills the palette from the editor's kinds for its game mode (view-only maps have none) with the
     // empty kind selected.
     void build();
     void refreshCounts();
+    // The panel's clips for a usable screen of width x height points: the bars at (0, 0), (w, 0) and
+    // (w / 2, 0) with their buttons, each a game button on its named child with the panel as listener,
+    // labelled and with the button sound; a map only shown gets the back button alone, 10 points in from
+    // the corner. Made again by every build.
+    void buildClips(float width, float height);
+    void buildModeInfo();
+    // A press of one of the panel's game buttons: the button of its name.
+    void onButtonPressed(GameButton& button);
+    void onButtonPressed(ql::Button& button) override;
+    std::unique_ptr<MovieClip> barA;
+    std::unique_ptr<MovieClip> barB;
+    std::unique_ptr<MovieClip> barC;
+    std::unique_ptr<MovieClip> frame;
+    std::unique_ptr<MovieClip> backClip;
+    // The block naming the map's game mode (its table-48 row's text) and the first document's name; the
+    // name at most as long as the int of the mode row's first text column allows (-1: no bound).
+    std::unique_ptr<MovieClip> modeInfo;
+    // The palette: a horizontal scroll view of paletteWidth x paletteHeight holding every entry's item
+    // but the first, side by side (kEntryWidth apart from x 50, at y 65); the first entry's item (the
+    // empty kind) stands outside it, at (50, the frame field's y + 35 below the usable height). The items
+    // are the screen's; the view only shows them.
+    static constexpr float kEntryWidth = 100.0f;
+    std::unique_ptr<ScrollView> palette;
+    void fillPalette(const std::vector<std::unique_ptr<TilePaletteItem>>& items);
+    float firstEntryX = 0.0f;
+    float firstEntryY = 0.0f;
+    int32_t mapNameLimit = -1;
+    GameButton* clearButton = nullptr;
+    GameButton* undoButton = nullptr;
+    GameButton* redoButton = nullptr;
+    GameButton* saveButton = nullptr;
+    GameButton* colouringButton = nullptr;
+    GameButton* infoButton = nullptr;
+    GameButton* exitButton = nullptr;
+    GameButton* symmetryButton = nullptr;
+    GameButton* backButton = nullptr;
+    // The palette's size from the frame's text field: its width (w - 100) and height (the field's + 40).
+    float paletteWidth = 0.0f;
+    float paletteHeight = 0.0f;
+    int32_t buttonPresses = 0; // presses that reached the panel through its game buttons
     // A button of the panel; entry i of the palette through onEntry.
     void onButton(Button button);
     void onEntry(int32_t i);
     // The kinds' limits: true (the first message shown, the breaking entries marked) when one is broken.
     bool checkTileLimits();
-    // True when no cell is marked; else the player is told.
+    // True when no cell is marked; else the camera moves to the first marked cell (zoom kMarkedCellZoom)
+    // and the player is told.
+    static constexpr float kMarkedCellZoom = 1.3f;
+    static constexpr float kMarkedCellSeconds = 0.5f;
     bool reportCheckResult();
     // Every tile off the map in one undo step (nothing on an empty map); false when nothing changed.
     bool clearMap();
@@ -72,7 +157,12 @@ public:
     int32_t lastSelected = -1;
     int32_t symmetryFrame = 0; // the symmetry button's frame: 0, 1, 2, 4, 3 for symmetry 0 .. 4
     String lastMessage;
+    // Set once the player chose to leave: at once on a map only shown, else by the confirmation popup
+    // (its text says whether unsaved changes would be lost).
     bool exitRequested = false;
+    static constexpr int kExitConfirmType = 1; // yes / no
+    void confirmExit(bool dirty);
+    bool exitConfirmShown = false;
 
 private:
     MapEditController* editor() const;

@@ -9,6 +9,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapDocument.h"
 #include "ui/PopupManager.h"
@@ -46,39 +47,54 @@ void MapEditScreen::enter() {
         mode_.openFirstDocument();
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    // The tile set the view shows: the shown location's, else the opened document's; an editor opened
+    // without a listed map edits a blank arena of its game mode's first tile set. None: the mode leaves.
+    const Table47Data* tileSet = nullptr;
+    if (logic != nullptr && logic->context.viewOnly) {
+        tileSet = logic->context.targetLocation != nullptr ? logic->context.targetLocation->getRef1().get() : nullptr;
+    } else if (logic != nullptr && !logic->context.documents.empty()) {
+        const MapDocument* document = logic->context.documents.front().get();
+        tileSet = document != nullptr ? document->getTileSet() : nullptr;
+    } else if (editor != nullptr) {
+        tileSet = firstTileSetForMode(editor->gameMode());
+    }
+    mode_.tileSetRow = tileSet;
+    mode_.readTileSetColours();
     panel_->build();
     paletteItems_.clear();
-    // The palette shows the kinds in the tile set of the shown location, else of the opened document,
-    // else the first one of the mode.
-    const Table47Data* tileSet = nullptr;
-    if (logic != nullptr && logic->context.targetLocation != nullptr) tileSet = logic->context.targetLocation->getRef1().get();
-    if (tileSet == nullptr && logic != nullptr && !logic->context.documents.empty() && logic->context.documents.front() != nullptr) {
-        tileSet = logic->context.documents.front()->getTileSet();
-    }
-    if (tileSet == nullptr && editor != nullptr) tileSet = firstTileSetForMode(editor->gameMode());
+    // The palette's previews show the kinds in that tile set, else in the first one of the mode.
+    const Table47Data* previewSet = tileSet;
+    if (previewSet == nullptr && editor != nullptr) previewSet = firstTileSetForMode(editor->gameMode());
     for (const MapEditPanel::PaletteEntry& entry : panel_->entries) {
         const auto* row = entry.kind != nullptr ? dynamic_cast<const Table27Data*>(entry.kind->row) : nullptr;
-        auto item = std::make_unique<TilePaletteItem>(row, tileSet);
+        auto item = std::make_unique<TilePaletteItem>(row, previewSet);
         item->buildPreview();
         paletteItems_.push_back(std::move(item));
     }
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
     rebuildView();
-    if (editor != nullptr) {
-        cameraFocus_ = {static_cast<float>(editor->width()) * TileMapView::kUnitsPerTile * 0.5f,
-                        static_cast<float>(editor->height()) * TileMapView::kUnitsPerTile * 0.5f};
-    }
-    view_->focusObject = &cameraFocus_;
-    view_->updateCamera();
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
-    if (editor != nullptr && editor->width() > 0 && editor->height() > 0) {
-        const float perTile = std::max(1.0f, std::min(width / static_cast<float>(editor->width()),
-                                                       height / static_cast<float>(editor->height())));
-        view_->setPlacement((width - perTile * static_cast<float>(editor->width())) * 0.5f,
-                            (height - perTile * static_cast<float>(editor->height())) * 0.5f, perTile);
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        width = view_->screenWidth; // before the stage is known: the reference screen
+        height = view_->screenHeight;
+    }
+    const bool viewOnly = logic != nullptr && logic->context.viewOnly;
+    camera.setup(editor != nullptr ? editor->width() : 0, editor != nullptr ? editor->height() : 0, width, height,
+                 MapEditCamera::kCellWidth, viewOnly);
+    if (viewOnly && editor != nullptr) {
+        camera.setupViewOnly(editor->width(), editor->height(), tileSet != nullptr ? tileSet->getWidth() : 0, false);
+    }
+    view_->focusObject = &cameraFocus_;
+    applyCamera();
+    panel_->buildClips(width, height);
+    panel_->fillPalette(paletteItems_);
+    overlay = makeMapEditOverlay(width, height);
+    // The arena's music plays while the player edits or looks.
+    if (tileSet != nullptr && tileSet->music.get() != nullptr) {
+        SoundManager::instance().playMusic(tileSet->music.get());
     }
     // One entry per tile row of the data set (the kinds that came from rows).
     selection_.clear();
@@ -105,6 +121,10 @@ void MapEditScreen::leave() {
 }
 
 void MapEditScreen::update(float screenDt, float) {
+    if (overlay != nullptr) {
+        const PopupManager* popups = PopupManager::findInstance();
+        overlay->setVisible(popups != nullptr && popups->getTopPopup() != nullptr);
+    }
     shownTime += screenDt;
     idleSeconds += screenDt;
     MapEditLogic* logic = mode_.logic.get();
@@ -112,24 +132,32 @@ void MapEditScreen::update(float screenDt, float) {
     if (editor != nullptr && logic->context.viewOnly) {
         MapEditTour::Point point;
         if (tour.update(idleSeconds, screenDt, editor->width(), editor->height(), point)) {
-            glideFrom_ = cameraFocus_;
-            glideTo_ = {static_cast<float>(point.column) * TileMapView::kUnitsPerTile,
-                        static_cast<float>(point.row) * TileMapView::kUnitsPerTile};
-            glideTime_ = 0.0f;
-            glideSeconds_ = point.seconds;
-        }
-        if (glideSeconds_ > 0.0f) {
-            glideTime_ = std::min(glideTime_ + screenDt, glideSeconds_);
-            const float f = glideTime_ / glideSeconds_;
-            cameraFocus_ = {glideFrom_.x + (glideTo_.x - glideFrom_.x) * f, glideFrom_.y + (glideTo_.y - glideFrom_.y) * f};
+            camera.moveToCell(point.column, point.row, 1.0f, point.seconds);
         }
     }
-    if (view_ != nullptr) {
-        view_->updateCamera();
+    camera.update(screenDt);
+    if (tour.timer > 0.0f || (logic != nullptr && !logic->context.viewOnly)) {
+        camera.tilt = 36.0f; // the edited map's and the tour's look
+        camera.turn = 0.0f;
     }
+    applyCamera();
     if (panel_ != nullptr) {
         panel_->updateTools(false);
     }
+}
+
+void MapEditScreen::applyCamera() {
+    if (view_ == nullptr) {
+        return;
+    }
+    float left = 0.0f;
+    float top = 0.0f;
+    float points = 1.0f;
+    camera.viewPlacement(left, top, points);
+    view_->setPlacement(left, top, points);
+    cameraFocus_ = camera.worldFocus();
+    view_->zoom = camera.zoom;
+    view_->updateCamera();
 }
 
 void MapEditScreen::rebuildView() {
@@ -156,11 +184,12 @@ bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) cons
 
 void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
     MapEditLogic* logic = mode_.logic.get();
+    camera.scroller.stop(); // a touch stops the tour where it is
+    camera.touchBegan(event.touchId, event.x, event.y);
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
     }
     idleSeconds = 0.0f;
-    glideSeconds_ = 0.0f; // a touch stops the tour where it is
     touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
 }
@@ -168,6 +197,12 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
 void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
     idleSeconds = 0.0f;
     MapEditLogic* logic = mode_.logic.get();
+    // A touch that paints or carries picked tiles moves no camera; any other one may pan it.
+    if (touches.dragState == MapEditTouches::kPainting || touches.dragState == MapEditTouches::kMovingPicked) {
+        camera.touchEnded(event.touchId);
+    } else if (camera.touchMoved(event.touchId, event.x, event.y)) {
+        applyCamera();
+    }
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
     }
@@ -179,8 +214,9 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }
 
-void MapEditScreen::onTouch3(int) {
+void MapEditScreen::onTouch3(int touchId) {
     idleSeconds = 0.0f;
+    camera.touchEnded(touchId);
     MapEditLogic* logic = mode_.logic.get();
     if (logic != nullptr && logic->editor() != nullptr) {
         const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
@@ -194,7 +230,8 @@ void MapEditScreen::onTouch3(int) {
     mode_.highlights.painting = false;
 }
 
-void MapEditScreen::onTouchCancelled(int) {
+void MapEditScreen::onTouchCancelled(int touchId) {
+    camera.touchEnded(touchId);
     MapEditLogic* logic = mode_.logic.get();
     if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
         rebuildView();
@@ -216,9 +253,15 @@ void MapEditScreen::updateTouches(float dt) {
     if (logic == nullptr || logic->editor() == nullptr) {
         return;
     }
+    const bool picking = touches.dragState == MapEditTouches::kMovingPicked;
     if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
         ++placements;
         rebuildView();
+        // The long press picked tiles up: the game button's sound, once for the press.
+        if (!picking && touches.dragState == MapEditTouches::kMovingPicked) {
+            mode_.playSoundRow(mode_.gameButtonSound, 1.0f, 1.0f);
+            ++pickSounds;
+        }
     }
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }

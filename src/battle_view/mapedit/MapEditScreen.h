@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/mapedit/MapEditCamera.h"
 #include "battle_view/mapedit/MapEditPanel.h"
 #include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/mapedit/MapEditTouches.h"
@@ -15,7 +16,7 @@
 // to listen to (its owner is the mode, without logic). Entering makes the view of the edited map, centred
 // on the usable screen, and one selection entry per tile row of the data set; a tap (or a drag) on the
 // map places the selected tile there with the editor's symmetry copies in one undo step; a refusal shows
-// a floating text. Reachable through getMapEditController while it exists. Main thread only.
+// a floating text; a drag pans the camera (MapEditCamera) and two touches zoom it. Reachable through getMapEditController while it exists. Main thread only.
 
 namespace ql {
 
@@ -57,6 +58,7 @@ public:
     TileMapView* view() { return view_.get(); }
     int32_t placements = 0;
     int32_t refusals = 0;
+    int32_t pickSounds = 0; // long presses that picked tiles up (each played the game button's sound)
     float shownTime = 0.0f;
 
     // A full build of the view from the edited map; the highlights are tinted again.
@@ -70,6 +72,13 @@ public:
     MapEditTour tour;
     float idleSeconds = 0.0f;
     const Vector2& cameraFocus() const { return cameraFocus_; }
+    // The pan-and-zoom camera over the map: a touch that moves past the drag threshold pans it (two
+    // touches zoom), the tour and the save check move it; the view follows it every frame.
+    MapEditCamera camera;
+    // The full-screen cover, visible exactly while a popup is open (set every frame).
+    std::unique_ptr<MovieClip> overlay;
+    // The view placed and its 3-D camera aimed where the camera looks.
+    void applyCamera();
     // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
     MapEditPanel& panel() { return *panel_; }
     void pressButton(MapEditPanel::Button button);
@@ -88,11 +97,6 @@ private:
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point
-    // The tour's glide of the camera focus (logic units) from one point to the next.
-    Vector2 glideFrom_;
-    Vector2 glideTo_;
-    float glideTime_ = 0.0f;
-    float glideSeconds_ = 0.0f;
     int32_t touchRow_ = -1;
 };
 
