@@ -16,6 +16,7 @@
 #include "data/CsvRow.h"
 #include "data/GameData.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/rows/CharacterData.h"
 #include "files/ResourceReloader.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
