@@ -103,10 +103,26 @@ std::shared_ptr<ResourcePayload> loadMaskedImage(const std::string& name, bool l
 
 } // namespace
 
+TexturePayload::TexturePayload(std::unique_ptr<TextureSlot> slot) : slot_(std::move(slot)) {
+    if (LoadedTextureRegistry* registry = loadedTextureRegistry(); registry != nullptr && slot_ != nullptr) {
+        registry->add(slot_.get(), slot_->name);
+    }
+}
+
 TexturePayload::~TexturePayload() {
     if (slot_ != nullptr) {
+        if (LoadedTextureRegistry* registry = loadedTextureRegistry()) {
+            registry->remove(slot_.get());
+        }
         slot_->destroy();
     }
+}
+
+std::unique_ptr<TextureSlot> TexturePayload::releaseSlot() {
+    if (LoadedTextureRegistry* registry = loadedTextureRegistry(); registry != nullptr && slot_ != nullptr) {
+        registry->remove(slot_.get());
+    }
+    return std::move(slot_);
 }
 
 LoadedTextureRegistry::~LoadedTextureRegistry() {

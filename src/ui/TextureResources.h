@@ -31,15 +31,18 @@ class ResourcePayload;
 using DataPayload = BytesPayload;
 using DataFileResource = BytesResourceEntry;
 
-// Owns one texture slot (null when the load made none); destroys it with itself.
+// Owns one texture slot (null when the load made none); destroys it with itself. While the payload holds
+// it, the slot is listed in the installed LoadedTextureRegistry under the slot's name (the file it was
+// loaded from), so every loaded texture can be found by name.
 class TexturePayload : public ResourcePayload {
 public:
-    explicit TexturePayload(std::unique_ptr<TextureSlot> slot) : slot_(std::move(slot)) {}
+    explicit TexturePayload(std::unique_ptr<TextureSlot> slot);
     ~TexturePayload() override;
     int payloadKind() const override { return ResourcePayloadKind::kTexture; }
     TextureSlot* slot() const { return slot_.get(); }
-    // Hands the slot over (the payload keeps none afterwards).
-    std::unique_ptr<TextureSlot> releaseSlot() { return std::move(slot_); }
+    // Hands the slot over (the payload keeps none afterwards); its listing goes with it (a new owner lists
+    // it under its own name).
+    std::unique_ptr<TextureSlot> releaseSlot();
 
 private:
     std::unique_ptr<TextureSlot> slot_;

@@ -229,6 +229,33 @@ TEST(TexturePairPayloads, ListTheirTexturesWhileTheyLive) {
     EXPECT_EQ(loadedTextureRegistry(), nullptr);
 }
 
+TEST_F(TextureResourcesTest, EveryLoadedTextureIsListedUnderItsFileWhileItsPayloadLives) {
+    installImageTextureLoader();
+    ASSERT_TRUE(writePngFile(dir_.file("listed.png"), 4, 4, 3, std::vector<uint8_t>(48, 90)));
+    const String file(dir_.file("listed.png").c_str());
+    LoadedTextureRegistry registry;
+    installLoadedTextureRegistry(&registry);
+    {
+        // Loaded twice, once with options in the name: both are listed under the file, without the options.
+        auto plain = loadTextureResource(dir_.file("listed.png"));
+        auto repeated = TextureResource::loadContents(String((dir_.file("listed.png") + "#repeat").c_str()), {});
+        ASSERT_NE(plain, nullptr);
+        const std::vector<TextureSlot*> found = registry.find(file);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0], plain->slot());
+        EXPECT_EQ(found[1], repeated->slot());
+        // A slot handed over leaves the list with its payload's listing; the rest stays.
+        std::unique_ptr<TextureSlot> taken = repeated->releaseSlot();
+        EXPECT_EQ(registry.find(file).size(), 1u);
+        repeated.reset();
+        EXPECT_EQ(registry.count(), 1u);
+        taken->destroy();
+    }
+    EXPECT_EQ(registry.count(), 0u);
+    installLoadedTextureRegistry(nullptr);
+    setTextureFileLoader(nullptr);
+}
+
 TEST_F(TextureResourcesTest, TexturePairFilesLoadBothTexturesUnderTheirPath) {
     installImageTextureLoader();
     ASSERT_TRUE(writePngFile(dir_.file("colour.png"), 4, 4, 3, std::vector<uint8_t>(48, 90)));
