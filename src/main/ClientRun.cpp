@@ -334,6 +334,9 @@ void editMap(ql::MapEditMode& mode, double t) {
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");
+    const ql::DisplayObject* marker = newMap.noTemplateMarker();
+    newMap.showMode();
+    const bool markerAtStart = marker != nullptr && marker->isVisible();
     // Through the first mode to the second: each shows its icon in the popup's icon place.
     newMap.stepMode(1);
     const ql::ClipSlot* icon = newMap.iconSlot();
@@ -345,6 +348,9 @@ void editMap(ql::MapEditMode& mode, double t) {
                 newMap.iconRow() != nullptr ? newMap.iconRow()->getName().c_str() : "none", newMap.iconLoads,
                 icon != nullptr && icon == newMap.iconSlot() ? "hidden" : "kept");
     newMap.stepTemplate(1);
+    std::printf("[%7.3f] new map popup no-template marker: %s with nothing chosen, %s with %s\n", t,
+                markerAtStart ? "shown" : "hidden", marker != nullptr && marker->isVisible() ? "shown" : "hidden",
+                newMap.chosenTemplate() != nullptr ? newMap.chosenTemplate()->getName().c_str() : "no template");
     const bool created = newMap.create();
     std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
                 newMap.templates.size(), created ? "create request sent" : "nothing sent");

@@ -132,5 +132,35 @@ TEST_F(NewMapPopupTest, TheChosenModesIconStandsInTheIconPlaceAndLoadsOncePerRow
     EXPECT_EQ(popup.iconLoads, 2);
 }
 
+TEST_F(NewMapPopupTest, TheNoTemplateMarkerShowsUntilAModeWithATemplateIsChosen) {
+    NewMapPopup popup;
+    DisplayObject* marker = popup.noTemplateMarker();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_GE(popup.modes.size(), 2u);
+    // Nothing chosen yet: the marker stands.
+    popup.showMode();
+    EXPECT_TRUE(marker->isVisible());
+    // A mode that offers a template: the marker goes and the mode's icon shows.
+    popup.selectMode(1);
+    EXPECT_FALSE(marker->isVisible());
+    ASSERT_NE(popup.iconSlot(), nullptr);
+    EXPECT_TRUE(popup.iconSlot()->isVisible());
+    EXPECT_EQ(popup.iconRow(), popup.modes[1]);
+    // Its template list emptied under it: the template display reports the missing entry, the marker is back.
+    popup.templates.clear();
+    const int32_t errors = popup.errorsReported;
+    popup.showTemplate();
+    EXPECT_EQ(popup.errorsReported, errors + 1);
+    EXPECT_TRUE(marker->isVisible());
+    // No mode at all: the marker shows and the icon place is hidden, with no report of a missing template.
+    popup.modes.clear();
+    const int32_t before = popup.errorsReported;
+    popup.selectMode(0);
+    EXPECT_EQ(popup.modeIndex, -1);
+    EXPECT_EQ(popup.errorsReported, before + 1); // only the empty mode list
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_FALSE(popup.iconSlot()->isVisible());
+}
+
 } // namespace
 } // namespace ql::test

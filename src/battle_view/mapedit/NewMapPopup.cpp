@@ -57,7 +57,9 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addShape(3, {{-40, -40, 40, 40, 200, 200, 200, 255}}); // the placeholder
     w.addTimeline(10, {{3, new_map::kIconPlaceholder}});
     w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}});
-    w.addTimeline(12, {{1, "back"}, {11, new_map::kModePanel}});
+    w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
+    w.addTimeline(13, {{4, "marker_back"}});
+    w.addTimeline(12, {{1, "back"}, {11, new_map::kModePanel}, {13, new_map::kNoTemplateMarker}});
     w.addExport(new_map::kExport, 12);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(new_map::kClipFile)));
@@ -112,8 +114,43 @@ void NewMapPopup::selectMode(int32_t i) {
     templates = templatesForMode(mode());
     const auto kept = std::find(templates.begin(), templates.end(), before);
     templateIndex = before != nullptr && kept != templates.end() ? static_cast<int32_t>(kept - templates.begin()) : 0;
-    if (mode() != nullptr) {
-        showRowIcon(mode());
+    showMode();
+}
+
+DisplayObject* NewMapPopup::noTemplateMarker() const {
+    return clip_ != nullptr ? clip_->getChildByName(new_map::kNoTemplateMarker) : nullptr;
+}
+
+void NewMapPopup::showMode() {
+    DisplayObject* marker = noTemplateMarker();
+    if (modeIndex < 0) {
+        if (marker != nullptr) {
+            marker->setVisible(true);
+        }
+        if (icon_ != nullptr) {
+            icon_->setVisible(false);
+        }
+    } else {
+        if (marker != nullptr) {
+            marker->setVisible(templateIndex < 0);
+        }
+        if (mode() != nullptr) {
+            showRowIcon(mode());
+            if (icon_ != nullptr) {
+                icon_->setVisible(true);
+            }
+        }
+    }
+    showTemplate();
+}
+
+void NewMapPopup::showTemplate() {
+    if (modeIndex >= 0 && chosenTemplate() == nullptr) {
+        ++errorsReported;
+        reportError(new_map::kNoTemplateRowText, true);
+    }
+    if (DisplayObject* marker = noTemplateMarker()) {
+        marker->setVisible(noTemplateShown());
     }
 }
 
@@ -145,6 +182,7 @@ void NewMapPopup::selectTemplate(int32_t i) {
         return;
     }
     templateIndex = wrapIndex(i, static_cast<int32_t>(templates.size()));
+    showTemplate();
 }
 
 namespace {

@@ -11,11 +11,13 @@
 // wrapping, and the create button, which sends the create-map request (12100) once with the mode's kind,
 // the typed name and the template. A mode change keeps the chosen template when the new mode offers it,
 // else takes the new mode's first. The chosen mode's icon (the clip its row names) stands in the popup's icon
-// place: the placeholder inside the popup's mode panel and its icon frame. Main thread only.
+// place: the placeholder inside the popup's mode panel and its icon frame; a marker child shows while no
+// template is chosen. Main thread only.
 
 namespace ql {
 
 class ClipSlot;
+class DisplayObject;
 class GameData;
 class MovieClip;
 class Table48Data;
@@ -31,7 +33,10 @@ inline constexpr const char kExport[] = "new_map_popup";
 inline constexpr const char kModePanel[] = "mode_panel";
 inline constexpr const char kIconFrame[] = "icon_frame";
 inline constexpr const char kIconPlaceholder[] = "row_icon";
+// The child clip shown while no template is chosen.
+inline constexpr const char kNoTemplateMarker[] = "no_template_marker";
 inline constexpr const char kNoIconRowText[] = "new map popup: no row to show the icon of";
+inline constexpr const char kNoTemplateRowText[] = "new map popup: the chosen mode offers no map template";
 // The icon is stretched over the placeholder's box (fit mode 3), alignment 1.
 inline constexpr int kIconFitMode = 3;
 inline constexpr int kIconAlign = 1;
@@ -55,6 +60,12 @@ public:
     void stepMode(int32_t step);
     // Chooses template i (wrapped); nothing without a mode or templates.
     void selectTemplate(int32_t i);
+    // The mode display: without a mode the no-template marker shows and the icon place is hidden; with one
+    // the marker shows when no template index is set and the icon place shows the mode. Then showTemplate.
+    void showMode();
+    // The template display: the marker shows exactly when no template is chosen; a chosen mode that offers
+    // no template is reported.
+    void showTemplate();
     void stepTemplate(int32_t step);
     // The create button: sends the request when a mode and a template are chosen (once), else shows why
     // not. True when the request went out.
@@ -80,6 +91,8 @@ public:
     // placeholder; the row is remembered all the same.
     void showRowIcon(const GameData* row);
     MovieClip* clip() const { return clip_.get(); }
+    // The popup clip's no-template marker (null when the clip has none).
+    DisplayObject* noTemplateMarker() const;
     ClipSlot* iconSlot() const { return icon_.get(); }
     const GameData* iconRow() const { return iconRow_; }
     // Clips the icon slot loaded (a row shown again loads nothing).
