@@ -464,6 +464,9 @@ void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
     SoundManager::instance().stopAll(); // nothing of the old game plays on into the new one
     restartRequested_ = false;
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->stopObserving(); // the next log-in's resume observes again
+    }
     deleteGroupedMessageList();
     dismissSystemAlert();
     session_->prepareRestart();

@@ -184,6 +184,12 @@ void PurchaseManager::resume() {
     lookupRetries = 0;
 }
 
+void PurchaseManager::stopObserving() {
+    if (billing_ != nullptr && billing_->canMakePayments() && autoSend) {
+        billing_->removeTransactionObserver();
+    }
+}
+
 void PurchaseManager::onReceipt(const SharedByteBuffer& receipt) { lastReceiptLength = receipt.length(); }
 
 bool PurchaseManager::retryLookup() {

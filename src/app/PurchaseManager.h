@@ -218,6 +218,9 @@ public:
     // A later log-in while payments are possible: the store's observer added again (a no-op while it
     // observes), the lookup count started again.
     void resume();
+    // The game restarts: while payments are possible and purchases are sent on their own (autoSend), the
+    // store's observer is removed; what the store finishes meanwhile waits for the next log-in's resume.
+    void stopObserving();
     static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
     static constexpr bool kDeferredPurchaseBlocks = true;
     static constexpr const char kDeferredPurchaseExpiryHoursSetting[] = "DeferredPurchaseExpiryHours"; // IntValue

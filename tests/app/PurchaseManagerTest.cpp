@@ -224,6 +224,25 @@ TEST_F(PurchaseManagerTest, AKeptPurchaseIsResumedOnceLoggedIn) {
     EXPECT_EQ(kept(), ""); // unreadable: dropped
 }
 
+// A restart lets go of the store's observer only while purchases are sent on their own; the next log-in
+// observes again.
+TEST_F(PurchaseManagerTest, ARestartStopsObservingTheStoreUntilTheNextLogIn) {
+    for (const bool autoSend : {true, false}) {
+        SCOPED_TRACE(autoSend);
+        PurchaseManager purchases;
+        purchases.autoSend = autoSend;
+        purchases.stopObserving(); // no store yet: nothing to let go of
+        purchases.onLoginAccepted(String("store"), String("7-1"));
+        ASSERT_NE(purchases.billing(), nullptr);
+        const PaymentTransactionObserver* observer = purchases.billing()->getDelegate();
+        EXPECT_TRUE(PaymentQueue::defaultQueue().isObserving(observer));
+        purchases.stopObserving();
+        EXPECT_EQ(PaymentQueue::defaultQueue().isObserving(observer), !autoSend);
+        purchases.onLoginAccepted(String("store"), String("7-1"));
+        EXPECT_TRUE(PaymentQueue::defaultQueue().isObserving(observer));
+    }
+}
+
 TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
     const struct {
         bool record;
