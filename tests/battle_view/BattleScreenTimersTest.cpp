@@ -272,5 +272,16 @@ TEST_F(BattleScreenTimersTest, FillerBarsFollowTheScreenAndSlideWithTheIntro) {
     EXPECT_FLOAT_EQ(wide.leftSideBarX, 68.0f - wide.slideOffset * 500.0f);
 }
 
+TEST_F(BattleScreenTimersTest, TheStatusPanelSitsHigherInGameMode9) {
+    screen->usableWidth = 1000.0f;
+    screen->usableHeight = 600.0f;
+    screen->placeBanners(1);
+    EXPECT_FLOAT_EQ(screen->statusPanel.x, 500.0f);
+    EXPECT_FLOAT_EQ(screen->statusPanel.y, 210.0f);
+    EXPECT_FLOAT_EQ(screen->resultBannerY, 150.0f);
+    screen->placeBanners(9);
+    EXPECT_FLOAT_EQ(screen->statusPanel.y, 150.0f);
+}
+
 } // namespace
 } // namespace ql::test

@@ -202,6 +202,7 @@ void BattleScreen::update(float dt) {
             const TileMap* arena = manager_.mode().arenaMap();
             layoutWidth = usableWidth + leftInsetUnits + rightInsetUnits;
             placeFillerBars(arena != nullptr ? arena->width() : 0);
+            placeBanners(state->gameMode);
         }
         updateGadgetHold(manager_.controls.gadgetPressed, dt);
         updateEdgeBars();

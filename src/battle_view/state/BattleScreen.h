@@ -265,6 +265,11 @@ public:
 
     // ---- the frame's timers: the battle timer, the centre banner, the respawn countdown, the end music,
     // the edge bars' slide and the connection figures (run by update, in this order) ----
+    // The game modes that show the score panel and the battle timer.
+    static bool isScorePanelMode(int32_t gameMode);
+    // The status panel sits 90 above the usable area's centre (150 in game mode 9), the result banner at a
+    // quarter of its height.
+    void placeBanners(int32_t gameMode);
     // The pulse of x: 1 at x = 1, falling to 0 as x falls to 0.5 (an exponential ease).
     static float pulseOf(float x);
     // The respawn delay of a game mode in whole seconds (-1: the mode has no respawn).
@@ -307,10 +312,15 @@ public:
         bool shown = false;
         String text;
         float scale = 1.0f;
+        float x = 0.0f, y = 0.0f;
     };
     TimerPanelView timerPanel;
     StatusPanelView statusPanel;
     bool resultBannerShown = false;
+    float resultBannerX = 0.0f, resultBannerY = 0.0f;
+    float centreX = 512.0f;
+    int32_t respawnCountdownFrames = 0;
+    String respawnCountdownText; // the countdown's last text
     float gadgetHoldTime = 0.0f;
     bool gadgetPressed = false;
     bool gadgetHeld = false;

@@ -32,10 +32,6 @@ int32_t timerStartOffsetTicks(int32_t gameMode) { return gameMode == 12 || gameM
 
 bool timerHasFirstPhase(int32_t gameMode) { return timerModeIn(gameMode, {5, 16, 22, 26}); }
 
-bool timerShownIn(int32_t gameMode) {
-    return timerModeIn(gameMode, {0, 2, 3, 5, 7, 8, 11, 15, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30});
-}
-
 bool timerEndsByScore(int32_t gameMode) {
     return timerModeIn(gameMode, {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30});
 }
@@ -43,6 +39,18 @@ bool timerEndsByScore(int32_t gameMode) {
 bool timerPlacingMode(int32_t gameMode) { return timerModeIn(gameMode, {6, 9, 14, 15, 28}); }
 
 } // namespace
+
+bool BattleScreen::isScorePanelMode(int32_t gameMode) {
+    return timerModeIn(gameMode, {0, 2, 3, 5, 7, 8, 11, 15, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30});
+}
+
+void BattleScreen::placeBanners(int32_t gameMode) {
+    centreX = usableWidth * 0.5f;
+    statusPanel.x = centreX;
+    statusPanel.y = usableHeight * 0.5f - (gameMode == 9 ? 150.0f : 90.0f);
+    resultBannerX = centreX;
+    resultBannerY = usableHeight * 0.25f;
+}
 
 float BattleScreen::pulseOf(float x) {
     const float held = std::min(std::max(1.0f - x, 0.0f), 0.5f);
@@ -205,7 +213,7 @@ void BattleScreen::updateTimerPanel(const ClientBattleState& state, float dt) {
         }
         overtimePulse = std::max(overtimePulse - dt, 0.0f);
     }
-    if (!timerShownIn(mode)) {
+    if (!isScorePanelMode(mode)) {
         timerPanel.shown = false;
         return;
     }
@@ -295,7 +303,7 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
             respawnTime = static_cast<float>(delay);
             if (manager_.idleWarningDue()) {
                 statusPanel.shown = true;
-                statusPanel.text = battleHudText("TID_BATTLE_IDLE_WARNING");
+                statusPanel.text = battleHudText("TID_HUD_IDLE_WARNING");
                 if (state.battleType != 5 && !idleWarningPending) {
                     showIdleWarning(0.0f);
                 }
@@ -319,10 +327,12 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
                     const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex());
                     statusPanel.text = own != nullptr && own->noRespawn
                                            ? String()
-                                           : battleHudText("TID_BATTLE_RESPAWN").replace("<SECONDS>",
+                                           : battleHudText("TID_HUD_RESPAWN").replace("<N>",
                                                                                          String::valueOf(shown - 2));
                     statusPanel.shown = true;
                     resultBannerShown = false;
+                    ++respawnCountdownFrames;
+                    respawnCountdownText = statusPanel.text;
                 }
                 respawnTime = std::max(respawnTime - dt, 0.0f);
                 const float x = std::clamp(static_cast<float>(delay) - respawnTime, 0.0f, 0.5f);
@@ -378,10 +388,10 @@ void BattleScreen::updateConnection(const ClientBattleState& state, int32_t late
 
 String BattleScreen::describeTimers() const {
     return String::format("timer %s (%s), %d countdown voices, %d flash frames, last %d s left; result banner %s, "
-                          "result music %s; connection %d bars, stall max %.2f s, %d connection popups",
+                          "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups",
                           timerPanel.shown ? "shown" : "hidden", timerPanel.text.c_str(), countdownVoices,
                           timerFlashFrames, remainingSeconds, resultBannerShown ? "up" : "down",
-                          resultMusic.isEmpty() ? "-" : resultMusic.c_str(), connectionFrame, stallTimeMax,
+                          resultMusic.isEmpty() ? "-" : resultMusic.c_str(), respawnCountdownFrames, respawnCountdownText.c_str(), connectionFrame, stallTimeMax,
                           connectionPopups);
 }
 
