@@ -321,6 +321,7 @@ public:
     float centreX = 512.0f;
     int32_t respawnCountdownFrames = 0;
     String respawnCountdownText; // the countdown's last text
+    int32_t respawnTextKey = -2; // the seconds the status panel's text was made for (-1 the empty text)
     float gadgetHoldTime = 0.0f;
     bool gadgetPressed = false;
     bool gadgetHeld = false;

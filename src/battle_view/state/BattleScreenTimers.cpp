@@ -23,6 +23,7 @@ constexpr float kTimerGadgetHoldSeconds = 0.2f;
 constexpr float kTimerSlidePointsPerSecond = 500.0f;
 constexpr int32_t kTimerTicksPerSecond = 20;
 constexpr float kTimerLatencyWindowSeconds = 2.0f;
+constexpr int32_t kIdleWarningTextKey = -3; // the status panel holds the idle warning
 
 bool timerModeIn(int32_t value, std::initializer_list<int32_t> values) {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -220,7 +221,9 @@ void BattleScreen::updateTimerPanel(const ClientBattleState& state, float dt) {
     timerPanel.shown = true;
     const int32_t offset = timerStartOffsetTicks(mode);
     const int32_t s = std::min(getModeDurationTicks(mode) / kTimerTicksPerSecond - offset / kTimerTicksPerSecond, remainingSeconds);
-    timerPanel.text = timerText(s);
+    if (s != lastTimerSeconds || timerPanel.text.isEmpty()) {
+        timerPanel.text = timerText(s); // a new text only when the shown second changes
+    }
     if (s <= 30 && s == lastTimerSeconds - 1 && running) {
         if (s == 30 && (mode == 25 || mode == 28)) {
             playTimerSound(String("battle_thirty_seconds"), 1);
@@ -302,8 +305,11 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
             statusPanel.scale = 1.0f;
             respawnTime = static_cast<float>(delay);
             if (manager_.idleWarningDue()) {
+                if (respawnTextKey != kIdleWarningTextKey || !statusPanel.shown) {
+                    respawnTextKey = kIdleWarningTextKey;
+                    statusPanel.text = battleHudText("TID_HUD_IDLE_WARNING");
+                }
                 statusPanel.shown = true;
-                statusPanel.text = battleHudText("TID_HUD_IDLE_WARNING");
                 if (state.battleType != 5 && !idleWarningPending) {
                     showIdleWarning(0.0f);
                 }
@@ -325,14 +331,17 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
                     resultBannerShown = false;
                 } else {
                     const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex());
-                    statusPanel.text = own != nullptr && own->noRespawn
-                                           ? String()
-                                           : battleHudText("TID_HUD_RESPAWN").replace("<N>",
-                                                                                         String::valueOf(shown - 2));
+                    const int32_t key = own != nullptr && own->noRespawn ? -1 : shown - 2;
+                    if (key != respawnTextKey || !statusPanel.shown) {
+                        respawnTextKey = key;
+                        statusPanel.text = key < 0 ? String()
+                                                   : battleHudText("TID_HUD_RESPAWN").replace("<N>", String::valueOf(key));
+                    }
                     statusPanel.shown = true;
                     resultBannerShown = false;
-                    ++respawnCountdownFrames;
-                    respawnCountdownText = statusPanel.text;
+                    if (respawnCountdownFrames++ == 0 || respawnCountdownText != statusPanel.text) {
+                        respawnCountdownText = statusPanel.text;
+                    }
                 }
                 respawnTime = std::max(respawnTime - dt, 0.0f);
                 const float x = std::clamp(static_cast<float>(delay) - respawnTime, 0.0f, 0.5f);
