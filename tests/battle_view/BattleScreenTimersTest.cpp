@@ -258,8 +258,11 @@ TEST_F(BattleScreenTimersTest, FillerBarsFollowTheScreenAndSlideWithTheIntro) {
     wide.usableHeight = 576.0f;
     wide.leftInsetUnits = 20.0f;
     wide.rightInsetUnits = 20.0f;
+    wide.placeFillerBars(21);
+    EXPECT_FALSE(wide.hasSideBars) << "21 columns are not a wide arena";
     wide.placeFillerBars(22);
     ASSERT_TRUE(wide.hasSideBars);
+    EXPECT_FLOAT_EQ(wide.sideBarOffset, 88.0f - 20.0f);
     wide.introDone = true;
     wide.updateEdgeBars();
     EXPECT_FLOAT_EQ(wide.leftSideBarX, 88.0f - 20.0f);
