@@ -11,6 +11,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 
 // The battle screen's frame timers: the battle timer's last seconds, the result music, the respawn
 // countdown's rounding, the connection indicator and its stall timer, the gadget hold and the filler bars.
@@ -273,6 +274,45 @@ TEST_F(BattleScreenTimersTest, FillerBarsFollowTheScreenAndSlideWithTheIntro) {
     wide.updateEdgeBars();
     EXPECT_GT(wide.slideOffset, 0.0f);
     EXPECT_FLOAT_EQ(wide.leftSideBarX, 68.0f - wide.slideOffset * 500.0f);
+}
+
+TEST_F(BattleScreenTimersTest, TheRespawnCountdownShowsTheSecondsLeftMinusTwo) {
+    // No local character (the own object is gone) in a mode with respawns while the battle runs.
+    state->gameMode = 1;
+    state->ownObjectId = -1;
+    state->viewerKind = 0;
+    if (state->currentSet == nullptr) state->currentSet = std::make_unique<ObjectSet>();
+    state->currentSet->running = true;
+    ASSERT_EQ(state->getLocalCharacter(), nullptr);
+    const int32_t delay = BattleScreen::respawnDelayOf(1);
+    ASSERT_GE(delay, 4);
+    struct Case {
+        float left;
+        bool shown;
+        int32_t seconds;
+    } cases[] = {{3.2f, true, 2}, {2.9f, true, 1}, {2.05f, false, 0}};
+    for (const Case& c : cases) {
+        screen->respawnTime = c.left;
+        screen->updateStatusAndMusic(*state, 0.0f);
+        EXPECT_EQ(screen->statusPanel.shown, c.shown) << c.left;
+        if (c.shown) {
+            // The seconds go into the localized text's placeholder (the key itself without loaded texts).
+            EXPECT_EQ(screen->respawnTextKey, c.seconds) << c.left;
+            EXPECT_EQ(screen->statusPanel.text,
+                      battleHudText("TID_HUD_RESPAWN").replace(String("<N>"), String::valueOf(c.seconds)));
+        }
+    }
+    // The panel pops in at twice its size and settles within half a second.
+    screen->respawnTime = static_cast<float>(delay);
+    screen->updateStatusAndMusic(*state, 0.0f);
+    EXPECT_NEAR(screen->statusPanel.scale, 2.0f, 1e-4f);
+    screen->updateStatusAndMusic(*state, 0.5f);
+    EXPECT_NEAR(screen->statusPanel.scale, 1.0f, 1e-3f);
+    // A mode without respawns shows nothing.
+    screen->respawnTime = 4.0f;
+    state->currentSet->running = false;
+    screen->updateStatusAndMusic(*state, 0.0f);
+    EXPECT_FALSE(screen->statusPanel.shown);
 }
 
 TEST_F(BattleScreenTimersTest, TheStatusPanelSitsHigherInGameMode9) {
