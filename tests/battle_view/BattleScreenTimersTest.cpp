@@ -308,7 +308,7 @@ TEST_F(BattleScreenTimersTest, TheRespawnCountdownShowsTheSecondsLeftMinusTwo) {
     EXPECT_NEAR(screen->statusPanel.scale, 2.0f, 1e-4f);
     screen->updateStatusAndMusic(*state, 0.5f);
     EXPECT_NEAR(screen->statusPanel.scale, 1.0f, 1e-3f);
-    // A mode without respawns shows nothing.
+    // A set that is not running shows no countdown.
     screen->respawnTime = 4.0f;
     state->currentSet->running = false;
     screen->updateStatusAndMusic(*state, 0.0f);

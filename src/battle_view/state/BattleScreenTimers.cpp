@@ -37,6 +37,9 @@ bool timerEndsByScore(int32_t gameMode) {
     return timerModeIn(gameMode, {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30});
 }
 
+// Viewer kinds 1 and 2 watch the battle and play no part in it.
+bool watchedOnly(const ClientBattleState& state) { return state.viewerKind == 1 || state.viewerKind == 2; }
+
 bool timerPlacingMode(int32_t gameMode) { return timerModeIn(gameMode, {6, 9, 14, 15, 28}); }
 
 } // namespace
@@ -170,7 +173,7 @@ void BattleScreen::updateTimerValues(const ClientBattleState& state) {
         } else {
             shownElapsedSeconds = elapsed;
         }
-    } else if (mode == 6 && !isSpectating(state)) {
+    } else if (mode == 6 && !watchedOnly(state)) {
         endedByScore = state.getLocalCharacter() == nullptr && endTimer > 0.0f && (endTimer != endBannerDuration || endSkip);
         shownElapsedSeconds = elapsed;
     } else {
@@ -319,7 +322,7 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
                     dismissIdleWarning();
                 }
             }
-        } else if (!isSpectating(state)) {
+        } else if (!watchedOnly(state)) {
             const ObjectSet* set = state.currentSet.get();
             if (delay < 0 || set == nullptr || !set->running) {
                 statusPanel.shown = false;
@@ -374,7 +377,7 @@ void BattleScreen::updateConnection(const ClientBattleState& state, int32_t late
     } else {
         stallTime += dt;
         stallTimeMax = std::max(stallTimeMax, stallTime);
-        const float limit = isSpectating(state) ? 5.0f : 1.0f;
+        const float limit = watchedOnly(state) ? 5.0f : 1.0f;
         if (stallTime > limit) {
             // The connection indicator is asked for (3 s) and the stall starts again.
             ++connectionPopups;
