@@ -209,6 +209,8 @@ text("TID_HUD_HINT_BOUNTY_MANY", "You are worth many stars: careful!", "Du bist 
 text("TID_HUD_HINT_BOUNTY_SOME", "Your bounty grows!", "Dein Kopfgeld wächst!", "Ta prime augmente !")
 text("TID_HUD_HINT_BOUNTY_FEW", "Defeat enemies to raise your bounty!", "Besiege Gegner für mehr Kopfgeld!", "Bats des ennemis pour augmenter ta prime !")
 text("TID_HUD_HINT_BOUNTY_ONE", "Every defeat counts!", "Jeder Sieg zählt!", "Chaque victoire compte !")
+text("TID_HUD_RESPAWN", "Back in the fight in <N>", "Zurück im Kampf in <N>", "De retour au combat dans <N>")
+text("TID_HUD_IDLE_WARNING", "Move, or you will be taken out of the battle!", "Beweg dich, sonst wirst du aus dem Kampf genommen!", "Bouge, ou tu seras retiré du combat !")
 text("TID_OS_VERSION_NOTICE", "Please update your system soon: this version will not be supported much longer.",
      "Bitte aktualisiere bald dein System: diese Version wird nicht mehr lange unterstützt.",
      "Mets bientôt ton système à jour : cette version ne sera plus prise en charge longtemps.")

@@ -603,6 +603,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shownHud.centreMarkup ? "on" : "off", shownHud.panels[0].scoreBarFrame,
                     shownHud.panels[1].scoreBarFrame);
         const ql::BattleScreen& screen = *manager->battleScreen;
+        std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "

@@ -12,6 +12,9 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "app/SoundManager.h"
+#include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
 #include "core/Time.h"
 #include "text/FontManager.h"
@@ -235,6 +238,36 @@ void BattleScreen::update(float dt) {
             frame.tileCount = arena->width() * arena->height();
         }
         hud.update(*state, frame, dt);
+        if (!fillerBarsPlaced) {
+            const TileMap* arena = manager_.mode().arenaMap();
+            layoutWidth = usableWidth + leftInsetUnits + rightInsetUnits;
+            placeFillerBars(arena != nullptr ? arena->width() : 0);
+            placeBanners(state->gameMode);
+        }
+        updateGadgetHold(manager_.controls.gadgetPressed, dt);
+        updateEdgeBars();
+        if (introDone && !panelsSettled) {
+            panelsSettled = true;
+        }
+        if (panelsSettled && !musicStarted && state->battleOutcome == -1) {
+            // The battle music: the location's row.
+            musicStarted = true;
+            if (const GameData* music = state->getLocationSubRow()) {
+                SoundManager::instance().playMusic(music);
+            }
+        }
+        updateTimerValues(*state);
+        if (manager_.keptMessage() != nullptr && state->gameMode == 6 && state->currentSet != nullptr &&
+            state->currentSet->extraCount() < 2 && !resultWaitDone) {
+            resultWaitTimer += dt;
+            resultWaitDone = resultWaitTimer >= 1.0f;
+        }
+        updateStatusAndMusic(*state, dt);
+        updateTimerPanel(*state, dt);
+        const BattleMode& mode = manager_.mode();
+        const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
+        const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;
+        updateConnection(*state, latency, delay, state->isLocalBattle || state->receiving, dt);
         if (pointsAtObjectives(state->gameMode)) {
             const int32_t localTeam = state->getLocalTeam();
             const ClientCharacterObject* own = state->getLocalCharacter();

@@ -345,7 +345,109 @@ public:
     // What the buttons did (the headless client's report).
     int32_t buttonsPressed = 0, emotesSent = 0, leavesSent = 0, seeksSent = 0, gadgetsSent = 0;
 
+    // ---- the frame's timers: the battle timer, the centre banner, the respawn countdown, the end music,
+    // the edge bars' slide and the connection figures (run by update, in this order) ----
+    // The game modes that show the score panel and the battle timer.
+    static bool isScorePanelMode(int32_t gameMode);
+    // The status panel sits 90 above the usable area's centre (150 in game mode 9), the result banner at a
+    // quarter of its height.
+    void placeBanners(int32_t gameMode);
+    // The pulse of x: 1 at x = 1, falling to 0 as x falls to 0.5 (an exponential ease).
+    static float pulseOf(float x);
+    // The respawn delay of a game mode in whole seconds (-1: the mode has no respawn).
+    static int32_t respawnDelayOf(int32_t gameMode);
+    // The seconds a respawn countdown shows: the time left rounded up by its tenths.
+    static int32_t respawnSecondsShown(float timeLeft);
+    // The connection indicator's frame (5 bars the best, 1 the worst) for an average latency and a
+    // playback delay (ms).
+    static int32_t connectionFrameFor(int32_t averageLatencyMs, int32_t delayMs);
+    // The battle timer's text for s seconds: minutes, the separator, seconds.
+    static String timerText(int32_t seconds);
+    // The gadget button's hold: true once it has been held for more than 0.2 s.
+    bool updateGadgetHold(bool pressed, float dt);
+    // The height that screens taller than 16:9 have in excess (layout units; 0 for others).
+    float extraHeight() const;
+    // The filler bars of the screen: top and bottom on screens taller than 16:9, at the sides when the
+    // arena is at least 22 tiles wide and the layout is wider than 1024.
+    void placeFillerBars(int32_t arenaColumns);
+    // The edge bars follow the intro's slide: pushed out by 500 points per second of intro still to run.
+    void updateEdgeBars();
+    // The timer values of the frame: the battle length, the shown elapsed time and the ended-by-score flag.
+    void updateTimerValues(const ClientBattleState& state);
+    // The battle timer's panel: its text, the last-seconds voices and pulses, its colour flash and scale.
+    void updateTimerPanel(const ClientBattleState& state, float dt);
+    // The result banner, the status panel's respawn countdown and the end music of the frame.
+    void updateStatusAndMusic(const ClientBattleState& state, float dt);
+    // The snapshot stall timer and the two-second latency window behind the connection indicator.
+    void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
+    // One line of what the timers showed (the headless client's report).
+    String describeTimers() const;
+
+    struct TimerPanelView {
+        bool shown = false;
+        String text;
+        float scale = 1.0f;
+        uint8_t addRed = 0, addGreen = 0; // additive colour
+        uint8_t mulGreen = 255, mulBlue = 255; // colour multipliers
+    };
+    struct StatusPanelView {
+        bool shown = false;
+        String text;
+        float scale = 1.0f;
+        float x = 0.0f, y = 0.0f;
+    };
+    TimerPanelView timerPanel;
+    StatusPanelView statusPanel;
+    bool resultBannerShown = false;
+    float resultBannerX = 0.0f, resultBannerY = 0.0f;
+    float centreX = 512.0f;
+    int32_t respawnCountdownFrames = 0;
+    String respawnCountdownText; // the countdown's last text
+    int32_t respawnTextKey = -2; // the seconds the status panel's text was made for (-1 the empty text)
+    float gadgetHoldTime = 0.0f;
+    bool gadgetPressed = false;
+    bool gadgetHeld = false;
+    float slideOffset = 0.0f;
+    // The filler bars' x (layout units); present only on wide arenas on wide screens (side bars) and on
+    // screens taller than 16:9 (top and bottom bars).
+    bool hasSideBars = false, hasEdgeBars = false;
+    float leftSideBarX = 0.0f, rightSideBarX = 0.0f, edgeBarX = 0.0f;
+    float layoutWidth = 1024.0f;
+    bool hasFillerBars = false, fillerBarsPlaced = false;
+    float bottomBarOffset = 0.0f, topBarHeight = 0.0f, sideBarOffset = 0.0f;
+    float sideMargin() const { return layoutWidth > 1024.0f ? (layoutWidth - 1024.0f) * 0.5f : 0.0f; }
+    int32_t totalSeconds = 0;
+    int32_t shownElapsedSeconds = 0;
+    int32_t remainingSeconds = 0;
+    int32_t lastTimerSeconds = -1;
+    bool endedByScore = false;
+    bool overtimeStart = false; // this frame only
+    bool tieFlag = false;
+    float timerPulse = 0.0f, overtimePulse = 0.0f;
+    bool overtimePulseStarted = false;
+    static constexpr float kBannerDuration = 3.0f;
+    float bannerTime = 0.0f;
+    float bannerDuration = kBannerDuration;
+    bool musicStarted = false;
+    bool panelsSettled = false;
+    float resultWaitTimer = 0.0f;
+    bool endMusicPlayed = false, endMusicPending = false;
+    float respawnTime = 0.0f;
+    float stallTime = 0.0f, stallTimeMax = 0.0f;
+    int32_t connectionPopups = 0; // times the connection indicator was opened for a stall
+    int32_t latencySum = 0, latencyFrames = 0, latencyPrevSum = 0, latencyPrevFrames = 0;
+    float latencyWindow = 0.0f;
+    int32_t connectionFrame = 5;
+    // The sounds and music rows the timers asked for, by name, in order (the report and the tests);
+    // each is played when a row of that name exists.
+    std::vector<String> timerSounds;
+    String resultMusic;
+    int32_t countdownVoices = 0;
+    int32_t timerFlashFrames = 0;
+
 private:
+    void playTimerSound(const String& name, int32_t slot = -1);
+    void playResultMusic(const char* name);
     void pressExit();
     void applySlot(ControlSlot slot, Sprite* base, Sprite* knob);
     void runEndRule();

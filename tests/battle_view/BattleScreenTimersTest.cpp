@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+
+#include <algorithm>
+
+#include "TestSupport.h"
+#include "battle/GameModes.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
+// The battle screen's frame timers: the battle timer's last seconds, the result music, the respawn
+// countdown's rounding, the connection indicator and its stall timer, the gadget hold and the filler bars.
+
+namespace ql::test {
+namespace {
+
+TEST(BattleScreenFiguresTest, RespawnSecondsRoundUpByTheirTenths) {
+    struct Case {
+        float left;
+        int32_t shown;
+    } cases[] = {{3.2f, 4}, {2.9f, 3}, {2.05f, 2}, {0.0f, 0}, {5.0f, 5}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleScreen::respawnSecondsShown(c.left), c.shown) << c.left;
+    }
+}
+
+TEST(BattleScreenFiguresTest, LatencyAndDelayGiveTheConnectionBars) {
+    struct Case {
+        int32_t latency, delay, bars;
+    } cases[] = {{59, 49, 5}, {60, 10, 4}, {79, 99, 4}, {99, 149, 3}, {139, 199, 2}, {140, 10, 1}, {10, 200, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleScreen::connectionFrameFor(c.latency, c.delay), c.bars) << c.latency << " " << c.delay;
+    }
+}
+
+TEST(BattleScreenFiguresTest, TimerTextAndPulse) {
+    EXPECT_EQ(BattleScreen::timerText(65), String("1:05"));
+    EXPECT_EQ(BattleScreen::timerText(70), String("1:10"));
+    EXPECT_EQ(BattleScreen::timerText(9), String("0:09"));
+    EXPECT_NEAR(BattleScreen::pulseOf(1.0f), 1.0f, 1e-4f);
+    EXPECT_NEAR(BattleScreen::pulseOf(0.5f), 0.0f, 1e-4f);
+    EXPECT_GT(BattleScreen::pulseOf(0.9f), BattleScreen::pulseOf(0.7f));
+}
+
+class BattleScreenTimersTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.humanPlayer = 0;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        state = manager->state();
+        ASSERT_NE(state, nullptr);
+        screen = std::make_unique<BattleScreen>(*manager);
+        screen->introDone = true;
+    }
+    void TearDown() override {
+        screen.reset();
+        mode.leave();
+    }
+
+    // One frame of the timer with `left` seconds of the battle to run in the game mode.
+    void timerFrame(int32_t gameMode, int32_t left, float dt = 0.1f) {
+        state->gameMode = gameMode;
+        const int32_t total = getModeDurationTicks(gameMode) / 20;
+        state->earlierSnapshotMs = (total - left) * 1000;
+        screen->updateTimerValues(*state);
+        screen->updateTimerPanel(*state, dt);
+    }
+    bool played(const char* name) const {
+        return std::find(screen->timerSounds.begin(), screen->timerSounds.end(), String(name)) !=
+               screen->timerSounds.end();
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+    ClientBattleState* state = nullptr;
+    std::unique_ptr<BattleScreen> screen;
+};
+
+TEST_F(BattleScreenTimersTest, TheLastSecondsSpeakAndFlash) {
+    timerFrame(0, 16);
+    EXPECT_TRUE(screen->timerPanel.shown);
+    EXPECT_EQ(screen->timerPanel.text, String("0:16"));
+    EXPECT_TRUE(screen->timerSounds.empty()) << "the first frame has no drop";
+    timerFrame(0, 15);
+    EXPECT_TRUE(played("battle_countdown_15"));
+    EXPECT_TRUE(played("battle_timer_tick"));
+    EXPECT_FLOAT_EQ(screen->timerPulse, 0.9f);
+
+    // At 11 seconds a yellow flash, at 10 a red one with the larger pulse.
+    for (int32_t left : {14, 13, 12}) timerFrame(0, left);
+    timerFrame(0, 11, 0.25f);
+    EXPECT_GT(screen->timerPanel.addGreen, 0);
+    EXPECT_EQ(screen->timerPanel.mulGreen, 255);
+    EXPECT_LT(screen->timerPanel.mulBlue, 255);
+    const float yellowScale = screen->timerPanel.scale;
+    timerFrame(0, 10, 0.25f);
+    EXPECT_GT(screen->timerPanel.addRed, 0);
+    EXPECT_EQ(screen->timerPanel.addGreen, 0);
+    EXPECT_EQ(screen->timerPanel.mulGreen, screen->timerPanel.mulBlue);
+    EXPECT_LT(screen->timerPanel.mulGreen, 255);
+    const float pulse = BattleScreen::pulseOf(screen->timerPulse);
+    EXPECT_NEAR(screen->timerPanel.scale, 1.0f + 1.2f * pulse, 1e-4f);
+    EXPECT_NEAR(yellowScale, 1.0f + 0.7f * pulse, 1e-4f);
+
+    // Once the pulse is past its first half the colour is plain again.
+    timerFrame(0, 10, 0.5f);
+    EXPECT_EQ(screen->timerPanel.addRed, 0);
+    EXPECT_EQ(screen->timerPanel.mulBlue, 255);
+}
+
+TEST_F(BattleScreenTimersTest, ThirtySecondsSpeakOnlyInTheScoreRaces) {
+    timerFrame(0, 31);
+    timerFrame(0, 30);
+    EXPECT_TRUE(screen->timerSounds.empty());
+    EXPECT_FLOAT_EQ(screen->timerPulse, 0.9f) << "the drop still pulses";
+
+    timerFrame(25, 31);
+    timerFrame(25, 30);
+    EXPECT_TRUE(played("battle_thirty_seconds"));
+    timerFrame(25, 31);
+    timerFrame(25, 30);
+    EXPECT_EQ(std::count(screen->timerSounds.begin(), screen->timerSounds.end(), String("battle_thirty_seconds")), 1)
+        << "slot 1 plays once";
+}
+
+TEST_F(BattleScreenTimersTest, ALevelFirstPhaseEndsInOvertime) {
+    // Game mode 5: the first phase lasts (3000 + 182) / 20 seconds; the scores are level.
+    state->gameMode = 5;
+    const int32_t phase = (gameModeSettings().defaultBattleTicks + 182) / 20;
+    ASSERT_EQ(state->getTeamScore(0), state->getTeamScore(1));
+    state->earlierSnapshotMs = (phase - 1) * 1000;
+    screen->updateTimerValues(*state);
+    screen->updateTimerPanel(*state, 0.1f);
+    EXPECT_EQ(screen->timerPanel.text, String("0:01"));
+    EXPECT_FALSE(screen->tieFlag);
+    state->earlierSnapshotMs = phase * 1000;
+    screen->updateTimerValues(*state);
+    EXPECT_TRUE(screen->overtimeStart);
+    screen->updateTimerPanel(*state, 0.1f);
+    EXPECT_TRUE(screen->tieFlag);
+    EXPECT_TRUE(played("battle_overtime_start"));
+    EXPECT_TRUE(played("battle_overtime_voice"));
+    EXPECT_EQ(screen->resultMusic, String("battle_overtime"));
+    EXPECT_FLOAT_EQ(screen->bannerTime, screen->bannerDuration);
+
+    // A drop to 0 without the start flag (another mode) plays no overtime sound.
+    BattleScreen other(*manager);
+    state->gameMode = 0;
+    const int32_t total = getModeDurationTicks(0) / 20;
+    for (int32_t left : {1, 0}) {
+        state->earlierSnapshotMs = (total - left) * 1000;
+        other.updateTimerValues(*state);
+        other.updateTimerPanel(*state, 0.1f);
+    }
+    EXPECT_TRUE(other.timerSounds.empty());
+}
+
+TEST_F(BattleScreenTimersTest, TheResultBannerPlaysTheResultMusicOnce) {
+    struct Case {
+        int32_t gameMode, outcome;
+        const char* music;
+    } cases[] = {{0, 0, "battle_victory"}, {0, 1, "battle_defeat"}, {0, 2, "battle_draw"},
+                 {6, 1, "battle_victory"}, {6, 2, "battle_defeat"}};
+    for (const Case& c : cases) {
+        BattleScreen s(*manager);
+        state->gameMode = c.gameMode;
+        state->battleOutcome = c.outcome;
+        s.endTimer = 1.5f;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_TRUE(s.resultBannerShown);
+        EXPECT_FALSE(s.statusPanel.shown);
+        EXPECT_EQ(s.resultMusic, String(c.music)) << c.gameMode << " " << c.outcome;
+        s.resultMusic = String();
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_TRUE(s.resultMusic.isEmpty()) << "once";
+        s.endTimer = 4.5f;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_FALSE(s.resultBannerShown);
+    }
+    state->battleOutcome = -1;
+}
+
+TEST_F(BattleScreenTimersTest, StalledSnapshotsOpenTheIndicatorAfterTheViewerKindsLimit) {
+    state->playing = false;
+    for (int32_t kind : {0, 1}) {
+        BattleScreen s(*manager);
+        state->viewerKind = kind;
+        const float limit = kind == 1 ? 5.0f : 1.0f;
+        float t = 0.0f;
+        while (s.connectionPopups == 0 && t < 10.0f) {
+            s.updateConnection(*state, 0, 0, false, 0.1f);
+            t += 0.1f;
+        }
+        EXPECT_GT(t, limit) << kind;
+        EXPECT_LT(t, limit + 0.15f) << kind;
+        EXPECT_EQ(s.stallTime, 0.0f);
+        // A fresh link lets the stall fall slowly.
+        state->playing = true;
+        s.stallTime = 0.5f;
+        s.updateConnection(*state, 0, 0, true, 1.0f);
+        EXPECT_NEAR(s.stallTime, 0.2f, 1e-5f);
+        state->playing = false;
+    }
+    state->viewerKind = 0;
+}
+
+TEST_F(BattleScreenTimersTest, TheLatencyWindowAveragesTheLastTwoSeconds) {
+    // Two seconds at 200 ms, then two at 60: after the second window only the 60 ms frames count.
+    for (int32_t i = 0; i < 9; ++i) screen->updateConnection(*state, 200, 10, true, 0.25f);
+    EXPECT_EQ(screen->connectionFrame, 1);
+    for (int32_t i = 0; i < 9; ++i) screen->updateConnection(*state, 60, 10, true, 0.25f);
+    EXPECT_EQ(screen->latencyFrames, 9);
+    EXPECT_EQ(screen->latencySum, 9 * 60);
+    EXPECT_EQ(screen->connectionFrame, 4);
+    screen->updateConnection(*state, 60, 200, true, 0.1f);
+    EXPECT_EQ(screen->connectionFrame, 1);
+}
+
+TEST_F(BattleScreenTimersTest, AGadgetPressIsHeldOnlyAfterMoreThanAFifthOfASecond) {
+    EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // starts at 0
+    EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f));
+    EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // exactly 0.2 s
+    EXPECT_TRUE(screen->updateGadgetHold(true, 0.05f));
+    EXPECT_FALSE(screen->updateGadgetHold(false, 0.1f));
+    EXPECT_FALSE(screen->updateGadgetHold(true, 0.5f));
+    EXPECT_FLOAT_EQ(screen->gadgetHoldTime, 0.0f);
+}
+
+TEST_F(BattleScreenTimersTest, FillerBarsFollowTheScreenAndSlideWithTheIntro) {
+    // A 16:9 screen 1024 wide has no bars.
+    screen->placeFillerBars(30);
+    EXPECT_FALSE(screen->hasFillerBars);
+
+    BattleScreen tall(*manager);
+    tall.usableWidth = 1024.0f;
+    tall.usableHeight = 768.0f; // 4:3
+    EXPECT_NEAR(tall.extraHeight(), ((768.0f / 1024.0f) / 0.5625f - 1.0f) * 288.0f, 1e-3f);
+    tall.placeFillerBars(10);
+    EXPECT_TRUE(tall.hasEdgeBars);
+    EXPECT_FALSE(tall.hasSideBars) << "a narrow arena";
+    EXPECT_FLOAT_EQ(tall.bottomBarOffset, -tall.extraHeight());
+
+    BattleScreen wide(*manager);
+    wide.layoutWidth = 1200.0f;
+    wide.usableWidth = 1160.0f;
+    wide.usableHeight = 576.0f;
+    wide.leftInsetUnits = 20.0f;
+    wide.rightInsetUnits = 20.0f;
+    wide.placeFillerBars(21);
+    EXPECT_FALSE(wide.hasSideBars) << "21 columns are not a wide arena";
+    wide.placeFillerBars(22);
+    ASSERT_TRUE(wide.hasSideBars);
+    EXPECT_FLOAT_EQ(wide.sideBarOffset, 88.0f - 20.0f);
+    wide.introDone = true;
+    wide.updateEdgeBars();
+    EXPECT_FLOAT_EQ(wide.leftSideBarX, 88.0f - 20.0f);
+    EXPECT_FLOAT_EQ(wide.rightSideBarX, 1160.0f + 20.0f);
+    // While the intro runs the bars sit 500 points per second of it further out.
+    wide.introDone = false;
+    state->playbackMs = 0;
+    wide.updateEdgeBars();
+    EXPECT_GT(wide.slideOffset, 0.0f);
+    EXPECT_FLOAT_EQ(wide.leftSideBarX, 68.0f - wide.slideOffset * 500.0f);
+}
+
+TEST_F(BattleScreenTimersTest, TheRespawnCountdownShowsTheSecondsLeftMinusTwo) {
+    // No local character (the own object is gone) in a mode with respawns while the battle runs.
+    state->gameMode = 1;
+    state->ownObjectId = -1;
+    state->viewerKind = 0;
+    if (state->currentSet == nullptr) state->currentSet = std::make_unique<ObjectSet>();
+    state->currentSet->running = true;
+    ASSERT_EQ(state->getLocalCharacter(), nullptr);
+    const int32_t delay = BattleScreen::respawnDelayOf(1);
+    ASSERT_GE(delay, 4);
+    struct Case {
+        float left;
+        bool shown;
+        int32_t seconds;
+    } cases[] = {{3.2f, true, 2}, {2.9f, true, 1}, {2.05f, false, 0}};
+    for (const Case& c : cases) {
+        screen->respawnTime = c.left;
+        screen->updateStatusAndMusic(*state, 0.0f);
+        EXPECT_EQ(screen->statusPanel.shown, c.shown) << c.left;
+        if (c.shown) {
+            // The seconds go into the localized text's placeholder (the key itself without loaded texts).
+            EXPECT_EQ(screen->respawnTextKey, c.seconds) << c.left;
+            EXPECT_EQ(screen->statusPanel.text,
+                      battleHudText("TID_HUD_RESPAWN").replace(String("<N>"), String::valueOf(c.seconds)));
+        }
+    }
+    // The panel pops in at twice its size and settles within half a second.
+    screen->respawnTime = static_cast<float>(delay);
+    screen->updateStatusAndMusic(*state, 0.0f);
+    EXPECT_NEAR(screen->statusPanel.scale, 2.0f, 1e-4f);
+    screen->updateStatusAndMusic(*state, 0.5f);
+    EXPECT_NEAR(screen->statusPanel.scale, 1.0f, 1e-3f);
+    // A set that is not running shows no countdown.
+    screen->respawnTime = 4.0f;
+    state->currentSet->running = false;
+    screen->updateStatusAndMusic(*state, 0.0f);
+    EXPECT_FALSE(screen->statusPanel.shown);
+}
+
+TEST_F(BattleScreenTimersTest, TheStatusPanelSitsHigherInGameMode9) {
+    screen->usableWidth = 1000.0f;
+    screen->usableHeight = 600.0f;
+    screen->placeBanners(1);
+    EXPECT_FLOAT_EQ(screen->statusPanel.x, 500.0f);
+    EXPECT_FLOAT_EQ(screen->statusPanel.y, 210.0f);
+    EXPECT_FLOAT_EQ(screen->resultBannerY, 150.0f);
+    screen->placeBanners(9);
+    EXPECT_FLOAT_EQ(screen->statusPanel.y, 150.0f);
+}
+
+} // namespace
+} // namespace ql::test
