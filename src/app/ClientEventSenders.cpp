@@ -39,6 +39,20 @@ String lowerCase(const String& text) {
 
 } // namespace
 
+std::unique_ptr<ClientEvent> makeClientEvent(const String& name, const String& category, const String& detail,
+                                             const String& value) {
+    auto event = std::make_unique<ClientEvent>(name);
+    event->setParam(String(kEventCategoryKey), category);
+    event->setParam(String(kEventDetailKey), detail);
+    event->setParam(String(kEventValueKey), value);
+    return event;
+}
+
+bool sendClientEvent(const String& name, const String& category, const String& detail, const String& value) {
+    auto event = makeClientEvent(name, category, detail, value);
+    return ClientEvent::send(event);
+}
+
 bool sendCancelEvent() {
     refreshShopPopup();
     auto event = shopEvent("account_service", "cancel");

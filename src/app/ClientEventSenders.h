@@ -40,6 +40,14 @@ inline constexpr const char kHomeMailButton[] = "btn_mail";
 inline constexpr const char kHomeBattleButton[] = "btn_battle_start";
 std::unique_ptr<ClientEvent> makeHomeButtonEvent(const Button* button, bool reporting, bool alternative);
 bool sendHomeButtonEvent(const Button* button, bool reporting, bool alternative = false);
+// The analytics event of the web pages and panels: the name, then three texts under "category",
+// "detail" and "value", in that order. sendClientEvent makes it and sends it through ClientEvent::send.
+inline constexpr const char kEventCategoryKey[] = "category";
+inline constexpr const char kEventDetailKey[] = "detail";
+inline constexpr const char kEventValueKey[] = "value";
+std::unique_ptr<ClientEvent> makeClientEvent(const String& name, const String& category, const String& detail,
+                                             const String& value);
+bool sendClientEvent(const String& name, const String& category, const String& detail, const String& value);
 // The display list's event: an entry without a name.
 bool sendGenericEvent();
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ClientEventSenders.h"
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/LinkRouter.h"
@@ -97,9 +98,7 @@ void handleWebCommand(WebPageOwner& owner, const String& command) {
         webCommandSendItems(owner);
     } else if (webCommandIs(command, kShare)) {
         const String text = webCommandParameter(command, kTextParameter);
-        auto event = std::make_unique<ClientEvent>(String(kShareEvent));
-        event->setParam(String(kShareKey), text);
-        ClientEvent::send(event);
+        sendClientEvent(String(kShareEvent), String(kShareCategory), String(kShareDetail), text);
         shareText(text, String(kShareTitle), String());
         ++owner.sharedTexts;
     } else if (webCommandIs(command, kText)) {

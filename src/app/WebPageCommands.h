@@ -38,8 +38,10 @@ inline constexpr int32_t kRequestType = 10055;
 inline constexpr const char kItemsPrefix[] = "window.qlItems([";
 inline constexpr const char kItemsSeparator[] = ",";
 inline constexpr const char kItemsSuffix[] = "]);";
+// The shared text is reported as a client event: kShareEvent, kShareCategory, kShareDetail, the text.
 inline constexpr const char kShareEvent[] = "web_share";
-inline constexpr const char kShareKey[] = "text";
+inline constexpr const char kShareCategory[] = "web_page";
+inline constexpr const char kShareDetail[] = "share";
 inline constexpr const char kShareTitle[] = "Share";
 // Any other command becomes a game link: kLinkBase + kLinkSeparator + command.
 inline constexpr const char kLinkBase[] = "qlgame://web";

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/ClientEventSenders.h"
 #include "app/GameInstance.h"
 #include "app/LinkRouter.h"
 #include "app/SoundManager.h"
@@ -48,15 +50,37 @@ const WebPanelScreen& webPanelScreen() {
     return webPanelScreenState();
 }
 
+String siteOfBase(const String& base) {
+    const String name = webPageName(base);
+    for (const char* entry : wpn::kEntryPageNames) {
+        if (name == entry) {
+            const std::string_view text = base.view();
+            const size_t cut = text.rfind(wpn::kPathSeparator, text.find_first_of("?#"));
+            return cut == std::string_view::npos ? base : String(std::string(text.substr(0, cut + 1)).c_str());
+        }
+    }
+    return base;
+}
+
 bool isAddressAllowed(const String& url, const String& base) {
     const std::string page(url.c_str());
     if (WebView::isLocalAddress(page)) {
         return !WebView::localPagePath(page).empty();
     }
-    if (!base.isEmpty() && isSameSite(url, base)) {
+    if (!base.isEmpty() && isSameSite(url, siteOfBase(base))) {
         return true;
     }
-    return matchesSiteLists(url, {}, WebPage::allowedSites());
+    return matchesSiteLists(url, {}, WebPage::allowedSites()) || isDownloadAddress(url);
+}
+
+const String& selectedGamePageAddress() {
+    // No row of our game data carries a page address: the empty text stands for every entry.
+    static const String none;
+    return none;
+}
+
+bool isSelectedGameAddress(const String& url) {
+    return isAddressAllowed(url, selectedGamePageAddress());
 }
 
 bool isDownloadAddress(const String& url) {
@@ -335,7 +359,7 @@ bool OwnWebPanel::onPageFinished(const String& url) {
 }
 
 bool OwnWebPanel::acceptsAddress(const String& url) const {
-    return isAddressAllowed(url, site_);
+    return site_.isEmpty() ? isSelectedGameAddress(url) : isAddressAllowed(url, site_);
 }
 
 // ---- the shared view and SharedWebPanel ----
@@ -385,18 +409,30 @@ SharedWebPanel::~SharedWebPanel() {
     webView = nullptr;
 }
 
+bool firstDownloadPageReported() {
+    return webPanelSharedView().firstFinishReported;
+}
+
+void resetFirstDownloadPageReport() {
+    webPanelSharedView().firstFinishReported = false;
+}
+
 void SharedWebPanel::update(float dt) {
     WebPanel::update(dt);
 }
 
 bool SharedWebPanel::onPageFinished(const String& url) {
+    // The time is taken before the loading state ends (which sets it back to 0).
+    const float loadedAfter = loadingTime;
     const bool requested = WebPanel::onPageFinished(url);
     WebPanelSharedView& shared = webPanelSharedView();
     if (!shared.firstFinishReported && !offScreen) {
         shared.firstFinishReported = true;
         ++firstFinishReports;
-        debugLog(String::format("web panel: the first download page finished after %d ms",
-                                static_cast<int>(loadingTime * 1000.0f)));
+        const int milliseconds = static_cast<int>(loadedAfter * 1000.0f);
+        debugLog(String::format("web panel: the first download page finished after %d ms", milliseconds));
+        sendClientEvent(String(wpn::kFirstPageEvent), String(wpn::kFirstPageCategory),
+                        String(wpn::kFirstPageDetail), String::format("%d", milliseconds));
     }
     return requested;
 }

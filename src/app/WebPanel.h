@@ -30,6 +30,8 @@ inline constexpr float kVisibleAlpha = 0.001f;
 inline constexpr float kPopupDesignHeight = 576.0f;
 // The page names whose navigations start the loading state again.
 inline constexpr const char kLoadingPageName[] = "index.html";
+// A site base naming one of these pages stands for the page's folder.
+inline constexpr const char kEntryPageNames[2][12] = {"index.html", "index.htm"};
 // The address the shared view is kept warm with once its panel goes.
 inline constexpr const char kWarmAddress[] = "about:blank";
 // The popup's page when no row names one, and the separator of relative pages.
@@ -37,6 +39,11 @@ inline constexpr const char kDefaultPopupPage[] = "https://pages.ql.invalid/popu
 inline constexpr char kPathSeparator = '/';
 inline constexpr const char kPageSuffixes[2][8] = {".html", ".htm"};
 inline constexpr int32_t kOpenedType = 10055;
+// The client event of the process's first download page that finished on screen: the loading time in
+// milliseconds is its value.
+inline constexpr const char kFirstPageEvent[] = "web_panel";
+inline constexpr const char kFirstPageCategory[] = "download_page";
+inline constexpr const char kFirstPageDetail[] = "first_load_ms";
 } // namespace web_panel
 
 // The screen the panels measure against: pixels, the safe-area insets and the content scale (0 counts
@@ -55,8 +62,15 @@ void setWebPanelScreen(const WebPanelScreen& screen);
 const WebPanelScreen& webPanelScreen();
 
 // Whether a page of that address may load in (and command) a panel: a page of the bundle's web folder, an
-// https page of the site base (when not empty) or of the game's own sites (WebPage::setAllowedSites).
+// https page of the site base (when not empty; a base naming an entry page, kEntryPageNames, stands for
+// its folder), of the game's own sites (WebPage::setAllowedSites) or of the download manager's sites.
 bool isAddressAllowed(const String& url, const String& base);
+// The base with its entry page cut off (after its last separator); any other base as given.
+String siteOfBase(const String& base);
+// The page address of the selected game entry (the empty text: no entry carries one) and the check of an
+// address against it (isAddressAllowed).
+const String& selectedGamePageAddress();
+bool isSelectedGameAddress(const String& url);
 // Whether the address is a page of the download manager's sites (or of the bundle).
 bool isDownloadAddress(const String& url);
 // The page name of an address: its path after the last '/', without query or fragment.
@@ -145,6 +159,10 @@ private:
 WebView& sharedDownloadWebView();
 bool hasSharedDownloadWebView();
 void releaseSharedDownloadWebView();
+// Whether the process's first download page shown has been reported (web_panel::kFirstPageEvent); the
+// reset lets the next one report again.
+bool firstDownloadPageReported();
+void resetFirstDownloadPageReport();
 // Tests and the client give the shared view its transport before it is made.
 void setSharedDownloadWebViewTransport(std::unique_ptr<IHttpTransport> transport);
 

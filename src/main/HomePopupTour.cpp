@@ -71,6 +71,7 @@
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourArenaScene.h"
 #include "main/HomeTourShapes.h"
+#include "main/HomeTourDownloadPanel.h"
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
 #include "main/HomeTourMapServices.h"
@@ -386,6 +387,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourDownloadPanel(seconds);
         runHomeTourArenaScene(seconds);
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "AppFixtures.h"
+#include "PeerServer.h"
+#include "app/ClientEventSenders.h"
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
 #include "app/WebPage.h"
+#include "app/WebPageCommands.h"
+#include "net/ClientEvent.h"
 #include "port/http/HttpTransport.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -234,6 +239,81 @@ TEST(WebPanelTest, ASharedPanelGivesTheMusicBackAndTheViewGoesWithoutDownloads) 
     SoundManager::instance().update(0.5f);
     EXPECT_NEAR(SoundManager::instance().musicFadeVolume(), 1.0f, 1e-5f) << "back to full over 0.5 s";
     EXPECT_FALSE(hasSharedDownloadWebView()) << "no download manager keeps it";
+}
+
+// A base naming an entry page stands for its folder; any other base only for its own path; hostile
+// look-alikes of the base stay out; without a base only the game's own sites load.
+TEST(WebPanelTest, AnEntryPageBaseAllowsItsFolderAndNothingBeside) {
+    const std::vector<String> sitesBefore = WebPage::allowedSites();
+    WebPage::setAllowedSites({String(web_page::kDefaultSite)});
+    const struct {
+        const char* url;
+        const char* base;
+        bool allowed;
+    } cases[] = {
+        {"https://h.invalid/app/help.html", "https://h.invalid/app/index.html", true},
+        {"https://h.invalid/app/deep/x.html", "https://h.invalid/app/index.htm?v=2", true},
+        {"https://h.invalid/app/help.html", "https://h.invalid/app/page.html", false},
+        {"https://h.invalid/other/help.html", "https://h.invalid/app/index.html", false},
+        {"https://h.invalid.evil/app/help.html", "https://h.invalid/app/index.html", false},
+        {"https://evil.invalid/?https://h.invalid/app/", "https://h.invalid/app/index.html", false},
+        {"https://user@h.invalid/app/help.html", "https://h.invalid/app/index.html", false},
+        {"http://h.invalid/app/help.html", "https://h.invalid/app/index.html", false},
+        {"https://pages.ql.invalid/any/page.html", "", true}, // the game's own site
+        {"https://h.invalid/app/help.html", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAddressAllowed(String(c.url), String(c.base)), c.allowed) << c.url << " against " << c.base;
+    }
+    EXPECT_STREQ(siteOfBase(String("https://h.invalid/app/index.html")).c_str(), "https://h.invalid/app/");
+    EXPECT_STREQ(siteOfBase(String("https://h.invalid/app/page.html")).c_str(), "https://h.invalid/app/page.html");
+    EXPECT_TRUE(isSelectedGameAddress(String("https://pages.ql.invalid/app/index.html")));
+    EXPECT_FALSE(isSelectedGameAddress(String("https://h.invalid/app/index.html")));
+    WebPage::setAllowedSites(sitesBefore);
+}
+
+TEST(WebPanelTest, AClientEventCarriesCategoryDetailAndValueInThatOrder) {
+    const std::unique_ptr<ClientEvent> event =
+        makeClientEvent(String("web_share"), String("web_page"), String("share"), String("a \"b\""));
+    EXPECT_STREQ(event->name.c_str(), "web_share");
+    EXPECT_STREQ(event->paramsText().c_str(), "{\"category\":\"web_page\",\"detail\":\"share\",\"value\":\"a \\\"b\\\"\"}");
+}
+
+class WebPanelEventsTest : public ::testing::Test, protected test::PeerSession {
+protected:
+    void SetUp() override { openPeerSession(); }
+    void TearDown() override { closePeerSession(); }
+};
+
+// A shared text and the first download page shown reach the server as client events; the page's loading
+// time is the one it took, not the zero its end of loading leaves behind; a second page is not reported.
+TEST_F(WebPanelEventsTest, TheShareAndTheFirstDownloadPageAreReportedToTheServer) {
+    WebPageOwner owner;
+    handleWebCommand(owner, String("share?text=look%21"));
+    EXPECT_EQ(owner.sharedTexts, 1);
+
+    resetFirstDownloadPageReport();
+    Shape anchor;
+    {
+        SharedWebPanel panel(&anchor);
+        panel.offScreen = false;
+        panel.loading = true;
+        panel.loadingTime = 0.75f;
+        panel.onPageFinished(String("https://downloads.invalid/index.html"));
+        EXPECT_FALSE(panel.loading);
+        EXPECT_EQ(panel.firstFinishReports, 1);
+        EXPECT_TRUE(firstDownloadPageReported());
+        panel.loading = true;
+        panel.loadingTime = 2.0f;
+        panel.onPageFinished(String("https://downloads.invalid/index.html"));
+        EXPECT_EQ(panel.firstFinishReports, 1) << "only the first page in the process";
+    }
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.clientEvents.size() >= 2; }, 3000));
+    const std::vector<std::string> events = peer.stats().clientEvents;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "web_share {\"category\":\"web_page\",\"detail\":\"share\",\"value\":\"look!\"}");
+    EXPECT_EQ(events[1],
+              "web_panel {\"category\":\"download_page\",\"detail\":\"first_load_ms\",\"value\":\"750\"}");
 }
 
 TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
