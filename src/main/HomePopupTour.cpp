@@ -8,6 +8,8 @@
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextLines.h"
 #include "main/HomeTourConfirmation.h"
+#include "main/HomeTourGameCenter.h"
+#include "main/HomeTourNativeUi.h"
 #include "main/HomeTourPlatformAccounts.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
@@ -375,6 +377,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);
         runHomeTourPlatformAccounts(seconds);
+        runHomeTourGameCenter(seconds);
+        runHomeTourNativeUi(seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);

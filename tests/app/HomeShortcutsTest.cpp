@@ -241,6 +241,22 @@ TEST(GameCenterAchievements, TheStandInKeepsOnlyValidReportsOfAnAuthenticatedPla
     EXPECT_EQ(service.reportedAchievements()[1].identifier, "done");
 }
 
+TEST(GameCenterAchievements, OneAchievementThatCannotBeMadeIsSkippedAndTheOthersAreReported) {
+    LocalGameCenter service;
+    service.signIn("G:1", "one", {});
+    service.authenticateLocalPlayer();
+    bool failed = true;
+    service.reportAchievements({{"", 40.0}, {"kept", 40.0}, {"too_far", 140.0}}, [&failed](bool f) { failed = f; });
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(service.reportedAchievements().size(), 1u);
+    EXPECT_EQ(service.reportedAchievements()[0].identifier, "kept");
+    EXPECT_EQ(service.reportedAchievements()[0].percentComplete, 40.0);
+
+    service.reportAchievements({{"", 1.0}, {"below", -0.5}}, [&failed](bool f) { failed = f; });
+    EXPECT_TRUE(failed); // none could be made: nothing kept
+    EXPECT_EQ(service.reportedAchievements().size(), 1u);
+}
+
 TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
     PopupManager* popups = PopupManager::findInstance();
     ListUpdateState::instance().mode = 3;

@@ -138,12 +138,17 @@ void LocalGameCenter::setPlayerPhoto(const std::string& id, std::vector<uint8_t>
 namespace ql {
 void LocalGameCenter::reportAchievements(const std::vector<GameCenterAchievement>& achievements,
                                          const std::function<void(bool failed)>& completion) {
-    bool failed = !authenticated_;
+    // An achievement that cannot be made (no identifier, progress outside 0 to 100) is left out; the others
+    // are still reported together.
+    std::vector<GameCenterAchievement> made;
     for (const GameCenterAchievement& each : achievements) {
-        failed = failed || each.identifier.empty() || !(each.percentComplete >= 0.0 && each.percentComplete <= 100.0);
+        if (!each.identifier.empty() && each.percentComplete >= 0.0 && each.percentComplete <= 100.0) {
+            made.push_back(each);
+        }
     }
+    const bool failed = !authenticated_ || made.empty();
     if (!failed) {
-        reported_.insert(reported_.end(), achievements.begin(), achievements.end());
+        reported_.insert(reported_.end(), made.begin(), made.end());
     }
     if (completion) {
         completion(failed);

@@ -69,8 +69,9 @@ public:
     void setPlayerPhoto(const std::string& id, std::vector<uint8_t> picture);
     int lastPhotoSize() const { return lastPhotoSize_; } // 1 small, 2 normal, 0 none asked
 
-    // Reports the achievements' progress for the local player; the completion is told whether it failed
-    // (not authenticated, or an achievement without an identifier or outside 0 to 100: nothing is kept then).
+    // Reports the achievements' progress for the local player. One without an identifier or outside 0 to
+    // 100 cannot be made and is skipped; the rest go out together. The completion is told whether it failed
+    // (not authenticated, or none could be made: nothing is kept then).
     // What was reported stays in reportedAchievements, the newest last.
     void reportAchievements(const std::vector<GameCenterAchievement>& achievements,
                             const std::function<void(bool failed)>& completion);
