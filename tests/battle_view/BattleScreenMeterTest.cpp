@@ -31,14 +31,7 @@ namespace {
 class BattleScreenFrameTest : public SampleDataTest {
 protected:
     void SetUp() override {
-        LocalBattleOptions options;
-        options.mode = localBattleModes().front();
-        options.seed = 4;
-        options.maxTicks = 300;
-        options.humanPlayer = 0;
-        mode.enter();
-        ASSERT_TRUE(mode.createLocalBattle(options));
-        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300, 0));
         manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->battleScreen, nullptr);

@@ -50,14 +50,7 @@ TEST(BattleScreenFiguresTest, TimerTextAndPulse) {
 class BattleScreenTimersTest : public SampleDataTest {
 protected:
     void SetUp() override {
-        LocalBattleOptions options;
-        options.mode = localBattleModes().front();
-        options.seed = 4;
-        options.maxTicks = 200;
-        options.humanPlayer = 0;
-        mode.enter();
-        ASSERT_TRUE(mode.createLocalBattle(options));
-        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
         manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         state = manager->state();

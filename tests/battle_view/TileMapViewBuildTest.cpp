@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "MeadowTileSetTest.h"
 #include "SampleDataTest.h"
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
@@ -22,22 +23,9 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewBuildTest : public SampleDataTest {
+class TileMapViewBuildTest : public MeadowTileSetTest {
 protected:
-    void SetUp() override {
-        kinds_ = TileKindSet::fromTables();
-        ASSERT_TRUE(map_.load(kinds_, "#..\n.b.\n..x\n.w.\n", {}, 0));
-        meadow_ = findInTable47(String("meadow"), nullptr);
-        ASSERT_NE(meadow_, nullptr);
-    }
-    void TearDown() override {
-        battleMirrored = false;
-        tileMapViewSettings() = TileMapViewSettings{};
-    }
-
-    TileKindSet kinds_;
-    TileMap map_;
-    const Table47Data* meadow_ = nullptr;
+    TileMapViewBuildTest() : MeadowTileSetTest("#..\n.b.\n..x\n.w.\n") {}
 };
 
 std::string modelOf(const TileMapVisual* visual) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "MeadowTileSetTest.h"
 #include "SampleDataTest.h"
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
@@ -20,22 +21,12 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewCellChangesTest : public SampleDataTest {
+class TileMapViewCellChangesTest : public MeadowTileSetTest {
 protected:
-    void SetUp() override {
-        kinds_ = TileKindSet::fromTables();
-        meadow_ = findInTable47(String("meadow"), nullptr);
-        ASSERT_NE(meadow_, nullptr);
-    }
-    void TearDown() override { battleMirrored = false; }
-
     static std::string lastEffectName(const BattleEffectList& effects) {
         const BattleEffect* last = effects.count() > 0 ? effects.at(effects.count() - 1) : nullptr;
         return last != nullptr && last->row() != nullptr ? std::string(last->row()->getName().c_str()) : "-";
     }
-
-    TileKindSet kinds_;
-    const Table47Data* meadow_ = nullptr;
 };
 
 TEST_F(TileMapViewCellChangesTest, ABrokenTileStartsItsEffectUnlessQuietOrHeldAndShowsItsDestroyedLook) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "MeadowTileSetTest.h"
 #include "SampleDataTest.h"
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
@@ -20,15 +21,8 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewGroupsTest : public SampleDataTest {
+class TileMapViewGroupsTest : public MeadowTileSetTest {
 protected:
-    void SetUp() override {
-        kinds_ = TileKindSet::fromTables();
-        meadow_ = findInTable47(String("meadow"), nullptr);
-        ASSERT_NE(meadow_, nullptr);
-    }
-    void TearDown() override { battleMirrored = false; }
-
     std::string model(const TileMapView& view, int32_t column, int32_t row) const {
         const TileMapVisual* v = view.layers().cellVisual(column, row);
         return v != nullptr ? std::string(v->model.c_str()) : std::string("-");
@@ -37,9 +31,6 @@ protected:
         const TileMapVisual* v = view.layers().cellVisual(column, row);
         return v != nullptr ? std::string(v->part.c_str()) : std::string("-");
     }
-
-    TileKindSet kinds_;
-    const Table47Data* meadow_ = nullptr;
 };
 
 TEST_F(TileMapViewGroupsTest, EachKindShowsAVariantOfItsGroupWithItsPartAndTurn) {

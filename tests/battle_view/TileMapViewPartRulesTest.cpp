@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MeadowTileSetTest.h"
 #include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -19,15 +20,9 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewPartRulesTest : public SampleDataTest {
+class TileMapViewPartRulesTest : public MeadowTileSetTest {
 protected:
-    void SetUp() override {
-        kinds_ = TileKindSet::fromTables();
-        ASSERT_TRUE(map_.load(kinds_, "#..\n.b.\n", {}, 0));
-        meadow_ = findInTable47(String("meadow"), nullptr);
-        ASSERT_NE(meadow_, nullptr);
-    }
-    void TearDown() override { tileMapViewSettings() = TileMapViewSettings{}; }
+    TileMapViewPartRulesTest() : MeadowTileSetTest("#..\n.b.\n") {}
 
     // The first environment model (no cell) of the view.
     static const TileMapVisual* environmentModel(const TileMapView& view) {
@@ -36,10 +31,6 @@ protected:
         }
         return nullptr;
     }
-
-    TileKindSet kinds_;
-    TileMap map_;
-    const Table47Data* meadow_ = nullptr;
 };
 
 TEST_F(TileMapViewPartRulesTest, APartShowsByTheLookThenByTheOperationsOverIt) {

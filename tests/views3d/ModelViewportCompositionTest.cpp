@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ColouredPartPipeline.h"
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "SceneTestCube.h"
@@ -18,22 +19,6 @@
 namespace ql {
 namespace {
 
-// 3-D positions through the part's matrix in the vertices' own colour.
-PipelineDescription compositionColouredPipeline(const std::shared_ptr<GlContext>& device) {
-    return [base = RenderToolkit(device).positionMatrixPipelineDescription(batchVertexLayout()),
-            device](RenderPipelineDesc& d) {
-        base(d);
-        d.vertexFunction = device->createShaderFunction("composition_test_vs", true, R"(#version 300 es
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec4 color;
-layout(std140) uniform VertexUniforms1 { mat4 matrix; };
-out vec4 vColor;
-void main() { vColor = color; gl_Position = matrix * vec4(position, 1.0); }
-)");
-        d.fragmentFunction = device->createShaderFunction("composition_test_fs", false, glsl::kColouredFragment);
-    };
-}
-
 // A screen whose 2D content (a red backdrop over the whole frame) was recorded before the model viewport
 // in the display list: the viewport sends that content to the target before its model, so the green cube
 // lies over the backdrop in the viewport's box (the right half) and the backdrop stays everywhere else.
@@ -42,7 +27,7 @@ TEST(ModelViewportComposition, TwoDContentRecordedBeforeTheViewportLiesUnderTheM
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 32;
     auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
-    FixedPipelineMaterial material(compositionColouredPipeline(device), 4);
+    FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
     auto viewport = std::make_shared<ModelViewport>();
     viewport->shadowMode = 0;
     viewport->camera->setTargetAndDistance(0, 0, 0, 6);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ColouredPartPipeline.h"
 #include "GlTestSupport.h"
 #include "SceneTestCube.h"
 #include "LogCapture.h"
@@ -32,22 +33,6 @@
 
 namespace ql {
 namespace {
-
-// 3-D positions through the part's matrix in the vertices' own colour.
-PipelineDescription worldTestColouredPipeline(const std::shared_ptr<GlContext>& device) {
-    return [base = RenderToolkit(device).positionMatrixPipelineDescription(batchVertexLayout()),
-            device](RenderPipelineDesc& d) {
-        base(d);
-        d.vertexFunction = device->createShaderFunction("world_test_vs", true, R"(#version 300 es
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec4 color;
-layout(std140) uniform VertexUniforms1 { mat4 matrix; };
-out vec4 vColor;
-void main() { vColor = color; gl_Position = matrix * vec4(position, 1.0); }
-)");
-        d.fragmentFunction = device->createShaderFunction("world_test_fs", false, glsl::kColouredFragment);
-    };
-}
 
 // A view of one cube, hung in a world view's layer at a camera distance.
 struct WorldTestModel {
@@ -88,7 +73,7 @@ TEST(WorldViewImage, LayersComposeByTheirDepthSlices) {
     auto red = test::sceneTestCube(device, {255, 0, 0, 255});
     auto green = test::sceneTestCube(device, {0, 255, 0, 255});
     ASSERT_NE(red, nullptr);
-    FixedPipelineMaterial material(worldTestColouredPipeline(device), 4); // opaque
+    FixedPipelineMaterial material(test::colouredPartPipeline(device), 4); // opaque
     WorkerPool pool(2, "world-test");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "red in layer " << c.redLayer << ", green in layer " << c.greenLayer);
@@ -481,7 +466,7 @@ TEST(ModelViewportImage, TheModelAndItsShadowCasterAreDrawnInsideTheBox) {
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 32;
     auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
-    FixedPipelineMaterial material(worldTestColouredPipeline(device), 4);
+    FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
     for (const uint32_t mode : {0u, 2u}) {
         SCOPED_TRACE(testing::Message() << "shadow mode " << mode);
         auto viewport = std::make_shared<ModelViewport>();
