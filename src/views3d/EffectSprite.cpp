@@ -6,7 +6,9 @@
 #include "core/Log.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
 #include "render/device/ql3dContext.h"
@@ -143,6 +145,22 @@ StripOverlayDraw drawVertexStrips(const std::shared_ptr<ql3dContext>& device, co
     }
     commands->commit();
     return result;
+}
+
+std::shared_ptr<RenderPipelineState> createStripOverlayPipeline(const std::shared_ptr<ql3dContext>& device,
+                                                                const ql3dFramebuffer* target) {
+    if (device == nullptr || target == nullptr) {
+        return nullptr;
+    }
+    const FramebufferDesc& targetDesc = target->desc();
+    RenderPipelineDesc desc;
+    desc.colorAttachments[0].pixelFormat = targetFormatsOf(targetDesc).formats[0];
+    desc.colorAttachments[0].writeMask = 0xFF;
+    desc.depthFormat = desc.stencilFormat = depthStencilFormatOf(targetDesc);
+    desc.sampleCount = targetDesc.sampleCount;
+    desc.cullMode = 0;
+    RenderToolkit(device).positionMatrixPipelineDescription()(desc);
+    return device->createRenderPipeline(desc);
 }
 
 } // namespace ql

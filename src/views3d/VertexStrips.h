@@ -57,4 +57,10 @@ struct StripOverlayDraw {
 StripOverlayDraw drawVertexStrips(const std::shared_ptr<ql3dContext>& device, const StripOverlayPass& overlay,
                                   const std::vector<VertexStrip>& strips);
 
+// The overlay pipeline for a target: positions of 3 floats through the vertex block's matrix, opaque white,
+// every colour channel written, no blending, no culling, the target's colour and depth-stencil formats and
+// sample count. Null when the target is null or the device makes none.
+std::shared_ptr<RenderPipelineState> createStripOverlayPipeline(const std::shared_ptr<ql3dContext>& device,
+                                                                const ql3dFramebuffer* target);
+
 } // namespace ql

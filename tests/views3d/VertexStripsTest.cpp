@@ -27,15 +27,7 @@ StripOverlayPass overlayOn(const std::shared_ptr<ql3dContext>& device, uint32_t 
     pass.colorAttachments[0].storeAction = 1;
     pass.colorAttachments[0].clearValue = 0x000000FFu;
     overlay.pass = device->createPassDescription(pass);
-    const FramebufferDesc& targetDesc = overlay.target->desc();
-    RenderPipelineDesc desc;
-    desc.colorAttachments[0].pixelFormat = targetFormatsOf(targetDesc).formats[0];
-    desc.colorAttachments[0].writeMask = 0xFF;
-    desc.depthFormat = desc.stencilFormat = depthStencilFormatOf(targetDesc);
-    desc.sampleCount = targetDesc.sampleCount;
-    desc.cullMode = 0;
-    RenderToolkit(device).positionMatrixPipelineDescription()(desc);
-    overlay.pipeline = device->createRenderPipeline(desc);
+    overlay.pipeline = createStripOverlayPipeline(device, overlay.target.get());
     overlay.uniforms = createUploadBufferPool(device, 4096, kUniformUsage);
     return overlay;
 }

@@ -98,15 +98,7 @@ bool VisionMaskLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
     const std::shared_ptr<ql3dContext> device = context.renderer->device();
     if (pipeline_ == nullptr && !pipelineRefused_) {
         // Opaque white over the cleared mask, no blending, no depth.
-        const FramebufferDesc& targetDesc = target_->desc();
-        RenderPipelineDesc desc;
-        desc.colorAttachments[0].pixelFormat = targetFormatsOf(targetDesc).formats[0];
-        desc.colorAttachments[0].writeMask = 0xFF;
-        desc.depthFormat = desc.stencilFormat = depthStencilFormatOf(targetDesc);
-        desc.sampleCount = targetDesc.sampleCount;
-        desc.cullMode = 0;
-        RenderToolkit(device).positionMatrixPipelineDescription()(desc);
-        pipeline_ = device->createRenderPipeline(desc);
+        pipeline_ = createStripOverlayPipeline(device, target_.get());
         if (pipeline_ == nullptr) {
             pipelineRefused_ = true;
             warningLog("vision mask: the device made no pipeline for the sight fan");
