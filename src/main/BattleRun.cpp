@@ -626,6 +626,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
                         controls.supersSent, battleMode->link().batchesDelivered());
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
+                            "base\n",
+                            screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
+                            screen->farthestKnob);
                 std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
                             screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "

@@ -578,6 +578,47 @@ TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestore
     EXPECT_FALSE(s.superStickKnob->isVisible());
 }
 
+// Outside layout editing a held stick's knob follows the finger up to the controls' scale x 130 from
+// its base, along the finger's direction, every frame.
+TEST_F(BattleScreenControlsTest, AHeldStickKnobStopsAtTheReachOfItsBase) {
+    BattleScreen& s = *manager->battleScreen;
+    BattleControls& controls = manager->controls;
+    ASSERT_NE(s.moveStickBase, nullptr);
+    float time = 0.0f;
+    for (int32_t i = 0; i < 70; ++i) { // past the intro: the own character is shown
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
+    manager->moveActive = true;
+    manager->controlsEnabled = true;
+    s.updateControls(0.05f);
+    ASSERT_TRUE(s.moveStickBase->isVisible());
+    const float bx = s.moveStickBase->getX(), by = s.moveStickBase->getY();
+    const float reach = controls.layout.controlScale * 130.0f;
+    ASSERT_GT(reach, 0.0f);
+    struct Case {
+        float dx, dy;  // the finger from the base
+        float kx, ky;  // the knob from the base
+    };
+    const float far = reach / 130.0f * 200.0f; // 200 px at scale 1: cut to 130 along (0.6, 0.8)
+    const Case cases[] = {{0.6f * far, 0.8f * far, 0.6f * reach, 0.8f * reach},
+                          {-far, 0.0f, -reach, 0.0f},
+                          {0.5f * reach, -0.25f * reach, 0.5f * reach, -0.25f * reach}, // within reach: on the finger
+                          {0.0f, 0.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        controls.moveActive = true;
+        controls.stickPosition[0] = bx + c.dx;
+        controls.stickPosition[1] = by + c.dy;
+        s.updateControls(0.05f);
+        EXPECT_NEAR(s.moveStickKnob->getX(), bx + c.kx, 0.01f);
+        EXPECT_NEAR(s.moveStickKnob->getY(), by + c.ky, 0.01f);
+        EXPECT_FLOAT_EQ(s.moveStickBase->getX(), bx); // the base stays put
+    }
+    controls.moveActive = false;
+}
+
 TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {
     GuideStep placed;
     placed.startKind = 1;

@@ -158,6 +158,10 @@ public:
     Sprite controlsRoot;
     std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
     std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
+    // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
+    // the farthest a knob was from its base.
+    int32_t knobsPlaced = 0, knobsAtReach = 0;
+    float farthestKnob = 0.0f;
 
     // ---- the intro panel ----
     // What the intro panel shows, filled when the screen is made.

@@ -2,6 +2,7 @@
 // pop back in, and in layout editing the dragging of a control to a new place.
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/Battle.h"
 #include "battle_view/state/BattleControls.h"
@@ -10,6 +11,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/hud/HudControls.h"
 #include "core/Easing.h"
 
 namespace ql {
@@ -86,7 +88,15 @@ void BattleScreen::updateControls(float dt) {
         }
         const bool dragged = editing && touched[i];
         if (touched[i] && !editing) {
-            knob->setPosition(finger[i][0], finger[i][1]);
+            // The knob follows the finger but stays within the stick's reach of its base.
+            const StickKnobPlacement placed = placeStickKnob(controls.layout.controlScale, base->getX(), base->getY(),
+                                                             finger[i][0], finger[i][1]);
+            knob->setPosition(placed.knobX, placed.knobY);
+            const float offset = std::hypot(placed.knobX - base->getX(), placed.knobY - base->getY());
+            const float fingerOffset = std::hypot(finger[i][0] - base->getX(), finger[i][1] - base->getY());
+            ++knobsPlaced;
+            knobsAtReach += fingerOffset > offset + 0.5f ? 1 : 0;
+            farthestKnob = std::max(farthestKnob, offset);
         } else if (dragged) {
             float x = i == 0 ? controls.stickPosition[0] : controls.secondTouchPosition[0];
             float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
