@@ -821,6 +821,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             game->setSavedValueB(homeContext_->getConfigValue(15, 0)); // kept in the keychain as well
         }
         ++homeDataReceived_;
+        if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
+            // The game account for the service: the server's account data, the slot's game credential
+            // (none for a new account) and the player's id; the service is offered to this player unless
+            // the settings say otherwise.
+            const CredentialSlot& stored = loading_.getCredential(loading_.slotIndex());
+            const LongId& id = playerState_->playerId;
+            service->onHomeData(service->accountData, stored.token, stored.idHigh, stored.idLow,
+                                String::format("%d-%d", id.high, id.low), true);
+        }
         if (MessageManager* m = manager()) {
             m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
             m->playerValue = playerState_->getCachedRowCount();

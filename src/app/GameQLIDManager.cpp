@@ -5,12 +5,14 @@
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/DebugOptions.h"
 #include "app/FriendList.h"
 #include "app/PendingClaim.h"
 #include "app/PlatformFriendList.h"
 #include "app/PlayerEntryLists.h"
 #include "home/PlayerInfo.h"
 #include "core/Log.h"
+#include "json/JsonNode.h"
 #include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -113,9 +115,81 @@ void GameQLIDManager::loadStep(const String&, const String& qlidToken, bool) {
     resetGameAccount();
 }
 
+LoadingState* GameQLIDManager::accountLoading() {
+    if (loadingOverride != nullptr) {
+        return loadingOverride;
+    }
+    GameInstance* game = GameInstance::current();
+    ClientSession* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+    return session != nullptr ? &session->loading() : nullptr;
+}
+
+void GameQLIDManager::onHomeData(const String& gameToken, const String& credentialsToken, int32_t idHigh,
+                                 int32_t idLow, const String& playerIdText, bool serviceFlag) {
+    gameAccountToken_ = gameToken;
+    serviceAllowed = false;
+    if (serviceFlag) {
+        if (hasBoundMarker()) {
+            serviceAllowed = true;
+        } else {
+            const JsonArray* list = settings() != nullptr ? settings()->getArray(kServicePlayersKey) : nullptr;
+            serviceAllowed = list == nullptr;
+            for (int i = 0; list != nullptr && i < list->size() && !serviceAllowed; ++i) {
+                const JsonNode* node = list->get(i);
+                const JsonString* entry = node != nullptr ? node->asString() : nullptr;
+                serviceAllowed = entry != nullptr && (entry->text().equalsIgnoreCase(playerIdText) ||
+                                                      entry->text().equalsIgnoreCase(kAllowAll));
+            }
+        }
+    }
+    if (!hasCurrentAccount() && !credentialsToken.isEmpty()) {
+        if (LoadingState* loading = accountLoading()) {
+            loading->storeCredential(loading->slotIndex(), credentialsToken, idHigh, idLow);
+        }
+    }
+    if (serviceAllowed) {
+        appAccountText = playerIdText;
+        if (enabled && socialEnabled) {
+            requestProfileInfoIfReady();
+        }
+    }
+}
+
+void GameQLIDManager::clearGameAccount() {
+    gameAccountToken_ = String();
+    appAccountText = String();
+    if (LoadingState* loading = accountLoading(); loading != nullptr && loading->isStoredAccountCurrent()) {
+        loading->clearCredential(loading->slotIndex());
+    }
+    bindInProgress = false;
+    bindFollowUp = false;
+}
+
+bool GameQLIDManager::needsAccountRestore() {
+    const DebugOptions* options = getDebugOptions();
+    if (!enabled || (options != nullptr && options->enabled())) {
+        return false;
+    }
+    if (bindInProgress) {
+        return true;
+    }
+    if (!hasBoundMarker() || hasCurrentAccount()) {
+        return false;
+    }
+    LoadingState* loading = accountLoading();
+    if (loading != nullptr && loading->isStoredAccountCurrent()) {
+        return loading->isMarkerAbsent();
+    }
+    return true;
+}
+
 void GameQLIDManager::logOut() {
     loggingOut = true;
     QLIDManager::logOut();
+    // The game account of the slot goes with the service's account: the next start logs in anew.
+    if (LoadingState* loading = accountLoading()) {
+        loading->forgetAccount(loading->slotIndex());
+    }
     resetGameAccount();
     loggingOut = false;
 }

@@ -9,6 +9,7 @@
 namespace ql {
 
 class FriendEntry;
+class LoadingState;
 
 class GameQLIDManager : public QLIDManager {
 public:
@@ -48,6 +49,21 @@ public:
     static constexpr int kFriendIdsType = 10517;
     static constexpr int kAccountBindType = 10636;
     static constexpr int kAccountTokenType = 11736;
+
+    // The home data: the game account token, whether the service may be used by this player (the bound
+    // marker, or the settings' list kServicePlayersKey naming the player or kAllowAll, ignoring case; no
+    // list allows everyone), the game credentials (a token and its ids) stored for the current slot while
+    // no account is current, then the player's id text as the app account and, with the social side on, the profile request.
+    static constexpr const char* kServicePlayersKey = "service_players";
+    void onHomeData(const String& gameToken, const String& credentialsToken, int32_t idHigh, int32_t idLow,
+                    const String& playerIdText, bool serviceFlag) override;
+    // The server refused the game account: tokens dropped, the stored game credentials removed when current.
+    void clearGameAccount();
+    // Whether a bound account has to be restored (asked at start and every frame).
+    bool needsAccountRestore();
+    // The loading state whose account slots hold the game credentials (the running session's unless set).
+    LoadingState* loadingOverride = nullptr;
+    LoadingState* accountLoading();
 
     // What the home data delivers.
     void setGameAccount(const String& token, const String& appAccount) {

@@ -425,6 +425,11 @@ void QLIDManager::setEnvironmentSetting(const String& name) {
 }
 
 void QLIDManager::openWindow(const String& viewName) {
+    // A pending deep link goes with this opening only; without one any old link text is dropped.
+    if (!deepLinkPending) {
+        clearDeeplink();
+    }
+    deepLinkPending = false;
     if (!viewName.isEmpty()) {
         pendingViewText = String();
     }
@@ -442,6 +447,40 @@ void QLIDManager::openWindow(const String& viewName) {
     }
     presentWindow(viewName);
     onWindowOpened();
+}
+
+void QLIDManager::openPublicProfile(const String& qlid) {
+    clearDeeplink();
+    if (enabled && isReady() && connection != nullptr) {
+        ++windowOpens_;
+        connection->presentPublicProfile(qlid);
+    }
+}
+
+void QLIDManager::openChatWindow(const String& channelId) {
+    clearDeeplink();
+    if (enabled && isReady() && connection != nullptr) {
+        ++windowOpens_;
+        connection->presentChat(channelId);
+    }
+}
+
+void QLIDManager::openWindowWithInvite(const String& type, const String& payload) {
+    clearDeeplink();
+    if (enabled && isReady() && connection != nullptr) {
+        ++windowOpens_;
+        connection->presentInviteToPlay(type, payload);
+    }
+}
+
+void QLIDManager::requestProfileInfoIfReady() {
+    if (enabled && isReady() && connection != nullptr) {
+        ++profileInfoRequests;
+        connection->requestProfileInfo();
+        return;
+    }
+    onProfileInfoFailed();
+    onProfileInfoFailedDone();
 }
 
 void QLIDManager::setImageHolder(const String& key, std::unique_ptr<TextureSlot>* holder) {

@@ -275,6 +275,16 @@ public:
     // readiness test is asked unless the view is kDirectView. A non-empty view clears the pending deep link.
     void openWindow(const String& viewName);
     static constexpr const char* kDirectView = "direct";
+    // The other openings drop a pending deep link first, then open only while enabled and ready.
+    void openPublicProfile(const String& qlid);
+    void openChatWindow(const String& channelId);
+    void openWindowWithInvite(const String& type, const String& payload);
+    // Asks the SDK for the player's profile while enabled and ready; otherwise the profile answer fails.
+    void requestProfileInfoIfReady();
+    int profileInfoRequests = 0;
+    // The server's home data for the service (the game manager keeps the game account from it).
+    virtual void onHomeData(const String& /*gameToken*/, const String& /*credentialsToken*/, int32_t /*idHigh*/,
+                            int32_t /*idLow*/, const String& /*playerIdText*/, bool /*serviceFlag*/) {}
     int windowOpens() const { return windowOpens_; }
     // Whether the service may show its notifications now (the home allows them while it runs).
     void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }

@@ -1302,6 +1302,15 @@ int runClient(const ClientRunOptions& options) {
             }
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
+                if (!options.accountPrompt.empty() && ql::getQLIDManager() == &accountService) {
+                    // What the home data handed the account service (the tokens themselves are never shown).
+                    std::printf("[%7.3f] account home data: app account %s, service %s, game token %s, restore %s\n",
+                                secondsSince(start), accountService.appAccount().c_str(),
+                                accountService.serviceAllowed ? "allowed" : "not allowed",
+                                accountService.gameAccountToken().isEmpty() ? "none" : "kept",
+                                accountService.needsAccountRestore() ? "needed" : "not needed");
+                    std::fflush(stdout);
+                }
                 if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
                     if (accountFlowStep < 2) {
                         runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));

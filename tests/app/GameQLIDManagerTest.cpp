@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/DebugOptions.h"
+#include "app/LoadingState.h"
 #include "app/QuillonId.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "port/keychain/KeychainCache.h"
 
 namespace ql {
@@ -216,6 +221,7 @@ TEST_F(GameQLIDManagerTest, ConnectionWindowsAndFacadeArguments) {
     EXPECT_EQ(connection.nativeConnection()->delegateManager(), &connection);
 
     manager.deepLink = String("qlgame://shop");
+    manager.deepLinkPending = true;
     manager.openWindow(String("login"));
     EXPECT_TRUE(connection.isWindowOpen());
     EXPECT_STREQ(connection.forcedView.c_str(), "login");
@@ -386,6 +392,193 @@ TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
     EXPECT_EQ(manager.purchasesQueue.front().quantity, 3);
     manager.clearCurrentAccount();
     EXPECT_TRUE(manager.purchasesQueue.empty());
+}
+
+
+// A manager with the game's settings (the SDK's own connection) and a loading state of its own whose
+// keychain lives only for the test.
+struct HookFixture {
+    explicit HookFixture(const std::string& extra = std::string()) {
+        setKeychain(&store);
+        const std::string text = std::string("{\"") + QLIDManager::kSdkConfigKey + "\":\"game\",\"" + QLIDManager::kNativeKey +
+                                 "\":true,\"" + QLIDManager::kEnabledKey + "\":false" + extra + "}";
+        std::unique_ptr<JsonNode> node(parseJsonStrict(text.c_str(), text.size()));
+        manager.applySettings(std::unique_ptr<JsonObject>(node != nullptr ? node.release()->asObject() : nullptr));
+        manager.enabled = true;
+        manager.loadingOverride = &loading;
+        QuillonId::clearCalls();
+    }
+    ~HookFixture() { setKeychain(nullptr); }
+    MemoryKeychain store;
+    ConnectionSettings settings;
+    ClientVersion version;
+    LoadingState loading{settings, version, 2};
+    GameQLIDManager manager;
+};
+
+// The home data decides whether the player gets the service: the server's flag first, then the bound
+// marker, else the settings' player list (a missing list allows everyone; names and the wildcard match
+// ignoring case). The game token is kept in every case, the app account only when allowed.
+TEST_F(GameQLIDManagerTest, HomeDataKeepsTheGameTokenAndDecidesTheServiceForThePlayer) {
+    const std::string list = std::string(",\"") + GameQLIDManager::kServicePlayersKey + "\":";
+    const struct {
+        const char* name;
+        bool flag;
+        bool bound;
+        std::string settings;
+        bool allowed;
+    } cases[] = {
+        {"no server flag", false, true, "", false},
+        {"bound marker", true, true, list + "[\"9-9\"]", true},
+        {"no list", true, false, "", true},
+        {"named, other case", true, false, list + "[1, \"7-X\", \"12-34A\"]", true},
+        {"wildcard", true, false, list + "[\"*\"]", true},
+        {"not named", true, false, list + "[\"12-3\", 5]", false},
+        {"empty list", true, false, list + "[]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookFixture fixture(c.settings);
+        GameQLIDManager& manager = fixture.manager;
+        if (c.bound) {
+            manager.writeStored(String(QLIDManager::kBoundMarkerEntry), String(QLIDManager::kBoundMarkerValue));
+        }
+        manager.onHomeData(String("game-token"), String("credential"), 12, 34, String("12-34a"), c.flag);
+        EXPECT_EQ(manager.gameAccountToken(), String("game-token"));
+        EXPECT_EQ(manager.serviceAllowed, c.allowed);
+        EXPECT_EQ(manager.isReady(), c.allowed);
+        EXPECT_EQ(manager.appAccount(), c.allowed ? String("12-34a") : String());
+        // The social side is on: an allowed player's profile is asked for.
+        EXPECT_EQ(gameQlidCalled("requestProfileInfo()"), c.allowed);
+        manager.removeStored(String(QLIDManager::kBoundMarkerEntry));
+    }
+}
+
+// Without a current service account the home data's game credential is stored for the slot in use; with
+// one, or without a credential token, the slot keeps what it holds. The refusal of the game account drops both tokens, the stored
+// credential and a bind under way.
+TEST_F(GameQLIDManagerTest, HomeDataStoresTheGameCredentialAndARefusalClearsIt) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.onHomeData(String("game-token"), String(), 5, -6, String("5--6"), true);
+    EXPECT_FALSE(fixture.loading.getCredential(2).valid);
+    manager.onHomeData(String("game-token"), String("credential"), 5, -6, String("5--6"), true);
+    const CredentialSlot& slot = fixture.loading.getCredential(2);
+    EXPECT_TRUE(slot.valid);
+    EXPECT_EQ(slot.token, String("credential"));
+    EXPECT_EQ(slot.idHigh, 5);
+    EXPECT_EQ(slot.idLow, -6);
+    EXPECT_TRUE(fixture.loading.isStoredAccountCurrent());
+
+    manager.bindInProgress = true;
+    manager.bindFollowUp = true;
+    manager.clearGameAccount();
+    EXPECT_TRUE(manager.gameAccountToken().isEmpty());
+    EXPECT_TRUE(manager.appAccount().isEmpty());
+    EXPECT_FALSE(manager.bindInProgress);
+    EXPECT_FALSE(manager.bindFollowUp);
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+
+    // With a current service account the credential of the slot stays as it is.
+    manager.loadAccount(String("a@example.invalid"), gameQlidTestToken("QL-9"), true);
+    ASSERT_TRUE(manager.hasCurrentAccount());
+    manager.onHomeData(String("other"), String("other-credential"), 7, 8, String("7-8"), true);
+    EXPECT_FALSE(fixture.loading.getCredential(2).valid);
+}
+
+// Whether a bound account must be restored, for each stored state; developer options or a disabled
+// service say no whatever is stored.
+TEST_F(GameQLIDManagerTest, AccountRestoreIsNeededOnlyForABoundDeviceWithoutItsAccount) {
+    const struct {
+        const char* name;
+        bool enabled, developer, binding, bound, current, stored, confirmed;
+        bool needed;
+    } cases[] = {
+        {"disabled", false, false, true, true, false, false, false, false},
+        {"developer options", true, true, true, true, false, false, false, false},
+        {"bind under way", true, false, true, false, false, false, false, true},
+        {"never bound", true, false, false, false, false, false, false, false},
+        {"account current", true, false, false, true, true, false, false, false},
+        {"stored, confirmed", true, false, false, true, false, true, true, false},
+        {"stored, not confirmed", true, false, false, true, false, true, false, true},
+        {"nothing stored", true, false, false, true, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        // Fresh options made under the case's developer switch.
+        const bool developerBuild = DebugOptions::developerBuild();
+        destroyDebugOptions();
+        DebugOptions::setDeveloperBuild(c.developer);
+        createDebugOptions();
+        DebugOptions::setDeveloperBuild(developerBuild);
+        if (c.current) {
+            manager.loadAccount(String("a@example.invalid"), gameQlidTestToken("QL-2"), true);
+        }
+        if (c.bound) {
+            manager.writeStored(String(QLIDManager::kBoundMarkerEntry), String(QLIDManager::kBoundMarkerValue));
+        } else {
+            manager.removeStored(String(QLIDManager::kBoundMarkerEntry));
+        }
+        if (c.stored) {
+            fixture.loading.storeCredential(2, String("credential"), 3, 4);
+        }
+        if (c.confirmed) {
+            EXPECT_TRUE(fixture.loading.confirmStoredAccount());
+        }
+        manager.enabled = c.enabled;
+        manager.bindInProgress = c.binding;
+        EXPECT_EQ(manager.needsAccountRestore(), c.needed);
+        destroyDebugOptions();
+        manager.removeStored(String(QLIDManager::kBoundMarkerEntry));
+    }
+}
+
+// The game's log-out forgets the slot's game account as well, so the next log-in starts anew.
+TEST_F(GameQLIDManagerTest, LogOutForgetsTheSlotsGameAccount) {
+    HookFixture fixture;
+    fixture.loading.storeCredential(2, String("credential"), 3, 4);
+    fixture.manager.loadAccount(String("a@example.invalid"), gameQlidTestToken("QL-3"), false);
+    fixture.manager.logOut();
+    EXPECT_FALSE(fixture.manager.hasCurrentAccount());
+    EXPECT_FALSE(fixture.loading.getCredential(2).valid);
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+}
+
+// A pending deep link goes with one opening only; the profile, chat and invite openings drop it even
+// when the service is not ready, and open nothing then. The profile request fails at once while not ready.
+TEST_F(GameQLIDManagerTest, OpeningsUseAPendingDeepLinkOnceAndNeedTheService) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.deepLink = String("qlgame://shop");
+    manager.deepLinkPending = true;
+    manager.openWindow(String());
+    EXPECT_TRUE(gameQlidCalled("presentWindow(, qlgame://shop)"));
+    QuillonId::clearCalls();
+    manager.openWindow(String());
+    EXPECT_TRUE(gameQlidCalled("presentWindow(, )"));
+
+    manager.serviceAllowed = false;
+    manager.deepLink = String("qlgame://chat");
+    manager.deepLinkPending = true;
+    QuillonId::clearCalls();
+    manager.openPublicProfile(String("QL-5"));
+    manager.openChatWindow(String("room"));
+    manager.openWindowWithInvite(String("battle"), String("payload"));
+    EXPECT_TRUE(manager.deepLink.isEmpty());
+    EXPECT_FALSE(manager.deepLinkPending);
+    EXPECT_TRUE(QuillonId::calls().empty());
+    manager.requestProfileInfoIfReady();
+    EXPECT_TRUE(QuillonId::calls().empty());
+
+    manager.serviceAllowed = true;
+    manager.openPublicProfile(String("QL-5"));
+    manager.openChatWindow(String("room"));
+    manager.requestProfileInfoIfReady();
+    EXPECT_TRUE(gameQlidCalled("presentPublicProfile(QL-5)"));
+    EXPECT_TRUE(gameQlidCalled("presentChat(room)"));
+    EXPECT_TRUE(gameQlidCalled("requestProfileInfo()"));
 }
 
 } // namespace
