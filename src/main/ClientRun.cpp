@@ -254,6 +254,22 @@ void editMap(ql::MapEditMode& mode, double t) {
     for (const auto& tap : taps) {
         screen->placeAt(width * tap[0], height * tap[1]);
     }
+    // The last tap's cell flashes for its time and then goes dark again.
+    const int32_t flashColumn = editor->feedback().highlightColumn;
+    const int32_t flashRow = editor->feedback().highlightRow;
+    const ql::CellStore::CellHighlight* flash =
+        screen->view() != nullptr ? screen->view()->layers().cellHighlight(flashColumn, flashRow) : nullptr;
+    const ql::CellStore::CellHighlight flashAtTap = flash != nullptr ? *flash : ql::CellStore::CellHighlight{};
+    int32_t flashFrames = 0;
+    while (flash != nullptr && flash->mode != 0 && flashFrames < 120) {
+        mode.update(static_cast<float>(t), 1.0f / 60.0f);
+        ++flashFrames;
+    }
+    std::printf("[%7.3f] map editor cell highlight: %d placements flashed, cell (%d, %d) mode %d for %.2f s, "
+                "%s after %d frames\n",
+                t, screen->view() != nullptr ? screen->view()->highlightedCells : 0, flashColumn, flashRow,
+                flashAtTap.mode, flashAtTap.duration, flash != nullptr && flash->mode == 0 ? "ended" : "running",
+                flashFrames);
     // A line painted by touch: a long press on an empty cell near the left wall, then a drag across the
     // left half of the map.
     const int32_t placementsBefore = screen->placements;

@@ -4,7 +4,9 @@
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
+#include "battle/TileCell.h"
 #include "battle/TileKind.h"
+#include "battle/TileMap.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
@@ -136,6 +138,9 @@ void MapEditScreen::update(float screenDt, float) {
         }
     }
     camera.update(screenDt);
+    if (view_ != nullptr) {
+        view_->layers().updateHighlights(screenDt);
+    }
     if (tour.timer > 0.0f || (logic != nullptr && !logic->context.viewOnly)) {
         camera.tilt = 36.0f; // the edited map's and the tour's look
         camera.turn = 0.0f;
@@ -171,6 +176,20 @@ void MapEditScreen::rebuildView() {
     view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
                           logic->context.viewOnly, editor->gameMode());
     mode_.highlights.refreshHighlights = true;
+}
+
+void MapEditScreen::highlightPlacement() {
+    MapEditLogic* logic = mode_.logic.get();
+    const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    if (editor == nullptr || view_ == nullptr) {
+        return;
+    }
+    // The placed tile's cell flashes, longer where the cell's first cached flag is set.
+    const MapEditFeedback& feedback = editor->feedback();
+    const TileCell* cell = editor->map().getCell(feedback.highlightColumn, feedback.highlightRow);
+    if (feedback.placedSound && cell != nullptr) {
+        view_->highlightCell(feedback.highlightColumn, feedback.highlightRow, cell->hides, false);
+    }
 }
 
 bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
@@ -210,6 +229,7 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
                      logic->context.viewOnly)) {
         ++placements;
         rebuildView();
+        highlightPlacement();
     }
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }
@@ -223,6 +243,7 @@ void MapEditScreen::onTouch3(int touchId) {
         if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
             ++placements;
             rebuildView();
+            highlightPlacement();
         } else if (tap && !logic->context.viewOnly) {
             showRefusal();
         }
@@ -257,6 +278,7 @@ void MapEditScreen::updateTouches(float dt) {
     if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
         ++placements;
         rebuildView();
+        highlightPlacement();
         // The long press picked tiles up: the game button's sound, once for the press.
         if (!picking && touches.dragState == MapEditTouches::kMovingPicked) {
             mode_.playSoundRow(mode_.gameButtonSound, 1.0f, 1.0f);
@@ -314,6 +336,7 @@ bool MapEditScreen::placeAt(float x, float y) {
     editor->afterEdit();
     ++placements;
     rebuildView();
+    highlightPlacement();
     return true;
 }
 

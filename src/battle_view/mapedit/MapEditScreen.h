@@ -63,6 +63,8 @@ public:
 
     // A full build of the view from the edited map; the highlights are tinted again.
     void rebuildView();
+    // The cell of the last placement with feedback flashes in the view.
+    void highlightPlacement();
     // The frame step of a held touch (the long press).
     void updateTouches(float dt);
     // The cell under a screen point (inside the map); false without a map or a view.

@@ -229,4 +229,30 @@ void pathPiece(int32_t mask, int32_t d, bool firstStraight, String& piece, int32
     piece = String(name);
 }
 
+int32_t edgeMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
+    const auto has = [&](int32_t dx, int32_t dy) {
+        return cellHasTile(map, kind, column + dx, row + dy, false) ? 1 : 0;
+    };
+    return has(-1, 0) * 8 + has(0, -1) * 4 + has(1, 0) * 2 + has(0, 1);
+}
+
+bool edgePiece(int32_t mask, String& name, int32_t& rotation) {
+    // Indexed by left 8, up 4, right 2, down 1. An end faces its one neighbour (up at 0, left at 90, down
+    // at 180, right at 270); a corner joins up and right at 0; a T is open downwards at 0.
+    static const char* const kNames[16] = {
+        "edge_single", "edge_end", "edge_end",    "edge_corner", "edge_end", "edge_straight",
+        "edge_corner", "edge_t",   "edge_end",    "edge_corner", "edge_straight", "edge_t",
+        "edge_corner", "edge_t",   "edge_t",      "edge_full",
+    };
+    static const int32_t kRotations[16] = {0, 180, 270, 270, 0, 90, 0, 270, 90, 180, 0, 180, 90, 90, 0, 0};
+    if (mask < 0 || mask > 15) {
+        name = String(kNames[0]);
+        rotation = 0;
+        return false;
+    }
+    name = String(kNames[mask]);
+    rotation = kRotations[mask];
+    return true;
+}
+
 } // namespace ql::tile_cells

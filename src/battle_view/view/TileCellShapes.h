@@ -43,6 +43,13 @@ bool blobPiece(int32_t mask, String& name, int32_t& rotation);
 void blobPartName(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, String& name,
                   int32_t& rotation, bool outsideValue);
 
+// The 4-neighbour edge mask of a cell: left 8, up 4, right 2, down 1 for each neighbour that holds the
+// kind (cells beyond the map do not).
+int32_t edgeMask(const TileMap* map, const TileKind* kind, int32_t column, int32_t row);
+// Entry `mask` (0 to 15) of the edge pieces' name and rotation tables; false (the single piece at 0) for a
+// mask out of range.
+bool edgePiece(int32_t mask, String& name, int32_t& rotation);
+
 // Path tiles: the direction (0 to 3) each traced cell of a path was entered with. A turn from the step
 // (sx, sy) to (-sy, sx) adds 1, a turn to (sy, -sx) adds 3 (modulo 4). One map for the process: a full
 // build of the view clears it at its end; the editor removes a cell when a path tile is placed there.

@@ -116,14 +116,63 @@ TileMapViewSettings& tileMapViewSettings() {
     return settings;
 }
 
+const CellStore::CellHighlight* CellStore::cellHighlight(int32_t column, int32_t row) const {
+    if (column < 0 || row < 0 || column >= width_ || row >= height_) {
+        return nullptr;
+    }
+    const size_t i = static_cast<size_t>(column) + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    return i < highlights_.size() ? &highlights_[i] : nullptr;
+}
+
+CellStore::CellHighlight* CellStore::cellHighlight(int32_t column, int32_t row) {
+    return const_cast<CellHighlight*>(static_cast<const CellStore&>(*this).cellHighlight(column, row));
+}
+
+int32_t CellStore::updateHighlights(float dt) {
+    int32_t running = 0;
+    for (CellHighlight& highlight : highlights_) {
+        if (highlight.mode == 0) {
+            continue;
+        }
+        highlight.elapsed += dt;
+        if (highlight.elapsed >= highlight.duration) {
+            highlight = CellHighlight{};
+        } else {
+            ++running;
+        }
+    }
+    return running;
+}
+
+void TileMapView::highlightCell(int32_t column, int32_t row, bool flag, bool strong) {
+    CellStore::CellHighlight* highlight = layers_.cellHighlight(column, row);
+    if (highlight == nullptr) {
+        return;
+    }
+    if (strong) {
+        if (highlight->mode == 3) {
+            return; // the pulse already running goes on
+        }
+        *highlight = CellStore::CellHighlight{3, kStrongHighlightTime, 0.0f};
+    } else {
+        *highlight = CellStore::CellHighlight{1, flag ? kFlagHighlightTime : kPlainHighlightTime, 0.0f};
+    }
+    ++highlightedCells;
+}
+
 void CellStore::resize(int32_t width, int32_t height) {
     for (auto& layer : layers_) {
         layer.clear();
     }
+    const int32_t oldWidth = width_;
+    const int32_t oldHeight = height_;
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     if (int64_t{width_} * height_ > TileMapView::kMaxTiles) {
         width_ = height_ = 0;
+    }
+    if (width_ != oldWidth || height_ != oldHeight) {
+        highlights_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), CellHighlight{});
     }
     slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Slot{});
     refreshList_.clear();
@@ -304,6 +353,7 @@ constexpr const char* kTileJoinedBasePart = "base";
 constexpr const char* kTileJoinedUpPart = "join_up";
 constexpr const char* kTileJoinedSidePart = "join_side";
 constexpr char kTileJoinedGroup = 'L';
+constexpr char kTileEdgeGroup = 'M';
 // The placed objects' stored texts.
 constexpr const char* kTileObjectMode17Model = "objective_mode17";
 constexpr const char* kTileObjectUpperFrom = "_blue";
@@ -331,6 +381,40 @@ const String& TileMapView::registeredKindName() {
 const String& TileMapView::joinedKindName() {
     static const String name("pillar");
     return name;
+}
+
+const String& TileMapView::edgeKindName() {
+    static const String name("ledge");
+    return name;
+}
+
+const String& TileMapView::ownSideSuffix() {
+    static const String suffix("_own");
+    return suffix;
+}
+
+const String& TileMapView::otherSideSuffix() {
+    static const String suffix("_other");
+    return suffix;
+}
+
+void TileMapView::edgePartName(const TileKind* kind, int32_t column, int32_t row, String& name,
+                               int32_t& rotation) const {
+    tile_cells::edgePiece(tile_cells::edgeMask(map_, kind, column, row), name, rotation);
+    appendSideSuffix(name, column, row);
+}
+
+void TileMapView::appendSideSuffix(String& name, int32_t column, int32_t row) const {
+    if (column < 0 || row < 0 || column >= width_ || row >= height_) {
+        return;
+    }
+    const int32_t gameMode = editorBuild_ ? editorGameMode_ : battleGameMode;
+    if (gameMode != kSideSuffixGameMode) {
+        return;
+    }
+    const int32_t side = cellSide ? cellSide(column, row) : (row < height_ / 2 ? 0 : 1);
+    const int32_t own = editorBuild_ ? 0 : localTeam;
+    name = name + (side == own ? ownSideSuffix() : otherSideSuffix());
 }
 
 bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
@@ -387,6 +471,17 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
         if (tile_cells::cellHasTile(map_, kind, column + turn, row, false)) {
             visual.alsoShown.emplace_back(kTileJoinedSidePart);
         }
+        return true;
+    }
+    if (kindName == edgeKindName()) {
+        // The edge piece of the single model of group M; without that model the cell shows nothing.
+        const int group = groupOf(kTileEdgeGroup);
+        if (groupCount(group) <= 0 || tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            return false;
+        }
+        visual.model = tileSetRow_->getGroupModel(group, 0);
+        edgePartName(kind, column, row, visual.part, visual.rotation);
+        visual.layer = 0;
         return true;
     }
     for (const TileVisualCategory& rule : kTileVisualCategories) {

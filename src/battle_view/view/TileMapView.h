@@ -145,6 +145,18 @@ public:
     // false when the cell had none.
     bool removeCellVisual(int32_t column, int32_t row);
     const std::vector<TileMapVisual>& layer(int32_t kind) const;
+    // A cell's timed highlight: mode 0 none, 1 a placement's flash, 3 the strong pulse; it runs for
+    // `duration` seconds. Highlights stay across builds of a map of the same size.
+    struct CellHighlight {
+        int32_t mode = 0;
+        float duration = 0.0f;
+        float elapsed = 0.0f;
+    };
+    // The cell's highlight; null outside the map.
+    const CellHighlight* cellHighlight(int32_t column, int32_t row) const;
+    CellHighlight* cellHighlight(int32_t column, int32_t row);
+    // Runs every highlight on by dt seconds; one that has run its time ends (mode 0). Returns those running.
+    int32_t updateHighlights(float dt);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     int32_t visualCount() const;
@@ -154,6 +166,7 @@ private:
 
     std::vector<TileMapVisual> layers_[kLayerCount];
     std::vector<Slot> slots_;
+    std::vector<CellHighlight> highlights_;
     std::vector<std::array<float, 2>> refreshList_;
     bool refreshAll_ = false;
     int32_t conditionalRefreshes_ = 0;
@@ -236,6 +249,14 @@ public:
     void refreshBattleCell(int32_t column, int32_t row);
     // The cell shows the visual of the kind (none for a null kind or one that shows nothing).
     void showCellVisual(int32_t column, int32_t row, const TileKind* kind);
+    // A placed tile's flash on its cell: strong, the mode-3 pulse of kStrongHighlightTime; else mode 1 for
+    // kFlagHighlightTime when the flag is set, kPlainHighlightTime when not. A running mode-3 highlight is
+    // not started again by another strong one. Nothing outside the map.
+    static constexpr float kStrongHighlightTime = 1.2666667f;
+    static constexpr float kFlagHighlightTime = 0.73333335f;
+    static constexpr float kPlainHighlightTime = 0.26666668f;
+    void highlightCell(int32_t column, int32_t row, bool flag, bool strong);
+    int32_t highlightedCells = 0; // highlights started since the view was made
     // The effect layer the battle's destruction effects start on (null outside a battle), the battle
     // state's counter that holds them back while above 0, and what the view started.
     BattleEffectList* effectLayer = nullptr;
@@ -279,6 +300,22 @@ public:
     static const String& objectCategory();
     static const String& registeredKindName();
     static const String& joinedKindName();
+    // The kind whose cells show the 4-neighbour edge piece of group M (layer 0).
+    static const String& edgeKindName();
+    // The edge piece of the cell (from the neighbours holding the kind) and its rotation, with the side
+    // suffix added.
+    void edgePartName(const TileKind* kind, int32_t column, int32_t row, String& name, int32_t& rotation) const;
+    // In the game-mode kind kSideSuffixGameMode, a cell of the map gets the own-side suffix when its side
+    // is the local team (0 in the editor), else the other-side suffix; elsewhere the name stays.
+    static constexpr int32_t kSideSuffixGameMode = 26;
+    void appendSideSuffix(String& name, int32_t column, int32_t row) const;
+    static const String& ownSideSuffix();
+    static const String& otherSideSuffix();
+    // The side of a cell (without a lookup: 0 for the upper half of the map, 1 for the lower), the game-mode
+    // kind of the battle shown and the local player's team (read by appendSideSuffix in a battle).
+    std::function<int32_t(int32_t column, int32_t row)> cellSide;
+    int32_t battleGameMode = 0;
+    int32_t localTeam = 0;
 
     // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each with
     // its kind's visual at a position (units) and a height; hidden ghosts keep their place.
