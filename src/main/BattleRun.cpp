@@ -540,6 +540,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
                         manager->director.cell[1], manager->director.directedObjectId);
         }
+        const ql::AimIndicators& shown = manager->aimIndicators;
+        std::printf("aim indicators: %d aims started, %d frames shown (%d with the target marker, %d with the area "
+                    "circle), landing point %d,%d\n",
+                    shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
+                    shown.landingPoint.x, shown.landingPoint.y);
     }
     if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
         // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the

@@ -339,5 +339,109 @@ TEST(BattleAimTest, TheFocusKeepsTheViewOverTheArena) {
     }
 }
 
+TEST(BattleAimTest, TheAreaCircleTakesTheFirstMatchingRadius) {
+    struct Case {
+        const char* name;
+        AimAreaInputs in;
+        float radius;
+        bool markerOnly;
+    };
+    const Case cases[] = {
+        {"kind 16 keeps 2.3 and only its marker on a ground marker", {.kind = 16, .groundMarker = true}, 2.3f, true},
+        {"kind 16 with a fixed area shows the circle", {.kind = 16, .groundMarker = true, .fixedRadius = 300}, 2.3f,
+         false},
+        {"a ground marker without a fixed area is a marker only", {.kind = 2, .groundMarker = true}, 0.0f, true},
+        {"a ground marker with a fixed area takes its radius", {.groundMarker = true, .fixedRadius = 250}, 2.5f, false},
+        {"kind 2 on an arc lands an 8-unit circle", {.kind = 2}, 8.0f, false},
+        {"an area without aim indicator takes the area row's radius",
+         {.hasAimIndicator = false, .areaRowRadius = 350},
+         3.5f,
+         false},
+        {"a curved flight is 2", {.areaRowRadius = 350, .curved = true}, 2.0f, false},
+        {"a zone row is its size less one", {.zoneSize = 4}, 3.0f, false},
+        {"a single summon is 2.3", {.summonCount = 1}, 2.3f, false},
+        {"several summons are 8", {.summonCount = 3}, 8.0f, false},
+        {"otherwise the projectile's area widened by the spread over the distance",
+         {.projectileAreaRadius = 200, .spread = 40, .distance = 1000},
+         2.0f + 1.0f,
+         false},
+        {"a negative distance from a snapshot widens nothing", {.projectileAreaRadius = 200, .spread = 40, .distance = -5},
+         2.0f,
+         false},
+    };
+    for (const Case& c : cases) {
+        bool markerOnly = !c.markerOnly;
+        EXPECT_NEAR(aimAreaRadius(c.in, markerOnly), c.radius, 0.0001f) << c.name;
+        EXPECT_EQ(markerOnly, c.markerOnly) << c.name;
+    }
+    for (int32_t k = -1; k <= 17; ++k) {
+        const bool arc = k == 2 || k == 3 || k == 6 || k == 9 || k == 11 || k == 16;
+        EXPECT_EQ(isArcFlightKind(k), arc) << k;
+    }
+}
+
+TEST(BattleAimTest, TheIndicatorsShowWhileTheDragIsOutOfTheDeadZone) {
+    AimIndicators aim;
+    const AimRules shot{.rangeUnits = 20};
+    // Inside the dead zone nothing shows.
+    aim.update(false, false, shot, 3000, 3000, {3000, 3000}, 0.016f);
+    EXPECT_FALSE(aim.aimShown);
+    EXPECT_EQ(aim.aimsStarted, 0);
+    // Leaving it starts the aim: strips and sector, the fade from 0; a straight shot has no marker.
+    aim.update(true, false, shot, 3000, 3000, {3000, 5000}, 0.016f);
+    EXPECT_TRUE(aim.aimShown);
+    EXPECT_EQ(aim.aimsStarted, 1);
+    EXPECT_EQ(aim.stripsShown, 3);
+    EXPECT_TRUE(aim.sectorShown);
+    EXPECT_FALSE(aim.markerShown);
+    EXPECT_FALSE(aim.circleShown);
+    EXPECT_FLOAT_EQ(aim.indicatorFade, 0.0f);
+    EXPECT_EQ(aim.landingPoint.x, 3000);
+    EXPECT_EQ(aim.landingPoint.y, 5000);
+    // Held: the same aim goes on, the fade rises at 4 a second and stops at 1.
+    aim.update(true, false, shot, 3010, 3000, {3010, 5000}, 0.1f);
+    EXPECT_EQ(aim.aimsStarted, 1);
+    EXPECT_NEAR(aim.indicatorFade, 0.4f, 0.0001f);
+    EXPECT_EQ(aim.aimObjectPoint[0], 3010);
+    aim.update(true, false, shot, 3010, 3000, {3010, 5000}, 1.0f);
+    EXPECT_FLOAT_EQ(aim.indicatorFade, 1.0f);
+    // A super aim that begins while the main aim is held starts anew.
+    aim.update(true, true, shot, 3010, 3000, {3010, 5000}, 0.016f);
+    EXPECT_EQ(aim.aimsStarted, 2);
+    // Back inside: everything hides.
+    aim.update(false, false, shot, 3010, 3000, {3010, 3000}, 0.016f);
+    EXPECT_FALSE(aim.aimShown);
+    EXPECT_EQ(aim.stripsShown, 0);
+    EXPECT_FALSE(aim.sectorShown);
+    EXPECT_EQ(aim.framesShown, 4);
+}
+
+TEST(BattleAimTest, TheMarkerOrCircleSitsWhereTheAttackLands) {
+    // A ground attack (kind 2): the marker only, at 1.5, on the landing point.
+    AimIndicators ground;
+    ground.update(true, false, {.kind = 2}, 3000, 3000, {3600, 3000}, 0.016f);
+    EXPECT_TRUE(ground.markerShown);
+    EXPECT_FALSE(ground.circleShown);
+    EXPECT_FLOAT_EQ(ground.markerScale, 1.5f);
+    EXPECT_EQ(ground.landingPoint.x, 3600);
+    // A thrown attack with an area: the circle (16 world-layer units a range unit) grows in from scale 0.
+    AimIndicators thrown;
+    const AimRules lob{.lobbed = true, .areaRadiusUnits = 300};
+    thrown.update(true, false, lob, 3000, 3000, {3000, 4000}, 0.016f);
+    EXPECT_TRUE(thrown.circleShown);
+    EXPECT_FALSE(thrown.markerShown);
+    EXPECT_FLOAT_EQ(thrown.circleScale, 0.0f);
+    EXPECT_NEAR(thrown.circleRadius, 3.0f * 16.0f, 0.001f);
+    thrown.update(true, false, lob, 3000, 3000, {3000, 4000}, 0.016f);
+    EXPECT_FLOAT_EQ(thrown.circleScale, 1.0f);
+    EXPECT_EQ(thrown.circleFrames, 2);
+    // Kind 9 lands on the object itself, whatever the drag.
+    AimIndicators self;
+    self.update(true, false, {.kind = 9}, 1200, 900, {3000, 4000}, 0.016f);
+    EXPECT_EQ(self.landingPoint.x, 1200);
+    EXPECT_EQ(self.landingPoint.y, 900);
+    EXPECT_TRUE(self.markerShown || self.circleShown);
+}
+
 } // namespace
 } // namespace ql::test

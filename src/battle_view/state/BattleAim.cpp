@@ -61,7 +61,122 @@ AimRules AimRules::fromRow(const AbilityRowInfo* row) {
     rules.passesWalls = row->aimsAtPoint; // thrown at a point: it flies over walls
     rules.continuous = row->continuous;
     rules.pullsBackFromBorder = row->performsAttack && !row->aimsAtPoint;
+    rules.lobbed = row->aimsAtPoint;
     return rules;
+}
+
+bool isArcFlightKind(int32_t flightKind) {
+    switch (flightKind) {
+    case 2:
+    case 3:
+    case 6:
+    case 9:
+    case 11:
+    case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+float aimAreaRadius(const AimAreaInputs& in, bool& markerOnly) {
+    markerOnly = false;
+    const float d = static_cast<float>(in.fixedRadius);
+    if (in.kind == 16) {
+        markerOnly = in.groundMarker && d <= 0.0f;
+        return 2.3f;
+    }
+    if (in.groundMarker) {
+        markerOnly = d <= 0.0f;
+        return d / 100.0f;
+    }
+    if (in.kind == 2) {
+        return 8.0f;
+    }
+    if (!in.hasAimIndicator && in.areaRowRadius >= 0) {
+        return static_cast<float>(in.areaRowRadius) / 100.0f;
+    }
+    if (in.curved) {
+        return 2.0f;
+    }
+    if (in.zoneSize >= 0) {
+        return static_cast<float>(in.zoneSize - 1);
+    }
+    if (in.summonCount >= 0) {
+        return in.summonCount < 2 ? 2.3f : 8.0f;
+    }
+    const double spread = static_cast<double>(std::max(in.distance, 0)) * in.spread * 0.000025;
+    return static_cast<float>(in.projectileAreaRadius / 100.0 + (std::isfinite(spread) ? spread : 0.0));
+}
+
+bool AimIndicators::usesTargetMarker(const AimRules& rules) {
+    const bool kind2Marker = rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
+                                                 rules.flightKind == 16 || !isArcFlightKind(rules.flightKind));
+    return kind2Marker || rules.kind == 9 || rules.kind == 16 || rules.flightKind == 6 ||
+           (rules.lobbed && rules.hasAimIndicator) || (!rules.hasAimIndicator && rules.areaRadiusUnits > 0);
+}
+
+void AimIndicators::hideAll() {
+    markerShown = circleShown = sectorShown = false;
+    stripsShown = 0;
+}
+
+void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, int32_t objectX, int32_t objectY,
+                           IntPoint landing, float dt) {
+    if (std::isfinite(dt) && dt > 0.0f) {
+        indicatorFade = std::min(1.0f, indicatorFade + 4.0f * dt);
+    }
+    if (!outside) {
+        aimShown = false;
+        hideAll();
+        return;
+    }
+    aimObjectPoint[0] = objectX;
+    aimObjectPoint[1] = objectY;
+    aimObjectPoint[2] = 0;
+    const bool starting = !aimShown || newSuper;
+    if (usesTargetMarker(rules)) {
+        // Kind 9 and an area without aim indicator land on the object itself.
+        landingPoint = rules.kind == 9 || (!rules.hasAimIndicator && rules.areaRadiusUnits > 0)
+                           ? IntPoint{objectX, objectY}
+                           : landing;
+        AimAreaInputs area;
+        area.kind = rules.kind;
+        area.groundMarker = rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
+                                                rules.flightKind == 16 || !isArcFlightKind(rules.flightKind));
+        area.hasAimIndicator = rules.hasAimIndicator;
+        area.areaRowRadius = rules.areaRadiusUnits > 0 ? rules.areaRadiusUnits : -1;
+        area.curved = rules.flightKind == 6;
+        area.projectileAreaRadius = rules.areaRadiusUnits;
+        area.spread = rules.spread;
+        area.distance = static_cast<int32_t>(
+            std::min<int64_t>(aimIntDistance(int64_t{landingPoint.x} - objectX, int64_t{landingPoint.y} - objectY),
+                              INT32_MAX));
+        bool markerOnly = false;
+        const float radius = aimAreaRadius(area, markerOnly);
+        markerScale = 1.5f;
+        circleScale = 1.0f;
+        circleRadius = radius * 16.0f;
+        circleShown = !markerOnly;
+        markerShown = markerOnly;
+    } else {
+        landingPoint = landing;
+        markerShown = circleShown = false;
+    }
+    if (starting) {
+        aimShown = true;
+        ++aimsStarted;
+        if (rules.hasAimIndicator) {
+            // The circle grows in from nothing: the next frame's placement sets its scale.
+            circleScale = 0.0f;
+            stripsShown = 3;
+            sectorShown = true;
+            indicatorFade = 0.0f;
+        }
+    }
+    ++framesShown;
+    markerFrames += markerShown ? 1 : 0;
+    circleFrames += circleShown ? 1 : 0;
 }
 
 IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY, const AimRules& rules,

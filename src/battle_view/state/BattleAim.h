@@ -28,6 +28,11 @@ struct AimRules {
     bool pullsBackFromBorder = false; // a full-range attack stops short of the border
     bool continuous = false;
     bool autoAim = true;
+    int32_t flightKind = 0;      // the projectile's flight (0: a straight shot; no ability column carries it yet)
+    bool lobbed = false;         // the projectile is thrown over the heads (a row aimed at a point)
+    bool hasAimIndicator = true; // the aim shows its strips and sector while held
+    int32_t spread = 0;
+    int32_t areaRadiusUnits = 0; // the radius of what lands, in range units x 100 (0: none)
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
 };
@@ -63,6 +68,51 @@ void screenToLogic(const Sprite& worldLayer, float screenX, float screenY, bool 
                    int32_t mapHeight, int32_t& x, int32_t& y);
 void screenToLogicClamped(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
                           int32_t mapHeight, int32_t& x, int32_t& y);
+
+// Flights that rise and fall on their way (2, 3, 6, 9, 11 and 16).
+bool isArcFlightKind(int32_t flightKind);
+
+// What the area circle around the landing point rests on: the attack's kind and its links.
+struct AimAreaInputs {
+    int32_t kind = 0;
+    bool groundMarker = false;   // the projectile marks the ground, or a kind-2 attack whose flight is not an arc
+    bool hasAimIndicator = true;
+    int32_t areaRowRadius = -1;  // the area row's radius (x 100 range units; -1: no area row)
+    bool curved = false;         // the projectile flies curved (flight kind 6)
+    int32_t zoneSize = -1;       // the zone row's size (-1: none)
+    int32_t summonCount = -1;    // the attack's count column when it places a summon (-1: none)
+    int32_t projectileAreaRadius = 0;
+    int32_t spread = 0;
+    int32_t distance = 0;        // logic units from the object to the landing point
+    int32_t fixedRadius = 0;     // the fixed area radius a player modifier gives (0: none)
+};
+// The circle's radius in range units; markerOnly is set when only the target marker is shown.
+float aimAreaRadius(const AimAreaInputs& in, bool& markerOnly);
+
+// The aim indicators of the controlled object's attack: while the drag is outside the dead zone the aim is
+// shown (strips and sector when the attack has an aim indicator), the landing point is kept and the target
+// marker or the area circle sits on it; back inside the dead zone everything is hidden. A new aim sets the
+// fade to 0; it then rises toward 1 at 4 a second.
+struct AimIndicators {
+    bool aimShown = false;
+    IntPoint landingPoint{0, 0};
+    int32_t aimObjectPoint[3] = {0, 0, 0};
+    float indicatorFade = 1.0f;
+    bool markerShown = false, circleShown = false, sectorShown = false;
+    int32_t stripsShown = 0;
+    float markerScale = 0.0f, circleScale = 0.0f;
+    float circleRadius = 0.0f; // world-layer units (16 per range unit)
+    // Counts for the status lines.
+    int32_t aimsStarted = 0, framesShown = 0, markerFrames = 0, circleFrames = 0;
+
+    // Whether the attack's aim puts a marker (or a circle) at its landing point.
+    static bool usesTargetMarker(const AimRules& rules);
+    // One frame of the held aim. outside: the drag left the dead zone; newSuper: a super aim began this frame.
+    // landing: the landing point; distance: its integer distance from the object.
+    void update(bool outside, bool newSuper, const AimRules& rules, int32_t objectX, int32_t objectY,
+                IntPoint landing, float dt);
+    void hideAll();
+};
 
 // The auto-aim target of the player's attack and its lock: a target the player fired at is held by id
 // while `lockTimer` runs; otherwise the nearest enemy character in reach that is shown and in a clear line

@@ -382,6 +382,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (s != nullptr && (s->viewerKind == 0)) {
         controls.update(dt, controlsFrame());
         syncControls();
+        updateAiming(dt);
     }
     if (visualRegistry != nullptr && !hideView) {
         // The arena the visuals' tiles react on (asked every frame: the battle may have gone).

@@ -178,6 +178,11 @@ public:
     static constexpr int32_t kAimArcThrowSpeed = 1000;
     AutoAim autoAim;
     void updateAutoAimTarget(float dt);
+    // The aim of the controlled character's attack, once a frame after the controls: the landing point and the
+    // indicators (marker or area circle, strips, sector) shown while the attack stick is out of its dead zone.
+    AimIndicators aimIndicators;
+    bool aimWasSuper = false;
+    void updateAiming(float dt);
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).
