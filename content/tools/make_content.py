@@ -1076,8 +1076,10 @@ table(16, [
                 # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
+    # The tower has no model: its flat body lays a shadow half as tall, 20 below its foot, leaning a little.
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
-               "Text1": "tower", "Flag2": True}),
+               "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
+               "ShadowY": 20.0, "ShadowSkew": 0.25}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
     # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
@@ -1091,6 +1093,8 @@ table(16, [
               # The model whose materials the mage's pieces would copy by name (MaterialModel): it has no
               # material of the mage's names, so the pieces copy their own.
               "MaterialModel": "models/character.qlm",
+              # The mage's model takes the custom tint.
+              "CustomTint": True,
               "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
     # The warden (Flag2: not playable, no bot draws it): class 10 (Int11), its first ability places a pair of
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else

@@ -45,7 +45,8 @@ _BOOL_NAME = re.compile(
 _OVERRIDES = {
     5: {"SoftCap": BOOL},
     16: {"Kind": INT, "FootstepMs": INT, "FootOffset": INT, "ChargeTime": INT, "GrowthFlag": BOOL, "PairFlag1": BOOL,
-         "PairFlag2": BOOL},
+         "PairFlag2": BOOL, "TintFlag": BOOL, "CustomTint": BOOL, "ShadowScaleX": FLOAT, "ShadowScaleY": FLOAT,
+         "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
     28: {"EventKind": INT, "FeatureKind": INT},

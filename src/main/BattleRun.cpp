@@ -463,6 +463,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "footstep effects, %d locked-state effects, %d marks\n",
                     shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects, shown.footstepEffects,
                     shown.lockedStateEffects, shown.markers);
+        std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
+                    shown.flatBodies, shown.tintedModels);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

@@ -408,5 +408,99 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
     EXPECT_GT(caughtUp, 0) << "a trail that fell behind caught up with its fill";
 }
 
+
+// The model tint: the kept-colour flag A (a battle with option 4, not categories 6 or 10, no body row,
+// the row's tint flag clear) comes first, then category 18 in a battle, then the row's custom tint, then
+// the own controlled character's tint or the others'.
+TEST(CharacterVisualFrame, TheModelTintFollowsTheRowsFlagsInOrder) {
+    ShownCharacter c(1000);
+    ASSERT_NE(c.visual, nullptr);
+    c.visual->ownTint = {0.2f, 0.3f, 0.4f};
+    c.visual->otherTint = {0.5f, 0.6f, 0.7f};
+    using In = CharacterVisual::TintInputs;
+    const auto in = [](bool battle, bool option, int32_t category, bool body, bool rowFlag, bool custom, bool own) {
+        In i;
+        i.battle = battle;
+        i.tintOption = option;
+        i.category = category;
+        i.hasBodyRow = body;
+        i.rowTintFlag = rowFlag;
+        i.rowCustomTint = custom;
+        i.ownTeamControlled = own;
+        return i;
+    };
+    const struct {
+        In inputs;
+        bool a, b;
+        CharacterVisual::Tint tint;
+    } cases[] = {
+        {in(true, true, 0, false, false, true, true), true, false, {0.7f, 1.0f, 1.0f}},
+        {in(true, true, 6, false, false, false, true), false, false, {0.2f, 0.3f, 0.4f}},
+        {in(true, true, 10, false, false, false, false), false, false, {0.5f, 0.6f, 0.7f}},
+        {in(true, true, 0, true, false, false, false), false, false, {0.5f, 0.6f, 0.7f}},
+        {in(true, true, 0, false, true, false, false), false, false, {0.5f, 0.6f, 0.7f}},
+        {in(false, true, 0, false, false, false, true), false, false, {0.2f, 0.3f, 0.4f}},
+        {in(true, false, 18, false, false, false, true), false, true, {0.9f, 0.1f, 0.9f}},
+        {in(false, false, 18, false, false, false, false), false, false, {0.5f, 0.6f, 0.7f}},
+        {in(true, true, 18, false, false, false, false), true, true, {0.7f, 1.0f, 1.0f}},
+        {in(true, false, 0, false, false, true, true), false, false, {0.9f, 0.1f, 0.9f}},
+    };
+    for (const auto& t : cases) {
+        const In& i = t.inputs;
+        EXPECT_EQ(CharacterVisual::tintFlagA(i), t.a) << "category " << i.category;
+        EXPECT_EQ(CharacterVisual::tintFlagB(i), t.b) << "category " << i.category;
+        const CharacterVisual::Tint got = c.visual->chooseTint(i);
+        EXPECT_FLOAT_EQ(got.r, t.tint.r) << "category " << i.category;
+        EXPECT_FLOAT_EQ(got.g, t.tint.g) << "category " << i.category;
+        EXPECT_FLOAT_EQ(got.b, t.tint.b) << "category " << i.category;
+    }
+}
+
+// A character without a model shows a flat body: the shadow is laid upside down from the row's shadow
+// columns with a plain colour, the silhouette is black and a little larger in layer 4; a model character
+// has none of them, and a release clears them.
+TEST_F(CharacterVisualData, ACharacterWithoutAModelShowsAFlatBodyWithItsShadowAndSilhouette) {
+    const auto* tower = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("tower"), 16, nullptr));
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(tower, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(CharacterModel::modelAppearance(tower), nullptr);
+    const int32_t flatBefore = CharacterVisual::activity().flatBodies;
+    ShownCharacter flat(5000, tower);
+    ASSERT_NE(flat.visual, nullptr);
+    EXPECT_EQ(CharacterVisual::activity().flatBodies, flatBefore + 1);
+    const CharacterVisual& v = *flat.visual;
+    const float scale = tower->getScaleFactor1() > 0.0f ? tower->getScaleFactor1() : 1.0f;
+    EXPECT_TRUE(v.bodyClip.present);
+    EXPECT_FLOAT_EQ(v.bodyClip.scaleX, scale);
+    EXPECT_TRUE(v.shadowClip.present);
+    EXPECT_FLOAT_EQ(v.shadowClip.scaleX, scale * 1.0f);
+    EXPECT_FLOAT_EQ(v.shadowClip.scaleY, -scale * 0.5f) << "turned upside down";
+    EXPECT_FLOAT_EQ(v.shadowClip.y, 20.0f);
+    EXPECT_FLOAT_EQ(v.shadowClip.skew, 0.25f);
+    EXPECT_EQ(v.shadowClip.colour.mulR, 255);
+    EXPECT_EQ(v.shadowClip.colour.addB, 0);
+    EXPECT_TRUE(v.silhouetteClip.present);
+    EXPECT_FLOAT_EQ(v.silhouetteClip.scaleX, scale * 1.06f);
+    EXPECT_EQ(v.silhouetteClip.colour.mulR, 0);
+    EXPECT_EQ(v.silhouetteClip.colour.mulG, 0);
+    EXPECT_EQ(v.silhouetteClip.colour.mulB, 0);
+    EXPECT_EQ(v.silhouetteClip.layer, 4);
+    EXPECT_EQ(v.fallbackColour.mulG, 255);
+    EXPECT_EQ(v.fallbackColour.addR, 0);
+    flat.visual->release();
+    EXPECT_FALSE(v.bodyClip.present);
+    EXPECT_FALSE(v.shadowClip.present);
+    EXPECT_FALSE(v.silhouetteClip.present);
+
+    CharacterModelSet models;
+    ShownCharacter modelled(1200, archer);
+    ASSERT_NE(modelled.visual, nullptr);
+    ASSERT_NE(modelled.visual->characterModel(), nullptr);
+    EXPECT_FALSE(modelled.visual->bodyClip.present);
+    EXPECT_FALSE(modelled.visual->shadowClip.present);
+    EXPECT_FALSE(modelled.visual->silhouetteClip.present);
+}
+
 } // namespace
 } // namespace ql::test

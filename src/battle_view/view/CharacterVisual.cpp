@@ -129,10 +129,31 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     isControlled = state == nullptr || state->ownObjectId == object.id;
-    if (state != nullptr && object.ownerIndex >= 0 && object.rowKind() == 0) {
+    const int32_t category = object.rowKind();
+    if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
     }
-    tint = isOwnTeam() && isControlled ? ownTint : otherTint;
+    // The model's tint (the battle state carries no option 4 and rows link no body rows: A stays clear).
+    TintInputs inputs;
+    inputs.battle = state != nullptr;
+    inputs.category = category;
+    inputs.rowTintFlag = row != nullptr && row->getTintFlag();
+    inputs.rowCustomTint = row != nullptr && row->getCustomTint();
+    inputs.ownTeamControlled = isOwnTeam() && isControlled;
+    flagA = tintFlagA(inputs);
+    flagB = tintFlagB(inputs);
+    tint = chooseTint(inputs);
+    modelTint.mulR = tint.r;
+    modelTint.mulG = tint.g;
+    modelTint.mulB = tint.b;
+    modelTint.alpha = 1.0f;
+    // A character without a model shows a 2-D body with its shadow and silhouette.
+    if (model_ == nullptr && row != nullptr) {
+        const float rowScale = row->getScaleFactor1();
+        shapeFlatBody(*row, std::isfinite(rowScale) && rowScale > 0.0f ? rowScale : 1.0f);
+        ++gCharacterVisualActivity.flatBodies;
+    }
+    if (model_ != nullptr && (flagA || flagB || inputs.rowCustomTint)) ++gCharacterVisualActivity.tintedModels;
     // The model's pieces draw with materials of their own, set up for this character.
     if (model_ != nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
@@ -140,6 +161,41 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
 }
 
 CharacterVisual::~CharacterVisual() = default;
+
+bool CharacterVisual::tintFlagA(const TintInputs& in) {
+    return in.battle && in.tintOption && in.category != 6 && in.category != 10 && !in.hasBodyRow && !in.rowTintFlag;
+}
+
+bool CharacterVisual::tintFlagB(const TintInputs& in) { return in.battle && in.category == 18; }
+
+CharacterVisual::Tint CharacterVisual::chooseTint(const TintInputs& in) const {
+    if (tintFlagA(in)) return Tint{0.7f, 1.0f, 1.0f};
+    if (tintFlagB(in)) return Tint{0.9f, 0.1f, 0.9f};
+    if (in.rowCustomTint) return specialTint;
+    return in.ownTeamControlled ? ownTint : otherTint;
+}
+
+void CharacterVisual::shapeFlatBody(const CharacterData& row, float scale) {
+    bodyClip = ClipShape{};
+    bodyClip.present = true;
+    bodyClip.scaleX = bodyClip.scaleY = scale;
+    // The shadow: the body's shape turned upside down on the ground, placed and skewed by the row.
+    shadowClip = ClipShape{};
+    shadowClip.present = true;
+    shadowClip.scaleX = scale * row.getShadowShape(0);
+    shadowClip.scaleY = -std::fabs(scale * row.getShadowShape(1));
+    shadowClip.x = row.getShadowShape(2);
+    shadowClip.y = row.getShadowShape(3);
+    shadowClip.skew = row.getShadowShape(4);
+    shadowClip.colour = ColourTransform{};
+    // The silhouette: black, a little larger, behind the body in layer 4.
+    silhouetteClip = ClipShape{};
+    silhouetteClip.present = true;
+    silhouetteClip.scaleX = silhouetteClip.scaleY = scale * 1.06f;
+    silhouetteClip.colour = ColourTransform{0, 0, 0, 0, 0, 0};
+    silhouetteClip.layer = 4;
+    silhouetteClip.flag = 0;
+}
 
 void CharacterVisual::release() {
     if (BattleEffectList* effects = effectList()) {
@@ -173,6 +229,8 @@ void CharacterVisual::resetToConstructionDefaults() {
     pendingShotElapsed = pendingShotDuration = 0.0f;
     pendingShotRow = nullptr;
     bodyColour = ColourTransform{};
+    fallbackColour = ColourTransform{};
+    bodyClip = shadowClip = silhouetteClip = ClipShape{};
     look = Shown{};
     animationState = 2;
     attackPoseRequested = poseStarted = false;

@@ -12,6 +12,7 @@
 
 namespace ql {
 
+class CharacterData;
 class CharacterModel;
 class ClientCharacterObject;
 class Table44Data;
@@ -118,6 +119,10 @@ public:
         int32_t lockedStateEffects = 0;
         // Marks set on characters (each showing its marker effect).
         int32_t markers = 0;
+        // Visuals made with a flat body (its shadow and silhouette), and with a model tinted by the row's
+        // flags (A, B or the custom tint).
+        int32_t flatBodies = 0;
+        int32_t tintedModels = 0;
     };
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
@@ -217,6 +222,44 @@ public:
         int32_t addR = 0, addG = 0, addB = 0;
     };
     ColourTransform bodyColour;
+    // Used for the state colour when there is no body (3-D characters).
+    ColourTransform fallbackColour;
+    // The 2-D body's pieces as the visual keeps them (characters without a model file): the body in the
+    // main holder, its shadow laid upside down on the ground in the overlay, and a black copy a little
+    // larger drawn behind it in the under holder.
+    struct ClipShape {
+        bool present = false;
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        float skew = 0.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        ColourTransform colour;
+        int32_t layer = 0;
+        int32_t flag = 0;
+    };
+    ClipShape bodyClip;
+    ClipShape shadowClip;
+    ClipShape silhouetteClip;
+    // What decides a character's model tint.
+    struct TintInputs {
+        bool battle = false;           // a battle mode is current
+        bool tintOption = false;       // the battle state's option 4
+        int32_t category = -1;         // the row's category
+        bool hasBodyRow = false;       // the row links a body row
+        bool rowTintFlag = false;      // the row keeps its own colours
+        bool rowCustomTint = false;    // the row asks for the custom tint
+        bool ownTeamControlled = false;
+    };
+    // Flag A: the kept-colour tint; flag B: the category-18 tint.
+    static bool tintFlagA(const TintInputs& in);
+    static bool tintFlagB(const TintInputs& in);
+    // The tint: A (0.7, 1, 1), else B (0.9, 0.1, 0.9), else the custom tint, else own or other.
+    Tint chooseTint(const TintInputs& in) const;
+    // Builds the 2-D body, shadow and silhouette from the row (scale: the row's scale).
+    void shapeFlatBody(const CharacterData& row, float scale);
+    bool flagA = false;
+    bool flagB = false;
     // What the body and its bars show this frame (no clips draw them yet: the view reads these).
     struct Shown {
         float alpha = 1.0f;

@@ -1,6 +1,7 @@
 #include "data/rows/CharacterData.h"
 
 #include "core/StringBuilder.h"
+#include <cmath>
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
@@ -189,6 +190,14 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kFootOffset, CsvColumnType::Int).unchecked(),
     Def::cell(kFootprintClip, CsvColumnType::Text).unchecked(),
     Def::cell(kFootstepEffect, CsvColumnType::Text).unchecked(),
+    // The look of a character: optional, a data set without them tints nothing and lays a flat shadow.
+    Def::cell(kTintFlag, CsvColumnType::Bool).unchecked(),
+    Def::cell(kCustomTint, CsvColumnType::Bool).unchecked(),
+    Def::cell(kShadowScaleX, CsvColumnType::Float).unchecked(),
+    Def::cell(kShadowScaleY, CsvColumnType::Float).unchecked(),
+    Def::cell(kShadowX, CsvColumnType::Float).unchecked(),
+    Def::cell(kShadowY, CsvColumnType::Float).unchecked(),
+    Def::cell(kShadowSkew, CsvColumnType::Float).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -238,6 +247,13 @@ String CharacterData::getNameString() const {
 int32_t CharacterData::getInt25OrDefault() const {
     const int32_t value = cellInt(kInt25);
     return value != 0 ? value : 100;
+}
+
+float CharacterData::getShadowShape(int n) const {
+    static constexpr int kColumns[5] = {kShadowScaleX, kShadowScaleY, kShadowX, kShadowY, kShadowSkew};
+    if (n < 0 || n > 4) return 0.0f;
+    const float value = sColumns.cellFloat(*this, kColumns[n]);
+    return std::isfinite(value) && std::fabs(value) < 1.0e6f ? value : 0.0f;
 }
 
 float CharacterData::getFactor(int n) const {

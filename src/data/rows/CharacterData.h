@@ -233,6 +233,11 @@ public:
     int32_t getFootstepMs() const { return cellInt(character_texts::kFootstepMs); }
     int32_t getFootOffset() const { return cellInt(character_texts::kFootOffset); }
     const String& getFootprintClip() const { return sColumns.cellText(*this, character_texts::kFootprintClip); }
+    // The row's tint flag (its model keeps its own colours) and custom-tint flag (the fixed custom tint).
+    bool getTintFlag() const { return cellBool(character_texts::kTintFlag); }
+    bool getCustomTint() const { return cellBool(character_texts::kCustomTint); }
+    // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
+    float getShadowShape(int n) const;
     const String& getFootstepEffect() const { return sColumns.cellText(*this, character_texts::kFootstepEffect); }
     // The model mode without an appearance (Keyword2: 0, 1 or 2).
     int32_t getDefaultModelMode() const { return keyword2Code_; }

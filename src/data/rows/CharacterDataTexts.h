@@ -44,11 +44,13 @@ namespace ql::character_texts {
     X(RequiredColumn1, "RequiredColumn1") X(GrowthFlag, "GrowthFlag") X(PairFlag1, "PairFlag1")            \
     X(PairFlag2, "PairFlag2") X(ChargeTime, "ChargeTime")                        \
     X(FootstepMs, "FootstepMs") X(FootOffset, "FootOffset") X(FootprintClip, "FootprintClip")          \
-    X(FootstepEffect, "FootstepEffect")
+    X(FootstepEffect, "FootstepEffect") X(TintFlag, "TintFlag") X(CustomTint, "CustomTint")                 \
+    X(ShadowScaleX, "ShadowScaleX") X(ShadowScaleY, "ShadowScaleY") X(ShadowX, "ShadowX")                   \
+    X(ShadowY, "ShadowY") X(ShadowSkew, "ShadowSkew")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 131);
+static_assert(kColumnCount == 138);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {
