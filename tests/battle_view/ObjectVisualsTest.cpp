@@ -673,6 +673,55 @@ TEST_F(ObjectModelsTest, ATurningGateFacesItsWayAndTurnsThroughItsStates) {
     EXPECT_EQ(models.nodeCount(), 0);
 }
 
+TEST_F(ObjectModelsTest, ATrapRunsBothModelsAndADialTurnsWithItsCount) {
+    const GameData* data = row("Mirror"); // two models: the trap's pair
+    ASSERT_NE(data, nullptr);
+    ObjectRow trapRow = objectRowFromData(*data);
+    trapRow.kind = 30;
+    ClientGameObjectType3 item(data);
+    item.objectRow = &trapRow;
+    item.setPosition(600, 900, 0);
+    GameObjectType3Visual trap(item, &scene, &effects, &models);
+    ASSERT_NE(trap.secondModel, nullptr);
+    // State 2, 20 ticks in: 120 + min((60 - 20) x 0.05, 3) x 30 = 180; another state runs one tick of 1.5;
+    // state 0 resets both models.
+    const struct {
+        int32_t state, ticks;
+        float time;
+        bool playing;
+    } cases[] = {{2, 20, 180.0f, true}, {3, 60, 30.0f, true}, {1, 0, 30.0f, true}, {7, 0, 1.5f, true}, {0, 5, 0.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        trap.model->setPlayRange(0.0f, 300.0f);
+        trap.secondModel->setPlayRange(0.0f, 300.0f);
+        trap.model->playing = trap.secondModel->playing = true;
+        item.state = c.state;
+        item.stateTicks = c.ticks;
+        trap.update(item, 0.016f);
+        EXPECT_NEAR(trap.model->time, c.time, 1e-3f);
+        EXPECT_NEAR(trap.secondModel->time, c.time, 1e-3f);
+        EXPECT_EQ(trap.model->playing, c.playing);
+        EXPECT_EQ(trap.secondModel->playing, c.playing);
+    }
+    trap.release();
+    trapRow.kind = 42;
+    GameObjectType3Visual dial(item, &scene, &effects, &models);
+    ASSERT_NE(dial.model, nullptr);
+    EXPECT_FALSE(dial.model->playing);
+    item.countValue = 30;
+    item.state = 3;
+    dial.update(item, 0.016f);
+    EXPECT_FLOAT_EQ(dial.model->angle, 60.0f);
+    EXPECT_TRUE(dial.model->playing) << "entering state 3 plays the dial from its start";
+    dial.model->playing = false;
+    item.countValue = -45;
+    dial.update(item, 0.016f);
+    EXPECT_FLOAT_EQ(dial.model->angle, 135.0f);
+    EXPECT_FALSE(dial.model->playing) << "staying in state 3 does not restart it";
+    dial.release();
+    EXPECT_EQ(models.nodeCount(), 0);
+}
+
 TEST_F(ObjectModelsTest, WithoutAModelSceneOrModelFileNoNodeIsMade) {
     const GameData* door = row("Mirror");
     const GameData* mine = row("Mine");
