@@ -1175,6 +1175,10 @@ table(18, [
     # A beacon (kind 6) blinks red faster as its second of fuse time (Int4) runs out; no sample battle
     # places it.
     ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int4": 1000}),
+    # A door (kind 46) shown as the prop model (Text6), the crate model its second one (Text8), casting a
+    # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
+    ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
+    ("Bridge", {"Keyword": "Over", "Text6": "prop"}),
 ])
 
 # ---- table 20: abilities ----

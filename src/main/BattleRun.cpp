@@ -20,6 +20,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "battle_view/state/BattleScreen.h"
@@ -449,9 +450,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
-                    "%d table-18 object visuals made\n",
+                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed)\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
-                    ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade());
+                    ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
+                    visuals.models().nodeCount(), visuals.models().nodesMade());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

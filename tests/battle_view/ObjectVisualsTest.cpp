@@ -14,6 +14,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/BattleScene.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table07Data.h"
@@ -523,6 +524,245 @@ TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffec
         mode.leave();
     }
     DataTables::unloadAll();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleSceneNodes, NodesStayInTheFiveLayersAndKeepTheirPlayState) {
+    BattleScene scene;
+    EXPECT_EQ(scene.createNode(String(), 0, false, 0, 0, 0, 0), nullptr) << "no model, no node";
+    EXPECT_EQ(scene.createNode(String("prop"), 5, false, 0, 0, 0, 0), nullptr) << "only layers 0 to 4 exist";
+    EXPECT_EQ(scene.createNode(String("prop"), -1, false, 0, 0, 0, 0), nullptr);
+    BattleSceneNode* node = scene.createNode(String("prop"), 2, true, 600, 900, 0, 180);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(scene.findNodeByModel(String("prop")), node);
+    EXPECT_EQ(scene.findNodeByModel(String("crate")), nullptr);
+    EXPECT_FALSE(scene.moveNodeToLayer(node, 7));
+    EXPECT_EQ(node->layer, 2) << "a refused move leaves the node where it was";
+    EXPECT_TRUE(scene.moveNodeToLayer(node, 4));
+    EXPECT_EQ(scene.nodesInLayer(4), 1);
+    // Time stays inside the play range; a range turned around is taken as empty at its start.
+    node->setPlayRange(10.0f, 19.0f);
+    node->setTime(100.0f);
+    EXPECT_FLOAT_EQ(node->time, 19.0f);
+    node->setTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(node->time, 10.0f);
+    node->setPlayRange(30.0f, 5.0f);
+    EXPECT_FLOAT_EQ(node->rangeEnd, 30.0f);
+    node->setPartVisible(String("lid"), false);
+    node->setPartVisible(String("lid"), false);
+    EXPECT_EQ(node->hiddenPartCount(), 1u);
+    node->setPartVisible(String("lid"), true);
+    EXPECT_TRUE(node->isPartVisible(String("lid")));
+    scene.emphasiseNode(node, 1.6f);
+    EXPECT_EQ(scene.emphasisedCount(), 1);
+    EXPECT_TRUE(scene.removeNode(node));
+    EXPECT_FALSE(scene.removeNode(node)) << "a node the scene no longer holds";
+    EXPECT_EQ(scene.nodeCount(), 0);
+    EXPECT_EQ(scene.emphasisedCount(), 0);
+}
+
+class ObjectModelsTest : public SampleDataTest {
+protected:
+    static const GameData* row(const char* name) {
+        DataTable* t = DataTables::getTable(18);
+        return t != nullptr ? t->findByNameSilent(String(name)) : nullptr;
+    }
+    VisualScene scene{10, 8};
+    BattleEffectList effects;
+    BattleScene models;
+};
+
+TEST_F(ObjectModelsTest, ADoorOpensAndClosesItsModelAndMovesItBetweenLayers) {
+    const GameData* door = row("Mirror"); // kind 46, model prop, second model crate, Ground layer
+    ASSERT_NE(door, nullptr);
+    const ObjectRow doorRow = objectRowFromData(*door);
+    ASSERT_EQ(doorRow.kind, 46);
+    ClientGameObjectType3 item(door);
+    item.objectRow = &doorRow;
+    item.setPosition(600, 900, 0);
+    item.visibility = 10;
+    GameObjectType3Visual visual(item, &scene, &effects, &models);
+    ASSERT_NE(visual.model, nullptr);
+    ASSERT_NE(visual.secondModel, nullptr);
+    EXPECT_EQ(visual.model->model, String("prop"));
+    EXPECT_TRUE(visual.model->castsShadow);
+    EXPECT_EQ(visual.model->layer, GameObjectType3Visual::kNodeLayers[0]);
+    EXPECT_EQ(visual.secondModel->layer, 3);
+    EXPECT_FLOAT_EQ(visual.model->time, 19.0f) << "a door starts shut, at the end of its closing";
+    EXPECT_FALSE(visual.model->playing);
+    EXPECT_EQ(visual.lastState, 0);
+    const struct {
+        int32_t state;
+        float from, to;
+        int32_t layer;
+    } steps[] = {{3, 0, 10, 0}, {3, 0, 10, 0}, {0, 10, 19, 3}, {2, 10, 19, 3}};
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.state);
+        visual.model->time = 5.0f; // a repeated state does not restart the model
+        item.state = c.state;
+        const bool changes = c.state != visual.lastState;
+        visual.update(item, 0.016f);
+        EXPECT_FLOAT_EQ(visual.model->rangeStart, c.from);
+        EXPECT_FLOAT_EQ(visual.model->rangeEnd, c.to);
+        EXPECT_EQ(visual.model->layer, c.layer);
+        EXPECT_FLOAT_EQ(visual.model->time, changes ? c.from : 5.0f);
+        EXPECT_TRUE(visual.model->playing);
+    }
+    // The model follows the main holder, in logic units.
+    item.setPosition(1500, 1200, 10);
+    visual.update(item, 0.016f);
+    EXPECT_NEAR(visual.model->x, visual.mainHolder().worldX() * 300.0f, 0.01f);
+    EXPECT_NEAR(visual.model->y, 1200.0f, 0.5f);
+    EXPECT_NEAR(visual.model->z, visual.mainHolder().worldZ() * 300.0f * 0.6f, 0.01f);
+    visual.release();
+    EXPECT_EQ(models.nodeCount(), 0) << "the release takes both models out of the scene";
+    EXPECT_EQ(visual.model, nullptr);
+    EXPECT_EQ(visual.lastState, -1);
+}
+
+TEST_F(ObjectModelsTest, ATurningGateFacesItsWayAndTurnsThroughItsStates) {
+    const GameData* gate = row("Bridge"); // kind 16
+    ASSERT_NE(gate, nullptr);
+    ObjectRow gateRow = objectRowFromData(*gate);
+    ASSERT_EQ(gateRow.kind, 16);
+    ClientGameObjectType3 item(gate);
+    item.objectRow = &gateRow;
+    item.setPosition(600, 900, 0);
+    item.visibility = 10;
+    GameObjectType3Visual visual(item, &scene, &effects, &models);
+    ASSERT_NE(visual.model, nullptr);
+    EXPECT_FLOAT_EQ(visual.model->angle, 90.0f);
+    EXPECT_EQ(visual.secondModel, nullptr) << "the row has no second model";
+    const struct {
+        int32_t state, ticks;
+        float time;
+        int32_t layer;
+        bool playing;
+    } cases[] = {
+        {2, 60, 30.0f, 3, true}, {2, 30, 75.0f, 3, true}, {2, -10, 120.0f, 3, true},
+        {1, 19, 0.0f, 2, true},  {1, 0, 30.0f, 2, true},  {0, 0, 0.0f, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " after " << c.ticks);
+        visual.model->playing = true;
+        item.state = c.state;
+        item.stateTicks = c.ticks;
+        visual.update(item, 0.016f);
+        EXPECT_NEAR(visual.model->time, c.time, 1e-3f);
+        EXPECT_EQ(visual.model->layer, c.layer);
+        EXPECT_EQ(visual.model->playing, c.playing);
+    }
+    // Other gate kinds face their own ways.
+    const struct {
+        int32_t kind;
+        float angle;
+    } ways[] = {{17, 270}, {18, 0}, {19, 180}, {20, 90}, {21, 0}, {22, 180}, {23, 270}};
+    for (const auto& w : ways) {
+        gateRow.kind = w.kind;
+        GameObjectType3Visual other(item, &scene, &effects, &models);
+        ASSERT_NE(other.model, nullptr);
+        EXPECT_FLOAT_EQ(other.model->angle, w.angle) << w.kind;
+        other.release();
+    }
+    visual.release();
+    EXPECT_EQ(models.nodeCount(), 0);
+}
+
+TEST_F(ObjectModelsTest, ATrapRunsBothModelsAndADialTurnsWithItsCount) {
+    const GameData* data = row("Mirror"); // two models: the trap's pair
+    ASSERT_NE(data, nullptr);
+    ObjectRow trapRow = objectRowFromData(*data);
+    trapRow.kind = 30;
+    ClientGameObjectType3 item(data);
+    item.objectRow = &trapRow;
+    item.setPosition(600, 900, 0);
+    GameObjectType3Visual trap(item, &scene, &effects, &models);
+    ASSERT_NE(trap.secondModel, nullptr);
+    // State 2, 20 ticks in: 120 + min((60 - 20) x 0.05, 3) x 30 = 180; another state runs one tick of 1.5;
+    // state 0 resets both models.
+    const struct {
+        int32_t state, ticks;
+        float time;
+        bool playing;
+    } cases[] = {{2, 20, 180.0f, true}, {3, 60, 30.0f, true}, {1, 0, 30.0f, true}, {7, 0, 1.5f, true}, {0, 5, 0.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        trap.model->setPlayRange(0.0f, 300.0f);
+        trap.secondModel->setPlayRange(0.0f, 300.0f);
+        trap.model->playing = trap.secondModel->playing = true;
+        item.state = c.state;
+        item.stateTicks = c.ticks;
+        trap.update(item, 0.016f);
+        EXPECT_NEAR(trap.model->time, c.time, 1e-3f);
+        EXPECT_NEAR(trap.secondModel->time, c.time, 1e-3f);
+        EXPECT_EQ(trap.model->playing, c.playing);
+        EXPECT_EQ(trap.secondModel->playing, c.playing);
+    }
+    trap.release();
+    trapRow.kind = 42;
+    GameObjectType3Visual dial(item, &scene, &effects, &models);
+    ASSERT_NE(dial.model, nullptr);
+    EXPECT_FALSE(dial.model->playing);
+    item.countValue = 30;
+    item.state = 3;
+    dial.update(item, 0.016f);
+    EXPECT_FLOAT_EQ(dial.model->angle, 60.0f);
+    EXPECT_TRUE(dial.model->playing) << "entering state 3 plays the dial from its start";
+    dial.model->playing = false;
+    item.countValue = -45;
+    dial.update(item, 0.016f);
+    EXPECT_FLOAT_EQ(dial.model->angle, 135.0f);
+    EXPECT_FALSE(dial.model->playing) << "staying in state 3 does not restart it";
+    dial.release();
+    EXPECT_EQ(models.nodeCount(), 0);
+}
+
+TEST_F(ObjectModelsTest, WithoutAModelSceneOrModelFileNoNodeIsMade) {
+    const GameData* door = row("Mirror");
+    const GameData* mine = row("Mine");
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(mine, nullptr);
+    const ObjectRow doorRow = objectRowFromData(*door);
+    const ObjectRow mineRow = objectRowFromData(*mine);
+    ClientGameObjectType3 doorItem(door), mineItem(mine);
+    doorItem.objectRow = &doorRow;
+    mineItem.objectRow = &mineRow;
+    GameObjectType3Visual noScene(doorItem, &scene, &effects);
+    EXPECT_EQ(noScene.model, nullptr);
+    noScene.update(doorItem, 0.016f);
+    GameObjectType3Visual noFile(mineItem, &scene, &effects, &models);
+    EXPECT_EQ(noFile.model, nullptr);
+    EXPECT_EQ(models.nodeCount(), 0);
+    noScene.release();
+    noFile.release();
+}
+
+TEST_F(ObjectModelsTest, AVisualOutlivingItsRegistryLetsGoOfTheModelScene) {
+    const GameData* door = row("Mirror");
+    ASSERT_NE(door, nullptr);
+    const ObjectRow doorRow = objectRowFromData(*door);
+    ObjectSet set;
+    auto registry = std::make_unique<BattleVisualRegistry>(set);
+    auto item = std::make_unique<ClientGameObjectType3>(door);
+    item->objectRow = &doorRow;
+    item->id = 3;
+    item->setPosition(600, 900, 0);
+    ClientGameObjectType3* kept = item.get();
+    set.objects.push_back(std::move(item));
+    registry->objectAdded(*kept);
+    auto* visual = dynamic_cast<GameObjectType3Visual*>(kept->getVisual());
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(registry->models().nodeCount(), 2) << "the door's two models are in the registry's scene";
+    EXPECT_EQ(visual->modelScene(), &registry->models());
+    registry.reset();
+    EXPECT_EQ(visual->modelScene(), nullptr);
+    EXPECT_EQ(visual->model, nullptr);
+    visual->release(); // does not reach the scene that went
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
@@ -211,13 +212,17 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
     age += dt;
 }
 
-BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(set) { set_.setListener(this); }
+BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(set), models_(std::make_unique<BattleScene>()) {
+    set_.setListener(this);
+}
 
 BattleVisualRegistry::~BattleVisualRegistry() {
     // The visuals outlive the registry's effect list in the set's objects: they must not reach it again.
     for (const auto& object : set_.objects) {
         if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->forgetEffectList();
+            // Nor the model scene, which goes with the registry.
+            if (auto* item = dynamic_cast<GameObjectType3Visual*>(visual)) item->forgetModels();
         }
     }
     if (set_.getListener() == this) {
@@ -237,7 +242,7 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
         object.setVisual(new GameObjectType2Visual(object, &scene, &playedEffects_, this));
         break;
     case ClientBattleObject::kItem:
-        object.setVisual(new GameObjectType3Visual(object, &scene, &playedEffects_));
+        object.setVisual(new GameObjectType3Visual(object, &scene, &playedEffects_, models_.get()));
         break;
     default:
         reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));

@@ -16,6 +16,7 @@
 
 namespace ql {
 
+class BattleScene;
 class TileMap;
 
 // The visual of one shown object. It is the anchor its effects follow (the main holder's world point,
@@ -203,6 +204,9 @@ public:
     ObjectSet& objectSet() const { return set_; }
     // The projection the visuals are placed with.
     VisualScene scene;
+    // The arena objects' 3-D models, placed by their visuals.
+    BattleScene& models() { return *models_; }
+    const BattleScene& models() const { return *models_; }
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
     const BattleEffectList& playedEffects() const { return playedEffects_; }
     BattleEffectList& playedEffects() { return playedEffects_; }
@@ -219,6 +223,8 @@ private:
 
 
     ObjectSet& set_;
+    // The arena objects' models (the visuals let go of it when the registry goes).
+    std::unique_ptr<BattleScene> models_;
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;

@@ -5,6 +5,7 @@
 
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleScene.h"
 #include "core/BattleRandom.h"
 #include "app/SoundManager.h"
 #include "core/Log.h"
@@ -580,8 +581,8 @@ void GameObjectType2Visual::release() {
 // ---- GameObjectType3Visual ----
 
 GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, const VisualScene* scene,
-                                             BattleEffectList* effects)
-    : BattleVisual(object, scene, effects) {
+                                             BattleEffectList* effects, BattleScene* models)
+    : BattleVisual(object, scene, effects), models_(models) {
     const Table18Data* data = row();
     layerIndex_ = data != nullptr ? data->getKeywordCode() : 0;
     if (layerIndex_ < 0 || layerIndex_ > 6) {
@@ -602,8 +603,84 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
             underClip_ = objectVisualsClip(data->getText3(), data->getText4());
             underHolder().setContent(underClip_.get());
         }
+        makeModels(object, *data);
     }
     ++gObjectVisualsType3Made;
+}
+
+void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const Table18Data& data) {
+    if (models_ == nullptr) {
+        return;
+    }
+    const bool mirrored = BattleEffect::isViewMirrored();
+    const int32_t kind = object.rowKind();
+    const float wx = static_cast<float>(object.x == ClientBattleObject::kNotPlaced ? 0 : object.x);
+    const float wy = static_cast<float>(object.y == ClientBattleObject::kNotPlaced ? 0 : object.y);
+    const float wz = static_cast<float>(std::max(object.z, 0));
+    if (kind == 24) {
+        // A timed charge shows its count on the arena's timer model and lamps, by the side it stands on.
+        const int32_t mapWidth = scene() != nullptr ? scene()->mapWidth : 0;
+        const bool leftHalf = mapWidth > 0 && object.x != ClientBattleObject::kNotPlaced && object.x < mapWidth * 150;
+        const bool first = mirrored != leftHalf;
+        timerClip = models_->findNodeByModel(kTimerModel);
+        if (timerClip != nullptr) {
+            timerClipPart = first ? kTimerPartLeft : kTimerPartRight;
+            timerClip->setPartVisible(timerClipPart, false);
+        }
+        const char* const* names = first ? kIndicatorModelsLeft : kIndicatorModelsRight;
+        indicatorA = models_->findNodeByModel(names[0]);
+        indicatorB = models_->findNodeByModel(names[1]);
+        for (BattleSceneNode* indicator : {indicatorA, indicatorB}) {
+            if (indicator != nullptr) {
+                indicator->looping = false;
+                indicator->setPlayRange(30.0f, 60.0f);
+                indicator->setTime(30.0f);
+            }
+        }
+    }
+    const String& file = isOwnTeam() || data.getText7().isEmpty() ? data.getText6() : data.getText7();
+    if (file.isEmpty()) {
+        return;
+    }
+    const int32_t nodeLayer = kNodeLayers[static_cast<size_t>(std::clamp(layerIndex_, 0, 6))];
+    const float angle = mirrored ? 180.0f : 0.0f;
+    // At the object's point in logic units (a main holder's world point times 300), heights 0.6 a unit.
+    model = models_->createNode(file, nodeLayer, data.getFlag3(), wx, wy, wz * 0.6f, angle);
+    if (model == nullptr) {
+        return;
+    }
+    if (kind >= 16 && kind <= 23) {
+        static constexpr float kGateAngles[8] = {90, 270, 0, 180, 90, 0, 180, 270};
+        model->angle = kGateAngles[kind - 16];
+    } else if (kind == 34) {
+        modelFacing = (object.team == static_cast<int32_t>(mirrored) ? 90.0f : -90.0f) + model->angle;
+        model->angle = modelFacing;
+        model->looping = false;
+        model->stopAtStart();
+    } else if (kind == 37) {
+        model->looping = false;
+        model->stopAtStart();
+    } else if (kind == 39) {
+        model->looping = false;
+    } else if (kind == 42) {
+        model->setTime(0.0f);
+        model->looping = false;
+        model->stopAtStart();
+    } else if (kind == 46 || kind == 47) {
+        model->stopAtStart();
+        model->setTime(19.0f);
+        model->looping = false;
+        if (kind == 47) {
+            model->angle = 90.0f;
+        }
+        lastState = 0;
+    }
+    if (kind == 27 || kind == 28) {
+        models_->emphasiseNode(model, 1.6f);
+    }
+    if (!data.getText8().isEmpty()) {
+        secondModel = models_->createNode(data.getText8(), 3, data.getFlag3(), model->x, model->y, model->z, model->angle);
+    }
 }
 
 GameObjectType3Visual::~GameObjectType3Visual() {
@@ -749,7 +826,129 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     lastY = object.y;
     lastZ = object.z;
     kindStep(item);
+    modelStep(item);
+    if (model != nullptr) {
+        model->x = mainHolder().worldX() * 300.0f;
+        model->y = mainHolder().worldY() * 300.0f;
+        model->z = mainHolder().worldZ() * 300.0f * 0.6f;
+    }
     notFirstFrame = true;
+}
+
+void GameObjectType3Visual::forgetModels() {
+    models_ = nullptr;
+    model = secondModel = timerClip = indicatorA = indicatorB = nullptr;
+}
+
+void GameObjectType3Visual::indicatorStep(BattleSceneNode* indicator, int32_t endTick, int32_t& readyTick, int32_t tick) {
+    if (indicator == nullptr || endTick <= 0) {
+        return;
+    }
+    if (endTick - 20 < tick) {
+        if (indicator->rangeStart != 0.0f) {
+            indicator->setPlayRange(0.0f, 30.0f);
+            indicator->setTime(0.0f);
+            readyTick = tick + 60;
+        }
+    } else if (tick > readyTick && indicator->rangeStart != 30.0f) {
+        indicator->setPlayRange(30.0f, 60.0f);
+        indicator->setTime(0.0f);
+    }
+}
+
+void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
+    const int32_t kind = item.rowKind();
+    const int32_t s = item.state;
+    const int32_t t = item.stateTicks;
+    const ClientBattleState* state = objectVisualsState();
+    const int32_t tick = state != nullptr ? state->getTick() : 0;
+    if (kind == 24 && state != nullptr && item.endTick >= 1) {
+        // The timer part shows in the charge's last 40 ticks and hides 80 ticks later.
+        indicatorStep(indicatorA, item.endTick, indicatorAReadyTick, tick);
+        if (timerClip != nullptr && timerClipHideTick > 0 && tick > timerClipHideTick) {
+            timerClip->setPartVisible(timerClipPart, false);
+            timerClipHideTick = 0;
+        }
+        indicatorStep(indicatorB, item.secondEndTick, indicatorBReadyTick, tick);
+    }
+    if (model == nullptr) {
+        return;
+    }
+    if (kind == 5) {
+        // A cycling model rests in the first half of each cycle and runs once through in the second; it stays
+        // at rest outside a battle (the map editor shows it so).
+        const int32_t end = item.endTick;
+        const int32_t start = item.startTick;
+        if (end == 0 || end == start || state == nullptr) {
+            model->stopAtStart();
+        } else {
+            const double p = std::fmod(static_cast<double>(tick - start) / (end - start) - 0.05 + 1.0, 1.0);
+            const float d = static_cast<float>(std::max((p - 0.5) * 2.0 * model->duration, 0.0));
+            model->setTime(std::min(d, model->duration));
+        }
+    } else if (kind >= 16 && kind <= 23) {
+        if (s == 2) {
+            model->setTime(std::clamp((60.0f - static_cast<float>(t)) / 60.0f, 0.0f, 1.0f) * 90.0f + 30.0f);
+            models_->moveNodeToLayer(model, 3);
+        } else if (s == 1) {
+            model->setTime(std::clamp((19.0f - static_cast<float>(t)) / 19.0f, 0.0f, 1.0f) * 30.0f);
+            models_->moveNodeToLayer(model, 2);
+        } else {
+            model->stopAtStart();
+            models_->moveNodeToLayer(model, 2);
+        }
+    } else if (kind == 30) {
+        if (s == 0) {
+            for (BattleSceneNode* node : {model, secondModel}) {
+                if (node != nullptr) {
+                    node->setTime(0.0f);
+                    node->stopAtStart();
+                }
+            }
+        } else if (secondModel != nullptr) {
+            const float l = s == 3 ? 60.0f : s == 1 ? 20.0f : s == 2 ? 60.0f : 1.0f;
+            const float f = s == 3 ? 30.0f : s == 2 ? 120.0f : 0.0f;
+            const float at = f + std::min(std::max((l - static_cast<float>(t)) * 50.0f / 1000.0f, 0.0f), l * 50.0f / 1000.0f) * 30.0f;
+            model->setTime(at);
+            secondModel->setTime(at);
+        }
+    } else if (kind == 34 && state != nullptr) {
+        const int32_t score = state->getTeamScore(item.team ^ 1);
+        if (counterValue >= 0 && score != counterValue) {
+            model->playFromStart();
+        }
+        counterValue = score;
+    } else if (kind == 35) {
+        if (!notFirstFrame) {
+            model->setPartVisible(kSwitchPartOn, true);
+            model->setPartVisible(kSwitchPartOff, true);
+        } else if (s != lastState) {
+            model->setPartVisible(kSwitchPartOn, s == 3);
+            model->setPartVisible(kSwitchPartOff, s != 3);
+            lastState = s;
+        }
+    } else if (kind == 46 || kind == 47) {
+        if (s != lastState) {
+            const int32_t layer = s == 3 ? 0 : 3;
+            if (s == 3) {
+                model->setPlayRange(0.0f, 10.0f);
+            } else {
+                model->setPlayRange(10.0f, 19.0f);
+            }
+            model->playFromStart();
+            models_->moveNodeToLayer(model, layer);
+            lastState = s;
+        }
+    } else if (kind == 42) {
+        model->angle = 90.0f - static_cast<float>(item.countValue);
+        if (s != lastState) {
+            if (s == 3) {
+                model->setTime(0.0f);
+                model->playFromStart();
+            }
+            lastState = s;
+        }
+    }
 }
 
 float GameObjectType3Visual::popInScale(float t) {
@@ -845,6 +1044,11 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             if (!finalWarningDone) {
                 objectVisualsSound(kChargeWarningSound);
                 finalWarningDone = true;
+                // The timer part shows from here and hides 80 ticks later.
+                if (timerClip != nullptr) {
+                    timerClip->setPartVisible(timerClipPart, true);
+                    timerClipHideTick = state->getTick() + 80;
+                }
             }
         } else {
             finalWarningDone = false;
@@ -865,6 +1069,16 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
 }
 
 void GameObjectType3Visual::release() {
+    if (models_ != nullptr) {
+        models_->removeNode(model);
+        models_->removeNode(secondModel);
+    }
+    model = secondModel = timerClip = indicatorA = indicatorB = nullptr;
+    timerClipPart = String();
+    timerClipHideTick = indicatorAReadyTick = indicatorBReadyTick = 0;
+    lastState = -1;
+    modelFacing = 0.0f;
+    counterValue = -1;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
         list->stop(idleEffectId);

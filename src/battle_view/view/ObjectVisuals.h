@@ -13,6 +13,8 @@
 
 namespace ql {
 
+class BattleScene;
+struct BattleSceneNode;
 class BattleVisualRegistry;
 class MovieClip;
 class ProjectileData;
@@ -133,7 +135,10 @@ private:
 // the blinking kinds (6, 25, 33, 41) flash red faster as their time runs out.
 class GameObjectType3Visual final : public BattleVisual {
 public:
-    GameObjectType3Visual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects);
+    // With a model scene, a row with a model file (Text6; Text7 for the other team) shows it as a node of
+    // that scene, and a row with a second model (Text8) a second node in layer 3.
+    GameObjectType3Visual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects,
+                          BattleScene* models = nullptr);
     ~GameObjectType3Visual() override;
 
     void release() override;
@@ -142,6 +147,10 @@ public:
     // The row's layer column (0..6; another value is reported and draws in layer 0).
     int32_t layer() const override { return layerIndex_; }
     int32_t layerFlag() const override { return 0; }
+
+    // The model scene is going: the nodes go with it and are not touched again.
+    void forgetModels();
+    const BattleScene* modelScene() const { return models_; }
 
     static int32_t visualsMade();
     static bool isBlinkingKind(int32_t rowKind);
@@ -163,6 +172,17 @@ public:
     static constexpr const char* kPairFiredEffect = "pair_fired";
     static constexpr const char* kActivationEffect = "activation_flash";
     static constexpr const char* kActivationPlayerEffect = "activation_player";
+    // The models a kind-24 charge finds in the scene, and the parts of its timer model, one per side.
+    static constexpr const char* kTimerModel = "charge_timer";
+    static constexpr const char* kTimerPartLeft = "timer_left";
+    static constexpr const char* kTimerPartRight = "timer_right";
+    static constexpr const char* kIndicatorModelsLeft[2] = {"charge_lamp_left_a", "charge_lamp_left_b"};
+    static constexpr const char* kIndicatorModelsRight[2] = {"charge_lamp_right_a", "charge_lamp_right_b"};
+    // The two parts of a kind-35 switch's model (the first shown in state 3).
+    static constexpr const char* kSwitchPartOn = "switch_on";
+    static constexpr const char* kSwitchPartOff = "switch_off";
+    // The scene layer of each of the row's seven layer indices.
+    static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
     // The elastic pop-in scale at progress t (0 at 0, 1 at 1).
     static float popInScale(float t);
 
@@ -187,14 +207,33 @@ public:
     float flash = 0.0f;
     float shadowScale = 1.0f;
     float shadowAlpha = 1.0f;
+    // The object's state when last applied (doors, dials, switches).
+    int32_t lastState = -1;
+    // Kind 34: the other team's score last seen (-1: none yet).
+    int32_t counterValue = -1;
+    // The 3-D nodes (owned by the model scene; null: none).
+    BattleSceneNode* model = nullptr;
+    BattleSceneNode* secondModel = nullptr;
+    BattleSceneNode* timerClip = nullptr;
+    String timerClipPart;
+    BattleSceneNode* indicatorA = nullptr;
+    BattleSceneNode* indicatorB = nullptr;
+    int32_t timerClipHideTick = 0;
+    int32_t indicatorAReadyTick = 0;
+    int32_t indicatorBReadyTick = 0;
+    float modelFacing = 0.0f;
 
 private:
     const Table18Data* row() const;
+    void makeModels(const ClientBattleObject& object, const Table18Data& data);
+    void modelStep(const ClientGameObjectType3& item);
+    void indicatorStep(BattleSceneNode* indicator, int32_t endTick, int32_t& readyTick, int32_t tick);
     void applyPopIn(float t);
     void kindStep(const ClientGameObjectType3& item);
     void takeClips();
 
     int32_t layerIndex_ = 0;
+    BattleScene* models_ = nullptr;
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<MovieClip> mainClip_;
     std::unique_ptr<MovieClip> underClip_;

@@ -1,0 +1,94 @@
+#include "battle_view/view/BattleScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ql {
+
+void BattleSceneNode::setTime(float offset) {
+    if (!std::isfinite(offset)) offset = 0.0f;
+    time = std::max(std::min(rangeStart + offset, rangeEnd), rangeStart);
+}
+
+void BattleSceneNode::setPlayRange(float from, float to) {
+    rangeStart = std::isfinite(from) ? from : 0.0f;
+    rangeEnd = std::isfinite(to) ? std::max(to, rangeStart) : rangeStart;
+    time = std::clamp(time, rangeStart, rangeEnd);
+}
+
+void BattleSceneNode::stopAtStart() {
+    time = rangeStart;
+    playing = false;
+}
+
+void BattleSceneNode::playFromStart() {
+    time = rangeStart;
+    playing = true;
+}
+
+void BattleSceneNode::setPartVisible(const String& part, bool visible) {
+    const auto it = std::find(hiddenParts_.begin(), hiddenParts_.end(), part);
+    if (visible && it != hiddenParts_.end()) {
+        hiddenParts_.erase(it);
+    } else if (!visible && it == hiddenParts_.end()) {
+        hiddenParts_.push_back(part);
+    }
+}
+
+bool BattleSceneNode::isPartVisible(const String& part) const {
+    return std::find(hiddenParts_.begin(), hiddenParts_.end(), part) == hiddenParts_.end();
+}
+
+BattleSceneNode* BattleScene::createNode(const String& model, int32_t layer, bool castsShadow, float x, float y,
+                                         float z, float angle) {
+    if (model.isEmpty() || layer < 0 || layer >= kLayerCount) return nullptr;
+    auto node = std::make_unique<BattleSceneNode>();
+    node->model = model;
+    node->layer = layer;
+    node->castsShadow = castsShadow;
+    node->x = x;
+    node->y = y;
+    node->z = z;
+    node->angle = angle;
+    nodes_.push_back(std::move(node));
+    ++made_;
+    return nodes_.back().get();
+}
+
+bool BattleScene::holds(const BattleSceneNode* node) const {
+    return node != nullptr && std::any_of(nodes_.begin(), nodes_.end(), [node](const auto& n) { return n.get() == node; });
+}
+
+bool BattleScene::removeNode(const BattleSceneNode* node) {
+    const auto it = std::find_if(nodes_.begin(), nodes_.end(), [node](const auto& n) { return n.get() == node; });
+    if (node == nullptr || it == nodes_.end()) return false;
+    nodes_.erase(it);
+    return true;
+}
+
+bool BattleScene::moveNodeToLayer(BattleSceneNode* node, int32_t layer) {
+    if (layer < 0 || layer >= kLayerCount || !holds(node)) return false;
+    node->layer = layer;
+    return true;
+}
+
+void BattleScene::emphasiseNode(BattleSceneNode* node, float scale) {
+    if (holds(node)) node->emphasis = std::isfinite(scale) && scale > 0.0f ? scale : 0.0f;
+}
+
+BattleSceneNode* BattleScene::findNodeByModel(const String& model) const {
+    for (const auto& n : nodes_) {
+        if (n->model == model) return n.get();
+    }
+    return nullptr;
+}
+
+int32_t BattleScene::nodesInLayer(int32_t layer) const {
+    return static_cast<int32_t>(std::count_if(nodes_.begin(), nodes_.end(), [layer](const auto& n) { return n->layer == layer; }));
+}
+
+int32_t BattleScene::emphasisedCount() const {
+    return static_cast<int32_t>(std::count_if(nodes_.begin(), nodes_.end(), [](const auto& n) { return n->emphasis > 0.0f; }));
+}
+
+} // namespace ql

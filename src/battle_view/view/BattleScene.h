@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+
+// The battle's scene of arena-object models: the nodes the object visuals place, each a model file shown
+// at a logic point in one of the scene's five node layers, with its own play state (time, play range,
+// looping), hidden model parts and an optional emphasis. The visuals move and turn their nodes every
+// frame; a node lives until its visual removes it. Main thread only.
+
+namespace ql {
+
+struct BattleSceneNode {
+    // The time a node's animation runs when its model does not say otherwise.
+    static constexpr float kDefaultDuration = 120.0f;
+
+    String model;
+    int32_t layer = 0;
+    bool castsShadow = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float angle = 0.0f; // degrees
+    float duration = kDefaultDuration;
+    float time = 0.0f;
+    float rangeStart = 0.0f;
+    float rangeEnd = kDefaultDuration;
+    bool looping = true;
+    bool playing = true;
+    // The scale the scene's emphasis pass gives the node (0: not emphasised).
+    float emphasis = 0.0f;
+
+    // time = min(range start + offset, range end), never below the range start.
+    void setTime(float offset);
+    void setPlayRange(float from, float to);
+    // Stops at the play range's start.
+    void stopAtStart();
+    // Plays from the play range's start.
+    void playFromStart();
+    void setPartVisible(const String& part, bool visible);
+    bool isPartVisible(const String& part) const;
+    size_t hiddenPartCount() const { return hiddenParts_.size(); }
+
+private:
+    std::vector<String> hiddenParts_;
+};
+
+class BattleScene {
+public:
+    static constexpr int32_t kLayerCount = 5;
+
+    // A node of `model` in `layer` at the logic point, turned by `angle` degrees; null (nothing made) for an
+    // empty model name or a layer outside 0..4.
+    BattleSceneNode* createNode(const String& model, int32_t layer, bool castsShadow, float x, float y, float z,
+                                float angle);
+    // Takes the node out of the scene (its emphasis with it); false for a node the scene does not hold.
+    bool removeNode(const BattleSceneNode* node);
+    // False (the node stays where it is) for a layer outside 0..4 or a node the scene does not hold.
+    bool moveNodeToLayer(BattleSceneNode* node, int32_t layer);
+    void emphasiseNode(BattleSceneNode* node, float scale);
+    // The first node showing that model (null: none).
+    BattleSceneNode* findNodeByModel(const String& model) const;
+    bool holds(const BattleSceneNode* node) const;
+
+    int32_t nodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    int32_t nodesInLayer(int32_t layer) const;
+    int32_t emphasisedCount() const;
+    // Nodes made over the scene's life.
+    int32_t nodesMade() const { return made_; }
+
+private:
+    std::vector<std::unique_ptr<BattleSceneNode>> nodes_;
+    int32_t made_ = 0;
+};
+
+} // namespace ql
