@@ -463,6 +463,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "footstep effects, %d locked-state effects, %d marks\n",
                     shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects, shown.footstepEffects,
                     shown.lockedStateEffects, shown.markers);
+        std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
+                    "%d frames of a highlighted target\n",
+                    shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,
+                    shown.targetHighlights);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
