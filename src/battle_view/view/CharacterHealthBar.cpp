@@ -181,7 +181,11 @@ void CharacterVisual::updateHealthBar(float dt) {
     if (isControlled) {
         const BattlePlayerEntry* owner =
             state != nullptr && character->ownerIndex >= 0 ? state->player(character->ownerIndex) : nullptr;
-        const bool ready = owner != nullptr && owner->superReady;
+        // The player's ready byte, or the character's own super slot standing ready.
+        const ClientAbilitySlot* super = character->abilitySlots.size() > 1 ? &character->abilitySlots[1] : nullptr;
+        const bool ready = (owner != nullptr && owner->superReady) ||
+                           (super != nullptr && super->row != nullptr && super->row->present() &&
+                            character->isAttackReady(super->row));
         if (ready && !look.superReadySeen && !firstFrame) playSuperReadyEffect();
         look.superReadySeen = ready;
     }
