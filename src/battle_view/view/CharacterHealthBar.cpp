@@ -73,6 +73,9 @@ void CharacterVisual::updateHealthBar(float dt) {
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const bool undecided = state == nullptr || state->battleOutcome == -1;
+    // The state names the controlled character once its first snapshot arrives, which may be after the
+    // visual was made: follow it.
+    if (state != nullptr && state->ownObjectId >= 0) isControlled = state->ownObjectId == character->id;
     // The controlled character's low-health warning: a pulse that quickens below a third.
     if (isControlled) {
         const int32_t t3 = maxHp / 3;
