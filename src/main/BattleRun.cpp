@@ -467,6 +467,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.lockedStateEffects, shown.markers);
         std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
                     shown.flatBodies, shown.tintedModels);
+        std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
+                    "%d frames of a highlighted target\n",
+                    shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,
+                    shown.targetHighlights);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

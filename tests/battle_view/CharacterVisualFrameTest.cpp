@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
 
 #include "SampleDataTest.h"
+#include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/model/CharacterModel.h"
@@ -238,6 +241,88 @@ TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
     EXPECT_FLOAT_EQ(c.visual->statusHolder().worldY(), c.visual->mainHolder().worldY());
     EXPECT_FLOAT_EQ(c.visual->statusHolder().worldZ(), 0.0f);
     EXPECT_EQ(c.visual->look.hpText, 1000);
+}
+
+TEST(CharacterVisualFrame, TheChargeFlashRunsWhileTheAttackLockHolds) {
+    ShownCharacter c(1000);
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->look.chargeFlashShown);
+    const int32_t before = CharacterVisual::activity().chargeFlashes;
+    c.hero.statusBytes[2] = 1; // C: the lock rises
+    c.frames(1, 0.05f);
+    EXPECT_TRUE(c.visual->look.chargeFlashShown);
+    EXPECT_EQ(c.visual->look.chargeFlashFrame, 1) << "it plays from frame 1";
+    c.frames(60, 0.05f);
+    EXPECT_EQ(c.visual->look.chargeFlashFrame, CharacterVisual::Shown::kChargeFlashFrames - 1) << "and stays at its end";
+    EXPECT_EQ(CharacterVisual::activity().chargeFlashes, before + 1) << "one flash for one rise";
+    c.hero.statusBytes[2] = 0;
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->look.chargeFlashShown);
+    EXPECT_EQ(c.visual->look.chargeFlashFrame, 0);
+}
+
+TEST(CharacterVisualFrame, AmmunitionSegmentsFillAndEmptyWithTheirEffects) {
+    ShownCharacter c(1000);
+    AbilityRowInfo attack;
+    attack.uses = 3;
+    c.hero.abilitySlots.emplace_back(&attack);
+    ClientAbilitySlot& slot = c.hero.abilitySlots.front();
+    const int32_t last = CharacterVisual::Shown::kSegmentFrames - 1;
+    slot.charge = 3000;
+    c.frames(1, 0.05f);
+    const CharacterVisual::Activity start = CharacterVisual::activity();
+    const struct {
+        int32_t charge;
+        std::array<int32_t, 4> frames;
+        int32_t empties, fulls; // effects played since the start
+    } steps[] = {
+        {2000, {last, last, 0, 0}, 0, 0},
+        {500, {last / 2, 0, 0, 0}, 1, 0},   // ran dry of a whole charge
+        {1500, {last, last / 2, 0, 0}, 1, 1}, // the first segment filled again
+        {1500, {last, last / 2, 0, 0}, 1, 1}, // standing full plays nothing more
+        {3000, {last, last, last, 0}, 1, 3},
+        {-400, {0, 0, 0, 0}, 2, 3},          // a charge below zero clamps to empty
+    };
+    for (const auto& step : steps) {
+        slot.charge = step.charge;
+        c.frames(1, 0.05f);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(c.visual->look.segmentFrame[i], step.frames[i]) << step.charge << " " << i;
+        EXPECT_EQ(CharacterVisual::activity().ammoEmptyEffects - start.ammoEmptyEffects, step.empties) << step.charge;
+        EXPECT_EQ(CharacterVisual::activity().ammoFullEffects - start.ammoFullEffects, step.fulls) << step.charge;
+    }
+    EXPECT_TRUE(c.visual->look.segmentShown[2]);
+    EXPECT_FALSE(c.visual->look.segmentShown[3]) << "only as many segments as the attack has charges";
+}
+
+TEST(CharacterVisualFrame, TheSuperReadyEffectPulsesTheAmmunitionBar) {
+    ShownCharacter c(1000);
+    c.frames(1, 0.05f);
+    const int32_t before = CharacterVisual::activity().superReadyEffects;
+    c.visual->playSuperReadyEffect();
+    EXPECT_EQ(CharacterVisual::activity().superReadyEffects, before + 1);
+    c.frames(1, 0.125f); // t = 0.75
+    EXPECT_NEAR(c.visual->look.superBarScaleNow, 0.2f * std::sin(0.75f * 3.14159265f) + 1.0f, 1e-4f);
+    EXPECT_NEAR(c.visual->look.superBarXNow, 6.0f * std::sin(0.75f * 8.0f * 3.14159265f), 1e-3f);
+    EXPECT_NEAR(c.visual->look.superBarAddRed, 240, 1);
+    c.frames(3, 0.125f);
+    EXPECT_FLOAT_EQ(c.visual->look.superBarScaleNow, 1.0f) << "the pulse ends after half a second";
+    EXPECT_FLOAT_EQ(c.visual->look.superBarXNow, 0.0f);
+    EXPECT_EQ(c.visual->look.superBarAddRed, 0);
+}
+
+TEST(CharacterVisualFrame, TheSilhouetteTurnsRedForATargetAndBack) {
+    ShownCharacter c(1000);
+    c.visual->resetSilhouette();
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteScale, 1.06f);
+    c.visual->highlightSilhouette();
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteScale, 1.06f * 1.09f);
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteMul.r, 1.0f);
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteMul.g, 0.0f);
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteAdd.r, 1.0f);
+    c.visual->resetSilhouette();
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteScale, 1.06f);
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteMul.r, 0.0f);
+    EXPECT_FLOAT_EQ(c.visual->look.silhouetteAdd.r, 0.0f);
 }
 
 class CharacterVisualData : public SampleModelDataTest {};

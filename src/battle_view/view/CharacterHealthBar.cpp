@@ -10,6 +10,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
+#include "data/rows/CharacterData.h"
 
 namespace ql {
 
@@ -17,7 +18,51 @@ CharacterVisual::Activity& characterVisualActivity();
 
 namespace {
 constexpr float kHealthBarTrailWait = 0.35f;
+constexpr float kPi = 3.14159265358979f;
+// The stored effect rows of the bar's own effects.
+constexpr int32_t kAmmoEmptyRow = 38;
+constexpr int32_t kAmmoFullRow = 39;
+constexpr int32_t kSuperReadyRow = 40;
 } // namespace
+
+void CharacterVisual::playAmmoEmptyEffect() {
+    spawnEffect(storedEffectRow(kAmmoEmptyRow), 0);
+    ++characterVisualActivity().ammoEmptyEffects;
+}
+
+void CharacterVisual::playAmmoFullEffect() {
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    const int32_t facing = character != nullptr ? character->facing : 0;
+    spawnEffect(storedEffectRow(kAmmoFullRow), facing);
+    ++characterVisualActivity().ammoFullEffects;
+}
+
+void CharacterVisual::playSuperReadyEffect() {
+    spawnEffect(storedEffectRow(kSuperReadyRow), 0);
+    // No attack row charges as one bar, so the ammunition bar always pulses.
+    shown.superPulseTime = 1.0f;
+    ++characterVisualActivity().superReadyEffects;
+}
+
+void CharacterVisual::resetSilhouette() {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const float rowScale = row != nullptr && row->getScaleFactor1() > 0.0f ? row->getScaleFactor1() : 1.0f;
+    look.silhouetteScale = rowScale * 1.06f;
+    look.silhouetteMul = Tint{};
+    look.silhouetteAdd = Tint{};
+}
+
+void CharacterVisual::highlightSilhouette() {
+    if (model_ != nullptr) {
+        modelTint.mulR = 1.0f;
+        modelTint.mulG = 0.0f;
+        modelTint.mulB = 0.0f;
+        return;
+    }
+    look.silhouetteScale *= 1.09f;
+    look.silhouetteMul = Tint{1.0f, 0.0f, 0.0f};
+    look.silhouetteAdd = Tint{1.0f, 0.0f, 0.0f};
+}
 
 void CharacterVisual::updateHealthBar(float dt) {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
@@ -28,6 +73,9 @@ void CharacterVisual::updateHealthBar(float dt) {
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const bool undecided = state == nullptr || state->battleOutcome == -1;
+    // The state names the controlled character once its first snapshot arrives, which may be after the
+    // visual was made: follow it.
+    if (state != nullptr && state->ownObjectId >= 0) isControlled = state->ownObjectId == character->id;
     // The controlled character's low-health warning: a pulse that quickens below a third.
     if (isControlled) {
         const int32_t t3 = maxHp / 3;
@@ -119,18 +167,80 @@ void CharacterVisual::updateHealthBar(float dt) {
         }
     }
     look.fillFrame = frame;
-    // The ammunition: the first slot's charge in thousandths; running dry plays the empty effect once.
-    const int32_t ammo = character->abilitySlots.empty() ? 0 : character->abilitySlots.front().charge;
-    if (!character->abilitySlots.empty()) {
-        if (ammo <= 999 && wasFullAmmo) spawnEffect(storedEffectRow(38), 0);
-        wasFullAmmo = ammo > 999;
+    // The charge flash runs while the attack lock (status C) holds.
+    const bool locked = character->status('C');
+    if (locked && !shown.lastChargeFlag) {
+        look.chargeFlashShown = true;
+        look.chargeFlashFrame = 1;
+        ++characterVisualActivity().chargeFlashes;
+    } else if (!locked && shown.lastChargeFlag) {
+        look.chargeFlashShown = false;
+        look.chargeFlashFrame = 0;
+    } else if (look.chargeFlashShown && look.chargeFlashFrame < Shown::kChargeFlashFrames - 1) {
+        ++look.chargeFlashFrame;
     }
+    shown.lastChargeFlag = locked;
+    // The controlled character's super becoming ready plays its effect.
+    if (isControlled) {
+        const BattlePlayerEntry* owner =
+            state != nullptr && character->ownerIndex >= 0 ? state->player(character->ownerIndex) : nullptr;
+        // The player's ready byte, or the character's own super slot standing ready.
+        const ClientAbilitySlot* super = character->abilitySlots.size() > 1 ? &character->abilitySlots[1] : nullptr;
+        const bool ready = (owner != nullptr && owner->superReady) ||
+                           (super != nullptr && super->row != nullptr && super->row->present() &&
+                            character->isAttackReady(super->row));
+        if (ready && !look.superReadySeen && !firstFrame) playSuperReadyEffect();
+        look.superReadySeen = ready;
+    }
+    updateAmmunition(*character, dt);
     // The bar body pulses with a hit.
     look.barPulse = shown.hitFlash * 0.6f;
     look.barBodyScale = look.barPulse * 0.3f + shown.barScale;
     if (!firstFrame && (frame != fillBefore || look.trailFrame != trailBefore)) {
         ++characterVisualActivity().healthBarChanges;
     }
+}
+
+void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, float dt) {
+    if (!look.superBarShown) return;
+    // The pulse after the super became ready.
+    shown.superPulseTime -= 2.0f * dt;
+    const float t = shown.superPulseTime;
+    if (t > 0.0f) {
+        look.superBarScaleNow = (0.2f * std::sin(t * kPi) + 1.0f) * shown.superBarScale;
+        look.superBarXNow = shown.superBarX + 6.0f * std::sin(t * 8.0f * kPi);
+        look.superBarAddRed = static_cast<int32_t>((std::sin((1.0f - t) * 4.0f * kPi - kPi / 2.0f) + 1.0f) * 120.0f);
+    } else {
+        look.superBarScaleNow = shown.superBarScale;
+        look.superBarXNow = shown.superBarX;
+        look.superBarAddRed = 0;
+    }
+    if (character.abilitySlots.empty()) return;
+    // The first slot's charge in thousandths; running dry plays the empty effect once.
+    const ClientAbilitySlot& slot = character.abilitySlots.front();
+    const int32_t a = slot.charge;
+    if (a <= 999 && wasFullAmmo) playAmmoEmptyEffect();
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const BattlePlayerEntry* owner =
+        state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const int32_t m = character.maxCharges(slot, owner);
+    // A gauge that has filled warns that the ammunition is the gauge's to spend.
+    look.ammoWarn = character.gaugeCurrent > 0 && character.gaugeFull();
+    const int32_t last = Shown::kSegmentFrames - 1;
+    for (int32_t i = 0; i < Shown::kAmmoSegments; ++i) {
+        const auto at = static_cast<size_t>(i);
+        const int32_t c = std::clamp(a - i * 1000, 0, 1000);
+        look.segmentFrame[at] = last * c / 1000;
+        look.segmentShown[at] = i < m;
+        if (look.segmentFrame[at] == last) {
+            if (!shown.segmentFull[at] && look.segmentShown[at] && !firstFrame) playAmmoFullEffect();
+            shown.segmentFull[at] = true;
+        } else {
+            shown.segmentFull[at] = false;
+        }
+    }
+    wasFullAmmo = a > 999;
 }
 
 void CharacterVisual::showDamageNumber(int32_t value) {
@@ -184,6 +294,13 @@ void CharacterVisual::updateHitReactions(float dt) {
     }
     lastHp = hp;
     lastMaxHp = maxHp;
+    // The auto-aim's target shows its silhouette in red; every other character the plain one.
+    resetSilhouette();
+    const ClientBattleManager* manager = getClientBattleManager();
+    if (manager != nullptr && manager->autoAimTargetId != 0 && manager->autoAimTargetId == character->id) {
+        highlightSilhouette();
+        ++characterVisualActivity().targetHighlights;
+    }
 }
 
 } // namespace ql

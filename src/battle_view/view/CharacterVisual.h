@@ -86,6 +86,14 @@ public:
     void startBurst(const AbilityRowInfo* attack, int32_t count, float interval);
     // Turns the skin's trail effects on (each empty slot spawns its row following the visual) or off.
     void setTrailEffects(bool on);
+    // The bar's effects: running out of ammunition, a segment filling up, the super becoming ready (it also
+    // pulses the ammunition bar of a character whose main attack is not one bar).
+    void playAmmoEmptyEffect();
+    void playAmmoFullEffect();
+    void playSuperReadyEffect();
+    // The silhouette (the body seen through walls): its plain look, and the red one of a chosen target.
+    void resetSilhouette();
+    void highlightSilhouette();
     // The frame of a fill clip of `frames` frames for v of m: frame 0 full, frames - 1 empty (m <= 0: empty).
     static int32_t fillFrame(int32_t frames, int32_t v, int32_t m);
     // The effect row the view keeps for a fixed purpose (the numbered stored rows), null when the data
@@ -123,6 +131,14 @@ public:
         // flags (A, B or the custom tint).
         int32_t flatBodies = 0;
         int32_t tintedModels = 0;
+        // The bar's own effects: charge flashes started (the attack lock rose), ammunition running dry and
+        // a segment filling up, super-ready effects.
+        int32_t chargeFlashes = 0;
+        int32_t ammoEmptyEffects = 0;
+        int32_t ammoFullEffects = 0;
+        int32_t superReadyEffects = 0;
+        // Frames a character stood highlighted as the auto-aim's target.
+        int32_t targetHighlights = 0;
     };
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
@@ -290,6 +306,26 @@ public:
         // The controlled character's intro mark over its status clip, shown while the battle's intro
         // window runs.
         bool introShown = false;
+        // The charge flash over the bar while the attack lock holds (it plays from frame 1 to its end).
+        bool chargeFlashShown = false;
+        int32_t chargeFlashFrame = 0;
+        static constexpr int32_t kChargeFlashFrames = 20;
+        // The ammunition bar: its pulse after the super became ready (scale, x offset, add red) and its
+        // segments (frame 0 empty, kSegmentFrames - 1 full), with the warn colour of their fills.
+        float superBarScaleNow = 1.0f;
+        float superBarXNow = 0.0f;
+        int32_t superBarAddRed = 0;
+        static constexpr int32_t kAmmoSegments = 4;
+        static constexpr int32_t kSegmentFrames = 30;
+        std::array<int32_t, kAmmoSegments> segmentFrame{};
+        std::array<bool, kAmmoSegments> segmentShown{};
+        bool ammoWarn = false;
+        // The silhouette: its scale and colour (multiply and add, 0..1).
+        float silhouetteScale = 1.0f;
+        Tint silhouetteMul;
+        Tint silhouetteAdd;
+        // The last super-ready state of the local player seen by the controlled character.
+        bool superReadySeen = false;
     };
     Shown look;
     // The name over the character: its owner player's in a battle (characters of row kind 0), else empty.
@@ -355,6 +391,8 @@ private:
     bool isMainAttack(const AbilityRowInfo* attack) const;
     bool isSuperAttack(const AbilityRowInfo* attack) const;
     void updateBarLook();
+    // The ammunition bar of the frame: the super pulse, the segments and their effects.
+    void updateAmmunition(const ClientCharacterObject& character, float dt);
 
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;
