@@ -104,7 +104,7 @@ WorldView::~WorldView() {
     if (shadowTask_ != nullptr) {
         shadowTask_->wait();
     }
-    dropAllCards(); // the cards leave the card layer while it still exists
+    dropAllCards(false); // the cards leave the card layer while it still exists; the models are not touched
 }
 
 void WorldView::waitAll() {
@@ -414,7 +414,7 @@ size_t WorldView::cardCount() const {
         std::count_if(models_.begin(), models_.end(), [](const ModelEntry& e) { return e.card != nullptr; }));
 }
 
-void WorldView::dropCard(ModelEntry& entry) {
+void WorldView::dropCard(ModelEntry& entry, bool showModel) {
     if (entry.card == nullptr) {
         return;
     }
@@ -422,12 +422,14 @@ void WorldView::dropCard(ModelEntry& entry) {
         cardBatch_->removeCard(*entry.card);
     }
     entry.card.reset(); // its node leaves the card layer
-    entry.node->setVisible(true);
+    if (showModel) {
+        entry.node->setVisible(true);
+    }
 }
 
-void WorldView::dropAllCards() {
+void WorldView::dropAllCards(bool showModels) {
     for (ModelEntry& entry : models_) {
-        dropCard(entry);
+        dropCard(entry, showModels);
     }
 }
 

@@ -223,8 +223,10 @@ private:
     void updateCards();
     // The node's markers leave every list (the node is going).
     void forgetMarkers(const SceneNode* node);
-    void dropCard(ModelEntry& entry);
-    void dropAllCards();
+    // The entry's card leaves the card batch and its layer; the model is shown again unless the world is
+    // going (its models may have gone before it).
+    void dropCard(ModelEntry& entry, bool showModel = true);
+    void dropAllCards(bool showModels = true);
 
     WorkerPool* pool_;
     std::vector<ModelEntry> models_;

@@ -49,6 +49,8 @@ struct RatingTableFile {
 
 class RatingTableTest : public ::testing::Test {
 protected:
+    // Another test of the process may have loaded a data set, which installs the shipped table.
+    void SetUp() override { resetRatingTable(); }
     void TearDown() override { resetRatingTable(); }
 
     static bool read(const std::string& bytes, RatingTableValues& out, String& failure) {
