@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "MeadowTileSetTest.h"
 #include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -15,16 +16,7 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewCellFlashTest : public SampleDataTest {
-protected:
-    void SetUp() override {
-        kinds_ = TileKindSet::fromTables();
-        meadow_ = findInTable47(String("meadow"), nullptr);
-        ASSERT_NE(meadow_, nullptr);
-    }
-    TileKindSet kinds_;
-    const Table47Data* meadow_ = nullptr;
-};
+class TileMapViewCellFlashTest : public MeadowTileSetTest {};
 
 TEST_F(TileMapViewCellFlashTest, AFlashRunsItsTimeByModeAndFlagThenEnds) {
     TileMap map;
