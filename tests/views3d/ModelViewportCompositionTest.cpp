@@ -28,18 +28,7 @@ TEST(ModelViewportComposition, TwoDContentRecordedBeforeTheViewportLiesUnderTheM
     constexpr uint32_t kSide = 32;
     auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
     FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
-    auto viewport = std::make_shared<ModelViewport>();
-    viewport->shadowMode = 0;
-    viewport->camera->setTargetAndDistance(0, 0, 0, 6);
-    viewport->camera->update();
-    viewport->projection = viewport->camera->projection;
-    auto model = std::make_unique<ModelView>();
-    model->drawList.addMesh(cube, nullptr, nullptr);
-    model->drawList.parts[0].materials = {&material};
-    model->node.view = model.get();
-    model->node.localBounds = {-1, -1, -1, 1, 1, 1};
-    model->node.updateTransform(true);
-    viewport->views.push_back(std::move(model));
+    auto viewport = test::cubeViewport(cube, material, 0);
     ModelViewportContent content(viewport, 16, 32);
     std::shared_ptr<RenderPipelineState> backdropPipeline;
     const auto [drawn, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {

@@ -469,19 +469,8 @@ TEST(ModelViewportImage, TheModelAndItsShadowCasterAreDrawnInsideTheBox) {
     FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
     for (const uint32_t mode : {0u, 2u}) {
         SCOPED_TRACE(testing::Message() << "shadow mode " << mode);
-        auto viewport = std::make_shared<ModelViewport>();
-        viewport->shadowMode = mode;
+        auto viewport = test::cubeViewport(cube, material, mode);
         viewport->shadow.shadowMapSize = {64, 64};
-        viewport->camera->setTargetAndDistance(0, 0, 0, 6);
-        viewport->camera->update();
-        viewport->projection = viewport->camera->projection;
-        auto view = std::make_unique<ModelView>();
-        view->drawList.addMesh(cube, nullptr, nullptr);
-        view->drawList.parts[0].materials = {&material};
-        view->node.view = view.get();
-        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
-        view->node.updateTransform(true);
-        viewport->views.push_back(std::move(view));
         ModelViewportContent content(viewport, 16, 32);
         const auto [drawn, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
             encoder.setViewport(0, 0, kSide, kSide, 0, 1);
