@@ -1,6 +1,7 @@
 #include "app/HomeWatchPopups.h"
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -91,6 +92,7 @@ void WatchPopup::update(float dt) {
 TwoTabRowPopup::TwoTabRowPopup(const GameData* row, int32_t value, HomeMode* home)
     : Popup(kKind, screenPopupsFile(), String(screen_popups::kTwoTabExport), PanelLook()), row_(row), value_(value) {
     HomeMode* mode = watchPopupHome(home);
+    home_ = mode;
     const PlayerState* player = mode != nullptr ? mode->player() : nullptr;
     cached_ = player != nullptr && player->getCachedRowCount() >= 1;
     MovieClip* clip = getClip();
@@ -139,7 +141,30 @@ void TwoTabRowPopup::showTab(int tab) {
             contents_[i]->setVisible(i == tab);
         }
     }
+    showTabFrames();
     hideUnusedParts();
+}
+
+void TwoTabRowPopup::showTabFrames() {
+    for (int i = 0; i < 2; ++i) {
+        MovieClip* shown = tabs_[i] != nullptr ? tabs_[i]->getOwnerClip() : nullptr;
+        if (shown != nullptr && shown->getCurrentFrame() != (i == shown_ ? 0 : 1)) {
+            shown->gotoAndStop(i == shown_ ? 0 : 1);
+        }
+    }
+}
+
+void TwoTabRowPopup::update(float dt) {
+    Popup::update(dt);
+    if (!cached_) {
+        return;
+    }
+    showTabFrames();
+    for (int i = 0; i < 2; ++i) {
+        if (contents_[i] != nullptr && contents_[i]->isVisible() != (i == shown_)) {
+            contents_[i]->setVisible(i == shown_);
+        }
+    }
 }
 
 void TwoTabRowPopup::hideUnusedParts() {
@@ -174,11 +199,18 @@ void TwoTabRowPopup::setVisible(bool visible) {
 }
 
 void TwoTabRowPopup::onButtonPressed(Button& button) {
-    for (int i = 0; i < 2; ++i) {
-        if (tabs_[i] != nullptr && &button == tabs_[i]) {
-            showTab(i);
-            return;
+    if (tabs_[0] != nullptr && &button == tabs_[0]) {
+        showTab(0);
+        return;
+    }
+    if (tabs_[1] != nullptr && &button == tabs_[1]) {
+        if (cached_) {
+            showTab(1);
         }
+        return;
+    }
+    if (HomeScreenHolder* holder = home_ != nullptr ? home_->controller() : nullptr) {
+        holder->refreshHomeScreen(0);
     }
     Popup::onButtonPressed(button);
 }

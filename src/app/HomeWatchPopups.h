@@ -51,7 +51,10 @@ private:
 
 // A data row and a value under two tabs: the first shows the row, the second the player's cached row
 // (only when the player holds at least one: otherwise the tab bar and the second content are hidden and
-// the popup takes a fixed title). Back closes it. Kind 76.
+// the popup takes a fixed title). Back closes it. Kind 76. Every frame the chosen tab's clip shows frame 0
+// and the other's frame 1, and the content of the chosen tab alone is shown. The first tab chooses the
+// row, the second the cached row (only while the player holds one); any other button refreshes the home
+// screen before the popup's own handling.
 class TwoTabRowPopup : public Popup {
 public:
     static constexpr int kKind = 76;
@@ -59,6 +62,7 @@ public:
     TwoTabRowPopup(const GameData* row, int32_t value, HomeMode* home = nullptr);
     ~TwoTabRowPopup() override;
 
+    void update(float dt) override;
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { close(); }
     void close() override { Popup::close(); }
@@ -80,6 +84,10 @@ private:
     void showTab(int tab);
     void hideUnusedParts();
 
+    // The tab clips' frames for the chosen tab.
+    void showTabFrames();
+
+    HomeMode* home_ = nullptr;
     const GameData* row_ = nullptr;
     int32_t value_ = 0;
     bool cached_ = false;

@@ -1,5 +1,7 @@
 #include "core/IntLists.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "core/Log.h"
@@ -73,6 +75,76 @@ void listFromInts(const int32_t* list, int count, Array<int32_t>& out) {
     }
     for (int i = 0; i < count; ++i) {
         out.add(list[i]);
+    }
+}
+
+// ---- IntSet ----
+
+bool IntSet::add(int32_t value) {
+    if (contains(value)) {
+        return false;
+    }
+    values_.push_back(value);
+    sortInts(values_);
+    return true;
+}
+
+bool IntSet::remove(int32_t value) {
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (values_[i] == value) {
+            values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i)); // the later values close the gap
+            sortInts(values_);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IntSet::contains(int32_t value) const {
+    for (int32_t v : values_) {
+        if (v == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void IntSet::sortInts(std::vector<int32_t>& values) {
+    const size_t n = values.size();
+    if (n <= kInPlaceSortLimit) {
+        // Insertion: stable and without a buffer.
+        for (size_t i = 1; i < n; ++i) {
+            const int32_t v = values[i];
+            size_t j = i;
+            while (j > 0 && values[j - 1] > v) {
+                values[j] = values[j - 1];
+                --j;
+            }
+            values[j] = v;
+        }
+        return;
+    }
+    // Bottom-up merge through a buffer of the same size; equal values keep their order (left run first).
+    std::vector<int32_t> buffer(n);
+    std::vector<int32_t>* from = &values;
+    std::vector<int32_t>* to = &buffer;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t left = 0; left < n; left += 2 * width) {
+            const size_t mid = std::min(left + width, n);
+            const size_t right = std::min(left + 2 * width, n);
+            size_t a = left;
+            size_t b = mid;
+            size_t k = left;
+            while (a < mid && b < right) {
+                (*to)[k++] = (*from)[b] < (*from)[a] ? (*from)[b++] : (*from)[a++];
+            }
+            while (a < mid) (*to)[k++] = (*from)[a++];
+            while (b < right) (*to)[k++] = (*from)[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != &values) {
+        values = *from;
     }
 }
 

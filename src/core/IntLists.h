@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Array.h"
 
@@ -45,6 +46,30 @@ public:
 private:
     Array<int32_t> values_;
     IntListNode* parent_ = nullptr;
+};
+
+// A set of distinct ints kept sorted ascending: adding a value already there or removing one that is not
+// changes nothing; after every change the values are sorted again (stably: in place for up to
+// kInPlaceSortLimit values, through a temporary buffer above). contains() is a linear search.
+class IntSet {
+public:
+    static constexpr size_t kInPlaceSortLimit = 128;
+
+    // False when the value was already there.
+    bool add(int32_t value);
+    // False when the value was not there.
+    bool remove(int32_t value);
+    bool contains(int32_t value) const;
+    void clear() { values_.clear(); }
+    size_t count() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+    const std::vector<int32_t>& values() const { return values_; }
+
+    // The stable sort the set runs after each change, on any list of ints.
+    static void sortInts(std::vector<int32_t>& values);
+
+private:
+    std::vector<int32_t> values_;
 };
 
 } // namespace ql

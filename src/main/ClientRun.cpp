@@ -16,6 +16,7 @@
 #include "core/LongId.h"
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
+#include "tilemap/MapTextLayout.h"
 #include "battle_view/mapedit/NewMapPopup.h"
 #include "ui/ClipSlot.h"
 #include "battle_view/state/BattleMode.h"
@@ -347,6 +348,40 @@ void editMap(ql::MapEditMode& mode, double t) {
                 panel.palette != nullptr ? panel.palette->content().getNumChildren() : 0,
                 modeName != nullptr ? modeName->getText().c_str() : "none",
                 mapName != nullptr ? mapName->getText().c_str() : "none");
+    // The option row: each item's toggle shows whether the map carries its option; pressing the first
+    // item's toggle adds its option to the map text's option line, pressing it again takes it off.
+    const auto optionState = [&]() {
+        std::string chosen;
+        for (const auto& item : screen->optionItems()) {
+            if (item->chosen) chosen += std::string(chosen.empty() ? "" : ",") + std::to_string(item->value());
+        }
+        return chosen.empty() ? std::string("none") : chosen;
+    };
+    const auto optionLine = [&]() {
+        const std::string mapText = editor->writeMapText();
+        const size_t at = mapText.find(ql::map_text::kOptionWord);
+        return at == std::string::npos ? std::string("no option line")
+                                       : mapText.substr(at, mapText.find('\n', at) - at);
+    };
+    int32_t optionPictures = 0;
+    for (const auto& item : screen->optionItems()) {
+        if (item->picture() != nullptr) ++optionPictures;
+    }
+    const std::string optionsAtStart = optionState();
+    ql::MapOptionItem* firstOption = screen->optionItems().empty() ? nullptr : screen->optionItems().front().get();
+    const bool firstWasChosen = firstOption != nullptr && firstOption->chosen;
+    if (firstOption != nullptr && firstOption->toggleButton() != nullptr) firstOption->toggleButton()->press();
+    const std::string optionsToggled = optionState();
+    const std::string lineToggled = optionLine();
+    const int32_t frameToggled =
+        firstOption != nullptr && firstOption->toggleClip() != nullptr ? firstOption->toggleClip()->getCurrentFrame() : -1;
+    if (firstOption != nullptr && firstOption->toggleButton() != nullptr) firstOption->toggleButton()->press();
+    std::printf("[%7.3f] map editor options: %zu items (%d with a picture), chosen %s; option %d %s: chosen %s, "
+                "toggle frame %d, %s; pressed again: chosen %s, %s\n",
+                t, screen->optionItems().size(), optionPictures, optionsAtStart.c_str(),
+                firstOption != nullptr ? firstOption->value() : -1, firstWasChosen ? "taken off" : "added",
+                optionsToggled.c_str(), frameToggled, lineToggled.c_str(), optionState().c_str(),
+                optionLine().c_str());
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeWatchPopups.h"
 #include "app/ItemCapturePopup.h"
@@ -118,9 +119,19 @@ void screenTourTwoTabs(double seconds, ql::HomeMode& home) {
         popup->onButtonPressed(*popup->secondTab());
         afterTab = popup->shownTab();
     }
-    printHomeTourLine(seconds, "two-tab row popup over %s: cached rows %s, tabs %s, second tab shows content %d",
+    popup->update(0.25f);
+    // Its close button refreshes the home screen on the way out.
+    ql::HomeScreenHolder* holder = home.controller();
+    const int32_t refreshesBefore = holder != nullptr ? holder->screenRefreshes : 0;
+    if (popup->closeButton() != nullptr) {
+        popup->onButtonPressed(*popup->closeButton());
+    }
+    const bool refreshed = holder != nullptr && holder->screenRefreshes > refreshesBefore;
+    printHomeTourLine(seconds, "two-tab row popup over %s: cached rows %s, tabs %s, second tab shows content %d, "
+                   "its close button refreshed the home %s and %s it",
                    row != nullptr ? row->getNameString().c_str() : "none", popup->hasCachedRows() ? "yes" : "no",
-                   popup->tabBar() != nullptr && popup->tabBar()->isVisible() ? "shown" : "hidden", afterTab);
+                   popup->tabBar() != nullptr && popup->tabBar()->isVisible() ? "shown" : "hidden", afterTab,
+                   refreshed ? "yes" : "no", popup->isClosing() || popup->isClosed() ? "closed" : "left open");
     popup->close();
 }
 

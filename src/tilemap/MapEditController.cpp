@@ -96,19 +96,9 @@ void MapEditController::anchorOf(int32_t& column, int32_t& row) const {
     }
 }
 
-void MapEditController::addOptionId(int32_t id) {
-    const auto at = std::lower_bound(optionIds_.begin(), optionIds_.end(), id);
-    if (at == optionIds_.end() || *at != id) {
-        optionIds_.insert(at, id);
-    }
-}
+bool MapEditController::addOptionId(int32_t id) { return optionIds_.add(id); }
 
-void MapEditController::removeOptionId(int32_t id) {
-    const auto at = std::lower_bound(optionIds_.begin(), optionIds_.end(), id);
-    if (at != optionIds_.end() && *at == id) {
-        optionIds_.erase(at);
-    }
-}
+bool MapEditController::removeOptionId(int32_t id) { return optionIds_.remove(id); }
 
 // ---- map texts ----
 
@@ -272,7 +262,7 @@ std::string MapEditController::writeMapText() {
     }
     if (!optionIds_.empty()) {
         out += map_text::kOptionWord;
-        for (int32_t id : optionIds_) {
+        for (int32_t id : optionIds_.values()) {
             out += map_text::kOptionSeparator + std::to_string(id);
         }
         out += "\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/TileMap.h"
+#include "core/IntLists.h"
 
 // The logic of the map editor: the edited arena (the battle's TileMap, with the editor's own link and part
 // per cell), placing and removing tiles with their limits, position rules, 2x2 tiles and symmetry copies,
@@ -95,9 +96,11 @@ public:
     int32_t saveText(int32_t width, int32_t height, std::string& out);
     int32_t header() const { return header_; }
     void setHeader(int32_t header) { header_ = header; }
-    const std::vector<int32_t>& optionIds() const { return optionIds_; }
-    void addOptionId(int32_t id);
-    void removeOptionId(int32_t id);
+    // The map's option ids (the editor's int set): false when the id was already there / was not there.
+    const std::vector<int32_t>& optionIds() const { return optionIds_.values(); }
+    const IntSet& optionSet() const { return optionIds_; }
+    bool addOptionId(int32_t id);
+    bool removeOptionId(int32_t id);
 
     // ---- editing ----
     bool placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t link, bool withFeedback, bool force);
@@ -181,7 +184,7 @@ private:
     int32_t symmetry_ = 0;
     int32_t header_ = 0;
     const TileKind* selected_ = nullptr;
-    std::vector<int32_t> optionIds_;
+    IntSet optionIds_;
     std::vector<std::vector<Placement>> steps_;
     int32_t stepIndex_ = -1;
     std::unordered_map<const TileKind*, int32_t> counts_;

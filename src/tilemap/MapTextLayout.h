@@ -41,7 +41,8 @@ struct MapLayoutExtra {
     void clear() { column = row = value1 = value2 = value3 = 0; }
 };
 
-// The option ids a map may carry.
+// The option ids a map may carry (none above kMaxLayoutOptionId).
+inline constexpr int32_t kMaxLayoutOptionId = 16;
 bool isLayoutOptionId(int32_t id);
 
 class MapTextLayout {

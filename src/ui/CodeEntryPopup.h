@@ -117,13 +117,17 @@ private:
 // Kind 73: in keypad mode ten digit buttons, a delete button and a confirm button that hands the typed
 // code to `confirm` (enabled while a digit is typed); in display mode a code to pass on and a locked
 // confirm button. Both show the instruction with its two links inline (or as two separate buttons
-// when the text lacks a marker).
+// when the text lacks a marker). It opens and closes without animation, a tap beside it neither closes it
+// nor dims what lies below, and the home screen's elements hide behind it.
 class CodeEntryPopup : public Popup {
 public:
     CodeEntryPopup(int mode, std::function<void(const String&)> confirm,
                    std::function<void(int link)> openLink = nullptr);
     void onButtonPressed(Button& button) override;
     bool animatesOpen() const override { return false; }
+    bool animatesClose() const override { return false; }
+    bool closesOnOutsideTap() const override { return false; }
+    bool keepsHomeElementsVisible() const override { return false; }
     bool canGoBack() const override;
     void setCodeText(const String& code);
     int mode() const { return mode_; }

@@ -4,6 +4,7 @@
 
 #include "AppFixtures.h"
 #include "ReadyHome.h"
+#include "app/HomeScreenHolder.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeLogic.h"
@@ -105,11 +106,35 @@ TEST_F(HomeWatchPopupsTest, TheTwoTabRowPopupShowsItsTabsOnlyWithACachedRow) {
             EXPECT_EQ(popup.shownTab(), 1);
             EXPECT_TRUE(popup.contentOf(1)->isVisible());
             EXPECT_FALSE(popup.contentOf(0)->isVisible());
+            EXPECT_EQ(popup.firstTab()->getOwnerClip()->getCurrentFrame(), 1);
+            EXPECT_EQ(popup.secondTab()->getOwnerClip()->getCurrentFrame(), 0);
+            // A frame puts the tabs and contents back in step with the choice after they were moved.
+            popup.firstTab()->getOwnerClip()->gotoAndStop(0);
+            popup.contentOf(0)->setVisible(true);
+            popup.update(0.1f);
+            EXPECT_EQ(popup.firstTab()->getOwnerClip()->getCurrentFrame(), 1);
+            EXPECT_FALSE(popup.contentOf(0)->isVisible());
+            popup.onButtonPressed(*popup.firstTab());
+            EXPECT_EQ(popup.shownTab(), 0);
+            EXPECT_EQ(popup.firstTab()->getOwnerClip()->getCurrentFrame(), 0);
         }
         popup.setVisible(true);
         EXPECT_EQ(popup.tabBar()->isVisible(), cached > 0) << cached;
+        // Back closes it; a button other than the tabs (its close button on a second one) refreshes the
+        // home screen once more than closing alone does, then goes its usual way.
+        ASSERT_NE(home.mode->controller(), nullptr);
+        const int32_t& refreshes = home.mode->controller()->screenRefreshes;
+        const int32_t beforeBack = refreshes;
         popup.onBackButton(*popup.closeButton());
         EXPECT_FALSE(isOpen(popup));
+        const int32_t byClosing = refreshes - beforeBack;
+        auto again = std::make_unique<TwoTabRowPopup>(row, 5, home.mode.get());
+        TwoTabRowPopup& second = *again;
+        ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(again), true, true));
+        const int32_t beforeButton = refreshes;
+        second.onButtonPressed(*second.closeButton());
+        EXPECT_FALSE(isOpen(second));
+        EXPECT_EQ(refreshes - beforeButton, byClosing + 1) << cached;
         PopupManager::findInstance()->closeAll();
     }
 }

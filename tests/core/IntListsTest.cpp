@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -102,6 +103,50 @@ TEST_F(IntListNodeTest, ACycleOfParentsEnds) {
     EXPECT_TRUE(root.contains(3));
     EXPECT_TRUE(leaf.contains(3));
     EXPECT_EQ(middle.values().count(), 1);
+}
+
+TEST(IntLists, AnIntSetKeepsDistinctValuesInOrder) {
+    struct Step {
+        bool add;
+        int32_t value;
+        bool changed;
+        std::vector<int32_t> after;
+    };
+    const Step steps[] = {
+        {true, 16, true, {16}},         {true, 3, true, {3, 16}},     {true, 16, false, {3, 16}},
+        {true, -4, true, {-4, 3, 16}},  {false, 3, true, {-4, 16}},   {false, 3, false, {-4, 16}},
+        {true, 3, true, {-4, 3, 16}},   {false, -4, true, {3, 16}},   {false, 16, true, {3}},
+    };
+    IntSet set;
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.add ? set.add(step.value) : set.remove(step.value), step.changed) << step.value;
+        EXPECT_EQ(set.values(), step.after) << step.value;
+        EXPECT_EQ(set.contains(step.value), step.add) << step.value;
+    }
+}
+
+TEST(IntLists, TheSetsSortMatchesAStableSortOnBothSidesOfItsBufferLimit) {
+    uint32_t seed = 12345;
+    for (const size_t n : {size_t{0}, size_t{1}, size_t{2}, IntSet::kInPlaceSortLimit, IntSet::kInPlaceSortLimit + 1,
+                           size_t{1000}}) {
+        std::vector<int32_t> values(n);
+        for (int32_t& v : values) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<int32_t>(seed >> 8) % 50 - 25; // many repeats, negatives too
+        }
+        std::vector<int32_t> expected = values;
+        std::stable_sort(expected.begin(), expected.end());
+        IntSet::sortInts(values);
+        EXPECT_EQ(values, expected) << n;
+    }
+    // A large set stays sorted and without repeats as values come and go.
+    IntSet set;
+    for (int32_t i = 0; i < 300; ++i) set.add((i * 37) % 301);
+    EXPECT_EQ(set.count(), 300u);
+    EXPECT_FALSE(set.add(0));
+    EXPECT_TRUE(set.remove(150));
+    EXPECT_FALSE(set.contains(150));
+    EXPECT_TRUE(std::is_sorted(set.values().begin(), set.values().end()));
 }
 
 } // namespace

@@ -116,6 +116,17 @@ TEST_F(CodeEntryPopupTest, TheKeypadTypesDeletesAndHandsOnTheCodeWhenConfirmed) 
     EXPECT_TRUE(popup->isClosed() || popup->isClosing());
 }
 
+TEST_F(CodeEntryPopupTest, ATapBesideItKeepsItOpenAndItClosesAtOnce) {
+    CodeEntryPopup* popup = show(std::make_unique<CodeEntryPopup>(code_entry::kDisplayMode, nullptr));
+    PopupManager* popups = getPopupManager();
+    EXPECT_FALSE(popups->shadeDims());
+    EXPECT_FALSE(popups->closeTopPopupFromShade());
+    EXPECT_FALSE(popup->isClosing() || popup->isFinished());
+    EXPECT_FALSE(popup->keepsHomeElementsVisible());
+    popup->close();
+    EXPECT_TRUE(popup->isClosed()); // no closing animation to wait for
+}
+
 TEST_F(CodeEntryPopupTest, TheInstructionsLinksStandInlineInTheOrderOfTheirMarkers) {
     std::vector<int> opened;
     CodeEntryPopup* popup = show(std::make_unique<CodeEntryPopup>(code_entry::kKeypadMode, nullptr,

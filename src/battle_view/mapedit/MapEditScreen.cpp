@@ -14,6 +14,7 @@
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapDocument.h"
+#include "tilemap/MapTextLayout.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -93,6 +94,17 @@ void MapEditScreen::enter() {
     applyCamera();
     panel_->buildClips(width, height);
     panel_->fillPalette(paletteItems_);
+    optionItems_.clear();
+    if (editor != nullptr && !viewOnly) {
+        for (int32_t id = 0; id <= kMaxLayoutOptionId; ++id) {
+            if (isLayoutOptionId(id)) optionItems_.push_back(std::make_unique<MapOptionItem>(id, editor));
+        }
+        const float first =
+            width / 2.0f - static_cast<float>(std::max<size_t>(optionItems_.size(), 1) - 1) * kOptionItemWidth / 2.0f;
+        for (size_t i = 0; i < optionItems_.size(); ++i) {
+            optionItems_[i]->setPosition(first + static_cast<float>(i) * kOptionItemWidth, kOptionRowY);
+        }
+    }
     overlay = makeMapEditOverlay(width, height);
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {

@@ -7,6 +7,7 @@
 #include "app/ModeController.h"
 #include "battle_view/mapedit/MapEditCamera.h"
 #include "battle_view/mapedit/MapEditPanel.h"
+#include "battle_view/mapedit/MapOptionItem.h"
 #include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/mapedit/MapEditTouches.h"
 #include "battle_view/mapedit/MapEditTour.h"
@@ -87,6 +88,11 @@ public:
     void pressEntry(int32_t i);
     // The palette's items, one per palette entry, each with its kind's 3-D preview (made on entering).
     const std::vector<std::unique_ptr<TilePaletteItem>>& paletteItems() const { return paletteItems_; }
+    // The option row of an editable map: one item per option id a map text may carry, side by side below
+    // the middle bar (kOptionItemWidth apart, centred on the screen, at y kOptionRowY); made on entering.
+    static constexpr float kOptionItemWidth = 170.0f;
+    static constexpr float kOptionRowY = 110.0f;
+    const std::vector<std::unique_ptr<MapOptionItem>>& optionItems() const { return optionItems_; }
 
 private:
     // The floating text of the editor's last refusal, when it refused.
@@ -96,6 +102,7 @@ private:
     std::unique_ptr<TileMapView> view_;
     std::unique_ptr<MapEditPanel> panel_;
     std::vector<std::unique_ptr<TilePaletteItem>> paletteItems_;
+    std::vector<std::unique_ptr<MapOptionItem>> optionItems_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point

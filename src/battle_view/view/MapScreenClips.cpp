@@ -111,6 +111,14 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(400, {{2, "face"}, {10, "preview_place"}, {text(-40, 34, 40, 50), "label"}});
     w.addExport(String(kPaletteItemExport), 400);
 
+    // The editor's option item and the options' pictures.
+    w.addTimelineFrames(411, {{2, "face"}, {text(-38, -10, 38, 10), "on_label"}, {text(-38, -10, 38, 10), "off_label"}},
+                        labelledFrames({"on", "off"}, 3));
+    w.addTimeline(410, {{6, "face"}, {411, "toggle"}, {text(-80, -56, 80, -36), "value_text"},
+                        {text(-80, -34, 80, -14), "value_caption"}, {10, "picture_place"}});
+    w.addExport(String(kOptionItemExport), 410);
+    for (int i = 1; i <= kOptionPictures; ++i) w.addExport(String::format(kOptionPictureFormat, i), 11);
+
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kFile)));
 }

@@ -26,6 +26,11 @@ inline constexpr const char kFeaturedIconExport[] = "featured_icon";          //
 // A theme row's card export takes this suffix unless the host asks for the mode's art.
 inline constexpr const char kModeCardThemeSuffix[] = "_card";
 inline constexpr const char kPaletteItemExport[] = "palette_item";
+// The map editor's option item: its toggle (frames "on" and "off", with the two label fields), the value's
+// two texts and the picture's place; the pictures of options 1 to 4 (the others have none).
+inline constexpr const char kOptionItemExport[] = "option_item";
+inline constexpr const char kOptionPictureFormat[] = "option_%d";
+inline constexpr int kOptionPictures = 4;
 inline constexpr const char kCreatorExportFormat[] = "creator_%d"; // the details button's creator icons
 inline constexpr int kCreatorExports = 4;                          // creator_1 .. creator_4
 inline constexpr const char kValueExportFormat[] = "value_%d";     // a mode card's value icons
