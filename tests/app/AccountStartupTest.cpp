@@ -76,7 +76,7 @@ TEST_F(AccountStartupTest, TheShippedSettingsConfigureTheServiceForTheSlotsEnvir
         EXPECT_TRUE(manager.enabled);
         EXPECT_TRUE(manager.promptFlag); // every region may be asked
         EXPECT_TRUE(manager.settings()->getBoolOr(QLIDManager::kPromptKey, false));
-        EXPECT_TRUE(QLIDManager::isSocialEnabled());
+        EXPECT_TRUE(QLIDManager::isSocialFlagStored());
         EXPECT_TRUE(manager.severalAccountsEnabled);
         EXPECT_TRUE(manager.liveService);
         // The identifier is made, kept in the keychain and written into the settings.
