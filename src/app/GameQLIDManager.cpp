@@ -289,6 +289,13 @@ void GameQLIDManager::onHomeData(const String& gameToken, const String& credenti
     }
 }
 
+void GameQLIDManager::onAccountRecord(int record) {
+    QLIDManager::onAccountRecord(record);
+    if (enabled) {
+        onServerAccountError(String(record == kAccountRecordFirst ? kTokenExpiredCode : kAccountGoneCode));
+    }
+}
+
 void GameQLIDManager::clearGameAccount() {
     gameAccountToken_ = String();
     appAccountText = String();

@@ -93,7 +93,10 @@ public:
     void onHomeData(const String& gameToken, const String& credentialsToken, int32_t idHigh, int32_t idLow,
                     const String& playerIdText, bool serviceFlag) override;
     // The server refused the game account: tokens dropped, the stored game credentials removed when current.
-    void clearGameAccount();
+    void clearGameAccount() override;
+    // The log-in's account records are the server's account errors: the first one says the account's token
+    // expired (kTokenExpiredCode), the second that the account is gone (kAccountGoneCode).
+    void onAccountRecord(int record) override;
     // Whether a bound account has to be restored (asked at start and every frame).
     bool needsAccountRestore();
     // The loading state whose account slots hold the game credentials (the running session's unless set).

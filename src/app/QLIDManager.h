@@ -310,6 +310,8 @@ public:
     // The server's home data for the service (the game manager keeps the game account from it).
     virtual void onHomeData(const String& /*gameToken*/, const String& /*credentialsToken*/, int32_t /*idHigh*/,
                             int32_t /*idLow*/, const String& /*playerIdText*/, bool /*serviceFlag*/) {}
+    // The server refused the game account (the log-in's code 24): the game manager drops it.
+    virtual void clearGameAccount() {}
     int windowOpens() const { return windowOpens_; }
     // Whether the service may show its notifications now (the home allows them while it runs).
     void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }

@@ -825,6 +825,37 @@ TEST_F(GameQLIDManagerTest, BindAndServerErrorsDropTheSlotsGameCredential) {
     }
 }
 
+// The log-in's account records reach the game manager as the server's account errors: the first keeps the
+// account without its token, the second forgets it; a disabled service only notes the record.
+TEST_F(GameQLIDManagerTest, TheLogInsAccountRecordsAreTheServersAccountErrors) {
+    const struct {
+        int record;
+        bool enabled;
+        size_t kept;
+        bool current, binding;
+    } cases[] = {
+        {QLIDManager::kAccountRecordFirst, true, 1, false, true},
+        {QLIDManager::kAccountRecordSecond, true, 0, false, true},
+        {QLIDManager::kAccountRecordSecond, false, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        manager.enabled = c.enabled;
+        manager.onAccountRecord(c.record);
+        EXPECT_EQ(manager.lastAccountRecord, c.record);
+        ASSERT_EQ(manager.accounts.size(), c.kept);
+        EXPECT_EQ(manager.hasCurrentAccount(), c.current);
+        EXPECT_EQ(manager.bindInProgress, c.binding);
+        if (c.kept == 1 && c.enabled) {
+            EXPECT_TRUE(manager.accounts[0].qlidToken.isEmpty());
+            EXPECT_STREQ(manager.accounts[0].error.c_str(), QLIDManager::kTokenExpiredCode);
+        }
+    }
+}
+
 // The service's window: the game pauses while it is open when the settings ask for it, the window's name
 // is kept once however often it is presented, and the close resumes the game and lets the home's account
 // view refresh.
