@@ -789,6 +789,26 @@ TEST_F(GameQLIDManagerTest, ClearingStoredDataLeavesOtherEnvironmentsAlone) {
     EXPECT_FALSE(manager.bindInProgress);
 }
 
+// A registration under way, the tutorial's end and the pending log-in are values of the environment: a
+// log-in under an environment's prefix removes the pending ones, the tutorial's end stays.
+TEST_F(GameQLIDManagerTest, PendingValuesGoWithTheLogInUnderTheEnvironmentsPrefix) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.setEnvironment(String("staging"));
+    manager.setTutorialComplete();
+    manager.setPendingRegistration(String("n@example.invalid"), false);
+    manager.setPendingLogin(manager.connection.get(), String("n@example.invalid"), true);
+    EXPECT_TRUE(KeychainCache::instance().cachedKeychainHas(std::string("STAGING.") + QLIDManager::kPendingRegistrationEntry));
+    EXPECT_TRUE(KeychainCache::instance().cachedKeychainHas(std::string("STAGING.") + QLIDManager::kTutorialEntry));
+    manager.loadAccount(String("n@example.invalid"), gameQlidTestToken("QL-4"), true);
+    String email;
+    bool flag = false;
+    EXPECT_FALSE(manager.getPendingRegistration(email, flag));
+    EXPECT_FALSE(manager.getPendingLogin(manager.connection.get(), email, flag));
+    EXPECT_TRUE(manager.isTutorialComplete());
+    manager.clearStoredData(String("staging"));
+}
+
 // The slot's stored game credential after the SDK's bind and after a server account error: the bind drops
 // it; the error drops the game account, asks for a bind and reloads the game, removing the credential when
 // current and resetting the whole slot otherwise.
