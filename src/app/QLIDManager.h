@@ -313,8 +313,13 @@ public:
     // The server refused the game account (the log-in's code 24): the game manager drops it.
     virtual void clearGameAccount() {}
     int windowOpens() const { return windowOpens_; }
-    // Whether the service may show its notifications now (the home allows them while it runs).
-    void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }
+    // Whether the service may show its notifications now (the home allows them while it runs); the SDK is told.
+    void setNotificationsAllowed(bool allowed) {
+        notificationsAllowed_ = allowed;
+        if (connection != nullptr) {
+            connection->setNotificationsAllowed(allowed);
+        }
+    }
     bool notificationsAllowed() const { return notificationsAllowed_; }
     // What the game server's log-in results hand over: a refusal names one of two fixed account records
     // (kAccountRecordFirst for code 22, kAccountRecordSecond for codes 23 and 25); an accepted log-in

@@ -652,6 +652,10 @@ TEST_F(GameQLIDManagerTest, TheFrameStepOpensAPendingDeepLinkOnceAndFollowsTheGa
     EXPECT_EQ(QuillonId::calls(), std::vector<std::string>{"setOnline(false)"});
     EXPECT_FALSE(manager.online);
     EXPECT_FALSE(manager.deepLinkPending);
+    // The home's notification switch reaches the SDK as well.
+    manager.setNotificationsAllowed(true);
+    EXPECT_TRUE(manager.notificationsAllowed());
+    EXPECT_TRUE(gameQlidCalled("setNotificationsAllowed(true)"));
 }
 
 // The preload asks the SDK once per manager: only while enabled and ready, on a recent enough system, with
