@@ -1246,6 +1246,12 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     default:
         break;
     }
+    if (reason == 24) {
+        // The game account is refused: the account service lets go of it first.
+        if (QLIDManager* service = getQLIDManager()) {
+            service->clearGameAccount();
+        }
+    }
     if (reason == 24 || reason == 25) {
         loading_.clearCredential(loading_.slotIndex());
     }

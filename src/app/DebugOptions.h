@@ -45,6 +45,11 @@ public:
     int32_t requestValue = 0;
     // The stored account text becomes the confirmed one (the server accepted the developer account).
     void confirmStoredAccount() { confirmedAccountText = storedAccountText; }
+    // The account the options hold goes (the player logged out of the account service).
+    void resetAccountState() {
+        confirmedAccountText = String();
+        storedAccountText = String();
+    }
     String confirmedAccountText;
     String platformAccountText;
     String storedAccountText;

@@ -447,6 +447,11 @@ void GameInstance::requestRestart() {
     restartRequested_ = true;
 }
 
+void GameInstance::requestReload() {
+    reloadRequested_ = true;
+    requestRestart();
+}
+
 void GameInstance::resetAccountState() {
     if (session_ != nullptr) {
         session_->resetAccountState();
@@ -464,6 +469,7 @@ void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
     SoundManager::instance().stopAll(); // nothing of the old game plays on into the new one
     restartRequested_ = false;
+    reloadRequested_ = false;
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->stopObserving(); // the next log-in's resume observes again
     }

@@ -53,6 +53,17 @@ public:
 
     bool start(const ConfigBase* config) override;
     void requestRestart() override;
+    // The game reloads under another account (the account service's log-in, log-out or account error):
+    // a restart, asked for until it ran.
+    void requestReload();
+    bool isReloadRequested() const { return reloadRequested_; }
+    // The account service's window: none opens while accountWindowsBlocked is set; while one is open and
+    // the game paused for it, serviceWindowOpen is set with its counter at 0; serviceResumeTicks is when the
+    // game went on after the last one.
+    bool accountWindowsBlocked = false;
+    bool serviceWindowOpen = false;
+    int serviceWindowCounter = 0;
+    int64_t serviceResumeTicks = 0;
     // The game's accounts are forgotten and the game starts over (the account service moved to another
     // environment).
     void resetAccountState();
@@ -310,6 +321,7 @@ private:
     float contentScaleX_ = 0.0f;
     float contentScaleY_ = 0.0f;
     bool restartRequested_ = false;
+    bool reloadRequested_ = false;
     bool quitRequested_ = false;
     bool restartAfterUpdate_ = false;
     bool reloadDataOnRestart_ = false;

@@ -3,6 +3,14 @@
 #include "app/GameInstance.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/SoundManager.h"
+#include "app/SoundSettings.h"
+#include "data/ResourceRegistry.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "core/Time.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/DebugOptions.h"
@@ -48,8 +56,120 @@ GameQLIDManager::GameQLIDManager() {
 
 bool GameQLIDManager::isWindowAllowed() {
     GameInstance* game = GameInstance::current();
+    if (game != nullptr && game->accountWindowsBlocked) {
+        return false;
+    }
     ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
-    return modes == nullptr || (!modes->isModeKind(ModeKind::kBattle) && !modes->isModeKind(ModeKind::kMapEdit));
+    return modes == nullptr ||
+           (!modes->isModeKind(ModeKind::kLoading) && !modes->isModeKind(ModeKind::kTransitionOverlay));
+}
+
+namespace {
+const HomeMode* gameQlidHome() {
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    return modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
+}
+} // namespace
+
+String GameQLIDManager::gameAccountNickname() {
+    const HomeMode* home = gameQlidHome();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    return player != nullptr ? player->getName() : String();
+}
+
+bool GameQLIDManager::isSfxEnabled() {
+    const SoundSettings* sound = getSoundSettings();
+    return sound == nullptr || sound->isSecondVolumeOn();
+}
+
+bool GameQLIDManager::isYoungPlayer() {
+    const HomeMode* home = gameQlidHome();
+    return home != nullptr && home->context() != nullptr && home->context()->getConfigValue(15, 0) == 3;
+}
+
+void GameQLIDManager::playSound(const String& name) {
+    if (!name.equalsIgnoreCase(kWindowSound)) {
+        return;
+    }
+    const std::string file(kWindowSoundFile);
+    if (ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) {
+        SoundManager::instance().playFileAtSpeed(String(kWindowSoundFile), false, 1.0f, 1.0f);
+        ++soundsPlayed;
+    }
+}
+
+void GameQLIDManager::accountBound(const String& qlidToken) {
+    QLIDManager::accountBound(qlidToken);
+    if (LoadingState* loading = accountLoading()) {
+        loading->clearCredential(loading->slotIndex());
+    }
+}
+
+void GameQLIDManager::onServerAccountError(const String& code) {
+    QLIDManager::onServerAccountError(code);
+    gameAccountToken_ = String();
+    appAccountText = String();
+    bindInProgress = true;
+    bindFollowUp = true;
+    if (LoadingState* loading = accountLoading()) {
+        if (loading->isStoredAccountCurrent()) {
+            loading->clearCredential(loading->slotIndex());
+        } else {
+            loading->forgetAccount(loading->slotIndex());
+        }
+    }
+    if (GameInstance* game = GameInstance::current()) {
+        game->requestReload();
+    }
+}
+
+void GameQLIDManager::clearStoredData(const String& environmentName) {
+    QLIDManager::clearStoredData(environmentName);
+    bindInProgress = false;
+}
+
+void GameQLIDManager::onWindowOpened() {
+    GameInstance* game = GameInstance::current();
+    if (pauseGameWhileOpen && game != nullptr) {
+        game->serviceWindowOpen = true;
+        game->serviceWindowCounter = 0;
+        game->applyPause(true, false, true);
+    }
+    addAppCodedBreadcrumb(1);
+    addBreadcrumb(String("account window opened"), String(kWindowBreadcrumbCategory), 2);
+    if (windowNameCount < kWindowStackSize &&
+        (windowNameCount == 0 || windowNames[windowNameCount - 1] != kWindowName)) {
+        windowNames[windowNameCount++] = String(kWindowName);
+    }
+}
+
+void GameQLIDManager::onWindowDismissed() {
+    GameInstance* game = GameInstance::current();
+    if (pauseGameWhileOpen && game != nullptr) {
+        game->serviceWindowOpen = false;
+        game->serviceWindowCounter = 0;
+        game->serviceResumeTicks = getTimeTicks();
+        game->applyPause(false, false, true);
+    }
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (HomeScreenHolder* view = home != nullptr ? home->controller() : nullptr) {
+        if (view->accountViewState == 1) {
+            view->accountViewState = isServiceFeatureAvailable() && hasCurrentAccount() ? 2 : 0;
+        }
+        if (!game->isReloadRequested() && !loggingOut) {
+            view->accountRefresh = true;
+        }
+    }
+    if (modes != nullptr && modes->isModeKind(ModeKind::kBattle)) {
+        const Mode* battle = modes->getCurrentMode();
+        addAppCodedBreadcrumb(battle != nullptr && battle->activityBattleState() == kFinishedBattleState ? 3 : 4);
+    }
+    addBreadcrumb(String("account window closed"), String(kWindowBreadcrumbCategory), 2);
+    if (windowNameCount > 0) {
+        windowNames[--windowNameCount] = String();
+    }
 }
 
 void GameQLIDManager::bindStep(const String& token, const String& qlidToken, const String&, bool) {
@@ -60,7 +180,12 @@ void GameQLIDManager::bindStep(const String& token, const String& qlidToken, con
 }
 
 void GameQLIDManager::resetGameAccount() {
+    if (PlatformFriendList* platform = getPlatformFriendList()) {
+        std::vector<std::unique_ptr<PlayerInfo>> none;
+        platform->replaceAll(none);
+    }
     friends.clear();
+    ingameFriendList.clear();
     friendsDirty = false;
     friendsResolved = false;
     gameAccountToken_ = String();
@@ -69,8 +194,8 @@ void GameQLIDManager::resetGameAccount() {
     for (int& count : ingameSourceCounts) {
         count = -1;
     }
-    if (GameInstance* game = GameInstance::current()) {
-        game->requestRestart();
+    if (LoadingState* loading = accountLoading()) {
+        loading->forgetAccount(loading->slotIndex());
     }
 }
 
@@ -110,9 +235,18 @@ bool GameQLIDManager::sendAccountLoadMessage(const String& accountToken) {
 }
 
 void GameQLIDManager::loadStep(const String&, const String& qlidToken, bool) {
-    bindInProgress = false;
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (HomeScreenHolder* view = home != nullptr ? home->controller() : nullptr) {
+        view->accountPending = false;
+    }
     sendAccountLoadMessage(qlidToken);
+    bindInProgress = false;
     resetGameAccount();
+    if (game != nullptr) {
+        game->requestReload();
+    }
 }
 
 LoadingState* GameQLIDManager::accountLoading() {
@@ -155,6 +289,13 @@ void GameQLIDManager::onHomeData(const String& gameToken, const String& credenti
     }
 }
 
+void GameQLIDManager::onAccountRecord(int record) {
+    QLIDManager::onAccountRecord(record);
+    if (enabled) {
+        onServerAccountError(String(record == kAccountRecordFirst ? kTokenExpiredCode : kAccountGoneCode));
+    }
+}
+
 void GameQLIDManager::clearGameAccount() {
     gameAccountToken_ = String();
     appAccountText = String();
@@ -187,10 +328,13 @@ void GameQLIDManager::logOut() {
     loggingOut = true;
     QLIDManager::logOut();
     // The game account of the slot goes with the service's account: the next start logs in anew.
-    if (LoadingState* loading = accountLoading()) {
-        loading->forgetAccount(loading->slotIndex());
-    }
     resetGameAccount();
+    if (DebugOptions* options = getDebugOptions(); options != nullptr && isAccountServiceFeatureOn()) {
+        options->resetAccountState();
+    }
+    if (GameInstance* game = GameInstance::current()) {
+        game->requestReload();
+    }
     loggingOut = false;
 }
 
@@ -306,6 +450,7 @@ bool GameQLIDManager::isHomeInteractive() {
 }
 
 void GameQLIDManager::processPurchasesQueue() {
+    update();
     if (!isHomeInteractive() || !ql::purchasesAllowed()) {
         return;
     }
@@ -382,6 +527,10 @@ void GameQLIDManager::onCompleteClaimShopItemResult(const String& claimToken, co
 }
 
 void GameQLIDManager::sendCurrentTokenMessage() {
+    if (PlatformFriendList* platform = getPlatformFriendList()) {
+        std::vector<std::unique_ptr<PlayerInfo>> none;
+        platform->replaceAll(none);
+    }
     friendsDirty = false;
     friendsResolved = false;
     const String token = currentQlidToken();

@@ -21,8 +21,39 @@ public:
     bool isHomeStageBelowTwo() override { return homeStageBelowTwo; }
     bool isPersonalisedOffersEnabled() override { return true; }
     String appAccount() override { return appAccountText; }
-    // Not while the game blocks windows, nor in a battle or the map editor.
+    // Not while the game blocks the service's windows, nor while the game loads or its transition overlay
+    // runs (mode kinds 2 and 3).
     bool isWindowAllowed() override;
+    // The name of the home's player (empty outside the home).
+    String gameAccountNickname() override;
+    // The player's sound setting: on unless its sound volume is 0.
+    bool isSfxEnabled() override;
+    // The social switch as configure stored it.
+    bool isSocialEnabled() override { return socialEnabled; }
+    // The home's configuration value 15 is 3.
+    bool isYoungPlayer() override;
+    // The page's one sound (kWindowSound, ignoring case): the click, played once at normal speed.
+    static constexpr const char* kWindowSound = "click";
+    static constexpr const char* kWindowSoundFile = "sounds/click.wav";
+    void playSound(const String& name) override;
+    int soundsPlayed = 0;
+    // The SDK is told as the base does, then the slot's stored game credential goes (the server keeps the
+    // game account with the service's account now).
+    void accountBound(const String& qlidToken) override;
+    // After the base: the game account is dropped, a bind follows, the slot's stored game credential goes
+    // (or the whole slot when it is not current), and the game reloads.
+    void onServerAccountError(const String& code) override;
+    void clearStoredData(const String& environmentName) override;
+    // The service's window: the game pauses while it is open (pauseGameWhileOpen), the crash reports get
+    // breadcrumbs, and the window's name is kept on a stack of at most kWindowStackSize names (not pushed
+    // again while on top).
+    void onWindowOpened() override;
+    void onWindowDismissed() override;
+    static constexpr int kWindowStackSize = 3;
+    static constexpr const char* kWindowName = "account_window";
+    static constexpr const char* kWindowBreadcrumbCategory = "account";
+    String windowNames[kWindowStackSize];
+    int windowNameCount = 0;
     // The account-bind message to the game server with both tokens, then the SDK is told.
     void bindStep(const String& token, const String& qlidToken, const String& email, bool remember) override;
     // Drops the game-side account state and reloads the game under the new account.
@@ -46,6 +77,10 @@ public:
     // Whether the social side is on (the keychain's social switch); tests and the client may set it.
     bool socialEnabled = true;
     void onSocialSwitch(bool on) override { socialEnabled = on; }
+    void onGameSwitches(bool pauseWhileOpen, bool purchases) override {
+        pauseGameWhileOpen = pauseWhileOpen;
+        purchasesAllowed = purchases;
+    }
     static constexpr int kFriendIdsType = 10517;
     static constexpr int kAccountBindType = 10636;
     static constexpr int kAccountTokenType = 11736;
@@ -58,7 +93,10 @@ public:
     void onHomeData(const String& gameToken, const String& credentialsToken, int32_t idHigh, int32_t idLow,
                     const String& playerIdText, bool serviceFlag) override;
     // The server refused the game account: tokens dropped, the stored game credentials removed when current.
-    void clearGameAccount();
+    void clearGameAccount() override;
+    // The log-in's account records are the server's account errors: the first one says the account's token
+    // expired (kTokenExpiredCode), the second that the account is gone (kAccountGoneCode).
+    void onAccountRecord(int record) override;
     // Whether a bound account has to be restored (asked at start and every frame).
     bool needsAccountRestore();
     // The loading state whose account slots hold the game credentials (the running session's unless set).
@@ -72,7 +110,7 @@ public:
     }
 
     // ---- purchased products ----
-    // Per frame: nothing without a home that takes touches, while the claim handler (PendingClaim) is
+    // Per frame: the manager's update first; then nothing without a home that takes touches, while the claim handler (PendingClaim) is
     // busy or purchases are not allowed; a claim in progress the SDK reported is resumed first; then the
     // front product of the queue is claimed one unit at a time, at most one claim a frame (a product whose
     // offer row of table 2 is flagged leaves the queue unclaimed).
@@ -122,7 +160,8 @@ public:
     int messagesSent = 0;
 
 private:
-    // The game-side account state after a new log-in or a log-out, then the game reloads.
+    // The game-side account state after a new log-in or a log-out: the friends (matched entries, list and
+    // in-game records) and the game account go, the counts force a rebuild, the slot's game account is reset.
     void resetGameAccount();
     String gameAccountToken_;
 };

@@ -70,6 +70,12 @@ public:
     // Set at construction: the keychain holds the marker of the session's slot saying its stored account
     // worked (false without a session).
     bool hasStoredAccountKey = false;
+    // The account service's state on the home view: a log-in under way (cleared once the service logged a
+    // player in), the account button's state (0 none, 1 waiting for the window, 2 linked) and the ask to
+    // refresh it (set when the service's window closed).
+    bool accountPending = false;
+    int accountViewState = 0;
+    bool accountRefresh = false;
 
     // A button of the home screen was pressed (alternative: the button shows its second state); reported
     // to the server while eventReporting is on. True when an event went out.

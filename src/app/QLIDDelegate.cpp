@@ -54,8 +54,8 @@ IdConfiguration QLIDDelegate::getConfig() {
     config.gameAccountNickname = m->gameAccountNickname();
     const QLIDSeasonInfo season = m->seasonInfo();
     config.gameSeasonName = season.name;
-    config.gameSeasonStart = season.start;
-    config.gameSeasonEnd = season.end;
+    config.gameSeasonStart = String::format("%lld", static_cast<long long>(season.start));
+    config.gameSeasonEnd = String::format("%lld", static_cast<long long>(season.end));
     config.gameSeasonPassActive = season.passActive;
     config.language = qlidDelegateSetting(*m, kLanguageKey, kDefaultLanguage);
     config.sfxEnabled = m->isSfxEnabled();
@@ -278,7 +278,7 @@ std::vector<IdAccount> QLIDDelegate::getAccounts() {
 std::optional<IdPendingRegistration> QLIDDelegate::getPendingRegistration() {
     String email;
     bool marketing = false;
-    if (manager() == nullptr || !QLIDManager::getPendingRegistration(email, marketing)) {
+    if (manager() == nullptr || !manager()->getPendingRegistration(email, marketing)) {
         return std::nullopt;
     }
     IdPendingRegistration registration;
@@ -288,14 +288,14 @@ std::optional<IdPendingRegistration> QLIDDelegate::getPendingRegistration() {
 }
 
 void QLIDDelegate::setPendingRegistration(const String& email, bool acceptMarketing) {
-    if (manager() != nullptr) {
-        QLIDManager::setPendingRegistration(email, acceptMarketing);
+    if (QLIDManager* m = manager()) {
+        m->setPendingRegistration(email, acceptMarketing);
     }
 }
 
 void QLIDDelegate::clearPendingRegistration() {
-    if (manager() != nullptr) {
-        QLIDManager::clearPendingRegistration();
+    if (QLIDManager* m = manager()) {
+        m->clearPendingRegistration();
     }
 }
 
@@ -303,7 +303,7 @@ std::optional<IdLoginDetails> QLIDDelegate::getPendingLogin() {
     QLIDManager* m = manager();
     String email;
     bool remember = false;
-    if (m == nullptr || !m->getPendingLogin(email, remember)) {
+    if (m == nullptr || !m->getPendingLogin(nativeManager_, email, remember)) {
         return std::nullopt;
     }
     IdLoginDetails details;
@@ -331,11 +331,14 @@ void QLIDDelegate::forgetAccount(const String& quillonId, const String& email) {
     }
 }
 
-bool QLIDDelegate::isTutorialComplete() { return manager() != nullptr && QLIDManager::isTutorialComplete(); }
+bool QLIDDelegate::isTutorialComplete() {
+    QLIDManager* m = manager();
+    return m != nullptr && m->isTutorialComplete();
+}
 
 void QLIDDelegate::setTutorialComplete() {
-    if (manager() != nullptr) {
-        QLIDManager::setTutorialComplete();
+    if (QLIDManager* m = manager()) {
+        m->setTutorialComplete();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/DebugOptions.h"
 #include "app/GameInstance.h"
+#include "app/SupportService.h"
 #include "app/WebQLIDManager.h"
 #include "core/Log.h"
 #include "home/PlayerInfo.h"
@@ -108,7 +109,15 @@ void QLIDManager::storeSocialFlag(bool on) {
     }
 }
 
-bool QLIDManager::isSocialEnabled() { return readKeychainEntry(String(kSocialFlagEntry)) == kSocialFlagValue; }
+bool QLIDManager::isSocialFlagStored() {
+    const String name(kSocialFlagEntry);
+    return keychainEntryExists(name) && readKeychainEntry(name).equalsIgnoreCase(kSocialFlagValue);
+}
+
+QLIDSeasonInfo& QLIDManager::currentSeason() {
+    static QLIDSeasonInfo season;
+    return season;
+}
 
 void QLIDManager::loadAccounts() {
     accounts.clear();
@@ -148,11 +157,15 @@ std::string qlidJsonText(const JsonNode& node) {
 } // namespace
 
 void QLIDManager::setTutorialComplete() {
-    KeychainCache::instance().cachedKeychainWrite(kTutorialEntry, qlidJsonText(JsonBoolean(true)));
+    writeStored(String(kTutorialEntry), String(qlidJsonText(JsonBoolean(true)).c_str()));
 }
 
 bool QLIDManager::isTutorialComplete() {
-    const std::string text = KeychainCache::instance().cachedKeychainRead(kTutorialEntry);
+    const String stored = readStored(String(kTutorialEntry));
+    const std::string_view text = stored.view();
+    if (text.size() > qlid::kMaxTokenBytes) {
+        return false;
+    }
     std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
     const JsonBoolean* flag = node ? node->asBoolean() : nullptr;
     return flag != nullptr && flag->getValue();
@@ -162,11 +175,12 @@ void QLIDManager::setPendingRegistration(const String& email, bool acceptMarketi
     JsonObject object;
     object.add(kQlidRegistrationEmailKey, new JsonString(email));
     object.add(kQlidRegistrationMarketingKey, new JsonBoolean(acceptMarketing));
-    KeychainCache::instance().cachedKeychainWrite(kPendingRegistrationEntry, qlidJsonText(object));
+    writeStored(String(kPendingRegistrationEntry), String(qlidJsonText(object).c_str()));
 }
 
 bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
-    const std::string text = KeychainCache::instance().cachedKeychainRead(kPendingRegistrationEntry);
+    const String stored = readStored(String(kPendingRegistrationEntry));
+    const std::string_view text = stored.view();
     if (text.size() > qlid::kMaxTokenBytes) {
         return false;
     }
@@ -183,14 +197,22 @@ bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
     return true;
 }
 
-void QLIDManager::setPendingLogin(NQLIDManager* /*connection*/, const String& email, bool rememberMe) {
+String QLIDManager::pendingLoginClaim(NQLIDManager* connection) {
+    if (connection != nullptr && connection->forcedView.equalsIgnoreCase(kClaimFreeView)) {
+        return String();
+    }
+    return tokenClaim(gameAccountToken(), kGameAccountClaim);
+}
+
+void QLIDManager::setPendingLogin(NQLIDManager* connection, const String& email, bool rememberMe) {
     JsonObject object;
     object.add(kQlidRegistrationEmailKey, new JsonString(email));
     object.add("remember", new JsonBoolean(rememberMe));
+    object.add("game", new JsonString(pendingLoginClaim(connection)));
     writeStored(String(kPendingLoginEntry), String(qlidJsonText(object).c_str()));
 }
 
-bool QLIDManager::getPendingLogin(String& email, bool& rememberMe) {
+bool QLIDManager::getPendingLogin(NQLIDManager* connection, String& email, bool& rememberMe) {
     const String text = readStored(String(kPendingLoginEntry));
     if (text.isEmpty() || static_cast<size_t>(text.length()) > qlid::kMaxTokenBytes) {
         return false;
@@ -198,7 +220,11 @@ bool QLIDManager::getPendingLogin(String& email, bool& rememberMe) {
     std::unique_ptr<JsonNode> node(parseJsonStrict(text.c_str(), static_cast<size_t>(text.length())));
     const JsonObject* object = node ? node->asObject() : nullptr;
     const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
-    if (address == nullptr) {
+    // A value without the game account member was kept for no game account (the empty text).
+    const bool hasGame = object != nullptr && object->has("game");
+    const JsonString* game = hasGame ? object->getString("game") : nullptr;
+    if (address == nullptr || (hasGame && game == nullptr) ||
+        (game != nullptr ? game->text() : String()) != pendingLoginClaim(connection)) {
         return false;
     }
     email = address->text();
@@ -209,14 +235,15 @@ bool QLIDManager::getPendingLogin(String& email, bool& rememberMe) {
 
 void QLIDManager::clearPendingLogin() { removeStored(String(kPendingLoginEntry)); }
 
-void QLIDManager::clearPendingRegistration() { KeychainCache::instance().cachedKeychainRemove(kPendingRegistrationEntry); }
+void QLIDManager::clearPendingRegistration() { removeStored(String(kPendingRegistrationEntry)); }
 
 // The service's shipped settings. The region lists admit every region; the social side is on for this
 // game; the SDK runs against its staging back end until the live service is configured.
 const char* const QLIDManager::kSettingsText =
     "{\"sdkConfig\":\"ql-client\",\"native\":true,\"enabled\":true,\"sdkEnvironment\":\"staging\","
     "\"testMode\":false,\"game\":\"ql\",\"versionSuffix\":\"\",\"helpLink\":\"\",\"language\":\"en\","
-    "\"promptRegions\":[\"*\"],\"socialRegions\":[\"*\"],\"socialGames\":[\"ql\"],\"severalAccounts\":true}";
+    "\"promptRegions\":[\"*\"],\"socialRegions\":[\"*\"],\"socialGames\":[\"ql\"],\"severalAccounts\":true,"
+    "\"pauseWhileOpen\":false,\"purchases\":true,\"preload\":true}";
 
 const char* QLIDManager::environmentNameOf(int slot) {
     static constexpr const char* kNames[] = {"development", "test", "production", "staging", "local"};
@@ -259,6 +286,7 @@ void QLIDManager::configure(int environmentSlot) {
     storeSocialFlag(social);
     onSocialSwitch(social);
     severalAccountsEnabled = settings->getBoolOr(kSeveralAccountsKey, false);
+    onGameSwitches(settings->getBoolOr(kPauseWhileOpenKey, false), settings->getBoolOr(kPurchasesKey, false));
     applySettings(std::move(settings));
 }
 
@@ -787,9 +815,50 @@ void QLIDManager::forgetAccount(const String& qlid, const String& email) {
 }
 
 void QLIDManager::setOnline(bool on) {
-    online = on;
+    if (enabled && isReady()) {
+        if (on == online) {
+            return;
+        }
+        const bool wanted = on && !gameAccountToken().isEmpty();
+        if (wanted == online) {
+            return;
+        }
+        online = wanted;
+        if (connection != nullptr) {
+            connection->setOnline(wanted);
+        }
+        return;
+    }
+    if (online) {
+        online = false;
+        if (connection != nullptr) {
+            connection->setOnline(false);
+        }
+    }
+}
+
+void QLIDManager::update() {
+    if (deepLinkPending && isWindowAllowed()) {
+        openWindow(String());
+    }
+    setOnline(!gameAccountToken().isEmpty());
     if (connection != nullptr) {
-        connection->setOnline(on);
+        connection->frameUpdate(false);
+    }
+}
+
+void QLIDManager::preload() {
+    if (!enabled || !isReady() || preloaded) {
+        return;
+    }
+    preloaded = true;
+    if (!systemVersionAtLeast(String(kPreloadSystemVersion))) {
+        return;
+    }
+    const bool wanted = settings_ != nullptr ? settings_->getBoolOrReport(kPreloadKey)
+                                             : (reportError("account service: no settings to preload with"), false);
+    if (wanted && connection != nullptr) {
+        connection->preload();
     }
 }
 
@@ -937,16 +1006,73 @@ void QLIDManager::setEnvironment(const String& name) {
         return;
     }
     environment = name;
-    std::string upper(name.view());
+    keyPrefix = keyPrefixOf(name);
+    productionEnabled = name == kProductionEnvironment ||
+                        (settings_ != nullptr && settings_->getBoolOr(kProductionKey, false));
+    // The back end the SDK is configured with, and the staging tools' address where they may be used.
+    const bool tools = settings_ != nullptr && settings_->getBoolOr(kStagingToolsKey, false);
+    String backend;
+    String toolsAddress;
+    bool setTools = tools;
+    if (!productionEnabled) {
+        backend = String(kStagingBackend);
+        setTools = true;
+        toolsAddress = tools ? String(kStagingToolsAddress) : String();
+    } else {
+        backend = String(kProductionBackend);
+    }
+    if (settings_ != nullptr) {
+        settings_->setString(kBackendKey, backend);
+        if (setTools) {
+            settings_->setString(kToolsAddressKey, toolsAddress);
+        }
+    }
+    settingStrings[kBackendKey] = backend;
+    if (setTools) {
+        settingStrings[kToolsAddressKey] = toolsAddress;
+    }
+    loadAccounts();
+    fillMissingQlids();
+}
+
+String QLIDManager::keyPrefixOf(const String& environmentName) {
+    std::string upper(environmentName.view());
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    keyPrefix = String::format("%s.", upper.c_str());
-    productionEnabled = name == kProductionEnvironment;
-    loadAccounts();
-    fillMissingQlids();
+    return String::format(kKeyPrefixFormat, upper.c_str());
+}
+
+void QLIDManager::clearStoredData(const String& environmentName) {
+    const std::string prefix(keyPrefixOf(environmentName).view());
+    KeychainCache& keychain = KeychainCache::instance();
+    for (const char* name : {kBoundMarkerEntry, kAccountsEntry, kCurrentIdEntry, kCurrentEmailEntry, kPendingLoginEntry,
+                             kPendingRegistrationEntry, kTutorialEntry}) {
+        keychain.cachedKeychainRemove(prefix + name);
+    }
+    keychain.cachedKeychainRemove(kDeviceIdEntry);
+    deepLink = String();
+    deepLinkPending = false;
+}
+
+bool isAccountServiceFeatureOn() {
+    const DebugOptions* options = getDebugOptions();
+    if (options != nullptr && options->enabled()) {
+        return true;
+    }
+    QLIDManager* manager = getQLIDManager();
+    return manager != nullptr && manager->enabled && manager->hasBoundMarker();
+}
+
+bool isServiceFeatureAvailable() {
+    const DebugOptions* options = getDebugOptions();
+    if (options != nullptr && options->enabled()) {
+        return false;
+    }
+    QLIDManager* manager = getQLIDManager();
+    return manager != nullptr && manager->isServiceAvailable();
 }
 
 } // namespace ql

@@ -94,10 +94,11 @@ struct QLIDIngameFriend {
     bool isFacebookFriend = false;
 };
 // The game's current season as the SDK is configured with it.
+// Start and end are seconds since 1970.
 struct QLIDSeasonInfo {
     String name;
-    String start;
-    String end;
+    int64_t start = 0;
+    int64_t end = 0;
     bool passActive = false;
 };
 
@@ -203,6 +204,12 @@ public:
     static constexpr const char* kTokenExpiredCode = "token_expired";
     static constexpr const char* kAccountGoneCode = "account_deleted";
     virtual void onServerAccountError(const String& code);
+    // Removes every value the service keeps for the environment (under that environment's prefix, not
+    // necessarily the current one) and the device identifier; the deep link goes too.
+    virtual void clearStoredData(const String& environmentName);
+    // The prefix of the stored values of an environment: kKeyPrefixFormat of the upper-cased name.
+    static constexpr const char* kKeyPrefixFormat = "%s.";
+    static String keyPrefixOf(const String& environmentName);
     // Appends the products, in order, to the queue of products waiting to be claimed.
     virtual void onPurchasesReceived(const std::vector<QLIDShopProduct>& products);
     virtual void onFriends(const std::vector<QLIDFriend>& /*friends*/) {}
@@ -236,13 +243,21 @@ public:
     // The game server's players behind the friends (list kind 6, the answer to the friend-ids message;
     // taken over). The base hands them to the platform friend list as they are.
     virtual void onServerFriendEntries(std::vector<std::unique_ptr<PlayerInfo>>& players);
-    virtual QLIDSeasonInfo seasonInfo() { return {}; }
+    // The game's current season as other game code records it (nothing records one yet: all empty).
+    static QLIDSeasonInfo& currentSeason();
+    virtual QLIDSeasonInfo seasonInfo() { return currentSeason(); }
     std::vector<QLIDConnectedGame> connectedGames;
-    // A log-in the SDK sent and waits for (kPendingLoginEntry: a JSON object of the e-mail and the
-    // remember choice). getPendingLogin is false when there is none or it holds no e-mail string; a
-    // missing remember choice reads false.
+    // A log-in the SDK sent and waits for (kPendingLoginEntry: a JSON object of the e-mail, the remember
+    // choice and the game account it was sent for). The game account is the kGameAccountClaim of the game
+    // account token, or the empty text while the connection's forced view is kClaimFreeView (ignoring
+    // case). getPendingLogin is false when there is none, it holds no e-mail string, or its game account is
+    // not the one computed now (the player changed game accounts since); a missing remember choice reads false.
+    static constexpr const char* kGameAccountClaim = "account";
+    static constexpr const char* kClaimFreeView = "register";
     void setPendingLogin(NQLIDManager* connection, const String& email, bool rememberMe);
-    bool getPendingLogin(String& email, bool& rememberMe);
+    bool getPendingLogin(NQLIDManager* connection, String& email, bool& rememberMe);
+    // The game account a pending log-in is kept for, as the connection stands now.
+    String pendingLoginClaim(NQLIDManager* connection);
     void clearPendingLogin();
     // The SDK's answers to a claim of a shop item and to its completion (the game's claim takes them).
     virtual void onClaimShopItemResult(const String& /*productId*/, const String& /*claimToken*/, const String& /*error*/) {}
@@ -282,12 +297,29 @@ public:
     // Asks the SDK for the player's profile while enabled and ready; otherwise the profile answer fails.
     void requestProfileInfoIfReady();
     int profileInfoRequests = 0;
+    // Once a frame (from processPurchasesQueue): a pending deep link opens the window when windows are
+    // allowed, the online state follows the game account token, then the connection's frame step.
+    void update();
+    // Asks the SDK to preload its window, once per process: while enabled and ready, on a system of at
+    // least kPreloadSystemVersion, when the settings' kPreloadKey says so (a missing key is reported and
+    // counts as no).
+    static constexpr const char* kPreloadKey = "preload";
+    static constexpr const char* kPreloadSystemVersion = "3.10";
+    void preload();
+    bool preloaded = false;
     // The server's home data for the service (the game manager keeps the game account from it).
     virtual void onHomeData(const String& /*gameToken*/, const String& /*credentialsToken*/, int32_t /*idHigh*/,
                             int32_t /*idLow*/, const String& /*playerIdText*/, bool /*serviceFlag*/) {}
+    // The server refused the game account (the log-in's code 24): the game manager drops it.
+    virtual void clearGameAccount() {}
     int windowOpens() const { return windowOpens_; }
-    // Whether the service may show its notifications now (the home allows them while it runs).
-    void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }
+    // Whether the service may show its notifications now (the home allows them while it runs); the SDK is told.
+    void setNotificationsAllowed(bool allowed) {
+        notificationsAllowed_ = allowed;
+        if (connection != nullptr) {
+            connection->setNotificationsAllowed(allowed);
+        }
+    }
     bool notificationsAllowed() const { return notificationsAllowed_; }
     // What the game server's log-in results hand over: a refusal names one of two fixed account records
     // (kAccountRecordFirst for code 22, kAccountRecordSecond for codes 23 and 25); an accepted log-in
@@ -342,9 +374,18 @@ public:
     static constexpr const char* kSocialFlagEntry = "account.social";
     static constexpr const char* kSocialFlagValue = "on";
     static void storeSocialFlag(bool on);
-    static bool isSocialEnabled();
+    // Whether the keychain holds the social switch as set (its value compared ignoring case).
+    static bool isSocialFlagStored();
+    // Whether the social side of the service is used (the base: always).
+    virtual bool isSocialEnabled() { return true; }
     // The social switch as configure decided it (after storeSocialFlag).
     virtual void onSocialSwitch(bool /*on*/) {}
+    // The game's switches of the settings as configure read them: the game pauses while the service's
+    // window is open (kPauseWhileOpenKey) and purchased products may be claimed (kPurchasesKey); both
+    // default to off.
+    static constexpr const char* kPauseWhileOpenKey = "pauseWhileOpen";
+    static constexpr const char* kPurchasesKey = "purchases";
+    virtual void onGameSwitches(bool /*pauseWhileOpen*/, bool /*purchases*/) {}
     // Compares the environment with the one the device last ran with (kEnvironmentEntry) and records it:
     // true when a different one was recorded before (the account state then belongs to the other
     // environment), false on a first run or the same environment.
@@ -374,14 +415,15 @@ public:
     // registration under way (a JSON object of the e-mail and the marketing choice).
     static constexpr const char* kTutorialEntry = "account.tutorial";
     static constexpr const char* kPendingRegistrationEntry = "account.registration";
-    static void setTutorialComplete();
+    // Both are stored values of the environment (under keyPrefix), as the accounts are.
+    void setTutorialComplete();
     // True only when the stored text is the JSON boolean true.
-    static bool isTutorialComplete();
-    static void setPendingRegistration(const String& email, bool acceptMarketing);
+    bool isTutorialComplete();
+    void setPendingRegistration(const String& email, bool acceptMarketing);
     // The stored registration; false (nothing changed) when there is none or it is not an object with a
     // string e-mail and a boolean marketing choice.
-    static bool getPendingRegistration(String& email, bool& acceptMarketing);
-    static void clearPendingRegistration();
+    bool getPendingRegistration(String& email, bool& acceptMarketing);
+    void clearPendingRegistration();
 
     // The SDK reported a newly bound account: it becomes the current one (remembered while the list
     // holds at most kMaxRememberedAccounts), is saved and the game's bindStep runs. Any empty argument
@@ -421,13 +463,23 @@ public:
         deepLink = String();
         deepLinkPending = !deepLink.isEmpty();
     }
-    // Switches the service environment: the stored values move under its prefix ("PROD." for
-    // "production") and the accounts of that environment are read.
+    // Switches the service environment: the stored values move under its prefix ("PRODUCTION." for
+    // "production") and the accounts of that environment are read. The back end follows: production for
+    // kProductionEnvironment or with the settings' kProductionKey, and the settings' kBackendKey (with
+    // kToolsAddressKey while the staging tools are on) name it for the SDK.
     static constexpr const char* kProductionEnvironment = "production";
+    static constexpr const char* kProductionKey = "productionBackend";
+    static constexpr const char* kBackendKey = "backend";
+    static constexpr const char* kToolsAddressKey = "toolsAddress";
+    static constexpr const char* kStagingBackend = "staging";
+    static constexpr const char* kProductionBackend = "production";
+    static constexpr const char* kStagingToolsAddress = "https://tools.staging.quillon.invalid/";
     void setEnvironment(const String& name);
     // A string setting of the service; a required one that is missing is reported and reads empty.
     String requiredSetting(const char* key);
     std::map<std::string, String> settingStrings;
+    // While enabled and ready the SDK is told of a change (online only with a game account token);
+    // otherwise a stored online state goes offline.
     void setOnline(bool on);
 
     // The connection to the SDK (null: windows go to presentWindow, nothing reaches an SDK).
@@ -534,5 +586,11 @@ QLIDManager* getQLIDManager();
 void setQLIDManager(QLIDManager* manager);
 // arePurchasesAllowed of the global manager; false without one.
 bool purchasesAllowed();
+// The account service's feature is on: always while the developer options are on, otherwise while the
+// global manager exists, is enabled and the device has had a bound account.
+bool isAccountServiceFeatureOn();
+// Whether the account service may be shown to the player: never with the developer options on, otherwise
+// while the global manager is enabled and ready.
+bool isServiceFeatureAvailable();
 
 } // namespace ql

@@ -498,14 +498,18 @@ ql::String clientAccountToken() {
 // The product the account's shop sold in the account flow.
 constexpr const char* kClientAccountProduct = "gems_small";
 
-// One step of the account flow each time the home is entered: first the bind, then the log-in (the game
-// reloads), then purchases reported by the SDK, and once they are claimed the account is forgotten.
+// One step of the account flow each time the home is entered: first the log-in (the game reloads) and the
+// bind, then purchases reported by the SDK, and once they are claimed the account is forgotten.
 // Tokens are never printed.
 void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
     const ql::String email(kClientAccountEmail);
     // The SDK reaches the game through the delegate of the manager's connection.
     ql::QLIDDelegate& sdk = accounts.connection->nativeConnection()->delegate();
     if (step == 0) {
+        // The log-in first: the game still holds its stored credential, so the account-load message goes
+        // out (a bind drops that credential: the server keeps the game account with the service's account).
+        sdk.loadAccountWithEmail(email, clientAccountToken(), true);
+        std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
         const int sentBefore = accounts.messagesSent;
         sdk.bindAccountWithToken(ql::String("local-game-token"), clientAccountToken(), email, true);
         std::printf("[%7.3f] account bound: %s, %zu stored accounts, bind %s, SDK told: %s\n", t,
@@ -518,8 +522,6 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
                      {ql::String("QL-FRIEND-2"), ql::String("Friend Two"), ql::String()}});
         std::printf("[%7.3f] account friends: %zu, ids %s\n", t, accounts.friends.size(),
                     accounts.messagesSent > beforeFriends ? "sent to the game server" : "not sent");
-        sdk.loadAccountWithEmail(email, clientAccountToken(), true);
-        std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
         step = 1;
     } else if (step == 1) {
         // The SDK reports two units of a product bought on the account's shop: the game claims them one
@@ -961,11 +963,19 @@ int runClient(const ClientRunOptions& options) {
                     accountService.liveService ? "live service" : "test service",
                     accountService.connection != nullptr && dynamic_cast<ql::WebQLIDManager*>(accountService.connection.get()) != nullptr ? "web pages" : "native",
                     accountService.connection != nullptr ? accountService.connection->versionString().c_str() : "none",
-                    accountService.environment.c_str(), ql::QLIDManager::isSocialEnabled() ? "on" : "off",
+                    accountService.environment.c_str(), ql::QLIDManager::isSocialFlagStored() ? "on" : "off",
                     accountService.promptFlag ? "on" : "off");
         const bool known = !accountService.deviceId().isEmpty();
         std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
         std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
+        // The SDK's window is preloaded once, when the settings ask for it and the system is recent enough.
+        const size_t callsBefore = ql::QuillonId::calls().size();
+        accountService.preload();
+        const std::vector<std::string>& calls = ql::QuillonId::calls();
+        const bool preloadAsked = std::find(calls.begin() + static_cast<std::ptrdiff_t>(std::min(callsBefore, calls.size())),
+                                            calls.end(), std::string("preload()")) != calls.end();
+        std::printf("[%7.3f] account SDK preload: %s\n", secondsSince(start),
+                    preloadAsked ? "asked for" : accountService.preloaded ? "not asked for (system or settings)" : "not yet");
     }
     // With --account-web the service runs as web pages: the web connection replaces the SDK's.
     // The event page's service (--event-service): asked once the home is up.
@@ -1332,6 +1342,14 @@ int runClient(const ClientRunOptions& options) {
                             prompt->skipButtonCaption().c_str());
                 if (options.accountPrompt == "login" || webAccounts != nullptr) {
                     prompt->onButton(prompt->loginButton());
+                }
+                if (webAccounts == nullptr && ql::getQLIDManager() == &accountService && accountService.isWindowOpen()) {
+                    // The SDK's window came up for the log-in button; the player closes it again.
+                    const int kept = accountService.windowNameCount;
+                    accountService.connection->nativeConnection()->delegate().windowDidDismiss();
+                    std::printf("[%7.3f] account window open (%d window name(s) kept, game %s), closed by the SDK (%d kept)\n",
+                                secondsSince(start), kept, accountService.pauseGameWhileOpen ? "paused" : "running",
+                                accountService.windowNameCount);
                 }
                 prompt->onButton(prompt->skipButton());
                 std::printf("[%7.3f] account prompt: going on without an account\n", secondsSince(start));

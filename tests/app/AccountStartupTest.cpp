@@ -76,7 +76,7 @@ TEST_F(AccountStartupTest, TheShippedSettingsConfigureTheServiceForTheSlotsEnvir
         EXPECT_TRUE(manager.enabled);
         EXPECT_TRUE(manager.promptFlag); // every region may be asked
         EXPECT_TRUE(manager.settings()->getBoolOr(QLIDManager::kPromptKey, false));
-        EXPECT_TRUE(QLIDManager::isSocialEnabled());
+        EXPECT_TRUE(QLIDManager::isSocialFlagStored());
         EXPECT_TRUE(manager.severalAccountsEnabled);
         EXPECT_TRUE(manager.liveService);
         // The identifier is made, kept in the keychain and written into the settings.
@@ -94,6 +94,19 @@ TEST_F(AccountStartupTest, TheShippedSettingsConfigureTheServiceForTheSlotsEnvir
         // The string settings reach the readers by name.
         EXPECT_EQ(manager.requiredSetting("game"), "ql");
     }
+    // The game's manager takes its switches from the same settings: claims allowed, the game not paused
+    // while the window is open; the staging back end is named for the SDK.
+    forgetStartupEntries();
+    GameQLIDManager game;
+    game.purchasesAllowed = false;
+    game.pauseGameWhileOpen = true;
+    game.configure(3);
+    EXPECT_TRUE(game.purchasesAllowed);
+    EXPECT_FALSE(game.pauseGameWhileOpen);
+    EXPECT_TRUE(game.settings()->getBoolOr(QLIDManager::kPreloadKey, false));
+    EXPECT_EQ(game.requiredSetting(QLIDManager::kBackendKey), QLIDManager::kStagingBackend);
+    EXPECT_EQ(game.requiredSetting(QLIDManager::kToolsAddressKey), QLIDManager::kStagingToolsAddress);
+    forgetStartupEntries();
     // A second launch reads the same identifier.
     LocalQLIDManager first;
     first.configure(2);

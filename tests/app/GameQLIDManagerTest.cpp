@@ -158,6 +158,8 @@ TEST_F(GameQLIDManagerTest, LogOutKeepsRememberedAccountsAndServerErrors) {
         manager.setGameAccount(String("game-token"), String("app-7"));
         manager.bindAccount(String("game-token"), gameQlidTestToken("QL-1"), String("a@example.invalid"), c.remember);
         manager.setNotificationBadge(true, 4);
+        manager.enabled = true;
+        manager.setOnline(true); // online with its game token: the log-out takes it offline
         if (c.forgetFirst) {
             manager.logOutAndForget();
         } else {
@@ -305,6 +307,7 @@ TEST_F(GameQLIDManagerTest, DelegateReachesTheManagerOnlyThroughItsConnection) {
     EXPECT_EQ(manager.badgeCount, 3);
     EXPECT_EQ(manager.chatBadges["team"], 5);
     EXPECT_EQ(manager.supportTier, 2);
+    manager.online = true; // the SDK was told the player is online
     sdk.didEnterBackground();
     EXPECT_TRUE(gameQlidCalled("setOnline(false)"));
 
@@ -579,6 +582,342 @@ TEST_F(GameQLIDManagerTest, OpeningsUseAPendingDeepLinkOnceAndNeedTheService) {
     EXPECT_TRUE(gameQlidCalled("presentPublicProfile(QL-5)"));
     EXPECT_TRUE(gameQlidCalled("presentChat(room)"));
     EXPECT_TRUE(gameQlidCalled("requestProfileInfo()"));
+}
+
+} // namespace
+} // namespace ql
+
+#include "app/GameInstance.h"
+#include "app/SupportService.h"
+
+namespace ql {
+namespace {
+
+// An account token (three parts) whose claims object is the JSON text.
+String gameQlidClaimsToken(const std::string& claims) { return String(("h." + gameQlidTestBase64(claims) + ".sig").c_str()); }
+
+// The online state the SDK hears: changes only while the service is enabled and ready, online only with a
+// game account token; a disabled or unready service takes a stored online state back to offline.
+TEST_F(GameQLIDManagerTest, TheOnlineStateFollowsTheGameTokenWhileTheServiceIsReady) {
+    const struct {
+        const char* name;
+        bool enabled, ready, token, stored, ask;
+        bool online;
+        const char* call; // the facade call, or null for none
+    } cases[] = {
+        {"goes online with a token", true, true, true, false, true, true, "setOnline(true)"},
+        {"no token: offline stays offline", true, true, false, false, true, false, nullptr},
+        {"no token: online stays online", true, true, false, true, true, true, nullptr},
+        {"asked for the state it has", true, true, true, true, true, true, nullptr},
+        {"goes offline", true, true, true, true, false, false, "setOnline(false)"},
+        {"not ready: back offline", true, false, true, true, true, false, "setOnline(false)"},
+        {"disabled: back offline", false, true, true, true, true, false, "setOnline(false)"},
+        {"disabled and offline: nothing", false, true, true, false, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        manager.enabled = c.enabled;
+        manager.serviceAllowed = c.ready;
+        manager.setGameAccount(c.token ? String("game-token") : String(), String());
+        manager.online = c.stored;
+        QuillonId::clearCalls();
+        manager.setOnline(c.ask);
+        EXPECT_EQ(manager.online, c.online);
+        if (c.call != nullptr) {
+            EXPECT_EQ(QuillonId::calls(), std::vector<std::string>{c.call});
+        } else {
+            EXPECT_TRUE(QuillonId::calls().empty());
+        }
+    }
+}
+
+// The frame step: a pending deep link opens the window once (the next frames open nothing), the online
+// state follows the game token; the purchases step runs it every frame.
+TEST_F(GameQLIDManagerTest, TheFrameStepOpensAPendingDeepLinkOnceAndFollowsTheGameToken) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.deepLink = String("qlgame://shop");
+    manager.deepLinkPending = true;
+    manager.setGameAccount(String("game-token"), String());
+    manager.processPurchasesQueue();
+    EXPECT_EQ(QuillonId::calls(), (std::vector<std::string>{"presentWindow(, qlgame://shop)", "setOnline(true)"}));
+    EXPECT_TRUE(manager.online);
+    QuillonId::clearCalls();
+    manager.setGameAccount(String(), String());
+    manager.update();
+    manager.update();
+    // Without the token the service goes offline, once; the deep link went with the first opening.
+    EXPECT_EQ(QuillonId::calls(), std::vector<std::string>{"setOnline(false)"});
+    EXPECT_FALSE(manager.online);
+    EXPECT_FALSE(manager.deepLinkPending);
+    // The home's notification switch reaches the SDK as well.
+    manager.setNotificationsAllowed(true);
+    EXPECT_TRUE(manager.notificationsAllowed());
+    EXPECT_TRUE(gameQlidCalled("setNotificationsAllowed(true)"));
+}
+
+// The preload asks the SDK once per manager: only while enabled and ready, on a recent enough system, with
+// the settings' switch on (a missing switch counts as off). A first attempt that stopped at the system's
+// version is not tried again.
+TEST_F(GameQLIDManagerTest, ThePreloadRunsOnceOnARecentSystemWhenTheSettingsAskForIt) {
+    const std::string on = std::string(",\"") + QLIDManager::kPreloadKey + "\":true";
+    const std::string off = std::string(",\"") + QLIDManager::kPreloadKey + "\":false";
+    const struct {
+        const char* name;
+        std::string settings;
+        const char* system;
+        bool ready;
+        bool preloaded, asked;
+    } cases[] = {
+        {"asked for", on, "6.1.0", true, true, true},
+        {"same version", on, "3.10", true, true, true},
+        {"older system", on, "3.9.2", true, true, false},
+        {"switch off", off, "6.1", true, true, false},
+        {"no switch", "", "6.1", true, true, false},
+        {"not ready", on, "6.1", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookFixture fixture(c.settings);
+        fixture.manager.serviceAllowed = c.ready;
+        setSupportSystemVersionForTesting(String(c.system));
+        fixture.manager.preload();
+        EXPECT_EQ(fixture.manager.preloaded, c.preloaded);
+        EXPECT_EQ(gameQlidCalled("preload()"), c.asked);
+        setSupportSystemVersionForTesting(String("9.0"));
+        QuillonId::clearCalls();
+        fixture.manager.preload();
+        EXPECT_EQ(gameQlidCalled("preload()"), !c.preloaded && c.ready);
+    }
+    setSupportSystemVersionForTesting(String());
+}
+
+// A pending log-in is kept for the game account it was sent for: after the game account changed it is not
+// given back; while the connection's forced view is the registration view no game account is recorded.
+TEST_F(GameQLIDManagerTest, APendingLogInBelongsToTheGameAccountItWasSentFor) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    NQLIDManager* connection = manager.connection.get();
+    const String first = gameQlidClaimsToken(std::string("{\"") + QLIDManager::kGameAccountClaim + "\":\"G-1\"}");
+    const String second = gameQlidClaimsToken(std::string("{\"") + QLIDManager::kGameAccountClaim + "\":\"G-2\"}");
+    String email;
+    bool remember = false;
+    manager.setGameAccount(first, String());
+    manager.setPendingLogin(connection, String("a@example.invalid"), true);
+    ASSERT_TRUE(manager.getPendingLogin(connection, email, remember));
+    EXPECT_STREQ(email.c_str(), "a@example.invalid");
+    EXPECT_TRUE(remember);
+    manager.setGameAccount(second, String());
+    EXPECT_FALSE(manager.getPendingLogin(connection, email, remember));
+
+    connection->forcedView = String("Register");
+    manager.setPendingLogin(connection, String("b@example.invalid"), false);
+    manager.setGameAccount(first, String()); // the registration view records no game account
+    EXPECT_TRUE(manager.getPendingLogin(connection, email, remember));
+    connection->forcedView = String();
+    EXPECT_FALSE(manager.getPendingLogin(connection, email, remember));
+    // A value without the game account member was kept for none: not for this one.
+    manager.writeStored(String(QLIDManager::kPendingLoginEntry), String("{\"email\":\"c@example.invalid\",\"remember\":true}"));
+    EXPECT_FALSE(manager.getPendingLogin(connection, email, remember));
+    manager.clearPendingLogin();
+}
+
+// The environment names the SDK's back end and, with the staging tools on outside production, their address.
+TEST_F(GameQLIDManagerTest, TheEnvironmentNamesTheBackEndForTheSdk) {
+    const std::string tools = std::string(",\"") + QLIDManager::kStagingToolsKey + "\":true";
+    const std::string production = std::string(",\"") + QLIDManager::kProductionKey + "\":true";
+    const struct {
+        const char* name;
+        std::string settings;
+        bool production;
+        const char* backend;
+        const char* toolsAddress; // null: not set
+    } cases[] = {
+        {"staging", "", false, QLIDManager::kStagingBackend, ""},
+        {"staging", tools, false, QLIDManager::kStagingBackend, QLIDManager::kStagingToolsAddress},
+        {"production", tools, true, QLIDManager::kProductionBackend, ""},
+        {"production", "", true, QLIDManager::kProductionBackend, nullptr},
+        {"qa", production, true, QLIDManager::kProductionBackend, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + c.settings);
+        HookFixture fixture(c.settings);
+        GameQLIDManager& manager = fixture.manager;
+        manager.setEnvironment(String(c.name));
+        EXPECT_EQ(manager.productionEnabled, c.production);
+        EXPECT_EQ(manager.settings()->getStringOr(QLIDManager::kBackendKey, String()), String(c.backend));
+        EXPECT_EQ(manager.settingStrings[QLIDManager::kBackendKey], String(c.backend));
+        EXPECT_EQ(manager.settings()->getString(QLIDManager::kToolsAddressKey) != nullptr, c.toolsAddress != nullptr);
+        if (c.toolsAddress != nullptr) {
+            EXPECT_EQ(manager.settingStrings[QLIDManager::kToolsAddressKey], String(c.toolsAddress));
+        }
+    }
+}
+
+// Clearing the stored data of an environment removes that environment's values and the device identifier
+// only: another environment's values stay.
+TEST_F(GameQLIDManagerTest, ClearingStoredDataLeavesOtherEnvironmentsAlone) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.setEnvironment(String("staging"));
+    manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    manager.setTutorialComplete();
+    manager.setPendingRegistration(String("n@example.invalid"), true);
+    manager.setPendingLogin(manager.connection.get(), String("a@example.invalid"), true);
+    KeychainCache::instance().cachedKeychainWrite(QLIDManager::kDeviceIdEntry, "ABCDEFGH");
+    manager.deepLink = String("qlgame://shop");
+    manager.deepLinkPending = true;
+    manager.bindInProgress = true;
+
+    manager.clearStoredData(String("production"));
+    manager.loadAccounts();
+    EXPECT_EQ(manager.accounts.size(), 1u);
+    EXPECT_TRUE(manager.hasCurrentAccount());
+    EXPECT_TRUE(manager.isTutorialComplete());
+
+    manager.clearStoredData(String("Staging"));
+    manager.loadAccounts();
+    EXPECT_TRUE(manager.accounts.empty());
+    EXPECT_FALSE(manager.hasCurrentAccount());
+    EXPECT_FALSE(manager.hasBoundMarker());
+    EXPECT_FALSE(manager.isTutorialComplete());
+    String email;
+    bool flag = false;
+    EXPECT_FALSE(manager.getPendingRegistration(email, flag));
+    EXPECT_FALSE(manager.getPendingLogin(manager.connection.get(), email, flag));
+    EXPECT_FALSE(KeychainCache::instance().cachedKeychainHas(QLIDManager::kDeviceIdEntry));
+    EXPECT_TRUE(manager.deepLink.isEmpty());
+    EXPECT_FALSE(manager.deepLinkPending);
+    EXPECT_FALSE(manager.bindInProgress);
+}
+
+// A registration under way, the tutorial's end and the pending log-in are values of the environment: a
+// log-in under an environment's prefix removes the pending ones, the tutorial's end stays.
+TEST_F(GameQLIDManagerTest, PendingValuesGoWithTheLogInUnderTheEnvironmentsPrefix) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.setEnvironment(String("staging"));
+    manager.setTutorialComplete();
+    manager.setPendingRegistration(String("n@example.invalid"), false);
+    manager.setPendingLogin(manager.connection.get(), String("n@example.invalid"), true);
+    EXPECT_TRUE(KeychainCache::instance().cachedKeychainHas(std::string("STAGING.") + QLIDManager::kPendingRegistrationEntry));
+    EXPECT_TRUE(KeychainCache::instance().cachedKeychainHas(std::string("STAGING.") + QLIDManager::kTutorialEntry));
+    manager.loadAccount(String("n@example.invalid"), gameQlidTestToken("QL-4"), true);
+    String email;
+    bool flag = false;
+    EXPECT_FALSE(manager.getPendingRegistration(email, flag));
+    EXPECT_FALSE(manager.getPendingLogin(manager.connection.get(), email, flag));
+    EXPECT_TRUE(manager.isTutorialComplete());
+    manager.clearStoredData(String("staging"));
+}
+
+// The slot's stored game credential after the SDK's bind and after a server account error: the bind drops
+// it; the error drops the game account, asks for a bind and reloads the game, removing the credential when
+// current and resetting the whole slot otherwise.
+TEST_F(GameQLIDManagerTest, BindAndServerErrorsDropTheSlotsGameCredential) {
+    {
+        HookFixture fixture;
+        fixture.loading.storeCredential(2, String("credential"), 3, 4);
+        fixture.manager.bindAccount(String("game"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        EXPECT_FALSE(fixture.loading.getCredential(2).valid);
+        EXPECT_TRUE(gameQlidCalled("accountBoundWithToken(<" + std::to_string(gameQlidTestToken("QL-1").length()) + " chars>)"));
+    }
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "credential current" : "credential changed behind the slot");
+        GameInstance game;
+        game.start(nullptr);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        fixture.loading.storeCredential(2, String("credential"), 3, 4);
+        keychainWriteString(LoadingState::kAccountNameKeys[0], "name");
+        if (!current) {
+            keychainWriteString("session.idLow.live", "99"); // another account's ids behind the slot
+        }
+        manager.setGameAccount(String("game-token"), String("3-4"));
+        manager.onServerAccountError(String(QLIDManager::kTokenExpiredCode));
+        EXPECT_TRUE(manager.gameAccountToken().isEmpty());
+        EXPECT_TRUE(manager.appAccount().isEmpty());
+        EXPECT_TRUE(manager.bindInProgress);
+        EXPECT_TRUE(manager.bindFollowUp);
+        EXPECT_FALSE(fixture.loading.getCredential(2).valid);
+        // Only the slot's reset removes the account's name as well.
+        EXPECT_EQ(keychainHasItem(std::string(LoadingState::kAccountNameKeys[0])), current);
+        EXPECT_TRUE(game.isReloadRequested());
+        keychainDeleteItem(std::string(LoadingState::kAccountNameKeys[0]));
+    }
+}
+
+// The log-in's account records reach the game manager as the server's account errors: the first keeps the
+// account without its token, the second forgets it; a disabled service only notes the record.
+TEST_F(GameQLIDManagerTest, TheLogInsAccountRecordsAreTheServersAccountErrors) {
+    const struct {
+        int record;
+        bool enabled;
+        size_t kept;
+        bool current, binding;
+    } cases[] = {
+        {QLIDManager::kAccountRecordFirst, true, 1, false, true},
+        {QLIDManager::kAccountRecordSecond, true, 0, false, true},
+        {QLIDManager::kAccountRecordSecond, false, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        manager.enabled = c.enabled;
+        manager.onAccountRecord(c.record);
+        EXPECT_EQ(manager.lastAccountRecord, c.record);
+        ASSERT_EQ(manager.accounts.size(), c.kept);
+        EXPECT_EQ(manager.hasCurrentAccount(), c.current);
+        EXPECT_EQ(manager.bindInProgress, c.binding);
+        if (c.kept == 1 && c.enabled) {
+            EXPECT_TRUE(manager.accounts[0].qlidToken.isEmpty());
+            EXPECT_STREQ(manager.accounts[0].error.c_str(), QLIDManager::kTokenExpiredCode);
+        }
+    }
+}
+
+// The service's window: the game pauses while it is open when the settings ask for it, the window's name
+// is kept once however often it is presented, and the close resumes the game and lets the home's account
+// view refresh.
+TEST_F(GameQLIDManagerTest, TheWindowPausesTheGameAndKeepsItsNameOnce) {
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "paused while open" : "running while open");
+        GameInstance game;
+        game.start(nullptr);
+        HookFixture fixture;
+        GameQLIDManager& manager = fixture.manager;
+        manager.connection->setup(); // the SDK's dismissals reach this manager
+        manager.pauseGameWhileOpen = pause;
+        manager.openWindow(String("login"));
+        manager.connection->reopenWindow();
+        EXPECT_EQ(manager.windowNameCount, 1);
+        EXPECT_EQ(game.isPaused(), pause);
+        EXPECT_EQ(game.serviceWindowOpen, pause);
+        manager.connection->nativeConnection()->delegate().windowDidDismiss();
+        EXPECT_EQ(manager.windowNameCount, 0);
+        EXPECT_FALSE(game.isPaused());
+        EXPECT_FALSE(game.serviceWindowOpen);
+        EXPECT_EQ(game.serviceResumeTicks != 0, pause);
+        // A second dismissal finds no open window: nothing more is popped.
+        manager.connection->nativeConnection()->delegate().windowDidDismiss();
+        EXPECT_EQ(manager.windowNameCount, 0);
+    }
+    // Blocked windows: a pending deep link waits.
+    GameInstance game;
+    game.start(nullptr);
+    HookFixture fixture;
+    game.accountWindowsBlocked = true;
+    fixture.manager.deepLink = String("qlgame://shop");
+    fixture.manager.deepLinkPending = true;
+    fixture.manager.update();
+    EXPECT_FALSE(gameQlidCalled("presentWindow(, qlgame://shop)"));
+    game.accountWindowsBlocked = false;
+    fixture.manager.update();
+    EXPECT_TRUE(gameQlidCalled("presentWindow(, qlgame://shop)"));
 }
 
 } // namespace

@@ -508,9 +508,9 @@ TEST(AccountDeviceIdTest, SwitchesAndTheRecordedEnvironment) {
         EXPECT_EQ(QLIDManager::listAllows(c.list, String(c.value)), c.allows) << c.value;
     }
     QLIDManager::storeSocialFlag(true);
-    EXPECT_TRUE(QLIDManager::isSocialEnabled());
+    EXPECT_TRUE(QLIDManager::isSocialFlagStored());
     QLIDManager::storeSocialFlag(false);
-    EXPECT_FALSE(QLIDManager::isSocialEnabled());
+    EXPECT_FALSE(QLIDManager::isSocialFlagStored());
 
     KeychainCache::instance().cachedKeychainRemove(QLIDManager::kEnvironmentEntry);
     EXPECT_FALSE(QLIDManager::checkEnvironmentChange(String("live"))); // a first run
@@ -768,31 +768,32 @@ namespace {
 
 TEST(AccountTokenTest, TutorialAndPendingRegistrationSettings) {
     KeychainCache& keychain = KeychainCache::instance();
+    LocalQLIDManager accounts; // no environment yet: the values' names have no prefix
     const struct {
         const char* stored;
         bool complete;
     } tutorial[] = {{"true", true}, {"false", false}, {"\"true\"", false}, {"1", false}, {"true x", false}, {"", false}};
     for (const auto& t : tutorial) {
         keychain.cachedKeychainWrite(QLIDManager::kTutorialEntry, t.stored);
-        EXPECT_EQ(QLIDManager::isTutorialComplete(), t.complete) << t.stored;
+        EXPECT_EQ(accounts.isTutorialComplete(), t.complete) << t.stored;
     }
     keychain.cachedKeychainRemove(QLIDManager::kTutorialEntry);
-    QLIDManager::setTutorialComplete();
-    EXPECT_TRUE(QLIDManager::isTutorialComplete());
+    accounts.setTutorialComplete();
+    EXPECT_TRUE(accounts.isTutorialComplete());
     keychain.cachedKeychainRemove(QLIDManager::kTutorialEntry);
 
     String email;
     bool marketing = false;
-    QLIDManager::setPendingRegistration(String("new@example.invalid"), true);
-    ASSERT_TRUE(QLIDManager::getPendingRegistration(email, marketing));
+    accounts.setPendingRegistration(String("new@example.invalid"), true);
+    ASSERT_TRUE(accounts.getPendingRegistration(email, marketing));
     EXPECT_STREQ(email.c_str(), "new@example.invalid");
     EXPECT_TRUE(marketing);
     for (const char* broken : {"{\"email\":5}", "[]", "{", "{\"marketing\":true}"}) {
         keychain.cachedKeychainWrite(QLIDManager::kPendingRegistrationEntry, broken);
-        EXPECT_FALSE(QLIDManager::getPendingRegistration(email, marketing)) << broken;
+        EXPECT_FALSE(accounts.getPendingRegistration(email, marketing)) << broken;
     }
-    QLIDManager::clearPendingRegistration();
-    EXPECT_FALSE(QLIDManager::getPendingRegistration(email, marketing));
+    accounts.clearPendingRegistration();
+    EXPECT_FALSE(accounts.getPendingRegistration(email, marketing));
 }
 
 TEST(WebPageTest, TheFirstOpeningShowsAtOnceLaterOnesSlideUpAndResigningTellsTheOwner) {
