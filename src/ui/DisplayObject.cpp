@@ -635,18 +635,12 @@ bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransfo
     if (context.renderer == nullptr) {
         return false;
     }
+    // A mask inside a mask draws only within the outer one.
     switch (code_) {
-    case kBeginMask: // a mask inside a mask draws only within the outer one
-        context.renderer->pushMask();
-        break;
-    case kBeginContent:
-        context.renderer->applyMaskState(StencilUse::kTest);
-        break;
-    case kEndMask:
-        context.renderer->popMask();
-        break;
-    default:
-        break;
+    case kBeginMask: context.renderer->setMaskMode(BatchRenderer::kMaskModeBegin); break;
+    case kBeginContent: context.renderer->setMaskMode(BatchRenderer::kMaskModeContent); break;
+    case kEndMask: context.renderer->setMaskMode(BatchRenderer::kMaskModeEnd); break;
+    default: break;
     }
     context.maskDepth = static_cast<int>(context.renderer->maskDepth());
     return false;
