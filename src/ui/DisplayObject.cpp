@@ -232,6 +232,19 @@ bool Sprite::placeChildAt(DisplayObject* object, Sprite* container, int index) {
     return index < 0 ? container->addChild(object) : container->addChildAt(object, index);
 }
 
+Sprite::Sprite(int capacity) {
+    if (capacity >= 0) {
+        reserveChildren(capacity & 0xFFFF);
+    }
+}
+
+void Sprite::reserveChildren(int n) {
+    const size_t wanted = static_cast<size_t>(std::clamp(n, 0, kMaxChildren));
+    if (children_.capacity() < wanted) {
+        children_.reserve(wanted);
+    }
+}
+
 Sprite::~Sprite() {
     for (DisplayObject* child : children_) {
         child->parent_ = nullptr;
