@@ -106,6 +106,9 @@ bool ShapeStrip::draw(DrawContext& context, const Matrix2x3& matrix, const Color
         float x = 0.0f;
         float y = 0.0f;
         matrix.apply(v.x, v.y, x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            return false; // a broken mesh (or matrix) draws nothing rather than stray triangles
+        }
         if (i == 0) {
             box = {x, y, x, y};
         } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -236,6 +237,7 @@ public:
             strip.vertices[i].setUv(static_cast<float>(i) / 5.0f, 0.5f);
         }
     }
+    void breakVertex(size_t i) { strips_[0].vertices[i].x = std::numeric_limits<float>::quiet_NaN(); }
 };
 
 // What the renderer's vertex sink is handed: the boxes offered, the strip sizes announced, the vertices.
@@ -258,12 +260,14 @@ TEST_F(MeshShapeTest, AStripAnnouncesItsTrianglesAndHandsItsVerticesInOrderToThe
     struct Case {
         const char* what;
         float x, y, scale;
+        bool broken; // one vertex is not a number
         bool drawn;
     };
     const Case cases[] = {
-        {"on screen", 5, 7, 1.0f, true},
-        {"scaled by its parent", 2, 3, 2.0f, true},
-        {"wholly outside the viewport", 100, 5, 1.0f, false},
+        {"on screen", 5, 7, 1.0f, false, true},
+        {"scaled by its parent", 2, 3, 2.0f, false, true},
+        {"wholly outside the viewport", 100, 5, 1.0f, false, false},
+        {"with a vertex that is not a number", 5, 7, 1.0f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,6 +279,9 @@ TEST_F(MeshShapeTest, AStripAnnouncesItsTrianglesAndHandsItsVerticesInOrderToThe
         holder.setScale(c.scale);
         SixVertexMesh mesh;
         mesh.setPosition(c.x, c.y);
+        if (c.broken) {
+            mesh.breakVertex(3);
+        }
         holder.addChild(&mesh);
         stage.root().addChild(&holder);
         renderer.beginFrame(64, 64);
