@@ -591,6 +591,15 @@ void BatchRenderer::popMask() {
     }
 }
 
+void BatchRenderer::setMaskMode(int mode) {
+    switch (mode) {
+    case kMaskModeBegin: pushMask(); break;
+    case kMaskModeContent: applyMaskState(StencilUse::kTest); break;
+    case kMaskModeEnd: popMask(); break;
+    default: break;
+    }
+}
+
 std::shared_ptr<DepthStencilState> BatchRenderer::depthStencilFor(StencilUse use, uint8_t readMask,
                                                                   bool compareEqual) {
     DepthStencilDesc desc;

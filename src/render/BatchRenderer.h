@@ -302,6 +302,13 @@ public:
     void applyMaskState(StencilUse mode);
     // A pop with no open level is reported and ignored.
     void popMask();
+    // The mask mode a clip's mask marker asks for: 2 opens a mask level (pushMask: what follows draws its
+    // shape), 3 draws what follows inside it (applyMaskState with kTest), 4 closes the level (popMask);
+    // any other mode changes nothing.
+    static constexpr int kMaskModeBegin = 2;
+    static constexpr int kMaskModeContent = 3;
+    static constexpr int kMaskModeEnd = 4;
+    void setMaskMode(int mode);
     size_t maskDepth() const { return maskModes_.size(); }
 
     // Custom materials (states whose material has a custom slot): uniform blocks bound as buffer 0 of the

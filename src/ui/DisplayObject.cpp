@@ -232,6 +232,19 @@ bool Sprite::placeChildAt(DisplayObject* object, Sprite* container, int index) {
     return index < 0 ? container->addChild(object) : container->addChildAt(object, index);
 }
 
+Sprite::Sprite(int capacity) {
+    if (capacity >= 0) {
+        reserveChildren(capacity & 0xFFFF);
+    }
+}
+
+void Sprite::reserveChildren(int n) {
+    const size_t wanted = static_cast<size_t>(std::clamp(n, 0, kMaxChildren));
+    if (children_.capacity() < wanted) {
+        children_.reserve(wanted);
+    }
+}
+
 Sprite::~Sprite() {
     for (DisplayObject* child : children_) {
         child->parent_ = nullptr;
@@ -635,18 +648,12 @@ bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransfo
     if (context.renderer == nullptr) {
         return false;
     }
+    // A mask inside a mask draws only within the outer one.
     switch (code_) {
-    case kBeginMask: // a mask inside a mask draws only within the outer one
-        context.renderer->pushMask();
-        break;
-    case kBeginContent:
-        context.renderer->applyMaskState(StencilUse::kTest);
-        break;
-    case kEndMask:
-        context.renderer->popMask();
-        break;
-    default:
-        break;
+    case kBeginMask: context.renderer->setMaskMode(BatchRenderer::kMaskModeBegin); break;
+    case kBeginContent: context.renderer->setMaskMode(BatchRenderer::kMaskModeContent); break;
+    case kEndMask: context.renderer->setMaskMode(BatchRenderer::kMaskModeEnd); break;
+    default: break;
     }
     context.maskDepth = static_cast<int>(context.renderer->maskDepth());
     return false;

@@ -183,6 +183,8 @@ public:
     static constexpr int kMaxChildren = 65534;
 
     Sprite() = default;
+    // A sprite with room for `capacity` children (its low 16 bits); a negative capacity reserves nothing.
+    explicit Sprite(int capacity);
     ~Sprite() override;
 
     bool isSprite() const override { return true; }
@@ -195,6 +197,9 @@ public:
     // Inserts at `index` (clamped to 0 .. count). A child of this sprite moves so that it stands before
     // the child now at `index` (one place lower when it comes from before it; last past the end).
     bool addChildAt(DisplayObject* child, int index);
+    // Makes room for `n` children (at most kMaxChildren) so that adding them moves no list; never shrinks.
+    void reserveChildren(int n);
+    int getChildCapacity() const { return static_cast<int>(children_.capacity()); }
     // Removes the child when it is one of this sprite's; false otherwise.
     bool removeChild(DisplayObject* child);
     // Removes the child at the index; on stage the child's touches end first. Null outside the list.

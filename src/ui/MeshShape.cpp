@@ -95,6 +95,49 @@ bool ShapeStrip::hitTest(float x, float y) const {
     return false;
 }
 
+bool ShapeStrip::draw(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour) const {
+    const int count = getVertexCount();
+    if (count < 3) {
+        return false;
+    }
+    QuadRect box{0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        const ShapeVertex& v = vertices[static_cast<size_t>(i)];
+        float x = 0.0f;
+        float y = 0.0f;
+        matrix.apply(v.x, v.y, x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            return false; // a broken mesh (or matrix) draws nothing rather than stray triangles
+        }
+        if (i == 0) {
+            box = {x, y, x, y};
+        } else {
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        }
+    }
+    // Culled on the box before any vertex is written.
+    if (!context.touchesViewport(Matrix2x3{}, box)) {
+        return false;
+    }
+    if (context.measuring || context.renderer == nullptr) {
+        return true;
+    }
+    BatchRenderer& renderer = *context.renderer;
+    if (!renderer.beginQuadRun(texture, material, box)) {
+        return false; // declined: culled by the renderer's clip, or dropped by its sink
+    }
+    const std::array<float, 4> shown = colour.apply(rgba);
+    renderer.beginPolygon(count - 2);
+    for (const ShapeVertex& v : vertices) {
+        BatchPoint point{0.0f, 0.0f};
+        matrix.apply(v.x, v.y, point.x, point.y);
+        renderer.addStripVertex(point, {v.u(), v.v()}, shown);
+    }
+    renderer.endQuadRun();
+    ++context.quads;
+    return true;
+}
+
 // ---- MeshSprite
 
 void MeshSprite::setColour(const std::array<float, 4>& rgba) {
@@ -122,50 +165,6 @@ ShapeStrip& MeshSprite::addStrip(int vertexCount) {
     return strip;
 }
 
-void MeshSprite::reserveScratch() {
-    size_t most = 0;
-    for (const ShapeStrip& strip : strips_) {
-        most = std::max(most, static_cast<size_t>(strip.triangleCount()) * 3);
-    }
-    if (scratchPoints_.size() < most) {
-        scratchPoints_.resize(most);
-        scratchUvs_.resize(most);
-    }
-}
-
-bool MeshSprite::drawStrip(DrawContext& context, const ShapeStrip& strip, const Matrix2x3& matrix,
-                           const ColorTransform& colour) {
-    const int triangles = strip.triangleCount();
-    if (triangles == 0) {
-        return false;
-    }
-    // Culled on the strip's box before any vertex is written.
-    if (!context.touchesViewport(matrix, strip.bounds())) {
-        return false;
-    }
-    if (context.measuring || context.renderer == nullptr) {
-        return true;
-    }
-    const size_t count = static_cast<size_t>(triangles) * 3;
-    if (scratchPoints_.size() < count) { // only when a strip was changed from outside without a rebuild
-        scratchPoints_.resize(count);
-        scratchUvs_.resize(count);
-    }
-    size_t out = 0;
-    for (int i = 0; i < triangles; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            const ShapeVertex& v = strip.vertices[static_cast<size_t>(i + k)];
-            matrix.apply(v.x, v.y, scratchPoints_[out].x, scratchPoints_[out].y);
-            scratchUvs_[out] = {v.u(), v.v()};
-            ++out;
-        }
-    }
-    context.renderer->addTriangles(strip.texture, strip.material, scratchPoints_.data(), scratchUvs_.data(), count,
-                                   colour.apply(strip.rgba));
-    ++context.quads;
-    return true;
-}
-
 bool MeshSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                       uint32_t flags, float dt) {
     const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
@@ -174,7 +173,7 @@ bool MeshSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const
     ColorTransform::concat(colour, colour_, parentColour, childFlags);
     bool any = false;
     for (const ShapeStrip& strip : strips_) {
-        any = drawStrip(context, strip, matrix, colour) || any;
+        any = strip.draw(context, matrix, colour) || any;
     }
     any = drawChildren(context, matrix, colour, childFlags, dt) || any;
     if (any && !context.measuring) {

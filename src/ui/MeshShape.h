@@ -54,6 +54,13 @@ struct ShapeStrip {
     QuadRect bounds() const;
     // Whether a point of the strip's own space lies in one of its triangles (even-odd crossing rule).
     bool hitTest(float x, float y) const;
+    // Draws the strip through the composed `matrix` and `colour`: the vertices are moved by the matrix and
+    // the box around them is offered to the renderer first (culled against the viewport and merged into
+    // its batch); when it is taken, a strip of vertexCount - 2 triangles is announced and the vertices
+    // follow in order, into the batch or into the renderer's vertex sink. Nothing is allocated. While
+    // measuring, the box grows the measured bounds. True when the strip drew (a strip of fewer than three
+    // vertices never does).
+    bool draw(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour) const;
     // The strip's own vertices (z = 0) with their packed coordinates and the strip's texture drawn through
     // `matrix` straight into the batch as one strip (render/ProjectedPolygon.h), y negated first when flipY.
     // False when nothing was drawn (a vertex behind the eye, refused by the batch, more than 512 vertices).
@@ -83,20 +90,14 @@ protected:
     // A fresh strip with the object's texture, material and colour.
     ShapeStrip& addStrip(int vertexCount);
     void clearStrips() { strips_.clear(); }
-    // Sizes the scratch arrays for the largest strip (called after every rebuild).
-    void reserveScratch();
+    // Called after every rebuild. Strips draw straight into the batch, so there is nothing to size.
+    void reserveScratch() {}
 
     std::vector<ShapeStrip> strips_;
     std::shared_ptr<GpuTexture> texture_;
     uint32_t material_ = 0;
     std::array<float, 4> rgba_{1, 1, 1, 1};
 
-private:
-    bool drawStrip(DrawContext& context, const ShapeStrip& strip, const Matrix2x3& matrix,
-                   const ColorTransform& colour);
-
-    std::vector<BatchPoint> scratchPoints_;
-    std::vector<BatchPoint> scratchUvs_;
 };
 
 // The feather texture of arcs and rings: its height in texels is the feather width in units, and its
@@ -129,6 +130,9 @@ public:
 
     ArcShape(float innerRadius, float outerRadius, float aspect, float centreAngle, float sweep);
     ArcShape() : ArcShape(0.0f, 0.0f, 1.0f, 0.0f, 0.0f) {}
+    // Leaves its parent's list first, while it is still a whole sprite (a parent on the stage ends the
+    // touches of what it removes).
+    ~ArcShape() override { removeFromParent(); }
 
     // Nothing when all five equal the stored ones; otherwise stores them and rebuilds.
     void setGeometry(float innerRadius, float outerRadius, float aspect, float centreAngle, float sweep);

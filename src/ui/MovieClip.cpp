@@ -92,6 +92,7 @@ int clipReduceFrame(int next, int count) {
 MovieClip::MovieClip(const ClipFile& file, const ClipDefinition& definition)
     : file_(&file), definition_(&definition), frameCount_(definition.frameCount) {
     instances_.reserve(definition.childIds.size());
+    reserveChildren(static_cast<int>(std::min<size_t>(definition.childIds.size(), kMaxChildren)));
     frameDuration_ = definition.frameRate == 0 ? std::numeric_limits<float>::infinity()
                                                 : 1.0f / static_cast<float>(definition.frameRate);
 }

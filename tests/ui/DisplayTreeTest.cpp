@@ -11,6 +11,7 @@
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
 #include "ui/Matrix2x3.h"
+#include "ui/MovieClip.h"
 #include "ui/Stage.h"
 
 namespace ql::test {
@@ -122,6 +123,47 @@ TEST(Sprite, RefusesChildrenBeyondTheCap) {
     EXPECT_FALSE(added);
     EXPECT_EQ(parent.getNumChildren(), Sprite::kMaxChildren);
     parent.removeAllChildren();
+}
+
+TEST(Sprite, ChildRoomIsReservedUpToTheCapAndNeverShrinks) {
+    struct Case {
+        const char* what;
+        int constructed; // -1: the plain constructor's empty list
+        int reserved;    // then reserveChildren with this, when >= 0
+        int want;
+    };
+    const Case cases[] = {
+        {"no room asked", -1, -1, 0},
+        {"room for four", 4, -1, 4},
+        {"the capacity's low 16 bits", 0x10005, -1, 5},
+        {"a reservation beyond the cap", -1, 70000, Sprite::kMaxChildren},
+        {"a smaller reservation keeps the room", 10, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite sprite(c.constructed);
+        if (c.reserved >= 0) {
+            sprite.reserveChildren(c.reserved);
+        }
+        EXPECT_EQ(sprite.getChildCapacity(), c.want);
+    }
+    // Children within the room go in without growing the list.
+    Sprite three(3);
+    Shape a, b, c;
+    for (Shape* s : {&a, &b, &c}) {
+        ASSERT_TRUE(three.addChild(s));
+    }
+    EXPECT_EQ(three.getChildCapacity(), 3);
+    EXPECT_EQ(c.getIndexInParent(), 2);
+    three.removeAllChildren();
+}
+
+TEST(MovieClip, AClipMakesRoomForEveryInstanceOfItsDefinition) {
+    ClipFile file{String("room")};
+    ClipDefinition definition(1);
+    definition.childIds = {2, 3, 4, 5, 6};
+    MovieClip clip(file, definition);
+    EXPECT_EQ(clip.getChildCapacity(), 5);
 }
 
 struct ConcatCase {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "LogCapture.h"
 #include "core/MappedBuffer.h"
 #include "render/device/ql3dContext.h"
+#include "render/StripMeshSink.h"
 #include "render/device/null/NullContext.h"
 #include "ui/MeshShape.h"
 #include "ui/ShapeKinds.h"
@@ -222,6 +224,89 @@ TEST_F(MeshShapeTest, DrawingHandsTrianglesToTheRendererAndCullsOffscreenArcs) {
     EXPECT_NE(near.getPassStamp(), 0u);
     EXPECT_EQ(far.getPassStamp(), 0u);
     stage.root().removeAllChildren();
+}
+
+// A strip of six vertices (four triangles) that a test places itself.
+class SixVertexMesh : public MeshSprite {
+public:
+    SixVertexMesh() {
+        ShapeStrip& strip = addStrip(6);
+        const float xy[6][2] = {{0, 0}, {0, 10}, {10, 0}, {10, 10}, {20, 0}, {20, 10}};
+        for (size_t i = 0; i < 6; ++i) {
+            strip.vertices[i].setPosition(xy[i][0], xy[i][1]);
+            strip.vertices[i].setUv(static_cast<float>(i) / 5.0f, 0.5f);
+        }
+    }
+    void breakVertex(size_t i) { strips_[0].vertices[i].x = std::numeric_limits<float>::quiet_NaN(); }
+};
+
+// What the renderer's vertex sink is handed: the boxes offered, the strip sizes announced, the vertices.
+struct StripRecorder : StripMeshSink {
+    std::vector<QuadRect> boxes;
+    std::vector<int> strips;
+    std::vector<std::array<float, 3>> vertices; // x, y, u
+    bool beginTextureHolder(const std::shared_ptr<GpuTexture>&, uint32_t, const QuadRect& box) override {
+        boxes.push_back(box);
+        return true;
+    }
+    void announceQuad() override { strips.push_back(2); }
+    void announceStrip(int n) override { strips.push_back(n); }
+    void addVertex(float x, float y, float u, float, const std::array<float, 4>&) override {
+        vertices.push_back({x, y, u});
+    }
+};
+
+TEST_F(MeshShapeTest, AStripAnnouncesItsTrianglesAndHandsItsVerticesInOrderToTheSink) {
+    struct Case {
+        const char* what;
+        float x, y, scale;
+        bool broken; // one vertex is not a number
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"on screen", 5, 7, 1.0f, false, true},
+        {"scaled by its parent", 2, 3, 2.0f, false, true},
+        {"wholly outside the viewport", 100, 5, 1.0f, false, false},
+        {"with a vertex that is not a number", 5, 7, 1.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchRenderer renderer(createNullContext());
+        StripRecorder sink;
+        renderer.setVertexSink(&sink);
+        Stage stage;
+        Sprite holder;
+        holder.setScale(c.scale);
+        SixVertexMesh mesh;
+        mesh.setPosition(c.x, c.y);
+        if (c.broken) {
+            mesh.breakVertex(3);
+        }
+        holder.addChild(&mesh);
+        stage.root().addChild(&holder);
+        renderer.beginFrame(64, 64);
+        stage.drawFrame(renderer, 64, 64, 0.0f);
+        renderer.endFrame();
+        EXPECT_EQ(mesh.getPassStamp() != 0u, c.drawn);
+        if (!c.drawn) {
+            EXPECT_TRUE(sink.boxes.empty());
+            EXPECT_TRUE(sink.vertices.empty());
+            stage.root().removeAllChildren();
+            continue;
+        }
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        const float s = c.scale;
+        EXPECT_EQ(sink.boxes[0], (QuadRect{c.x * s, c.y * s, (c.x + 20) * s, (c.y + 10) * s}));
+        EXPECT_EQ(sink.strips, std::vector<int>{4});
+        ASSERT_EQ(sink.vertices.size(), 6u);
+        const ShapeStrip& strip = mesh.getStrip(0);
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_FLOAT_EQ(sink.vertices[i][0], (c.x + strip.vertices[i].x) * s) << i;
+            EXPECT_FLOAT_EQ(sink.vertices[i][1], (c.y + strip.vertices[i].y) * s) << i;
+            EXPECT_FLOAT_EQ(sink.vertices[i][2], strip.vertices[i].u()) << i;
+        }
+        stage.root().removeAllChildren();
+    }
 }
 
 std::shared_ptr<GpuTexture> smallTexture() {
