@@ -112,6 +112,12 @@ void ContextBridge::onContextRecordChanged(int32_t key, int32_t /*value*/, int32
 
 void ContextBridge::onSelectedValueSet(int32_t value) { slot_.getListener().onIndexChanged(value); }
 
+void ContextBridge::onLinkedSelectedValueSet(int32_t value, bool /*hasValue*/) { slot_.getListener().onIndexChanged(value); }
+
+void ContextBridge::onEntryAdvanced(int32_t number, int32_t distance) {
+    slot_.getListener().onEntryMoved(nullptr, number, distance);
+}
+
 void ContextBridge::onEntryTakenOut(const HomeEntry& entry) { slot_.getListener().onEntryRemoved(&entry); }
 
 void ContextBridge::onEntryClaimed(const HomeEntry& entry) {

@@ -1,0 +1,223 @@
+// The home screen holder's reactions that reach popups by kind: the indexed list popup reopened and
+// moved, lists that no longer match, the list pair's detail and the value popups.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "data/GameData.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+// A popup of any kind that records what the home's events hand it.
+class Target final : public Popup, public IHomeEventPopup {
+public:
+    using Popup::Popup;
+    bool takeList(const void*) override {
+        ++lists;
+        return matches;
+    }
+    void rebuild() override { ++rebuilds; }
+    void refreshFirstItem() override { ++firstItems; }
+    void takePlayerState(const PlayerState* player) override {
+        ++players;
+        lastPlayer = player;
+    }
+    void refresh() override { ++refreshes; }
+    const GameData* shownRow() const override { return shown; }
+    bool matches = true;
+    int lists = 0;
+    int rebuilds = 0;
+    int firstItems = 0;
+    int players = 0;
+    int refreshes = 0;
+    const PlayerState* lastPlayer = nullptr;
+    const GameData* shown = nullptr;
+};
+
+class HomeHolderReactionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    Target* show(int kind) {
+        auto owned = std::make_unique<Target>(kind);
+        Target* raw = owned.get();
+        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+    }
+    IndexedPopup* showList(int32_t index, float scroll) {
+        auto owned = std::make_unique<IndexedPopup>(index);
+        owned->scrollTo(scroll);
+        IndexedPopup* raw = owned.get();
+        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+    }
+    static bool gone(const Panel* panel) { return panel->isClosing() || panel->isClosed(); }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLeastToTheFloor) {
+    const struct {
+        bool open;
+        float scroll;
+        float reopenedScroll;
+    } cases[] = {{false, 0.0f, -1.0f}, {true, 100.0f, IndexedPopup::kMinReopenScroll}, {true, 900.0f, 900.0f}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        IndexedPopup* first = c.open ? showList(3, c.scroll) : nullptr;
+        home.mode->getListener().reopenListPopup();
+        IndexedPopup* now = findIndexedPopup();
+        if (!c.open) {
+            EXPECT_EQ(now, nullptr);
+            EXPECT_EQ(holder->listPopupsReopened, 0);
+            continue;
+        }
+        ASSERT_NE(now, nullptr) << c.scroll;
+        EXPECT_NE(now, first);
+        EXPECT_TRUE(gone(first));
+        EXPECT_EQ(now->index(), 3);
+        EXPECT_FLOAT_EQ(now->scrollPosition(), c.reopenedScroll);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, ANewIndexMovesTheListPopupToTheLinkedIndexAndClosesTheValuePopups) {
+    ReadyHome home([](HomeSettings& settings, HomeModel&) { settings.stamp = 6; });
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    showList(2, 0.0f);
+    Target* valueA = show(HomeScreenHolder::kValuePopupKinds[0]);
+    Target* valueB = show(HomeScreenHolder::kValuePopupKinds[1]);
+    const int badges = holder->homeScreen->badgeRefreshes;
+    home.mode->getListener().onIndexChanged(4);
+    const IndexedPopup* list = findIndexedPopup();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->index(), 6);
+    EXPECT_EQ(list->headerRefreshes(), 1);
+    EXPECT_TRUE(gone(valueA));
+    EXPECT_TRUE(gone(valueB));
+    EXPECT_GT(holder->homeScreen->badgeRefreshes, badges);
+    EXPECT_EQ(holder->selectedIndex, 4);
+
+    // Without a list popup the index is kept and nothing opens.
+    popups->closeAll();
+    popups->update(1.0f);
+    home.mode->getListener().onIndexChanged(7);
+    EXPECT_EQ(findIndexedPopup(), nullptr);
+    EXPECT_EQ(holder->selectedIndex, 7);
+}
+
+TEST_F(HomeHolderReactionsTest, AnUpdatedListClosesTheKind100PopupOnlyWhenItNoLongerMatches) {
+    for (bool matches : {true, false}) {
+        ReadyHome home(nullptr);
+        Target* bundle = show(HomeScreenHolder::kListTakingKinds[0]);
+        Target* matching = show(HomeScreenHolder::kListTakingKinds[1]);
+        ASSERT_TRUE(bundle && matching);
+        matching->matches = matches;
+        home.mode->getListener().onListUpdated(nullptr);
+        EXPECT_EQ(bundle->lists, 1);
+        EXPECT_EQ(matching->lists, 1);
+        EXPECT_EQ(gone(matching), !matches) << matches;
+        EXPECT_FALSE(gone(bundle));
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheListPairsDetailHearsOnlyWhileTheListIsOpen) {
+    for (bool listOpen : {false, true}) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        Target* list = listOpen ? show(PopupManager::kListPopupKind) : nullptr;
+        Target* detail = show(PopupManager::kListDetailPopupKind);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(listOpen, list != nullptr);
+        home.mode->getListener().onEntryValueChanged(nullptr, 5);
+        EXPECT_EQ(detail->players, listOpen ? 1 : 0);
+        EXPECT_EQ(detail->lastPlayer, listOpen ? home.mode->player() : nullptr);
+        EXPECT_EQ(holder->homeScreen->lastRowValue, 5);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItShows) {
+    ReadyHome home(nullptr);
+    ASSERT_NE(home.mode->controller(), nullptr);
+    show(PopupManager::kListPopupKind);
+    Target* detail = show(PopupManager::kListDetailPopupKind);
+    ASSERT_NE(detail, nullptr);
+    GameData shownRow(nullptr);
+    GameData otherRow(nullptr);
+    detail->shown = &shownRow;
+    // The model change that follows every row refresh refreshes the detail once on its own.
+    int before = detail->refreshes;
+    home.mode->getListener().refreshRowPanel(&otherRow);
+    EXPECT_EQ(detail->refreshes - before, 1);
+    before = detail->refreshes;
+    home.mode->getListener().refreshRowPanel(&shownRow);
+    EXPECT_EQ(detail->refreshes - before, 2);
+}
+
+TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForTheirRows) {
+    GameData otherTableRow(nullptr); // a row of no table: neither type 52 nor 68
+    const struct {
+        const GameData* row;
+        int32_t value;
+        int rebuilds;
+        int firstItems;
+    } cases[] = {{nullptr, 0, 0, 1}, {nullptr, 1, 1, 1}, {&otherTableRow, 1, 0, 0}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        Target* detail = show(PopupManager::kListDetailPopupKind);
+        Target* rows = show(HomeScreenHolder::kRowTabsPopupKind);
+        ASSERT_TRUE(detail && rows);
+        home.mode->getListener().onRowTypeEvent(c.row, c.value);
+        EXPECT_EQ(detail->rebuilds, c.rebuilds) << c.value;
+        EXPECT_EQ(rows->firstItems, c.firstItems) << c.value;
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheValuePopupReplacesTheKind126And127PopupsAndShowsTheValue) {
+    ReadyHome home(nullptr);
+    Target* valueA = show(HomeScreenHolder::kValuePopupKinds[0]);
+    home.mode->getListener().openValuePopup(42);
+    EXPECT_TRUE(gone(valueA));
+    const auto* shown = dynamic_cast<const TextPopup*>(popups->findPopupByType(HomeScreenHolder::kValuePopupType));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getText(), String("42"));
+}
+
+TEST_F(HomeHolderReactionsTest, TheServersLinkedIndexAndAnAdvancedEntryReachTheHolderThroughTheContext) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    const HomeContext* context = home.mode->context();
+    ASSERT_TRUE(context != nullptr && context->getListener() != nullptr);
+    context->getListener()->onLinkedSelectedValueSet(3, true);
+    EXPECT_EQ(holder->selectedIndex, 3);
+    context->getListener()->onEntryAdvanced(12, 2);
+    EXPECT_EQ(holder->homeScreen->lastRowValue, 2);
+}
+
+} // namespace
+} // namespace ql
