@@ -369,6 +369,7 @@ text("TID_HOME_STATUS_NOTICE", "Your home is up to date", "Dein Zuhause ist aktu
 text("TID_HOME_NOTICE", "News for your home", "Neues für dein Zuhause", "Du nouveau pour ta base")
 text("TID_HOME_FIXED_MESSAGE", "Done!", "Erledigt!", "C'est fait !")
 text("TID_HOME_DELIVERY", "A delivery arrived", "Eine Lieferung ist da", "Une livraison est arrivée")
+text("TID_HOME_LINKED_NOTICE", "Notice: <TEXT>", "Hinweis: <TEXT>", "Avis : <TEXT>")
 text("TID_ROW_MESSAGE_ARCHER", "Archer +<VALUE>", "Bogenschütze +<VALUE>", "Archer +<VALUE>")
 text("TID_GROUP_INVITE_STANDING", "You cannot join a group yet", "Du kannst noch keiner Gruppe beitreten", "Tu ne peux pas encore rejoindre de groupe")
 text("TID_GROUP_INVITE_CLOSED", "Group invitations are not open to you yet", "Gruppeneinladungen stehen dir noch nicht offen", "Les invitations de groupe ne te sont pas encore ouvertes")

@@ -2,6 +2,7 @@
 
 #include "app/LogicListener.h"
 #include "data/RewardEntry.h"
+#include "home/HomeCommands.h"
 
 namespace ql {
 
@@ -93,6 +94,12 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
             break;
         case ProgressChange::kRowChanged:
             slot.getListener().refreshRowPanel(record.row());
+            break;
+        case ProgressChange::kCommandApplied:
+            // The server's text for the linked context: the home shows it as its notice.
+            if (value == ServerProgressTextCommand::kType) {
+                slot.getListener().showLinkedNotice();
+            }
             break;
         case ProgressChange::kConversion:
             // The tracked resource gained: a conversion command's gain (flag set) is summed while a count

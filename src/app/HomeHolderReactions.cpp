@@ -365,6 +365,22 @@ void HomeScreenHolder::onRowTypeEvent(const GameData* row, int32_t value) {
     }
 }
 
+void HomeScreenHolder::showLinkedNotice() {
+    const HomeContext* context = home_.context();
+    const HomeSettings* linked = context != nullptr ? context->getLinkedContext() : nullptr;
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || linked == nullptr || linked->textB == nullptr || linked->textB->isEmpty()) {
+        return;
+    }
+    popups->showFloatingText(localize(String(kLinkedNoticeText))->replace(String(kLinkedNoticePlaceholder), *linked->textB));
+    ++linkedNoticesShown;
+    popups->callForPopupTypes([](Popup& popup) {
+        if (auto* target = dynamic_cast<IHomeEventPopup*>(&popup)) {
+            target->refreshNotice();
+        }
+    });
+}
+
 bool HomeScreenHolder::showCountPopup(int32_t count, bool alternative) {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {

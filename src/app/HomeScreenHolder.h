@@ -206,6 +206,12 @@ public:
     void onConfigValue15Changed() override;
     int32_t bridgeStarts = 0;
     void onDeliveryEvent() override;
+    // The linked context's notice (the server's text) inside kLinkedNoticeText; the broadcast kinds show
+    // their notice anew.
+    static constexpr const char kLinkedNoticeText[] = "TID_HOME_LINKED_NOTICE";
+    static constexpr const char kLinkedNoticePlaceholder[] = "<TEXT>";
+    void showLinkedNotice() override;
+    int32_t linkedNoticesShown = 0;
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;

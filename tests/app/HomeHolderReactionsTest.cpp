@@ -10,6 +10,7 @@
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
+#include "home/HomeCommands.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -32,6 +33,7 @@ public:
         lastPlayer = player;
     }
     void refresh() override { ++refreshes; }
+    void refreshNotice() override { ++notices; }
     const GameData* shownRow() const override { return shown; }
     bool matches = true;
     int lists = 0;
@@ -39,6 +41,7 @@ public:
     int firstItems = 0;
     int players = 0;
     int refreshes = 0;
+    int notices = 0;
     const PlayerState* lastPlayer = nullptr;
     const GameData* shown = nullptr;
 };
@@ -217,6 +220,25 @@ TEST_F(HomeHolderReactionsTest, TheServersLinkedIndexAndAnAdvancedEntryReachTheH
     EXPECT_EQ(holder->selectedIndex, 3);
     context->getListener()->onEntryAdvanced(12, 2);
     EXPECT_EQ(holder->homeScreen->lastRowValue, 2);
+}
+
+TEST_F(HomeHolderReactionsTest, TheServersTextForTheLinkedContextIsShownAsTheHomesNoticeWhenItSaysSomething) {
+    for (const char* text : {"", "Maintenance at noon"}) {
+        ReadyHome home([text](HomeSettings& settings, HomeModel&) { settings.textB = std::make_unique<String>(text); });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        Target* broadcast = show(113);
+        ASSERT_NE(broadcast, nullptr);
+        const int texts = popups->liveFloatingTexts();
+        // What the server's text command tells the progress record once it stored the text.
+        home.mode->progressRecord().notifyCommand(ServerProgressTextCommand::kType);
+        const bool said = *text != 0;
+        EXPECT_EQ(holder->linkedNoticesShown, said ? 1 : 0) << text;
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (said ? 1 : 0)) << text;
+        EXPECT_EQ(broadcast->notices, said ? 1 : 0) << text;
+        popups->closeAll();
+        popups->update(1.0f);
+    }
 }
 
 } // namespace
