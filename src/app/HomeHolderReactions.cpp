@@ -288,7 +288,8 @@ void HomeScreenHolder::showRowMessage(const GameData* row, intptr_t value) {
 }
 
 void HomeScreenHolder::updateTimerPopup(int which) {
-    IHomeEventPopup* timer = findHomeEventPopup(kTimerPopupKind);
+    const PopupManager* popups = PopupManager::findInstance();
+    auto* timer = popups != nullptr ? dynamic_cast<IHomeEventPopup*>(popups->findOpenPopupType32()) : nullptr;
     if (timer == nullptr) {
         return;
     }

@@ -148,7 +148,7 @@ public:
     static constexpr int kListTakingKinds[2] = {49, 100}; // the bundle popup; the popup that must match
     static constexpr int kEntryPopupKind = 105;
     static constexpr int kTrackPopupKind = 38;
-    static constexpr int kTimerPopupKind = 32;
+    static constexpr int kTimerPopupKind = 32; // PopupManager::kTimerPopupKind
     static constexpr int kDeliveryPopupKind = 62;
     static constexpr int kRowTabsPopupKind = 76;
     static constexpr int kValuePopupKinds[2] = {126, 127};
