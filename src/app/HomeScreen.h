@@ -36,8 +36,13 @@ public:
     void refreshPanels() { ++panelRefreshes; }
     // The first-visit check when the game was not opened from a notification.
     void runFirstVisitCheck() { ++firstVisitChecks; }
-    // Per frame: true when the screen asks to fade (never on its own yet).
-    bool update(float /*screenDt*/) { return false; }
+    // Per frame: true while a sub-panel of the screen is open (the holder then lets the screen fade).
+    bool update(float /*screenDt*/) {
+        ++updates;
+        return subPanelOpen;
+    }
+    bool subPanelOpen = false;
+    int32_t updates = 0;
 
     // What the events hand over.
     void notifyA() { ++notifications; }

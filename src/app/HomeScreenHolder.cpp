@@ -617,9 +617,11 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
     const bool early = progressStage() < 2;
     const bool flying = popups != nullptr && popups->getFlyingCount(0) > 0;
     const bool visible = (popupHides || early) ? !early : (flying || top == nullptr);
+    // The screen's own update: true while one of its sub-panels is open.
+    const bool subPanel = homeScreen->update(screenDt);
     screenFlags[1] = visible ? 1 : 0;
-    if (flying || visible) {
-        screenFlags[2] = flying ? 1 : 0;
+    if (flying || subPanel || visible) {
+        screenFlags[2] = flying || subPanel ? 1 : 0;
     }
     if (top != nullptr && flying && !popupHides) {
         bool keeps = false;

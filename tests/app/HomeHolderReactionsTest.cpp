@@ -2,15 +2,21 @@
 // moved, lists that no longer match, the list pair's detail and the value popups.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeEventPopups.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
+#include "home/HomeEntry.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -34,6 +40,15 @@ public:
     }
     void refresh() override { ++refreshes; }
     void refreshNotice() override { ++notices; }
+    void takeRemovedEntry(const HomeEntry*) override { heard.push_back("removed"); }
+    void refreshForEntry(const HomeEntry*) override { heard.push_back("entry"); }
+    void refreshForRow(const GameData*) override { heard.push_back("row"); }
+    void takeChangedEntry(const HomeEntry*, int32_t) override { heard.push_back("changed"); }
+    void takeMovedEntry(intptr_t, int32_t, bool moved, const GameData*) override { heard.push_back(moved ? "moved" : "?"); }
+    void refreshLists() override { heard.push_back("lists"); }
+    void updateCounterPanels() override { heard.push_back("counters"); }
+    void resetToFirstTab() override { heard.push_back("first tab"); }
+    std::vector<std::string> heard;
     const GameData* shownRow() const override { return shown; }
     bool matches = true;
     int lists = 0;
@@ -236,6 +251,76 @@ TEST_F(HomeHolderReactionsTest, TheServersTextForTheLinkedContextIsShownAsTheHom
         EXPECT_EQ(holder->linkedNoticesShown, said ? 1 : 0) << text;
         EXPECT_EQ(popups->liveFloatingTexts(), texts + (said ? 1 : 0)) << text;
         EXPECT_EQ(broadcast->notices, said ? 1 : 0) << text;
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTrackPopupsByKind) {
+    const std::unique_ptr<HomeEntry> entry = createHomeEntry(54);
+    GameData row(nullptr);
+    using Heard = std::map<int, std::vector<std::string>>;
+    const int list = PopupManager::kListPopupKind;
+    const int detail = PopupManager::kListDetailPopupKind;
+    const int entries = HomeScreenHolder::kEntryPopupKind;
+    const int track = HomeScreenHolder::kTrackPopupKind;
+    const struct {
+        const char* what;
+        std::function<void(LogicListener&)> send;
+        Heard heard;
+    } cases[] = {
+        {"entry removed", [&](LogicListener& l) { l.onEntryRemoved(entry.get()); },
+         {{list, {"removed"}}, {detail, {"entry"}}, {entries, {"removed"}}}},
+        {"entry changed", [&](LogicListener& l) { l.onEntryChanged(&row, entry.get()); },
+         {{list, {"lists"}}, {detail, {"entry"}}, {entries, {"changed"}}}},
+        {"entry moved", [&](LogicListener& l) { l.onEntryMoved(&row, 3, 2); },
+         {{list, {"lists"}}, {detail, {"row"}}, {entries, {"moved"}}}},
+        {"entry panels", [&](LogicListener& l) { l.refreshEntryPanels(&row); }, {{list, {"lists"}}}},
+        {"popup counters", [&](LogicListener& l) { l.refreshPopupCounters(0, nullptr); }, {{list, {"counters"}}}},
+        {"track popup", [](LogicListener& l) { l.resetTrackPopup(); }, {{track, {"first tab"}}}},
+    };
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        std::map<int, Target*> shown;
+        for (int kind : {list, detail, entries, track}) {
+            shown[kind] = show(kind);
+            ASSERT_NE(shown[kind], nullptr);
+        }
+        c.send(home.mode->getListener());
+        for (int kind : {list, detail, entries, track}) {
+            const auto expected = c.heard.find(kind);
+            EXPECT_EQ(shown[kind]->heard, expected != c.heard.end() ? expected->second : std::vector<std::string>{})
+                << c.what << ", kind " << kind;
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind12PopupIsBusy) {
+    class Busy final : public Popup, public IHomeEventPopup {
+    public:
+        Busy() : Popup(HomeScreenHolder::kBusyPopupKind) {}
+        bool isBusy() const override { return true; }
+    };
+    const struct {
+        bool suppressed;
+        bool busy;
+        bool opens;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder::offerPopupSuppressed = c.suppressed;
+        if (c.busy) {
+            popups->showPopup(std::make_unique<Busy>());
+        }
+        IndexedPopup* list = showList(1, 0.0f);
+        ASSERT_NE(list, nullptr);
+        home.mode->getListener().openOfferPopup();
+        HomeScreenHolder::offerPopupSuppressed = false;
+        const Popup* top = popups->getTopPopup();
+        EXPECT_EQ(top != nullptr && top->getKind() == RowRewardPopup::kKind, c.opens) << c.suppressed << c.busy;
+        EXPECT_EQ(list->rebuilds(), c.opens ? 1 : 0);
         popups->closeAll();
         popups->update(1.0f);
     }
