@@ -396,7 +396,14 @@ bool HomeScreenHolder::showCountPopup(int32_t count, bool alternative) {
 
 void HomeScreenHolder::onConfigValue15Changed() {
     const HomeContext* context = home_.context();
-    if (context == nullptr || context->getConfigValue(15, 0) != 0) {
+    if (context == nullptr) {
+        return;
+    }
+    const int32_t value = context->getConfigValue(15, 0);
+    if (GameInstance* game = GameInstance::current()) {
+        game->setSavedValueB(value); // as the home data hands it over
+    }
+    if (value != 0) {
         return;
     }
     const String language(getDeviceInfo().preferredLanguage().c_str());

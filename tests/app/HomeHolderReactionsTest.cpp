@@ -326,5 +326,17 @@ TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind1
     }
 }
 
+TEST_F(HomeHolderReactionsTest, ConfigurationValue15GoesToTheGameAndStartsTheBridgesOnlyWhenOff) {
+    for (int32_t value : {0, 3}) {
+        ReadyHome home([value](HomeSettings& settings, HomeModel&) { settings.addConfigValue(15, value); });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        game.setSavedValueB(-1);
+        home.mode->getListener().onConfigValue15Changed();
+        EXPECT_EQ(game.savedValueB(), value);
+        EXPECT_EQ(holder->bridgeStarts, value == 0 ? 1 : 0) << value;
+    }
+}
+
 } // namespace
 } // namespace ql
