@@ -364,6 +364,13 @@ text("TID_OWNED_COUNT", "Owned: <COUNT>", "Im Besitz: <COUNT>", "Possédés : <C
 text("TID_PROGRESS_ROW", "<B> of <A> done, <C> to go", "<B> von <A> erledigt, noch <C>", "<B> sur <A> faits, encore <C>")
 text("TID_POPUPS_CLOSED", "Popups closed", "Fenster geschlossen", "Fenêtres fermées")
 text("TID_HOME_STATUS_NOTICE", "Your home is up to date", "Dein Zuhause ist aktuell", "Ta base est à jour")
+# The home's own notices: a notice popup's floating text, the fixed message, the delivery popup and a
+# row's message (its key ends with the row's name in upper case).
+text("TID_HOME_NOTICE", "News for your home", "Neues für dein Zuhause", "Du nouveau pour ta base")
+text("TID_HOME_FIXED_MESSAGE", "Done!", "Erledigt!", "C'est fait !")
+text("TID_HOME_DELIVERY", "A delivery arrived", "Eine Lieferung ist da", "Une livraison est arrivée")
+text("TID_HOME_LINKED_NOTICE", "Notice: <TEXT>", "Hinweis: <TEXT>", "Avis : <TEXT>")
+text("TID_ROW_MESSAGE_ARCHER", "Archer +<VALUE>", "Bogenschütze +<VALUE>", "Archer +<VALUE>")
 text("TID_GROUP_INVITE_STANDING", "You cannot join a group yet", "Du kannst noch keiner Gruppe beitreten", "Tu ne peux pas encore rejoindre de groupe")
 text("TID_GROUP_INVITE_CLOSED", "Group invitations are not open to you yet", "Gruppeneinladungen stehen dir noch nicht offen", "Les invitations de groupe ne te sont pas encore ouvertes")
 text("TID_GROUP_INVITE_SAME", "You are in this player's group already", "Du bist schon in der Gruppe dieses Spielers", "Tu es déjà dans le groupe de ce joueur")

@@ -2,6 +2,7 @@
 
 #include "app/LogicListener.h"
 #include "data/RewardEntry.h"
+#include "home/HomeCommands.h"
 
 namespace ql {
 
@@ -94,6 +95,12 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
         case ProgressChange::kRowChanged:
             slot.getListener().refreshRowPanel(record.row());
             break;
+        case ProgressChange::kCommandApplied:
+            // The server's text for the linked context: the home shows it as its notice.
+            if (value == ServerProgressTextCommand::kType) {
+                slot.getListener().showLinkedNotice();
+            }
+            break;
         case ProgressChange::kConversion:
             // The tracked resource gained: a conversion command's gain (flag set) is summed while a count
             // runs, the selections' points (source 1) are shown at once.
@@ -111,6 +118,12 @@ void ContextBridge::onContextRecordChanged(int32_t key, int32_t /*value*/, int32
 }
 
 void ContextBridge::onSelectedValueSet(int32_t value) { slot_.getListener().onIndexChanged(value); }
+
+void ContextBridge::onLinkedSelectedValueSet(int32_t value, bool /*hasValue*/) { slot_.getListener().onIndexChanged(value); }
+
+void ContextBridge::onEntryAdvanced(int32_t number, int32_t distance) {
+    slot_.getListener().onEntryMoved(nullptr, number, distance);
+}
 
 void ContextBridge::onEntryTakenOut(const HomeEntry& entry) { slot_.getListener().onEntryRemoved(&entry); }
 

@@ -60,6 +60,10 @@ public:
     explicit ContextBridge(LogicListenerSlot& slot) : slot_(slot) {}
     void onContextRecordChanged(int32_t key, int32_t value, int32_t previous, int32_t second) override;
     void onSelectedValueSet(int32_t value) override;
+    // The linked context's index the server set (or cleared): the home's indexed popup follows it.
+    void onLinkedSelectedValueSet(int32_t value, bool hasValue) override;
+    // A tiered entry moved up by `distance`: the popups that list entries show it moved.
+    void onEntryAdvanced(int32_t number, int32_t distance) override;
     void onEntryTakenOut(const HomeEntry& entry) override;
     void onEntryClaimed(const HomeEntry& entry) override;
     // The item's panel shows its new slot assignment.

@@ -1,4 +1,6 @@
 #include "app/HomeScreenHolder.h"
+#include "app/HomeEventPopups.h"
+#include "app/HomeScreen.h"
 #include "app/HomeSharedQueries.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/LevelUpPopup.h"
@@ -241,8 +243,8 @@ void HomeScreenHolder::enter() {
     setHomeEntered(true);
     createLazyPanelB();
     numberEntryRequested = false;
-    homeScreen = std::make_unique<Sprite>();
-    homeScreenKind = 0;
+    homeScreen = std::make_unique<HomeScreen>();
+    homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
     if (backgroundClip != nullptr) {
         float width = 0.0f;
@@ -253,6 +255,9 @@ void HomeScreenHolder::enter() {
         layoutBackground(*backgroundClip, width, height, margin);
         homeScreen->addChild(backgroundClip.get());
     }
+    homeScreen->layout();
+    homeScreen->refreshBadgeLayer();
+    homeScreen->buildPanels();
     tileView = std::make_unique<HomeShakeView>();
     frameStepper = std::make_unique<TweenManager>();
     frameStepper->installStandardEasings(); // a tween's easing type names its EasingKind
@@ -274,12 +279,15 @@ void HomeScreenHolder::enter() {
     }
     if (progressStage() > 1) {
         pendingObject = takeOpenedNotification();
+        if (pendingObject == nullptr) {
+            homeScreen->runFirstVisitCheck(); // not opened from a notification
+        }
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
-    checkTimer_ = 0.0f;
+    checkTimer = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage());
@@ -470,9 +478,9 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         }
     }
     // A home that runs with the stored account shows the stored credential works: mark it (once).
-    checkTimer_ += dt;
-    if (checkTimer_ > kAccountCheckSeconds) {
-        checkTimer_ = 0.0f;
+    checkTimer += dt;
+    if (checkTimer > kAccountCheckSeconds) {
+        checkTimer = 0.0f;
         if (home_.isReady() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
             debugLog("home: the stored account is confirmed");
         }
@@ -609,9 +617,11 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
     const bool early = progressStage() < 2;
     const bool flying = popups != nullptr && popups->getFlyingCount(0) > 0;
     const bool visible = (popupHides || early) ? !early : (flying || top == nullptr);
+    // The screen's own update: true while one of its sub-panels is open.
+    const bool subPanel = homeScreen->update(screenDt);
     screenFlags[1] = visible ? 1 : 0;
-    if (flying || visible) {
-        screenFlags[2] = flying ? 1 : 0;
+    if (flying || subPanel || visible) {
+        screenFlags[2] = flying || subPanel ? 1 : 0;
     }
     if (top != nullptr && flying && !popupHides) {
         bool keeps = false;
@@ -637,9 +647,10 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
     }
 }
 
-void HomeScreenHolder::refreshHomeScreen(int /*reason*/) { ++screenRefreshes; }
-
 void HomeScreenHolder::showAmountNotice(int32_t amount) {
+    if (!isEntered()) {
+        return; // the holder is entered only while its home mode is the current mode
+    }
     if (DataTable* sounds = DataTables::getTable(4)) {
         SoundManager::instance().playSound(sounds->findByNameSilent(String(kAmountNoticeSound)), -1, -1, 1.0f, 0.0f, 1.0f);
     }
@@ -655,6 +666,7 @@ void HomeScreenHolder::showNoticePopup(int32_t kind, int32_t value) {
     if (popups == nullptr) {
         return;
     }
+    popups->showFloatingText(*localize(String(kNoticeText)));
     const String key = String::format("TID_NOTICE_%d", kind);
     String text = *localize(key);
     if (value != 0) {
@@ -679,7 +691,10 @@ void HomeScreenHolder::closeTransientPopups(int32_t flags) {
     home_.transientPopupsOpen = false;
 }
 
-void HomeScreenHolder::refreshTopPopupA(const void* /*object*/) {
+void HomeScreenHolder::refreshTopPopupA(const void* object) {
+    if (homeScreen != nullptr) {
+        homeScreen->takeValue(object);
+    }
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {
         return;
@@ -728,6 +743,9 @@ void HomeScreenHolder::refreshTopPopupB() {
 void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
     ++modelChanges;
     updateProgressRow();
+    if (IHomeEventPopup* counters = findHomeEventPopup(PopupManager::kListPopupKind)) {
+        counters->updateCounterPanels();
+    }
     if (PopupManager* popups = PopupManager::findInstance()) {
         for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
             if (popup != nullptr) {
@@ -747,8 +765,6 @@ void HomeScreenHolder::updateProgressRow() {
         progressRow->setVisible(false);
     }
 }
-
-void HomeScreenHolder::onListUpdated(const void* /*list*/) { ++listUpdates; }
 
 void HomeScreenHolder::onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) {
     ++deliveryNotices.scores;
@@ -800,15 +816,6 @@ void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, b
     onModelChanged();
 }
 
-void HomeScreenHolder::onIndexChanged(int32_t index) { selectedIndex = index; }
-
-void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* entry) {
-    ++modelChanges;
-    if (entry != nullptr && firstSameListItem(headEntry) == entry) {
-        ++headEntryRefreshes;
-    }
-}
-
 void HomeScreenHolder::followHeadEntry() {
     if (const HomeEntry* head = firstOtherListItem(headEntry)) {
         const bool firstSeen = isNegativeWhileHome(headEntry.entryNumber);
@@ -835,8 +842,6 @@ bool HomeScreenHolder::openKind46Popup() {
     return true;
 }
 
-void HomeScreenHolder::onEntryRemoved(const HomeEntry* /*entry*/) { ++modelChanges; }
-
 void HomeScreenHolder::refreshRowPanel(const GameData* row) {
     if (row != nullptr) {
         ++rowRefreshes;
@@ -846,8 +851,12 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
             ++achievementsReported;
         }
         if (PopupManager* popups = PopupManager::findInstance()) {
+            // The detail popup refreshes when it shows this row (a detail that does not say is refreshed).
             if (Popup* detail = popups->findListPopupPair()) {
-                detail->refresh();
+                const auto* shows = dynamic_cast<const IHomeEventPopup*>(detail);
+                if (shows == nullptr || shows->shownRow() == row) {
+                    detail->refresh();
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/HomeScreen.h"
 #include "app/HomeShortcuts.h"
 #include "app/ModeController.h"
 #include "app/ProgressTrackViews.h"
@@ -42,6 +43,7 @@ namespace ql {
 class Button;
 class HomeContext;
 class HomeMode;
+class HomeScreen;
 class MessageManager;
 class PushTokenRegistration;
 
@@ -50,7 +52,13 @@ public:
     static constexpr float kRefreshSeconds = 10.0f;
     // How often the home checks whether the stored account can be marked as working.
     static constexpr float kAccountCheckSeconds = 3.0f;
+    // Seconds of frame time since the last stored-account check.
+    float checkTimer = 0.0f;
+    // The notices' popup (the text popup's notice kind, which the back button closes) and the text shown
+    // as a floating text with it; an offer popup waits while a message popup of kBusyPopupKind is busy.
     static constexpr int kNoticePopupKind = TextPopup::kNoticeKind;
+    static constexpr int kBusyPopupKind = 12;
+    static constexpr const char kNoticeText[] = "TID_HOME_NOTICE";
     // An amount the player received: this sound row of the sound table, and this text with the amount at
     // its placeholder as a floating text.
     static constexpr const char kAmountNoticeSound[] = "amount_notice";
@@ -88,7 +96,7 @@ public:
     // ---- the home's own popups and the screen's visibility ----
     // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
     // full-screen popups); fades out when a popup covers the home.
-    std::unique_ptr<Sprite> homeScreen;
+    std::unique_ptr<HomeScreen> homeScreen;
     // The server's newest value list for the home screen (23457): a newer one replaces it.
     MessagePtr latestValueList;
     int32_t homeScreenKind = 0;
@@ -139,6 +147,77 @@ public:
     // refreshed the top popup.
     void refreshHomeScreen(int reason);
     int32_t screenRefreshes = 0;
+    void refreshBadgeLayer();
+
+    // ---- the reactions that reach popups by kind, the home screen and the time stamps ----
+    // (app/HomeHolderReactions.cpp)
+    static constexpr int kListTakingKinds[2] = {49, 100}; // the bundle popup; the popup that must match
+    static constexpr int kEntryPopupKind = 105;
+    static constexpr int kTrackPopupKind = 38;
+    static constexpr int kTimerPopupKind = 32; // PopupManager::kTimerPopupKind
+    static constexpr int kDeliveryPopupKind = 62;
+    static constexpr int kRowTabsPopupKind = 76;
+    static constexpr int kValuePopupKinds[2] = {126, 127};
+    static constexpr int kValuePopupType = 118;
+    static constexpr int32_t kRebuildIndex = 10000;
+    // Rows of these tables (or none) concern the detail popup's rows.
+    static constexpr int kRowEventTables[2] = {52, 68};
+    static constexpr const char kFixedMessageText[] = "TID_HOME_FIXED_MESSAGE";
+    static constexpr const char kDeliveryText[] = "TID_HOME_DELIVERY";
+    static constexpr const char kRowMessagePrefix[] = "TID_ROW_MESSAGE_";
+    static constexpr const char kRowMessagePlaceholder[] = "<VALUE>";
+    // The message manager's home time stamps the events set.
+    enum : int { kStampA = 0, kStampB = 1, kStampC = 2, kStampD = 3, kStampE = 4 };
+    // Set while offers must not open a popup of their own.
+    static inline bool offerPopupSuppressed = false;
+    void stampTime(int which);
+    void stampTimeA() override { stampTime(kStampA); }
+    void stampTimeB() override { stampTime(kStampB); }
+    void stampTimeC() override;
+    void stampTimeD() override { stampTime(kStampD); }
+    void stampTimeE() override;
+    void openOfferPopup() override { showOfferPopup(); }
+    bool showOfferPopup();
+    void rebuildListPopup(int32_t value) override;
+    void notifyHomeScreenA() override;
+    void refreshHomeScreenB(const void* /*object*/, int32_t /*value*/) override { refreshHomeScreen(0); }
+    void onEntryMoved(const GameData* row, intptr_t value, int32_t index) override;
+    void openEntryPopup(const GameData* row, const HomeEntry* entry) override;
+    void openEntryDetailPopup(const GameData* row, const HomeEntry* entry) override;
+    bool showEntryPopup(const HomeEntry* entry, bool backing);
+    void refreshEntryPanels(const GameData* row) override;
+    void showFixedMessage() override;
+    void resetTrackPopup() override;
+    void forwardToHomeScreenA(const void* object) override;
+    void forwardToHomeScreenB(int32_t a, int32_t b) override;
+    void forwardToHomeScreenC(int32_t a, int32_t b) override;
+    void refreshPopupCounters(int32_t value, const void* object) override;
+    void onEntryValueChanged(const GameData* row, int32_t value) override;
+    void runOnPopupsB(int32_t value) override;
+    // The row's message: the text of the prefix and the row's name in upper case, the value at its
+    // placeholder.
+    static String rowMessageText(const GameData* row, intptr_t value);
+    void showRowMessage(const GameData* row, intptr_t value) override;
+    void updateTimerPopup(int which);
+    void updateTimerPopupA() override { updateTimerPopup(0); }
+    void updateTimerPopupB() override { updateTimerPopup(1); }
+    void reopenListPopup() override;
+    int32_t listPopupsReopened = 0;
+    void openValuePopup(int32_t value) override;
+    void forwardToListPopup(int32_t value) override;
+    void onRowTypeEvent(const GameData* row, int32_t value) override;
+    bool showCountPopup(int32_t count, bool alternative);
+    void openCountPopup(int32_t count) override { showCountPopup(count, false); }
+    void openCountPopupAlt(int32_t count) override { showCountPopup(count, true); }
+    void onConfigValue15Changed() override;
+    int32_t bridgeStarts = 0;
+    void onDeliveryEvent() override;
+    // The linked context's notice (the server's text) inside kLinkedNoticeText; the broadcast kinds show
+    // their notice anew.
+    static constexpr const char kLinkedNoticeText[] = "TID_HOME_LINKED_NOTICE";
+    static constexpr const char kLinkedNoticePlaceholder[] = "<TEXT>";
+    void showLinkedNotice() override;
+    int32_t linkedNoticesShown = 0;
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;
@@ -388,7 +467,6 @@ public:
 private:
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
-    float checkTimer_ = 0.0f;
     const HomeContext* attentionContext_ = nullptr;
     int attentionCommandsSent_ = -1;
     int32_t attentionModelChanges_ = -1;

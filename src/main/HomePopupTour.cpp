@@ -2,6 +2,7 @@
 #include "main/HomeTourPopup.h"
 #include "main/HomeTourPanelScreens.h"
 #include "main/HomeTourHolderEvents.h"
+#include "main/HomeTourHolderReactions.h"
 #include "main/HomeTourSelection.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourRecordRow.h"
@@ -388,6 +389,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);
+        runHomeTourHolderReactions(*home, seconds);
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);

@@ -193,6 +193,8 @@ public:
     static constexpr int kModePopupKind = 99;
     static constexpr int kPageStackPopupKind = 16;
     Popup* findOpenPopupType4() const { return findPopupByType(kPagedPopupKind); }
+    static constexpr int kTimerPopupKind = 32;
+    Popup* findOpenPopupType32() const { return findPopupByType(kTimerPopupKind); }
     Popup* findOpenPopupType27() const { return findPopupByType(kListDetailPopupKind); }
     Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
     Popup* findOpenPopupType70() const { return findPopupByType(kBattleEndPopupKind); }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ui/Popup.h"
+
+// What the home's event handlers hand to the open popups they look up by kind. A popup that follows the
+// home implements the operations it takes; each does nothing here, so a popup of the right kind that takes
+// none is simply left alone. Main thread only.
+
+namespace ql {
+
+class GameData;
+class HomeEntry;
+class PlayerState;
+
+class IHomeEventPopup {
+public:
+    virtual ~IHomeEventPopup() = default;
+    // Kind 39 (the list popup with its counters): the counter panels and the lists anew.
+    virtual void updateCounterPanels() {}
+    virtual void refreshLists() {}
+    // Kinds 39 and 105: an entry that left the model.
+    virtual void takeRemovedEntry(const HomeEntry* /*entry*/) {}
+    // Kind 27 (the detail beside the list popup): the row it shows, shown anew for an entry or a row, the
+    // player state, rebuilt.
+    virtual const GameData* shownRow() const { return nullptr; }
+    virtual void refreshForEntry(const HomeEntry* /*entry*/) {}
+    virtual void refreshForRow(const GameData* /*row*/) {}
+    virtual void takePlayerState(const PlayerState* /*player*/) {}
+    virtual void rebuild() {}
+    // Kinds 49 and 100: the updated list; false when the popup no longer matches it (kind 100 then closes).
+    virtual bool takeList(const void* /*list*/) { return true; }
+    // Kind 105: a changed entry with the holder's first field; a moved one.
+    virtual void takeChangedEntry(const HomeEntry* /*entry*/, int32_t /*field*/) {}
+    virtual void takeMovedEntry(intptr_t /*value*/, int32_t /*index*/, bool /*moved*/, const GameData* /*row*/) {}
+    // Kind 38: back to the first tab.
+    virtual void resetToFirstTab() {}
+    // Kind 32: one of its two timer displays (0 or 1) in a display mode (1 or 2); its first-update flag.
+    virtual void updateTimer(int /*which*/, int /*mode*/) {}
+    virtual void clearFirstUpdate() {}
+    // Kind 62: its four sections anew.
+    virtual void refreshSections() {}
+    // Kind 76: its first item anew.
+    virtual void refreshFirstItem() {}
+    // The broadcast kinds (6, 113, 141): an int value; the notice anew.
+    virtual void takeEventInt(int32_t /*value*/) {}
+    virtual void refreshNotice() {}
+    // Kind 12: still busy (an offer popup waits for it).
+    virtual bool isBusy() const { return false; }
+};
+
+// The home's popup of one index (kind 75): a paged list whose page, selection and index the home rebuilds,
+// with a header and a scroll position kept across a reopening.
+class IndexedPopup final : public Popup, public IHomeEventPopup {
+public:
+    static constexpr int kKind = 75;
+    // The scroll position a reopened popup starts from at the least.
+    static constexpr float kMinReopenScroll = 540.0f;
+
+    explicit IndexedPopup(int32_t index) : Popup(kKind), index_(index) {}
+
+    int32_t index() const { return index_; }
+    // Builds the list again for a page (-1: the current one), a selection and an index (-1: the current
+    // one).
+    void rebuildList(int32_t page, int32_t selection, int32_t index) {
+        if (page >= 0) {
+            page_ = page;
+        }
+        selection_ = selection;
+        if (index >= 0) {
+            index_ = index;
+        }
+        ++rebuilds_;
+    }
+    int32_t page() const { return page_; }
+    int32_t selection() const { return selection_; }
+    int rebuilds() const { return rebuilds_; }
+    float scrollPosition() const { return scroll_; }
+    void scrollTo(float position) { scroll_ = position; }
+    void refreshHeader() { ++headerRefreshes_; }
+    int headerRefreshes() const { return headerRefreshes_; }
+    // A value for its list.
+    void takeListValue(int32_t value) { listValue_ = value; }
+    int32_t listValue() const { return listValue_; }
+
+private:
+    int32_t index_;
+    int32_t page_ = 0;
+    int32_t selection_ = -1;
+    int rebuilds_ = 0;
+    float scroll_ = 0.0f;
+    int headerRefreshes_ = 0;
+    int32_t listValue_ = 0;
+};
+
+// The open popup of the kind as the home's events reach it (null when none is open or it takes none).
+IHomeEventPopup* findHomeEventPopup(int kind);
+IndexedPopup* findIndexedPopup();
+
+} // namespace ql

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/DisplayObject.h"
+
+// The home screen: the root of what the home shows under its popups (the background, the counters the
+// flying items land on, the panels). The home screen holder owns it between enter and leave and hands it
+// what the home logic's events say; each operation records what it was told, so that the panels read it
+// in their own frame. Main thread only.
+
+namespace ql {
+
+class GameData;
+class HomeEntry;
+
+class HomeScreen final : public Sprite {
+public:
+    HomeScreen() = default;
+    ~HomeScreen() override = default;
+
+    // The kind of screen the home shows (0: the plain home).
+    int32_t kind() const { return kind_; }
+
+    // Enter's build: the layout, the badge layer and the panels.
+    void layout() { ++layouts; }
+    void refreshBadgeLayer() { ++badgeRefreshes; }
+    void buildPanels() { ++panelBuilds; }
+    // A full refresh: layout, panels and badges again.
+    void refreshAll() {
+        layout();
+        refreshPanels();
+        refreshBadgeLayer();
+        ++fullRefreshes;
+    }
+    void refreshPanels() { ++panelRefreshes; }
+    // The first-visit check when the game was not opened from a notification.
+    void runFirstVisitCheck() { ++firstVisitChecks; }
+    // Per frame: true while a sub-panel of the screen is open (the holder then lets the screen fade).
+    bool update(float /*screenDt*/) {
+        ++updates;
+        return subPanelOpen;
+    }
+    bool subPanelOpen = false;
+    int32_t updates = 0;
+
+    // What the events hand over.
+    void notifyA() { ++notifications; }
+    void forwardA(const void* object) {
+        lastObject = object;
+        ++forwards;
+    }
+    void forwardB(int32_t a, int32_t b) { storeInts(a, b); }
+    void forwardC(int32_t a, int32_t b) { storeInts(a, b); }
+    // The value a popup-refresh event carries.
+    void takeValue(const void* object) { lastObject = object; }
+    // An entry's kind the screen brings forward.
+    void showEntryKind(int32_t entryKind) { shownEntryKind = entryKind; }
+    // A row and its new value (or moved index).
+    void setRowValue(const GameData* row, int32_t value) {
+        lastRow = row;
+        lastRowValue = value;
+    }
+    // The two-int store.
+    void storeInts(int32_t a, int32_t b) {
+        storedInts[0] = a;
+        storedInts[1] = b;
+        ++forwards;
+    }
+
+    int32_t layouts = 0;
+    int32_t badgeRefreshes = 0;
+    int32_t panelBuilds = 0;
+    int32_t fullRefreshes = 0;
+    int32_t panelRefreshes = 0;
+    int32_t firstVisitChecks = 0;
+    int32_t notifications = 0;
+    int32_t forwards = 0;
+    const void* lastObject = nullptr;
+    int32_t shownEntryKind = -1;
+    const GameData* lastRow = nullptr;
+    int32_t lastRowValue = 0;
+    int32_t storedInts[2] = {0, 0};
+
+private:
+    int32_t kind_ = 0;
+};
+
+} // namespace ql

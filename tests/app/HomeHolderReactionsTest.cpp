@@ -1,0 +1,342 @@
+// The home screen holder's reactions that reach popups by kind: the indexed list popup reopened and
+// moved, lists that no longer match, the list pair's detail and the value popups.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "data/GameData.h"
+#include "home/HomeCommands.h"
+#include "home/HomeEntry.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+// A popup of any kind that records what the home's events hand it.
+class Target final : public Popup, public IHomeEventPopup {
+public:
+    using Popup::Popup;
+    bool takeList(const void*) override {
+        ++lists;
+        return matches;
+    }
+    void rebuild() override { ++rebuilds; }
+    void refreshFirstItem() override { ++firstItems; }
+    void takePlayerState(const PlayerState* player) override {
+        ++players;
+        lastPlayer = player;
+    }
+    void refresh() override { ++refreshes; }
+    void refreshNotice() override { ++notices; }
+    void takeRemovedEntry(const HomeEntry*) override { heard.push_back("removed"); }
+    void refreshForEntry(const HomeEntry*) override { heard.push_back("entry"); }
+    void refreshForRow(const GameData*) override { heard.push_back("row"); }
+    void takeChangedEntry(const HomeEntry*, int32_t) override { heard.push_back("changed"); }
+    void takeMovedEntry(intptr_t, int32_t, bool moved, const GameData*) override { heard.push_back(moved ? "moved" : "?"); }
+    void refreshLists() override { heard.push_back("lists"); }
+    void updateCounterPanels() override { heard.push_back("counters"); }
+    void resetToFirstTab() override { heard.push_back("first tab"); }
+    std::vector<std::string> heard;
+    const GameData* shownRow() const override { return shown; }
+    bool matches = true;
+    int lists = 0;
+    int rebuilds = 0;
+    int firstItems = 0;
+    int players = 0;
+    int refreshes = 0;
+    int notices = 0;
+    const PlayerState* lastPlayer = nullptr;
+    const GameData* shown = nullptr;
+};
+
+class HomeHolderReactionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    Target* show(int kind) {
+        auto owned = std::make_unique<Target>(kind);
+        Target* raw = owned.get();
+        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+    }
+    IndexedPopup* showList(int32_t index, float scroll) {
+        auto owned = std::make_unique<IndexedPopup>(index);
+        owned->scrollTo(scroll);
+        IndexedPopup* raw = owned.get();
+        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+    }
+    static bool gone(const Panel* panel) { return panel->isClosing() || panel->isClosed(); }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLeastToTheFloor) {
+    const struct {
+        bool open;
+        float scroll;
+        float reopenedScroll;
+    } cases[] = {{false, 0.0f, -1.0f}, {true, 100.0f, IndexedPopup::kMinReopenScroll}, {true, 900.0f, 900.0f}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        IndexedPopup* first = c.open ? showList(3, c.scroll) : nullptr;
+        home.mode->getListener().reopenListPopup();
+        IndexedPopup* now = findIndexedPopup();
+        if (!c.open) {
+            EXPECT_EQ(now, nullptr);
+            EXPECT_EQ(holder->listPopupsReopened, 0);
+            continue;
+        }
+        ASSERT_NE(now, nullptr) << c.scroll;
+        EXPECT_NE(now, first);
+        EXPECT_TRUE(gone(first));
+        EXPECT_EQ(now->index(), 3);
+        EXPECT_FLOAT_EQ(now->scrollPosition(), c.reopenedScroll);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, ANewIndexMovesTheListPopupToTheLinkedIndexAndClosesTheValuePopups) {
+    ReadyHome home([](HomeSettings& settings, HomeModel&) { settings.stamp = 6; });
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    showList(2, 0.0f);
+    Target* valueA = show(HomeScreenHolder::kValuePopupKinds[0]);
+    Target* valueB = show(HomeScreenHolder::kValuePopupKinds[1]);
+    const int badges = holder->homeScreen->badgeRefreshes;
+    home.mode->getListener().onIndexChanged(4);
+    const IndexedPopup* list = findIndexedPopup();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->index(), 6);
+    EXPECT_EQ(list->headerRefreshes(), 1);
+    EXPECT_TRUE(gone(valueA));
+    EXPECT_TRUE(gone(valueB));
+    EXPECT_GT(holder->homeScreen->badgeRefreshes, badges);
+    EXPECT_EQ(holder->selectedIndex, 4);
+
+    // Without a list popup the index is kept and nothing opens.
+    popups->closeAll();
+    popups->update(1.0f);
+    home.mode->getListener().onIndexChanged(7);
+    EXPECT_EQ(findIndexedPopup(), nullptr);
+    EXPECT_EQ(holder->selectedIndex, 7);
+}
+
+TEST_F(HomeHolderReactionsTest, AnUpdatedListClosesTheKind100PopupOnlyWhenItNoLongerMatches) {
+    for (bool matches : {true, false}) {
+        ReadyHome home(nullptr);
+        Target* bundle = show(HomeScreenHolder::kListTakingKinds[0]);
+        Target* matching = show(HomeScreenHolder::kListTakingKinds[1]);
+        ASSERT_TRUE(bundle && matching);
+        matching->matches = matches;
+        home.mode->getListener().onListUpdated(nullptr);
+        EXPECT_EQ(bundle->lists, 1);
+        EXPECT_EQ(matching->lists, 1);
+        EXPECT_EQ(gone(matching), !matches) << matches;
+        EXPECT_FALSE(gone(bundle));
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheListPairsDetailHearsOnlyWhileTheListIsOpen) {
+    for (bool listOpen : {false, true}) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        Target* list = listOpen ? show(PopupManager::kListPopupKind) : nullptr;
+        Target* detail = show(PopupManager::kListDetailPopupKind);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(listOpen, list != nullptr);
+        home.mode->getListener().onEntryValueChanged(nullptr, 5);
+        EXPECT_EQ(detail->players, listOpen ? 1 : 0);
+        EXPECT_EQ(detail->lastPlayer, listOpen ? home.mode->player() : nullptr);
+        EXPECT_EQ(holder->homeScreen->lastRowValue, 5);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItShows) {
+    ReadyHome home(nullptr);
+    ASSERT_NE(home.mode->controller(), nullptr);
+    show(PopupManager::kListPopupKind);
+    Target* detail = show(PopupManager::kListDetailPopupKind);
+    ASSERT_NE(detail, nullptr);
+    GameData shownRow(nullptr);
+    GameData otherRow(nullptr);
+    detail->shown = &shownRow;
+    // The model change that follows every row refresh refreshes the detail once on its own.
+    int before = detail->refreshes;
+    home.mode->getListener().refreshRowPanel(&otherRow);
+    EXPECT_EQ(detail->refreshes - before, 1);
+    before = detail->refreshes;
+    home.mode->getListener().refreshRowPanel(&shownRow);
+    EXPECT_EQ(detail->refreshes - before, 2);
+}
+
+TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForTheirRows) {
+    GameData otherTableRow(nullptr); // a row of no table: neither type 52 nor 68
+    const struct {
+        const GameData* row;
+        int32_t value;
+        int rebuilds;
+        int firstItems;
+    } cases[] = {{nullptr, 0, 0, 1}, {nullptr, 1, 1, 1}, {&otherTableRow, 1, 0, 0}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        Target* detail = show(PopupManager::kListDetailPopupKind);
+        Target* rows = show(HomeScreenHolder::kRowTabsPopupKind);
+        ASSERT_TRUE(detail && rows);
+        home.mode->getListener().onRowTypeEvent(c.row, c.value);
+        EXPECT_EQ(detail->rebuilds, c.rebuilds) << c.value;
+        EXPECT_EQ(rows->firstItems, c.firstItems) << c.value;
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheValuePopupReplacesTheKind126And127PopupsAndShowsTheValue) {
+    ReadyHome home(nullptr);
+    Target* valueA = show(HomeScreenHolder::kValuePopupKinds[0]);
+    home.mode->getListener().openValuePopup(42);
+    EXPECT_TRUE(gone(valueA));
+    const auto* shown = dynamic_cast<const TextPopup*>(popups->findPopupByType(HomeScreenHolder::kValuePopupType));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getText(), String("42"));
+}
+
+TEST_F(HomeHolderReactionsTest, TheServersLinkedIndexAndAnAdvancedEntryReachTheHolderThroughTheContext) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    const HomeContext* context = home.mode->context();
+    ASSERT_TRUE(context != nullptr && context->getListener() != nullptr);
+    context->getListener()->onLinkedSelectedValueSet(3, true);
+    EXPECT_EQ(holder->selectedIndex, 3);
+    context->getListener()->onEntryAdvanced(12, 2);
+    EXPECT_EQ(holder->homeScreen->lastRowValue, 2);
+}
+
+TEST_F(HomeHolderReactionsTest, TheServersTextForTheLinkedContextIsShownAsTheHomesNoticeWhenItSaysSomething) {
+    for (const char* text : {"", "Maintenance at noon"}) {
+        ReadyHome home([text](HomeSettings& settings, HomeModel&) { settings.textB = std::make_unique<String>(text); });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        Target* broadcast = show(113);
+        ASSERT_NE(broadcast, nullptr);
+        const int texts = popups->liveFloatingTexts();
+        // What the server's text command tells the progress record once it stored the text.
+        home.mode->progressRecord().notifyCommand(ServerProgressTextCommand::kType);
+        const bool said = *text != 0;
+        EXPECT_EQ(holder->linkedNoticesShown, said ? 1 : 0) << text;
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (said ? 1 : 0)) << text;
+        EXPECT_EQ(broadcast->notices, said ? 1 : 0) << text;
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTrackPopupsByKind) {
+    const std::unique_ptr<HomeEntry> entry = createHomeEntry(54);
+    GameData row(nullptr);
+    using Heard = std::map<int, std::vector<std::string>>;
+    const int list = PopupManager::kListPopupKind;
+    const int detail = PopupManager::kListDetailPopupKind;
+    const int entries = HomeScreenHolder::kEntryPopupKind;
+    const int track = HomeScreenHolder::kTrackPopupKind;
+    const struct {
+        const char* what;
+        std::function<void(LogicListener&)> send;
+        Heard heard;
+    } cases[] = {
+        {"entry removed", [&](LogicListener& l) { l.onEntryRemoved(entry.get()); },
+         {{list, {"removed"}}, {detail, {"entry"}}, {entries, {"removed"}}}},
+        {"entry changed", [&](LogicListener& l) { l.onEntryChanged(&row, entry.get()); },
+         {{list, {"lists"}}, {detail, {"entry"}}, {entries, {"changed"}}}},
+        {"entry moved", [&](LogicListener& l) { l.onEntryMoved(&row, 3, 2); },
+         {{list, {"lists"}}, {detail, {"row"}}, {entries, {"moved"}}}},
+        {"entry panels", [&](LogicListener& l) { l.refreshEntryPanels(&row); }, {{list, {"lists"}}}},
+        {"popup counters", [&](LogicListener& l) { l.refreshPopupCounters(0, nullptr); }, {{list, {"counters"}}}},
+        {"track popup", [](LogicListener& l) { l.resetTrackPopup(); }, {{track, {"first tab"}}}},
+    };
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        std::map<int, Target*> shown;
+        for (int kind : {list, detail, entries, track}) {
+            shown[kind] = show(kind);
+            ASSERT_NE(shown[kind], nullptr);
+        }
+        c.send(home.mode->getListener());
+        for (int kind : {list, detail, entries, track}) {
+            const auto expected = c.heard.find(kind);
+            EXPECT_EQ(shown[kind]->heard, expected != c.heard.end() ? expected->second : std::vector<std::string>{})
+                << c.what << ", kind " << kind;
+        }
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind12PopupIsBusy) {
+    class Busy final : public Popup, public IHomeEventPopup {
+    public:
+        Busy() : Popup(HomeScreenHolder::kBusyPopupKind) {}
+        bool isBusy() const override { return true; }
+    };
+    const struct {
+        bool suppressed;
+        bool busy;
+        bool opens;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder::offerPopupSuppressed = c.suppressed;
+        if (c.busy) {
+            popups->showPopup(std::make_unique<Busy>());
+        }
+        IndexedPopup* list = showList(1, 0.0f);
+        ASSERT_NE(list, nullptr);
+        home.mode->getListener().openOfferPopup();
+        HomeScreenHolder::offerPopupSuppressed = false;
+        const Popup* top = popups->getTopPopup();
+        EXPECT_EQ(top != nullptr && top->getKind() == RowRewardPopup::kKind, c.opens) << c.suppressed << c.busy;
+        EXPECT_EQ(list->rebuilds(), c.opens ? 1 : 0);
+        popups->closeAll();
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(HomeHolderReactionsTest, ConfigurationValue15GoesToTheGameAndStartsTheBridgesOnlyWhenOff) {
+    for (int32_t value : {0, 3}) {
+        ReadyHome home([value](HomeSettings& settings, HomeModel&) { settings.addConfigValue(15, value); });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        game.setSavedValueB(-1);
+        home.mode->getListener().onConfigValue15Changed();
+        EXPECT_EQ(game.savedValueB(), value);
+        EXPECT_EQ(holder->bridgeStarts, value == 0 ? 1 : 0) << value;
+    }
+}
+
+} // namespace
+} // namespace ql
