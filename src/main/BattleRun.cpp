@@ -531,6 +531,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::TileMapView& tiles = manager->view->tileMapView;
         std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
                     tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
+        std::printf("overlay tiles: %d refreshed in the last frame, %lld reveals by sight sources, viewer at %d,%d\n",
+                    tiles.overlayTilesRefreshed, static_cast<long long>(tiles.overlayReveals), tiles.viewerPoint.x,
+                    tiles.viewerPoint.y);
         std::printf("tile map view: %d cells destroyed, %d destruction effects started, %d cells shown anew, %zu "
                     "cycling part rows (%d part switches)\n",
                     tiles.destroyedCells, tiles.destructionEffects, tiles.cellsShownAnew, tiles.cyclingParts().size(),

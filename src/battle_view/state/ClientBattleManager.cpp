@@ -454,6 +454,14 @@ void ClientBattleManager::update(float dt, float dt2) {
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
             view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+            TileMapView::OverlaySight sight;
+            sight.state = seen;
+            sight.watched = seen->watchedCharacter();
+            sight.playing = playing;
+            sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
+            sight.mirrored = mirroredView;
+            view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
+            view->tileMapView.refreshOverlayTiles(sight, dt2);
             view->tileMapView.updateParts(dt2);
         }
     }
@@ -634,36 +642,27 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         in.dt = dt;
         directorMode = director.direct(*s, in);
     }
-    int32_t x = 0, y = 0;
     const bool directed = watching && directorMode == 1;
-    if (followCamera && (directed || followedPosition(x, y))) {
-        float focusX = directed ? director.focus[0] : static_cast<float>(x) * 0.16f;
-        // A followed object is shown a little below the centre (game mode 12 lifts it further).
-        const float lift = s->gameMode == 12 ? 148.0f : kCameraLift;
-        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f - lift;
-        frameHistoryA[0] = focusX;
-        frameHistoryB[0] = focusY;
-        if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
-            CameraBounds bounds;
-            bounds.stageWidth = controls.layout.screenWidth;
-            bounds.stageHeight = controls.layout.screenHeight;
-            bounds.baseZoom = baseZoom;
-            bounds.arenaWidth = static_cast<float>(map->widthUnits()) * 0.16f;
-            bounds.arenaHeight = static_cast<float>(map->heightUnits()) * 0.12f;
-            BattleCamera::keepInArena(focusX, focusY, bounds);
+    if (directed) {
+        // The director's newest focus; the first one fills the whole history.
+        if (!historyFilled) {
+            frameHistoryA.fill(director.focus[0]);
+            frameHistoryB.fill(director.focus[1]);
+            historyFilled = true;
         }
-        camera.focus[0] = cameraFocus[0];
-        camera.focus[1] = cameraFocus[1];
-        camera.easeTo(focusX, focusY, dt, directed, s->viewerKind);
-        cameraFocus[0] = camera.focus[0];
-        cameraFocus[1] = camera.focus[1];
+        frameHistoryA[0] = director.focus[0];
+        frameHistoryB[0] = director.focus[1];
     }
-    if (zoomedOut) {
-        // The overview: the whole arena around its centre.
-        if (const TileMap* map = mode_.arenaMap(); map != nullptr) {
-            cameraFocus[0] = static_cast<float>(map->widthUnits()) * 0.16f / 2.0f;
-            cameraFocus[1] = static_cast<float>(map->heightUnits()) * 0.12f / 2.0f;
+    if (followCamera) {
+        const ClientBattleObject* local = s->getLocalCharacter();
+        const ClientBattleObject* spectated = nullptr;
+        if (local == nullptr && watching && !directed) {
+            spectated = s->watchedCharacter();
+            if (spectated == nullptr && director.watchedObjectId != 0 && s->currentSet != nullptr) {
+                spectated = s->currentSet->find(director.watchedObjectId); // the director's choice
+            }
         }
+        updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
     hadOwnObject = hasOwn;
     flashTimer = std::max(flashTimer - dt, 0.0f);
@@ -838,8 +837,31 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
     } else {
         const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
         const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
-        const int32_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
-        autoAim.update(*s->currentSet, own->id, own->team, rules, reach, mode_.arenaMap(), dt);
+        const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
+        // The reach: the attack's range and the player's range bonus, in range units of 100.
+        const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
+        const int32_t reach = rules.rangeUnits > 0 ? (rules.rangeUnits + bonus) * 100 : 2000;
+        if (!rules.autoAim) {
+            autoAim.clear();
+        } else if (own->linked && s->gameMode == 22) {
+            // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
+            // stays when there is none).
+            IntPoint goal = autoAim.target;
+            for (const auto& object : s->currentSet->objects) {
+                if (object->kind() == ClientBattleObject::kItem && object->rowKind() == 34 && object->team != own->team &&
+                    object->x != ClientBattleObject::kNotPlaced) {
+                    goal = {object->x, object->y};
+                }
+            }
+            autoAim.aimAtPoint(goal);
+        } else {
+            AutoAimScene scene;
+            scene.set = s->currentSet.get();
+            scene.map = mode_.arenaMap();
+            scene.gameMode = s->gameMode;
+            scene.entry = entry;
+            autoAim.update(scene, own->id, own->team, rules, reach, dt);
+        }
     }
     autoAimTargetId = autoAim.targetId;
     autoAimRingAlpha = autoAim.ringAlpha;
