@@ -556,6 +556,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "circle), landing point %d,%d\n",
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
+        int32_t stripsShown = 0;
+        for (const ql::AimStrip& strip : shown.strips) {
+            stripsShown += strip.visible ? 1 : 0;
+        }
+        std::printf("aim strips: set in %d frames, last %d shown (width %.0f, %zu points), tint add %d %d %d alpha "
+                    "%.2f\n",
+                    shown.stripsFrames, stripsShown, static_cast<double>(shown.strips[0].width),
+                    shown.strips[0].points.size(), shown.stripTint.add[0], shown.stripTint.add[1],
+                    shown.stripTint.add[2], static_cast<double>(shown.stripTint.alpha));
     }
     if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
         // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the

@@ -66,6 +66,25 @@ AimRules AimRules::fromRow(const AbilityRowInfo* row) {
     return rules;
 }
 
+AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projectile) {
+    AimRules rules = fromRow(row);
+    if (row == nullptr || !row->present()) {
+        return rules;
+    }
+    rules.patternKind = row->kind;
+    rules.shotCount = row->shots;
+    rules.hasProjectile = row->projectileId != 0;
+    if (projectile != nullptr) {
+        rules.hasProjectile = true;
+        rules.flightKind = projectile->directionMode;
+        rules.spread = std::clamp(projectile->arc, 0, 360);
+        rules.projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
+        rules.projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
+        rules.passesWalls = rules.passesWalls || projectile->fliesOverWalls;
+    }
+    return rules;
+}
+
 bool isArcFlightKind(int32_t flightKind) {
     switch (flightKind) {
     case 2:

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "battle_view/view/AimIndicators.h"
 #include "core/MulDiv.h"
 
 // Aiming an attack as the player sees it: the attack stick's drag becomes a target point in the arena's
@@ -16,6 +18,7 @@ class ObjectSet;
 class Sprite;
 class TileMap;
 struct AbilityRowInfo;
+struct ObjectRow;
 struct BattlePlayerEntry;
 class ClientBattleObject;
 class ClientCharacterObject;
@@ -37,9 +40,19 @@ struct AimRules {
     int32_t spread = 0;
     int32_t areaRadiusUnits = 0; // the radius of what lands, in range units x 100 (0: none)
     bool placesCharacter = false; // the attack places a character (a summon row)
+    int32_t patternKind = 0;     // the row's pattern (7: a row of shots side by side, 13 and 14 change the spread)
+    int32_t shotCount = 0;       // shots of one use
+    bool hasProjectile = false;
+    int32_t projectileWidth = 0; // the projectile's hit radius (logic units)
+    int32_t projectileSpeed = 0; // logic units per tick
+    bool bounces = false;        // the projectile goes on off walls (no row column yet)
+    bool linkedNoHeight = false;
     bool heals = false;           // its projectile heals: the auto-aim looks for hurt allies
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
+    // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
+    // flag); null keeps the ability's own columns.
+    static AimRules fromRows(const AbilityRowInfo* row, const ObjectRow* projectile);
 };
 
 // The attack stick of this frame, in screen pixels.
@@ -109,6 +122,14 @@ struct AimIndicators {
     float circleRadius = 0.0f; // world-layer units (16 per range unit)
     // Counts for the status lines.
     int32_t aimsStarted = 0, framesShown = 0, markerFrames = 0, circleFrames = 0;
+    // What the battle manager's updateAimIndicators set this frame: the three strips, the sector and the
+    // tints of the strips, the sector and the marker (or circle); stripsFrames counts the frames it ran.
+    static constexpr int32_t kStrips = 3;
+    std::array<AimStrip, kStrips> strips{};
+    AimSectorShape sector;
+    AimTint stripTint, sectorTint, markerTint;
+    bool stripsSet = false;
+    int32_t stripsFrames = 0;
 
     // Whether the attack's aim puts a marker (or a circle) at its landing point.
     static bool usesTargetMarker(const AimRules& rules);

@@ -18,6 +18,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -241,12 +242,33 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         path.throwSpeed = kAimArcThrowSpeed;
         const AimPathPoint from{static_cast<float>(f.ownX), static_cast<float>(f.ownY), 0.0f};
         const AimPathPoint to{static_cast<float>(f.aimX), static_cast<float>(f.aimY), 0.0f};
-        buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
+        ql::buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
         f.aimPathShown = aimStripVisible(aimPathScratch_);
         for (const AimPathPoint& point : aimPathScratch_) {
             f.aimPath.push_back(point.x);
             f.aimPath.push_back(point.y);
         }
+    }
+    // The aim the indicators set this frame: its three strips, their width and tint, and the sector.
+    f.aimStripsSet = aimIndicators.stripsSet && f.aiming && f.hasOwn;
+    if (f.aimStripsSet) {
+        for (size_t i = 0; i < f.aimStrips.size(); ++i) {
+            const AimStrip& strip = aimIndicators.strips[i];
+            BattleViewFrame::Strip& out = f.aimStrips[i];
+            out.points.clear();
+            for (const AimPathPoint& point : strip.points) {
+                out.points.push_back(point.x);
+                out.points.push_back(point.y);
+            }
+            out.width = strip.width;
+            out.visible = strip.visible;
+        }
+        f.aimPath = f.aimStrips[0].points;
+        f.aimPathShown = f.aimStrips[0].visible;
+        f.stripTint = aimIndicators.stripTint;
+        f.sectorTint = aimIndicators.sectorTint;
+        f.sectorShown = aimIndicators.sectorShown;
+        f.sector = aimIndicators.sector;
     }
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
@@ -811,12 +833,16 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     }
     const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
     const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    ObjectRowCache* rows = mode_.decodeRows();
+    const auto projectileOf = [rows](const AbilityRowInfo* row) -> const ObjectRow* {
+        return rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
+    };
     if (mainSlot != nullptr && mainSlot->row != nullptr && mainSlot->row->present()) {
-        frame.attackRules = AimRules::fromRow(mainSlot->row);
+        frame.attackRules = AimRules::fromRows(mainSlot->row, projectileOf(mainSlot->row));
         frame.attackReady = own->isAttackReady(mainSlot->row);
     }
     if (superSlot != nullptr && superSlot->row != nullptr && superSlot->row->present()) {
-        frame.superRules = AimRules::fromRow(superSlot->row);
+        frame.superRules = AimRules::fromRows(superSlot->row, projectileOf(superSlot->row));
         frame.superReady = own->isAttackReady(superSlot->row);
     }
     frame.viewScale = viewScale;

@@ -202,6 +202,18 @@ public:
     AimIndicators aimIndicators;
     bool aimWasSuper = false;
     void updateAiming(float dt);
+    // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
+    // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern
+    // and projectile; red while the attack is not charged, half see-through while it is held back, the local
+    // super's aim in gold. A linked object is steered toward the landing point (input kind 7) every 0.05 s.
+    void updateAimIndicators(const ClientBattleObject& object, const AimRules& attack, bool allowed, bool charged,
+                             bool otherPlayer);
+    // One aim path (logic units with a height): side 0 the centre, 1 and 2 the flanks; a sector attack gives
+    // two points at the origin and sets the sector of aimIndicators.
+    std::vector<AimPathPoint> buildAimPath(const ClientBattleObject& object, const AimRules& attack, int32_t side,
+                                           AimPathPoint start, AimPathPoint end);
+    // Paces the steering input of a linked object (seconds since the last one).
+    float steerTimer = 0.0f;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).
