@@ -19,6 +19,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle/ObjectRow.h"
+#include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -684,6 +685,12 @@ void ClientBattleManager::updateCameraFrame(float dt) {
                 spectated = s->currentSet->find(director.watchedObjectId); // the director's choice
             }
         }
+        // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
+        const SafeAreaInsets insets = safeAreaInsets();
+        safeInsets[0] = static_cast<float>(insets.left);
+        safeInsets[1] = static_cast<float>(insets.right);
+        safeInsets[2] = static_cast<float>(insets.top);
+        safeInsets[3] = static_cast<float>(insets.bottom);
         updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
     hadOwnObject = hasOwn;
