@@ -531,6 +531,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::TileMapView& tiles = manager->view->tileMapView;
         std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
                     tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
+        std::printf("overlay tiles: %d refreshed in the last frame, %lld reveals by sight sources, viewer at %d,%d\n",
+                    tiles.overlayTilesRefreshed, static_cast<long long>(tiles.overlayReveals), tiles.viewerPoint.x,
+                    tiles.viewerPoint.y);
         std::printf("tile map view: %d cells destroyed, %d destruction effects started, %d cells shown anew, %zu "
                     "cycling part rows (%d part switches)\n",
                     tiles.destroyedCells, tiles.destructionEffects, tiles.cellsShownAnew, tiles.cyclingParts().size(),
@@ -553,6 +556,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "circle), landing point %d,%d\n",
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
+        int32_t stripsShown = 0;
+        for (const ql::AimStrip& strip : shown.strips) {
+            stripsShown += strip.visible ? 1 : 0;
+        }
+        std::printf("aim strips: set in %d frames, last %d shown (width %.0f, %zu points), tint add %d %d %d alpha "
+                    "%.2f\n",
+                    shown.stripsFrames, stripsShown, static_cast<double>(shown.strips[0].width),
+                    shown.strips[0].points.size(), shown.stripTint.add[0], shown.stripTint.add[1],
+                    shown.stripTint.add[2], static_cast<double>(shown.stripTint.alpha));
     }
     if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
         // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the

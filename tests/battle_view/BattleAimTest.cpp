@@ -4,14 +4,17 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../battle/BattleTestSupport.h"
 #include "battle/TileKind.h"
+#include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "ui/DisplayObject.h"
 
@@ -441,6 +444,118 @@ TEST(BattleAimTest, TheMarkerOrCircleSitsWhereTheAttackLands) {
     EXPECT_EQ(self.landingPoint.x, 1200);
     EXPECT_EQ(self.landingPoint.y, 900);
     EXPECT_TRUE(self.markerShown || self.circleShown);
+}
+
+
+// A wide open arena of 40 x 10 tiles (12000 x 3000): the shooter's view window (43 sub-tiles to either
+// side) covers only part of it.
+struct WideAimArena {
+    WideAimArena() {
+        std::string text;
+        for (int r = 0; r < 10; ++r) {
+            text += std::string(40, '.') + "\n";
+        }
+        EXPECT_TRUE(map.load(kinds, text, {}, 0));
+    }
+    ClientCharacterObject* add(int32_t id, int32_t team, int32_t x, int32_t y, int32_t hp = 100) {
+        auto object = std::make_unique<ClientCharacterObject>();
+        object->id = id;
+        object->team = team;
+        object->x = x;
+        object->y = y;
+        object->hitPoints = hp;
+        object->maxHitPoints = 100;
+        object->objectRow = &row;
+        set.objects.push_back(std::move(object));
+        return static_cast<ClientCharacterObject*>(set.objects.back().get());
+    }
+    ObjectRow row; // a main character of character kind 0
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ObjectSet set;
+};
+
+TEST(BattleAimTest, TheAutoAimSearchKeepsToTheViewWindowAndItsKindOfTarget) {
+    struct Other {
+        int32_t id, team, x, y;
+        int32_t hp = 100;
+        bool stunned = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Other> others;
+        AimRules attack;
+        bool wide, secondary;
+        std::vector<std::pair<int32_t, int32_t>> modifiers; // the player entry's (id, value)
+        int32_t shooterHp;
+        int32_t expectedId; // 0: none
+    };
+    const Case cases[] = {
+        {"an enemy in reach but outside the view window is not chosen", {{2, 1, 6000 + 4500, 1500}}, {}, true, false,
+         {}, 100, 0},
+        {"inside the window the wide search takes it", {{2, 1, 6000 + 4200, 1500}}, {}, true, false, {}, 100, 2},
+        {"out of reach without the wide search", {{2, 1, 6000 + 2500, 1500}}, {}, false, false, {}, 100, 0},
+        {"a stunned enemy counts only in the wide search", {{2, 1, 6500, 1500, 100, true}}, {}, false, false, {}, 100,
+         0},
+        {"the same stunned enemy, wide", {{2, 1, 6500, 1500, 100, true}}, {}, true, false, {}, 100, 2},
+        {"a heal attack looks for the hurt ally, not the enemy", {{2, 1, 6300, 1500}, {3, 0, 6800, 1500, 40}},
+         {.heals = true}, false, false, {}, 100, 3},
+        {"a heal attack without a hurt ally takes the hurt shooter", {{2, 0, 6300, 1500}}, {.heals = true}, false,
+         false, {}, 50, 1},
+        {"the secondary search: modifier 5 and a hurt shooter aim at itself", {{2, 1, 6300, 1500}}, {}, false, true,
+         {{5, 0}}, 60, 1},
+        {"the secondary search with modifier 24 allows the team's characters", {{2, 0, 6400, 1500}}, {}, false,
+         true, {{24, 1}}, 100, 2},
+        {"an attack placing a character aims at the shooter", {{2, 1, 6300, 1500}}, {.placesCharacter = true}, false,
+         false, {}, 100, 1},
+    };
+    for (const Case& c : cases) {
+        WideAimArena arena;
+        ClientCharacterObject* shooter = arena.add(1, 0, 6000, 1500, c.shooterHp);
+        for (const Other& o : c.others) {
+            arena.add(o.id, o.team, o.x, o.y, o.hp)->stunned = o.stunned;
+        }
+        BattlePlayerEntry entry;
+        entry.stats = c.modifiers;
+        AutoAimScene scene;
+        scene.set = &arena.set;
+        scene.map = &arena.map;
+        scene.entry = &entry;
+        const ClientBattleObject* found =
+            findAutoAimTarget(scene, *shooter, 2000, false, false, c.attack, c.wide, c.secondary, 0);
+        EXPECT_EQ(found != nullptr ? found->id : 0, c.expectedId) << c.name;
+    }
+}
+
+// A point kept from an earlier frame stays while it lies within reach + 300 and in sight; farther away the
+// wide search takes an enemy; with none the point is kept without a target or ring change.
+TEST(BattleAimTest, AKeptPointStaysOnlyWithinReachAndSlack) {
+    struct Case {
+        const char* name;
+        IntPoint kept;
+        bool enemyFar; // an enemy out of reach but in the window
+        IntPoint expected;
+        int32_t expectedId;
+    };
+    const Case cases[] = {
+        {"within reach + 300: kept", {6000 + 2250, 1500}, true, {6000 + 2250, 1500}, 0},
+        {"beyond reach + 300: the wide search takes the enemy", {6000 + 2350, 1500}, true, {6000 + 3500, 1500}, 2},
+        {"beyond, and nobody: the kept point holds", {6000 + 2350, 1500}, false, {6000 + 2350, 1500}, 0},
+    };
+    for (const Case& c : cases) {
+        WideAimArena arena;
+        arena.add(1, 0, 6000, 1500);
+        if (c.enemyFar) {
+            arena.add(2, 1, 6000 + 3500, 1500);
+        }
+        AutoAim aim;
+        aim.target = c.kept;
+        aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+        EXPECT_EQ(aim.target.x, c.expected.x) << c.name;
+        EXPECT_EQ(aim.target.y, c.expected.y) << c.name;
+        EXPECT_EQ(aim.targetId, c.expectedId) << c.name;
+        EXPECT_FALSE(aim.isDefault) << c.name;
+    }
 }
 
 } // namespace

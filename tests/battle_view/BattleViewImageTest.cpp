@@ -240,5 +240,56 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     expectPixel(image, 10, 90, {0, 0, 0, 255});
 }
 
+
+// The strips the aim indicators set: each drawn at its own width, the flank beside the centre, the third
+// hidden, all in the red of an attack that is not charged yet; the sector shows only when asked.
+TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
+    QL_REQUIRE_GL(device_);
+    BattleViewLayers view(false, false);
+    view.setMap(nullptr);
+    Stage stage;
+    view.attachTo(stage.root());
+    BattleViewFrame frame;
+    frame.screenWidth = kWidth;
+    frame.screenHeight = kHeight;
+    frame.focusX = 100.0f; // logic (625, 400) at the screen's centre, a world unit a pixel
+    frame.focusY = 48.0f;
+    frame.hasOwn = true;
+    frame.ownX = 625;
+    frame.ownY = 400;
+    frame.aiming = true;
+    frame.aimValid = true;
+    frame.aimX = 625 + 300;
+    frame.aimY = 400;
+    frame.aimStripsSet = true;
+    // The centre 100 units wide (16 px) to the right; the flank up and to the right, 50 wide; the third
+    // strip has points but stays hidden.
+    frame.aimStrips[0] = {{625.0f, 400.0f, 625.0f + 300.0f, 400.0f}, 100.0f, true};
+    frame.aimStrips[1] = {{625.0f, 400.0f - 200.0f, 625.0f + 300.0f, 400.0f - 200.0f}, 50.0f, true};
+    frame.aimStrips[2] = {{625.0f, 400.0f + 200.0f, 625.0f + 300.0f, 400.0f + 200.0f}, 50.0f, false};
+    frame.stripTint.add[0] = 160;
+    frame.stripTint.multiply[1] = frame.stripTint.multiply[2] = 70;
+    frame.sectorShown = false;
+    view.update(frame);
+    EXPECT_FALSE(view.aimSector.isVisible());
+    EXPECT_FLOAT_EQ(view.aimPathStrips[0].width(), 100.0f * BattleViewLayers::kUnitsX);
+    const RgbaImage image = draw(stage);
+    // Strip 0 at x = 64 + 24 (150 units out), 6 px off its line still inside it; 12 px off outside.
+    EXPECT_TRUE(reddish(pixel(image, 64.0f + 24.0f, 48.0f))) << pixel(image, 88.0f, 48.0f)[1];
+    EXPECT_TRUE(reddish(pixel(image, 64.0f + 24.0f, 48.0f - 6.0f)));
+    EXPECT_FALSE(reddish(pixel(image, 64.0f + 24.0f, 48.0f - 12.0f)));
+    // The flank 200 units up (24 px), the hidden one 24 px down.
+    EXPECT_TRUE(reddish(pixel(image, 64.0f + 24.0f, 48.0f - 24.0f)));
+    expectPixel(image, 64 + 24, 48 + 24, {0, 0, 0, 255});
+    // Asked for, the sector shows in its tint toward the aim.
+    frame.sectorShown = true;
+    frame.sector.radius = 40.0f;
+    frame.sector.rotation = 0.0f;
+    frame.sector.opening = 0.8f;
+    frame.sectorTint.alpha = 1.0f;
+    view.update(frame);
+    EXPECT_TRUE(view.aimSector.isVisible());
+}
+
 } // namespace
 } // namespace ql::test

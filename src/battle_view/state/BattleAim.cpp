@@ -8,6 +8,7 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "ui/DisplayObject.h"
 
@@ -62,6 +63,25 @@ AimRules AimRules::fromRow(const AbilityRowInfo* row) {
     rules.continuous = row->continuous;
     rules.pullsBackFromBorder = row->performsAttack && !row->aimsAtPoint;
     rules.lobbed = row->aimsAtPoint;
+    return rules;
+}
+
+AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projectile) {
+    AimRules rules = fromRow(row);
+    if (row == nullptr || !row->present()) {
+        return rules;
+    }
+    rules.patternKind = row->kind;
+    rules.shotCount = row->shots;
+    rules.hasProjectile = row->projectileId != 0;
+    if (projectile != nullptr) {
+        rules.hasProjectile = true;
+        rules.flightKind = projectile->directionMode;
+        rules.spread = std::clamp(projectile->arc, 0, 360);
+        rules.projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
+        rules.projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
+        rules.passesWalls = rules.passesWalls || projectile->fliesOverWalls;
+    }
     return rules;
 }
 
@@ -310,16 +330,133 @@ void AutoAim::clear() {
     ringAlpha = -1.0f;
 }
 
+bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
+    if (team != 1) {
+        return false;
+    }
+    switch (gameMode) {
+    case 6:
+    case 9:
+    case 14:
+    case 15:
+    case 28: return false;
+    default: return true;
+    }
+}
+
+const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
+                                            int64_t reach, bool ignoreWalls, bool projectileLine,
+                                            const AimRules& attack, bool wide, bool secondary, int32_t team) {
+    if (scene.set == nullptr) {
+        return nullptr;
+    }
+    const TileMap* map = scene.map;
+    const bool hurt = shooter.hitPoints < shooter.maxHitPoints;
+    bool allowOwnObjects = false, allowTeam = false;
+    if (secondary) {
+        const BattlePlayerEntry* entry = scene.entry;
+        if (entry != nullptr && entry->stat(5) >= 0 && hurt) {
+            return &shooter;
+        }
+        allowOwnObjects = entry != nullptr && entry->stat(6) >= 0;
+        allowTeam = (entry != nullptr && entry->stat(24) >= 0) || attack.kind == 2;
+    }
+    if ((attack.placesCharacter && attack.kind != 2) ||
+        (attack.kind == 2 && (attack.flightKind == 6 || attack.flightKind == 9))) {
+        return &shooter;
+    }
+    const bool heal = attack.heals;
+    const int32_t right = map != nullptr ? map->widthUnits() - 2 : INT32_MAX / 2;
+    const int32_t bottom = map != nullptr ? map->heightUnits() - 2 : INT32_MAX / 2;
+    const bool swapped = autoAimWindowSwapped(shooter.team, scene.gameMode);
+    const auto lineClear = [&](int32_t x1, int32_t y1) {
+        if (map == nullptr || ignoreWalls || wide) {
+            return true;
+        }
+        return projectileLine ? map->isLineClear(shooter.x, shooter.y, x1, y1)
+                              : map->isLineClearOfSolidWalls(shooter.x, shooter.y, x1, y1);
+    };
+    const int passes = wide ? 1 : 2;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int64_t limit = wide ? AutoAim::kWideReach : std::max<int64_t>(reach, 0);
+        const ClientBattleObject* best = nullptr;
+        int64_t bestSquared = INT64_MAX;
+        for (const auto& object : scene.set->objects) {
+            if (object->kind() != ClientBattleObject::kCharacter) {
+                break; // the characters come first
+            }
+            const auto* c = static_cast<const ClientCharacterObject*>(object.get());
+            if (!c->isAlive() || c->x == ClientBattleObject::kNotPlaced || c->linked || c->getVisibility() <= 0) {
+                continue;
+            }
+            if (const int32_t k = c->characterClass(); k == 13 || k == 19) {
+                continue;
+            }
+            bool candidate = false;
+            if (c->team != team) {
+                // The rows carry no secondary flag yet: every enemy is an ordinary target.
+                candidate = !heal && !secondary && (wide || !c->stunned);
+            } else if (heal && !secondary) {
+                candidate = c != &shooter && c->characterClass() == 0 && c->hitPoints < c->maxHitPoints;
+            } else if (secondary && c != &shooter) {
+                candidate = (allowOwnObjects && c->ownerIndex == shooter.ownerIndex) || (allowTeam && c->characterClass() == 0);
+            }
+            if (!candidate) {
+                continue;
+            }
+            if (map != nullptr && !map->isInViewWindow(shooter.x, shooter.y, c->x, c->y, 0, 0, 0, swapped)) {
+                continue;
+            }
+            const int64_t radius = c->objectRow != nullptr ? std::max(c->objectRow->radius, 0) : 0;
+            const int64_t squared = aimSquared(int64_t{c->x} - shooter.x, int64_t{c->y} - shooter.y);
+            if (squared > (limit + radius) * (limit + radius) || squared >= bestSquared) {
+                continue;
+            }
+            bool seen = lineClear(c->x, c->y);
+            for (int side = 0; pass == 1 && !seen && side < 4; ++side) {
+                const int32_t ox = side == 0 ? -AutoAim::kSideOffset : side == 1 ? AutoAim::kSideOffset : 0;
+                const int32_t oy = side == 2 ? -AutoAim::kSideOffset : side == 3 ? AutoAim::kSideOffset : 0;
+                seen = lineClear(aimClamp(int64_t{c->x} + ox, 1, right), aimClamp(int64_t{c->y} + oy, 1, bottom));
+            }
+            if (seen) {
+                best = c;
+                bestSquared = squared;
+            }
+        }
+        if (best != nullptr) {
+            return best;
+        }
+    }
+    return heal && hurt ? &shooter : nullptr;
+}
+
+void AutoAim::aimAtPoint(IntPoint point) {
+    target = point;
+    lockTimer = -1.0f;
+    ringAlpha = kRingAlpha;
+    isDefault = false;
+    targetId = 0;
+}
+
 void AutoAim::update(const ObjectSet& set, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
                      int32_t reachUnits, const TileMap* map, float dt) {
+    AutoAimScene scene;
+    scene.set = &set;
+    scene.map = map;
+    update(scene, shooterId, shooterTeam, rules, reachUnits, dt);
+}
+
+void AutoAim::update(const AutoAimScene& scene, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
+                     int32_t reachUnits, float dt) {
     if (std::isfinite(dt) && dt > 0.0f) {
         lockTimer -= dt;
     }
-    const ClientCharacterObject* shooter = asCharacter(set.find(shooterId));
+    const ClientCharacterObject* shooter = scene.set != nullptr ? asCharacter(scene.set->find(shooterId)) : nullptr;
     if (shooter == nullptr || !rules.autoAim) {
         clear();
         return;
     }
+    const TileMap* map = scene.map;
     const auto take = [this](const ClientBattleObject& object) {
         if (object.id != targetId) {
             ++lockChanges;
@@ -331,62 +468,61 @@ void AutoAim::update(const ObjectSet& set, int32_t shooterId, int32_t shooterTea
     };
     // A locked target is kept while it lasts.
     if (lockTimer > 0.0f && targetId != 0) {
-        if (const ClientBattleObject* held = set.find(targetId); held != nullptr && held->isAlive()) {
+        if (const ClientBattleObject* held = scene.set->find(targetId); held != nullptr && held->isAlive()) {
             take(*held);
             return;
         }
     }
-    const auto lineClear = [map, &rules](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        return map == nullptr || rules.passesWalls || map->isLineClear(x0, y0, x1, y1);
-    };
-    const int32_t right = map != nullptr ? map->widthUnits() - 2 : INT32_MAX / 2;
-    const int32_t bottom = map != nullptr ? map->heightUnits() - 2 : INT32_MAX / 2;
+    const bool ignoreWalls = rules.passesWalls || (rules.kind == 2 && isArcFlightKind(rules.flightKind)) || rules.lobbed;
+    const bool projectileLine = rules.kind == 2 && rules.flightKind == 1;
     const int64_t reach = std::max(reachUnits, 0);
-    // pass 0: a clear line to the centre; pass 1: also to the points 150 units beside it; pass 2: anywhere.
-    for (int pass = 0; pass < 3; ++pass) {
-        const int64_t limit = pass == 2 ? kWideReach : reach;
-        const ClientBattleObject* best = nullptr;
-        int64_t bestSquared = INT64_MAX;
-        for (const auto& object : set.objects) {
-            if (object->kind() != ClientBattleObject::kCharacter) {
-                break; // the characters come first
-            }
-            if (object->team == shooterTeam || !object->isAlive() || object->getVisibility() <= 0 ||
-                object->x == ClientBattleObject::kNotPlaced) {
-                continue; // hidden enemies are not aimed at
-            }
-            const int64_t squared = aimSquared(int64_t{object->x} - shooter->x, int64_t{object->y} - shooter->y);
-            if (squared > limit * limit || squared >= bestSquared) {
-                continue;
-            }
-            bool seen = pass == 2 || lineClear(shooter->x, shooter->y, object->x, object->y);
-            for (int side = 0; pass == 1 && !seen && side < 4; ++side) {
-                const int32_t ox = side == 0 ? -150 : side == 1 ? 150 : 0;
-                const int32_t oy = side == 2 ? -150 : side == 3 ? 150 : 0;
-                seen = lineClear(shooter->x, shooter->y, aimClamp(int64_t{object->x} + ox, 1, right),
-                                 aimClamp(int64_t{object->y} + oy, 1, bottom));
-            }
-            if (seen) {
-                best = object.get();
-                bestSquared = squared;
-            }
+    const auto found = [&](const ClientBattleObject* best) {
+        if (best->id != targetId) {
+            lockTimer = -1.0f;
         }
-        if (best != nullptr) {
-            if (best->id != targetId) {
-                lockTimer = -1.0f;
-            }
-            take(*best);
+        take(*best);
+    };
+    for (const bool secondary : {false, true}) {
+        if (const ClientBattleObject* best =
+                findAutoAimTarget(scene, *shooter, reach, ignoreWalls, projectileLine, rules, false, secondary, shooterTeam)) {
+            found(best);
             return;
         }
-        if (pass == 1 && lockTimer <= 0.0f && !isDefault && !(target.x == -1 && target.y == -1)) {
-            // Nothing seen: a kept point still within reach stays aimed at.
-            const int64_t keep = reach + 300;
-            if (aimSquared(int64_t{target.x} - shooter->x, int64_t{target.y} - shooter->y) <= keep * keep &&
-                lineClear(shooter->x, shooter->y, target.x, target.y)) {
+    }
+    const int32_t right = map != nullptr ? map->widthUnits() - 2 : INT32_MAX / 2;
+    const int32_t bottom = map != nullptr ? map->heightUnits() - 2 : INT32_MAX / 2;
+    const bool kept = !isDefault && !(target.x == -1 && target.y == -1);
+    if (lockTimer <= 0.0f && kept) {
+        // Nothing seen: a kept point still within reach stays aimed at when a line to it, or to it moved
+        // 150 units aside, is clear (left and right first, then up and down).
+        const int64_t keep = reach + kKeptSlack;
+        if (aimSquared(int64_t{target.x} - shooter->x, int64_t{target.y} - shooter->y) <= keep * keep) {
+            const auto clear = [&](int32_t x, int32_t y) {
+                return ignoreWalls || map == nullptr ||
+                       map->isLineClear(shooter->x, shooter->y, aimClamp(x, 1, right), aimClamp(y, 1, bottom));
+            };
+            const int32_t o = kSideOffset;
+            if (clear(target.x, target.y) || clear(target.x - o, target.y) || clear(target.x + o, target.y) ||
+                clear(target.x, target.y - o) || clear(target.x, target.y + o)) {
                 targetId = 0;
                 return;
             }
         }
+    }
+    for (const bool secondary : {false, true}) {
+        if (const ClientBattleObject* best =
+                findAutoAimTarget(scene, *shooter, reach, ignoreWalls, projectileLine, rules, true, secondary, shooterTeam)) {
+            found(best);
+            return;
+        }
+    }
+    if (targetId != 0) {
+        ++lockChanges;
+    }
+    targetId = 0;
+    if (kept) {
+        isDefault = false; // a kept point out of reach or sight is held without a target
+        return;
     }
     // Nothing anywhere: a point ahead of the shooter, without a ring.
     const double radians = shooter->facing * std::numbers::pi / 180.0;
@@ -394,10 +530,6 @@ void AutoAim::update(const ObjectSet& set, int32_t shooterId, int32_t shooterTea
               aimClamp(shooter->y + std::llround(std::sin(radians) * kDefaultDistance), 1, bottom)};
     isDefault = true;
     ringAlpha = -1.0f;
-    if (targetId != 0) {
-        ++lockChanges;
-    }
-    targetId = 0;
 }
 
 } // namespace ql

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "battle_view/view/AimIndicators.h"
 #include "core/MulDiv.h"
 
 // Aiming an attack as the player sees it: the attack stick's drag becomes a target point in the arena's
@@ -16,6 +18,10 @@ class ObjectSet;
 class Sprite;
 class TileMap;
 struct AbilityRowInfo;
+struct ObjectRow;
+struct BattlePlayerEntry;
+class ClientBattleObject;
+class ClientCharacterObject;
 
 // The aim-relevant columns of an attack row.
 struct AimRules {
@@ -33,8 +39,20 @@ struct AimRules {
     bool hasAimIndicator = true; // the aim shows its strips and sector while held
     int32_t spread = 0;
     int32_t areaRadiusUnits = 0; // the radius of what lands, in range units x 100 (0: none)
+    bool placesCharacter = false; // the attack places a character (a summon row)
+    int32_t patternKind = 0;     // the row's pattern (7: a row of shots side by side, 13 and 14 change the spread)
+    int32_t shotCount = 0;       // shots of one use
+    bool hasProjectile = false;
+    int32_t projectileWidth = 0; // the projectile's hit radius (logic units)
+    int32_t projectileSpeed = 0; // logic units per tick
+    bool bounces = false;        // the projectile goes on off walls (no row column yet)
+    bool linkedNoHeight = false;
+    bool heals = false;           // its projectile heals: the auto-aim looks for hurt allies
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
+    // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
+    // flag); null keeps the ability's own columns.
+    static AimRules fromRows(const AbilityRowInfo* row, const ObjectRow* projectile);
 };
 
 // The attack stick of this frame, in screen pixels.
@@ -104,6 +122,14 @@ struct AimIndicators {
     float circleRadius = 0.0f; // world-layer units (16 per range unit)
     // Counts for the status lines.
     int32_t aimsStarted = 0, framesShown = 0, markerFrames = 0, circleFrames = 0;
+    // What the battle manager's updateAimIndicators set this frame: the three strips, the sector and the
+    // tints of the strips, the sector and the marker (or circle); stripsFrames counts the frames it ran.
+    static constexpr int32_t kStrips = 3;
+    std::array<AimStrip, kStrips> strips{};
+    AimSectorShape sector;
+    AimTint stripTint, sectorTint, markerTint;
+    bool stripsSet = false;
+    int32_t stripsFrames = 0;
 
     // Whether the attack's aim puts a marker (or a circle) at its landing point.
     static bool usesTargetMarker(const AimRules& rules);
@@ -114,14 +140,44 @@ struct AimIndicators {
     void hideAll();
 };
 
-// The auto-aim target of the player's attack and its lock: a target the player fired at is held by id
-// while `lockTimer` runs; otherwise the nearest enemy character in reach that is shown and in a clear line
-// is chosen, then a kept point still in reach, then the nearest shown enemy anywhere, and last a default
-// point 2000 units ahead of the shooter (no ring).
+// What the auto-aim search looks at besides the shooter: the shown set (characters first), the arena (null:
+// no line tests, no view window, no clamping), the game mode and the local player's entry (its modifiers
+// decide the secondary search; null: none).
+struct AutoAimScene {
+    const ObjectSet* set = nullptr;
+    const TileMap* map = nullptr;
+    int32_t gameMode = 0;
+    const BattlePlayerEntry* entry = nullptr;
+};
+
+// The view window of a shooter of `team` is turned around for team 1, except in the game modes that play
+// across (6, 9, 14, 15 and 28).
+bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
+
+// The object the attack is aimed at for `shooter`, or null. Ordinary targets are living, shown enemies (a
+// team other than `team`) whose row is not linked nor of character kind 13 or 19, inside the shooter's view
+// window and within reach + their own radius; a stunned enemy counts only in the wide search. Without
+// `wide`: pass 0 tests the line to the centre, pass 1 also the points 150 units left, right, up and down of
+// it; `wide`: one pass, reach 40000, no line. The nearest wins (the earlier in the list on a tie). A
+// secondary search takes the shooter itself when the entry's modifier 5 is present and it is hurt, and
+// allows the own player's objects (modifier 6) and the team's main characters (modifier 24 or a kind-2
+// attack). Attacks that place a character (not kind 2) or land on the shooter (kind 2 with flight kind 6
+// or 9) aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
+const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
+                                            int64_t reach, bool ignoreWalls, bool projectileLine,
+                                            const AimRules& attack, bool wide, bool secondary, int32_t team);
+
+// The auto-aim target of the player's attack and its lock (`autoAimTarget`, `autoAimTargetId`,
+// `autoAimLockTimer`, `autoAimRingAlpha`, `autoAimIsDefault` of the battle manager): a target the player
+// fired at is held by id while `lockTimer` runs; otherwise findAutoAimTarget for ordinary, then secondary
+// targets; then a kept point still within reach + 300 and in a clear line (or one beside it); then the wide
+// search; last a default point 2000 units ahead of the shooter (no ring).
 struct AutoAim {
     static constexpr float kRingAlpha = 0.7f;
     static constexpr int32_t kDefaultDistance = 2000;
     static constexpr int32_t kWideReach = 40000;
+    static constexpr int32_t kKeptSlack = 300;
+    static constexpr int32_t kSideOffset = 150;
     IntPoint target{-1, -1};
     int32_t targetId = 0;
     float lockTimer = -1.0f;
@@ -133,6 +189,11 @@ struct AutoAim {
     // map may be null (no line tests, no clamping). reachUnits: the attack's reach in logic units.
     void update(const ObjectSet& set, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
                 int32_t reachUnits, const TileMap* map, float dt);
+    // The same with the whole scene (game mode and the player entry).
+    void update(const AutoAimScene& scene, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
+                int32_t reachUnits, float dt);
+    // A linked shooter aims at its mode's goal (the ring shows, nothing is locked).
+    void aimAtPoint(IntPoint point);
     // Holds the current target for this long (a shot at it).
     void lock(float seconds);
     // No target and no ring (a row without auto-aim, input held).

@@ -1,5 +1,6 @@
 #include "battle_view/state/BattleGuide.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle_view/state/ClientBattleObject.h"
@@ -68,6 +69,16 @@ bool BattleGuide::isAtAimStep() const {
     }
     const GuideStep& step = steps_[static_cast<size_t>(current_)];
     return !step.altHintMark && (step.endKind == 2 || step.endKind == 3);
+}
+
+bool BattleGuide::hasReachedKind3Step() const {
+    const int32_t last = std::min(current_, static_cast<int32_t>(steps_.size()) - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        if (steps_[static_cast<size_t>(i)].endKind == 3) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BattleGuide::advance(const ClientBattleObject* ownObject, float dt, const GuideWorld* world) {

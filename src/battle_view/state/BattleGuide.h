@@ -115,6 +115,8 @@ public:
     bool isAttackOpen() const { return isOpenedBy(&GuideStep::opensAttack); }
     bool isSuperOpen() const { return isOpenedBy(&GuideStep::opensSuper); }
     bool isAtAimStep() const;
+    // A step up to the current one ends by kind 3 (an aimed attack).
+    bool hasReachedKind3Step() const;
     bool isDone() const { return current_ >= static_cast<int32_t>(steps_.size()); }
     int32_t currentIndex() const { return current_; }
     int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }

@@ -151,6 +151,9 @@ public:
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
     // The arena the snapshots are read against: the device battle's, or the online battle's set-up.
     const TileMap* arenaMap() const;
+    // The rows the snapshots are read with (the projectile rows of the aimed attacks among them); null before
+    // the battle's data is set up.
+    ObjectRowCache* decodeRows() const { return decodeRows_.get(); }
     // The arena map the view keeps itself (an online battle's); null in a device battle, whose map is the
     // simulation's.
     TileMap* clientMap();

@@ -18,6 +18,8 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle/ObjectRow.h"
+#include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -241,12 +243,33 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         path.throwSpeed = kAimArcThrowSpeed;
         const AimPathPoint from{static_cast<float>(f.ownX), static_cast<float>(f.ownY), 0.0f};
         const AimPathPoint to{static_cast<float>(f.aimX), static_cast<float>(f.aimY), 0.0f};
-        buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
+        ql::buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
         f.aimPathShown = aimStripVisible(aimPathScratch_);
         for (const AimPathPoint& point : aimPathScratch_) {
             f.aimPath.push_back(point.x);
             f.aimPath.push_back(point.y);
         }
+    }
+    // The aim the indicators set this frame: its three strips, their width and tint, and the sector.
+    f.aimStripsSet = aimIndicators.stripsSet && f.aiming && f.hasOwn;
+    if (f.aimStripsSet) {
+        for (size_t i = 0; i < f.aimStrips.size(); ++i) {
+            const AimStrip& strip = aimIndicators.strips[i];
+            BattleViewFrame::Strip& out = f.aimStrips[i];
+            out.points.clear();
+            for (const AimPathPoint& point : strip.points) {
+                out.points.push_back(point.x);
+                out.points.push_back(point.y);
+            }
+            out.width = strip.width;
+            out.visible = strip.visible;
+        }
+        f.aimPath = f.aimStrips[0].points;
+        f.aimPathShown = f.aimStrips[0].visible;
+        f.stripTint = aimIndicators.stripTint;
+        f.sectorTint = aimIndicators.sectorTint;
+        f.sectorShown = aimIndicators.sectorShown;
+        f.sector = aimIndicators.sector;
     }
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
@@ -454,6 +477,14 @@ void ClientBattleManager::update(float dt, float dt2) {
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
             view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+            TileMapView::OverlaySight sight;
+            sight.state = seen;
+            sight.watched = seen->watchedCharacter();
+            sight.playing = playing;
+            sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
+            sight.mirrored = mirroredView;
+            view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
+            view->tileMapView.refreshOverlayTiles(sight, dt2);
             view->tileMapView.updateParts(dt2);
         }
     }
@@ -634,36 +665,33 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         in.dt = dt;
         directorMode = director.direct(*s, in);
     }
-    int32_t x = 0, y = 0;
     const bool directed = watching && directorMode == 1;
-    if (followCamera && (directed || followedPosition(x, y))) {
-        float focusX = directed ? director.focus[0] : static_cast<float>(x) * 0.16f;
-        // A followed object is shown a little below the centre (game mode 12 lifts it further).
-        const float lift = s->gameMode == 12 ? 148.0f : kCameraLift;
-        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f - lift;
-        frameHistoryA[0] = focusX;
-        frameHistoryB[0] = focusY;
-        if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
-            CameraBounds bounds;
-            bounds.stageWidth = controls.layout.screenWidth;
-            bounds.stageHeight = controls.layout.screenHeight;
-            bounds.baseZoom = baseZoom;
-            bounds.arenaWidth = static_cast<float>(map->widthUnits()) * 0.16f;
-            bounds.arenaHeight = static_cast<float>(map->heightUnits()) * 0.12f;
-            BattleCamera::keepInArena(focusX, focusY, bounds);
+    if (directed) {
+        // The director's newest focus; the first one fills the whole history.
+        if (!historyFilled) {
+            frameHistoryA.fill(director.focus[0]);
+            frameHistoryB.fill(director.focus[1]);
+            historyFilled = true;
         }
-        camera.focus[0] = cameraFocus[0];
-        camera.focus[1] = cameraFocus[1];
-        camera.easeTo(focusX, focusY, dt, directed, s->viewerKind);
-        cameraFocus[0] = camera.focus[0];
-        cameraFocus[1] = camera.focus[1];
+        frameHistoryA[0] = director.focus[0];
+        frameHistoryB[0] = director.focus[1];
     }
-    if (zoomedOut) {
-        // The overview: the whole arena around its centre.
-        if (const TileMap* map = mode_.arenaMap(); map != nullptr) {
-            cameraFocus[0] = static_cast<float>(map->widthUnits()) * 0.16f / 2.0f;
-            cameraFocus[1] = static_cast<float>(map->heightUnits()) * 0.12f / 2.0f;
+    if (followCamera) {
+        const ClientBattleObject* local = s->getLocalCharacter();
+        const ClientBattleObject* spectated = nullptr;
+        if (local == nullptr && watching && !directed) {
+            spectated = s->watchedCharacter();
+            if (spectated == nullptr && director.watchedObjectId != 0 && s->currentSet != nullptr) {
+                spectated = s->currentSet->find(director.watchedObjectId); // the director's choice
+            }
         }
+        // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
+        const SafeAreaInsets insets = safeAreaInsets();
+        safeInsets[0] = static_cast<float>(insets.left);
+        safeInsets[1] = static_cast<float>(insets.right);
+        safeInsets[2] = static_cast<float>(insets.top);
+        safeInsets[3] = static_cast<float>(insets.bottom);
+        updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
     hadOwnObject = hasOwn;
     flashTimer = std::max(flashTimer - dt, 0.0f);
@@ -812,12 +840,16 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     }
     const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
     const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    ObjectRowCache* rows = mode_.decodeRows();
+    const auto projectileOf = [rows](const AbilityRowInfo* row) -> const ObjectRow* {
+        return rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
+    };
     if (mainSlot != nullptr && mainSlot->row != nullptr && mainSlot->row->present()) {
-        frame.attackRules = AimRules::fromRow(mainSlot->row);
+        frame.attackRules = AimRules::fromRows(mainSlot->row, projectileOf(mainSlot->row));
         frame.attackReady = own->isAttackReady(mainSlot->row);
     }
     if (superSlot != nullptr && superSlot->row != nullptr && superSlot->row->present()) {
-        frame.superRules = AimRules::fromRow(superSlot->row);
+        frame.superRules = AimRules::fromRows(superSlot->row, projectileOf(superSlot->row));
         frame.superReady = own->isAttackReady(superSlot->row);
     }
     frame.viewScale = viewScale;
@@ -838,8 +870,31 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
     } else {
         const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
         const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
-        const int32_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
-        autoAim.update(*s->currentSet, own->id, own->team, rules, reach, mode_.arenaMap(), dt);
+        const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
+        // The reach: the attack's range and the player's range bonus, in range units of 100.
+        const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
+        const int32_t reach = rules.rangeUnits > 0 ? (rules.rangeUnits + bonus) * 100 : 2000;
+        if (!rules.autoAim) {
+            autoAim.clear();
+        } else if (own->linked && s->gameMode == 22) {
+            // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
+            // stays when there is none).
+            IntPoint goal = autoAim.target;
+            for (const auto& object : s->currentSet->objects) {
+                if (object->kind() == ClientBattleObject::kItem && object->rowKind() == 34 && object->team != own->team &&
+                    object->x != ClientBattleObject::kNotPlaced) {
+                    goal = {object->x, object->y};
+                }
+            }
+            autoAim.aimAtPoint(goal);
+        } else {
+            AutoAimScene scene;
+            scene.set = s->currentSet.get();
+            scene.map = mode_.arenaMap();
+            scene.gameMode = s->gameMode;
+            scene.entry = entry;
+            autoAim.update(scene, own->id, own->team, rules, reach, dt);
+        }
     }
     autoAimTargetId = autoAim.targetId;
     autoAimRingAlpha = autoAim.ringAlpha;

@@ -41,6 +41,8 @@ class ClientBattleState;
 class BattleEffect;
 class MovieClip;
 class Table07Data;
+class TileMap;
+class ClientBattleObject;
 
 // The view that follows a watched battle (only while the battle state is watched).
 class SpectatorView {
@@ -143,6 +145,23 @@ public:
     void smoothView(float dt);
     // The camera's part of the frame: the free camera, the histories, the zoom and the focus.
     void updateCameraFrame(float dt);
+    // The camera's focus of this frame (world-layer units, eased into cameraFocus): the steered object, the
+    // followed one's steered shot, the followed object (localObject, else a spectated character) or, for a
+    // free spectator camera, the average of the frame histories; the mode's rule (cameraRule 1..13, see
+    // modeEndIndex) may look at its own point (`modeFocus`); then the view is kept over the arena, the intro
+    // flies in from the arena's centre and the focus eases in. False when nothing was found: the camera
+    // holds still.
+    bool updateCamera(const ClientBattleObject* localObject, const ClientBattleObject* spectated, const TileMap* tileMap,
+                      bool freeFocus, int32_t cameraRule, float dt, float introSeconds);
+    // A point the mode's rule keeps looking at once found (world-layer units; -0.1 or less: none).
+    float modeFocus[2] = {-1.0f, -1.0f};
+    bool historyFilled = false; // the frame histories hold the director's focus
+    // An extra lift of the view in steps of 72 world-layer units; the stage's content scale, its safe-area
+    // insets (left, right, top, bottom, pixels) and the height of the screen's top HUD band.
+    float cameraOffset = 0.0f;
+    float stageContentScale = 1.0f;
+    float safeInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float topHudHeight = 0.0f;
     // Safe-area height of the screen in world-layer units, used to place the free camera.
     float safeHeight = 576.0f;
     float safeWidth = 1024.0f;
@@ -183,6 +202,18 @@ public:
     AimIndicators aimIndicators;
     bool aimWasSuper = false;
     void updateAiming(float dt);
+    // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
+    // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern
+    // and projectile; red while the attack is not charged, half see-through while it is held back, the local
+    // super's aim in gold. A linked object is steered toward the landing point (input kind 7) every 0.05 s.
+    void updateAimIndicators(const ClientBattleObject& object, const AimRules& attack, bool allowed, bool charged,
+                             bool otherPlayer);
+    // One aim path (logic units with a height): side 0 the centre, 1 and 2 the flanks; a sector attack gives
+    // two points at the origin and sets the sector of aimIndicators.
+    std::vector<AimPathPoint> buildAimPath(const ClientBattleObject& object, const AimRules& attack, int32_t side,
+                                           AimPathPoint start, AimPathPoint end);
+    // Paces the steering input of a linked object (seconds since the last one).
+    float steerTimer = 0.0f;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

@@ -1,7 +1,15 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
+#include "battle/BattleInputMessage.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 
 namespace ql {
 
@@ -36,6 +44,232 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool newSuper = controls.superActive && !aimWasSuper;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
     aimWasSuper = controls.superActive;
+    steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    aimIndicators.stripsSet = outside && own != nullptr;
+    if (aimIndicators.stripsSet) {
+        const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
+        const bool allowed = charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl());
+        updateAimIndicators(*own, rules, allowed, charged, false);
+    }
+}
+
+namespace {
+
+// The whole-number unit vector of (dx, dy) scaled to `length`, each component truncated.
+IntPoint aimScaled(double dx, double dy, double length) {
+    const double d = std::hypot(dx, dy);
+    if (!(d > 0.0) || !std::isfinite(d)) {
+        return {0, 0};
+    }
+    return {static_cast<int32_t>(dx / d * length), static_cast<int32_t>(dy / d * length)};
+}
+
+} // namespace
+
+std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleObject& object, const AimRules& attack,
+                                                            int32_t side, AimPathPoint start, AimPathPoint end) {
+    (void)object;
+    std::vector<AimPathPoint> out;
+    const auto unit = [](const AimPathPoint& a, const AimPathPoint& b, float& ux, float& uy, float& uz) {
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        const float l = std::sqrt(dx * dx + dy * dy + dz * dz);
+        ux = l > 0.0f && std::isfinite(l) ? dx / l : 0.0f;
+        uy = l > 0.0f && std::isfinite(l) ? dy / l : 0.0f;
+        uz = l > 0.0f && std::isfinite(l) ? dz / l : 0.0f;
+    };
+    float ux = 0.0f, uy = 0.0f, uz = 0.0f;
+    // 1. Twin shots: both ends move aside by the projectile's width, to the one side for the centre strip and
+    // to the other for the flank.
+    const bool twin = attack.patternKind == 7 && attack.shotCount == 2;
+    if (twin) {
+        unit(start, end, ux, uy, uz);
+        const float s = side == 0 ? -1.0f : 1.0f;
+        const float w = static_cast<float>(attack.projectileWidth);
+        for (AimPathPoint* p : {&start, &end}) {
+            p->x += s * w * -uy;
+            p->y += s * w * ux;
+            p->z += s * w * uz;
+        }
+    }
+    // 2. The extra length past the aimed point (the placing kinds 2 and 8 of flight 1, 4 or 7 without a shot).
+    unit(start, end, ux, uy, uz);
+    const bool placing = !attack.hasProjectile && (attack.kind == 2 || attack.kind == 8) &&
+                         (attack.flightKind == 1 || attack.flightKind == 4 || attack.flightKind == 7);
+    const float extra = placing ? 300.0f : 0.0f;
+    end.x += extra * ux;
+    end.y += extra * uy;
+    end.z += extra * uz;
+    // 5. The reach bonus: the player's range bonus in range units.
+    const ClientBattleState* s = state();
+    const BattlePlayerEntry* entry = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
+    const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) * 100 : 0;
+    const bool straightKind = attack.kind == 2 && attack.flightKind == 7;
+    // 6. The shape.
+    AimPathRules rules;
+    rules.rangeUnits = attack.rangeUnits > 0 ? attack.rangeUnits : 20;
+    rules.bonus = bonus;
+    rules.bounces = attack.bounces;
+    rules.passesWalls = attack.passesWalls && !straightKind;
+    rules.twinShots = attack.patternKind == 7;
+    rules.side = side;
+    rules.spread = attack.spread;
+    rules.throwSpeed = kAimArcThrowSpeed;
+    if (attack.hasProjectile) {
+        if (attack.lobbed && attack.kind != 14 && !straightKind) {
+            rules.shape = AimPathRules::Shape::kArc;
+        } else if (attack.spread < 26 || attack.bounces || straightKind) {
+            rules.shape = AimPathRules::Shape::kStraight;
+        } else if (attack.flightKind == 6) {
+            rules.shape = AimPathRules::Shape::kCurved;
+        } else {
+            rules.shape = AimPathRules::Shape::kSector;
+        }
+    } else if (straightKind) {
+        rules.shape = AimPathRules::Shape::kStraight;
+    } else if (attack.kind == 0 || attack.kind == 14) {
+        rules.shape = AimPathRules::Shape::kSector;
+    } else {
+        rules.shape = AimPathRules::Shape::kArc;
+    }
+    if (rules.shape == AimPathRules::Shape::kArc) {
+        // Only thrown shots and the placing kinds that arc show a rising path; others a line to the end.
+        const bool arcs = (attack.hasProjectile && attack.lobbed) ||
+                          (attack.kind == 2 && isArcFlightKind(attack.flightKind)) || attack.kind == 16;
+        if (!arcs) {
+            unit(start, end, ux, uy, uz);
+            out.push_back({start.x + 150.0f * ux, start.y + 150.0f * uy, start.z});
+            out.push_back(end);
+            return out;
+        }
+        if (!attack.hasProjectile && attack.kind == 2) {
+            switch (attack.flightKind) {
+            case 3: rules.gravity = 20; break;
+            case 2: rules.gravity = 100; break;
+            case 11: rules.gravity = 50; break;
+            case 16: rules.gravity = 80; break;
+            default: rules.gravity = 30; break;
+            }
+        }
+        // A linked object in game mode 22 shows only the first 60 % of its throw.
+        const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+        rules.shownFraction = s != nullptr && s->gameMode == 22 && own != nullptr && own->linked ? 0.6f : 1.0f;
+    }
+    if (rules.shape == AimPathRules::Shape::kSector) {
+        // 9. The sector: its rotation toward u, its radius from the reach and its opening from the spread.
+        out.assign(2, AimPathPoint{});
+        unit(start, end, ux, uy, uz);
+        AimSectorShape& sector = aimIndicators.sector;
+        const float half = std::numbers::pi_v<float> / 2.0f;
+        sector.rotation = std::atan2(ux, -uy) + std::numbers::pi_v<float> + (mirroredView ? -half : half);
+        const int32_t m = attack.areaRadiusUnits > 0 ? attack.areaRadiusUnits / 100 : attack.rangeUnits;
+        sector.radius = (static_cast<float>(bonus) + static_cast<float>(m) * 100.0f) * 0.16f + extra * 48.0f / 3.0f / 100.0f;
+        sector.innerRadius = 24.0f;
+        sector.flag = 1;
+        sector.opening = static_cast<float>(attack.spread) * 0.008f;
+        sector.detail = 32;
+        aimIndicators.sectorShown = !(battleGuide != nullptr && s != nullptr && s->battleType == 5 &&
+                                      !battleGuide->isDone() &&
+                                      battleGuide->step(battleGuide->currentIndex()).altHintMark);
+        return out;
+    }
+    ql::buildAimPath(rules, start, end, mode_.arenaMap(), out);
+    return out;
+}
+
+void ClientBattleManager::updateAimIndicators(const ClientBattleObject& object, const AimRules& attack, bool allowed,
+                                              bool charged, bool otherPlayer) {
+    AimIndicators& shown = aimIndicators;
+    ++shown.stripsFrames;
+    // 1. The sector shows only when the path asks for it.
+    shown.sectorShown = false;
+    const auto hideStrip = [](AimStrip& strip) {
+        strip.points.assign(2, AimPathPoint{});
+        strip.width = 50.0f;
+        strip.visible = false;
+    };
+    const auto* character = asCharacter(&object);
+    if (!attack.hasAimIndicator) {
+        // 2. No aim indicator: every strip at the origin, hidden.
+        for (AimStrip& strip : shown.strips) {
+            hideStrip(strip);
+        }
+    } else {
+        // 3. The start: the object and, for a thrown shot, the height its shots leave from.
+        const float startHeight = attack.hasProjectile && attack.lobbed && !(character != nullptr && character->linked && attack.linkedNoHeight) &&
+                                          object.objectRow != nullptr
+                                      ? static_cast<float>(object.objectRow->muzzleHeight)
+                                      : 0.0f;
+        // 4. The landing point as the aim set it.
+        const IntPoint landing = shown.landingPoint;
+        // 5. A linked object is steered toward the landing point every 0.05 s.
+        if (character != nullptr && character->linked && steerTimer > 0.05f) {
+            const IntPoint step = aimScaled(static_cast<double>(landing.x) - object.x,
+                                            static_cast<double>(landing.y) - object.y, 500.0);
+            BattleInputCommand steer;
+            steer.kind = 7;
+            steer.x = std::clamp(object.x + step.x, -32767, 32767);
+            steer.y = std::clamp(object.y + step.y, -32767, 32767);
+            if (controls.send) {
+                controls.send(steer);
+            }
+            steerTimer = 0.0f;
+        }
+        const AimPathPoint start{static_cast<float>(object.x), static_cast<float>(object.y), startHeight};
+        const AimPathPoint end{static_cast<float>(landing.x), static_cast<float>(landing.y), 0.0f};
+        // 6. Path 0.
+        shown.strips[0].points = buildAimPath(object, attack, 0, start, end);
+        // 7. The strip's width.
+        const bool curved = attack.hasProjectile && attack.flightKind == 6;
+        float w = 50.0f;
+        if (attack.patternKind == 7 && attack.hasProjectile) {
+            w = attack.shotCount < 3 ? 50.0f : static_cast<float>(attack.projectileWidth) * static_cast<float>(attack.shotCount);
+        } else if (curved) {
+            w = 20.0f;
+        } else if (attack.hasProjectile) {
+            w = std::max(static_cast<float>(attack.projectileWidth), 50.0f);
+        } else if (attack.kind == 2) {
+            w = isArcFlightKind(attack.flightKind) ? 50.0f : 300.0f;
+        }
+        if (attack.hasProjectile && !attack.lobbed && w < 100.0f && attack.patternKind != 7 && attack.spread <= 25) {
+            w = 100.0f;
+        }
+        // 8. Strip 0 shows when its ends lie more than 50 units apart; the flanks of a curved or twin shot.
+        const bool visible = aimStripVisible(shown.strips[0].points);
+        shown.strips[0].width = w;
+        shown.strips[0].visible = visible;
+        const bool flanks = curved && attack.spread >= 26 && !attack.lobbed;
+        const bool twin = attack.patternKind == 7 && attack.shotCount == 2;
+        for (int32_t side = 1; side < AimIndicators::kStrips; ++side) {
+            AimStrip& strip = shown.strips[static_cast<size_t>(side)];
+            if (flanks || (twin && side == 1)) {
+                strip.points = buildAimPath(object, attack, side, start, end);
+                strip.width = w;
+                strip.visible = visible;
+            } else if (!(twin && side == 2)) {
+                strip.visible = false;
+            }
+        }
+    }
+    // 9. The tint: red and dim while not charged, half see-through while held back; the local super in gold.
+    const bool superAim = !otherPlayer && controls.superActive;
+    if (!superAim) {
+        AimTint tint;
+        tint.add[0] = charged ? 0 : 160;
+        tint.multiply[1] = tint.multiply[2] = charged ? 255 : 70;
+        tint.alpha = !allowed && charged ? 0.5f : 1.0f;
+        shown.stripTint = tint;
+        shown.sectorTint = tint;
+        shown.sectorTint.alpha = allowed ? 0.9f : (charged && !attack.continuous ? 0.5f : 0.9f);
+        shown.markerTint = tint;
+        shown.markerTint.alpha = !allowed && charged ? 0.5f : 0.9f;
+    } else {
+        AimTint tint;
+        tint.add[0] = tint.add[1] = 255;
+        tint.alpha = allowed ? 0.5f : 0.25f;
+        shown.stripTint = shown.sectorTint = shown.markerTint = tint;
+    }
 }
 
 } // namespace ql

@@ -99,6 +99,51 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
         out.push_back(b);
         return;
     }
+    if (rules.shape == AimPathRules::Shape::kCurved) {
+        // M: the aimed distance within the reach; e the end on the ground along u.
+        const float reach = static_cast<float>(rules.bonus) + static_cast<float>(rules.rangeUnits) * 100.0f;
+        const float m = std::min(std::hypot(dx, dy), reach);
+        const float gl = std::hypot(dx, dy);
+        const float gx = gl > 0.0f ? dx / gl : 0.0f, gy = gl > 0.0f ? dy / gl : 0.0f;
+        AimPathPoint e{start.x + m * gx, start.y + m * gy, end.z};
+        out.push_back(p0);
+        AimPathPoint h;
+        const auto pullBack = [](AimPathPoint& p, const AimPathPoint& from, float limit) {
+            const float ex = p.x - from.x, ey = p.y - from.y, el = std::hypot(ex, ey);
+            if (el > limit && el > 0.0f) {
+                const float keep = std::max(limit, 0.0f);
+                p.x = from.x + ex / el * keep;
+                p.y = from.y + ey / el * keep;
+            }
+        };
+        if (rules.side == 0) {
+            if (!rules.passesWalls && aimPathWallHit(map, start.x, start.y, e.x, e.y, h) != 0) {
+                e.x = h.x;
+                e.y = h.y;
+            }
+            pullBack(e, start, m - 198.00002f);
+            out.push_back(e);
+            return;
+        }
+        const float a = static_cast<float>(rules.spread) / 2.0f * 3.14159265f / 180.0f * (rules.side == 1 ? 1.0f : -1.0f);
+        const float rx = gx * std::cos(a) - gy * std::sin(a), ry = gx * std::sin(a) + gy * std::cos(a);
+        const float cosA = std::max(std::fabs(std::cos(a)), 0.01f);
+        const float bend = m / 2.0f / cosA;
+        const AimPathPoint c{start.x + rx * bend, start.y + ry * bend, end.z};
+        if (!rules.passesWalls && aimPathWallHit(map, start.x, start.y, c.x, c.y, h) != 0) {
+            out.push_back({h.x, h.y, end.z});
+            return;
+        }
+        out.push_back({c.x - 20.0f * rx, c.y - 20.0f * ry, end.z});
+        out.push_back(c);
+        if (!rules.passesWalls && aimPathWallHit(map, c.x, c.y, e.x, e.y, h) != 0) {
+            e.x = h.x;
+            e.y = h.y;
+        }
+        pullBack(e, c, bend - 198.00002f);
+        out.push_back(e);
+        return;
+    }
     // The arc: heights step by step under gravity, at most about 32 points shown.
     const float ground = std::trunc(std::hypot(end.x - p0.x, end.y - p0.y));
     const int32_t distance = static_cast<int32_t>(std::min(ground, 1.0e8f));
@@ -115,7 +160,17 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
         v -= g;
         if (i % step == 0 || i == n) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            out.push_back({p0.x + (end.x - p0.x) * t, p0.y + (end.y - p0.y) * t, static_cast<float>(z)});
+            const AimPathPoint due{p0.x + (end.x - p0.x) * t, p0.y + (end.y - p0.y) * t, static_cast<float>(z)};
+            const float before = static_cast<float>(i - 1) / static_cast<float>(n);
+            if (rules.shownFraction < t) {
+                // Cut off at the shown share of the flight, between the last point and the due one.
+                const float k = std::clamp((rules.shownFraction - before) / (t - before), 0.0f, 1.0f);
+                const AimPathPoint& last = out.back();
+                out.push_back({last.x + (due.x - last.x) * k, last.y + (due.y - last.y) * k,
+                               last.z + (due.z - last.z) * k});
+                return;
+            }
+            out.push_back(due);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct AimPathPoint {
 
 // What the path needs of the attack.
 struct AimPathRules {
-    enum class Shape { kStraight, kArc, kSector };
+    enum class Shape { kStraight, kArc, kSector, kCurved };
     Shape shape = Shape::kStraight;
     int32_t rangeUnits = 0;     // reach in range units (100 logic units)
     int32_t bonus = 0;          // extra reach, logic units
@@ -28,6 +29,9 @@ struct AimPathRules {
     bool twinShots = false;     // the bounce of twin shots is kept to [1, 600]
     int32_t gravity = 30;       // arc: the drop of the vertical speed per step
     int32_t throwSpeed = 0;     // arc: logic units per step x 20 (0: one step)
+    int32_t side = 0;           // curved: 0 the centre, 1 and 2 the flanks turned by +/- spread / 2 degrees
+    int32_t spread = 0;         // curved: the opening in degrees
+    float shownFraction = 1.0f; // arc: the share of the flight shown (the rest is cut off)
 };
 
 // The start height of an arc with n steps from height `from` to `to` under gravity g (integer arithmetic):
@@ -40,5 +44,30 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
 
 // A strip shows a path of two points or more whose ends lie more than 50 units apart.
 bool aimStripVisible(const std::vector<AimPathPoint>& path);
+
+// A colour transform of an aim indicator: add terms and multipliers (red, green, blue, 0..255) and alpha.
+struct AimTint {
+    int32_t add[3] = {0, 0, 0};
+    int32_t multiply[3] = {255, 255, 255};
+    float alpha = 1.0f;
+};
+
+// One of the three path strips: its points (logic units), width (logic units) and whether it shows.
+struct AimStrip {
+    std::vector<AimPathPoint> points;
+    float width = 50.0f;
+    bool visible = false;
+};
+
+// The aim sector as the indicators set it: inner radius and radius (world-layer units), its flag, rotation
+// (radians), opening and detail value.
+struct AimSectorShape {
+    float innerRadius = 24.0f;
+    float radius = 0.0f;
+    int32_t flag = 1;
+    float rotation = 0.0f;
+    float opening = 0.0f;
+    int32_t detail = 32;
+};
 
 } // namespace ql

@@ -244,35 +244,75 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
     const bool aimed = show && f.aiming && f.aimValid;
     const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
-    // The aim path: one strip from the own character to the aim point.
-    aimPathStrips[0].setVisible(aimed && f.aimPathShown);
-    if (aimed && f.aimPath.size() >= 4) {
-        std::vector<float> shown(f.aimPath.size());
-        for (size_t i = 0; i + 1 < f.aimPath.size(); i += 2) {
-            shown[i] = wx(static_cast<int32_t>(f.aimPath[i]));
-            shown[i + 1] = wy(static_cast<int32_t>(f.aimPath[i + 1]));
+    if (aimed && f.aimStripsSet) {
+        // The aim the indicators set: three strips of their own width, the sector they ask for, their tints.
+        const auto tinted = [](const std::array<float, 4>& base, const AimTint& t) {
+            std::array<float, 4> c{};
+            for (int i = 0; i < 3; ++i) {
+                c[static_cast<size_t>(i)] = std::clamp(base[static_cast<size_t>(i)] * static_cast<float>(t.multiply[i]) / 255.0f +
+                                                           static_cast<float>(t.add[i]) / 255.0f,
+                                                       0.0f, 1.0f);
+            }
+            c[3] = std::clamp(base[3] * t.alpha, 0.0f, 1.0f);
+            return c;
+        };
+        for (size_t i = 0; i < aimPathStrips.size(); ++i) {
+            const BattleViewFrame::Strip& strip = f.aimStrips[i];
+            LineStripShape& shape = aimPathStrips[i];
+            shape.setVisible(strip.visible && strip.points.size() >= 4);
+            if (!shape.isVisible()) {
+                continue;
+            }
+            std::vector<float> shown(strip.points.size());
+            for (size_t k = 0; k + 1 < strip.points.size(); k += 2) {
+                shown[k] = wx(static_cast<int32_t>(strip.points[k]));
+                shown[k + 1] = wy(static_cast<int32_t>(strip.points[k + 1]));
+            }
+            shape.setWidth(std::clamp(strip.width, 1.0f, 5000.0f) * kUnitsX);
+            shape.setPoints(shown);
+            shape.setColour(tinted(kPathColour, f.stripTint));
         }
-        aimPathStrips[0].setPoints(shown);
-    } else if (aimed) {
-        aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
-    }
-    for (int32_t i = 1; i < kPathStrips; ++i) {
-        aimPathStrips[static_cast<size_t>(i)].setVisible(false);
-    }
-    // The sector toward the aim point, reaching it.
-    aimSector.setVisible(aimed);
-    areaCircle.setVisible(aimed && f.areaRadius > 0);
-    if (aimed) {
-        const float dx = wx(f.aimX) - wx(f.ownX), dy = wy(f.aimY) - wy(f.ownY);
-        const float reach = std::hypot(static_cast<float>(f.aimX - f.ownX), static_cast<float>(f.aimY - f.ownY));
-        aimSector.setGeometry(0.0f, reach * kUnitsX, kUnitsX / kUnitsY, std::atan2(dy * kUnitsX / kUnitsY, dx), 0.6f);
-        aimSector.setColour(aimColour);
-        place(aimSector, f.ownX, f.ownY);
-        if (f.areaRadius > 0) {
-            const float r = static_cast<float>(f.areaRadius) * kUnitsX;
-            areaCircle.setGeometry(r * 0.8f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
-            areaCircle.setAlpha(0.6f + 0.4f * std::clamp(f.zonePulse, 0.0f, 1.0f));
-            place(areaCircle, f.aimX, f.aimY);
+        aimSector.setVisible(f.sectorShown);
+        if (f.sectorShown) {
+            aimSector.setGeometry(f.sector.innerRadius, std::max(f.sector.radius, f.sector.innerRadius),
+                                  kUnitsX / kUnitsY, f.sector.rotation, f.sector.opening);
+            aimSector.setColour(tinted(aimColour, f.sectorTint));
+            place(aimSector, f.ownX, f.ownY);
+        }
+        areaCircle.setVisible(false);
+    } else {
+        // The aim path: one strip from the own character to the aim point.
+        aimPathStrips[0].setWidth(kPathWidth);
+        aimPathStrips[0].setColour(kPathColour);
+        aimPathStrips[0].setVisible(aimed && f.aimPathShown);
+        if (aimed && f.aimPath.size() >= 4) {
+            std::vector<float> shown(f.aimPath.size());
+            for (size_t i = 0; i + 1 < f.aimPath.size(); i += 2) {
+                shown[i] = wx(static_cast<int32_t>(f.aimPath[i]));
+                shown[i + 1] = wy(static_cast<int32_t>(f.aimPath[i + 1]));
+            }
+            aimPathStrips[0].setPoints(shown);
+        } else if (aimed) {
+            aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
+        }
+        for (int32_t i = 1; i < kPathStrips; ++i) {
+            aimPathStrips[static_cast<size_t>(i)].setVisible(false);
+        }
+        // The sector toward the aim point, reaching it.
+        aimSector.setVisible(aimed);
+        areaCircle.setVisible(aimed && f.areaRadius > 0);
+        if (aimed) {
+            const float dx = wx(f.aimX) - wx(f.ownX), dy = wy(f.aimY) - wy(f.ownY);
+            const float reach = std::hypot(static_cast<float>(f.aimX - f.ownX), static_cast<float>(f.aimY - f.ownY));
+            aimSector.setGeometry(0.0f, reach * kUnitsX, kUnitsX / kUnitsY, std::atan2(dy * kUnitsX / kUnitsY, dx), 0.6f);
+            aimSector.setColour(aimColour);
+            place(aimSector, f.ownX, f.ownY);
+            if (f.areaRadius > 0) {
+                const float r = static_cast<float>(f.areaRadius) * kUnitsX;
+                areaCircle.setGeometry(r * 0.8f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
+                areaCircle.setAlpha(0.6f + 0.4f * std::clamp(f.zonePulse, 0.0f, 1.0f));
+                place(areaCircle, f.aimX, f.aimY);
+            }
         }
     }
     targetMarker.setVisible(show && f.hasTarget);

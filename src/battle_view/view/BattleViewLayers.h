@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/TileMapView.h"
 #include "battle_view/view/VisionShadow.h"
@@ -65,6 +66,18 @@ struct BattleViewFrame {
     // strip shows.
     std::vector<float> aimPath;
     bool aimPathShown = true;
+    // Set by the aim indicators of a shown aim: the three strips (points as aimPath, width in logic units),
+    // their tint, and the sector (shown or not, its shape and tint). Unset: the single strip above.
+    struct Strip {
+        std::vector<float> points;
+        float width = 50.0f;
+        bool visible = false;
+    };
+    bool aimStripsSet = false;
+    std::array<Strip, 3> aimStrips{};
+    AimTint stripTint, sectorTint;
+    bool sectorShown = false;
+    AimSectorShape sector;
     // The auto-aim target and the marked objects.
     bool hasTarget = false;
     int32_t targetX = 0, targetY = 0;

@@ -6,13 +6,28 @@
 namespace ql {
 
 void LineStripShape::setPoints(const std::vector<float>& xy) {
-    if (xy == points_) {
-        return;
+    if (xy.size() == points_.size()) {
+        bool moved = false;
+        for (size_t i = 0; !moved && i + 1 < xy.size(); i += 2) {
+            const float dx = xy[i] - points_[i], dy = xy[i + 1] - points_[i + 1];
+            moved = !(dx * dx + dy * dy <= 0.0001f); // a point that is not a number counts as moved
+        }
+        if (!moved) {
+            return;
+        }
     }
     points_ = xy;
     if (points_.size() % 2 != 0) {
         points_.pop_back();
     }
+    build();
+}
+
+void LineStripShape::setWidth(float width) {
+    if (width == width_ || !std::isfinite(width)) {
+        return;
+    }
+    width_ = width;
     build();
 }
 

@@ -20,8 +20,11 @@ class LineStripShape : public MeshSprite {
 public:
     explicit LineStripShape(float width = 50.0f) : width_(width) {}
 
-    // Nothing when the points equal the stored ones; otherwise rebuilds.
+    // Nothing when no point moved by more than 0.01 (a squared distance above 0.0001) and the count is the
+    // same; otherwise rebuilds.
     void setPoints(const std::vector<float>& xy);
+    // A new width rebuilds the strip.
+    void setWidth(float width);
     float width() const { return width_; }
     int32_t pointCount() const { return static_cast<int32_t>(points_.size() / 2); }
     int getBuildCount() const { return builds_; }

@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/Matrix4.h"
+#include "core/MulDiv.h"
 #include "core/String.h"
 #include "core/Vector3.h"
 #include "ui/MeshShape.h"
@@ -30,6 +31,9 @@
 // extent stays; worldToScreen places 2D elements over logic positions through it.
 
 namespace ql {
+
+class ClientBattleState;
+class ClientBattleObject;
 
 class BatchRenderer;
 class BattleEffectList;
@@ -407,6 +411,39 @@ public:
     int32_t cyclePhaseChanges = 0; // phase changes since the build (each restarts the cycling tiles)
     // The colour transform written last: add terms then multipliers, red, green, blue, as bytes.
     std::array<uint8_t, 6> layerColour{0, 0, 0, 255, 255, 255};
+
+    // ---- the battle's overlay tiles (hiding cells): opaque away from a friendly sight source ----
+    // What the overlay refresh looks at: the battle state (its set, own object, local team and player
+    // entries), the watched object of a spectator, whether the player plays (every character counts as
+    // friendly and the whole map is refreshed), whether the intro runs or a mode's end shows (the whole map
+    // too) and the mirrored side.
+    struct OverlaySight {
+        const ClientBattleState* state = nullptr;
+        const ClientBattleObject* watched = nullptr;
+        bool playing = false;
+        bool wholeMap = false;
+        bool mirrored = false;
+    };
+    // Once a frame after updateBattleTiles: the viewer point follows the own object (else the watched one,
+    // whose team then counts), the overlays of the refreshed window turn opaque at 2 a second and those
+    // near a friendly sight source (a living character of the main kinds, 2 tiles by |dx| + |dy| < 4 or the
+    // entry's modifiers 11 and 10; a sight object of row kind 29 or 30, its row radius / 300 tiles round)
+    // fade toward 0.3 at 4 a second, once per frame however many sources reach them.
+    void refreshOverlayTiles(const OverlaySight& sight, float dt);
+    // The view window's reach from viewerPoint in tiles toward -x, +x, up and down (+ 1 each; a tall screen
+    // adds 5 up and 3 down, the other way round on the mirrored side); 0 without a map.
+    int32_t windowLeft() const;
+    int32_t windowRight() const;
+    int32_t windowUp(bool mirrored) const;
+    int32_t windowDown(bool mirrored) const;
+    IntPoint viewerPoint{0, 0};
+    int32_t viewerTeam = -1;
+    bool tallScreen = false;
+    bool highlightOwn = false;          // the running highlight is the viewer's team's
+    std::vector<uint8_t> litTiles;      // per cell (column + row x width): revealed this frame
+    int32_t overlayTilesRefreshed = 0;  // overlay cells refreshed by the last frame
+    int32_t overlayTilesLit = 0;        // and revealed by a sight source
+    int64_t overlayReveals = 0;         // reveals since the build (for the status lines)
 
 private:
     Vector2 cameraNdc(int32_t x, int32_t y, int32_t z) const;

@@ -3,6 +3,13 @@
 
 #include "battle_view/view/TileMapView.h"
 
+#include "battle/ObjectRow.h"
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
 namespace ql {
 
 namespace {
@@ -70,6 +77,170 @@ void TileMapView::updateBattleTiles(bool playing, bool darkened, int32_t tick, f
                    tileViewByte(layerMultiply[0]),
                    tileViewByte(layerMultiply[1]),
                    tileViewByte(layerMultiply[2])};
+}
+
+int32_t TileMapView::windowLeft() const {
+    return map_ != nullptr ? map_->viewExtentLeftUnits(viewerPoint.x) / kUnitsPerTile + 1 : 0;
+}
+
+int32_t TileMapView::windowRight() const {
+    return map_ != nullptr ? map_->viewExtentRightUnits(viewerPoint.x) / kUnitsPerTile + 1 : 0;
+}
+
+int32_t TileMapView::windowUp(bool mirrored) const {
+    if (map_ == nullptr) {
+        return 0;
+    }
+    const int32_t extra = tallScreen ? (mirrored ? 3 : 5) : 1;
+    return map_->viewExtentTopUnits(viewerPoint.y, mirrored) / kUnitsPerTile + extra;
+}
+
+int32_t TileMapView::windowDown(bool mirrored) const {
+    if (map_ == nullptr) {
+        return 0;
+    }
+    const int32_t extra = tallScreen ? (mirrored ? 5 : 3) : 1;
+    return map_->viewExtentBottomUnits(viewerPoint.y, mirrored) / kUnitsPerTile + extra;
+}
+
+namespace {
+
+// A sight source's reach in tiles and shape; radius 0 or below reveals nothing.
+struct SightSource {
+    int32_t column = 0, row = 0;
+    float radius = 0.0f;
+    bool round = false;
+};
+
+// The radius a main character's player entry gives it (modifier 11, then modifier 10 while the character is
+// moved by the battle), else the plain 2 tiles.
+float characterSightRadius(const ClientCharacterObject& c, const BattlePlayerEntry* entry) {
+    if (entry != nullptr && c.rowKind() == 0) {
+        if (const int32_t v = entry->stat(11); v != -1) {
+            return static_cast<float>(v);
+        }
+        if (c.specialMove) {
+            if (const int32_t v = entry->stat(10); v != -1) {
+                return static_cast<float>(v);
+            }
+        }
+    }
+    return 2.0f;
+}
+
+} // namespace
+
+void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
+    overlayTilesRefreshed = overlayTilesLit = 0;
+    const ClientBattleState* state = sight.state;
+    if (map_ == nullptr || state == nullptr || map_->width() <= 0 || map_->height() <= 0) {
+        return;
+    }
+    const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, 1.0f) : 0.0f;
+    const int32_t width = map_->width(), height = map_->height();
+    const ObjectSet* set = state->currentSet.get();
+    // The viewer: the own object while it is in the set, else the watched object (its team counts).
+    viewerTeam = state->getLocalTeam();
+    if (!sight.playing && set != nullptr) {
+        const ClientBattleObject* own = state->ownObjectId > 0 ? set->find(state->ownObjectId) : nullptr;
+        if (own != nullptr && own->x != ClientBattleObject::kNotPlaced) {
+            viewerPoint = {own->x, own->y};
+        } else if (sight.watched != nullptr && sight.watched->x != ClientBattleObject::kNotPlaced) {
+            viewerPoint = {sight.watched->x, sight.watched->y};
+            viewerTeam = sight.watched->team;
+        }
+    }
+    const int32_t g = sight.playing || sight.wholeMap ? 999 : 0;
+    int32_t cx = 0, cy = 0;
+    cellOf(viewerPoint.x, viewerPoint.y, cx, cy);
+    const int32_t firstColumn = std::clamp(cx - g - windowLeft(), 0, width - 1);
+    const int32_t lastColumn = std::clamp(cx + g + windowRight(), 0, width - 1);
+    const int32_t firstRow = std::clamp(cy - g - windowUp(sight.mirrored), 0, height - 1);
+    const int32_t lastRow = std::clamp(cy + g + windowDown(sight.mirrored), 0, height - 1);
+    litTiles.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const auto tint = [this](TileMapVisual& v) {
+        if (highlightTimer > 0.0f) {
+            const float h = highlightTimer * 0.5f;
+            const int32_t up = static_cast<int32_t>(h * 255.0f);
+            const int32_t down = static_cast<int32_t>((1.0f - h * 0.5f) * 255.0f);
+            if (highlightOwn) {
+                v.setTint({255, down, down}, {up, 0, 0});
+            } else {
+                v.setTint({down, down, 255}, {0, 0, up});
+            }
+        } else {
+            v.setTint({255, 255, 255}, {0, 0, 0});
+        }
+    };
+    const auto overlayVisual = [this](int32_t column, int32_t row) -> TileMapVisual* {
+        const TileCell* cell = map_->getCell(column, row);
+        return cell != nullptr && cell->hides ? layers_.cellVisual(column, row) : nullptr;
+    };
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            if (TileMapVisual* v = overlayVisual(column, row)) {
+                v->alpha = std::min(1.0f, v->alpha + 2.0f * step);
+                tint(*v);
+                ++overlayTilesRefreshed;
+            }
+        }
+    }
+    if (set == nullptr) {
+        return;
+    }
+    // The friendly sight sources reveal the overlays around them, each overlay once a frame.
+    std::vector<SightSource> sources;
+    for (const auto& object : set->objects) {
+        if (object->x == ClientBattleObject::kNotPlaced || !object->isAlive()) {
+            continue;
+        }
+        SightSource source;
+        cellOf(object->x, object->y, source.column, source.row);
+        if (const ClientCharacterObject* c = asCharacter(object.get())) {
+            const BattlePlayerEntry* entry = state->player(c->ownerIndex);
+            const bool friendly = sight.playing || c->team == viewerTeam || (entry != nullptr && entry->team == viewerTeam);
+            // The rows carry no reveal flags: the main characters, row kind 7 and character kind 5 see.
+            const bool sees = c->rowKind() == 0 || c->rowKind() == 7 || c->characterClass() == 5;
+            if (!friendly || !sees) {
+                continue;
+            }
+            source.radius = characterSightRadius(*c, entry);
+        } else if (object->kind() == ClientBattleObject::kAreaEffect &&
+                   (object->rowKind() == 29 || object->rowKind() == 30) &&
+                   (sight.playing || object->team == viewerTeam) && object->objectRow != nullptr) {
+            source.radius = static_cast<float>(object->objectRow->radius) / 300.0f;
+            source.round = true;
+        } else {
+            continue;
+        }
+        if (source.radius > 0.0f && std::isfinite(source.radius)) {
+            sources.push_back(source);
+        }
+    }
+    for (const SightSource& source : sources) {
+        // The diamond reaches 2r - 1 tiles along an axis, the circle r.
+        const float extent = source.round ? source.radius : 2.0f * source.radius;
+        const int32_t reach = static_cast<int32_t>(std::min(std::ceil(extent), 64.0f));
+        for (int32_t row = std::max(0, source.row - reach); row <= std::min(height - 1, source.row + reach); ++row) {
+            for (int32_t column = std::max(0, source.column - reach);
+                 column <= std::min(width - 1, source.column + reach); ++column) {
+                const float dx = static_cast<float>(column - source.column);
+                const float dy = static_cast<float>(row - source.row);
+                const bool inside = source.round ? dx * dx + dy * dy <= source.radius * source.radius
+                                                 : std::fabs(dx) + std::fabs(dy) < 2.0f * source.radius;
+                uint8_t& lit = litTiles[static_cast<size_t>(column + row * width)];
+                TileMapVisual* v = inside && lit == 0 ? overlayVisual(column, row) : nullptr;
+                if (v == nullptr) {
+                    continue;
+                }
+                v->alpha = std::max(0.3f, v->alpha - 4.0f * step);
+                lit = 1;
+                tint(*v);
+                ++overlayTilesLit;
+                ++overlayReveals;
+            }
+        }
+    }
 }
 
 } // namespace ql

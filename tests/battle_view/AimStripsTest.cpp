@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql::test {
+namespace {
+
+// The aim indicators of a device battle's manager, asked directly for an object that aims 1000 units to
+// the right of (3000, 3000). Walls are passed unless a case says so, so that the paths depend on the
+// attack alone.
+class AimStripsTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        shooter.id = 999;
+        shooter.x = 3000;
+        shooter.y = 3000;
+        shooter.hitPoints = 100;
+    }
+    void TearDown() override { mode.leave(); }
+    const AimIndicators& aim(const AimRules& rules, int32_t distance = 1000, bool allowed = true, bool charged = true) {
+        manager->aimIndicators.landingPoint = {shooter.x + distance, shooter.y};
+        manager->controls.superActive = false;
+        manager->updateAimIndicators(shooter, rules, allowed, charged, false);
+        return manager->aimIndicators;
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+    ClientCharacterObject shooter;
+};
+
+TEST_F(AimStripsTest, TheAttackChoosesTheStripsTheirWidthAndFlanks) {
+    struct Case {
+        const char* name;
+        AimRules rules;
+        int32_t distance;
+        float width;
+        bool visible[3];
+    };
+    const Case cases[] = {
+        {"a thin straight shot is drawn 100 wide", {.rangeUnits = 20, .passesWalls = true, .hasProjectile = true,
+                                                     .projectileWidth = 30}, 1000, 100.0f, {true, false, false}},
+        {"a wide shot keeps its own width", {.rangeUnits = 20, .passesWalls = true, .hasProjectile = true,
+                                             .projectileWidth = 140}, 1000, 140.0f, {true, false, false}},
+        {"twin shots: 50 wide, the second strip beside the first",
+         {.rangeUnits = 20, .passesWalls = true, .patternKind = 7, .shotCount = 2, .hasProjectile = true,
+          .projectileWidth = 40}, 1000, 50.0f, {true, true, false}},
+        {"a row of four shots spans their widths", {.rangeUnits = 20, .passesWalls = true, .patternKind = 7,
+                                                    .shotCount = 4, .hasProjectile = true, .projectileWidth = 30},
+         1000, 120.0f, {true, false, false}},
+        {"a curved shot with a wide spread: 20 wide, both flanks",
+         {.rangeUnits = 20, .passesWalls = true, .flightKind = 6, .spread = 40, .hasProjectile = true,
+          .projectileWidth = 30}, 1000, 20.0f, {true, true, true}},
+        {"a curved shot with a spread below 26 is straight and 100 wide",
+         {.rangeUnits = 20, .passesWalls = true, .flightKind = 6, .spread = 20, .hasProjectile = true,
+          .projectileWidth = 30}, 1000, 100.0f,
+         {true, false, false}},
+        {"a placing attack without a shot: 300 wide", {.kind = 2, .rangeUnits = 20, .passesWalls = true,
+                                                       .flightKind = 7}, 1000, 300.0f, {true, false, false}},
+        {"an arc landing 40 units past its start shows no strip", {.kind = 2, .rangeUnits = 20, .passesWalls = true,
+                                                                   .flightKind = 6}, 190, 50.0f,
+         {false, false, false}},
+        {"no aim indicator: every strip at the origin, 50 wide, hidden", {.hasAimIndicator = false}, 1000, 50.0f,
+         {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const AimIndicators& shown = aim(c.rules, c.distance);
+        EXPECT_FLOAT_EQ(shown.strips[0].width, c.width) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown.strips[static_cast<size_t>(i)].visible, c.visible[i]) << c.name << " strip " << i;
+        }
+        if (!c.rules.hasAimIndicator) {
+            for (const AimStrip& strip : shown.strips) {
+                ASSERT_EQ(strip.points.size(), 2u) << c.name;
+                EXPECT_EQ(strip.points[1].x, 0.0f) << c.name;
+                EXPECT_EQ(strip.width, 50.0f) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(AimStripsTest, TwinShotsAndCurvedFlanksLeaveTheCentreLine) {
+    // Twin shots aimed along +x move aside by the projectile's width: the first strip up, the second down.
+    const AimIndicators& twin = aim({.rangeUnits = 20, .passesWalls = true, .patternKind = 7, .shotCount = 2,
+                                     .hasProjectile = true, .projectileWidth = 40});
+    EXPECT_NEAR(twin.strips[0].points.front().y, 3000.0f - 40.0f, 0.01f);
+    EXPECT_NEAR(twin.strips[1].points.front().y, 3000.0f + 40.0f, 0.01f);
+    // A curved shot's flanks bend out by half its spread and meet the centre's end again; the centre stops
+    // 198 units short of the aimed distance.
+    const AimIndicators& curved = aim({.rangeUnits = 20, .passesWalls = true, .flightKind = 6, .spread = 40,
+                                       .hasProjectile = true, .projectileWidth = 30});
+    const auto& centre = curved.strips[0].points;
+    ASSERT_EQ(centre.size(), 2u);
+    EXPECT_NEAR(centre.back().x, 3000.0f + 1000.0f - 198.00002f, 0.05f);
+    const auto& left = curved.strips[1].points;
+    const auto& right = curved.strips[2].points;
+    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(right.size(), 4u);
+    const float bend = 500.0f / std::cos(20.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(left[2].x, 3000.0f + bend * std::cos(20.0f * 3.14159265f / 180.0f), 0.5f);
+    EXPECT_NEAR(left[2].y, 3000.0f + bend * std::sin(20.0f * 3.14159265f / 180.0f), 0.5f);
+    EXPECT_NEAR(right[2].y, 3000.0f - bend * std::sin(20.0f * 3.14159265f / 180.0f), 0.5f);
+}
+
+TEST_F(AimStripsTest, TheTintTellsWhetherTheAttackIsReady) {
+    struct Case {
+        const char* name;
+        bool allowed, charged, continuous;
+        int32_t addRed, multiplyGreen;
+        float stripAlpha, sectorAlpha, markerAlpha;
+    };
+    const Case cases[] = {
+        {"ready", true, true, false, 0, 255, 1.0f, 0.9f, 0.9f},
+        {"charged but held back", false, true, false, 0, 255, 0.5f, 0.5f, 0.5f},
+        {"charged, held back, continuous", false, true, true, 0, 255, 0.5f, 0.9f, 0.5f},
+        {"not charged: red", false, false, false, 160, 70, 1.0f, 0.9f, 0.9f},
+    };
+    for (const Case& c : cases) {
+        const AimIndicators& shown =
+            aim({.passesWalls = true, .continuous = c.continuous, .hasProjectile = true}, 1000, c.allowed, c.charged);
+        EXPECT_EQ(shown.stripTint.add[0], c.addRed) << c.name;
+        EXPECT_EQ(shown.stripTint.multiply[1], c.multiplyGreen) << c.name;
+        EXPECT_EQ(shown.stripTint.multiply[0], 255) << c.name;
+        EXPECT_FLOAT_EQ(shown.stripTint.alpha, c.stripAlpha) << c.name;
+        EXPECT_FLOAT_EQ(shown.sectorTint.alpha, c.sectorAlpha) << c.name;
+        EXPECT_FLOAT_EQ(shown.markerTint.alpha, c.markerAlpha) << c.name;
+    }
+    // The local player's super aim is gold, half see-through while allowed.
+    manager->aimIndicators.landingPoint = {4000, 3000};
+    manager->controls.superActive = true;
+    manager->updateAimIndicators(shooter, {.passesWalls = true, .hasProjectile = true}, true, true, false);
+    EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 255);
+    EXPECT_EQ(manager->aimIndicators.stripTint.add[1], 255);
+    EXPECT_FLOAT_EQ(manager->aimIndicators.stripTint.alpha, 0.5f);
+    manager->controls.superActive = false;
+}
+
+TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
+    const AimIndicators& shown = aim({.kind = 0, .rangeUnits = 10, .spread = 90});
+    EXPECT_TRUE(shown.sectorShown);
+    EXPECT_FALSE(shown.strips[0].visible);
+    EXPECT_FLOAT_EQ(shown.sector.innerRadius, 24.0f);
+    const ClientBattleState* state = manager->state();
+    const BattlePlayerEntry* entry = state->player(state->localPlayerIndex);
+    const float bonus = entry != nullptr ? static_cast<float>(std::max(entry->rangeBonus, 0) * 100) : 0.0f;
+    EXPECT_NEAR(shown.sector.radius, (bonus + 1000.0f) * 0.16f, 0.01f);
+    EXPECT_NEAR(shown.sector.opening, 90.0f * 0.008f, 1e-5f);
+    // Aimed along +x the sector turns to angle 0 (a whole turn).
+    EXPECT_NEAR(std::remainder(shown.sector.rotation, 2.0f * 3.14159265f), 0.0f, 1e-4f);
+}
+
+} // namespace
+} // namespace ql::test

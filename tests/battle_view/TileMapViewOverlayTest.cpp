@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "MeadowTileSetTest.h"
+
+#include <memory>
+
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
+namespace ql::test {
+namespace {
+
+// A row of bushes across a 12 x 3 map (row 1); characters stand on row 1.
+class TileMapViewOverlayTest : public MeadowTileSetTest {
+protected:
+    TileMapViewOverlayTest() : MeadowTileSetTest("............\nbbbbbbbbbbbb\n............\n") {}
+    void SetUp() override {
+        MeadowTileSetTest::SetUp();
+        view.buildForBattle(&map_, meadow_, false);
+        state.currentSet = std::make_unique<ObjectSet>();
+        state.localTeam = 0;
+        mainRow.kind = 0;
+    }
+    ClientCharacterObject* add(int32_t id, int32_t team, int32_t column) {
+        auto c = std::make_unique<ClientCharacterObject>();
+        c->id = id;
+        c->team = team;
+        c->x = column * 300 + 150;
+        c->y = 450;
+        c->hitPoints = 100;
+        c->ownerIndex = -1;
+        c->objectRow = &mainRow;
+        state.currentSet->objects.push_back(std::move(c));
+        return static_cast<ClientCharacterObject*>(state.currentSet->objects.back().get());
+    }
+    float alphaAt(int32_t column) const {
+        const TileMapVisual* v = view.layers().cellVisual(column, 1);
+        return v != nullptr ? v->alpha : -1.0f;
+    }
+
+    ObjectRow mainRow;
+    TileMapView view;
+    ClientBattleState state;
+};
+
+TEST_F(TileMapViewOverlayTest, FriendlyCharactersSeeThroughTheBushesNearThem) {
+    ASSERT_GE(alphaAt(0), 0.0f) << "the bushes have visuals";
+    ClientCharacterObject* own = add(1, 0, 2);
+    add(2, 0, 3); // a team-mate beside it: the bushes both reach fade once
+    add(3, 1, 9); // an enemy: its bushes stay opaque
+    state.ownObjectId = own->id;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    view.refreshOverlayTiles(sight, 0.1f);
+    // Within |dx| + |dy| < 4 of column 2 or 3: columns 0 to 6 fade by 4 x 0.1 from full, the rest stay.
+    const struct {
+        int32_t column;
+        float alpha;
+    } cells[] = {{0, 0.6f}, {2, 0.6f}, {3, 0.6f}, {6, 0.6f}, {7, 1.0f}, {9, 1.0f}, {11, 1.0f}};
+    for (const auto& c : cells) {
+        EXPECT_NEAR(alphaAt(c.column), c.alpha, 1e-4f) << "column " << c.column;
+    }
+    EXPECT_EQ(view.overlayTilesLit, 7);
+    EXPECT_EQ(view.viewerPoint.x, own->x);
+    // Long frames: lit bushes stop at 0.3; once the character has gone they turn opaque again at 2 a second.
+    for (int i = 0; i < 10; ++i) {
+        view.refreshOverlayTiles(sight, 0.1f);
+    }
+    EXPECT_NEAR(alphaAt(2), 0.3f, 1e-4f);
+    state.currentSet->objects.clear();
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_NEAR(alphaAt(2), 0.5f, 1e-4f);
+    EXPECT_EQ(view.overlayTilesLit, 0);
+}
+
+TEST_F(TileMapViewOverlayTest, OutsideTheWholeMapOnlyTheViewersWindowIsRefreshed) {
+    ClientCharacterObject* own = add(1, 0, 0);
+    state.ownObjectId = own->id;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    view.refreshOverlayTiles(sight, 0.1f);
+    // The window around column 0 reaches windowRight() tiles (the view window's reach + 1).
+    const int32_t reach = view.windowRight();
+    ASSERT_GT(reach, 0);
+    EXPECT_EQ(view.overlayTilesRefreshed, std::min(12, reach + 1));
+    sight.wholeMap = true;
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_EQ(view.overlayTilesRefreshed, 12);
+}
+
+} // namespace
+} // namespace ql::test
