@@ -77,6 +77,7 @@
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
 #include "main/HomeTourMapServices.h"
+#include "main/HomeTourScreenTaps.h"
 #include "main/HomeTourMapScreens.h"
 #include "ui/PopupManager.h"
 
@@ -396,6 +397,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);
+        runHomeTourScreenTaps(seconds);
         runHomeTourTheme(*home, seconds);
         runHomeTourMapScreens(*home, seconds);
         // Only the target popup stays open for the milestone check.
