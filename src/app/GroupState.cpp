@@ -1,5 +1,7 @@
 #include "app/GroupState.h"
 
+#include <climits>
+
 #include "app/GroupMemberRow.h"
 #include "app/ServerFloatingTexts.h"
 
@@ -227,9 +229,11 @@ int GroupState::handleMessage(MessagePtr& message) {
         groupStateValue_ = static_cast<int32_t>(fields.number("stateValue"));
         for (const FieldRecord& update : fields.at("updates").records) {
             const LongId id = update.at("id").id;
-            for (const FieldRecord& member : roster_) {
+            for (FieldRecord& member : roster_) {
                 if (member.at("memberId").id == id) {
                     debugLog(String::format("group update: member %d-%d", id.high, id.low));
+                    // The member's presence state is the update's; the toggles shown for the member read it.
+                    member.setNumber(kMemberStateField, update.number(kMemberStateUpdateField));
                     std::erase_if(memberUpdates_, [&id](const FieldRecord& held) { return held.at("id").id == id; });
                     memberUpdates_.push_back(update);
                 }
@@ -534,6 +538,27 @@ const GroupPresence* GroupState::findPresence(const LongId& id) const {
         }
     }
     return nullptr;
+}
+
+const FieldRecord* GroupState::findMember(const LongId& id) const {
+    if (id.isZero()) {
+        return nullptr;
+    }
+    for (const FieldRecord& member : roster_) {
+        if (member.at("memberId").id == id) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+int32_t GroupState::memberStateCode(const LongId& id) const {
+    const FieldRecord* member = findMember(id);
+    if (member == nullptr) {
+        return -1;
+    }
+    const int64_t state = member->number(kMemberStateField);
+    return state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
 }
 
 const GroupPresence* GroupState::getMemberRecord() const {

@@ -159,6 +159,10 @@ inline constexpr int32_t kCachedTextAnswerType = 23302;
 inline constexpr int64_t kCachedTextSeconds = 300;
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
+// The roster field of a member's presence state (1 online, 0 offline, ...), and the field of a group update
+// (20207) entry that replaces it.
+inline constexpr const char kMemberStateField[] = "value3";
+inline constexpr const char kMemberStateUpdateField[] = "valueA";
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
 inline constexpr const char kTextSeparator[] = "\n";
 // The new rank of a member, by the current rank 1 to 4 (1 member, 2 leader, 3 elder, 4 co-leader): a
@@ -285,6 +289,11 @@ public:
     void clearPresence(const LongId& id);
     // The member entry of the id, with its state code (null when the id is not in the member list).
     const GroupPresence* findPresence(const LongId& id) const;
+    // The roster entry of the member with the id (null when the id is not a member of the player's group)
+    // and the member's presence state as the roster holds it (group_requests::kMemberStateField, which a
+    // group update (20207) rewrites); -1 for a player who is not a member.
+    const FieldRecord* findMember(const LongId& id) const;
+    int32_t memberStateCode(const LongId& id) const;
     void setListed(std::vector<LongId> ids) { listed_ = std::move(ids); }
     bool isListed(const LongId& id) const;
     // Seconds of the local clock (the process's steady seconds unless a clock is set).

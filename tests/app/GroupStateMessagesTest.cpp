@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/GroupState.h"
+#include "app/ScaleToggle.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 namespace {
@@ -195,6 +197,52 @@ TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembers
     EXPECT_EQ(update->number("valueA"), 6);
     EXPECT_EQ(const_cast<FieldRecord*>(update)->record("details").number("detailA"), 9);
     EXPECT_EQ(state.memberUpdate(LongId(3, 2)), nullptr);
+}
+
+// The roster holds each member's presence state; a group update replaces it, and a toggle opened over the
+// member shows it (frame 0 online, frame 1 anything else). A contact outside the group keeps the state of
+// their presence record.
+TEST(GroupStateMessagesTest, AGroupUpdateChangesTheStateAMembersToggleShows) {
+    GroupState state;
+    joinGroup(state, LongId(8, 1));
+    deliver(state, 24313, [](FieldRecord& f) {
+        FieldRecord& profile = f.record("profile");
+        profile.record("entry").setId("id", LongId(8, 1));
+        profile.at("members").present = true;
+        addMember(profile.append("members"), 1, 10); // offline (state 0)
+        FieldRecord& online = profile.append("members");
+        addMember(online, 2, 11);
+        online.setNumber(group_requests::kMemberStateField, 1);
+    });
+    state.setPresence(LongId(3, 7), GroupPresence{1, 0, 0, false}); // a contact, not a member
+    const auto update = [&state](int32_t low, int32_t presence) {
+        deliver(state, 20207, [=](FieldRecord& f) {
+            f.at("updates").present = true;
+            FieldRecord& member = f.append("updates");
+            member.setId("id", LongId(3, low));
+            member.setNumber(group_requests::kMemberStateUpdateField, presence);
+        });
+    };
+    ScaleToggle toggle(&state);
+    const auto shown = [&toggle](int32_t low) {
+        toggle.open(LongId(3, low));
+        toggle.showMemberState();
+        return static_cast<int>(toggle.stateClipHolder()->getClip()->getCurrentFrame());
+    };
+    EXPECT_EQ(state.memberStateCode(LongId(3, 1)), 0);
+    EXPECT_EQ(shown(1), 1);
+    EXPECT_EQ(shown(2), 0);
+    update(1, 1); // the first member comes online, the second goes to battle
+    update(2, 5);
+    EXPECT_EQ(state.memberStateCode(LongId(3, 1)), 1);
+    EXPECT_EQ(shown(1), 0);
+    EXPECT_EQ(shown(2), 1);
+    // Not members: the contact's presence record, nothing at all, a zero id.
+    EXPECT_EQ(state.findMember(LongId(3, 7)), nullptr);
+    EXPECT_EQ(shown(7), 0);
+    EXPECT_EQ(state.memberStateCode(LongId(3, 9)), -1);
+    EXPECT_EQ(shown(9), 1);
+    EXPECT_EQ(state.findMember(LongId()), nullptr);
 }
 
 TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
