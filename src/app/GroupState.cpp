@@ -1,11 +1,10 @@
 #include "app/GroupState.h"
 
-#include <climits>
-
 #include "app/GroupMemberRow.h"
 #include "app/ServerFloatingTexts.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 
 #include "core/Log.h"
@@ -305,8 +304,17 @@ int GroupState::handleMessage(MessagePtr& message) {
             events_.push_back(*event);
             eventsAddedAt_.push_back(now());
             ++eventsAdded_;
+            // The player's member entry: the presence state, in it since now.
+            const int64_t state = event->number(kPresenceStateField);
+            GroupPresence presence;
+            presence.state = state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
+            presence.start = now();
+            presence.flagged = event->at(kPresenceUnavailableField).number != 0;
+            const LongId& player = event->at("playerId").id;
+            setPresence(player.isZero() ? fields.at("playerId").id : player, presence);
         } else {
             const LongId id = fields.at("playerId").id;
+            clearPresence(id);
             for (size_t i = events_.size(); i-- > 0;) {
                 if (events_[i].at("playerId").id == id) {
                     events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -538,27 +546,6 @@ const GroupPresence* GroupState::findPresence(const LongId& id) const {
         }
     }
     return nullptr;
-}
-
-const FieldRecord* GroupState::findMember(const LongId& id) const {
-    if (id.isZero()) {
-        return nullptr;
-    }
-    for (const FieldRecord& member : roster_) {
-        if (member.at("memberId").id == id) {
-            return &member;
-        }
-    }
-    return nullptr;
-}
-
-int32_t GroupState::memberStateCode(const LongId& id) const {
-    const FieldRecord* member = findMember(id);
-    if (member == nullptr) {
-        return -1;
-    }
-    const int64_t state = member->number(kMemberStateField);
-    return state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
 }
 
 const GroupPresence* GroupState::getMemberRecord() const {

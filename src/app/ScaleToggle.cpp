@@ -102,14 +102,8 @@ void ScaleToggle::showMemberState() {
         return;
     }
     const GroupState& group = group_ != nullptr ? *group_ : GroupState::getInstance();
-    // A member of the player's group shows the state the roster holds for them; a contact outside the group
-    // the state of their presence record.
-    if (group.findMember(player_) != nullptr) {
-        showStateFrame(group.memberStateCode(player_));
-        return;
-    }
-    const GroupPresence* presence = group.findPresence(player_);
-    showStateFrame(presence != nullptr ? presence->state : -1);
+    const GroupPresence* member = group.findPresence(player_);
+    showStateFrame(member != nullptr ? member->state : -1);
 }
 
 } // namespace ql

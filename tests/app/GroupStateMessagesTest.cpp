@@ -199,28 +199,21 @@ TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembers
     EXPECT_EQ(state.memberUpdate(LongId(3, 2)), nullptr);
 }
 
-// The roster holds each member's presence state; a group update replaces it, and a toggle opened over the
-// member shows it (frame 0 online, frame 1 anything else). A contact outside the group keeps the state of
-// their presence record.
-TEST(GroupStateMessagesTest, AGroupUpdateChangesTheStateAMembersToggleShows) {
+// A contact presence (24555) is the member entry a toggle opened over the player shows (frame 0 online,
+// frame 1 anything else); one without a presence takes the entry away. A group update (20207) rewrites the
+// presence state a roster member's record holds.
+TEST(GroupStateMessagesTest, PresenceMessagesDecideTheStateAMembersToggleShows) {
     GroupState state;
-    joinGroup(state, LongId(8, 1));
-    deliver(state, 24313, [](FieldRecord& f) {
-        FieldRecord& profile = f.record("profile");
-        profile.record("entry").setId("id", LongId(8, 1));
-        profile.at("members").present = true;
-        addMember(profile.append("members"), 1, 10); // offline (state 0)
-        FieldRecord& online = profile.append("members");
-        addMember(online, 2, 11);
-        online.setNumber(group_requests::kMemberStateField, 1);
-    });
-    state.setPresence(LongId(3, 7), GroupPresence{1, 0, 0, false}); // a contact, not a member
-    const auto update = [&state](int32_t low, int32_t presence) {
-        deliver(state, 20207, [=](FieldRecord& f) {
-            f.at("updates").present = true;
-            FieldRecord& member = f.append("updates");
-            member.setId("id", LongId(3, low));
-            member.setNumber(group_requests::kMemberStateUpdateField, presence);
+    int64_t clock = 1000;
+    state.setClock([&clock] { return clock; });
+    const auto presence = [&state](int32_t low, int32_t presenceState, bool unavailable) {
+        deliver(state, 24555, [=](FieldRecord& f) {
+            f.setId("playerId", LongId(3, low));
+            FieldRecord& event = f.record("event");
+            f.at("event").present = true;
+            event.setId("playerId", LongId(3, low));
+            event.setNumber(group_requests::kPresenceStateField, presenceState);
+            event.setNumber(group_requests::kPresenceUnavailableField, unavailable ? 1 : 0);
         });
     };
     ScaleToggle toggle(&state);
@@ -229,20 +222,39 @@ TEST(GroupStateMessagesTest, AGroupUpdateChangesTheStateAMembersToggleShows) {
         toggle.showMemberState();
         return static_cast<int>(toggle.stateClipHolder()->getClip()->getCurrentFrame());
     };
-    EXPECT_EQ(state.memberStateCode(LongId(3, 1)), 0);
-    EXPECT_EQ(shown(1), 1);
-    EXPECT_EQ(shown(2), 0);
-    update(1, 1); // the first member comes online, the second goes to battle
-    update(2, 5);
-    EXPECT_EQ(state.memberStateCode(LongId(3, 1)), 1);
+    presence(1, 1, false);
+    presence(2, 5, true);
     EXPECT_EQ(shown(1), 0);
     EXPECT_EQ(shown(2), 1);
-    // Not members: the contact's presence record, nothing at all, a zero id.
-    EXPECT_EQ(state.findMember(LongId(3, 7)), nullptr);
-    EXPECT_EQ(shown(7), 0);
-    EXPECT_EQ(state.memberStateCode(LongId(3, 9)), -1);
-    EXPECT_EQ(shown(9), 1);
-    EXPECT_EQ(state.findMember(LongId()), nullptr);
+    EXPECT_EQ(shown(9), 1) << "no entry: state -1";
+    ASSERT_NE(state.findPresence(LongId(3, 2)), nullptr);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->state, 5);
+    EXPECT_TRUE(state.findPresence(LongId(3, 2))->flagged);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->start, 1000);
+
+    clock = 1300;
+    presence(2, 1, false); // the same player again: one entry, the new state from now
+    EXPECT_EQ(shown(2), 0);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->start, 1300);
+    deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 1)); }); // gone
+    EXPECT_EQ(state.findPresence(LongId(3, 1)), nullptr);
+    EXPECT_EQ(shown(1), 1);
+
+    joinGroup(state, LongId(8, 1));
+    deliver(state, 24313, [](FieldRecord& f) {
+        FieldRecord& profile = f.record("profile");
+        profile.record("entry").setId("id", LongId(8, 1));
+        profile.at("members").present = true;
+        addMember(profile.append("members"), 4, 10);
+    });
+    deliver(state, 20207, [](FieldRecord& f) {
+        f.at("updates").present = true;
+        FieldRecord& member = f.append("updates");
+        member.setId("id", LongId(3, 4));
+        member.setNumber(group_requests::kMemberStateUpdateField, 7);
+    });
+    ASSERT_EQ(state.roster().size(), 1u);
+    EXPECT_EQ(state.roster().front().number(group_requests::kMemberStateField), 7);
 }
 
 TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
