@@ -61,19 +61,19 @@ P* MultiTypePort::file(std::unique_ptr<P> port) {
     return filed ? static_cast<P*>(at->second.get()) : dynamic_cast<P*>(at->second.get());
 }
 
-ColorPort* MultiTypePort::addColorAlternative(uint32_t* member) {
+ColorPort* MultiTypePort::addAlternative(uint32_t* member) {
     return file(std::make_unique<ColorPort>(std::string(), kInput, member));
 }
 
-FloatPort* MultiTypePort::addFloatAlternative(float* member) {
+FloatPort* MultiTypePort::addAlternative(float* member) {
     return file(std::make_unique<FloatPort>(std::string(), kInput, member));
 }
 
-TexturePort* MultiTypePort::addTextureAlternative(std::shared_ptr<GpuTexture>* member) {
+TexturePort* MultiTypePort::addAlternative(std::shared_ptr<GpuTexture>* member) {
     return file(std::make_unique<TexturePort>(std::string(), kInput, member));
 }
 
-FontPort* MultiTypePort::addFontAlternative(FontRef* member) {
+FontPort* MultiTypePort::addAlternative(FontRef* member) {
     return file(std::make_unique<FontPort>(std::string(), kInput, member));
 }
 
@@ -165,8 +165,8 @@ TextureSource::~TextureSource() = default;
 
 MultiTypePort* TextureSource::createPort(ReflectedObject& node, const char* name) {
     port = new MultiTypePort(name);
-    port->addFontAlternative(&font);
-    port->addTextureAlternative(&texture);
+    port->addAlternative(&font);
+    port->addAlternative(&texture);
     node.addPort(port);
     return port;
 }
@@ -229,7 +229,7 @@ std::shared_ptr<GpuTexture> DefaultTextureSource::getTexture(ql3dContext* device
 
 MultiTypePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {
     MultiTypePort* p = TextureSource::createPort(node, name);
-    ColorPort* colourAlternative = p->addColorAlternative(&colour);
+    ColorPort* colourAlternative = p->addAlternative(&colour);
     colourAlternative->makeParameter();
     p->makeParameter();
     p->setDefaultAlternative(colourAlternative);
@@ -256,8 +256,8 @@ void ColorTextureSource::accept(FieldVisitor& visitor) {
 
 MultiTypePort* ScalarTextureSource::createPort(ReflectedObject& node, const char* name) {
     MultiTypePort* p = TextureSource::createPort(node, name);
-    p->addColorAlternative(&colour);
-    FloatPort* levelAlternative = p->addFloatAlternative(&level);
+    p->addAlternative(&colour);
+    FloatPort* levelAlternative = p->addAlternative(&level);
     levelAlternative->makeParameter();
     p->makeParameter();
     p->setDefaultAlternative(levelAlternative);

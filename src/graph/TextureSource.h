@@ -68,10 +68,10 @@ public:
 
     // One alternative per kind: an existing one of the kind stays (and is returned), so a member is never
     // bound twice.
-    ColorPort* addColorAlternative(uint32_t* member);
-    FloatPort* addFloatAlternative(float* member);
-    TexturePort* addTextureAlternative(std::shared_ptr<GpuTexture>* member);
-    FontPort* addFontAlternative(FontRef* member);
+    ColorPort* addAlternative(uint32_t* member);
+    FloatPort* addAlternative(float* member);
+    TexturePort* addAlternative(std::shared_ptr<GpuTexture>* member);
+    FontPort* addAlternative(FontRef* member);
     // One of this port's alternatives (null: none).
     void setDefaultAlternative(GraphPort* alternative);
     GraphPort* defaultAlternative() const { return default_; }

@@ -149,8 +149,8 @@ public:
     MultiUser() {
         port = new MultiTypePort("value");
         addPort(port);
-        floatAlternative = port->addFloatAlternative(&level);
-        colourAlternative = port->addColorAlternative(&colour);
+        floatAlternative = port->addAlternative(&level);
+        colourAlternative = port->addAlternative(&colour);
         floatAlternative->makeParameter();
     }
     const char* typeName() const override { return "Test|Multi user"; }
@@ -177,7 +177,7 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_FALSE(port.canConnect(*textures->port));
     EXPECT_FALSE(port.canConnect(*levels->findOutput("count")));
     EXPECT_TRUE(port.canConnect(*levels->findOutput("level")));
-    EXPECT_EQ(port.addFloatAlternative(&user->level), user->floatAlternative);
+    EXPECT_EQ(port.addAlternative(&user->level), user->floatAlternative);
     EXPECT_EQ(user->floatAlternative->owner(), user.get());
 
     port.setDefaultAlternative(user->floatAlternative);
