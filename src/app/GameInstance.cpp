@@ -744,6 +744,7 @@ void GameInstance::onResize(int width, int height) {
 }
 
 void GameInstance::applyStageLayout(int width, int height) {
+    setScreenSize(width, height);
     const SafeAreaInsets insets = safeAreaInsets();
     stage_->setViewport(static_cast<float>(width), static_cast<float>(height));
     stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),

@@ -4,6 +4,7 @@
 #include "app/ServerFloatingTexts.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 
 #include "core/Log.h"
@@ -227,9 +228,11 @@ int GroupState::handleMessage(MessagePtr& message) {
         groupStateValue_ = static_cast<int32_t>(fields.number("stateValue"));
         for (const FieldRecord& update : fields.at("updates").records) {
             const LongId id = update.at("id").id;
-            for (const FieldRecord& member : roster_) {
+            for (FieldRecord& member : roster_) {
                 if (member.at("memberId").id == id) {
                     debugLog(String::format("group update: member %d-%d", id.high, id.low));
+                    // The member's presence state is the update's; the toggles shown for the member read it.
+                    member.setNumber(kMemberStateField, update.number(kMemberStateUpdateField));
                     std::erase_if(memberUpdates_, [&id](const FieldRecord& held) { return held.at("id").id == id; });
                     memberUpdates_.push_back(update);
                 }
@@ -301,8 +304,17 @@ int GroupState::handleMessage(MessagePtr& message) {
             events_.push_back(*event);
             eventsAddedAt_.push_back(now());
             ++eventsAdded_;
+            // The player's member entry: the presence state, in it since now.
+            const int64_t state = event->number(kPresenceStateField);
+            GroupPresence presence;
+            presence.state = state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
+            presence.start = now();
+            presence.flagged = event->at(kPresenceUnavailableField).number != 0;
+            const LongId& player = event->at("playerId").id;
+            setPresence(player.isZero() ? fields.at("playerId").id : player, presence);
         } else {
             const LongId id = fields.at("playerId").id;
+            clearPresence(id);
             for (size_t i = events_.size(); i-- > 0;) {
                 if (events_[i].at("playerId").id == id) {
                     events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));

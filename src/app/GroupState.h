@@ -159,6 +159,14 @@ inline constexpr int32_t kCachedTextAnswerType = 23302;
 inline constexpr int64_t kCachedTextSeconds = 300;
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
+// The roster field of a member's presence state (1 online, 0 offline, ...), and the field of a group update
+// (20207) entry that replaces it.
+inline constexpr const char kMemberStateField[] = "value3";
+inline constexpr const char kMemberStateUpdateField[] = "valueA";
+// The fields of a contact presence (24555's record) that its member entry takes: the presence state and
+// the unavailable flag.
+inline constexpr const char kPresenceStateField[] = "value1";
+inline constexpr const char kPresenceUnavailableField[] = "flag1";
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
 inline constexpr const char kTextSeparator[] = "\n";
 // The new rank of a member, by the current rank 1 to 4 (1 member, 2 leader, 3 elder, 4 co-leader): a
@@ -283,8 +291,11 @@ public:
     // The group's presence records and its second id list (members shown as recently seen).
     void setPresence(const LongId& id, const GroupPresence& presence);
     void clearPresence(const LongId& id);
-    // The member entry of the id, with its state code (null when the id is not in the member list).
+    // The member entry of the id, with its state code (null when the id is not in the member list). A
+    // contact presence message (24555) puts the entry of its player (its presence state, unavailable flag
+    // and arrival) or, without a presence, takes it away.
     const GroupPresence* findPresence(const LongId& id) const;
+
     void setListed(std::vector<LongId> ids) { listed_ = std::move(ids); }
     bool isListed(const LongId& id) const;
     // Seconds of the local clock (the process's steady seconds unless a clock is set).

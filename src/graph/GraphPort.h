@@ -121,6 +121,8 @@ public:
     void setPublished(bool value) { publishedFlag_ = value; }
 
 protected:
+    // A multi-kind input links its alternatives to the output it is linked to.
+    friend class MultiTypePort;
     void notifyOwners(GraphPort& other);
     bool syncVersion();
     void copyBaseInto(GraphPort& copy) const;

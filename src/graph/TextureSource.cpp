@@ -39,67 +39,101 @@ bool TexturePort::update() {
     return true;
 }
 
+MultiTypePort::~MultiTypePort() = default;
+
 GraphPort* MultiTypePort::clone() const {
     auto* copy = new MultiTypePort(name_);
-    copyBaseInto(*copy);
-    copy->alternatives_ = alternatives_;
     copy->onConnect = onConnect;
     copy->onDisconnect = onDisconnect;
-    copy->defaultKind_ = defaultKind_;
-    copy->selected_ = defaultKind_;
+    for (const auto& [kind, port] : alternatives_) {
+        std::unique_ptr<GraphPort> alternative(port->clone());
+        alternative->setOwner(copy->owner_);
+        copy->alternatives_.emplace(kind, std::move(alternative));
+    }
     return copy;
 }
 
-void MultiTypePort::addAlternative(int32_t kind, void* member) { alternatives_.push_back(Alternative{kind, member}); }
+template <typename P>
+P* MultiTypePort::file(std::unique_ptr<P> port) {
+    port->setOwner(owner_);
+    const int32_t kind = port->kind();
+    auto [at, filed] = alternatives_.emplace(kind, std::move(port));
+    return filed ? static_cast<P*>(at->second.get()) : dynamic_cast<P*>(at->second.get());
+}
 
-bool MultiTypePort::accepts(int32_t kind) const {
-    for (const Alternative& a : alternatives_) {
-        if (a.kind == kind) return true;
-    }
-    return false;
+ColorPort* MultiTypePort::addAlternative(uint32_t* member) {
+    return file(std::make_unique<ColorPort>(std::string(), kInput, member));
+}
+
+FloatPort* MultiTypePort::addAlternative(float* member) {
+    return file(std::make_unique<FloatPort>(std::string(), kInput, member));
+}
+
+TexturePort* MultiTypePort::addAlternative(std::shared_ptr<GpuTexture>* member) {
+    return file(std::make_unique<TexturePort>(std::string(), kInput, member));
+}
+
+FontPort* MultiTypePort::addAlternative(FontRef* member) {
+    return file(std::make_unique<FontPort>(std::string(), kInput, member));
+}
+
+void MultiTypePort::setDefaultAlternative(GraphPort* alternative) {
+    // Only a port this one owns: a stray pointer would outlive its port.
+    default_ = alternative != nullptr && this->alternative(alternative->kind()) == alternative ? alternative : nullptr;
+}
+
+GraphPort* MultiTypePort::alternative(int32_t kind) const {
+    auto at = alternatives_.find(kind);
+    return at != alternatives_.end() ? at->second.get() : nullptr;
 }
 
 bool MultiTypePort::canConnect(const GraphPort& other) const {
-    return other.isOutput() && other.owner() != owner() && accepts(other.kind());
+    if (other.direction() == direction_ || other.owner() == owner_) return false;
+    return accepts(other.kind());
 }
 
 void MultiTypePort::connect(GraphPort& other) {
     GraphPort::connect(other);
+    if (GraphPort* chosen = alternative(other.kind())) {
+        // A second link replaces the first one's feed.
+        if (selected_ != nullptr && selected_ != chosen) selected_->links_.clear();
+        selected_ = chosen;
+        chosen->links_.clear();
+        chosen->active_ = &other.published_;
+        chosen->version_ = other.version_ - 1;
+        chosen->links_.push_back(&other);
+    }
     if (onConnect) onConnect(*this);
 }
 
 void MultiTypePort::disconnect() {
-    GraphPort::disconnect();
+    dirty_ = true;
     if (onDisconnect) onDisconnect(*this);
-    if (links_.empty()) selected_ = defaultKind_;
+    if (selected_ != nullptr) {
+        GraphPort& released = *selected_;
+        selected_ = nullptr;
+        released.links_.clear();
+        released.active_ = released.parameter_ ? &released.parameterValue_ : &released.own_;
+        // The member lets go of what the output gave it (a texture is not kept alive by a dead link).
+        if (&released != default_) {
+            released.dirty_ = true;
+            released.update();
+        }
+    }
+    if (default_ != nullptr) default_->markDirty();
 }
 
 bool MultiTypePort::update() {
-    if (!syncVersion()) return false;
-    if (links_.empty()) {
-        selected_ = defaultKind_;
-        for (const Alternative& a : alternatives_) {
-            if (a.kind == kPortTexture) static_cast<std::shared_ptr<GpuTexture>*>(a.member)->reset();
-            if (a.kind == kPortFont) *static_cast<FontRef*>(a.member) = FontRef();
-        }
-        return true;
-    }
-    GraphPort& out = *links_.front();
-    for (const Alternative& a : alternatives_) {
-        if (a.kind != out.kind()) continue;
-        selected_ = a.kind;
-        if (a.kind == kPortTexture) {
-            *static_cast<std::shared_ptr<GpuTexture>*>(a.member) = *static_cast<TexturePort&>(out).binding();
-        } else if (a.kind == kPortFont) {
-            if (auto* fontOut = dynamic_cast<FontPort*>(&out)) *static_cast<FontRef*>(a.member) = *fontOut->binding();
-        } else if (a.kind == kPortColor && out.publishedValue().tag() == PortValue::kColor) {
-            *static_cast<uint32_t*>(a.member) = out.publishedValue().asColor();
-        } else if (a.kind == kPortFloat && out.publishedValue().tag() == PortValue::kFloat) {
-            *static_cast<float*>(a.member) = out.publishedValue().asFloat();
-        }
-        break;
-    }
-    return true;
+    // The port's own version follows its link like any input's; the alternatives carry the values.
+    syncVersion();
+    if (selected_ != nullptr) return selected_->update();
+    if (default_ != nullptr) return default_->update();
+    return false;
+}
+
+void MultiTypePort::setOwner(ReflectedObject* owner) {
+    for (auto& [kind, port] : alternatives_) port->setOwner(owner);
+    owner_ = owner;
 }
 
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name) {
@@ -131,8 +165,8 @@ TextureSource::~TextureSource() = default;
 
 MultiTypePort* TextureSource::createPort(ReflectedObject& node, const char* name) {
     port = new MultiTypePort(name);
-    port->addAlternative(kPortFont, &font);
-    port->addAlternative(kPortTexture, &texture);
+    port->addAlternative(&font);
+    port->addAlternative(&texture);
     node.addPort(port);
     return port;
 }
@@ -195,9 +229,10 @@ std::shared_ptr<GpuTexture> DefaultTextureSource::getTexture(ql3dContext* device
 
 MultiTypePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {
     MultiTypePort* p = TextureSource::createPort(node, name);
-    p->addAlternative(kPortColor, &colour);
+    ColorPort* colourAlternative = p->addAlternative(&colour);
+    colourAlternative->makeParameter();
     p->makeParameter();
-    p->setDefaultAlternative(kPortColor);
+    p->setDefaultAlternative(colourAlternative);
     p->setInternal(true);
     return p;
 }
@@ -221,10 +256,11 @@ void ColorTextureSource::accept(FieldVisitor& visitor) {
 
 MultiTypePort* ScalarTextureSource::createPort(ReflectedObject& node, const char* name) {
     MultiTypePort* p = TextureSource::createPort(node, name);
-    p->addAlternative(kPortColor, &colour);
-    p->addAlternative(kPortFloat, &level);
+    p->addAlternative(&colour);
+    FloatPort* levelAlternative = p->addAlternative(&level);
+    levelAlternative->makeParameter();
     p->makeParameter();
-    p->setDefaultAlternative(kPortFloat);
+    p->setDefaultAlternative(levelAlternative);
     p->setInternal(true);
     return p;
 }

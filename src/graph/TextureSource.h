@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "graph/FontRef.h"
@@ -16,6 +17,7 @@
 namespace ql {
 
 class FieldVisitor;
+class FontPort;
 class GpuTexture;
 class SamplerState;
 class ql3dContext;
@@ -39,33 +41,57 @@ private:
 };
 
 // An input that takes a link from an output of any of its alternative kinds (texture, font, packed colour,
-// float), each bound to a member of its node; the linked output's kind selects the alternative. Unlinked,
-// the default alternative is selected (none: nothing is).
+// float). Each alternative is an unnamed input port of its kind that the multi-kind port owns, bound to a
+// member of the node; the linked output's kind selects the alternative, which is then fed by that output.
+// Unlinked, the default alternative (when the node set one) updates as an unlinked input; without one an
+// update does nothing.
 class MultiTypePort : public GraphPort {
 public:
-    MultiTypePort(std::string name) : GraphPort(std::move(name), kPortMulti, kInput) {}
+    explicit MultiTypePort(std::string name) : GraphPort(std::move(name), kPortMulti, kInput) {}
+    ~MultiTypePort() override;
+    // A new multi-kind input of the same name (id 0, flags cleared) with both callbacks and a clone of every
+    // alternative; no default or selected alternative.
     GraphPort* clone() const override;
+    // False for the same direction or the same node; otherwise whether an alternative of other's kind exists.
     bool canConnect(const GraphPort& other) const override;
+    // The selected alternative's update, else the default's; false with neither.
     bool update() override;
-    // Both call the matching callback (when set) with the port after the link is made or broken.
+    // Selects the alternative of other's kind and feeds it from other, then calls onConnect.
     void connect(GraphPort& other) override;
+    // Calls onDisconnect; the selected alternative loses its link, returns to its own value (its member is
+    // given back its unlinked value at once) and is no longer selected; the default is marked dirty.
     void disconnect() override;
+    // Every alternative belongs to the node as well.
+    void setOwner(ReflectedObject* owner) override;
     std::function<void(MultiTypePort&)> onConnect;
     std::function<void(MultiTypePort&)> onDisconnect;
-    void addAlternative(int32_t kind, void* member);
-    void setDefaultAlternative(int32_t kind) { defaultKind_ = kind; selected_ = links_.empty() ? kind : selected_; }
-    // The kind of the selected alternative, -1 for none.
-    int32_t selected() const { return selected_; }
-    bool accepts(int32_t kind) const;
+
+    // One alternative per kind: an existing one of the kind stays (and is returned), so a member is never
+    // bound twice.
+    ColorPort* addAlternative(uint32_t* member);
+    FloatPort* addAlternative(float* member);
+    TexturePort* addAlternative(std::shared_ptr<GpuTexture>* member);
+    FontPort* addAlternative(FontRef* member);
+    // One of this port's alternatives (null: none).
+    void setDefaultAlternative(GraphPort* alternative);
+    GraphPort* defaultAlternative() const { return default_; }
+    GraphPort* selectedAlternative() const { return selected_; }
+    GraphPort* alternative(int32_t kind) const;
+    bool accepts(int32_t kind) const { return alternative(kind) != nullptr; }
+    // The kind of the alternative that updates: the selected one, else the default; -1 for neither.
+    int32_t selected() const {
+        const GraphPort* inUse = selected_ != nullptr ? selected_ : default_;
+        return inUse != nullptr ? inUse->kind() : -1;
+    }
 
 private:
-    struct Alternative {
-        int32_t kind;
-        void* member;
-    };
-    std::vector<Alternative> alternatives_;
-    int32_t defaultKind_ = -1;
-    int32_t selected_ = -1;
+    template <typename P>
+    P* file(std::unique_ptr<P> port);
+
+    GraphPort* default_ = nullptr;
+    GraphPort* selected_ = nullptr;
+    // Ascending by kind; owned.
+    std::map<int32_t, std::unique_ptr<GraphPort>> alternatives_;
 };
 
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name);

@@ -4,7 +4,15 @@
 
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
+#include "ui/MovieClip.h"
 #include "net/FieldTable.h"
+
+namespace {
+
+// The player whose offer the run answers.
+const ql::LongId kOfferingPlayer(5, 22);
+
+} // namespace
 
 GroupRequestsRun::~GroupRequestsRun() { ql::GroupState::getInstance().tallyList().forget(this); }
 
@@ -22,7 +30,7 @@ void GroupRequestsRun::start(double seconds, bool joinFirst) {
     const bool stage = group.sendTallyStageRequest();
     const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
     // An offer answered with its first button, and a text sent twice: the unchanged second goes nowhere.
-    const bool answer = group.sendOfferAnswer(ql::LongId(5, 22), 0);
+    const bool answer = group.sendOfferAnswer(kOfferingPlayer, 0);
     const bool cached = group.requestCachedText();
     ql::FriendList* friends = ql::getFriendList();
     const bool socialCached = friends != nullptr && friends->requestCachedText(1);
@@ -62,6 +70,17 @@ void GroupRequestsRun::poll(double seconds) {
         printedPages_ = pages_;
         std::printf("[%7.3f] group: tally page %lld came back with %lld entries\n", seconds,
                     static_cast<long long>(lastPage_), static_cast<long long>(lastPageEntries_));
+    }
+    if (!offerToggle_ && group.findPresence(kOfferingPlayer) != nullptr) {
+        // The member toggle the screens open over a player: its state clip shows the presence just sent.
+        offerToggle_ = std::make_unique<ql::ScaleToggle>(&group);
+        offerToggle_->open(kOfferingPlayer);
+        offerToggle_->showMemberState();
+        const ql::MovieClip* clip =
+            offerToggle_->stateClipHolder() != nullptr ? offerToggle_->stateClipHolder()->getClip() : nullptr;
+        std::printf("[%7.3f] group: presence of %d-%d is state %d, its member toggle shows state frame %d\n", seconds,
+                    kOfferingPlayer.high, kOfferingPlayer.low, group.findPresence(kOfferingPlayer)->state,
+                    clip != nullptr ? static_cast<int>(clip->getCurrentFrame()) : -1);
     }
     ql::AccountRequests& account = ql::AccountRequests::instance();
     if (!codeCopied_ && !account.shareCode().isEmpty()) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/GroupState.h"
+#include "app/ScaleToggle.h"
 
 // The client's --group option: once the home is entered, the group and account requests go out as the
 // group screens send them (the recommended groups, a tally page, a typed line, a rank change, the player
 // list, the share code, the tally stage and the group status), and every answer is printed as it comes back.
+// Once the presence of the player whose offer was answered arrives, a member toggle is opened over them and
+// shows the state the server sent.
 class GroupRequestsRun final : public ql::ITallyPageReceiver {
 public:
     ~GroupRequestsRun() override;
@@ -23,6 +27,7 @@ private:
     bool cachedTextShown_ = false;
     bool socialTextShown_ = false;
     bool codeCopied_ = false;
+    std::unique_ptr<ql::ScaleToggle> offerToggle_;
     int pages_ = 0;
     int64_t lastPage_ = -1;
     int64_t lastPageEntries_ = 0;

@@ -78,6 +78,7 @@
 #include "main/HomeTourRowModel.h"
 #include "main/HomeTourShellHelpers.h"
 #include "main/HomeTourMapServices.h"
+#include "main/HomeTourScreenTaps.h"
 #include "main/HomeTourMapScreens.h"
 #include "ui/PopupManager.h"
 
@@ -398,6 +399,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);
+        runHomeTourScreenTaps(seconds);
         runHomeTourTheme(*home, seconds);
         runHomeTourMapScreens(*home, seconds);
         // Only the target popup stays open for the milestone check.

@@ -51,4 +51,30 @@ SafeAreaInsets safeAreaInsets() {
             safeAreaLeftInsetPixels()};
 }
 
+namespace {
+
+int gScreenWidth = 0;
+int gScreenHeight = 0;
+
+} // namespace
+
+void setScreenSize(int width, int height) {
+    gScreenWidth = width > 0 ? width : 0;
+    gScreenHeight = height > 0 ? height : 0;
+}
+int getScreenWidth() { return gScreenWidth; }
+int getScreenHeight() { return gScreenHeight; }
+ScreenRect getScreenRect() { return {0, 0, gScreenWidth, gScreenHeight}; }
+
+int screenHeightPerMille(int width, int height) {
+    if (width == 0) return 0;
+    // In 64 bits: a height of more than two million pixels would overflow the product.
+    const int64_t ratio = int64_t{height} * 1000 / width;
+    return ratio > 2147483647 ? 2147483647 : ratio < -2147483647 ? -2147483647 : static_cast<int>(ratio);
+}
+
+bool isTallScreen(int width, int height) { return screenHeightPerMille(width, height) > 1333; }
+bool isTallScreen() { return isTallScreen(gScreenWidth, gScreenHeight); }
+bool isNotTallScreen() { return !isTallScreen(); }
+
 } // namespace ql

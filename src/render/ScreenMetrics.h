@@ -39,4 +39,23 @@ struct SafeAreaInsets {
 };
 SafeAreaInsets safeAreaInsets();
 
+// The screen size in pixels as the game instance last laid its stage out (0 x 0 before that). Main thread.
+void setScreenSize(int width, int height);
+int getScreenWidth();
+int getScreenHeight();
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// (0, 0, width, height) of the current screen.
+ScreenRect getScreenRect();
+// height x 1000 / width, truncated (0 for a width of 0): 562 for a 16:9 landscape screen, 1,333 for 3:4.
+int screenHeightPerMille(int width, int height);
+// A screen whose height is more than 1,333 thousandths of its width (taller than 3:4), and its negation.
+bool isTallScreen(int width, int height);
+bool isTallScreen();
+bool isNotTallScreen();
+
 } // namespace ql

@@ -100,6 +100,10 @@ public:
     void onTouchMovedAt(const TouchEvent& event) override { touchMoved(event); }
     void onTouchEndedAt(const TouchEvent& event) override { touchEnded(event); }
     void onTouchCancelled(int touchId) override { touchCancelled(touchId); }
+    // A touch a display object under it consumed is the stage's.
+    bool offerTouchBegan(const TouchEvent& event) override { return touchBegan(event); }
+    bool offerTouchMoved(const TouchEvent& event) override { return touchMoved(event); }
+    bool offerTouchEnded(const TouchEvent& event) override { return touchEnded(event); }
 
     // The hit test behind the chains (stage units): every interactive sprite on the path to what lies
     // under the point, parent before child.

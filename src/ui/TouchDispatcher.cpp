@@ -66,6 +66,15 @@ void TouchDispatcher::notify(F&& call) {
     }
 }
 
+template <typename F>
+bool TouchDispatcher::offer(F&& call) {
+    bool taken = false;
+    notify([&taken, &call](ITouchReceiver* r) {
+        if (!taken) taken = call(r);
+    });
+    return taken;
+}
+
 void TouchDispatcher::touchBegan(int touchId, float x, float y) {
     if (touchId < 0 || findSlot(touchId) >= 0) {
         return;
@@ -79,7 +88,7 @@ void TouchDispatcher::touchBegan(int touchId, float x, float y) {
     slot.time = hostTicks();
     slot.previousTime = slot.time;
     const TouchEvent event = slot;
-    notify([&event](ITouchReceiver* r) { r->onTouchBeganAt(event); });
+    offer([&event](ITouchReceiver* r) { return r->offerTouchBegan(event); });
 }
 
 void TouchDispatcher::touchMoved(int touchId, float x, float y) {
@@ -95,7 +104,7 @@ void TouchDispatcher::touchMoved(int touchId, float x, float y) {
     slot.previousTime = slot.time;
     slot.time = hostTicks();
     const TouchEvent event = slot;
-    notify([&event](ITouchReceiver* r) { r->onTouchMovedAt(event); });
+    offer([&event](ITouchReceiver* r) { return r->offerTouchMoved(event); });
 }
 
 void TouchDispatcher::touchEnded(int touchId, float x, float y) {
@@ -111,7 +120,14 @@ void TouchDispatcher::touchEnded(int touchId, float x, float y) {
     event.previousTime = event.time;
     event.time = hostTicks();
     slots_[static_cast<size_t>(index)] = TouchEvent{};
-    notify([&event](ITouchReceiver* r) { r->onTouchEndedAt(event); });
+    bool taken = false;
+    notify([&event, &taken](ITouchReceiver* r) {
+        if (taken) {
+            r->onTouchCancelled(event.touchId);
+        } else {
+            taken = r->offerTouchEnded(event);
+        }
+    });
 }
 
 void TouchDispatcher::touchEnded(int touchId) {

@@ -38,6 +38,21 @@ public:
     virtual void onTouchBeganAt(const TouchEvent& event) { onTouch1(event.touchId); }
     virtual void onTouchMovedAt(const TouchEvent& event) { onTouch2(event.touchId); }
     virtual void onTouchEndedAt(const TouchEvent& event) { onTouch3(event.touchId); }
+    // The dispatcher's offers: true when the receiver takes the touch. A begin or move taken by one
+    // receiver is not offered to the receivers after it; an end taken by one cancels the touch for every
+    // receiver after it. By default the notification above is called and the touch is not taken.
+    virtual bool offerTouchBegan(const TouchEvent& event) {
+        onTouchBeganAt(event);
+        return false;
+    }
+    virtual bool offerTouchMoved(const TouchEvent& event) {
+        onTouchMovedAt(event);
+        return false;
+    }
+    virtual bool offerTouchEnded(const TouchEvent& event) {
+        onTouchEndedAt(event);
+        return false;
+    }
 };
 
 class TouchDispatcher {
@@ -54,8 +69,9 @@ public:
     bool hasReceiver(const ITouchReceiver* receiver) const;
 
     // Touches from the platform: began takes a free slot (ignored when all are taken or the id is
-    // already down), moved reaches the receivers, ended frees the slot, cancelled frees it and sends the
-    // cancel notification. Receivers are called over a copy of the list, so a receiver may remove itself
+    // already down) and is offered to the receivers in order until one takes it, moved likewise, ended
+    // frees the slot and is offered in order, the receivers after the one that took it getting the cancel
+    // notification instead; cancelled frees the slot and sends the cancel notification to all. Receivers are called over a copy of the list, so a receiver may remove itself
     // (or another) while it is called. Negative ids and ids that are not down are ignored.
     void touchBegan(int touchId, float x = 0.0f, float y = 0.0f);
     void touchMoved(int touchId, float x = 0.0f, float y = 0.0f);
@@ -67,6 +83,9 @@ public:
 private:
     template <typename F>
     void notify(F&& call);
+    // notify until a call answers true; whether one did.
+    template <typename F>
+    bool offer(F&& call);
     int findSlot(int touchId) const;
 
     std::vector<ITouchReceiver*> receivers_;

@@ -57,7 +57,8 @@ bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
     // A frame time that is not a number or out of reason plays nothing (a stall is at most 10 s).
     const float seconds = std::isfinite(dt) ? std::clamp(dt, 0.0f, 10.0f) : 0.0f;
     const int32_t ms = static_cast<int32_t>(seconds * 1000.0f);
-    std::vector<std::unique_ptr<SceneEffect>>& effects = host_.effects;
+    SceneEffectHost& host = getOwnerObject();
+    std::vector<std::unique_ptr<SceneEffect>>& effects = host.effects;
     for (size_t i = 0; i < effects.size();) {
         SceneEffect& effect = *effects[i];
         if (effect.follows != nullptr) {
@@ -71,7 +72,7 @@ bool EffectSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
         }
         ++i;
     }
-    updateEffectOverlay(host_, *scene_, seconds);
+    updateEffectOverlay(host, *scene_, seconds);
     bool any = false;
     for (size_t i = 0; i < kLayers; ++i) {
         any = any || !scene_->list(i)->strips().empty();

@@ -32,6 +32,8 @@ public:
     // Takes the effect (null refused).
     bool addEffect(std::unique_ptr<SceneEffect> effect);
     size_t effectCount() const { return host_.effects.size(); }
+    // The host of the sprite's effects: the list each draw advances and collects into the sprite scene.
+    SceneEffectHost& getOwnerObject() { return host_; }
     VertexListSet& spriteScene() { return *scene_; }
 
     // Nothing while the renderer measures or without one, or without effects; always true.

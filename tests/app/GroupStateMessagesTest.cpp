@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/GroupState.h"
+#include "app/ScaleToggle.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 namespace {
@@ -195,6 +197,64 @@ TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembers
     EXPECT_EQ(update->number("valueA"), 6);
     EXPECT_EQ(const_cast<FieldRecord*>(update)->record("details").number("detailA"), 9);
     EXPECT_EQ(state.memberUpdate(LongId(3, 2)), nullptr);
+}
+
+// A contact presence (24555) is the member entry a toggle opened over the player shows (frame 0 online,
+// frame 1 anything else); one without a presence takes the entry away. A group update (20207) rewrites the
+// presence state a roster member's record holds.
+TEST(GroupStateMessagesTest, PresenceMessagesDecideTheStateAMembersToggleShows) {
+    GroupState state;
+    int64_t clock = 1000;
+    state.setClock([&clock] { return clock; });
+    const auto presence = [&state](int32_t low, int32_t presenceState, bool unavailable) {
+        deliver(state, 24555, [=](FieldRecord& f) {
+            f.setId("playerId", LongId(3, low));
+            FieldRecord& event = f.record("event");
+            f.at("event").present = true;
+            event.setId("playerId", LongId(3, low));
+            event.setNumber(group_requests::kPresenceStateField, presenceState);
+            event.setNumber(group_requests::kPresenceUnavailableField, unavailable ? 1 : 0);
+        });
+    };
+    ScaleToggle toggle(&state);
+    const auto shown = [&toggle](int32_t low) {
+        toggle.open(LongId(3, low));
+        toggle.showMemberState();
+        return static_cast<int>(toggle.stateClipHolder()->getClip()->getCurrentFrame());
+    };
+    presence(1, 1, false);
+    presence(2, 5, true);
+    EXPECT_EQ(shown(1), 0);
+    EXPECT_EQ(shown(2), 1);
+    EXPECT_EQ(shown(9), 1) << "no entry: state -1";
+    ASSERT_NE(state.findPresence(LongId(3, 2)), nullptr);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->state, 5);
+    EXPECT_TRUE(state.findPresence(LongId(3, 2))->flagged);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->start, 1000);
+
+    clock = 1300;
+    presence(2, 1, false); // the same player again: one entry, the new state from now
+    EXPECT_EQ(shown(2), 0);
+    EXPECT_EQ(state.findPresence(LongId(3, 2))->start, 1300);
+    deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 1)); }); // gone
+    EXPECT_EQ(state.findPresence(LongId(3, 1)), nullptr);
+    EXPECT_EQ(shown(1), 1);
+
+    joinGroup(state, LongId(8, 1));
+    deliver(state, 24313, [](FieldRecord& f) {
+        FieldRecord& profile = f.record("profile");
+        profile.record("entry").setId("id", LongId(8, 1));
+        profile.at("members").present = true;
+        addMember(profile.append("members"), 4, 10);
+    });
+    deliver(state, 20207, [](FieldRecord& f) {
+        f.at("updates").present = true;
+        FieldRecord& member = f.append("updates");
+        member.setId("id", LongId(3, 4));
+        member.setNumber(group_requests::kMemberStateUpdateField, 7);
+    });
+    ASSERT_EQ(state.roster().size(), 1u);
+    EXPECT_EQ(state.roster().front().number(group_requests::kMemberStateField), 7);
 }
 
 TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {

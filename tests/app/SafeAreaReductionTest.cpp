@@ -92,6 +92,12 @@ TEST_F(SafeAreaReduction, TheStartZeroesTopAndBottomAndLaysOutTheSizedSurface) {
     EXPECT_FLOAT_EQ(game.getStage()->insetTop(), 0.0f);
     EXPECT_FLOAT_EQ(game.getStage()->insetLeft(), 30.0f);
     EXPECT_FLOAT_EQ(game.getStage()->scale(), computeUiScale(1334, 750, 30, 0));
+    // The laid-out size is the screen the helpers report: a landscape phone is not a tall screen.
+    EXPECT_EQ(getScreenWidth(), 1334);
+    EXPECT_EQ(getScreenHeight(), 750);
+    EXPECT_EQ(getScreenRect().width, 1334);
+    EXPECT_FALSE(isTallScreen());
+    EXPECT_TRUE(isNotTallScreen());
 }
 
 TEST_F(SafeAreaReduction, AnOverriddenRightInsetIsReducedLikeAMeasuredOne) {

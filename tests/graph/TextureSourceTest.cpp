@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -140,6 +141,77 @@ TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
     auto colour = std::make_shared<TextureColourOut>();
     graph->addNode(colour);
     EXPECT_FALSE(source.port->canConnect(*colour->findOutput("colour")));
+}
+
+// A node with one multi-kind input of float and colour alternatives, the float one its default.
+class MultiUser : public ReflectedObject {
+public:
+    MultiUser() {
+        port = new MultiTypePort("value");
+        addPort(port);
+        floatAlternative = port->addAlternative(&level);
+        colourAlternative = port->addAlternative(&colour);
+        floatAlternative->makeParameter();
+    }
+    const char* typeName() const override { return "Test|Multi user"; }
+    float level = 0.5f;
+    uint32_t colour = 0;
+    MultiTypePort* port;
+    FloatPort* floatAlternative;
+    ColorPort* colourAlternative;
+};
+
+TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDefault) {
+    auto graph = NodeGraph::create();
+    auto user = std::make_shared<MultiUser>();
+    auto levels = std::make_shared<LevelOut>();
+    auto colours = std::make_shared<TextureColourOut>();
+    auto textures = std::make_shared<TextureOut>();
+    for (const auto& node : std::initializer_list<std::shared_ptr<ReflectedObject>>{user, levels, colours, textures}) {
+        graph->addNode(node);
+    }
+    MultiTypePort& port = *user->port;
+    EXPECT_FALSE(port.update()) << "unlinked without a default: nothing to update";
+    EXPECT_EQ(port.selected(), -1);
+    // Only the kinds it has alternatives for; no second alternative of a kind.
+    EXPECT_FALSE(port.canConnect(*textures->port));
+    EXPECT_FALSE(port.canConnect(*levels->findOutput("count")));
+    EXPECT_TRUE(port.canConnect(*levels->findOutput("level")));
+    EXPECT_EQ(port.addAlternative(&user->level), user->floatAlternative);
+    EXPECT_EQ(user->floatAlternative->owner(), user.get());
+
+    port.setDefaultAlternative(user->floatAlternative);
+    ASSERT_TRUE(graph->link(*levels->findOutput("level"), port));
+    EXPECT_EQ(port.selectedAlternative(), user->floatAlternative);
+    graph->evaluate();
+    EXPECT_FLOAT_EQ(user->level, 0.75f);
+
+    // Unlinked: no alternative is selected, the default updates as an unlinked parameter again.
+    port.unlinkAll();
+    EXPECT_EQ(port.selectedAlternative(), nullptr);
+    EXPECT_TRUE(user->floatAlternative->links().empty());
+    EXPECT_EQ(port.selected(), kPortFloat);
+    EXPECT_TRUE(port.update());
+    EXPECT_FALSE(port.update());
+
+    // A colour output selects the colour alternative; its value reaches the colour member.
+    ASSERT_TRUE(graph->link(*colours->findOutput("colour"), port));
+    graph->evaluate();
+    EXPECT_EQ(port.selectedAlternative(), user->colourAlternative);
+    EXPECT_EQ(user->colour, 0xFF0000FFu);
+    port.unlinkAll();
+    EXPECT_EQ(user->colour, 0u) << "the released alternative gives its member back its own value";
+
+    // A clone has the same alternatives under the same kinds but neither default nor selection.
+    std::unique_ptr<GraphPort> copy(port.clone());
+    auto* multi = dynamic_cast<MultiTypePort*>(copy.get());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->name(), "value");
+    EXPECT_EQ(multi->id(), 0);
+    EXPECT_TRUE(multi->accepts(kPortFloat) && multi->accepts(kPortColor));
+    EXPECT_NE(multi->alternative(kPortFloat), user->floatAlternative);
+    EXPECT_EQ(multi->defaultAlternative(), nullptr);
+    EXPECT_EQ(multi->selected(), -1);
 }
 
 TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {

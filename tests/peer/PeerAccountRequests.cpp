@@ -111,6 +111,15 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         const LongId& player = fields.at("playerId").id;
         line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " accept " +
                 number(fields, "accept");
+        // The answered player's presence follows: online (state 1), available.
+        if (auto presence = makeCatalogueMessage(24555)) {
+            presence->fields().setId("playerId", player);
+            presence->fields().at("event").present = true;
+            FieldRecord& record = presence->fields().record("event");
+            record.setId("playerId", player);
+            record.setNumber("value1", 1);
+            outbox.push_back(MessagePtr(presence.release()));
+        }
         break;
     }
     case 14324:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,36 @@ TEST_F(StageTouchTest, TakingAHeldSpriteOffTheStageEndsItsTouches) {
     held.onTouchBegin(e);
     loose.removeChild(&held);
     EXPECT_EQ(held.getTouchMask(), DisplayObject::touchBit(3));
+}
+
+// The receiver after the stage (the mode manager's place) gets only what no display object took: a touch
+// the button consumed is not offered to it, and the button's end cancels the touch there instead.
+TEST_F(StageTouchTest, TheReceiverAfterTheStageGetsOnlyTouchesNoSpriteTook) {
+    struct After : ITouchReceiver {
+        Log& log;
+        explicit After(Log& l) : log(l) {}
+        void onTouchBeganAt(const TouchEvent& e) override { log.push_back("after.begin " + std::to_string(e.touchId)); }
+        void onTouchMovedAt(const TouchEvent& e) override { log.push_back("after.move " + std::to_string(e.touchId)); }
+        void onTouchEndedAt(const TouchEvent& e) override { log.push_back("after.end " + std::to_string(e.touchId)); }
+        void onTouchCancelled(int id) override { log.push_back("after.cancel " + std::to_string(id)); }
+    } after(log);
+    touches.addReceiver(&after);
+    const auto seen = [this] {
+        Log mine;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(mine),
+                     [](const std::string& line) { return line.rfind("after.", 0) == 0; });
+        log.clear();
+        return mine;
+    };
+    touches.touchBegan(1, 20, 20); // on the button, which consumes
+    touches.touchMoved(1, 22, 22);
+    touches.touchEnded(1, 22, 22);
+    EXPECT_EQ(seen(), (Log{"after.cancel 1"})) << "the button consumes its begin, moves and end";
+    touches.touchBegan(2, 50, 20); // on the label, which does not
+    touches.touchMoved(2, 52, 20);
+    touches.touchEnded(2, 52, 20);
+    EXPECT_EQ(seen(), (Log{"after.begin 2", "after.move 2", "after.end 2"}));
+    touches.removeReceiver(&after);
 }
 
 TEST_F(StageTouchTest, UnknownTouchIdsChangeNothing) {

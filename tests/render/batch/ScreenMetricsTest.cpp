@@ -39,3 +39,41 @@ TEST(UiScale, FollowsTheSafeWidthUnlessTheStageGetsTooShort) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ScreenShape, TallMeansHigherThanThreeToFourWhateverTheSize) {
+    struct Case {
+        int width, height, perMille;
+        bool tall;
+    } const cases[] = {
+        {750, 1334, 1778, true},    // a portrait phone
+        {768, 1024, 1333, false},   // 3:4 exactly
+        {1334, 750, 562, false},    // the landscape phone
+        {0, 1024, 0, false},        // no width yet
+        {1, 3000000, 2147483647, true}, // the product leaves 32 bits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(screenHeightPerMille(c.width, c.height), c.perMille) << c.width << "x" << c.height;
+        EXPECT_EQ(isTallScreen(c.width, c.height), c.tall) << c.width << "x" << c.height;
+    }
+}
+
+TEST(ScreenShape, TheRectAndTestsFollowTheLastSizeSet) {
+    setScreenSize(750, 1334);
+    const ScreenRect rect = getScreenRect();
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_EQ(rect.width, 750);
+    EXPECT_EQ(rect.height, 1334);
+    EXPECT_TRUE(isTallScreen());
+    EXPECT_FALSE(isNotTallScreen());
+    setScreenSize(-5, 1024); // not a size: no width
+    EXPECT_EQ(getScreenWidth(), 0);
+    EXPECT_FALSE(isTallScreen());
+    setScreenSize(0, 0);
+}
+
+} // namespace
+} // namespace ql
