@@ -182,6 +182,7 @@ GameInstance::~GameInstance() {
     }
     // The process-wide utility pipelines hold objects of the device, which goes after the game.
     releaseUtilityPipelineCaches();
+    particleLibrary_.reset();
     playerId_.reset();
     AccountInfo::destroy();
     LocalNotificationList::destroy();
@@ -235,6 +236,8 @@ ModeKind GameInstance::firstModeKind() const {
 }
 
 bool GameInstance::start(const ConfigBase* config) {
+    // The crash reporter first, so that everything the start does is in its reports.
+    startAppCrashReporter();
     started_ = true;
     g_currentGame = this;
     config_ = config;
@@ -416,7 +419,20 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
+    // Last: the particle-effect library, loaded for the battles to come.
+    remakeParticleLibrary();
     return true;
+}
+
+void GameInstance::remakeParticleLibrary() {
+    // The old library goes first: a new one registers under the same name.
+    particleLibrary_.reset();
+    if (particleLibraryMaker_) {
+        particleLibrary_ = particleLibraryMaker_();
+        if (particleLibrary_) {
+            ++particleLibraryLoads_;
+        }
+    }
 }
 
 void GameInstance::createModeManager() {
@@ -478,6 +494,8 @@ void GameInstance::restartGame() {
         modeManager_->setPendingKind(first);
     }
     modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
+    // The battles of the new game take their particle effects from a library loaded afresh.
+    remakeParticleLibrary();
     session_->resetLoadingState();
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;

@@ -8,6 +8,8 @@
 #include "main/HomeFormPresses.h"
 
 #include "battle_view/view/Minimap.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "effects/EffectLibrary.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -1004,6 +1006,21 @@ int runClient(const ClientRunOptions& options) {
                     ql::isLimitedDevice() ? "limited device" : "full device", ql::hasForceTouch() ? "yes" : "no");
     }
     ql::GameInstance* game = shell.game();
+    if (game != nullptr) {
+        // The battles' particle effects come from the shipped effect library, which the game's start loads
+        // and every restart loads again.
+        game->setParticleLibraryMaker([start, dir = options.contentDir]() -> std::shared_ptr<void> {
+            auto library = std::make_shared<ql::EffectLibrary>(false, dir + "/effects/library");
+            library->load();
+            ql::BattleEffect::setParticleSource(ql::particleSourceOf(*library));
+            std::printf("[%7.3f] particle effects: %zu loaded for the battles\n", secondsSince(start),
+                        library->names().size());
+            return std::shared_ptr<void>(library.get(), [library](void*) mutable {
+                ql::BattleEffect::setParticleSource(nullptr);
+                library.reset();
+            });
+        });
+    }
     if (accountServiceUsed && game != nullptr) {
         // The environment the device last ran with: another one resets the game's accounts once.
         const bool reset = ql::QLIDManager::checkEnvironmentChange(*game);
@@ -1155,6 +1172,8 @@ int runClient(const ClientRunOptions& options) {
             std::string logPath;
         } uiTest;
         long frame = 0;
+        // The game's start (on the first frame) starts the crash reporter when nothing before it did.
+        bool reporterRunning = ql::isCrashReporterRunning();
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
                 break;
@@ -1163,6 +1182,11 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            if (!reporterRunning && ql::isCrashReporterRunning()) {
+                reporterRunning = true;
+                std::printf("[%7.3f] crash reports go to %s (started with the game)\n", secondsSince(start),
+                            ql::crashReportFolder().c_str());
+            }
             if (shell.game() != nullptr && shell.game()->isQuitRequested()) {
                 std::printf("[%7.3f] the player quit the game\n", secondsSince(start));
                 break;
@@ -1902,6 +1926,11 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            if (options.localBattleMode >= 0) {
+                // The battle's particle effects, from the library the game's start loaded.
+                std::printf("[%7.3f] battle particle effects: %d played from the effect library (%d load(s))\n",
+                            secondsSince(start), ql::ParticleEffectPlayer::playersMade(), game->particleLibraryLoads());
+            }
             if (!options.storedTexts.empty() || !options.storedOfferQueue.empty()) {
                 const ql::StoredActionReplayState& replay = game->storedActions();
                 std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",

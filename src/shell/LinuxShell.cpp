@@ -89,6 +89,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     setCrashReportUserSink([](const String& user) { setCrashReporterTag(String("user"), user); });
     // Tags of the application core (the account SDK's version), those set before the shell included.
     setCrashReportTagSink([](const String& key, const String& value) { setCrashReporterTag(key, value); });
+    // The game's start begins by starting the crash reporter.
+    setCrashReporterStarter(&startCrashReporterAtLaunch);
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {
