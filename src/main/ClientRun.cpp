@@ -10,6 +10,7 @@
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "effects/EffectLibrary.h"
+#include "core/Time.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -27,6 +28,7 @@
 #include "main/BattleStatus.h"
 
 #include <mutex>
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -162,6 +164,18 @@ constexpr double kLoginLimitSeconds = 20.0; // no home data by then: the start f
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --background: the device's sleep as the clocks see it. The boot clock runs on while the host clock stands
+// still, so once the game is back in the foreground the tick clock reads the slept time later.
+std::atomic<int64_t> gDeviceSleepMicros{0};
+
+int64_t bootClockWithDeviceSleep() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 + gDeviceSleepMicros.load();
 }
 
 // The purchase steps the manager reported as events so far, oldest first.
@@ -1109,6 +1123,7 @@ int runClient(const ClientRunOptions& options) {
         Clock::time_point next = Clock::now();
         Clock::time_point lastStatus = Clock::now();
         bool homeAnnounced = false;
+        bool backgroundDone = false; // --background: the game went to the background and came back
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
         int retriesSeen = 0;
@@ -1339,6 +1354,28 @@ int runClient(const ClientRunOptions& options) {
                                 accountClaimsAnswered, ql::PendingClaim::delivered());
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start)); // then the account is forgotten
                 }
+            }
+            if (options.backgroundSeconds >= 0.0 && !backgroundDone && homeAnnounced && home != nullptr &&
+                home->isReady()) {
+                // The player leaves the game in the background while the device sleeps, then comes back.
+                backgroundDone = true;
+                const int restartsBefore = game->restartCount();
+                const int tickBefore = home->tick();
+                shell.enterBackground();
+                gDeviceSleepMicros += static_cast<int64_t>(options.backgroundSeconds * 1e6);
+                ql::setTickClockSources(nullptr, &bootClockWithDeviceSleep);
+                shell.enterForeground();
+                if (game->restartCount() != restartsBefore) {
+                    std::printf("[%7.3f] background: the device slept %.0f s, back in the foreground: the game restarts "
+                                "(paused longer than the resume limit)\n",
+                                secondsSince(start), options.backgroundSeconds);
+                } else {
+                    std::printf("[%7.3f] background: the device slept %.0f s, back in the foreground: the home's logic "
+                                "caught up from tick %d to %d\n",
+                                secondsSince(start), options.backgroundSeconds, tickBefore, home->tick());
+                }
+                std::fflush(stdout);
+                continue; // the home may be gone with the restart
             }
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;

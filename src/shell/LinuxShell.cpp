@@ -546,6 +546,24 @@ void LinuxShell::deinitGame() {
     clearMainTaskQueue();
 }
 
+void LinuxShell::enterBackground() {
+    if (game_ == nullptr || inBackground_) {
+        return;
+    }
+    inBackground_ = true;
+    game_->onPause(true); // resigning active
+    game_->pause();       // in the background
+}
+
+void LinuxShell::enterForeground() {
+    if (game_ == nullptr || !inBackground_) {
+        return;
+    }
+    inBackground_ = false;
+    game_->onPause(false); // entering the foreground: the sleep is counted before the pause is measured
+    game_->resume();       // active again
+}
+
 void LinuxShell::keyboardWillShow(int coveredPoints, float duration) {
     if (game_ == nullptr) {
         return;
