@@ -190,6 +190,11 @@ GameInstance::~GameInstance() {
     resetSupportService();
     deleteGroupedMessageList();
     SoundManager::instance().stopAll();
+    if (audioEngineMade_) {
+        // The engine the start made goes with the game (the next start makes a new one).
+        destroyGameAudioEngine();
+        audioEngineMade_ = false;
+    }
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
     }
@@ -407,6 +412,7 @@ bool GameInstance::start(const ConfigBase* config) {
         }
     });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
+    audioEngineMade_ = getAudioEngine() == nullptr; // one the program made before the game stays its own
     createGameAudioEngine();
     createSoundSettings();
     // The engine's own programs, by id, with the device's shader program builder (none without a device).

@@ -356,6 +356,7 @@ private:
     ParticleLibraryMaker particleLibraryMaker_;
     std::shared_ptr<void> particleLibrary_;
     int particleLibraryLoads_ = 0;
+    bool audioEngineMade_ = false; // the start made the audio engine: the game's end deletes it
 };
 
 } // namespace ql

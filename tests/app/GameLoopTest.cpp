@@ -633,3 +633,26 @@ TEST(GameInstanceTest, TheStartBeginsWithTheCrashReporterOnce) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The audio engine the start made goes with the game; one the program made before the game stays.
+TEST(GameInstanceTest, TheAudioEngineTheStartMadeGoesWithTheGame) {
+    for (const bool madeBefore : {false, true}) {
+        destroyGameAudioEngine();
+        AudioEngine* before = madeBefore ? createGameAudioEngine() : nullptr;
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_NE(getAudioEngine(), nullptr);
+            EXPECT_EQ(getAudioEngine() == before, madeBefore);
+        }
+        EXPECT_EQ(getAudioEngine(), before) << madeBefore;
+    }
+    destroyGameAudioEngine();
+}
+
+} // namespace
+} // namespace ql
