@@ -510,6 +510,7 @@ void LinuxShell::deinitGame() {
         focusSuspended_ = false;
     }
     windowFocused_ = true;
+    inBackground_ = false; // the next game starts in the foreground
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);
