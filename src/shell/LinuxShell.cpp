@@ -511,6 +511,7 @@ void LinuxShell::deinitGame() {
     }
     windowFocused_ = true;
     inBackground_ = false; // the next game starts in the foreground
+    setCrashReporterStarter(nullptr); // a game started without a shell starts no reporter
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);

@@ -135,6 +135,7 @@ TEST_F(CrashLinkTest, TheGamesStartKeepsARunningReporterElseTakesTheKeptThenTheP
         EXPECT_EQ(startCrashReporterAtLaunch(), c.folder != nullptr) << expected;
         EXPECT_EQ(crashReportFolder(), c.folder != nullptr ? root + c.folder : std::string()) << expected;
     }
+    setApplicationInfo(ApplicationInfo{}); // the package's folder was in this test's temporary folder
 }
 
 } // namespace
