@@ -9,7 +9,7 @@
 
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/EffectPlayers.h"
-#include "effects/EffectLibrary.h"
+#include "main/ParticleLibraryStart.h"
 #include "core/Time.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -1023,17 +1023,9 @@ int runClient(const ClientRunOptions& options) {
     if (game != nullptr) {
         // The battles' particle effects come from the shipped effect library, which the game's start loads
         // and every restart loads again.
-        game->setParticleLibraryMaker([start, dir = options.contentDir]() -> std::shared_ptr<void> {
-            auto library = std::make_shared<ql::EffectLibrary>(false, dir + "/effects/library");
-            library->load();
-            ql::BattleEffect::setParticleSource(ql::particleSourceOf(*library));
-            std::printf("[%7.3f] particle effects: %zu loaded for the battles\n", secondsSince(start),
-                        library->names().size());
-            return std::shared_ptr<void>(library.get(), [library](void*) mutable {
-                ql::BattleEffect::setParticleSource(nullptr);
-                library.reset();
-            });
-        });
+        game->setParticleLibraryMaker(makeParticleLibraryMaker(options.contentDir, [start](size_t definitions) {
+            std::printf("[%7.3f] particle effects: %zu loaded for the battles\n", secondsSince(start), definitions);
+        }));
     }
     if (accountServiceUsed && game != nullptr) {
         // The environment the device last ran with: another one resets the game's accounts once.

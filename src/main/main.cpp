@@ -978,7 +978,7 @@ int main(int argc, char** argv) {
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
-        const int status = runFrames(runFramesCount, frameStep, openGl, metal);
+        const int status = runFrames(runFramesCount, frameStep, openGl, metal, contentDir);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
         const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl, run.findText);
