@@ -167,15 +167,25 @@ double secondsSince(Clock::time_point start) {
 }
 
 // --background: the device's sleep as the clocks see it. The boot clock runs on while the host clock stands
-// still, so once the game is back in the foreground the tick clock reads the slept time later.
+// still, so once the game is back in the foreground the tick clock reads the slept time later. The boot
+// clock is read once when the sleep begins and then follows the steady clock (this machine stays awake).
 std::atomic<int64_t> gDeviceSleepMicros{0};
+int64_t gBootMicrosAtSleep = 0;
+Clock::time_point gSteadyAtSleep;
 
 int64_t bootClockWithDeviceSleep() {
-    timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) {
-        return 0;
+    const auto awake = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - gSteadyAtSleep).count();
+    return gBootMicrosAtSleep + static_cast<int64_t>(awake) + gDeviceSleepMicros.load();
+}
+
+// The device sleeps the seconds: the tick clock's boot clock moves on by them.
+void sleepDevice(double seconds) {
+    if (gBootMicrosAtSleep == 0) {
+        gBootMicrosAtSleep = ql::bootClockMicroseconds();
+        gSteadyAtSleep = Clock::now();
+        ql::setTickClockSources(nullptr, &bootClockWithDeviceSleep);
     }
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 + gDeviceSleepMicros.load();
+    gDeviceSleepMicros += static_cast<int64_t>(seconds * 1e6);
 }
 
 // The purchase steps the manager reported as events so far, oldest first.
@@ -1354,8 +1364,7 @@ int runClient(const ClientRunOptions& options) {
                 const int restartsBefore = game->restartCount();
                 const int tickBefore = home->tick();
                 shell.enterBackground();
-                gDeviceSleepMicros += static_cast<int64_t>(options.backgroundSeconds * 1e6);
-                ql::setTickClockSources(nullptr, &bootClockWithDeviceSleep);
+                sleepDevice(options.backgroundSeconds);
                 shell.enterForeground();
                 if (game->restartCount() != restartsBefore) {
                     std::printf("[%7.3f] background: the device slept %.0f s, back in the foreground: the game restarts "
