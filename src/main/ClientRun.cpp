@@ -1975,8 +1975,11 @@ int runClient(const ClientRunOptions& options) {
                             secondsSince(start), replay.textReports, replay.commandsQueued,
                             replay.queueDone ? "empty" : "left");
             }
-            // The player leaves: the game goes to the background and leaves its reminders with the system.
-            game->pause();
+            // The player leaves: the game goes to the background and leaves its reminders with the system
+            // (a closed window sent it there already).
+            if (!shell.isInBackground()) {
+                game->pause();
+            }
             const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
             std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
             // The platform account bridges the home started for this device's language, told of the pause.

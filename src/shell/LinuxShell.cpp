@@ -410,8 +410,9 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
     case Kind::kClose:
         if (!windowClosed_) {
             windowClosed_ = true;
-            // As leaving for the background: the game pauses (its sound with it) and draws no more.
-            if (game_ != nullptr) game_->onPause(true);
+            // Leaving for the background: the game pauses (its sound with it), the account SDKs are told,
+            // and it draws no more.
+            enterBackground();
             if (metalView_) metalView_->setPaused(true); // its display link stops ticking
         }
         return;
