@@ -59,6 +59,14 @@ void addAppCodedBreadcrumb(int code) {
 
 void setCrashReportUserSink(CrashReportUserSink sink) { gCrashReportUserSink = sink; }
 
+namespace {
+CrashReporterStarter gCrashReporterStarter = nullptr;
+} // namespace
+
+void setCrashReporterStarter(CrashReporterStarter starter) { gCrashReporterStarter = starter; }
+
+bool startAppCrashReporter() { return gCrashReporterStarter != nullptr && gCrashReporterStarter(); }
+
 void setAppCrashReportUser(const String& user) {
     if (gCrashReportUserSink != nullptr) {
         gCrashReportUserSink(user);

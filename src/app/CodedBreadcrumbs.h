@@ -28,4 +28,11 @@ using CrashReportTagSink = void (*)(const String& key, const String& value);
 void setCrashReportTagSink(CrashReportTagSink sink);
 void setAppCrashReportTag(const String& key, const String& value);
 
+// Starts the crash reporter as the game's start wants it (the shell's starter: the address kept from an
+// earlier crash-report link, else the package's own; a reporter already running stays as it is). True
+// when reporting runs; false without a starter.
+using CrashReporterStarter = bool (*)();
+void setCrashReporterStarter(CrashReporterStarter starter);
+bool startAppCrashReporter();
+
 } // namespace ql

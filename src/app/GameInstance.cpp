@@ -182,6 +182,7 @@ GameInstance::~GameInstance() {
     }
     // The process-wide utility pipelines hold objects of the device, which goes after the game.
     releaseUtilityPipelineCaches();
+    particleLibrary_.reset();
     playerId_.reset();
     AccountInfo::destroy();
     LocalNotificationList::destroy();
@@ -189,6 +190,11 @@ GameInstance::~GameInstance() {
     resetSupportService();
     deleteGroupedMessageList();
     SoundManager::instance().stopAll();
+    if (audioEngineMade_) {
+        // The engine the start made goes with the game (the next start makes a new one).
+        destroyGameAudioEngine();
+        audioEngineMade_ = false;
+    }
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
     }
@@ -235,6 +241,8 @@ ModeKind GameInstance::firstModeKind() const {
 }
 
 bool GameInstance::start(const ConfigBase* config) {
+    // The crash reporter first, so that everything the start does is in its reports.
+    startAppCrashReporter();
     started_ = true;
     g_currentGame = this;
     config_ = config;
@@ -404,6 +412,7 @@ bool GameInstance::start(const ConfigBase* config) {
         }
     });
     // The audio engine (once per process) and with it every sound the game plays; the player's volumes.
+    audioEngineMade_ = getAudioEngine() == nullptr; // one the program made before the game stays its own
     createGameAudioEngine();
     createSoundSettings();
     // The engine's own programs, by id, with the device's shader program builder (none without a device).
@@ -416,7 +425,20 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
+    // Last: the particle-effect library, loaded for the battles to come.
+    remakeParticleLibrary();
     return true;
+}
+
+void GameInstance::remakeParticleLibrary() {
+    // The old library goes first: a new one registers under the same name.
+    particleLibrary_.reset();
+    if (particleLibraryMaker_) {
+        particleLibrary_ = particleLibraryMaker_();
+        if (particleLibrary_) {
+            ++particleLibraryLoads_;
+        }
+    }
 }
 
 void GameInstance::createModeManager() {
@@ -484,6 +506,8 @@ void GameInstance::restartGame() {
         modeManager_->setPendingKind(first);
     }
     modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
+    // The battles of the new game take their particle effects from a library loaded afresh.
+    remakeParticleLibrary();
     session_->resetLoadingState();
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;

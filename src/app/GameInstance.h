@@ -195,6 +195,13 @@ public:
     // Resource paths dropped from the resource registry at the next restart that reloads the data.
     void addResourceToDrop(const std::string& path) { resourceDropList_.push_back(path); }
     size_t resourceDropCount() const { return resourceDropList_.size(); }
+    // The particle-effect library the battles take their particle effects from. The program installs its
+    // maker before the first frame; the start makes and loads it, every restart deletes it and makes it
+    // again, and it goes with the game. Null without a maker (or while the maker made none).
+    using ParticleLibraryMaker = std::function<std::shared_ptr<void>()>;
+    void setParticleLibraryMaker(ParticleLibraryMaker maker) { particleLibraryMaker_ = std::move(maker); }
+    const std::shared_ptr<void>& particleLibrary() const { return particleLibrary_; }
+    int particleLibraryLoads() const { return particleLibraryLoads_; }
     // Asked for a popup by the back key (kind 31: the quit question); the display layer installs it.
     void setPopupRequest(std::function<void(int kind)> request) { popupRequest_ = std::move(request); }
 
@@ -299,6 +306,8 @@ public:
 
 private:
     ModeKind firstModeKind() const;
+    // Deletes the particle-effect library, then makes and loads a new one through the maker.
+    void remakeParticleLibrary();
 
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameGraph> frameGraph_;
@@ -356,6 +365,10 @@ private:
     bool advertisingReported_ = false;
     std::array<int, kPopupButtonCounters> popupButtonCounts_{};
     int offscreenPassSize_ = kDefaultOffscreenPassSize;
+    ParticleLibraryMaker particleLibraryMaker_;
+    std::shared_ptr<void> particleLibrary_;
+    int particleLibraryLoads_ = 0;
+    bool audioEngineMade_ = false; // the start made the audio engine: the game's end deletes it
 };
 
 } // namespace ql

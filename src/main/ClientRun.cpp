@@ -8,6 +8,9 @@
 #include "main/HomeFormPresses.h"
 
 #include "battle_view/view/Minimap.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "main/ParticleLibraryStart.h"
+#include "core/Time.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -26,6 +29,7 @@
 #include "main/BattleStatus.h"
 
 #include <mutex>
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -161,6 +165,28 @@ constexpr double kLoginLimitSeconds = 20.0; // no home data by then: the start f
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --background: the device's sleep as the clocks see it. The boot clock runs on while the host clock stands
+// still, so once the game is back in the foreground the tick clock reads the slept time later. The boot
+// clock is read once when the sleep begins and then follows the steady clock (this machine stays awake).
+std::atomic<int64_t> gDeviceSleepMicros{0};
+int64_t gBootMicrosAtSleep = 0;
+Clock::time_point gSteadyAtSleep;
+
+int64_t bootClockWithDeviceSleep() {
+    const auto awake = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - gSteadyAtSleep).count();
+    return gBootMicrosAtSleep + static_cast<int64_t>(awake) + gDeviceSleepMicros.load();
+}
+
+// The device sleeps the seconds: the tick clock's boot clock moves on by them.
+void sleepDevice(double seconds) {
+    if (gBootMicrosAtSleep == 0) {
+        gBootMicrosAtSleep = ql::bootClockMicroseconds();
+        gSteadyAtSleep = Clock::now();
+        ql::setTickClockSources(nullptr, &bootClockWithDeviceSleep);
+    }
+    gDeviceSleepMicros += static_cast<int64_t>(seconds * 1e6);
 }
 
 // The purchase steps the manager reported as events so far, oldest first.
@@ -1049,6 +1075,13 @@ int runClient(const ClientRunOptions& options) {
                     ql::isLimitedDevice() ? "limited device" : "full device", ql::hasForceTouch() ? "yes" : "no");
     }
     ql::GameInstance* game = shell.game();
+    if (game != nullptr) {
+        // The battles' particle effects come from the shipped effect library, which the game's start loads
+        // and every restart loads again.
+        game->setParticleLibraryMaker(makeParticleLibraryMaker(options.contentDir, [start](size_t definitions) {
+            std::printf("[%7.3f] particle effects: %zu loaded for the battles\n", secondsSince(start), definitions);
+        }));
+    }
     if (accountServiceUsed && game != nullptr) {
         // The environment the device last ran with: another one resets the game's accounts once.
         const bool reset = ql::QLIDManager::checkEnvironmentChange(*game);
@@ -1137,6 +1170,7 @@ int runClient(const ClientRunOptions& options) {
         Clock::time_point next = Clock::now();
         Clock::time_point lastStatus = Clock::now();
         bool homeAnnounced = false;
+        bool backgroundDone = false; // --background: the game went to the background and came back
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
         int retriesSeen = 0;
@@ -1200,6 +1234,8 @@ int runClient(const ClientRunOptions& options) {
             std::string logPath;
         } uiTest;
         long frame = 0;
+        // The game's start (on the first frame) starts the crash reporter when nothing before it did.
+        bool reporterRunning = ql::isCrashReporterRunning();
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
                 break;
@@ -1208,6 +1244,11 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            if (!reporterRunning && ql::isCrashReporterRunning()) {
+                reporterRunning = true;
+                std::printf("[%7.3f] crash reports go to %s (started with the game)\n", secondsSince(start),
+                            ql::crashReportFolder().c_str());
+            }
             if (shell.game() != nullptr && shell.game()->isQuitRequested()) {
                 std::printf("[%7.3f] the player quit the game\n", secondsSince(start));
                 break;
@@ -1368,6 +1409,27 @@ int runClient(const ClientRunOptions& options) {
                                 accountClaimsAnswered, ql::PendingClaim::delivered());
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start)); // then the account is forgotten
                 }
+            }
+            if (options.backgroundSeconds >= 0.0 && !backgroundDone && homeAnnounced && home != nullptr &&
+                home->isReady()) {
+                // The player leaves the game in the background while the device sleeps, then comes back.
+                backgroundDone = true;
+                const int restartsBefore = game->restartCount();
+                const int tickBefore = home->tick();
+                shell.enterBackground();
+                sleepDevice(options.backgroundSeconds);
+                shell.enterForeground();
+                if (game->restartCount() != restartsBefore) {
+                    std::printf("[%7.3f] background: the device slept %.0f s, back in the foreground: the game restarts "
+                                "(paused longer than the resume limit)\n",
+                                secondsSince(start), options.backgroundSeconds);
+                } else {
+                    std::printf("[%7.3f] background: the device slept %.0f s, back in the foreground: the home's logic "
+                                "caught up from tick %d to %d\n",
+                                secondsSince(start), options.backgroundSeconds, tickBefore, home->tick());
+                }
+                std::fflush(stdout);
+                continue; // the home may be gone with the restart
             }
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
@@ -1955,14 +2017,22 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            if (options.localBattleMode >= 0) {
+                // The battle's particle effects, from the library the game's start loaded.
+                std::printf("[%7.3f] battle particle effects: %d played from the effect library (%d load(s))\n",
+                            secondsSince(start), ql::ParticleEffectPlayer::playersMade(), game->particleLibraryLoads());
+            }
             if (!options.storedTexts.empty() || !options.storedOfferQueue.empty()) {
                 const ql::StoredActionReplayState& replay = game->storedActions();
                 std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",
                             secondsSince(start), replay.textReports, replay.commandsQueued,
                             replay.queueDone ? "empty" : "left");
             }
-            // The player leaves: the game goes to the background and leaves its reminders with the system.
-            game->pause();
+            // The player leaves: the game goes to the background and leaves its reminders with the system
+            // (a closed window sent it there already).
+            if (!shell.isInBackground()) {
+                game->pause();
+            }
             const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
             std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
             // The platform account bridges the home started for this device's language, told of the pause.

@@ -18,6 +18,8 @@ struct ClientRunOptions {
     std::string crashDir;  // local folder of crash dumps and error reports; empty: reporting off
     int allowedGraphicsApi = 0x20; // --device: 0x20 null, 0x03 OpenGL ES, 0x04 Metal (through the Metal view)
     bool openSupport = false; // presses the home's support button once the home is entered
+    double backgroundSeconds = -1.0; // >= 0: once in the home, the game goes to the background, the device
+                                     // sleeps this long, and the game comes back to the foreground
     int localBattleMode = -1; // >= 0: once in the home, plays a battle of this game mode on the device
     int localBattleTicks = 0; // its tick bound (0: to its end)
     unsigned localBattleSeed = 1;

@@ -32,6 +32,7 @@
 #include "render/device/ql3dContext.h"
 #include "render/graph/FrameGraph.h"
 #include "shell/LinuxShell.h"
+#include "main/ParticleLibraryStart.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 } // namespace
 
-int runFrames(int frames, double dt, bool openGl, bool metal) {
+int runFrames(int frames, double dt, bool openGl, bool metal, const std::string& contentDir) {
     const int errorsBefore = ql::getErrorCount();
     // The shell's set-up: clock, configuration, surface and device, then the frame loop.
     ql::SleepAwareClock::start();
@@ -188,6 +189,11 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
     }
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);
+    if (!contentDir.empty()) {
+        game->setParticleLibraryMaker(makeParticleLibraryMaker(contentDir, [](size_t definitions) {
+            std::printf("particle effects: %zu loaded by the game's start\n", definitions);
+        }));
+    }
     if (ql::debugOverlaysEnabled()) {
         ql::LogOverlay::instance().addLine("frames on the " + device->deviceName() + " device", 0xFF80FF80);
     }

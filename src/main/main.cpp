@@ -91,6 +91,9 @@ void printUsage() {
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
+                "  --background S  once in the home, the game goes to the background and the device sleeps S\n"
+                "                  seconds before it comes back: a short pause catches the home up, a long one\n"
+                "                  restarts the game\n"
                 "  --local-battle N  once in the home, plays a battle of game mode N on the device (the home's\n"
                 "                  logic stops, the battle runs to its end or --ticks T, then the home again)\n"
                 "  --link URL      opens a game link (qlgame://redeem?code=C, tag?id=#TAG, watch?key=K&text=T,\n"
@@ -452,6 +455,16 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
             run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--background") && i + 1 < argc) {
+            char* end = nullptr;
+            const double seconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(seconds >= 0.0 && seconds <= 86400.0)) {
+                std::fprintf(stderr, "client: --background takes seconds from 0 to 86400\n");
+                return 2;
+            }
+            run.backgroundSeconds = seconds;
             continue;
         }
         if (!std::strcmp(argv[i], "--local-battle") && i + 1 < argc) {
@@ -965,7 +978,7 @@ int main(int argc, char** argv) {
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
-        const int status = runFrames(runFramesCount, frameStep, openGl, metal);
+        const int status = runFrames(runFramesCount, frameStep, openGl, metal, contentDir);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
         const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl, run.findText);

@@ -149,4 +149,11 @@ bool configureCrashReporterFromUrl(const String& url, bool storeOnly) {
     return true;
 }
 
+bool startCrashReporterAtLaunch() {
+    if (isCrashReporterRunning()) {
+        return true;
+    }
+    return configureCrashReporterFromUrl(String(), false);
+}
+
 } // namespace ql

@@ -51,4 +51,9 @@ std::string crashLinkFolderName(const std::string& url);
 // kReportsFolder, so a link never chooses where on the disk reports go. True when the reporter started.
 bool configureCrashReporterFromUrl(const String& url, bool storeOnly);
 
+// The game's start: a reporter already running (the folder the command line or a link chose) is kept;
+// otherwise the reporter starts into the folder of the name an earlier crash-report link kept, else into
+// the package's own folder; reporting stays off without either. True when reporting runs.
+bool startCrashReporterAtLaunch();
+
 } // namespace ql

@@ -89,6 +89,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     setCrashReportUserSink([](const String& user) { setCrashReporterTag(String("user"), user); });
     // Tags of the application core (the account SDK's version), those set before the shell included.
     setCrashReportTagSink([](const String& key, const String& value) { setCrashReporterTag(key, value); });
+    // The game's start begins by starting the crash reporter.
+    setCrashReporterStarter(&startCrashReporterAtLaunch);
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {
@@ -408,8 +410,9 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
     case Kind::kClose:
         if (!windowClosed_) {
             windowClosed_ = true;
-            // As leaving for the background: the game pauses (its sound with it) and draws no more.
-            if (game_ != nullptr) game_->onPause(true);
+            // Leaving for the background: the game pauses (its sound with it), the account SDKs are told,
+            // and it draws no more.
+            enterBackground();
             if (metalView_) metalView_->setPaused(true); // its display link stops ticking
         }
         return;
@@ -508,6 +511,8 @@ void LinuxShell::deinitGame() {
         focusSuspended_ = false;
     }
     windowFocused_ = true;
+    inBackground_ = false; // the next game starts in the foreground
+    setCrashReporterStarter(nullptr); // a game started without a shell starts no reporter
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);
@@ -542,6 +547,24 @@ void LinuxShell::deinitGame() {
     }
     window_.reset();
     clearMainTaskQueue();
+}
+
+void LinuxShell::enterBackground() {
+    if (game_ == nullptr || inBackground_) {
+        return;
+    }
+    inBackground_ = true;
+    game_->onPause(true); // resigning active
+    game_->pause();       // in the background
+}
+
+void LinuxShell::enterForeground() {
+    if (game_ == nullptr || !inBackground_) {
+        return;
+    }
+    inBackground_ = false;
+    game_->onPause(false); // entering the foreground: the sleep is counted before the pause is measured
+    game_->resume();       // active again
 }
 
 void LinuxShell::keyboardWillShow(int coveredPoints, float duration) {

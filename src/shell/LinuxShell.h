@@ -90,6 +90,13 @@ public:
     // The recorded touches to the game's touch dispatcher: a new active touch begins, a known one moves, an
     // ended one ends (a tap the game never saw begins and ends); each is marked handled, finished ones leave.
     void deliverTouches();
+    // The application leaving for the background (it resigns active, then enters the background: the game
+    // pauses and the account SDKs are told) and coming back (it enters the foreground, which counts the
+    // time the device slept, then becomes active: the game decides between catching up and restarting).
+    // Ignored without a game instance; each only once in a row.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return inBackground_; }
     // The on-screen keyboard's notifications: the covered height in points becomes pixels (the content
     // scale) for the game instance; hiding reports 0. Ignored without a game instance.
     void keyboardWillShow(int coveredPoints, float duration);
@@ -129,6 +136,7 @@ private:
 
     Settings settings_;
     float keyboardDuration_ = 0.0f;
+    bool inBackground_ = false;
     std::unique_ptr<GameConfig> config_;
     std::shared_ptr<ql3dContext> device_;
     GameInstance* game_ = nullptr;

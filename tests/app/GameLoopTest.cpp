@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "AppTestModes.h"
@@ -564,6 +565,93 @@ TEST(GameLoopTest, ThePauseSilencesTheGameOnlyWhileTheSoundVolumeIsOn) {
         EXPECT_EQ(getSoundSettings(), nullptr);
         setKeychain(nullptr);
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// What the game's particle-effect library went through: made (and loaded) and deleted, in order.
+std::vector<std::string> gParticleLibraryLife;
+
+// The start makes the library through the program's maker; a restart deletes it before making the next;
+// the game's end deletes the last one.
+TEST(GameInstanceTest, TheStartAndEveryRestartLoadAParticleLibraryThatGoesWithTheGame) {
+    gParticleLibraryLife.clear();
+    {
+        ModeLog log;
+        Loop loop(log);
+        int made = 0;
+        loop.game.setParticleLibraryMaker([&made]() -> std::shared_ptr<void> {
+            const int number = ++made;
+            gParticleLibraryLife.push_back("made " + std::to_string(number));
+            return std::shared_ptr<void>(new int(number), [](void* library) {
+                gParticleLibraryLife.push_back("deleted " + std::to_string(*static_cast<int*>(library)));
+                delete static_cast<int*>(library);
+            });
+        });
+        EXPECT_EQ(loop.game.particleLibrary(), nullptr); // nothing before the first frame's start
+        loop.driver->runFixedStep(2, 1.0f / 60.0f);
+        ASSERT_NE(loop.game.particleLibrary(), nullptr);
+        EXPECT_EQ(gParticleLibraryLife, (std::vector<std::string>{"made 1"}));
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(loop.game.particleLibraryLoads(), 2);
+        EXPECT_EQ(gParticleLibraryLife, (std::vector<std::string>{"made 1", "deleted 1", "made 2"}));
+    }
+    EXPECT_EQ(gParticleLibraryLife, (std::vector<std::string>{"made 1", "deleted 1", "made 2", "deleted 2"}));
+}
+
+// The crash reporter is started by the game's start, before anything else of it, and only once: a restart
+// does not start it again.
+TEST(GameInstanceTest, TheStartBeginsWithTheCrashReporterOnce) {
+    static int starts = 0;
+    static bool startedBeforeTheGame = false;
+    starts = 0;
+    setCrashReporterStarter([] {
+        ++starts;
+        startedBeforeTheGame = GameInstance::current() == nullptr || !GameInstance::current()->isStarted();
+        return true;
+    });
+    {
+        ModeLog log;
+        Loop loop(log);
+        EXPECT_EQ(starts, 0);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(starts, 1);
+        EXPECT_TRUE(startedBeforeTheGame);
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(loop.game.restartCount(), 1);
+        EXPECT_EQ(starts, 1);
+    }
+    setCrashReporterStarter(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The audio engine the start made goes with the game; one the program made before the game stays.
+TEST(GameInstanceTest, TheAudioEngineTheStartMadeGoesWithTheGame) {
+    for (const bool madeBefore : {false, true}) {
+        destroyGameAudioEngine();
+        AudioEngine* before = madeBefore ? createGameAudioEngine() : nullptr;
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            ASSERT_NE(getAudioEngine(), nullptr);
+            EXPECT_EQ(getAudioEngine() == before, madeBefore);
+        }
+        EXPECT_EQ(getAudioEngine(), before) << madeBefore;
+    }
+    destroyGameAudioEngine();
 }
 
 } // namespace

@@ -102,5 +102,41 @@ TEST_F(CrashLinkTest, LinksThatWouldChooseAPathOrAreNotCrashLinksChangeNothing) 
     EXPECT_EQ(crashReportFolder(), root + "/package-reports");
 }
 
+// The game's start: a reporter already running keeps its folder; else the name a link kept, else the
+// package's own folder; without either reporting stays off.
+TEST_F(CrashLinkTest, TheGamesStartKeepsARunningReporterElseTakesTheKeptThenThePackagesFolder) {
+    const struct {
+        bool running;      // the command line already started one into root/command-line
+        const char* kept;  // the name an earlier link kept (null: none)
+        bool package;      // the package names its own folder (root/package-reports)
+        const char* folder; // where reports go after the start (null: reporting off)
+    } cases[] = {
+        {true, "kept-name", true, "/command-line"},
+        {false, "kept-name", true, "/crash-reports/kept-name"},
+        {false, nullptr, true, "/package-reports"},
+        {false, "../outside", true, "/package-reports"}, // a kept name that is not a plain folder name
+        {false, nullptr, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        closeCrashReporter();
+        keychain.remove(app_info::kStoredReporterKey);
+        ApplicationInfo info;
+        if (c.package) {
+            info.texts[app_info::kCrashReporterKey] = root + "/package-reports";
+        }
+        setApplicationInfo(info);
+        if (c.kept != nullptr) {
+            keychain.write(app_info::kStoredReporterKey, c.kept);
+        }
+        if (c.running) {
+            ASSERT_TRUE(startCrashReporter(String((root + "/command-line").c_str()), String("headless")));
+        }
+        const char* expected = c.folder != nullptr ? c.folder : "(off)";
+        EXPECT_EQ(startCrashReporterAtLaunch(), c.folder != nullptr) << expected;
+        EXPECT_EQ(crashReportFolder(), c.folder != nullptr ? root + c.folder : std::string()) << expected;
+    }
+    setApplicationInfo(ApplicationInfo{}); // the package's folder was in this test's temporary folder
+}
+
 } // namespace
 } // namespace ql

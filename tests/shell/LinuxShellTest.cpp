@@ -15,6 +15,7 @@
 #include "render/device/metal/MetalView.h"
 #include "shell/NotificationState.h"
 #include "app/TestRunner.h"
+#include "port/device/AppNotifications.h"
 #include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
 
@@ -44,6 +45,40 @@ TEST(LinuxShellTest, AGameStartedAfterAUiTestEndedRegistersNoNotifications) {
     LinuxShell shell;
     ASSERT_TRUE(shell.setupGame(nullptr));
     EXPECT_TRUE(NotificationState::instance()->isRegistered());
+}
+
+// Into the background the game pauses and the did-enter-background notice goes out; back in the foreground
+// it runs again. Each step counts once in a row: a second call, or a foreground without a background,
+// changes nothing.
+TEST(LinuxShellTest, TheGameGoesToTheBackgroundAndComesBackOnceEach) {
+    int backgroundNotices = 0;
+    addAppObserver(&backgroundNotices, app_notifications::kDidEnterBackground, [&] { ++backgroundNotices; });
+    LinuxShell shell;
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    GameInstance& game = *shell.game();
+    shell.enterForeground(); // never in the background: nothing happens
+    EXPECT_FALSE(game.isPaused());
+    const struct {
+        bool toBackground;
+        bool paused;
+        int notices;
+    } steps[] = {{true, true, 1}, {true, true, 1}, {false, false, 1}, {false, false, 1}, {true, true, 2}};
+    for (const auto& step : steps) {
+        if (step.toBackground) {
+            shell.enterBackground();
+        } else {
+            shell.enterForeground();
+        }
+        EXPECT_EQ(shell.isInBackground(), step.toBackground);
+        EXPECT_EQ(game.isPaused(), step.paused);
+        EXPECT_EQ(backgroundNotices, step.notices);
+    }
+    // Without a connection and with nothing loading, coming back neither catches up nor restarts.
+    EXPECT_EQ(game.restartCount(), 0);
+    shell.deinitGame();
+    shell.enterForeground(); // no game: ignored
+    removeAppObserver(&backgroundNotices);
 }
 
 TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {

@@ -226,6 +226,7 @@ TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
         EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f));
         EXPECT_TRUE(shell.windowClosed());
         EXPECT_TRUE(shell.game()->isPaused());
+        EXPECT_TRUE(shell.isInBackground()); // as the application leaving for the background
         EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f));
     }
 }
