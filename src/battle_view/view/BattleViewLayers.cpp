@@ -123,9 +123,9 @@ void BattleViewLayers::attachTo(Sprite& parent) {
         sceneView = std::make_unique<BattleSceneView>(1024.0f, 576.0f);
         sceneView->setCameraMatrices(Matrix4{}, Matrix4{});
     }
-    if (tileMapView.effectLayer != nullptr && worldEffects == nullptr) {
-        worldEffects = std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer);
-    }
+    // The world's effects go to the battle's running-effect list of the moment (none without one).
+    sceneView->world().effectHost = nullptr;
+    worldEffects = tileMapView.effectLayer != nullptr ? std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer) : nullptr;
     sceneView->world().effectHost = worldEffects.get();
     parent.addChild(sceneView.get());
     if (visionMask == nullptr) {
