@@ -4,9 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/view/BattleWorldEffects.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "main/HomeTourLine.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "models/RuntimeModel.h"
 #include "render/Mesh.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -95,6 +98,21 @@ void runHomeTourArenaScene(double seconds) {
     for (auto& mesh : meshes) {
         wallModel.addMesh(std::move(mesh));
     }
+    // A brazier posed by animation whose flame carries table 7's "glow": the effect starts at the flame as
+    // the brazier is placed and follows it when it moves; its coal names no effect row and starts nothing.
+    // Once the glow has ended, its follower goes.
+    ql::BattleEffectList effects;
+    ql::BattleWorldEffects worldEffects(effects);
+    ql::ModelResource brazierModel;
+    for (const char* name : {"flame#effect:glow", "coal#effect:no_such_row"}) {
+        auto part = std::make_unique<ql::ModelPart>();
+        part->name = ql::String(name);
+        part->keyframes.resize(1);
+        brazierModel.addNode(std::move(part));
+    }
+    ql::ModelView brazier;
+    brazier.setAnimatedModel(ql::RuntimeModel::create(ql::String("brazier")), nullptr);
+    brazier.resource = &brazierModel;
     ql::WorldView world(1024.0f, 576.0f);
     world.setMapSize(4, 3);
     const size_t focusBefore = world.shadowFit().shadowFocusPoints.size();
@@ -131,11 +149,31 @@ void runHomeTourArenaScene(double seconds) {
             }
         }
     }
+    world.effectHost = &worldEffects;
+    ql::SceneNode* brazierNode = world.addModelNode(&brazier, 1, true, true, false, false, 1.0f, 1.0f, 0.0f);
+    const int startedEffects = effects.count();
+    const ql::BattleEffect* glow = effects.count() > 0 ? effects.at(0) : nullptr;
+    const float startX = glow != nullptr ? glow->x() : 0.0f, startY = glow != nullptr ? glow->y() : 0.0f;
+    const size_t followersAtStart = world.followers().size();
+    if (brazierNode != nullptr) {
+        brazierNode->setPosition(3.0f * ql::WorldView::kTileUnits, ql::WorldView::kTileUnits, 0.0f);
+        brazierNode->updateTransform(true);
+    }
+    world.draw(ql::Matrix4{}, ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 5000.0f), 0.1f, nullptr, nullptr);
+    const float followedX = glow != nullptr ? glow->x() : 0.0f, followedY = glow != nullptr ? glow->y() : 0.0f;
+    if (glow != nullptr) {
+        effects.remove(glow->value());
+    }
+    world.draw(ql::Matrix4{}, ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 5000.0f), 0.1f, nullptr, nullptr);
+    const size_t followersAfterEnd = world.followers().size();
+    world.effectHost = nullptr;
     printHomeTourLine(seconds,
                       "arena scene: gate at %.0f,%.0f,%.0f turned %.0f, stand-in at z %.0f; shadow focus points +%zu "
                       "then +%zu; %zu marker(s) in scene 1 (%s over %zu part(s)); key part slot 0 %s; tiles: gate on "
                       "2,1 %s, stand-in on 0,0 %s; scene 5 %s; %zu wall piece(s) merged into %zu stone triangle(s), "
-                      "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s; its torch turned toward the focus: %s",
+                      "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s; its torch turned toward the focus: %s; "
+                      "brazier: %d effect(s) started, the glow at %.0f,%.0f followed to %.0f,%.0f by %zu follower(s), "
+                      "%zu left once it ended",
                       shown != nullptr ? shown->position.x : 0.0f, shown != nullptr ? shown->position.y : 0.0f,
                       shown != nullptr ? shown->position.z : 0.0f, shown != nullptr ? shown->rotationZ : 0.0f,
                       hidden != nullptr ? hidden->position.z : 0.0f, focusAfterGate - focusBefore,
@@ -145,5 +183,6 @@ void runHomeTourArenaScene(double seconds) {
                       world.keyPart(0) != nullptr ? world.keyPart(0)->name.c_str() : "empty",
                       world.tileModel(2, 1) == shown ? "yes" : "no", world.tileModel(0, 0) == hidden ? "yes" : "no",
                       refused == nullptr ? "refused" : "taken", merged, combined, arenaTriangles(world.extraMesh().get()),
-                      world.tileModel(2, 1) == shown ? "yes" : "no", torchTurned ? "yes" : "no");
+                      world.tileModel(2, 1) == shown ? "yes" : "no", torchTurned ? "yes" : "no", startedEffects, startX, startY,
+                      followedX, followedY, followersAtStart, followersAfterEnd);
 }

@@ -166,7 +166,6 @@ bool WorldView::addNode(int layer, SceneNode* node) {
 
 SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
                                    bool withKeyParts, float x, float y, float rotationZ) {
-    (void)withPartEffects; // the world view spawns no effects on parts of its own
     if (view == nullptr || sceneIndex < 0 || sceneIndex >= kCardScene) {
         return nullptr;
     }
@@ -191,6 +190,9 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
                 break;
             }
         }
+    }
+    if (withPartEffects) {
+        attachPartEffects(*node);
     }
     if (withMarkers) {
         collectMarkerNodes(node, sceneIndex);
@@ -247,7 +249,53 @@ const std::vector<TurnEntry>& WorldView::markerTurns(int sceneIndex) const {
                : kNone;
 }
 
+size_t WorldView::attachPartEffects(SceneNode& node) {
+    if (effectHost == nullptr || node.view == nullptr || node.view->resource == nullptr) {
+        return 0;
+    }
+    const ModelView& view = *node.view;
+    size_t started = 0;
+    for (const auto& part : view.resource->parts()) {
+        if (part == nullptr || part->name.indexOf(kWorldPartEffectMarker) < 0) {
+            continue;
+        }
+        const String name = partEffectName(part->name, kWorldPartEffectMarker);
+        const Matrix4 m = partWorldMatrix(node, *part, 0.0f, 0.0f, 0.0f);
+        const int32_t id = name.isEmpty() ? WorldEffectHost::kNoEffect
+                                          : effectHost->spawnNamedEffect(name, static_cast<int32_t>(m.m[12]),
+                                                                         static_cast<int32_t>(-m.m[13]),
+                                                                         static_cast<int32_t>(m.m[14] / 0.6f));
+        if (id == WorldEffectHost::kNoEffect) {
+            debugLog(String("world view: no effect row \"") + name + String("\" for part ") + part->name);
+            continue;
+        }
+        ++started;
+        if (view.isAnimated()) {
+            followers_.push_back({&node, part.get(), id});
+        }
+    }
+    return started;
+}
+
+void WorldView::updateFollowers() {
+    if (effectHost == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < followers_.size();) {
+        const Follower& entry = followers_[i];
+        const Matrix4 m = partWorldMatrix(*entry.node, *entry.part, 0.0f, 0.0f, 0.0f);
+        if (effectHost->moveEffect(entry.effectId, {m.m[12] / 300.0f, m.m[13] / -300.0f, m.m[14] / 300.0f / 0.6f})) {
+            ++i;
+        } else {
+            followers_.erase(followers_.begin() + static_cast<std::ptrdiff_t>(i)); // its effect has ended
+        }
+    }
+}
+
 void WorldView::forgetMarkers(const SceneNode* node) {
+    followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
+                                    [node](const Follower& f) { return f.node == node; }),
+                     followers_.end());
     for (size_t s = 0; s < markers_.size(); ++s) {
         std::vector<MarkerEntry>& list = markers_[s];
         std::vector<TurnEntry>& turns = turns_.layers[s];
@@ -763,6 +811,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         float v[6] = {};
         encoder->getViewport(v);
         encoder->setViewport(v[0], v[1], v[2], v[3], 0.0f, 1.0f);
+    }
+    // The effects that follow parts of the world's models, once the frame's tasks have let go of the nodes.
+    if (std::none_of(layerTasks_.begin(), layerTasks_.end(), [](const auto& task) { return task != nullptr; })) {
+        updateFollowers();
     }
     ++framesDrawn_;
     return 1;

@@ -50,6 +50,24 @@ enum class WorldTaskWait : uint8_t {
     GivenUp,  // still running at the hard limit: its output is not used this frame (reported)
 };
 
+// The world's effect system as its models' named parts see it: effects started at a part's place and moved
+// after it while they run (the battle's running-effect list, battle_view/view/BattleWorldEffects.h).
+class WorldEffectHost {
+public:
+    static constexpr int32_t kNoEffect = -1;
+    virtual ~WorldEffectHost() = default;
+    // Starts the effect row of that name at (x, y, z) logic units (the effect system divides by 300); the
+    // running effect's id, or kNoEffect when no effect row has the name.
+    virtual int32_t spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) = 0;
+    // Moves the running effect of that id to a position in effect units; false, nothing moved, when no
+    // running effect has the id (it has ended).
+    virtual bool moveEffect(int32_t id, const Vector3& position) = 0;
+};
+
+// The text a world model's part name carries before the name of the effect that belongs at the part; the
+// effect name starts eight characters after the marker's first occurrence.
+inline constexpr const char* kWorldPartEffectMarker = "#effect:";
+
 // Waits for the task at most budgetMs, then as above; `name` is used in the report. A null task is
 // InTime.
 WorldTaskWait waitForWorldTask(const std::shared_ptr<Task>& task, const char* name, int budgetMs, int limitMs);
@@ -130,10 +148,28 @@ public:
     // ground when drawn, else 30 units below it (and left out of the drawing). A drawn node with a
     // visible, unanimated, unskinned part has its place drawn into the shadow map again. withMarkers
     // collects its marker parts, withKeyParts fills the key-part slots still empty; withPartEffects
-    // asks for effects on named parts, which the world view does not spawn (no effect host of its own).
+    // starts the effects its named parts carry (attachPartEffects).
     // The node is owned by the world view and is one of its models.
     SceneNode* addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
                             bool withKeyParts, float x, float y, float rotationZ);
+    // The effect system the models' named parts start their effects in (not owned; null: none are started).
+    WorldEffectHost* effectHost = nullptr;
+    // Every part of the node's view's resource whose name carries kWorldPartEffectMarker starts the effect
+    // named after it at the part's world place (logic units: x, -y, z / 0.6); a name no effect row has is
+    // written to the debug log. With an animated view the effect follows the part (a follower). The count
+    // started.
+    size_t attachPartEffects(SceneNode& node);
+    // A running effect of the effect host that follows a part of a world model.
+    struct Follower {
+        SceneNode* node = nullptr;
+        const ModelPart* part = nullptr;
+        int32_t effectId = WorldEffectHost::kNoEffect;
+    };
+    const std::vector<Follower>& followers() const { return followers_; }
+    // Moves every follower's effect to its part's world place (effect units: x / 300, y / -300,
+    // z / 300 / 0.6), in order; a follower whose effect has ended is dropped and the walk goes on with the
+    // next. Run at the end of every frame.
+    void updateFollowers();
     // The parts of a model whose part chain (the part, then its parents) holds a part named with the marker
     // suffix, per (node, marker part) and scene: the indices of the model's draw-list parts under it.
     struct MarkerEntry {
@@ -221,7 +257,7 @@ private:
         std::unique_ptr<BackdropQuad> card;
     };
     void updateCards();
-    // The node's markers leave every list (the node is going).
+    // The node's markers and followers leave every list (the node is going).
     void forgetMarkers(const SceneNode* node);
     // The entry's card leaves the card batch and its layer; the model is shown again unless the world is
     // going (its models may have gone before it).
@@ -237,6 +273,7 @@ private:
     // The nodes addModelNode made (they leave their scenes before the scenes go).
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
     std::array<std::vector<MarkerEntry>, 5> markers_;
+    std::vector<Follower> followers_;
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};

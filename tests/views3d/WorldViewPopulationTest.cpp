@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Task.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "models/RuntimeModel.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
 #include "render/device/null/NullContext.h"
@@ -279,6 +281,139 @@ TEST(WorldViewPopulation, MergeWithoutTheMaterialChangesNothing) {
     EXPECT_EQ(world.tileModel(1, 1), node);
     EXPECT_EQ(world.mergedNode(), nullptr);
     EXPECT_EQ(world.extraMesh(), nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The world's effect system as a record: every start gets the next id; ended ids move nothing.
+struct RecordingWorldEffects final : WorldEffectHost {
+    struct Started {
+        std::string name;
+        int32_t x = 0, y = 0, z = 0;
+        Vector3 moved;
+        int moves = 0;
+        bool ended = false;
+    };
+    std::vector<Started> started;
+    int32_t spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) override {
+        if (name == String("smoke")) return kNoEffect; // the table has no such row
+        started.push_back({std::string(name.c_str()), x, y, z, {}, 0, false});
+        return static_cast<int32_t>(started.size()) + 100;
+    }
+    bool moveEffect(int32_t id, const Vector3& position) override {
+        Started& s = started.at(static_cast<size_t>(id - 101));
+        if (s.ended) return false;
+        s.moved = position;
+        ++s.moves;
+        return true;
+    }
+};
+
+std::unique_ptr<ModelPart> restingPart(const char* name, float x = 0.0f) {
+    auto part = std::make_unique<ModelPart>();
+    part->name = String(name);
+    Keyframe rest;
+    rest.translation[0] = x;
+    part->keyframes = {rest};
+    return part;
+}
+
+// Parts named with the world's marker start their effects at the part's place as the model is placed
+// (logic units, y turned over, z over 0.6); only an animated view's effects follow it, moved at the end of
+// every frame in effect units.
+TEST(WorldViewPartEffects, NamedPartsStartTheirEffectsAndAnimatedOnesFollow) {
+    struct Case {
+        const char* part;
+        const char* started; // null: nothing started
+    } cases[] = {
+        {"torch#effect:spark", "spark"},
+        {"torch", nullptr},
+        {"torch@effect:spark", nullptr},                          // the model viewport's marker
+        {"torch#effect:spark#effect:glow", "spark#effect:glow"}, // the name starts after the first marker
+        {"torch#effect:", nullptr},                               // empty name: no row
+        {"torch#effect:smoke", nullptr},                          // no such row
+    };
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 5000);
+    for (const bool animated : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.part) + (animated ? ", animated" : ", still"));
+            ModelResource resource;
+            resource.addNode(restingPart(c.part));
+            ModelView view;
+            if (animated) view.setAnimatedModel(RuntimeModel::create(String("torch")), nullptr);
+            view.resource = &resource;
+            RecordingWorldEffects host;
+            WorkerPool pool(1, "world-test");
+            WorldView world(64, 64, false, &pool);
+            world.effectHost = &host;
+            // Without part effects asked for, nothing starts.
+            ASSERT_NE(world.addModelNode(&view, 1, true, false, false, false, 0.0f, 0.0f, 0.0f), nullptr);
+            EXPECT_TRUE(host.started.empty());
+            SceneNode* node = world.addModelNode(&view, 1, true, true, false, false, 1.0f, 2.0f, 0.0f);
+            ASSERT_NE(node, nullptr);
+            if (c.started == nullptr) {
+                EXPECT_TRUE(host.started.empty());
+                EXPECT_TRUE(world.followers().empty());
+                continue;
+            }
+            ASSERT_EQ(host.started.size(), 1u);
+            EXPECT_EQ(host.started[0].name, c.started);
+            EXPECT_EQ(host.started[0].x, 300);
+            EXPECT_EQ(host.started[0].y, -600);
+            EXPECT_EQ(host.started[0].z, 0);
+            ASSERT_EQ(world.followers().size(), animated ? 1u : 0u);
+            // The model moves a tile along +x; the frame takes its effect along.
+            node->setPosition(2.0f * WorldView::kTileUnits, 2.0f * WorldView::kTileUnits, 0.0f);
+            world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
+            EXPECT_EQ(host.started[0].moves, animated ? 1 : 0);
+            if (animated) {
+                EXPECT_NEAR(host.started[0].moved.x, 2.0f, 1e-5f);
+                EXPECT_NEAR(host.started[0].moved.y, -2.0f, 1e-5f);
+                EXPECT_NEAR(host.started[0].moved.z, 0.0f, 1e-5f);
+                // The model leaves the world: its follower goes with it.
+                EXPECT_TRUE(world.removeModel(node));
+                EXPECT_TRUE(world.followers().empty());
+                world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
+                EXPECT_EQ(host.started[0].moves, 1);
+            }
+        }
+    }
+}
+
+// A follower whose effect has ended is dropped; the followers after it are still moved in that frame.
+TEST(WorldViewPartEffects, AnEndedEffectLosesItsFollowerAndTheRestStillMove) {
+    ModelResource resource;
+    resource.addNode(restingPart("left#effect:spark", -0.5f));
+    resource.addNode(restingPart("middle#effect:glow"));
+    resource.addNode(restingPart("right#effect:spark", 0.5f));
+    ModelView view;
+    view.setAnimatedModel(RuntimeModel::create(String("brazier")), nullptr);
+    view.resource = &resource;
+    RecordingWorldEffects host;
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    world.effectHost = &host;
+    ASSERT_NE(world.addModelNode(&view, 2, true, true, false, false, 1.0f, 1.0f, 0.0f), nullptr);
+    ASSERT_EQ(world.followers().size(), 3u);
+    host.started[0].ended = true;
+    world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 5000), 0.1f, nullptr, nullptr);
+    ASSERT_EQ(world.followers().size(), 2u);
+    EXPECT_EQ(world.followers()[0].effectId, 102);
+    EXPECT_EQ(world.followers()[1].effectId, 103);
+    EXPECT_EQ(host.started[0].moves, 0);
+    EXPECT_EQ(host.started[1].moves, 1);
+    EXPECT_EQ(host.started[2].moves, 1);
+    // Part x 0.5 on a model scaled 300 at tile 1: 450 render units, 1.5 tiles.
+    EXPECT_NEAR(host.started[2].moved.x, 1.5f, 1e-5f);
+    // Without an effect system nothing is moved and no follower goes.
+    world.effectHost = nullptr;
+    host.started[1].ended = true;
+    world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 5000), 0.1f, nullptr, nullptr);
+    EXPECT_EQ(world.followers().size(), 2u);
 }
 
 } // namespace

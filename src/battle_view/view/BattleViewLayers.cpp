@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "battle/TileMap.h"
+#include "battle_view/view/BattleWorldEffects.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
@@ -111,6 +112,7 @@ BattleViewLayers::~BattleViewLayers() {
     if (sceneView != nullptr) {
         sceneView->settleFrameTask(); // it works on the sight below
         sceneView->removeFromParent();
+        sceneView->world().effectHost = nullptr; // a world held elsewhere outlives the battle's effects
     }
     if (visionMask != nullptr) visionMask->removeFromParent();
 }
@@ -121,6 +123,10 @@ void BattleViewLayers::attachTo(Sprite& parent) {
         sceneView = std::make_unique<BattleSceneView>(1024.0f, 576.0f);
         sceneView->setCameraMatrices(Matrix4{}, Matrix4{});
     }
+    // The world's effects go to the battle's running-effect list of the moment (none without one).
+    sceneView->world().effectHost = nullptr;
+    worldEffects = tileMapView.effectLayer != nullptr ? std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer) : nullptr;
+    sceneView->world().effectHost = worldEffects.get();
     parent.addChild(sceneView.get());
     if (visionMask == nullptr) {
         visionMask = std::make_unique<VisionMaskLayer>(tileMapView.screenWidth, tileMapView.screenHeight);
@@ -135,6 +141,7 @@ void BattleViewLayers::releaseWorld() {
     if (sceneView != nullptr) {
         sceneView->settleFrameTask();
         sceneView->removeFromParent();
+        sceneView->world().effectHost = nullptr;
     }
     if (visionMask != nullptr) visionMask->setWorld(nullptr);
     sceneView.reset();

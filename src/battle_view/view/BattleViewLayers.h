@@ -23,6 +23,7 @@
 namespace ql {
 
 class BattleSceneView;
+class BattleWorldEffects;
 class VisionMaskLayer;
 class Table47Data;
 class WorldView;
@@ -134,6 +135,8 @@ public:
     // The 3-D world the characters' models stand in: its camera follows the world layer's (logic units to
     // screen pixels as the tiles are drawn), and it draws nothing but its models over the tiles.
     std::unique_ptr<BattleSceneView> sceneView;
+    // The world's effect system: the battle's running effects (tileMapView.effectLayer), made by attachTo.
+    std::unique_ptr<BattleWorldEffects> worldEffects;
     std::shared_ptr<WorldView> worldView() const;
     // Takes the 3-D world off the stage and lets it go (with its device objects).
     void releaseWorld();
