@@ -634,13 +634,12 @@ bool appendConvertedCells(Array<T>& values, T empty, const CsvLineSlice* lines, 
         return false;
     }
     const int first = values.count();
-    values.resize(first + count);
+    // Every place starts as the empty value (one pass the compiler widens); only filled cells are read.
+    values.resize(first + count, empty);
     T* out = values.data() + first;
     for (int l = 0; l < count; ++l) {
         const CsvCellRef cell = cells[l];
-        if (cell.start < 0 || cell.length <= 0) {
-            out[l] = empty;
-        } else if (!read(lines[l].data + cell.start, cell.length, out[l])) {
+        if (cell.start >= 0 && cell.length > 0 && !read(lines[l].data + cell.start, cell.length, out[l])) {
             values.resize(first);
             return false;
         }
