@@ -186,8 +186,14 @@ void* allocate(size_t size) {
         }
         block = local.heads[sizeClass];
     }
-    local.heads[sizeClass] = block->next;
+    FreeBlock* const next = block->next;
+    local.heads[sizeClass] = next;
     --local.counts[sizeClass];
+    if (next != nullptr) {
+        // Freed blocks lie anywhere in the slabs: the next one is fetched now, so that taking it (its link
+        // read) does not wait on memory. The caller writes into the block it gets.
+        __builtin_prefetch(next, 1);
+    }
     return block;
 }
 

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cstring>
 #include <system_error>
+#include <memory>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,10 +71,36 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
 // after another, and per line where its text starts and how long it is.
 // A text inside the source bytes of the parse that made the column (CsvSourceBytesScope) is kept as its
 // place there (length stored as ~length); any other is copied into `bytes`.
+namespace {
+
+// Grows a vector of plain values without setting the new ones: the caller writes every place it adds
+// (a run of empty texts is cleared as one block of zero bytes).
+template <class T>
+struct UnsetGrowth : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetGrowth<U>;
+    };
+    UnsetGrowth() = default;
+    template <class U>
+    UnsetGrowth(const UnsetGrowth<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept {
+        static_assert(std::is_trivially_default_constructible_v<U>, "only plain values are left unset");
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+} // namespace
+
 struct CsvColumn::DeferredTexts {
     using Span = KeptSpan; // length ~length for a place in the source bytes
     std::string bytes;
-    std::vector<Span> spans;
+    std::vector<Span, UnsetGrowth<Span>> spans; // a resize leaves the new places for the caller to write
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
     bool viewsTaken = false; // getTextView gave a view into these bytes
     KeptTexts published{}; // what keptTexts_ points at while it is published
@@ -261,8 +290,11 @@ void CsvColumn::appendEmptyRun(int count) {
                 if (deferred_->unsplitCount > 0) {
                     splitPendingTexts();
                 }
-                // Value-initialised spans are {0, 0}: the empty text.
-                deferred_->spans.resize(deferred_->spans.size() + static_cast<size_t>(count));
+                // Spans of {0, 0} are the empty text: the new places cleared as one block of zero bytes.
+                std::vector<KeptSpan, UnsetGrowth<KeptSpan>>& spans = deferred_->spans;
+                const size_t first = spans.size();
+                spans.resize(first + static_cast<size_t>(count));
+                std::memset(static_cast<void*>(spans.data() + first), 0, static_cast<size_t>(count) * sizeof(KeptSpan));
                 hasDeferredTexts_.store(true, std::memory_order_relaxed);
                 appended = true;
             }
@@ -602,13 +634,12 @@ bool appendConvertedCells(Array<T>& values, T empty, const CsvLineSlice* lines, 
         return false;
     }
     const int first = values.count();
-    values.resize(first + count);
+    // Every place starts as the empty value (one pass the compiler widens); only filled cells are read.
+    values.resize(first + count, empty);
     T* out = values.data() + first;
     for (int l = 0; l < count; ++l) {
         const CsvCellRef cell = cells[l];
-        if (cell.start < 0 || cell.length <= 0) {
-            out[l] = empty;
-        } else if (!read(lines[l].data + cell.start, cell.length, out[l])) {
+        if (cell.start >= 0 && cell.length > 0 && !read(lines[l].data + cell.start, cell.length, out[l])) {
             values.resize(first);
             return false;
         }
@@ -769,7 +800,7 @@ void CsvColumn::makeDeferredTexts() const {
         deferred_.reset();
     } else {
         if (!published) {
-            std::vector<DeferredTexts::Span>().swap(deferred_->spans);
+            decltype(deferred_->spans)().swap(deferred_->spans);
         }
         settledBytes_.push_back(std::move(deferred_));
     }

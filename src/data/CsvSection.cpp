@@ -271,6 +271,12 @@ struct BlockColumns {
 // quote (some cells may be stored by then). Reads stay inside [data, data + length).
 // (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
 // which scanFilledCells picks at run time: without it every count is a library call.)
+// CommaMask gives the comma positions of 64 bytes (commaMask64, or its 32-byte-compare form).
+struct PlainCommaMask {
+    static uint64_t of(const char* bytes) { return commaMask64(bytes); }
+};
+
+template <typename CommaMask>
 [[gnu::always_inline]] inline int scanFilledCellsBody(const char* data, int length, int limit, BlockColumns& out,
                                                       int line) {
     alignas(64) char shortLine[64];
@@ -288,11 +294,11 @@ struct BlockColumns {
         const int width = std::min(64, length - base);
         uint64_t commas;
         if (length < 64) {
-            commas = commaMask64(bytes);
+            commas = CommaMask::of(bytes);
         } else if (width == 64) {
-            commas = commaMask64(data + base);
+            commas = CommaMask::of(data + base);
         } else {
-            commas = commaMask64(data + length - 64) >> (64 - width);
+            commas = CommaMask::of(data + length - 64) >> (64 - width);
         }
         const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
         const uint64_t filled = ~commas & inside;
@@ -330,21 +336,48 @@ struct BlockColumns {
     return first;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if QL_CSV_LINES_AVX2
 [[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
                                                                             BlockColumns& out, int line) {
-    return scanFilledCellsBody(data, length, limit, out, line);
+    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line);
+}
+
+// The comma positions of 64 bytes from two 32-byte compares (only called where the processor has them).
+struct WideCommaMask {
+    __attribute__((target("avx2"))) static inline uint64_t of(const char* bytes) {
+        const __m256i comma = _mm256_set1_epi8(',');
+        const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), comma);
+        const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32)), comma);
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    }
+};
+
+[[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledCellsAvx2(const char* data, int length,
+                                                                                         int limit, BlockColumns& out,
+                                                                                         int line) {
+    return scanFilledCellsBody<WideCommaMask>(data, length, limit, out, line);
 }
 #endif
 
 int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool hasPopcnt = __builtin_cpu_supports("popcnt") != 0;
-    if (hasPopcnt) {
+#if QL_CSV_LINES_AVX2
+    static const int kind = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+            __builtin_cpu_supports("bmi2")) {
+            return 2;
+        }
+        return __builtin_cpu_supports("popcnt") ? 1 : 0;
+    }();
+    if (kind == 2) {
+        return scanFilledCellsAvx2(data, length, limit, out, line);
+    }
+    if (kind == 1) {
         return scanFilledCellsPopcnt(data, length, limit, out, line);
     }
 #endif
-    return scanFilledCellsBody(data, length, limit, out, line);
+    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line);
 }
 
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {

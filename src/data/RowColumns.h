@@ -669,7 +669,9 @@ void readReference(typename MemberOf<decltype(M)>::Class& row, const CellReader&
     V& member = row.*M;
     bool typed = false;
     if constexpr (RefTraits<V>::kSingle) {
-        GameData* found = cell.findRow(cell.asTextView(), rowClassId<T>(), typed);
+        // An empty cell names no row (findRow's answer, without the call: most reference cells are empty).
+        const std::string_view name = cell.asTextView();
+        GameData* found = name.empty() ? nullptr : cell.findRow(name, rowClassId<T>(), typed);
         member.set(found, typed);
     } else {
         member.clear();
