@@ -1943,12 +1943,12 @@ int runClient(const ClientRunOptions& options) {
                             list->groupCount(), list->entryCount());
                 std::fflush(stdout);
             }
-            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+            if (auto* editor = ql::getCurrentMapEditMode(modes);
                 editor != nullptr && editor->isReady() && !mapEditShown) {
                 mapEditShown = true;
                 editMap(*editor, secondsSince(start));
             }
-            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+            if (auto* editor = ql::getCurrentMapEditMode(modes);
                 editor != nullptr && editor->savesAnswered != mapSaveAnswers) {
                 mapSaveAnswers = editor->savesAnswered;
                 std::printf("[%7.3f] map editor save answered: %d of %d saves, the last %s\n", secondsSince(start),

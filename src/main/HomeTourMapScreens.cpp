@@ -162,4 +162,22 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
     const bool counted = icons.update(-1, 16) != nullptr;
     printHomeTourLine(seconds, "mode icon holder: %s, same mode again builds %s, kind 16 without a mode builds %s",
                       placed ? "placed" : "empty", again ? "again" : "nothing", counted ? "one" : "none");
+
+    // The entries' own texts: the running entry above as the home reaches it, and a running ticket entry
+    // (kind 12) with its ticket part.
+    ql::ProfileEntry ticketEntry(12);
+    ticketEntry.countA = 600;
+    ql::ModeEntryCard ticketCard(&host, std::make_unique<ql::MapSource>(location, &ticketEntry, nullptr, nullptr),
+                                 &ticketEntry, &home.logic());
+    ticketCard.build();
+    const ql::MovieClip* xPart = ticketCard.cardClip() != nullptr ? ticketCard.cardClip()->findMovieClip("x_part") : nullptr;
+    printHomeTourLine(seconds,
+                      "mode card texts: running entry %s \"%s\", \"%s\"%s. ticket entry %s \"%s\", \"%s\", its part at %s \"%s\"",
+                      timedCard.isOpen() ? "open" : "closed", fieldText(timedCard.content(), "entry_text").c_str(),
+                      fieldText(timedCard.content(), "limit_text").c_str(),
+                      timedCard.entryTexts().emphasised ? " (emphasised)" : "", ticketCard.isOpen() ? "open" : "closed",
+                      fieldText(ticketCard.content(), "entry_text").c_str(),
+                      fieldText(ticketCard.content(), "limit_text").c_str(),
+                      xPart != nullptr && xPart->isVisible() ? xPart->getFrameLabel(xPart->getCurrentFrame()).c_str() : "none",
+                      fieldText(xPart, "x_title").c_str());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "../app/AppTestModes.h"
 #include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
 #include "app/ProfileListState.h"
@@ -96,6 +97,31 @@ TEST_F(MapEditModeTest, TheViewClampsScreenPointsIntoTheMap) {
     EXPECT_FALSE(view.screenToMap(std::numeric_limits<float>::quiet_NaN(), 0.0f, x, y));
     TileMapView none;
     EXPECT_FALSE(none.screenToMap(1.0f, 1.0f, x, y));
+}
+
+TEST_F(MapEditModeTest, TheCurrentEditorIsFoundOnlyWhileTheManagerEditsAMap) {
+    EXPECT_EQ(getCurrentMapEditMode(nullptr), nullptr);
+    ModeLog log;
+    ScopedTestModes testModes(log);
+    MapEditMode::registerMode();
+    ModeManager modes;
+    EXPECT_EQ(getCurrentMapEditMode(&modes), nullptr) << "before any mode";
+    setModeManager(&modes);
+    const struct {
+        ModeKind kind;
+        bool editing;
+    } cases[] = {{ModeKind::kHome, false}, {ModeKind::kBattle, false}, {ModeKind::kMapEdit, true}, {ModeKind::kHome, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        ASSERT_TRUE(modes.setPendingKind(c.kind));
+        modes.switchMode();
+        ASSERT_TRUE(modes.isModeKind(c.kind));
+        EXPECT_EQ(getCurrentMapEditMode() != nullptr, c.editing);
+        EXPECT_EQ(getCurrentMapEditMode(), getCurrentMapEditMode(&modes));
+        if (c.editing) EXPECT_EQ(getCurrentMapEditMode(), modes.getCurrentMode());
+    }
+    setModeManager(nullptr);
+    EXPECT_EQ(getCurrentMapEditMode(), nullptr) << "no manager installed";
 }
 
 TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "../ui/UiTestTexts.h"
 #include "SampleDataTest.h"
@@ -23,7 +24,11 @@
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
 #include "datatools/TileGraphic.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "tilemap/MapDocument.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -343,6 +348,88 @@ TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
         counted.build();
         EXPECT_EQ(std::string(counted.stateLabel().c_str()), label) << choice;
         EXPECT_TRUE(counted.isRunning());
+    }
+}
+
+TEST_F(MapScreensTest, ACardWritesItsEntrysOwnTextsByKindAndState) {
+    // A home where every feature is reached (value 10018), whose best trophy total is 100 and whose
+    // ticket matches ask for 300.
+    PlayerState player;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    logic.init(std::move(context), &player, 0);
+    logic.getHomeContext()->getModel()->addConfigValue(10018, 1);
+    logic.getHomeContext()->getModel()->addConfigValue(10036, 300);
+    logic.getProgress()->headValues[HomeSettings::kBestScoreTotal] = 100;
+    const struct {
+        int32_t kind;
+        bool reached; // made with the home above (open), else without one
+        int32_t timeLeft;
+        int32_t level;
+        const char* title;
+        const char* limit;
+    } cases[] = {
+        {12, true, 0, 0, "Ticket match open", "From 300 trophies"},
+        {9, true, 0, 0, "Open now", "Opened by your collection"},
+        {5, false, 90, 0, "Running now: not open to you yet", "Running now: not open to you yet"},
+        {12, false, 90, 0, "Tickets", "Earn tickets to take part"}, // the ticket count as an entry field
+        {5, false, 0, 1, "Keep going to open it", ""},
+        {5, false, 0, 0, "", ""},
+    };
+    ChoosingHost host(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ProfileEntry entry(c.kind);
+        entry.countA = c.timeLeft;
+        entry.setLevel(c.level);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry,
+                           c.reached ? &logic : nullptr);
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(card.isOpen(), c.reached);
+        EXPECT_EQ(text(card.content(), "entry_text"), c.title);
+        EXPECT_EQ(text(card.content(), "limit_text"), c.limit);
+        EXPECT_EQ(card.entryTexts().emphasised, c.reached);
+    }
+
+    // The ticket entries' part: at its kind's label with its texts, its mark hidden, the ticket part shown
+    // while the entry runs; kind 12 hides the content's count.
+    for (const auto& [kind, timeLeft, label] : {std::tuple{12, 90, "t12"}, std::tuple{13, 0, "t13"}}) {
+        ProfileEntry entry(kind);
+        entry.countA = timeLeft;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        MovieClip* x = card.cardClip()->findMovieClip("x_part");
+        ASSERT_NE(x, nullptr);
+        EXPECT_TRUE(x->isVisible());
+        EXPECT_EQ(std::string(x->getFrameLabel(x->getCurrentFrame()).c_str()), label);
+        EXPECT_EQ(text(x, "x_title"), kind == 12 ? "Ticket match" : "Ticket tournament");
+        EXPECT_FALSE(x->getChildByName("x_mark")->isVisible());
+        EXPECT_EQ(card.cardClip()->getChildByName("ticket_part")->isVisible(), timeLeft > 0);
+        EXPECT_EQ(card.content()->getChildByName("count_text")->isVisible(), kind != 12);
+    }
+    // Another kind keeps the x part hidden; the event entries name their kind in the card's clip.
+    for (const auto& [kind, second] : {std::pair{14, "Play with your tickets"}, std::pair{15, "Free entry"}}) {
+        ProfileEntry entry(kind);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        EXPECT_FALSE(card.cardClip()->getChildByName("x_part")->isVisible());
+        EXPECT_EQ(text(card.cardClip(), "event_title"), "Event");
+        EXPECT_EQ(text(card.cardClip(), "event_text"), second);
+    }
+    // A counted entry shows its count of its limit; another kind hides the counter.
+    for (const auto& [kind, shown] : {std::pair{16, true}, std::pair{17, true}, std::pair{5, false}}) {
+        ProfileEntry entry(kind);
+        entry.count = 3;
+        entry.limitValue = 5;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        const TextField* counter = card.cardClip()->findTextField("counter_text");
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->isVisible(), shown) << kind;
+        EXPECT_EQ(std::string(counter->getText().c_str()), shown ? "3/5" : "") << kind;
     }
 }
 

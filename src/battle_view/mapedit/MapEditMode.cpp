@@ -398,6 +398,12 @@ void MapEditMode::onTouch2(int touchId) {
 void MapEditMode::onTouch3(int touchId) {
     if (controller != nullptr) controller->onTouch3(touchId);
 }
+MapEditMode* getCurrentMapEditMode(const ModeManager* modes) {
+    return modes != nullptr ? static_cast<MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+}
+
+MapEditMode* getCurrentMapEditMode() { return getCurrentMapEditMode(getModeManager()); }
+
 void MapEditMode::onTouchCancelled(int touchId) {
     if (controller != nullptr) controller->onTouchCancelled(touchId);
 }

@@ -130,6 +130,11 @@ private:
     ModeManager* manager_;
 };
 
+// The map editor of the installed mode manager (or of `modes`) while it is the current mode; null outside
+// map editing (at home, in battles, before any mode) and without a manager.
+MapEditMode* getCurrentMapEditMode();
+MapEditMode* getCurrentMapEditMode(const ModeManager* modes);
+
 // The save message of a map: the document's id (two variable-length ints), then the compressed text.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSaveRequest& request);
 

@@ -58,7 +58,7 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
     }
     case map_edit::kSaveAnswerType: {
         ModeManager* modes = modes_ ? modes_() : nullptr;
-        if (auto* mode = modes != nullptr ? static_cast<MapEditMode*>(modes->currentMapEditMode()) : nullptr) {
+        if (MapEditMode* mode = getCurrentMapEditMode(modes)) {
             mode->onSaveAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("status")));
         }
         return true;

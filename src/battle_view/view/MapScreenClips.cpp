@@ -90,12 +90,19 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     // The home's mode card: its state frames, the content and timer parts, the icon place and markers.
     w.addTimeline(301, {{text(-80, -50, 80, -30), "title_text"}, {text(-80, -28, 80, -8), "detail_text"},
                         {text(-80, -6, 80, 14), "info_text"}, {text(-80, 16, 80, 36), "count_text"},
-                        {text(-80, 38, 80, 58), "countdown_text"},
-                        {10, "icon_place"}, {11, "anchor"}});
+                        {text(-80, 38, 80, 58), "countdown_text"}, {text(-80, 60, 80, 80), "entry_text"},
+                        {text(-80, 82, 80, 102), "limit_text"}, {10, "icon_place"}, {11, "anchor"}});
+    // The ticket entries' part: a frame per kind, its title, its text and a mark.
+    w.addTimelineFrames(304, {{11, String()}, {text(-80, -20, 80, 0), "x_title"}, {text(-80, 2, 80, 22), "x_text"},
+                              {11, "x_mark"}},
+                        labelledFrames({"t12", "t13"}, 4));
     const std::vector<ClipFileChild> card = {{6, "face"}, {301, "content"}, {301, "timer_part"}, {11, "colour"},
                                              {11, "locked_mark"}, {11, "progress_mark"}, {11, "new_badge"},
-                                             {11, "x_part"}, {10, "icon_place"}, {11, "mode9_part"},
-                                             {302, "count_part"}, {10, "theme_placeholder"}};
+                                             {304, "x_part"}, {10, "icon_place"}, {11, "mode9_part"},
+                                             {302, "count_part"}, {10, "theme_placeholder"}, {11, "ticket_part"},
+                                             {text(-80, -80, 80, -60), "event_title"},
+                                             {text(-80, -58, 80, -38), "event_text"},
+                                             {text(40, -58, 88, -40), "counter_text"}};
     w.addTimelineFrames(300, card,
                         labelledFrames({"state", "open", "count", "count2", "empty", "progress", "l1", "l2"},
                                        static_cast<int16_t>(card.size())));

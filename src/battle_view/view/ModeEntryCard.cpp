@@ -1,5 +1,6 @@
 #include "battle_view/view/ModeEntryCard.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "app/SystemAlerts.h"
@@ -18,6 +19,8 @@
 #include "datatools/EntryDetailsPanel.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "ui/TextClipSupport.h"
 #include "tilemap/MapDocument.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
@@ -55,6 +58,32 @@ constexpr CardText kResultDetail{"TID_MODE_CARD_RESULT_DETAIL", "See how you did
 constexpr CardText kFeaturedSubtitle{"TID_MODE_CARD_FEATURED", "Featured map"};
 constexpr CardText kFeaturedDetail{"TID_MODE_CARD_FEATURED_DETAIL", "This week only"};
 constexpr CardText kTicketSubtitle{"TID_MODE_CARD_TICKETS", "Ticket event"};
+// The ticket entries' (12 and 13) texts, the event entries' (14 and 15) and the entries' own texts.
+constexpr CardText kTicketTitles[2] = {{"TID_MODE_CARD_TICKETS_12", "Ticket match"},
+                                       {"TID_MODE_CARD_TICKETS_13", "Ticket tournament"}};
+constexpr CardText kTicketTexts[2] = {{"TID_MODE_CARD_TICKETS_12_TEXT", "One ticket a match"},
+                                      {"TID_MODE_CARD_TICKETS_13_TEXT", "Win in a row for the prize"}};
+constexpr CardText kEventCardTitle{"TID_MODE_CARD_EVENT_TITLE", "Event"};
+constexpr CardText kEventCardTexts[2] = {{"TID_MODE_CARD_EVENT_14", "Play with your tickets"},
+                                         {"TID_MODE_CARD_EVENT_15", "Free entry"}};
+constexpr CardText kOpenTitles[3] = {{"TID_MODE_CARD_OPEN_12", "Ticket match open"},
+                                     {"TID_MODE_CARD_OPEN_13", "Tournament open"},
+                                     {"TID_MODE_CARD_OPEN_17", "Results are in"}};
+constexpr const char kOpenModeKey[] = "TID_MODE_CARD_OPEN_MODE_%d";
+constexpr const char kOpenKindKey[] = "TID_MODE_CARD_OPEN_%d";
+constexpr CardText kOpenTitle{"", "Open now"};
+constexpr CardText kLimitNine{"TID_MODE_CARD_LIMIT_9", "Opened by your collection"};
+constexpr CardText kLimit{"TID_MODE_CARD_LIMIT", "From <limit> trophies"};
+constexpr CardText kLimitReached{"TID_MODE_CARD_LIMIT_REACHED", "Every trophy step reached"};
+constexpr CardText kRunningLocked{"TID_MODE_CARD_RUNNING_LOCKED", "Running now: not open to you yet"};
+constexpr CardText kTicketInput{"TID_MODE_CARD_TICKET_INPUT", "Tickets"};
+constexpr CardText kTicketParts[2] = {{"TID_MODE_CARD_TICKET_PART_A", "Earn tickets"},
+                                      {"TID_MODE_CARD_TICKET_PART_B", "to take part"}};
+constexpr const char kTicketPartsFormat[] = "%s %s";
+constexpr CardText kCounter{"TID_MODE_CARD_COUNTER", "<count>/<limit>"};
+constexpr CardText kProgressText{"TID_MODE_CARD_PROGRESS", "Keep going to open it"};
+// The colour of a text that stands out.
+constexpr std::array<float, 4> kEmphasisColour = {1.0f, 0.82f, 0.25f, 1.0f};
 constexpr const char kPartPlaceholder[] = "<part>";
 constexpr const char kColourTagA[] = "<c1>";
 constexpr const char kColourTagB[] = "<c2>";
@@ -81,6 +110,14 @@ String shareText(int32_t tallyA, int32_t tallyB) {
     return kShare.get()
         .replace(String("<percent>"), String::format("%d", p))
         .replace(String("<colour>"), String(p < 50 ? kColourTagB : kColourTagA));
+}
+
+String formattedText(const char* keyFormat, int32_t value, const char* fallback) {
+    return localizedTextOr(String::format(keyFormat, value).c_str(), fallback);
+}
+
+void setEmphasised(TextField* field, bool emphasised) {
+    if (field != nullptr && emphasised) field->setTextColour(kEmphasisColour);
 }
 
 bool containsValue(const ProfileEntry* entry, int32_t value) {
@@ -186,6 +223,7 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
         content->setTextFieldTextFitted("title_text", texts.subtitle);
         content->setTextFieldText("detail_text", texts.detail);
         content->setTextFieldText("info_text", texts.info);
+        setEmphasised(content->findTextField("info_text"), texts.emphasised);
     }
     return texts;
 }
@@ -345,10 +383,38 @@ void ModeEntryCard::refresh() {
         const char* label = (k == 8 || k == 10 || k == 11) ? "event" : "plain";
         if (ribbon->getFrameIndexByLabel(label) >= 0) ribbon->gotoAndStopAtLabel(label);
     }
+    // 10. The ticket entries: their ticket part while running, the x part at their label with its texts.
+    if (k == 12 || k == 13) {
+        const int32_t i = k - 12;
+        clip_->setChildVisible("ticket_part", running);
+        if (MovieClip* x = clip_->findMovieClip("x_part")) {
+            x->setVisible(true);
+            const char* label = k == 12 ? "t12" : "t13";
+            if (x->getFrameIndexByLabel(label) >= 0) x->gotoAndStopAtLabel(label);
+            if (TextField* title = x->findTextField("x_title")) title->setTextFitted(kTicketTitles[i].get());
+            x->setTextFieldText("x_text", kTicketTexts[i].get());
+            x->setChildVisible("x_mark", false);
+        }
+        if (k == 12 && content_ != nullptr) content_->setChildVisible("count_text", false);
+    }
     // 11. The kind-9 part.
     clip_->setChildVisible("mode9_part", k == 9);
-    // 13. The mode's colour, or for kinds 16 and 17 their table-63 row's.
+    // 12. The event entries' two texts.
+    if (k == 14 || k == 15) {
+        if (TextField* title = clip_->findTextField("event_title")) title->setTextFitted(kEventCardTitle.get());
+        clip_->setTextFieldText("event_text", kEventCardTexts[k - 14].get());
+    }
     if (!isThemeStepKind(k)) {
+        // 13. The counted entries' count of their limit (other kinds show none), the mode's colour, or
+        // for kinds 16 and 17 their table-63 row's.
+        if (TextField* counter = clip_->findTextField("counter_text")) {
+            const bool counted = k == 16 || k == 17;
+            counter->setVisible(counted);
+            counter->setText(counted ? kCounter.get()
+                                           .replace(String("<count>"), String::format("%d", entry_->count))
+                                           .replace(String("<limit>"), String::format("%d", entry_->limitValue))
+                                     : String());
+        }
         clip_->setChildVisible(theme_art::kPlaceholder, false);
         const String text = modeColourText(m >= 0 ? getTable48Row(m) : nullptr);
         int64_t value = text.isEmpty() ? -1 : std::strtoll(text.c_str(), nullptr, 0);
@@ -408,6 +474,8 @@ void ModeEntryCard::refresh() {
             if (slot->getClip() == nullptr) slot->setClip(createExportedClipChecked(iconFile, getTable48ExportName(m)));
             iconSlot_ = ClipSlot::replacePlaceholder(std::move(slot), parent, String("icon_place"), 1, 0);
         }
+        // 14. The entry's own texts.
+        showEntryTexts(k, g);
     } else {
         // 16. A theme step: its row's text, the counter while it does not run, the themed art over the
         // placeholder, and the frame of a running step.
@@ -421,6 +489,57 @@ void ModeEntryCard::refresh() {
     }
     // 15.
     setEnabled(!disabled_);
+}
+
+void ModeEntryCard::showEntryTexts(int32_t k, int32_t g) {
+    entryTexts_ = EntryCardTexts();
+    TextField* first = content_ != nullptr ? content_->findTextField("entry_text") : nullptr;
+    TextField* second = content_ != nullptr ? content_->findTextField("limit_text") : nullptr;
+    if (entry_ == nullptr) return;
+    const HomeModel* model = currentHomeModel();
+    if (open_) {
+        // The title by kind, then the trophies the kind asks for (kind 9: its collection).
+        if (k == 3 && !(model != nullptr && model->getIntValue(18, 0) == 1)) {
+            entryTexts_.title = formattedText(kOpenModeKey, g, kOpenTitle.text);
+        } else if (k == 12 || k == 13 || k == 17) {
+            entryTexts_.title = kOpenTitles[k == 17 ? 2 : k - 12].get();
+        } else {
+            entryTexts_.title = formattedText(kOpenKindKey, k, kOpenTitle.text);
+        }
+        const int32_t limit = logic_ != nullptr ? logic_->getLimitForType(k) : 0;
+        const HomeSettings* progress = logic_ != nullptr ? logic_->getProgress() : nullptr;
+        const int32_t best = progress != nullptr ? progress->headValues[HomeSettings::kBestScoreTotal] : 0;
+        if (k == 9) {
+            entryTexts_.limit = kLimitNine.get();
+        } else if (best < limit || k == 12 || k == 13 || k == 17) {
+            entryTexts_.limit = kLimit.get().replace(String("<limit>"), String::format("%d", limit));
+        } else {
+            entryTexts_.limit = kLimitReached.get();
+        }
+        entryTexts_.emphasised = true;
+    } else if (entry_->countA > 0) {
+        entryTexts_.title = kRunningLocked.get();
+        entryTexts_.limit = entryTexts_.title;
+        if (k == 12 || k == 13) {
+            if (!(model != nullptr && model->getIntValue(67, 0) == 1)) {
+                // The ticket count as an entry field; the two parts joined in the second field.
+                makeInputField(first, kTicketInput.get(), nullptr);
+                first = nullptr;
+                entryTexts_.title = kTicketInput.get();
+                entryTexts_.limit = String::format(kTicketPartsFormat, kTicketParts[0].get().c_str(), kTicketParts[1].get().c_str());
+            } else {
+                entryTexts_.title = kTicketParts[0].get();
+                entryTexts_.limit = kTicketParts[1].get();
+            }
+        }
+    } else if (entry_->getLevel() > 0 && entry_->stage <= 1) {
+        entryTexts_.title = kProgressText.get();
+    }
+    if (first != nullptr) first->setTextFitted(entryTexts_.title);
+    if (second != nullptr) {
+        second->setText(entryTexts_.limit);
+        setEmphasised(second, entryTexts_.emphasised);
+    }
 }
 
 void ModeEntryCard::update(float) { updateCountdown(); }

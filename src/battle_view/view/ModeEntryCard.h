@@ -87,6 +87,14 @@ private:
     int32_t kind_ = INT32_MIN;
 };
 
+// The texts a card shows of its entry: the title and limit while it is open, the running or progress text
+// otherwise (in `title`; the second field's text in `limit`).
+struct EntryCardTexts {
+    String title;
+    String limit;
+    bool emphasised = false; // the limit stands out
+};
+
 class ModeEntryCard : public GameButton {
 public:
     ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source, const ProfileEntry* entry,
@@ -113,6 +121,7 @@ public:
     MovieClip* content() const { return content_; }
     uint32_t colour() const { return colour_; }
     const MapSourceTexts& texts() const { return texts_; }
+    const EntryCardTexts& entryTexts() const { return entryTexts_; }
     MovieClip* cardClip() const { return clip_; }
     // The file the clip was made from, the clip's bounds when it was set, and whether it runs.
     const String& clipFile() const { return clipFile_; }
@@ -130,6 +139,9 @@ public:
     bool iconVariant = false;
 
 private:
+    // Step 14 of refresh: the entry's title and limit while open, else its running or progress texts.
+    void showEntryTexts(int32_t k, int32_t g);
+
     const ModeEntryCardHost* host_ = nullptr;
     std::unique_ptr<MapSource> source_;
     const ProfileEntry* entry_ = nullptr;
@@ -146,6 +158,7 @@ private:
     String exportName_;
     String stateLabel_;
     MapSourceTexts texts_;
+    EntryCardTexts entryTexts_;
     uint32_t colour_ = 0;
     bool open_ = false;
     bool disabled_ = false;
