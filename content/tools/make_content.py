@@ -873,6 +873,8 @@ def setting_rows():
     rows.append(("DeferredPurchaseBlocks", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
+    # The log-in event is reported, and server popups opened during a battle's reward list pop open.
+    rows.append(("EventReportingSwitch", {"BoolValue": True}))
     # Customer support: the in-app service (not the link fallback), the device's language handed to it, new
     # players in their own conversation mode, the spare operation from the fifth saved visit, and the
     # support button opening a conversation rather than the help page.

@@ -7,6 +7,7 @@
 #include "app/GameCenterFriends.h"
 #include "app/PendingChangeRequest.h"
 #include "app/QLIDManager.h"
+#include "app/StartChecks.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
@@ -75,7 +76,8 @@ bool AccountOffers::openPopup(int kind, const FieldRecord& offer, int32_t type) 
     // The panel is made without a clip and given the system message clip here.
     auto popup = std::make_unique<AccountOfferPopup>(kind, offer, type);
     popup->loadClip(String(Popup::kPopupClipFile), systemMessageExport());
-    if (!popups->showPopup(std::move(popup))) {
+    popup->setAnimatesOpen(isPopupAnimationAllowed());
+    if (!popups->showPopup(std::move(popup), true)) {
         return false;
     }
     ++popupsOpened_;

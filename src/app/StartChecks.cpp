@@ -5,6 +5,9 @@
 
 #include "app/Mode.h"
 #include "app/ModeManager.h"
+#include "app/RewardListPopup.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "ui/PopupManager.h"
@@ -117,6 +120,22 @@ bool checkStartBlocked() {
         popups->showFloatingTextAt(x, y, String(kStartBlockedText));
     }
     return true;
+}
+
+const char* const kEventReportingSetting = "EventReportingSwitch";
+
+bool isPopupAnimationAllowed() {
+    const ModeManager* modes = getModeManager();
+    if (modes != nullptr && modes->currentHomeMode() != nullptr) {
+        return true;
+    }
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kEventReportingSetting), false) : nullptr;
+    if (row == nullptr || !row->boolValue || modes == nullptr || modes->currentBattleMode() == nullptr) {
+        return false;
+    }
+    const PopupManager* popups = getPopupManager();
+    return popups != nullptr && popups->findPopupByType(RewardListPopup::kKind) != nullptr;
 }
 
 void onStartsBlockedByServer() {

@@ -35,6 +35,13 @@ void floatingTextAnchor(float& x, float& y);
 // The mode manager's start block (raised by 20161, never lowered); when raised and a popup manager
 // exists, its floating text is shown at floatingTextAnchor first.
 bool checkStartBlocked();
+// Whether a server-opened popup opens with its pop: always while the home mode exists; otherwise only when
+// the settings table's event-reporting switch is on, a battle runs (its battle manager exists with it) and
+// the reward-list popup (kind 28) is open.
+bool isPopupAnimationAllowed();
+// The settings table's row of that switch (also the log-in event's switch); off without the row.
+extern const char* const kEventReportingSetting;
+
 // The server's 20161: the floating text of the block (when a popup manager exists), then the block.
 void onStartsBlockedByServer();
 

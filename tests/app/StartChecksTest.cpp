@@ -4,7 +4,15 @@
 #include <cmath>
 
 #include "AppTestModes.h"
+#include "TestSupport.h"
 #include "app/ModeManager.h"
+#include "app/RewardListPopup.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 #include "ui/PopupManager.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +159,49 @@ TEST_F(StartChecksTest, FloatingTextsStandHigherOrLowerWhileABattleRuns) {
         setModeManager(nullptr);
     }
     PopupManager::setFloatingTextPosition(nullptr);
+}
+
+// A popup the server opens pops open whenever the home mode exists; elsewhere only while the settings
+// table's switch is on, a battle runs and the reward-list popup is open.
+TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String(kEventReportingSetting), false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->boolValue); // the sample turns it on
+    PopupManager::createInstance();
+    const struct {
+        ModeKind mode; // kLoading: neither home nor battle
+        bool setting;
+        bool rewardList;
+        bool animated;
+    } cases[] = {
+        {ModeKind::kHome, false, false, true},    {ModeKind::kLoading, true, true, false},
+        {ModeKind::kBattle, true, true, true},    {ModeKind::kBattle, false, true, false},
+        {ModeKind::kBattle, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        row->boolValue = c.setting;
+        test::ModeLog log;
+        test::ScopedTestModes modes(log);
+        ModeManager manager;
+        setModeManager(&manager);
+        manager.setPendingKind(c.mode);
+        for (int i = 0; i < 8 && !manager.isModeKind(c.mode); ++i) manager.update(0.0f, 0.016f);
+        ASSERT_TRUE(manager.isModeKind(c.mode));
+        if (c.rewardList) ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind)));
+        EXPECT_EQ(isPopupAnimationAllowed(), c.animated);
+        getPopupManager()->closePopupOfKind(RewardListPopup::kKind);
+        getPopupManager()->update(1.0f);
+        setModeManager(nullptr);
+    }
+    EXPECT_FALSE(isPopupAnimationAllowed()); // no mode manager, no battle
+    row->boolValue = true;
+    DataTables::unloadAll();
 }
 
 } // namespace

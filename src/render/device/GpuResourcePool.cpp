@@ -2,80 +2,165 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <thread>
 
 #include "core/Log.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/PipelineCache.h"
-#include "render/device/UploadBufferPool.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
 
-// Shared with the completion handlers, which may outlive the pool.
+// Shared with the command buffers' completion handlers, which may outlive the pool: a completion after the
+// pool is gone only ends its fence.
 struct GpuResourcePool::Completion final : CompletionSignal {
-    std::mutex mutex;
+    std::mutex poolMutex; // guards pool; taken before the pool's bufferLock
+    GpuResourcePool* pool = nullptr;
+    std::mutex mutex;     // guards pending; taken last
     std::condition_variable condition;
-    std::vector<uint64_t> pending; // fenced submissions whose command buffer has not completed
+    struct Fence {
+        uint64_t submission;
+        uint64_t frame;
+    };
+    std::vector<Fence> pending; // fenced submissions whose command buffer has not completed
 
+    void commandBufferDone(uint64_t submission) override {
+        std::lock_guard<std::mutex> poolGuard(poolMutex);
+        uint64_t frame = 0;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            const auto it = std::find_if(pending.begin(), pending.end(),
+                                         [&](const Fence& fence) { return fence.submission == submission; });
+            if (it == pending.end()) return; // completed once already
+            frame = it->frame;
+        }
+        if (pool != nullptr) pool->onGpuCompleted(submission, frame);
+        markCompleted(submission);
+    }
     void markCompleted(uint64_t submission) {
         std::lock_guard<std::mutex> guard(mutex);
-        pending.erase(std::remove(pending.begin(), pending.end(), submission), pending.end());
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [&](const Fence& fence) { return fence.submission == submission; }),
+                      pending.end());
         condition.notify_all();
     }
-    void commandBufferDone(uint64_t submission) override { markCompleted(submission); }
     bool isPending(uint64_t submission) const {
-        return std::find(pending.begin(), pending.end(), submission) != pending.end();
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const Fence& fence) { return fence.submission == submission; });
     }
 };
 
 GpuResourcePool::GpuResourcePool(std::weak_ptr<ql3dContext> device)
-    : completion_(std::make_shared<Completion>()), device_(std::move(device)) {}
+    : completion_(std::make_shared<Completion>()), device_(std::move(device)) {
+    completion_->pool = this;
+}
 
-GpuResourcePool::~GpuResourcePool() = default;
+GpuResourcePool::~GpuResourcePool() {
+    // Nodes leave from the head while nothing holds them. The wait is bounded: a frame whose command buffer
+    // never completes would hold its nodes for good, and the client must still shut down.
+    constexpr auto kBound = std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(bufferLock);
+            while (bufferList != nullptr && bufferList->inUse.load() == 0) {
+                BufferNode* node = bufferList;
+                bufferList = node->next;
+                delete node;
+            }
+            if (bufferList == nullptr) break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            reportError("resource pool: buffers still held by the GPU at shutdown", false);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        // From here on a late completion finds no pool.
+        std::lock_guard<std::mutex> poolGuard(completion_->poolMutex);
+        completion_->pool = nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    while (bufferList != nullptr) {
+        BufferNode* node = bufferList;
+        bufferList = node->next;
+        delete node;
+    }
+    device_.reset();
+    freeTargets_.clear();
+    freeKeys_.clear();
+}
 
-BufferNode GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
+BufferNode* GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
     constexpr uint64_t kLargest = uint64_t{1} << 30;
     if (size > kLargest) {
         reportError("resource pool: a buffer request over 1 GiB is refused", false);
-        return {};
+        return nullptr;
     }
-    uint32_t pageSize = kMinimumPageSize;
-    while (pageSize < size) pageSize <<= 1;
     std::lock_guard<std::recursive_mutex> lock(bufferLock);
-    std::shared_ptr<UploadBufferPool> pool;
-    for (const PagePool& entry : bufferList) {
-        if (entry.usage == usage && entry.pageSize == pageSize) pool = entry.pool;
+    BufferNode* found = nullptr;
+    for (BufferNode* node = bufferList; node != nullptr; node = node->next) {
+        if (node->inUse.load() == 0 && node->lastFrame != frameCounter_ && node->buffer->usage() == usage &&
+            node->buffer->length() >= size) {
+            found = node;
+            break;
+        }
     }
-    if (!pool) {
+    if (found == nullptr) {
         const std::shared_ptr<ql3dContext> device = device_.lock();
         if (!device) {
             reportError("resource pool: no device for a buffer", false);
-            return {};
+            return nullptr;
         }
-        // Written straight into the mapped buffer, also from the graph's workers.
-        pool = createUploadBufferPool(device, pageSize, usage, 1);
-        if (!pool) return {};
-        bufferList.push_back({usage, pageSize, pool});
+        // Managed storage: written straight into the mapped buffer, also from the graph's workers. A buffer
+        // has at least one byte.
+        std::shared_ptr<GpuBuffer> buffer = device->createBuffer(std::max<uint64_t>(size, 1), 1, usage);
+        if (!buffer) {
+            reportError("resource pool: the device gave no buffer", false);
+            return nullptr;
+        }
+        found = new BufferNode;
+        found->buffer = std::move(buffer);
+        found->next = bufferList;
+        bufferList = found;
     }
-    // The whole page: the block is the caller's alone for the frame.
-    const UploadBufferPool::Placed placed = pool->upload(nullptr, pageSize);
-    if (!placed.buffer) return {};
-    return {placed.buffer, placed.offset, static_cast<uint32_t>(size), frameCounter_};
+    found->inUse.store(1);
+    found->lastFrame = frameCounter_;
+    found->submission = nextSubmission;
+    return found;
 }
 
 void GpuResourcePool::beginFrame() {
     std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    BufferNode** link = &bufferList;
+    while (*link != nullptr) {
+        BufferNode* node = *link;
+        if (node->inUse.load() == 0 && frameCounter_ - node->lastFrame >= kIdleFrames) {
+            *link = node->next;
+            delete node;
+        } else {
+            link = &node->next;
+        }
+    }
     ++frameCounter_;
 }
 
 uint64_t GpuResourcePool::fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
     std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    bool found = false;
+    for (BufferNode* node = bufferList; node != nullptr; node = node->next) {
+        if (node->lastFrame == frameCounter_) {
+            node->inUse.fetch_add(1);
+            found = true;
+        }
+    }
     const uint64_t submission = nextSubmission++;
-    for (const PagePool& entry : bufferList) entry.pool->fenceFrame(commandBuffer);
+    if (!found) return submission;
     if (commandBuffer) {
         {
             std::lock_guard<std::mutex> guard(completion_->mutex);
-            completion_->pending.push_back(submission);
+            completion_->pending.push_back({submission, frameCounter_});
         }
         // The command buffer holds the shared completion record, never the pool. A command buffer dropped
         // unfinished ends the fence too: nothing will read the frame's buffers any more.
@@ -86,8 +171,11 @@ uint64_t GpuResourcePool::fenceFrame(const std::shared_ptr<CommandBuffer>& comma
     return submission;
 }
 
-void GpuResourcePool::onGpuCompleted(uint64_t submission, uint64_t /*frame*/) {
-    completion_->markCompleted(submission);
+void GpuResourcePool::onGpuCompleted(uint64_t submission, uint64_t frame) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    for (BufferNode* node = bufferList; node != nullptr; node = node->next) {
+        if (node->lastFrame == frame && node->submission <= submission) node->inUse.fetch_sub(1);
+    }
 }
 
 bool GpuResourcePool::waitForSubmission(uint64_t submission, std::chrono::milliseconds bound) {
@@ -112,7 +200,7 @@ uint64_t GpuResourcePool::frameCounter() {
 size_t GpuResourcePool::bufferBlockCount() {
     std::lock_guard<std::recursive_mutex> lock(bufferLock);
     size_t n = 0;
-    for (const PagePool& entry : bufferList) n += entry.pool->blockCount();
+    for (const BufferNode* node = bufferList; node != nullptr; node = node->next) ++n;
     return n;
 }
 

@@ -11,11 +11,11 @@
 #include "render/device/GpuResource.h"
 
 // The frame's GPU resource pool. Render targets: framebuffers given back at the end of a frame wait here,
-// keyed by size and formats, until a later request of the same key takes them again. Buffers: each request
-// gets a whole GPU buffer (a block of the upload pool of its usage and power-of-two page size, so no two
-// holders ever map one buffer); the frame code fences each frame on its command buffer, and a buffer is
-// handed out again only in a later frame after that command buffer has completed. Buffer requests may come
-// from any thread.
+// keyed by size and formats, until a later request of the same key takes them again. Buffers: a list of
+// nodes, newest first, each holding one whole CPU-visible GPU buffer. A node is handed out at most once per
+// frame; the frame code fences each frame on its command buffer, and the node comes back only in a later
+// frame once its holder gave it up and that command buffer has completed. Nodes idle for 121 frames are
+// destroyed. Buffer requests may come from any thread.
 
 namespace ql {
 
@@ -24,14 +24,14 @@ class GpuBuffer;
 class UploadBufferPool;
 class ql3dContext;
 
-// A pooled GPU buffer of at least `size` bytes, the holder's alone until the frame is fenced. Empty (null
-// buffer) on failure.
+// One pooled GPU buffer. `inUse` counts its holds: 1 for the CPU holder that acquired it, 1 per fence of
+// pending GPU work; the node is free at 0. The stamps and the link are guarded by the pool's `bufferLock`.
 struct BufferNode {
+    uint64_t submission = 0; // the pool's next submission when last handed out
+    std::atomic<int> inUse{0};
+    uint64_t lastFrame = 0;  // the pool's frame when last handed out
     std::shared_ptr<GpuBuffer> buffer;
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    uint64_t lastFrame = 0; // the pool's frame when handed out
-    explicit operator bool() const { return buffer != nullptr; }
+    BufferNode* next = nullptr;
 };
 
 // {width, height, colour format, depth-stencil format, sample count}
@@ -40,23 +40,27 @@ RenderTargetKey renderTargetKeyOf(const ql3dFramebuffer& framebuffer);
 
 class GpuResourcePool {
 public:
-    // The least buffer size; a larger request gets a buffer of the next power of two.
-    static constexpr uint32_t kMinimumPageSize = 256;
+    // Nodes idle (free, not handed out) for this many frames are destroyed at the start of a frame.
+    static constexpr uint64_t kIdleFrames = 121;
 
     explicit GpuResourcePool(std::weak_ptr<ql3dContext> device);
+    // Waits for the nodes' holds to end (bounded: a command buffer that never completes would keep it
+    // waiting for good), then frees every node and the render-target cache.
     ~GpuResourcePool();
     GpuResourcePool(const GpuResourcePool&) = delete;
     GpuResourcePool& operator=(const GpuResourcePool&) = delete;
 
-    // A buffer of at least `size` bytes for `usage`, free in this frame and not read by pending GPU work; empty
-    // (reported) when the device is gone or gives no buffer, or the size is over 1 GiB.
-    BufferNode acquireBuffer(uint64_t size, uint32_t usage);
-    // Starts a frame (the graph calls it before the frame's passes).
+    // A node with `inUse` 1 whose buffer has at least `size` bytes for `usage`, not handed out before in this
+    // frame; the holder gives it back by decrementing `inUse`. Null (reported) when the device is gone or
+    // gives no buffer, or the size is over 1 GiB.
+    BufferNode* acquireBuffer(uint64_t size, uint32_t usage);
+    // Starts a frame (the graph calls it before the frame's passes): destroys long-idle nodes.
     void beginFrame();
-    // Ends the frame's buffer use: its blocks stay busy until the command buffer completes, which then
-    // reports the frame's submission number. Returns that number.
+    // Ends the frame's buffer use: every node handed out in this frame is held until the command buffer
+    // completes, which then reports the frame's submission number (without a command buffer at once).
+    // Returns that number.
     uint64_t fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer);
-    // Completion of a fenced frame (any thread).
+    // Completion of a fenced frame (any thread): drops the fence's hold on the frame's nodes.
     void onGpuCompleted(uint64_t submission, uint64_t frame);
     // Waits, at most `bound`, until the fence `submission` completed; false (reported) when it did not.
     bool waitForSubmission(uint64_t submission, std::chrono::milliseconds bound);
@@ -64,7 +68,7 @@ public:
     // buffer dropped unfinished ends its fence as well.
     bool submissionCompleted(uint64_t submission) const;
     uint64_t frameCounter();
-    // Blocks held by the buffer pools, over every usage.
+    // Nodes in the list.
     size_t bufferBlockCount();
 
     // Gives a framebuffer back for reuse.
@@ -80,13 +84,8 @@ private:
     struct Completion;
     std::recursive_mutex bufferLock;
     uint64_t frameCounter_ = 1;
+    BufferNode* bufferList = nullptr;
     uint64_t nextSubmission = 1;
-    struct PagePool {
-        uint32_t usage;
-        uint32_t pageSize;
-        std::shared_ptr<UploadBufferPool> pool;
-    };
-    std::vector<PagePool> bufferList;
     std::shared_ptr<Completion> completion_;
 
     std::recursive_mutex cacheLock_;

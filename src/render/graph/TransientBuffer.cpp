@@ -14,50 +14,53 @@ TransientBuffer::TransientBuffer(RenderGraph& graph, uint32_t usage, std::string
       usage(usage),
       pool_(graphResourcePool(graph)) {}
 
+TransientBuffer::~TransientBuffer() { giveBack(); }
+
+void TransientBuffer::giveBack() {
+    if (mapped_ && node_ != nullptr) node_->buffer->unmap();
+    mapped_ = false;
+    if (node_ != nullptr) node_->inUse.fetch_sub(1);
+    node_ = nullptr;
+}
+
 bool TransientBuffer::allocate(uint64_t size) {
     std::lock_guard<std::mutex> lock(lock_);
-    if (mapped_ && node_.buffer) node_.buffer->unmap();
-    mapped_ = false;
-    node_ = {};
+    giveBack();
     if (pool_ == nullptr) {
         reportError("transient buffer: the graph has no resource pool", false);
         return false;
     }
     node_ = pool_->acquireBuffer(size, usage);
-    return static_cast<bool>(node_);
+    return node_ != nullptr;
 }
 
 uint8_t* TransientBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
     std::lock_guard<std::mutex> lock(lock_);
-    if (!node_ || offset > node_.size || length > node_.size - offset) {
-        reportError("transient buffer: a mapping outside the current range", false);
+    const uint64_t bufferSize = node_ != nullptr ? node_->buffer->length() : 0;
+    if (node_ == nullptr || offset > bufferSize || length > bufferSize - offset) {
+        reportError("transient buffer: a mapping outside the buffer", false);
         return nullptr;
     }
-    if (length == 0) length = node_.size - offset;
-    uint8_t* address = node_.buffer->map(node_.offset + offset, length, access);
+    if (length == 0) length = bufferSize - offset;
+    uint8_t* address = node_->buffer->map(offset, length, access);
     mapped_ = address != nullptr;
     return address;
 }
 
 void TransientBuffer::unmap() {
     std::lock_guard<std::mutex> lock(lock_);
-    if (mapped_ && node_.buffer) node_.buffer->unmap();
+    if (mapped_ && node_ != nullptr) node_->buffer->unmap();
     mapped_ = false;
 }
 
 std::shared_ptr<GpuBuffer> TransientBuffer::buffer() {
     std::lock_guard<std::mutex> lock(lock_);
-    return node_.buffer;
+    return node_ != nullptr ? node_->buffer : nullptr;
 }
 
-uint32_t TransientBuffer::offset() {
+uint64_t TransientBuffer::size() {
     std::lock_guard<std::mutex> lock(lock_);
-    return node_.offset;
-}
-
-uint32_t TransientBuffer::size() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return node_.size;
+    return node_ != nullptr ? node_->buffer->length() : 0;
 }
 
 bool TransientBuffer::mapped() {
@@ -67,9 +70,7 @@ bool TransientBuffer::mapped() {
 
 void TransientBuffer::release() {
     std::lock_guard<std::mutex> lock(lock_);
-    if (mapped_ && node_.buffer) node_.buffer->unmap();
-    mapped_ = false;
-    node_ = {};
+    giveBack();
 }
 
 UploadStream::UploadStream(TransientBuffer* buffer, uint64_t pageSize) : transientBuffer(buffer), pageSize_(pageSize) {}
@@ -79,27 +80,28 @@ UploadStream::~UploadStream() { close(); }
 void UploadStream::close() {
     if (mappedData != nullptr && transientBuffer != nullptr) transientBuffer->unmap();
     mappedData = nullptr;
-    offset_ = 0;
+    offset = 0;
 }
 
 UploadStream::Written UploadStream::write(const void* data, uint64_t length) {
-    if (transientBuffer == nullptr || length > pageSize_) {
+    // The page is the mapped node's buffer; before the first page, the size the stream was made for.
+    const uint64_t pageSize = mappedData != nullptr ? transientBuffer->size() : pageSize_;
+    if (transientBuffer == nullptr || length > pageSize) {
         reportError("upload stream: a write larger than the page", false);
         return {};
     }
-    if (mappedData == nullptr || offset_ + length > transientBuffer->size()) {
+    if (mappedData == nullptr || offset + length > pageSize) {
         close();
-        if (!transientBuffer->allocate(pageSize_)) return {};
+        if (!transientBuffer->allocate(pageSize)) return {};
         mappedData = transientBuffer->map(0, 0, 2);
         if (mappedData == nullptr) return {};
     }
     const std::shared_ptr<GpuBuffer> buffer = transientBuffer->buffer();
-    Written written{buffer, static_cast<uint32_t>(transientBuffer->offset() + offset_)};
-    if (length > 0 && data != nullptr) std::memcpy(mappedData + offset_, data, length);
-    // The range starts aligned, so aligning within it keeps the buffer offsets aligned. An alignment of 0
-    // counts as 1: the next write must never land on this one.
+    Written written{buffer, static_cast<uint32_t>(offset)};
+    if (length > 0 && data != nullptr) std::memcpy(mappedData + offset, data, length);
+    // An alignment of 0 counts as 1: the next write must never land on this one.
     const uint64_t alignment = std::max<uint32_t>(buffer->alignment(), 1);
-    offset_ = (offset_ + length + alignment - 1) / alignment * alignment;
+    offset = (offset + length + alignment - 1) / alignment * alignment;
     return written;
 }
 

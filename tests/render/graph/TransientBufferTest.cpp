@@ -27,78 +27,159 @@ struct PoolFixture : ::testing::Test {
     std::shared_ptr<CommandBuffer> commandBuffer() { return device->mainCommandQueue()->commandBuffer(); }
 };
 
-// A buffer handed out in frame k is not handed out again in frame k, nor in a later frame while the
-// command buffer of frame k runs; once it completed, the next frame gets it back and the pool grows no more.
+// The CPU holder's hand-back of a node.
+void giveBack(BufferNode* node) { node->inUse.fetch_sub(1); }
+
+// A node handed out and given back in frame k is not handed out again in frame k, nor in a later frame while
+// the command buffer of frame k runs; once it completed, the next frame gets it back and the pool grows no
+// more.
 TEST_F(PoolFixture, ABufferReturnsOnlyAfterItsFrameCompleted) {
     pool->beginFrame();
-    const BufferNode first = pool->acquireBuffer(100, 4);
-    const BufferNode second = pool->acquireBuffer(100, 4);
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first.buffer, second.buffer);
-    EXPECT_GE(first.buffer->length(), 100u);
+    BufferNode* first = pool->acquireBuffer(100, 4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->inUse.load(), 1);
+    giveBack(first);
+    BufferNode* second = pool->acquireBuffer(100, 4); // same frame: never the given-back node
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second->buffer, first->buffer);
+    EXPECT_GE(first->buffer->length(), 100u);
     const auto frameK = commandBuffer();
     const uint64_t submission = pool->fenceFrame(frameK);
+    EXPECT_EQ(first->inUse.load(), 1);  // the GPU's hold
+    EXPECT_EQ(second->inUse.load(), 2); // the CPU holder's and the GPU's
+    giveBack(second);
 
     for (int frame = 0; frame < 3; ++frame) { // the GPU still reads frame k
         pool->beginFrame();
-        const BufferNode later = pool->acquireBuffer(100, 4);
-        EXPECT_NE(later.buffer, first.buffer);
-        EXPECT_NE(later.buffer, second.buffer);
+        BufferNode* later = pool->acquireBuffer(100, 4);
+        EXPECT_NE(later, first);
+        EXPECT_NE(later, second);
+        giveBack(later);
         pool->fenceFrame(nullptr); // no GPU work: free at once
     }
     EXPECT_TRUE(pool->submissionCompleted(submission + 3));
     EXPECT_FALSE(pool->submissionCompleted(submission));
     frameK->complete();
     EXPECT_TRUE(pool->waitForSubmission(submission, 0ms));
+    EXPECT_EQ(first->inUse.load(), 0);
+    EXPECT_EQ(second->inUse.load(), 0);
 
-    const size_t blocks = pool->bufferBlockCount();
+    const size_t nodes = pool->bufferBlockCount();
     pool->beginFrame();
-    std::set<GpuBuffer*> reused{pool->acquireBuffer(100, 4).buffer.get(), pool->acquireBuffer(100, 4).buffer.get()};
-    EXPECT_EQ(pool->bufferBlockCount(), blocks);
-    EXPECT_TRUE(reused.count(first.buffer.get()) + reused.count(second.buffer.get()) >= 1);
+    std::set<BufferNode*> reused{pool->acquireBuffer(100, 4), pool->acquireBuffer(100, 4)};
+    EXPECT_EQ(pool->bufferBlockCount(), nodes);
+    EXPECT_TRUE(reused.count(first) + reused.count(second) >= 1);
+    for (BufferNode* node : reused) giveBack(node);
 }
 
-// Requests are served by usage and by a power-of-two size at least as large; a buffer of another usage or
-// a smaller size is never handed out.
+// A request takes the newest free node of its usage that is large enough (a larger buffer may serve a
+// smaller request), else a new CPU-visible buffer of the requested size; a node of another usage or a
+// smaller size is never handed out. Each row runs in a fresh frame after the earlier rows' nodes came back.
 TEST_F(PoolFixture, BuffersMatchUsageAndAreLargeEnough) {
     struct Case {
         uint64_t size;
         uint32_t usage;
-        uint64_t length;
+        uint64_t length; // of the buffer handed out
+        bool reused;     // an earlier row's node
     };
-    const Case cases[] = {{1, 4, GpuResourcePool::kMinimumPageSize}, {256, 4, 256}, {257, 4, 512},
-                          {5000, 1, 8192}, {0, 2, GpuResourcePool::kMinimumPageSize}};
+    const Case cases[] = {{300, 4, 300, false}, {100, 4, 300, true}, {301, 4, 301, false},
+                          {300, 1, 300, false}, {0, 2, 1, false},    {5000, 1, 5000, false}};
+    std::set<BufferNode*> seen;
     for (const Case& c : cases) {
         pool->beginFrame();
-        const BufferNode node = pool->acquireBuffer(c.size, c.usage);
-        ASSERT_TRUE(node) << c.size;
-        EXPECT_EQ(node.buffer->length(), c.length) << c.size;
-        EXPECT_EQ(node.buffer->usage(), c.usage) << c.size;
-        EXPECT_EQ(node.size, c.size);
+        BufferNode* node = pool->acquireBuffer(c.size, c.usage);
+        ASSERT_NE(node, nullptr) << c.size;
+        EXPECT_EQ(node->buffer->length(), c.length) << c.size;
+        EXPECT_EQ(node->buffer->usage(), c.usage) << c.size;
+        EXPECT_EQ(node->buffer->storage(), 1u) << c.size;
+        EXPECT_EQ(seen.count(node) == 1, c.reused) << c.size;
+        seen.insert(node);
+        giveBack(node);
         pool->fenceFrame(nullptr);
     }
 }
 
-// Failures come back empty and reported: a request over the cap, and any request once the device is gone.
+// A node idle for 120 frames survives the start of a frame; at 121 it is destroyed. A node still held, by
+// its CPU holder or by a command buffer that never completes, is never destroyed nor handed out again.
+TEST_F(PoolFixture, IdleNodesAreDestroyedAfter121Frames) {
+    pool->beginFrame();
+    BufferNode* idle = pool->acquireBuffer(64, 4);
+    BufferNode* cpuHeld = pool->acquireBuffer(64, 8);
+    ASSERT_TRUE(idle && cpuHeld);
+    const auto done = commandBuffer();
+    pool->fenceFrame(done);
+    giveBack(idle);
+    done->complete();
+    EXPECT_EQ(idle->inUse.load(), 0);
+    EXPECT_EQ(cpuHeld->inUse.load(), 1);
+
+    pool->beginFrame();
+    BufferNode* stuck = pool->acquireBuffer(32, 32);
+    const auto open = commandBuffer();
+    pool->fenceFrame(open);
+    giveBack(stuck);
+    const uint64_t stamped = idle->lastFrame;
+    while (pool->frameCounter() - stamped < GpuResourcePool::kIdleFrames) pool->beginFrame();
+    EXPECT_EQ(pool->bufferBlockCount(), 3u); // the last start of a frame saw an age of exactly 120
+    pool->beginFrame();                      // 121
+    EXPECT_EQ(pool->bufferBlockCount(), 2u);
+    giveBack(cpuHeld);
+    pool->beginFrame();
+    EXPECT_EQ(pool->bufferBlockCount(), 1u);
+    for (int frame = 0; frame < 200; ++frame) pool->beginFrame();
+    EXPECT_EQ(pool->bufferBlockCount(), 1u);
+    EXPECT_EQ(stuck->inUse.load(), 1);
+    BufferNode* other = pool->acquireBuffer(32, 32);
+    EXPECT_NE(other, stuck);
+    giveBack(other);
+    open->complete();
+    EXPECT_EQ(stuck->inUse.load(), 0);
+}
+
+// A completion drops only the holds of the fence it reports: a node of the same frame handed out after the
+// fence keeps its hold.
+TEST_F(PoolFixture, ACompletionSparesNodesHandedOutAfterItsFence) {
+    pool->beginFrame();
+    BufferNode* before = pool->acquireBuffer(64, 4);
+    giveBack(before);
+    const auto gpu = commandBuffer();
+    const uint64_t submission = pool->fenceFrame(gpu);
+    BufferNode* after = pool->acquireBuffer(64, 4);
+    ASSERT_NE(after, before);
+    EXPECT_GT(after->submission, before->submission);
+    gpu->complete();
+    EXPECT_TRUE(pool->submissionCompleted(submission));
+    EXPECT_EQ(before->inUse.load(), 0);
+    EXPECT_EQ(after->inUse.load(), 1);
+    gpu->complete(); // a second report of the same fence changes nothing
+    EXPECT_EQ(after->inUse.load(), 1);
+    giveBack(after);
+}
+
+// Failures come back null and reported: a request over the cap, and any request once the device is gone.
 TEST_F(PoolFixture, ImpossibleRequestsAreRefused) {
-    BufferNode node;
+    BufferNode* node = nullptr;
     EXPECT_EQ(test::errorsDuring([&] { node = pool->acquireBuffer(uint64_t{1} << 40, 4); }), 1);
-    EXPECT_FALSE(node);
+    EXPECT_EQ(node, nullptr);
     device.reset();
     EXPECT_EQ(test::errorsDuring([&] { node = pool->acquireBuffer(16, 4); }), 1);
-    EXPECT_FALSE(node);
+    EXPECT_EQ(node, nullptr);
 }
 
 // A frame whose command buffer never completes keeps its buffers busy for good, and a wait for it ends at
 // its bound and is reported; a command buffer dropped unfinished ends the fence.
 TEST_F(PoolFixture, WaitsForAFenceAreBounded) {
     pool->beginFrame();
-    const BufferNode held = pool->acquireBuffer(64, 4);
+    BufferNode* held = pool->acquireBuffer(64, 4);
+    giveBack(held);
     auto stuck = commandBuffer();
     const uint64_t submission = pool->fenceFrame(stuck);
     for (int frame = 0; frame < 5; ++frame) {
         pool->beginFrame();
-        EXPECT_NE(pool->acquireBuffer(64, 4).buffer, held.buffer);
+        BufferNode* other = pool->acquireBuffer(64, 4);
+        EXPECT_NE(other, held);
+        giveBack(other);
         pool->fenceFrame(nullptr);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -109,38 +190,64 @@ TEST_F(PoolFixture, WaitsForAFenceAreBounded) {
     stuck.reset();
     EXPECT_EQ(test::errorsDuring([&] { completed = pool->waitForSubmission(submission, 1ms); }), 0);
     EXPECT_TRUE(completed);
+    EXPECT_EQ(held->inUse.load(), 0);
 }
 
-// Pass bodies take buffers on several workers at once: every buffer goes to one taker only, and the
-// completion of the frame arrives from another thread.
+// The pool is destroyed while a frame's command buffer still runs: the destruction waits a bounded time,
+// reports the held buffers, and the command buffer's late completion finds no pool.
+TEST(PoolShutdownTest, DestructionWithAPendingFrameIsBoundedAndReported) {
+    auto device = createNullContext();
+    auto pool = std::make_unique<GpuResourcePool>(device);
+    pool->beginFrame();
+    BufferNode* node = pool->acquireBuffer(64, 4);
+    ASSERT_NE(node, nullptr);
+    node->inUse.fetch_sub(1);
+    auto gpu = device->mainCommandQueue()->commandBuffer();
+    pool->fenceFrame(gpu);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(test::errorsDuring([&] { pool.reset(); }), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    gpu->complete();
+}
+
+// Pass bodies take buffers on several workers at once: every buffer goes to one taker only, the holders
+// give them back on their own threads, and the completion of the frame arrives from another thread.
 TEST_F(PoolFixture, ConcurrentRequestsNeverShareABuffer) {
     constexpr int kThreads = 4;
     constexpr int kEach = 25;
     for (int frame = 0; frame < 3; ++frame) {
         pool->beginFrame();
-        std::vector<std::vector<BufferNode>> taken(kThreads);
+        std::vector<std::vector<BufferNode*>> taken(kThreads);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
-                for (int i = 0; i < kEach; ++i) taken[t].push_back(pool->acquireBuffer(64 + 64 * (i % 3), 4));
+                for (int i = 0; i < kEach; ++i) taken[t].push_back(pool->acquireBuffer(64, 4));
             });
         }
         for (auto& thread : threads) thread.join();
         std::set<GpuBuffer*> distinct;
         for (const auto& list : taken) {
-            for (const BufferNode& node : list) {
-                ASSERT_TRUE(node);
-                distinct.insert(node.buffer.get());
+            for (BufferNode* node : list) {
+                ASSERT_NE(node, nullptr);
+                distinct.insert(node->buffer.get());
             }
         }
         EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
         auto gpu = commandBuffer();
         const uint64_t submission = pool->fenceFrame(gpu);
+        std::vector<std::thread> givers;
+        for (int t = 0; t < kThreads; ++t) {
+            givers.emplace_back([&, t] {
+                for (BufferNode* node : taken[t]) giveBack(node);
+            });
+        }
         std::thread completer([gpu] { gpu->complete(); });
         EXPECT_TRUE(pool->waitForSubmission(submission, 5s));
         completer.join();
+        for (auto& giver : givers) giver.join();
     }
-    EXPECT_LE(pool->bufferBlockCount(), static_cast<size_t>(kThreads * kEach));
+    // Every later frame took the nodes the first one made, once they had all come back.
+    EXPECT_EQ(pool->bufferBlockCount(), static_cast<size_t>(kThreads * kEach));
 }
 
 struct StreamFixture : ::testing::Test {
