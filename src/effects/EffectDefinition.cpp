@@ -22,13 +22,13 @@ protected:
         const String wanted = visitor.visitString(current, "type", String());
         if (wanted != current) {
             entry = createModuleByName(std::string(wanted.c_str()));
-            if (!entry) {
-                debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
-            }
         }
-        if (entry) {
-            FieldWalker(entry->describeType()).walk(entry.get(), visitor);
+        // An unknown kind, or an empty entry still without a kind, is noted and left out of the list.
+        if (!entry) {
+            debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
+            return;
         }
+        FieldWalker(entry->describeType()).walk(entry.get(), visitor);
     }
     int32_t maxCount() const override { return kMaxModulesPerEmitter; }
     void reportTooMany(int32_t count, const char* /*name*/) const override {
