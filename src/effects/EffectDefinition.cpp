@@ -22,13 +22,13 @@ protected:
         const String wanted = visitor.visitString(current, "type", String());
         if (wanted != current) {
             entry = createModuleByName(std::string(wanted.c_str()));
-            if (!entry) {
-                debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
-            }
         }
-        if (entry) {
-            FieldWalker(entry->describeType()).walk(entry.get(), visitor);
+        // An unknown kind, or an empty entry still without a kind, is noted and left out of the list.
+        if (!entry) {
+            debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
+            return;
         }
+        FieldWalker(entry->describeType()).walk(entry.get(), visitor);
     }
     int32_t maxCount() const override { return kMaxModulesPerEmitter; }
     void reportTooMany(int32_t count, const char* /*name*/) const override {
@@ -45,6 +45,16 @@ protected:
 std::shared_ptr<FieldHandler> effectModuleListHandler() {
     static const std::shared_ptr<FieldHandler> handler = std::make_shared<ModuleListHandler>();
     return handler;
+}
+
+// A module-list row: visited by the list handler; its elements are described by the module base.
+FieldDescriptor moduleListRow(int64_t offset) {
+    FieldDescriptor row;
+    row.typeCode = static_cast<int32_t>(FieldType::Record);
+    row.offset = offset;
+    row.handler = effectModuleListHandler();
+    row.nestedType = ParticleModule::getTypeDescriptor();
+    return row;
 }
 
 } // namespace
@@ -80,8 +90,7 @@ void EmitterSettings::describeFields(FieldListBuilder<EmitterSettings>& fields) 
     fields.add<FieldType::Vec3>("spawnOrigin", &E::spawnOrigin);
     addCurveField(fields, "gravity", &E::gravity);
     fields.add("followEmitter", &E::followEmitter).add("autoRestart", &E::autoRestart);
-    fields.addHandler("modules", FieldType::Record, effectModuleListHandler(),
-                      reflection_detail::memberOffset(&E::modules));
+    fields.addField("modules", moduleListRow(reflection_detail::memberOffset(&E::modules)));
 }
 
 EffectDefinition::~EffectDefinition() = default;
@@ -175,8 +184,7 @@ void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fi
                       std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
                       reflection_detail::memberOffset(&LegacyEffectRecord::visualSettings));
     fields.add("assets", &LegacyEffectRecord::assets);
-    fields.addHandler("modules", FieldType::Record, effectModuleListHandler(),
-                      reflection_detail::memberOffset(&LegacyEffectRecord::modules));
+    fields.addField("modules", moduleListRow(reflection_detail::memberOffset(&LegacyEffectRecord::modules)));
 }
 
 void upgradeLegacyEmission(const std::vector<std::shared_ptr<ParticleModule>>& supplied,

@@ -1,6 +1,7 @@
 #include "effects/ParticleModule.h"
 
 #include "effects/ParticleModules.h"
+#include "reflection/TypeDescriptor.h"
 
 namespace ql {
 
@@ -23,6 +24,10 @@ float ParticleModule::secondaryDuration(Emitter&) {
 }
 void ParticleModule::reset(Emitter&, bool) {}
 void ParticleModule::copyStateFrom(const std::shared_ptr<ParticleModule>&) {}
+
+const TypeDescriptor* ParticleModule::getTypeDescriptor() { return ql::describeType<ParticleModule>("ParticleModule"); }
+// `enabled` is the emitter's switch, not a stored parameter.
+void ParticleModule::describeFields(FieldListBuilder<ParticleModule>&) {}
 
 namespace {
 

@@ -16,6 +16,8 @@
 namespace ql {
 
 class TypeDescriptor;
+template <typename T>
+class FieldListBuilder;
 
 enum ModuleFlags : uint32_t {
     kWritesParticleForces = 0x1,
@@ -48,6 +50,11 @@ public:
     virtual bool isSaved() const { return true; }
 
     bool enabled = true;
+
+    // The description every kind names as its parent: no rows and no value operations (a module is made
+    // through its kind). Module-list rows name it as the type of their elements.
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<ParticleModule>& fields);
 };
 
 using ModuleFactory = std::function<std::shared_ptr<ParticleModule>()>;

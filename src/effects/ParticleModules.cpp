@@ -9,12 +9,12 @@ namespace ql {
 const TypeDescriptor* Burst::getTypeDescriptor() { return describeType<Burst>("Burst"); }
 void Burst::describeFields(FieldListBuilder<Burst>& fields) { fields.add("time", &Burst::time).add("count", &Burst::count); }
 
-const TypeDescriptor* BurstEmissionModule::getTypeDescriptor() { return ql::describeType<BurstEmissionModule>(kTypeName); }
+const TypeDescriptor* BurstEmissionModule::getTypeDescriptor() { return ql::describeType<BurstEmissionModule, ParticleModule>(kTypeName); }
 void BurstEmissionModule::describeFields(FieldListBuilder<BurstEmissionModule>& fields) {
     fields.add("bursts", &BurstEmissionModule::bursts);
 }
 
-const TypeDescriptor* RateEmissionModule::getTypeDescriptor() { return ql::describeType<RateEmissionModule>(kTypeName); }
+const TypeDescriptor* RateEmissionModule::getTypeDescriptor() { return ql::describeType<RateEmissionModule, ParticleModule>(kTypeName); }
 void RateEmissionModule::describeFields(FieldListBuilder<RateEmissionModule>& fields) {
     fields.add("looping", &RateEmissionModule::looping)
         .add("duration", &RateEmissionModule::durationBase)
@@ -23,14 +23,14 @@ void RateEmissionModule::describeFields(FieldListBuilder<RateEmissionModule>& fi
     addCurveField(fields, "rateJitter", &RateEmissionModule::rateJitter);
 }
 
-const TypeDescriptor* SpawnShapeModule::getTypeDescriptor() { return ql::describeType<SpawnShapeModule>(kTypeName); }
+const TypeDescriptor* SpawnShapeModule::getTypeDescriptor() { return ql::describeType<SpawnShapeModule, ParticleModule>(kTypeName); }
 void SpawnShapeModule::describeFields(FieldListBuilder<SpawnShapeModule>& fields) {
     fields.add("shapeMode", &SpawnShapeModule::shapeMode);
     addCurveField(fields, "radiusMin", &SpawnShapeModule::radiusMin);
     addCurveField(fields, "radiusMax", &SpawnShapeModule::radiusMax);
 }
 
-const TypeDescriptor* RadialSpawnModule::getTypeDescriptor() { return ql::describeType<RadialSpawnModule>(kTypeName); }
+const TypeDescriptor* RadialSpawnModule::getTypeDescriptor() { return ql::describeType<RadialSpawnModule, ParticleModule>(kTypeName); }
 void RadialSpawnModule::describeFields(FieldListBuilder<RadialSpawnModule>& fields) {
     // The radius pair comes first: rows are visited (and written) in this order, not in member order.
     addCurveField(fields, "radiusMin", &RadialSpawnModule::radiusMin);
@@ -44,13 +44,13 @@ void RadialSpawnModule::describeFields(FieldListBuilder<RadialSpawnModule>& fiel
     fields.add("randomAngle", &RadialSpawnModule::randomAngle);
 }
 
-const TypeDescriptor* InitialVelocityModule::getTypeDescriptor() { return ql::describeType<InitialVelocityModule>(kTypeName); }
+const TypeDescriptor* InitialVelocityModule::getTypeDescriptor() { return ql::describeType<InitialVelocityModule, ParticleModule>(kTypeName); }
 void InitialVelocityModule::describeFields(FieldListBuilder<InitialVelocityModule>& fields) {
     addCurveField(fields, "velocity", &InitialVelocityModule::velocity);
     addCurveField(fields, "velocitySpread", &InitialVelocityModule::velocitySpread);
 }
 
-const TypeDescriptor* ConeVelocityModule::getTypeDescriptor() { return ql::describeType<ConeVelocityModule>(kTypeName); }
+const TypeDescriptor* ConeVelocityModule::getTypeDescriptor() { return ql::describeType<ConeVelocityModule, ParticleModule>(kTypeName); }
 void ConeVelocityModule::describeFields(FieldListBuilder<ConeVelocityModule>& fields) {
     addCurveField(fields, "direction", &ConeVelocityModule::direction);
     addCurveField(fields, "coneAngle", &ConeVelocityModule::coneAngle);
@@ -58,24 +58,24 @@ void ConeVelocityModule::describeFields(FieldListBuilder<ConeVelocityModule>& fi
     addCurveField(fields, "velocitySpread", &ConeVelocityModule::velocitySpread);
 }
 
-const TypeDescriptor* TangentialVelocityModule::getTypeDescriptor() { return ql::describeType<TangentialVelocityModule>(kTypeName); }
+const TypeDescriptor* TangentialVelocityModule::getTypeDescriptor() { return ql::describeType<TangentialVelocityModule, ParticleModule>(kTypeName); }
 void TangentialVelocityModule::describeFields(FieldListBuilder<TangentialVelocityModule>& fields) {
     addCurveField(fields, "velocity", &TangentialVelocityModule::velocity);
     addCurveField(fields, "velocitySpread", &TangentialVelocityModule::velocitySpread);
 }
 
-const TypeDescriptor* DragModule::getTypeDescriptor() { return ql::describeType<DragModule>(kTypeName); }
+const TypeDescriptor* DragModule::getTypeDescriptor() { return ql::describeType<DragModule, ParticleModule>(kTypeName); }
 void DragModule::describeFields(FieldListBuilder<DragModule>& fields) {
     addCurveField(fields, "dragCoefficient", &DragModule::dragCoefficient);
 }
 
-const TypeDescriptor* NoiseForceModule::getTypeDescriptor() { return ql::describeType<NoiseForceModule>(kTypeName); }
+const TypeDescriptor* NoiseForceModule::getTypeDescriptor() { return ql::describeType<NoiseForceModule, ParticleModule>(kTypeName); }
 void NoiseForceModule::describeFields(FieldListBuilder<NoiseForceModule>& fields) {
     addCurveField(fields, "frequency", &NoiseForceModule::frequency);
     addCurveField(fields, "strength", &NoiseForceModule::strength);
 }
 
-const TypeDescriptor* AttractorModule::getTypeDescriptor() { return ql::describeType<AttractorModule>(kTypeName); }
+const TypeDescriptor* AttractorModule::getTypeDescriptor() { return ql::describeType<AttractorModule, ParticleModule>(kTypeName); }
 void AttractorModule::describeFields(FieldListBuilder<AttractorModule>& fields) {
     addCurveField(fields, "target", &AttractorModule::target);
     addCurveField(fields, "stiffness", &AttractorModule::stiffness);
@@ -83,23 +83,23 @@ void AttractorModule::describeFields(FieldListBuilder<AttractorModule>& fields) 
     fields.add("relativeToEmitter", &AttractorModule::relativeToEmitter);
 }
 
-const TypeDescriptor* VortexModule::getTypeDescriptor() { return ql::describeType<VortexModule>(kTypeName); }
+const TypeDescriptor* VortexModule::getTypeDescriptor() { return ql::describeType<VortexModule, ParticleModule>(kTypeName); }
 void VortexModule::describeFields(FieldListBuilder<VortexModule>& fields) {
     addCurveField(fields, "strength", &VortexModule::strength);
 }
 
-const TypeDescriptor* FrictionModule::getTypeDescriptor() { return ql::describeType<FrictionModule>(kTypeName); }
+const TypeDescriptor* FrictionModule::getTypeDescriptor() { return ql::describeType<FrictionModule, ParticleModule>(kTypeName); }
 void FrictionModule::describeFields(FieldListBuilder<FrictionModule>& fields) {
     addCurveField(fields, "deceleration", &FrictionModule::deceleration);
 }
 
-const TypeDescriptor* GroundBounceModule::getTypeDescriptor() { return ql::describeType<GroundBounceModule>(kTypeName); }
+const TypeDescriptor* GroundBounceModule::getTypeDescriptor() { return ql::describeType<GroundBounceModule, ParticleModule>(kTypeName); }
 void GroundBounceModule::describeFields(FieldListBuilder<GroundBounceModule>& fields) {
     addCurveField(fields, "bounciness", &GroundBounceModule::bounciness);
     addCurveField(fields, "friction", &GroundBounceModule::friction);
 }
 
-const TypeDescriptor* GroundClampModule::getTypeDescriptor() { return ql::describeType<GroundClampModule>(kTypeName); }
+const TypeDescriptor* GroundClampModule::getTypeDescriptor() { return ql::describeType<GroundClampModule, ParticleModule>(kTypeName); }
 void GroundClampModule::describeFields(FieldListBuilder<GroundClampModule>&) {}
 
 // --- emission ---

@@ -2,6 +2,7 @@
 #include "ui/DisplayTreeOps.h"
 
 #include "core/Log.h"
+#include "data/StartupChecks.h"
 #include "ui/ClipFile.h"
 
 namespace ql {
@@ -75,9 +76,16 @@ void Button::setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip) {
         static_cast<Sprite*>(owner_)->setInteractive(true);
     }
     if (loadFrameClip && !clipFile_.isEmpty()) {
+        // A file not loaded yet is loaded now only while on-demand loading is switched on.
         if (isClipFileRegistered(clipFile_)) {
             takeClip(createExportedClip(clipFile_, clipExport_));
             return;
+        }
+        if (isOnDemandResourceLoading()) {
+            if (std::unique_ptr<MovieClip> frame = createExportedClip(clipFile_, clipExport_)) {
+                takeClip(std::move(frame));
+                return;
+            }
         }
         debugLog(String::format("button frame clip file \"%s\" is not loaded: the button shows its own clip",
                                 clipFile_.c_str()));
@@ -108,13 +116,16 @@ void Button::takeClip(std::unique_ptr<MovieClip> frame) {
 }
 
 void Button::reapplyState() {
-    // A disabled button stays disabled.
+    // The idle frames first (they give the hit rectangle), then the state the button was in: a disabled
+    // button stays disabled, a held one shows its pressed frames on the new clip.
     const int32_t previous = state_;
     state_ = -1;
     setState(kNormal);
     updateHitRect();
     if (previous == kDisabled) {
         setEnabled(false);
+    } else if (previous != kNormal && previous != -1) {
+        setState(previous);
     }
 }
 

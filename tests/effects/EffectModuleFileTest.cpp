@@ -217,5 +217,58 @@ TEST(EffectModuleFile, ModuleRowsAreVisitedInTheirDescribedOrder) {
     }
 }
 
+TEST(EffectModuleFile, EveryKindIsDescribedBelowTheModuleBase) {
+    const TypeDescriptor* base = ParticleModule::getTypeDescriptor();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->parent, nullptr);
+    EXPECT_EQ(base->ops, nullptr); // a module is made through its kind
+    ASSERT_NE(base->fields, nullptr);
+    EXPECT_EQ(base->fields->name, nullptr);
+
+    ASSERT_FALSE(moduleFactoryRegistry().empty());
+    for (const auto& [name, entry] : moduleFactoryRegistry()) {
+        const std::shared_ptr<ParticleModule> module = entry.factory();
+        ASSERT_NE(module, nullptr) << name;
+        const TypeDescriptor* type = module->describeType();
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_EQ(std::string(type->name), name);
+        EXPECT_EQ(type->parent, base) << name;
+        EXPECT_EQ(type->parentHash, base->hash) << name;
+        EXPECT_EQ(findDescribedField(type, "enabled"), nullptr) << name;
+        // The kind's value operations make and copy modules of the kind.
+        ASSERT_NE(type->ops, nullptr) << name;
+        auto* made = static_cast<ParticleModule*>(type->ops->create());
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->typeName(), name.c_str());
+        type->ops->assign(made, module.get());
+        EXPECT_STREQ(made->typeName(), name.c_str());
+        type->ops->destroy(made);
+    }
+
+    // One parameter name in two kinds: different row types, keys told apart by the owner.
+    const FieldDescriptor* cone = findDescribedField(ConeVelocityModule::getTypeDescriptor(), "velocity");
+    const FieldDescriptor* initial = findDescribedField(InitialVelocityModule::getTypeDescriptor(), "velocity");
+    ASSERT_NE(cone, nullptr);
+    ASSERT_NE(initial, nullptr);
+    EXPECT_NE(cone->hash, initial->hash);
+    EXPECT_EQ(cone->hash ^ cone->ownerHash, initial->hash ^ initial->ownerHash);
+
+    // Module-list rows name the base as the type of their elements.
+    const FieldDescriptor* list = findDescribedField(EmitterSettings::getTypeDescriptor(), "modules");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->nestedType, base);
+    EXPECT_NE(list->handler, nullptr);
+}
+
+TEST(EffectModuleFile, AModuleWithoutParametersKeepsItsPlaceInTheList) {
+    std::vector<std::shared_ptr<ParticleModule>> modules = {std::make_shared<GroundClampModule>(),
+                                                            std::make_shared<DragModule>()};
+    const auto json = effectModulesToJson(modules);
+    ASSERT_NE(json, nullptr);
+    std::vector<std::shared_ptr<ParticleModule>> back;
+    ASSERT_TRUE(effectModulesFromJson(*json, back));
+    EXPECT_EQ(typesOf(back), (std::vector<std::string>{"GroundClampModule", "DragModule"}));
+}
+
 } // namespace
 } // namespace ql

@@ -546,6 +546,27 @@ TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoade
     EXPECT_EQ(widget.createButtonOnClip(panel.get(), String("missing")), nullptr);
 }
 
+TEST_F(ClipFileTest, AButtonLoadsItsFrameClipFileOnlyWhileOnDemandLoadingIsOn) {
+    load({{"icons.qc", frameWriter()}});
+    ClipFile* icons = findClipFile("icons.qc");
+    ASSERT_NE(icons, nullptr);
+    ASSERT_TRUE(frameWriter().writeToFile(String(dir.file("late_frames.qc").c_str())));
+    Button::setDefaultClip(String("data://late_frames.qc"), String("button_frame"));
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand);
+        setOnDemandResourceLoading(onDemand);
+        Button button;
+        std::unique_ptr<MovieClip> icon = icons->instantiateExport("icon");
+        MovieClip* own = icon.get();
+        EXPECT_EQ(errorsDuring([&] { button.setupOnChild(std::move(icon), true); }), 0);
+        setOnDemandResourceLoading(false);
+        ASSERT_NE(button.getDisplayClip(), nullptr);
+        EXPECT_EQ(button.getDisplayClip() != own, onDemand);
+        EXPECT_EQ(ResourceRegistry::instance().hasFile("late_frames.qc"), onDemand);
+    }
+    Button::setDefaultClip(String(), String());
+}
+
 TEST_F(ClipFileTest, AButtonLoadsTheFrameClipThatWasSetWhenItWasMade) {
     load({{"frames.qc", frameWriter()}});
     ClipFile* file = findClipFile("frames.qc");

@@ -133,6 +133,44 @@ TEST(Button, StatesPlayTheirLabelledFrames) {
     EXPECT_EQ(raw->getCurrentFrame(), 4);
 }
 
+TEST(Button, ANewClipShowsTheStateTheButtonWasIn) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    std::vector<ClipFileFrame> frames(6);
+    for (auto& f : frames) f.placements = {{0, 0xFFFF, 0xFFFF}};
+    frames[0].label = "up";
+    frames[2].label = "down";
+    frames[3].label = "down_end";
+    frames[4].label = "disabled";
+    w.addTimelineFrames(2, {{1, "face"}}, frames, 30);
+    w.addExport("button", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("button.qc"));
+    const struct {
+        int32_t state;
+        int32_t frame; // of the new clip
+    } cases[] = {
+        {Button::kNormal, 0},
+        {Button::kPressed, 2},
+        {Button::kDisabled, 4},
+    };
+    for (const auto& c : cases) {
+        Button button;
+        button.setup(file->instantiateExport("button"));
+        if (c.state == Button::kDisabled) {
+            button.setEnabled(false);
+        } else {
+            button.setState(c.state);
+        }
+        std::unique_ptr<MovieClip> next = file->instantiateExport("button");
+        MovieClip* raw = next.get();
+        button.setup(std::move(next));
+        EXPECT_EQ(button.getState(), c.state) << c.state;
+        EXPECT_EQ(raw->getCurrentFrame(), c.frame) << c.state;
+        EXPECT_EQ(button.isEnabled(), c.state != Button::kDisabled) << c.state;
+    }
+}
+
 TEST(Scroller, DragGlidesAndEdgesSpringBack) {
     Scroller s;
     s.setGeometry(100, 100, 0, 0, 400, 100); // only x can scroll
