@@ -406,14 +406,7 @@ void HomeScreenHolder::onConfigValue15Changed() {
     if (value != 0) {
         return;
     }
-    const String language(getDeviceInfo().preferredLanguage().c_str());
-    const String country = countryCode();
-    if (KakaoBridge* kakao = getKakaoBridge()) {
-        kakao->start(language, country);
-    }
-    if (LineBridge* line = getLineBridge()) {
-        line->start(language, country);
-    }
+    startAccountBridges();
     if (GameInstance* game = GameInstance::current()) {
         sendAdvertisingIdOnce(*game);
     }

@@ -295,14 +295,7 @@ void HomeScreenHolder::enter() {
     // value 15 keeps the messaging features off.
     const HomeContext* ownContext = home_.context();
     if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
-        const String language(getDeviceInfo().preferredLanguage().c_str());
-        const String country = countryCode();
-        if (KakaoBridge* kakao = getKakaoBridge()) {
-            kakao->start(language, country);
-        }
-        if (LineBridge* line = getLineBridge()) {
-            line->start(language, country);
-        }
+        startAccountBridges();
     }
     if (isInRollout(kKeychainRolloutKey)) {
         ensureKeychainDefault(String(kRolloutKeychainName), String(kRolloutKeychainValue));
@@ -973,6 +966,17 @@ void HomeScreenHolder::markSocialListDirty(bool rebuildNow) {
     if (rebuildNow) {
         socialListDirty = false;
         ++socialListRebuilds;
+    }
+}
+
+void HomeScreenHolder::startAccountBridges() {
+    const String language(getDeviceInfo().preferredLanguage().c_str());
+    const String country = countryCode();
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->start(language, country);
+    }
+    if (LineBridge* line = getLineBridge()) {
+        line->start(language, country);
     }
 }
 

@@ -210,6 +210,8 @@ public:
     void openCountPopup(int32_t count) override { showCountPopup(count, false); }
     void openCountPopupAlt(int32_t count) override { showCountPopup(count, true); }
     void onConfigValue15Changed() override;
+    // Starts the Kakao and LINE bridges for the device's language and country.
+    static void startAccountBridges();
     int32_t bridgeStarts = 0;
     void onDeliveryEvent() override;
     // The linked context's notice (the server's text) inside kLinkedNoticeText; the broadcast kinds show

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GamePopupsTest.h"
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeEventPopups.h"
@@ -22,6 +23,7 @@
 namespace ql {
 namespace {
 
+using test::GamePopupsTest;
 using test::ReadyHome;
 
 // A popup of any kind that records what the home's events hand it.
@@ -61,29 +63,15 @@ public:
     const GameData* shown = nullptr;
 };
 
-class HomeHolderReactionsTest : public ::testing::Test {
+class HomeHolderReactionsTest : public GamePopupsTest {
 protected:
-    void SetUp() override {
-        game.start(nullptr);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
-    }
-    void TearDown() override { PopupManager::destroyInstance(); }
-    Target* show(int kind) {
-        auto owned = std::make_unique<Target>(kind);
-        Target* raw = owned.get();
-        return popups->showPopup(std::move(owned)) ? raw : nullptr;
-    }
+    Target* show(int kind) { return showOwned(std::make_unique<Target>(kind)); }
     IndexedPopup* showList(int32_t index, float scroll) {
         auto owned = std::make_unique<IndexedPopup>(index);
         owned->scrollTo(scroll);
-        IndexedPopup* raw = owned.get();
-        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+        return showOwned(std::move(owned));
     }
     static bool gone(const Panel* panel) { return panel->isClosing() || panel->isClosed(); }
-
-    GameInstance game;
-    PopupManager* popups = nullptr;
 };
 
 TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLeastToTheFloor) {

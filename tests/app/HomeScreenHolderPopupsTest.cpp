@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "GamePopupsTest.h"
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
@@ -17,6 +18,7 @@
 namespace ql {
 namespace {
 
+using test::GamePopupsTest;
 using test::ReadyHome;
 
 class Probe final : public Popup, public IPagedPopup {
@@ -29,23 +31,10 @@ public:
     int refreshes = 0;
 };
 
-class HomeScreenHolderPopupsTest : public ::testing::Test {
+class HomeScreenHolderPopupsTest : public GamePopupsTest {
 protected:
-    void SetUp() override {
-        game.start(nullptr);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
-    }
-    void TearDown() override { PopupManager::destroyInstance(); }
-    Probe* show(int kind) {
-        auto owned = std::make_unique<Probe>(kind);
-        Probe* raw = owned.get();
-        return popups->showPopup(std::move(owned)) ? raw : nullptr;
-    }
+    Probe* show(int kind) { return showOwned(std::make_unique<Probe>(kind)); }
     void settle() { popups->update(0.016f); }
-
-    GameInstance game;
-    PopupManager* popups = nullptr;
 };
 
 void addEvent(HomeModel& model, int32_t id, bool enabled, int32_t offers, int32_t state) {

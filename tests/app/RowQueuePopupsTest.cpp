@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "GamePopupsTest.h"
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -19,16 +20,11 @@
 namespace ql {
 namespace {
 
+using test::GamePopupsTest;
 using test::ReadyHome;
 
-class RowQueuePopupsTest : public ::testing::Test {
+class RowQueuePopupsTest : public GamePopupsTest {
 protected:
-    void SetUp() override {
-        game.start(nullptr);
-        PopupManager::createInstance();
-        popups = PopupManager::findInstance();
-    }
-    void TearDown() override { PopupManager::destroyInstance(); }
     // A home whose queue holds the rows in order (none: a home without selections).
     static std::unique_ptr<ReadyHome> homeWith(const std::vector<const GameData*>& rows, bool withQueue = true) {
         return std::make_unique<ReadyHome>(nullptr, [&](HomeContext& context) {
@@ -50,14 +46,8 @@ protected:
         const auto* popup = dynamic_cast<const RowStagePopup*>(popups->findPopupByType(RowStagePopup::kKind));
         return popup != nullptr ? popup->row() : nullptr;
     }
-    template <class P, class... A> P* show(A&&... args) {
-        auto popup = std::make_unique<P>(std::forward<A>(args)...);
-        P* shown = popup.get();
-        return popups->showPopup(std::move(popup)) ? shown : nullptr;
-    }
+    template <class P, class... A> P* show(A&&... args) { return showOwned(std::make_unique<P>(std::forward<A>(args)...)); }
 
-    GameInstance game;
-    PopupManager* popups = nullptr;
     GameData first{nullptr};
     GameData second{nullptr};
     GameData other{nullptr};

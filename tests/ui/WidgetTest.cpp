@@ -103,7 +103,8 @@ TEST(Button, HoldingRepeatsAndTheReleaseThenAddsNone) {
     EXPECT_EQ(counter.presses, 5);
 }
 
-TEST(Button, StatesPlayTheirLabelledFrames) {
+// A button clip file whose export "button" labels its up, down (with an end) and disabled frames.
+std::unique_ptr<ClipFile> labelledButtonFile() {
     ClipFileWriter w;
     w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
     std::vector<ClipFileFrame> frames(6);
@@ -115,7 +116,11 @@ TEST(Button, StatesPlayTheirLabelledFrames) {
     w.addTimelineFrames(2, {{1, "face"}}, frames, 30);
     w.addExport("button", 2);
     const auto bytes = w.write();
-    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("button.qc"));
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("button.qc"));
+}
+
+TEST(Button, StatesPlayTheirLabelledFrames) {
+    auto file = labelledButtonFile();
     Button button;
     std::unique_ptr<MovieClip> clip = file->instantiateExport("button");
     MovieClip* raw = clip.get();
@@ -134,18 +139,7 @@ TEST(Button, StatesPlayTheirLabelledFrames) {
 }
 
 TEST(Button, ANewClipShowsTheStateTheButtonWasIn) {
-    ClipFileWriter w;
-    w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
-    std::vector<ClipFileFrame> frames(6);
-    for (auto& f : frames) f.placements = {{0, 0xFFFF, 0xFFFF}};
-    frames[0].label = "up";
-    frames[2].label = "down";
-    frames[3].label = "down_end";
-    frames[4].label = "disabled";
-    w.addTimelineFrames(2, {{1, "face"}}, frames, 30);
-    w.addExport("button", 2);
-    const auto bytes = w.write();
-    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("button.qc"));
+    auto file = labelledButtonFile();
     const struct {
         int32_t state;
         int32_t frame; // of the new clip

@@ -1,0 +1,34 @@
+#pragma once
+
+// A test suite over a started game instance and the program's popup manager, made for each test and gone
+// after it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/GameInstance.h"
+#include "ui/PopupManager.h"
+
+namespace ql::test {
+
+class GamePopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    // Shows the popup through the manager; the popup while it is shown, else null.
+    template <class P>
+    P* showOwned(std::unique_ptr<P> popup) {
+        P* shown = popup.get();
+        return popups->showPopup(std::move(popup)) ? shown : nullptr;
+    }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+} // namespace ql::test
