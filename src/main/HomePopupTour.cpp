@@ -8,6 +8,7 @@
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextLines.h"
 #include "main/HomeTourConfirmation.h"
+#include "main/HomeTourContentPopup.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourPlatformAccounts.h"
@@ -376,6 +377,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);
+        runHomeTourContentPopup(*home, seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourGameCenter(seconds);
         runHomeTourNativeUi(seconds);
