@@ -19,6 +19,7 @@
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
 #include "app/PlayerPopup.h"
+#include "app/PlayerRequests.h"
 #include "app/PurchaseManager.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/QLIDManager.h"
@@ -535,6 +536,55 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     destroyPendingChangeRequest();
     setQLIDManager(nullptr);
     PopupManager::destroyInstance();
+}
+
+// The player menu sends only what the player confirmed: a confirmation popup that goes unconfirmed drops
+// its message, a confirmed one sends it once; the request state asks once until its answer comes and sends
+// its pending player once, from popup 111 or 112 only while it holds one.
+TEST_F(AccountGroupRequestsTest, ThePlayerMenuSendsOnlyWhatThePlayerConfirmed) {
+    auto withPlayer = [](int32_t type, const LongId& id) {
+        auto message = makeCatalogueMessage(type);
+        message->fields().setId("playerId", id);
+        return message;
+    };
+    PlayerRequestState& state = PlayerRequestState::instance();
+    state.reset();
+    {
+        PlayerConfirmPopup dropped(player_requests::kSecondConfirmKind, withPlayer(12104, LongId(5, 1)), String("Ann"));
+        EXPECT_TRUE(dropped.holdsMessage());
+        dropped.close();
+    }
+    PlayerConfirmPopup confirmed(player_requests::kFirstConfirmKind, withPlayer(12105, LongId(5, 2)), String("Bo"));
+    EXPECT_TRUE(confirmed.confirm());
+    EXPECT_FALSE(confirmed.holdsMessage());
+    EXPECT_FALSE(confirmed.confirm()) << "sent once";
+
+    const LongId asked(5, 3);
+    EXPECT_TRUE(state.request(&asked));
+    EXPECT_EQ(state.reason(), PlayerRequestState::kReasonWithPlayer);
+    ASSERT_NE(state.requestedPlayer(), nullptr);
+    EXPECT_EQ(*state.requestedPlayer(), asked);
+    EXPECT_FALSE(state.request(nullptr)) << "the first ask is pending";
+    state.onAnswered();
+    EXPECT_TRUE(state.request(nullptr));
+    EXPECT_EQ(state.reason(), PlayerRequestState::kReasonWithoutPlayer);
+    EXPECT_EQ(state.requestedPlayer(), nullptr);
+
+    PlayerConfirmPopup nothingPending(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    EXPECT_FALSE(nothingPending.confirm());
+    state.setPendingPlayer(LongId(5, 4), 7, -8);
+    PlayerConfirmPopup pending(player_requests::kSecondPendingKind, nullptr, String("Cy"));
+    EXPECT_TRUE(pending.confirm());
+    EXPECT_FALSE(state.hasPendingPlayer());
+    PlayerConfirmPopup again(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    EXPECT_FALSE(again.confirm()) << "the pending player went out once";
+
+    PlayerPopup popup(LongId(5, 5));
+    EXPECT_TRUE(popup.confirmPlayer());
+
+    const std::vector<std::string> expected = {"12105 5-2", "12102", "12102", "12125 5-4 values 7/-8", "12101 5-5"};
+    EXPECT_EQ(requests(expected.size()), expected);
+    state.reset();
 }
 
 } // namespace
