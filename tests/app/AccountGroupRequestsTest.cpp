@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountOffers.h"
+#include "app/CardRequests.h"
 #include "app/PendingChangeRequest.h"
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
@@ -585,6 +586,35 @@ TEST_F(AccountGroupRequestsTest, ThePlayerMenuSendsOnlyWhatThePlayerConfirmed) {
     const std::vector<std::string> expected = {"12105 5-2", "12102", "12102", "12125 5-4 values 7/-8", "12101 5-5"};
     EXPECT_EQ(requests(expected.size()), expected);
     state.reset();
+}
+
+// A card popup's button bound to the card's row message: pressing it closes the popup and sends the row
+// once (no row: the row encoding's none); a popup that goes unpressed drops its message; a missing
+// button binds nothing.
+TEST_F(AccountGroupRequestsTest, ACardPopupsBoundButtonSendsTheCardsRowOnce) {
+    registerPopupParts();
+    const GameData* row = nullptr; // the walk's script test sends a table row
+    {
+        Popup unpressed(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport));
+        ASSERT_NE(bindCardRowButton(unpressed, "ok_btn", row), nullptr);
+    }
+    Popup popup(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport));
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(bindCardRowButton(popup, "no_such_btn", row), nullptr); }), 1);
+    Button* button = bindCardRowButton(popup, "ok_btn", row);
+    ASSERT_NE(button, nullptr);
+    PopupButtonAction* action = nullptr;
+    for (const auto& candidate : popup.buttonActions()) {
+        if (candidate->button == button) {
+            action = candidate.get();
+        }
+    }
+    ASSERT_NE(action, nullptr);
+    action->invoke();
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+    EXPECT_EQ(action->message, nullptr) << "the action gave its message up";
+    action->invoke();
+    const std::vector<std::string> expected = {"12998 row 0"};
+    EXPECT_EQ(requests(1), expected);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "net/Message.h"
+#include "ui/Popup.h"
+
+// The card popups' requests: one of a card popup's buttons bound to the message holding the card's row
+// (12998). Pressing the button closes the popup and sends the message; a binding that goes unsent clears
+// and deletes it. Main thread only.
+
+namespace ql {
+
+class Button;
+class CatalogueMessage;
+class GameData;
+
+namespace card_requests {
+inline constexpr int32_t kCardRowType = 12998;
+} // namespace card_requests
+
+// A message a popup's button sends when pressed (the button's action owns it).
+class PopupMessage final : public PopupSendable {
+public:
+    explicit PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
+    ~PopupMessage() override;
+    // Hands the message to the game's message manager (once).
+    void send() override;
+    bool sent() const { return sent_; }
+
+private:
+    std::unique_ptr<CatalogueMessage, MessageDeleter> message_;
+    bool sent_ = false;
+};
+
+// Binds the named button of the popup's clip to 12998 with the card's row (null: no row). The button, or
+// null (reported) when the clip has no such child.
+Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* row);
+
+} // namespace ql
