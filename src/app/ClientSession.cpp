@@ -1028,11 +1028,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         game->setLoginValues(values);
         game->setServerText(textOrEmpty(accepted.text15));
     }
-    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled && accepted.accountData != nullptr) {
+    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
         String data;
-        if (accepted.accountData->toString(data)) {
+        if (accepted.accountData != nullptr && accepted.accountData->toString(data)) {
             service->onAccountData(data);
         }
+        service->accountFlag = accepted.flagB;
     }
     if (MessageManager* m = manager()) {
         // The answer's text 10 (its nineteenth field, which sets the account-text bit) and text 7 (its

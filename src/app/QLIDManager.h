@@ -299,6 +299,8 @@ public:
         ++accountRecords;
     }
     virtual void onAccountData(const String& text) { accountData = text; }
+    // The accepted log-in's flag B (true until a log-in says otherwise).
+    bool accountFlag = true;
     // The game server's value for the service (a non-zero one), or its word that there is none.
     virtual void onAccountValue(int64_t value) { lastAccountValue = value; }
     virtual void onAccountValueCleared() {

@@ -839,7 +839,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
-// value, the account service's data (only while the service is on) and the screen it asks for.
+// value, the account service's data and flag B (only while the service is on) and the screen it asks for.
 TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
     for (const bool serviceOn : {true, false}) {
         SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
@@ -854,6 +854,7 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
             const String data("{\"account\":\"peer\"}");
             accepted.accountData = std::make_unique<CompressedString>(data);
             accepted.screenRequest = 3;
+            accepted.flagB = false;
         });
         const int port = peer.start();
         ASSERT_GT(port, 0);
@@ -864,6 +865,8 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         ASSERT_NE(gameCenter, nullptr);
         EXPECT_STREQ(gameCenter->currentId.c_str(), "G:peer-player");
         EXPECT_STREQ(accountService.accountData.c_str(), serviceOn ? "{\"account\":\"peer\"}" : "");
+        // Flag B (sent inverted) reaches the service only while it is on; its own default is true.
+        EXPECT_EQ(accountService.accountFlag, !serviceOn);
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
         setQLIDManager(nullptr);
