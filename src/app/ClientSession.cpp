@@ -1239,6 +1239,11 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         kind = 27;
         index = refused.getValueA();
         break;
+    case 24:
+        if (QLIDManager* service = getQLIDManager()) {
+            service->clearGameAccountTexts();
+        }
+        break;
     case 25:
         if (QLIDManager* service = getQLIDManager()) {
             service->onAccountRecord(QLIDManager::kAccountRecordSecond);

@@ -786,11 +786,15 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         {"screen-18", 21, 18, "", true, LoadingState::kStopped, nullptr},
         {"screen-27", 28, 27, "", true, LoadingState::kStopped, nullptr},
         {"account-removed-24", 24, 24, "", true, LoadingState::kStopped,
-         [](Timeline& t) { EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
+         [&](Timeline& t) {
+             EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+             EXPECT_TRUE(accountService.accountData.isEmpty()) << "the account service forgets the account's texts";
+         }},
         {"account-removed-25", 25, 25, "", true, LoadingState::kStopped,
          [&](Timeline& t) {
              EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
              EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond);
+             EXPECT_STREQ(accountService.accountData.c_str(), "stored");
          }},
         {"link-status", 0, 0, "", false, LoadingState::kWaitingRetry,
          [&](Timeline& t) {
@@ -814,6 +818,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
             writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
         }
         accountService.lastAccountRecord = 0;
+        accountService.accountData = String("stored");
         PeerServer peer(PeerScenario::kHome, 20.0);
         ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
         const int port = peer.start();
