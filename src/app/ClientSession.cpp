@@ -1016,6 +1016,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     if (PendingChangeRequest* change = getPendingChangeRequest()) {
         change->onLoginText(textOrEmpty(accepted.text8));
     }
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->serverFlag = !textOrEmpty(accepted.text14).isEmpty();
+    }
+    if (LineBridge* line = getLineBridge()) {
+        line->serverText = textOrEmpty(accepted.text12);
+    }
     if (GameInstance* game = GameInstance::current()) {
         game->setSessionValue(accepted.sessionValue);
         GameInstance::LoginValues values;

@@ -1,6 +1,8 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
 #include "app/ClientSession.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -844,7 +846,8 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
-// value, the account service's data and flag B (only while the service is on) and the screen it asks for.
+// value, the account service's data and flag B (only while the service is on), the LINE and Kakao bridges'
+// texts and the screen it asks for.
 TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
     for (const bool serviceOn : {true, false}) {
         SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
@@ -852,9 +855,10 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         accountService.enabled = serviceOn;
         setQLIDManager(&accountService);
         PeerServer peer(PeerScenario::kHome, 20.0);
-        peer.setLoginAnswer([](Message20104& accepted) {
+        peer.setLoginAnswer([serviceOn](Message20104& accepted) {
             accepted.text3 = std::make_unique<String>("G:peer-player");
             accepted.text12 = std::make_unique<String>("line-text");
+            accepted.text14 = std::make_unique<String>(serviceOn ? "kakao-text" : "");
             accepted.sessionValue = 31;
             const String data("{\"account\":\"peer\"}");
             accepted.accountData = std::make_unique<CompressedString>(data);
@@ -872,6 +876,12 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_STREQ(accountService.accountData.c_str(), serviceOn ? "{\"account\":\"peer\"}" : "");
         // Flag B (sent inverted) reaches the service only while it is on; its own default is true.
         EXPECT_EQ(accountService.accountFlag, !serviceOn);
+        // Text 12 goes to the LINE bridge; a non-empty text 14 sets the Kakao bridge's flag, an empty one
+        // clears it.
+        ASSERT_NE(getLineBridge(), nullptr);
+        EXPECT_STREQ(getLineBridge()->serverText.c_str(), "line-text");
+        ASSERT_NE(getKakaoBridge(), nullptr);
+        EXPECT_EQ(getKakaoBridge()->serverFlag, serviceOn);
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
         setQLIDManager(nullptr);
