@@ -7,18 +7,25 @@
 
 namespace ql {
 
-PopupMessage::PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> message) : message_(std::move(message)) {}
+PopupMessage::PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> message,
+                           std::function<void(bool sent)> afterSend)
+    : message_(std::move(message)), afterSend_(std::move(afterSend)) {}
 
 PopupMessage::~PopupMessage() = default; // an unsent message is cleared and deleted
 
 void PopupMessage::send() {
-    if (message_ != nullptr) {
-        sent_ = sendToServer(std::move(message_));
-        message_.reset();
+    if (message_ == nullptr) {
+        return;
+    }
+    const bool sent = sendToServer(std::move(message_));
+    message_.reset();
+    if (afterSend_) {
+        afterSend_(sent);
     }
 }
 
-Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* row) {
+Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* row,
+                          std::function<void(bool sent)> afterSend) {
     auto message = makeCatalogueMessage(card_requests::kCardRowType);
     if (message == nullptr) {
         return nullptr;
@@ -27,7 +34,7 @@ Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* 
     if (row != nullptr) {
         message->fields().setNumber("row", row->getGlobalId());
     }
-    return popup.addButtonWithMessage(buttonName, std::make_unique<PopupMessage>(std::move(message)));
+    return popup.addButtonWithMessage(buttonName, std::make_unique<PopupMessage>(std::move(message), std::move(afterSend)));
 }
 
 } // namespace ql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "net/Message.h"
@@ -19,22 +20,24 @@ namespace card_requests {
 inline constexpr int32_t kCardRowType = 12998;
 } // namespace card_requests
 
-// A message a popup's button sends when pressed (the button's action owns it).
+// A message a popup's button sends when pressed (the button's action owns it and lets it go once sent).
+// `afterSend` hears whether the message went out.
 class PopupMessage final : public PopupSendable {
 public:
-    explicit PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
+    explicit PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> message,
+                          std::function<void(bool sent)> afterSend = nullptr);
     ~PopupMessage() override;
     // Hands the message to the game's message manager (once).
     void send() override;
-    bool sent() const { return sent_; }
 
 private:
     std::unique_ptr<CatalogueMessage, MessageDeleter> message_;
-    bool sent_ = false;
+    std::function<void(bool sent)> afterSend_;
 };
 
-// Binds the named button of the popup's clip to 12998 with the card's row (null: no row). The button, or
-// null (reported) when the clip has no such child.
-Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* row);
+// Binds the named button of the popup's clip to 12998 with the card's row (null: no row); `afterSend` as
+// for PopupMessage. The button, or null (reported) when the clip has no such child.
+Button* bindCardRowButton(Popup& popup, const char* buttonName, const GameData* row,
+                          std::function<void(bool sent)> afterSend = nullptr);
 
 } // namespace ql

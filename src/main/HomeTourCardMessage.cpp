@@ -32,15 +32,17 @@ void runHomeTourCardMessage(double seconds) {
     const ql::GameData* row = ql::DataTables::getRow(kCardTable, 0);
     ql::Popup* pressed = openHomeTourPopup(
         std::make_unique<ql::Popup>(ql::popup_parts::kQuestionKind, ql::String(ql::popup_parts::kQuestionExport)));
-    ql::Button* button = pressed != nullptr ? ql::bindCardRowButton(*pressed, kBoundButton, row) : nullptr;
+    auto sent = std::make_shared<bool>(false); // the popup may outlive this step
+    ql::Button* button =
+        pressed != nullptr ? ql::bindCardRowButton(*pressed, kBoundButton, row, [sent](bool done) { *sent = done; })
+                           : nullptr;
     const ql::PopupButtonAction* action = pressed != nullptr ? actionOf(*pressed, button) : nullptr;
     if (row == nullptr || action == nullptr) {
         printHomeTourLine(seconds, "card message: no card popup");
         return;
     }
-    const auto* message = static_cast<const ql::PopupMessage*>(action->message.get());
+    // The press: the action closes the popup and sends the message it owns.
     const_cast<ql::PopupButtonAction*>(action)->invoke();
-    const bool sent = message != nullptr && message->sent();
     const bool closing = pressed->isClosing() || pressed->isClosed();
 
     ql::Popup* unpressed = openHomeTourPopup(
@@ -50,6 +52,6 @@ void runHomeTourCardMessage(double seconds) {
         unpressed->close();
     }
     printHomeTourLine(seconds, "card message: row %d %s, popup %s. the second popup %s", row->getGlobalId(),
-                      sent ? "sent" : "not sent", closing ? "closing" : "open",
+                      *sent ? "sent" : "not sent", closing ? "closing" : "open",
                       bound ? "closed unpressed" : "not bound");
 }

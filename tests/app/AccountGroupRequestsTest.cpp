@@ -600,7 +600,8 @@ TEST_F(AccountGroupRequestsTest, ACardPopupsBoundButtonSendsTheCardsRowOnce) {
     }
     Popup popup(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport));
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(bindCardRowButton(popup, "no_such_btn", row), nullptr); }), 1);
-    Button* button = bindCardRowButton(popup, "ok_btn", row);
+    int sends = 0;
+    Button* button = bindCardRowButton(popup, "ok_btn", row, [&sends](bool sent) { sends += sent ? 1 : 100; });
     ASSERT_NE(button, nullptr);
     PopupButtonAction* action = nullptr;
     for (const auto& candidate : popup.buttonActions()) {
@@ -613,6 +614,7 @@ TEST_F(AccountGroupRequestsTest, ACardPopupsBoundButtonSendsTheCardsRowOnce) {
     EXPECT_TRUE(popup.isClosing() || popup.isClosed());
     EXPECT_EQ(action->message, nullptr) << "the action gave its message up";
     action->invoke();
+    EXPECT_EQ(sends, 1) << "told once that the message went out";
     const std::vector<std::string> expected = {"12998 row 0"};
     EXPECT_EQ(requests(1), expected);
 }
