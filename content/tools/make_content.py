@@ -110,6 +110,8 @@ text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "
 # A single reward shown alone: its title and the detail line with its amount.
 text("TID_POPUP_ENTRY_TITLE", "Your reward", "Deine Belohnung", "Ta récompense")
 text("TID_POPUP_ENTRY_DETAIL", "You receive <AMOUNT>.", "Du erhältst <AMOUNT>.", "Tu reçois <AMOUNT>.")
+text("TID_POPUP_ENTRY_LABEL", "New", "Neu", "Nouveau")
+text("TID_PLAYER_ACTION_UNAVAILABLE", "Not available right now", "Gerade nicht verfügbar", "Indisponible pour le moment")
 text("TID_AMOUNT_NOTICE", "+<AMOUNT>", "+<AMOUNT>", "+<AMOUNT>")
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "home/PlayerInfo.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "ui/Popup.h"

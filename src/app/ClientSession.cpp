@@ -1016,6 +1016,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     if (PendingChangeRequest* change = getPendingChangeRequest()) {
         change->onLoginText(textOrEmpty(accepted.text8));
     }
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->serverFlag = !textOrEmpty(accepted.text14).isEmpty();
+    }
+    if (LineBridge* line = getLineBridge()) {
+        line->serverText = textOrEmpty(accepted.text12);
+    }
     if (GameInstance* game = GameInstance::current()) {
         game->setSessionValue(accepted.sessionValue);
         GameInstance::LoginValues values;
@@ -1028,11 +1034,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         game->setLoginValues(values);
         game->setServerText(textOrEmpty(accepted.text15));
     }
-    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled && accepted.accountData != nullptr) {
+    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
         String data;
-        if (accepted.accountData->toString(data)) {
+        if (accepted.accountData != nullptr && accepted.accountData->toString(data)) {
             service->onAccountData(data);
         }
+        service->accountFlag = accepted.flagB;
     }
     if (MessageManager* m = manager()) {
         // The answer's text 10 (its nineteenth field, which sets the account-text bit) and text 7 (its
@@ -1237,6 +1244,11 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         updateIdentity(refused);
         kind = 27;
         index = refused.getValueA();
+        break;
+    case 24:
+        if (QLIDManager* service = getQLIDManager()) {
+            service->clearGameAccountTexts();
+        }
         break;
     case 25:
         if (QLIDManager* service = getQLIDManager()) {

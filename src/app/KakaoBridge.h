@@ -66,6 +66,8 @@ public:
 
     bool forceEnable = false;
     bool loginAgainFlag = false;
+    // Set by an accepted log-in whose Kakao text is not empty, cleared by one without it.
+    bool serverFlag = false;
     // Whether the game's settings allow the bridge: start takes it from the settings table's KakaoEnabled
     // row when the table has one.
     bool allowedBySettings = true;

@@ -60,6 +60,8 @@ public:
 
     String configA;
     String configB;
+    // The accepted log-in's text for the LINE account (empty when the log-in gave none).
+    String serverText;
 
 private:
     void reset() override;

@@ -1,6 +1,7 @@
 #include "app/PlayerPopup.h"
 
 #include "app/GroupEntryLists.h"
+#include "app/PlayerRequests.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -55,6 +56,15 @@ bool PlayerPopup::onDialogButton(int index) {
         return false;
     }
     const bool sent = sendPlayerAction(kButtonTypes[index], playerId_);
+    if (sent) {
+        ++actionsSent_;
+    }
+    close();
+    return sent;
+}
+
+bool PlayerPopup::confirmPlayer() {
+    const bool sent = sendOpenedPlayer(playerId_);
     if (sent) {
         ++actionsSent_;
     }

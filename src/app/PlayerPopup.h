@@ -43,6 +43,10 @@ public:
     // True when a message went out.
     bool onDialogButton(int index);
 
+    // The confirm button: sends the player the popup was opened for (12101) and closes the popup. True when
+    // the message went out.
+    bool confirmPlayer();
+
     // Runs the popup action kind (75 to 79, runPlayerPopupAction) on the popup's player and closes the
     // popup; another kind does nothing and leaves it open. True when a message went out.
     bool runAction(int kind);

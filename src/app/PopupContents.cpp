@@ -1,6 +1,11 @@
 #include "app/PopupContents.h"
 
 #include "app/RewardViews.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "home/HomeCommands.h"
+#include "home/HomeLogic.h"
+#include "ui/MovieClip.h"
 
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
@@ -81,6 +86,48 @@ void RewardEntryContent::setDetailText(TextField& field) {
     const String shown = String::format(popup_content::kAmountFormat, amount);
     field.setText(getLocalizedText(popup_content::kEntryDetailKey)
                       ->replace(String(popup_content::kAmountPlaceholder), shown));
+}
+
+void RewardEntryContent::prepareClip(Sprite& clip) {
+    auto* movie = dynamic_cast<MovieClip*>(&clip);
+    if (movie == nullptr) {
+        return;
+    }
+    const String prefix(popup_content::kHighlightPrefix);
+    for (int i = 0; i < movie->getInstanceCount(); ++i) {
+        DisplayObject* child = movie->getInstance(i);
+        if (child != nullptr && movie->getInstanceName(i).startsWith(prefix)) {
+            child->setVisible(false);
+        }
+    }
+    if (TextField* label = movie->findTextField(popup_content::kEntryLabelName)) {
+        label->setVisible(true);
+        label->setText(*getLocalizedText(popup_content::kEntryLabelKey));
+    }
+}
+
+void RewardEntryContent::setTextFromView(TextField& field) {
+    if (view_ != nullptr) {
+        field.setText(view_->nameText());
+    }
+}
+
+bool RewardEntryContent::confirm() {
+    HomeMode* home = home_;
+    if (home == nullptr) {
+        ModeManager* modes = getModeManager();
+        home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    }
+    const GameData* row = copy_ != nullptr ? copy_->row : nullptr;
+    if (home != nullptr && home->logic().checkTierClaim(confirm_[0], row, confirm_[1], confirm_[2]) == 0) {
+        auto command = std::make_unique<ClaimTrackTierCommand>();
+        command->setInt(ClaimTrackTierCommand::kKind, confirm_[0]);
+        command->setRow(ClaimTrackTierCommand::kRow, row);
+        command->setInt(ClaimTrackTierCommand::kTrack, confirm_[1]);
+        command->setInt(ClaimTrackTierCommand::kTier, confirm_[2]);
+        claimQueued_ = home->addCommand(std::move(command)) || claimQueued_;
+    }
+    return true;
 }
 
 BundleListContent::BundleListContent(const RewardBundle& bundle) : bundle_(bundle) {}

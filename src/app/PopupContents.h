@@ -10,6 +10,8 @@
 namespace ql {
 
 class DisplayObject;
+class HomeMode;
+class Popup;
 class RewardBundle;
 class RewardBundleView;
 class RewardSlotView;
@@ -30,6 +32,16 @@ public:
     virtual void fillBody(Sprite& /*clip*/) {}
     // The style value of the popup's base construction.
     virtual int styleValue() const { return 0; }
+    // Called once the popup that shows the content is built.
+    virtual void onAttached(Popup& /*popup*/) {}
+    // Readies the popup's clip for the content before its texts are set.
+    virtual void prepareClip(Sprite& /*clip*/) {}
+    // The fill of item `index` of a popup that shows a row of items.
+    virtual void fillItem(int /*index*/, Sprite& /*clip*/) {}
+    // A text from the content's view (the field is left alone by default).
+    virtual void setTextFromView(TextField& /*field*/) {}
+    // The popup's confirm button; true when the content took the confirmation.
+    virtual bool confirm() { return false; }
 };
 
 namespace popup_content {
@@ -47,6 +59,11 @@ inline constexpr const char kEntryDetailKey[] = "TID_POPUP_ENTRY_DETAIL";
 inline constexpr const char kAmountPlaceholder[] = "<AMOUNT>";
 inline constexpr const char kAmountFormat[] = "%d";
 inline constexpr const char kBundleListFallbackKey[] = "TID_POPUP_REWARD_TITLE";
+// What a reward entry's content readies in the popup clip: the highlight children it hides (by name
+// prefix) and the label child it shows with the label text.
+inline constexpr const char kHighlightPrefix[] = "highlight";
+inline constexpr const char kEntryLabelName[] = "entry_label";
+inline constexpr const char kEntryLabelKey[] = "TID_POPUP_ENTRY_LABEL";
 // The popup's two default titles.
 inline constexpr const char kDefaultTitleKeys[2][32] = {"TID_POPUP_REWARD_TITLE", "TID_POPUP_OFFER_TITLE"};
 } // namespace popup_content
@@ -75,6 +92,16 @@ public:
     bool setTitle(TextField* field) override;
     // The detail text with the entry's amount in place of the placeholder.
     void setDetailText(TextField& field) override;
+    // Hides the clip's highlight children and shows its label child with the entry's label text.
+    void prepareClip(Sprite& clip) override;
+    // The name the entry's view shows.
+    void setTextFromView(TextField& field) override;
+    // Unless the home model refuses the claim, queues the claim of the tier (command 517) the three ints
+    // name: kind, track and tier, with the entry's row as target. Answers true either way.
+    bool confirm() override;
+    // The home mode the claim goes to (null: the running one).
+    void setHome(HomeMode* home) { home_ = home; }
+    bool claimQueued() const { return claimQueued_; }
 
     const RewardEntry* entry() const { return entry_; }
     const RewardEntry* copy() const { return copy_.get(); }
@@ -86,6 +113,8 @@ private:
     std::unique_ptr<RewardEntry> copy_;
     std::unique_ptr<RewardSlotView> view_;
     int32_t confirm_[3];
+    HomeMode* home_ = nullptr;
+    bool claimQueued_ = false;
 };
 
 // A bundle shown as a list of its reward views under its title.

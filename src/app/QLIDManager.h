@@ -331,6 +331,15 @@ public:
         ++accountRecords;
     }
     virtual void onAccountData(const String& text) { accountData = text; }
+    // A log-in refused with code 24 (the account was removed): the service forgets the game account's
+    // texts it was handed.
+    virtual void clearGameAccountTexts() {
+        accountData = String();
+        ++gameAccountTextClears;
+    }
+    int gameAccountTextClears = 0;
+    // The accepted log-in's flag B (true until a log-in says otherwise).
+    bool accountFlag = true;
     // The game server's value for the service (a non-zero one), or its word that there is none.
     virtual void onAccountValue(int64_t value) { lastAccountValue = value; }
     virtual void onAccountValueCleared() {

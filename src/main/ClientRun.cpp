@@ -46,6 +46,7 @@
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
+#include "app/PlayerRequests.h"
 #include "app/ScreenRequests.h"
 #include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
@@ -187,6 +188,37 @@ void sleepDevice(double seconds) {
         ql::setTickClockSources(nullptr, &bootClockWithDeviceSleep);
     }
     gDeviceSleepMicros += static_cast<int64_t>(seconds * 1e6);
+}
+
+// The player menu's requests on a ranking row's player, as the player takes them: the player popup's
+// confirm button, the first confirmation popup confirmed, the second closed unconfirmed (its message is
+// dropped), the request state's ask twice (the second waits for the first's answer) and its pending player
+// confirmed in popup 111.
+void printPlayerMenuRequests(double at, const ql::LongId& player, const ql::String& name) {
+    ql::PlayerPopup popup(player);
+    const bool opened = popup.confirmPlayer();
+    ql::PlayerConfirmPopup* first = ql::offerFirstPlayerConfirm(player, name);
+    const bool firstSent = first != nullptr && first->confirm();
+    ql::PlayerConfirmPopup* second = ql::offerSecondPlayerConfirm(player, name);
+    const bool secondHeld = second != nullptr && second->holdsMessage();
+    if (second != nullptr) {
+        second->close();
+    }
+    ql::PlayerRequestState& state = ql::PlayerRequestState::instance();
+    state.reset();
+    const bool asked = state.request(&player);
+    const bool askedAgain = state.request(&player);
+    state.setPendingPlayer(player, 7, 8);
+    auto pending = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kFirstPendingKind, nullptr, name);
+    const bool pendingSent = pending->confirm();
+    std::printf("[%7.3f] player menu on row 1's player \"%s\": confirm %s, first popup %s, second popup %s, ask %s "
+                "then %s, pending player %s\n",
+                at, name.c_str(), opened ? "sent" : "not sent",
+                first == nullptr ? "not opened" : firstSent ? "confirmed and sent" : "confirmed, nothing sent",
+                second == nullptr ? "not opened" : secondHeld ? "closed unconfirmed" : "closed without its message",
+                asked ? "sent" : "not sent", askedAgain ? "sent again" : "held while pending",
+                pendingSent ? "sent" : "not sent");
+    std::fflush(stdout);
 }
 
 // The purchase steps the manager reported as events so far, oldest first.
@@ -1850,6 +1882,9 @@ int runClient(const ClientRunOptions& options) {
                         if (options.screenRequests) {
                             std::printf("[%7.3f] screen requests on row 1's player: %d sent\n", secondsSince(start),
                                         ql::sendScreenRequests(first.id));
+                        }
+                        if (options.playerMenu) {
+                            printPlayerMenuRequests(secondsSince(start), first.id, first.nameText);
                         }
                         if (options.popupAction >= 0) {
                             ql::PlayerPopup actionPopup(first.id);

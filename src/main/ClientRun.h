@@ -32,6 +32,7 @@ struct ClientRunOptions {
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
     bool screenRequests = false; // with rankingKind, the social screens' requests are sent on the first row's player
+    bool playerMenu = false;   // with rankingKind: the player menu's requests on the first row's player
     int popupAction = -1;      // 75 to 79: with rankingKind, the first row's player popup then runs this action
     int playerMessageSource = 0; // 1, 2 or 4: the first ranking row's player gets the player message of the
                                  // screen with this source

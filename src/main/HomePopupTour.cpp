@@ -9,6 +9,8 @@
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextLines.h"
 #include "main/HomeTourConfirmation.h"
+#include "main/HomeTourContentPopup.h"
+#include "main/HomeTourCardMessage.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourPlatformAccounts.h"
@@ -378,6 +380,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);
+        runHomeTourContentPopup(*home, seconds);
+        runHomeTourCardMessage(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourGameCenter(seconds);
         runHomeTourNativeUi(seconds);

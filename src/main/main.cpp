@@ -113,6 +113,9 @@ void printUsage() {
                 "                  action A (75 to 79: 75-77 send 10506, 78 a 10502, 79 a 10501)\n"
                 "  --screen-requests  with --ranking, the social screens' nine requests are sent on the\n"
                 "                  first row's player\n"
+                "  --player-menu   with --ranking, the player menu's requests on the first row's player: the\n"
+                "                  player popup's confirm, the two confirmation popups (the first confirmed,\n"
+                "                  the second closed), the request state's ask twice and its pending player\n"
                 "  --player-message S  with --ranking: sends the player message of the screen of source S\n"
                 "                  (1, 2 or 4) on the first ranking row's player\n"
                 "  --confirm-account-offer  presses the confirm button of the account-switch popup that the\n"
@@ -546,6 +549,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--screen-requests")) {
             run.screenRequests = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--player-menu")) {
+            run.playerMenu = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--popup-action") && i + 1 < argc) {

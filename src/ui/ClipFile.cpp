@@ -1,4 +1,5 @@
 #include "ui/ClipFile.h"
+#include "ui/ClipExportPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -272,7 +273,36 @@ std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile&
 
 ClipFile::ClipFile(String path) : path_(std::move(path)) {}
 
-ClipFile::~ClipFile() = default;
+ClipFile::~ClipFile() {
+    // The kept clips go first: they point into the file's definitions.
+    discardExportPool();
+}
+
+std::unique_ptr<MovieClip> ClipFile::acquireExport(const char* name, bool& created) {
+    if (exportPool_ == nullptr) {
+        exportPool_ = std::make_unique<ClipExportPool>(this);
+    }
+    return std::unique_ptr<MovieClip>(exportPool_->acquire(name, created));
+}
+
+std::unique_ptr<MovieClip> ClipFile::acquireExport(const String& name) {
+    bool created = false;
+    return acquireExport(name.c_str(), created);
+}
+
+void ClipFile::releaseExport(const char* name, std::unique_ptr<MovieClip> clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    if (exportPool_ == nullptr) {
+        exportPool_ = std::make_unique<ClipExportPool>(this);
+    }
+    exportPool_->release(name, clip.release());
+}
+
+void ClipFile::discardExportPool() {
+    exportPool_.reset();
+}
 
 const char* ClipFile::getExportName(int32_t i) const {
     if (i < 0 || i >= getExportCount()) {
@@ -1316,8 +1346,39 @@ std::unique_ptr<MovieClip> createExportedClip(const String& fileName, const Stri
     return createExportedClip(fileName.c_str(), exportName.c_str());
 }
 
+std::unique_ptr<MovieClip> acquireClipExport(const String& fileName, const char* exportName, bool& created) {
+    created = true;
+    ClipFile* file = findClipFile(fileName, exportName);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    return file->acquireExport(exportName, created);
+}
+
 std::unique_ptr<MovieClip> instantiateClipExport(const String& fileName, const char* exportName) {
-    return createExportedClip(fileName.c_str(), exportName);
+    bool created = false;
+    return acquireClipExport(fileName, exportName, created);
+}
+
+void releaseClipExport(const String& fileName, const char* exportName, std::unique_ptr<MovieClip> clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    clip->removeFromParent();
+    ClipFile* file = findClipFile(fileName, exportName);
+    if (file == nullptr || file != &clip->getClipFile()) {
+        return; // deleted: only the file that made a clip keeps it
+    }
+    file->releaseExport(exportName, std::move(clip));
+}
+
+void releaseClipToFile(std::unique_ptr<MovieClip> clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    const String fileName = clip->getClipFile().getPath();
+    const String exportName = clip->getExportName();
+    releaseClipExport(fileName, exportName.c_str(), std::move(clip));
 }
 
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles() {

@@ -92,6 +92,7 @@ namespace ql {
 
 class ClipFile;
 class ClipFileReader;
+class ClipExportPool;
 class DisplayObject;
 class MovieClip;
 
@@ -267,6 +268,18 @@ public:
     std::unique_ptr<MovieClip> instantiateExport(const char* name) const;
     std::unique_ptr<MovieClip> instantiateExport(const String& name) const { return instantiateExport(name.c_str()); }
 
+    // Reuse of the clips made from this file (ui/ClipExportPool.h). The requesting entry point: a clip the
+    // file kept for that export (created false) or a new instance (created true; null when the file lacks
+    // the export). Handing back: the clip is detached and kept for the next request of its export. Both
+    // make the file's pool on first use. Main thread only.
+    std::unique_ptr<MovieClip> acquireExport(const char* name, bool& created);
+    std::unique_ptr<MovieClip> acquireExport(const String& name);
+    void releaseExport(const char* name, std::unique_ptr<MovieClip> clip);
+    void releaseExport(const String& name, std::unique_ptr<MovieClip> clip) { releaseExport(name.c_str(), std::move(clip)); }
+    // The file's pool (null until first used), and discarding it with every clip it keeps.
+    ClipExportPool* exportPool() const { return exportPool_.get(); }
+    void discardExportPool();
+
     // The definition with this id (shapes, then timelines, text fields, mask markers); a miss is reported
     // with the id, the path and the requester's name when given, and gives null.
     const ClipFileDefinition* findDefinition(uint16_t id, const char* requester = nullptr) const;
@@ -361,6 +374,7 @@ private:
     String primaryInfix_;
     String alternateInfix_;
     String textureFileName_;
+    std::unique_ptr<ClipExportPool> exportPool_;
 };
 
 // ---- the process-wide clip files ----
@@ -381,8 +395,15 @@ bool isClipFileRegistered(const String& fileName);
 std::unique_ptr<MovieClip> createExportedClip(const String& fileName, const char* exportName);
 std::unique_ptr<MovieClip> createExportedClip(const String& fileName, const String& exportName);
 std::unique_ptr<MovieClip> createExportedClip(const char* fileName, const char* exportName);
-// The same (the name under which the display layer offers it).
+// The file-level request: findClipFile, then the file's ClipFile::acquireExport (a kept clip or a new
+// one); none when the file is not loaded. instantiateClipExport, the way screens make a clip from a file
+// and export name, takes its clips this way.
+std::unique_ptr<MovieClip> acquireClipExport(const String& fileName, const char* exportName, bool& created);
 std::unique_ptr<MovieClip> instantiateClipExport(const String& fileName, const char* exportName);
+// The file-level hand-back: the clip goes to the pool of the named file (deleted when the file is not
+// loaded). releaseClipToFile hands a clip back to the file and export it was made from.
+void releaseClipExport(const String& fileName, const char* exportName, std::unique_ptr<MovieClip> clip);
+void releaseClipToFile(std::unique_ptr<MovieClip> clip);
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();

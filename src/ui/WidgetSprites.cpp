@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/ClipExportPool.h"
 #include "ui/ClipFile.h"
 
 namespace ql {
@@ -32,60 +33,14 @@ void ClipHolderSprite::setClip(std::unique_ptr<MovieClip> clip) {
     }
 }
 
-namespace {
-
-struct PoolKey {
-    const ClipFile* file;
-    std::string exportName;
-    bool operator<(const PoolKey& o) const {
-        return file != o.file ? std::less<const ClipFile*>()(file, o.file) : exportName < o.exportName;
-    }
-};
-
-struct PoolEntry {
-    std::shared_ptr<ClipFile> file;
-    std::vector<std::unique_ptr<MovieClip>> clips;
-};
-
-struct Pool {
-    std::map<PoolKey, PoolEntry> entries;
-    int total = 0;
-};
-
-Pool& pool() {
-    static Pool p;
-    return p;
-}
-
-} // namespace
-
 std::unique_ptr<MovieClip> ClipInstancePool::borrow(const std::shared_ptr<ClipFile>& file, const String& exportName,
                                                     bool* created) {
+    bool made = true;
+    std::unique_ptr<MovieClip> clip = file != nullptr ? file->acquireExport(exportName.c_str(), made) : nullptr;
     if (created != nullptr) {
-        *created = true;
+        *created = made;
     }
-    if (file == nullptr) {
-        return nullptr;
-    }
-    Pool& p = pool();
-    auto it = p.entries.find(PoolKey{file.get(), std::string(exportName.view())});
-    if (it != p.entries.end() && !it->second.clips.empty()) {
-        std::unique_ptr<MovieClip> clip = std::move(it->second.clips.back());
-        it->second.clips.pop_back();
-        --p.total;
-        clip->resetShownToFirstFrame();
-        clip->play();
-        // A kept clip comes back where a new one would start: the owner before may have moved, tinted or
-        // hidden it.
-        clip->setMatrix(Matrix2x3::identity());
-        clip->setColorTransform(ColorTransform{});
-        clip->setVisible(true);
-        if (created != nullptr) {
-            *created = false;
-        }
-        return clip;
-    }
-    return file->instantiateExport(exportName);
+    return clip;
 }
 
 void ClipInstancePool::releaseToClipFile(const std::shared_ptr<ClipFile>& file, std::unique_ptr<MovieClip> clip) {
@@ -93,34 +48,25 @@ void ClipInstancePool::releaseToClipFile(const std::shared_ptr<ClipFile>& file, 
         return;
     }
     clip->removeFromParent();
-    if (file == nullptr) {
-        return; // deleted
-    }
-    Pool& p = pool();
-    PoolEntry& entry = p.entries[PoolKey{file.get(), std::string(clip->getExportName().view())}];
-    if (p.total >= kTotal || static_cast<int>(entry.clips.size()) >= kPerExport) {
+    if (file == nullptr || keptCount(file.get(), clip->getExportName()) >= kPerExport) {
         return; // deleted
     }
     clip->stop();
-    entry.file = file;
-    entry.clips.push_back(std::move(clip));
-    ++p.total;
+    const String exportName = clip->getExportName();
+    file->releaseExport(exportName, std::move(clip));
 }
 
 int ClipInstancePool::keptCount() {
-    return pool().total;
+    return ClipExportPool::keptInAllPools();
 }
 
 int ClipInstancePool::keptCount(const ClipFile* file, const String& exportName) {
-    const Pool& p = pool();
-    auto it = p.entries.find(PoolKey{file, std::string(exportName.view())});
-    return it == p.entries.end() ? 0 : static_cast<int>(it->second.clips.size());
+    const ClipExportPool* pool = file != nullptr ? file->exportPool() : nullptr;
+    return pool != nullptr ? pool->keptCount(exportName.c_str()) : 0;
 }
 
 void ClipInstancePool::clear() {
-    Pool& p = pool();
-    p.entries.clear();
-    p.total = 0;
+    ClipExportPool::discardAllPools();
 }
 
 PooledClipSprite::PooledClipSprite(std::shared_ptr<ClipFile> file, const String& exportName) : file_(std::move(file)) {

@@ -40,13 +40,13 @@ private:
     String text_;
 };
 
-// Clips kept for reuse, per clip file and export: a clip given back is stopped, detached and kept (at most
-// kPerExport per export, kTotal in all; beyond that it is deleted); borrowing takes a kept one (rewound to
-// its first frame) before making a new one. The pool keeps the files of its clips alive. Main thread only.
+// The widget sprites' use of the clip files' pools (ui/ClipExportPool.h): a clip given back is stopped,
+// detached and kept by its file (at most kPerExport per export, so that one burst of rows does not stay
+// in memory for the file's lifetime; beyond that it is deleted); borrowing takes a kept one (rewound) before
+// making a new one. Main thread only.
 class ClipInstancePool {
 public:
     static constexpr int kPerExport = 8;
-    static constexpr int kTotal = 64;
 
     // A kept clip is rewound, at the identity transform, with a neutral colour transform and visible (created
     // false); else a new instance of the export (created true; null when the file lacks it).
@@ -56,7 +56,7 @@ public:
     static void releaseToClipFile(const std::shared_ptr<ClipFile>& file, std::unique_ptr<MovieClip> clip);
     static int keptCount();
     static int keptCount(const ClipFile* file, const String& exportName);
-    // Deletes every kept clip (and lets go of the files).
+    // Deletes every clip the files keep.
     static void clear();
 };
 

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountOffers.h"
+#include "app/CardRequests.h"
 #include "app/PendingChangeRequest.h"
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
@@ -19,6 +20,7 @@
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
 #include "app/PlayerPopup.h"
+#include "app/PlayerRequests.h"
 #include "app/PurchaseManager.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/QLIDManager.h"
@@ -535,6 +537,86 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     destroyPendingChangeRequest();
     setQLIDManager(nullptr);
     PopupManager::destroyInstance();
+}
+
+// The player menu sends only what the player confirmed: a confirmation popup that goes unconfirmed drops
+// its message, a confirmed one sends it once; the request state asks once until its answer comes and sends
+// its pending player once, from popup 111 or 112 only while it holds one.
+TEST_F(AccountGroupRequestsTest, ThePlayerMenuSendsOnlyWhatThePlayerConfirmed) {
+    auto withPlayer = [](int32_t type, const LongId& id) {
+        auto message = makeCatalogueMessage(type);
+        message->fields().setId("playerId", id);
+        return message;
+    };
+    PlayerRequestState& state = PlayerRequestState::instance();
+    state.reset();
+    {
+        PlayerConfirmPopup dropped(player_requests::kSecondConfirmKind, withPlayer(12104, LongId(5, 1)), String("Ann"));
+        EXPECT_TRUE(dropped.holdsMessage());
+        dropped.close();
+    }
+    PlayerConfirmPopup confirmed(player_requests::kFirstConfirmKind, withPlayer(12105, LongId(5, 2)), String("Bo"));
+    EXPECT_TRUE(confirmed.confirm());
+    EXPECT_FALSE(confirmed.holdsMessage());
+    EXPECT_FALSE(confirmed.confirm()) << "sent once";
+
+    const LongId asked(5, 3);
+    EXPECT_TRUE(state.request(&asked));
+    EXPECT_EQ(state.reason(), PlayerRequestState::kReasonWithPlayer);
+    ASSERT_NE(state.requestedPlayer(), nullptr);
+    EXPECT_EQ(*state.requestedPlayer(), asked);
+    EXPECT_FALSE(state.request(nullptr)) << "the first ask is pending";
+    state.onAnswered();
+    EXPECT_TRUE(state.request(nullptr));
+    EXPECT_EQ(state.reason(), PlayerRequestState::kReasonWithoutPlayer);
+    EXPECT_EQ(state.requestedPlayer(), nullptr);
+
+    PlayerConfirmPopup nothingPending(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    EXPECT_FALSE(nothingPending.confirm());
+    state.setPendingPlayer(LongId(5, 4), 7, -8);
+    PlayerConfirmPopup pending(player_requests::kSecondPendingKind, nullptr, String("Cy"));
+    EXPECT_TRUE(pending.confirm());
+    EXPECT_FALSE(state.hasPendingPlayer());
+    PlayerConfirmPopup again(player_requests::kFirstPendingKind, nullptr, String("Cy"));
+    EXPECT_FALSE(again.confirm()) << "the pending player went out once";
+
+    PlayerPopup popup(LongId(5, 5));
+    EXPECT_TRUE(popup.confirmPlayer());
+
+    const std::vector<std::string> expected = {"12105 5-2", "12102", "12102", "12125 5-4 values 7/-8", "12101 5-5"};
+    EXPECT_EQ(requests(expected.size()), expected);
+    state.reset();
+}
+
+// A card popup's button bound to the card's row message: pressing it closes the popup and sends the row
+// once (no row: the row encoding's none); a popup that goes unpressed drops its message; a missing
+// button binds nothing.
+TEST_F(AccountGroupRequestsTest, ACardPopupsBoundButtonSendsTheCardsRowOnce) {
+    registerPopupParts();
+    const GameData* row = nullptr; // the walk's script test sends a table row
+    {
+        Popup unpressed(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport));
+        ASSERT_NE(bindCardRowButton(unpressed, "ok_btn", row), nullptr);
+    }
+    Popup popup(popup_parts::kQuestionKind, String(popup_parts::kQuestionExport));
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(bindCardRowButton(popup, "no_such_btn", row), nullptr); }), 1);
+    int sends = 0;
+    Button* button = bindCardRowButton(popup, "ok_btn", row, [&sends](bool sent) { sends += sent ? 1 : 100; });
+    ASSERT_NE(button, nullptr);
+    PopupButtonAction* action = nullptr;
+    for (const auto& candidate : popup.buttonActions()) {
+        if (candidate->button == button) {
+            action = candidate.get();
+        }
+    }
+    ASSERT_NE(action, nullptr);
+    action->invoke();
+    EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+    EXPECT_EQ(action->message, nullptr) << "the action gave its message up";
+    action->invoke();
+    EXPECT_EQ(sends, 1) << "told once that the message went out";
+    const std::vector<std::string> expected = {"12998 row 0"};
+    EXPECT_EQ(requests(1), expected);
 }
 
 } // namespace

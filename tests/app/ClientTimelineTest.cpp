@@ -1,6 +1,8 @@
 // The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
 // predicate with a frame cap, so a fault ends the test in bounded time.
 #include "app/ClientSession.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -786,11 +788,15 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         {"screen-18", 21, 18, "", true, LoadingState::kStopped, nullptr},
         {"screen-27", 28, 27, "", true, LoadingState::kStopped, nullptr},
         {"account-removed-24", 24, 24, "", true, LoadingState::kStopped,
-         [](Timeline& t) { EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
+         [&](Timeline& t) {
+             EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+             EXPECT_TRUE(accountService.accountData.isEmpty()) << "the account service forgets the account's texts";
+         }},
         {"account-removed-25", 25, 25, "", true, LoadingState::kStopped,
          [&](Timeline& t) {
              EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
              EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond);
+             EXPECT_STREQ(accountService.accountData.c_str(), "stored");
          }},
         {"link-status", 0, 0, "", false, LoadingState::kWaitingRetry,
          [&](Timeline& t) {
@@ -814,6 +820,7 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
             writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
         }
         accountService.lastAccountRecord = 0;
+        accountService.accountData = String("stored");
         PeerServer peer(PeerScenario::kHome, 20.0);
         ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
         const int port = peer.start();
@@ -839,7 +846,8 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
 }
 
 // What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
-// value, the account service's data (only while the service is on) and the screen it asks for.
+// value, the account service's data and flag B (only while the service is on), the LINE and Kakao bridges'
+// texts and the screen it asks for.
 TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
     for (const bool serviceOn : {true, false}) {
         SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
@@ -847,13 +855,15 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         accountService.enabled = serviceOn;
         setQLIDManager(&accountService);
         PeerServer peer(PeerScenario::kHome, 20.0);
-        peer.setLoginAnswer([](Message20104& accepted) {
+        peer.setLoginAnswer([serviceOn](Message20104& accepted) {
             accepted.text3 = std::make_unique<String>("G:peer-player");
             accepted.text12 = std::make_unique<String>("line-text");
+            accepted.text14 = std::make_unique<String>(serviceOn ? "kakao-text" : "");
             accepted.sessionValue = 31;
             const String data("{\"account\":\"peer\"}");
             accepted.accountData = std::make_unique<CompressedString>(data);
             accepted.screenRequest = 3;
+            accepted.flagB = false;
         });
         const int port = peer.start();
         ASSERT_GT(port, 0);
@@ -864,6 +874,14 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         ASSERT_NE(gameCenter, nullptr);
         EXPECT_STREQ(gameCenter->currentId.c_str(), "G:peer-player");
         EXPECT_STREQ(accountService.accountData.c_str(), serviceOn ? "{\"account\":\"peer\"}" : "");
+        // Flag B (sent inverted) reaches the service only while it is on; its own default is true.
+        EXPECT_EQ(accountService.accountFlag, !serviceOn);
+        // Text 12 goes to the LINE bridge; a non-empty text 14 sets the Kakao bridge's flag, an empty one
+        // clears it.
+        ASSERT_NE(getLineBridge(), nullptr);
+        EXPECT_STREQ(getLineBridge()->serverText.c_str(), "line-text");
+        ASSERT_NE(getKakaoBridge(), nullptr);
+        EXPECT_EQ(getKakaoBridge()->serverFlag, serviceOn);
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
         setQLIDManager(nullptr);

@@ -14,6 +14,7 @@
 #include "data/StartupChecks.h"
 #include "files/PathRedirectHook.h"
 #include "files/VirtualFileSystem.h"
+#include "ui/ClipExportPool.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -270,6 +271,37 @@ TEST_F(ClipFileTest, LoadedFilesAreFoundWithOrWithoutScheme) {
     EXPECT_EQ(&clip->getClipFile(), plain);
     EXPECT_EQ(errorsDuring([&] { clip = createExportedClip("other.qc", "button"); }), 1);
     EXPECT_EQ(clip, nullptr);
+}
+
+// Screens make their clips by file and export name: a clip handed back to its file comes back on the next
+// request for that export; a clip of another file, or of a file that is not loaded, is not kept.
+TEST_F(ClipFileTest, ClipsHandedBackByNameComeBackFromTheirFile) {
+    load({{"menu.qc", sampleWriter()}});
+    ClipFile* file = findClipFile("menu.qc");
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> first = instantiateClipExport(String("data://menu.qc"), "button");
+    ASSERT_NE(first, nullptr);
+    MovieClip* kept = first.get();
+    releaseClipToFile(std::move(first));
+    ASSERT_NE(file->exportPool(), nullptr);
+    EXPECT_EQ(file->exportPool()->keptCount("button"), 1);
+
+    bool created = true;
+    std::unique_ptr<MovieClip> again = acquireClipExport(String("menu.qc"), "button", created);
+    EXPECT_EQ(again.get(), kept);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(file->exportPool()->keptCount("button"), 0);
+
+    // Another file's clip handed back under this file's name is deleted, not kept.
+    std::unique_ptr<ClipFile> other = readClip(sampleWriter().write(), "other.qc");
+    ASSERT_NE(other, nullptr);
+    releaseClipExport(String("menu.qc"), "button", other->instantiateExport("button"));
+    EXPECT_EQ(file->exportPool()->keptCount("button"), 0);
+    // A file that is not loaded: reported, the clip deleted, nothing made.
+    EXPECT_EQ(errorsDuring([&] { releaseClipExport(String("gone.qc"), "button", std::move(again)); }), 1);
+    EXPECT_EQ(errorsDuring([&] { again = acquireClipExport(String("gone.qc"), "button", created); }), 1);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_TRUE(created);
 }
 
 // While on-demand loading is on, a clip file that is on disk but was never queued is loaded when it is
