@@ -23,6 +23,7 @@
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourViewHelpers.h"
+#include "main/HomeTourCardVisual.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -391,6 +392,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourViewHelpers(seconds);
+        runHomeTourCardVisual(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
         runHomeTourHolderEvents(seconds);

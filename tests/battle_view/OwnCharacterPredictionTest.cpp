@@ -96,6 +96,37 @@ TEST(OwnCharacterPredictionTest, BlendToServerArrivesInSixtyFrames) {
     EXPECT_EQ(own.blendFrames, 0);
 }
 
+TEST(OwnCharacterPredictionTest, AtTheBattlesEndTheShownPointEasesTowardsThePredictionOnceItIsPlaced) {
+    struct Case {
+        const char* name;
+        float smoothedX, smoothedY;
+        int32_t predictedX, predictedY;
+        bool placed;
+        int32_t shownX, shownY;
+    };
+    // 0.91 of the shown point plus 0.089999974 (1 - 0.91 in single precision) of the prediction: from 0
+    // towards 1000 it reaches 89.999974, shown as 89.
+    const Case cases[] = {
+        {"eases 9 % of the way", 0.0f, 1000.0f, 1000, 1000, true, 89, 1000},
+        {"already there", 300.0f, 300.0f, 300, 300, true, 300, 300},
+        {"nothing shown or predicted yet: not placed", -1.0f, -1.0f, -1, -1, false, 7, 8},
+    };
+    for (const Case& c : cases) {
+        OwnCharacterObject own;
+        own.placeOwnCharacter(7, 8);
+        own.smoothedX = c.smoothedX;
+        own.smoothedY = c.smoothedY;
+        own.predictedX = c.predictedX;
+        own.predictedY = c.predictedY;
+        own.moveState = 2;
+        own.battleOverEase();
+        EXPECT_EQ(own.x, c.shownX) << c.name;
+        EXPECT_EQ(own.y, c.shownY) << c.name;
+        EXPECT_EQ(own.moveState, 0) << c.name;
+        EXPECT_EQ(own.smoothedX >= 0.0f, c.placed) << c.name;
+    }
+}
+
 TEST(OwnCharacterPredictionTest, IntPointLengthIsGuarded) {
     EXPECT_EQ(pointLength(IntPoint{46341, 0}), 46340);
     EXPECT_EQ(pointLength(IntPoint{3, 4}), 5);

@@ -403,7 +403,7 @@ void BattleVisualRegistry::update(float dt) {
     }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
-    playedEffects_.advanceFloatingTexts(ms);
+    playedEffects_.updateFloatingTexts(dt);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
 }

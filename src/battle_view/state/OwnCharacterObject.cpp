@@ -394,10 +394,15 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
     }
 }
 
+namespace {
+// The prediction's share of the shown point each frame: 1 - 0.91 as single precision gives it.
+constexpr float kEaseShare = 0.089999974f;
+} // namespace
+
 void OwnCharacterObject::smoothAndPlace() {
     // The shown point: 9 % of the way each frame, plus up to one unit.
-    float sx = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.089999974f;
-    float sy = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.089999974f;
+    float sx = smoothedX * 0.91f + static_cast<float>(predictedX) * kEaseShare;
+    float sy = smoothedY * 0.91f + static_cast<float>(predictedY) * kEaseShare;
     sx += std::clamp(static_cast<float>(predictedX) - sx, -1.0f, 1.0f);
     sy += std::clamp(static_cast<float>(predictedY) - sy, -1.0f, 1.0f);
     smoothedX = sx;
@@ -406,8 +411,8 @@ void OwnCharacterObject::smoothAndPlace() {
 }
 
 void OwnCharacterObject::battleOverEase() {
-    smoothedX = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.09f;
-    smoothedY = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.09f;
+    smoothedX = smoothedX * 0.91f + static_cast<float>(predictedX) * kEaseShare;
+    smoothedY = smoothedY * 0.91f + static_cast<float>(predictedY) * kEaseShare;
     if (smoothedX >= 0.0f) {
         placeOwnCharacter(static_cast<int32_t>(smoothedX), static_cast<int32_t>(smoothedY));
     }

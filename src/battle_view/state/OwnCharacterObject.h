@@ -54,7 +54,9 @@ public:
     bool holdsAimFacing() const { return hasReadyAttack && !readyAttackKeepsFacing; }
     // One frame: tick is the shown tick, fraction its sub-tick part in thousandths.
     void predictionStep(int32_t tick, int32_t fraction, float dt);
-    // At the end of a battle the shown position eases to the prediction.
+    // At the end of a battle the shown position eases to the prediction: 0.91 of itself plus the rest of
+    // the prediction; the character is placed there once it has been shown (x 0 or more), and its move
+    // state goes back to idle.
     void battleOverEase();
     // The walked point at the tick and the waypoint its segment starts from; false when no move runs.
     bool positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const;

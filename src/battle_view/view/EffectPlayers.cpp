@@ -824,11 +824,11 @@ void BattleEffectList::detachAnchor(const EffectAnchor* anchor, int32_t objectId
         anchorsDetached_ += anchor != nullptr && effects_[i]->anchor() == anchor ? 1 : 0;
         effects_[i]->detachAnchor(anchor, objectId);
     }
-    for (const auto& text : floatingTexts_) {
-        if (text->anchor == anchor) {
-            text->anchor = nullptr;
+    floatingTexts_.forEach([anchor](BattleFloatingText& text) {
+        if (text.anchor == anchor) {
+            text.anchor = nullptr;
         }
-    }
+    });
 }
 
 void BattleEffectList::forwardToAll(int32_t a, int32_t b) {
@@ -838,19 +838,7 @@ void BattleEffectList::forwardToAll(int32_t a, int32_t b) {
 }
 
 void BattleEffectList::addFloatingText(std::unique_ptr<BattleFloatingText> text) {
-    if (text != nullptr) {
-        floatingTexts_.push_back(std::move(text));
-    }
-}
-
-void BattleEffectList::advanceFloatingTexts(int32_t dt) {
-    for (size_t i = 0; i < floatingTexts_.size();) {
-        if (floatingTexts_[i]->advance(dt)) {
-            floatingTexts_.erase(floatingTexts_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    floatingTexts_.add(std::move(text));
 }
 
 void BattleEffectList::setPlayerEffectHandler(int32_t kind, PlayerEffectHandler* handler) {

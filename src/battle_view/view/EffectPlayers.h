@@ -7,6 +7,7 @@
 
 #include "core/String.h"
 #include "core/Vector3.h"
+#include "battle_view/view/TimedEntryList.h"
 #include "ui/ColorTransform.h"
 #include "ui/DisplayObject.h"
 
@@ -435,9 +436,11 @@ public:
     void forwardToAll(int32_t a, int32_t b);
 
     void addFloatingText(std::unique_ptr<BattleFloatingText> text);
-    // Advances the floating texts; those that ran out are deleted.
-    void advanceFloatingTexts(int32_t dt);
-    int32_t floatingTextCount() const { return static_cast<int32_t>(floatingTexts_.size()); }
+    // Advances the floating texts by dt milliseconds (updateFloatingTexts: by the frame's seconds), the
+    // last first; those that ran out are deleted.
+    void advanceFloatingTexts(int32_t dt) { floatingTexts_.advanceBy(dt); }
+    void updateFloatingTexts(float seconds) { floatingTexts_.update(seconds); }
+    int32_t floatingTextCount() const { return floatingTexts_.count(); }
 
     // The player effect handlers of kinds 1, 2 and 3 (not owned); playPlayerEffect runs the kind's
     // handler while player effects are switched on, other kinds do nothing.
@@ -486,7 +489,7 @@ private:
     int32_t idCounter_ = 0;
     EffectContext* scene_ = nullptr;
     int32_t lastId_ = kNoEffect;
-    std::vector<std::unique_ptr<BattleFloatingText>> floatingTexts_;
+    TimedEntryList<BattleFloatingText> floatingTexts_;
     PlayerEffectHandler* playerEffectHandlers_[3] = {nullptr, nullptr, nullptr};
     ScreenToLogic screenToLogic_;
     int32_t anchorsDetached_ = 0;
