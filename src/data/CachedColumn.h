@@ -2,27 +2,53 @@
 
 #include "core/String.h"
 
-// An int column of data rows read by name, with the column's index looked up once per CSV table and kept:
+// A column of data rows read by name, with the column's index looked up once per CSV table and kept:
 // rows of the same table then read the cell directly. A row of another table (another CSV table object,
-// a reload among them) looks the index up again, as does a kept index that no longer names the column. A missing column gives the default of getIntColumn (0,
-// reported). Main thread only.
+// a reload among them) looks the index up again, as does a kept index that no longer names the column.
+// Cells are read on the row's first line. Main thread only.
 
 namespace ql {
 
 class CsvTable;
 class GameData;
 
-class CachedIntColumn {
+// The kept index of one named column.
+class CachedColumnIndex {
 public:
-    explicit CachedIntColumn(const char* columnName) : name_(columnName) {}
+    explicit CachedColumnIndex(const char* columnName) : name_(columnName) {}
 
-    // The row's int in the column; 0 for a null row.
-    int32_t readCachedColumnInt(const GameData* row) const;
+    // The column's index in the row's table (-1 when the table has no such column).
+    int indexFor(const GameData& row) const;
 
 private:
     String name_;
     mutable const CsvTable* table_ = nullptr;
     mutable int column_ = -1;
+};
+
+// An int column. A missing column gives the default of getIntColumn (0, reported).
+class CachedIntColumn {
+public:
+    explicit CachedIntColumn(const char* columnName) : index_(columnName) {}
+
+    // The row's int in the column; 0 for a null row.
+    int32_t readCachedColumnInt(const GameData* row) const;
+
+private:
+    CachedColumnIndex index_;
+};
+
+// A text column. A table without the column reads the empty text without a report (the miss is a debug
+// line of the look-up, once per table).
+class CachedTextColumn {
+public:
+    explicit CachedTextColumn(const char* columnName) : index_(columnName) {}
+
+    // The row's text in the column; the shared empty text for a null or detached row.
+    const String& readCachedColumnText(const GameData* row) const;
+
+private:
+    CachedColumnIndex index_;
 };
 
 } // namespace ql

@@ -51,5 +51,31 @@ TEST_F(CachedColumnTest, ATableMadeAnewIsLookedUpAgain) {
     EXPECT_EQ(column.readCachedColumnInt(DataTables::getRow(16, 0)), 8);
 }
 
+TEST_F(CachedColumnTest, TextColumnReadsEachTablesOwnCellAndEmptyWithoutIt) {
+    // The text column stands at different places; a table without it, a null row and a table made anew
+    // with the column moved all read what the row holds now.
+    DataTable* first = makeColumnTable(16, "Name,TextureA\nString,String\na,sc/a.ktx\nb,\n");
+    DataTable* second = makeColumnTable(17, "Name,Other,TextureA\nString,Int,String\nc,100,sc/c.ktx\n");
+    DataTable* without = makeColumnTable(18, "Name,Other\nString,Int\nd,9\n");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(without, nullptr);
+    const CachedTextColumn column("TextureA");
+    struct Case {
+        const GameData* row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {first->rowAt(0), "sc/a.ktx"}, {second->rowAt(0), "sc/c.ktx"}, {first->rowAt(1), ""},
+        {without->rowAt(0), ""},       {nullptr, ""},                   {first->rowAt(0), "sc/a.ktx"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(std::string(column.readCachedColumnText(cases[i].row).c_str()), cases[i].expected) << "case " << i;
+    }
+    DataTables::unloadAll();
+    makeColumnTable(16, "Name,Pad,Pad2,TextureA\nString,Int,Int,String\na,1,2,sc/moved.ktx\n");
+    EXPECT_EQ(std::string(column.readCachedColumnText(DataTables::getRow(16, 0)).c_str()), "sc/moved.ktx");
+}
+
 } // namespace
 } // namespace ql::test

@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "core/BitUtils.h"
+#include "data/CachedColumn.h"
 #include "data/CsvRow.h"
 #include "data/GameData.h"
 #include "data/ResourceLoadBatch.h"
@@ -38,11 +39,19 @@ bool rowNamed(const GameData* row, const char* const (&names)[N]) {
     return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return name == n; });
 }
 
-// A text column on the row's first line; empty for a null row or a table without the column.
-String rowText(const GameData* row, const char* column) {
-    if (row == nullptr || row->getCsvRow() == nullptr) return String();
-    const int index = row->findColumn(String(column));
-    return index >= 0 ? row->getCsvRow()->getString(index) : String();
+// The material columns of a character row, read on the row's first line with their indices kept per table;
+// empty for a null row or a table without the column.
+enum MaterialColumn { kOverrideModelCells, kTextureACells, kTextureAAltCells, kTextureBCells, kTextureBAltCells };
+
+String materialCell(const GameData* row, MaterialColumn column) {
+    static const CachedTextColumn columns[] = {
+        CachedTextColumn(character_materials::kOverrideModelColumn),
+        CachedTextColumn(character_materials::kTextureAColumn),
+        CachedTextColumn(character_materials::kTextureAAltColumn),
+        CachedTextColumn(character_materials::kTextureBColumn),
+        CachedTextColumn(character_materials::kTextureBAltColumn),
+    };
+    return columns[column].readCachedColumnText(row);
 }
 
 bool endsWith(std::string_view text, char c) {
@@ -84,17 +93,17 @@ int queueRowTextures(ResourceLoadBatch& batch, const GameData* row, bool usePrim
 }
 
 String overrideModelPathOf(const GameData* row) {
-    return rowText(row, character_materials::kOverrideModelColumn);
+    return materialCell(row, kOverrideModelCells);
 }
 
 void overrideModelPathInto(const GameData* row, String& out) {
     out = overrideModelPathOf(row);
 }
 
-String textureAOf(const GameData* row) { return rowText(row, character_materials::kTextureAColumn); }
-String textureAAltOf(const GameData* row) { return rowText(row, character_materials::kTextureAAltColumn); }
-String textureBOf(const GameData* row) { return rowText(row, character_materials::kTextureBColumn); }
-String textureBAltOf(const GameData* row) { return rowText(row, character_materials::kTextureBAltColumn); }
+String textureAOf(const GameData* row) { return materialCell(row, kTextureACells); }
+String textureAAltOf(const GameData* row) { return materialCell(row, kTextureAAltCells); }
+String textureBOf(const GameData* row) { return materialCell(row, kTextureBCells); }
+String textureBAltOf(const GameData* row) { return materialCell(row, kTextureBAltCells); }
 
 namespace {
 
