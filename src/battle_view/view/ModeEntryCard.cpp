@@ -565,6 +565,7 @@ int32_t ModeEntryCard::updateCountdown() {
     return r;
 }
 
+ModeIconHolder::ModeIconHolder() = default;
 ModeIconHolder::~ModeIconHolder() { dropSlot(); }
 
 void ModeIconHolder::dropSlot() {

@@ -66,7 +66,7 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
 // and is taken out of it when replaced or when the holder goes.
 class ModeIconHolder {
 public:
-    ModeIconHolder() = default;
+    ModeIconHolder();
     ~ModeIconHolder();
     ModeIconHolder(const ModeIconHolder&) = delete;
     ModeIconHolder& operator=(const ModeIconHolder&) = delete;
