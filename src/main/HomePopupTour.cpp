@@ -20,6 +20,7 @@
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourViewHelpers.h"
 
 #include <algorithm>
@@ -385,6 +386,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
+        runHomeTourModelUtilities(seconds);
         runHomeTourViewHelpers(seconds);
         runHomeTourScreenParts(seconds);
         runHomeTourSmallPanels(seconds);
