@@ -55,6 +55,13 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The messages by type (models/ModelUtilities.h; <NAME> replaced by the sender).
+text("TID_TYPE_MESSAGE", "Something new is waiting for you.", "Etwas Neues wartet auf dich.", "Du nouveau vous attend.")
+text("TID_TYPE_MESSAGE_NAMED", "<NAME> has something new for you.", "<NAME> hat etwas Neues für dich.",
+     "<NAME> a du nouveau pour vous.")
+text("TID_TYPE_MESSAGE_1", "<NAME> sent you a gift.", "<NAME> hat dir ein Geschenk geschickt.", "<NAME> vous a envoyé un cadeau.")
+text("TID_TYPE_MESSAGE_2", "<NAME> wants to play with you.", "<NAME> will mit dir spielen.", "<NAME> veut jouer avec vous.")
+text("TID_TYPE_MESSAGE_3", "<NAME> joined your club.", "<NAME> ist deinem Club beigetreten.", "<NAME> a rejoint votre club.")
 # The page stack panel, the account flow's pages and the type-the-word confirmation (<WORD>, <SUBJECT> and
 # <DETAIL> replaced in that order).
 text("TID_PAGE_STACK_TITLE", "Pages", "Seiten", "Pages")

@@ -22,6 +22,7 @@
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourViewHelpers.h"
 #include "main/HomeTourCardVisual.h"
 
@@ -391,6 +392,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
+        runHomeTourModelUtilities(seconds);
         runHomeTourViewHelpers(seconds);
         runHomeTourCardVisual(seconds);
         runHomeTourScreenParts(seconds);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "render/MeshQuadGrid.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
@@ -20,14 +21,15 @@ namespace ql {
 namespace {
 
 constexpr uint32_t kPassTriangles = 4;
+constexpr uint32_t kPassIndices16 = 0;
+constexpr uint32_t kPassFloat2 = 29; // two 32-bit floats
 constexpr uint32_t kUniformStride = 256; // every uniform-buffer offset alignment in use divides it
 
 struct PassResources {
     std::vector<std::pair<uint32_t, std::shared_ptr<DepthStencilState>>> depthStates;
     std::map<uint32_t, std::unique_ptr<PipelineCache>> fillCaches; // by fill flags
     std::unique_ptr<PipelineCache> blitCache;
-    std::shared_ptr<GpuBuffer> fillVertices;
-    std::shared_ptr<GpuBuffer> blitVertices;
+    std::shared_ptr<GpuBuffer> blitVertices; // the full-screen quad's corners and texture coordinates, interleaved
     std::shared_ptr<UploadBufferPool> uniforms;
     std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> listener;
     std::weak_ptr<ql3dContext> owner; // a record left by a device destroyed without shutdown is not reused
@@ -67,10 +69,31 @@ std::shared_ptr<DepthStencilState> depthStateFor(PassResources& r, ql3dContext& 
     return state;
 }
 
-std::shared_ptr<GpuBuffer> staticBuffer(ql3dContext& device, const float* values, size_t count) {
+MappedBuffer floatBytes(const float* values, size_t count) {
     MappedBuffer data = MappedBuffer::createAnonymous(count * sizeof(float));
-    std::memcpy(data.data(), values, count * sizeof(float));
-    return device.createBufferWithData(data, 1, 2);
+    if (data.data() != nullptr) std::memcpy(data.data(), values, count * sizeof(float));
+    return data;
+}
+
+// The blit's vertices: the full-screen quad's four corners (row by row from the bottom, as the quad
+// numbers them) with its texture coordinates, v turned upside down on a device that stores rows top first,
+// interleaved into the blit pipeline's 16-byte layout.
+std::shared_ptr<GpuBuffer> blitQuadVertices(ql3dContext& device, const QuadGridMesh& quad) {
+    constexpr uint32_t kCorners = 4;
+    if (quad.n != 1 || quad.uvCopy.data() == nullptr || quad.uvCopy.length() < kCorners * 2 * sizeof(float)) return nullptr;
+    const float corners[2 * kCorners] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    float uvs[2 * kCorners];
+    std::memcpy(uvs, quad.uvCopy.data(), sizeof uvs);
+    if (device.deviceProperty(2) != 0) {
+        for (uint32_t v = 0; v < kCorners; ++v) uvs[2 * v + 1] = 1.0f - uvs[2 * v + 1];
+    }
+    VertexLayout layout;
+    layout.attributes = {VertexAttribute{0, kPassFloat2, 0, "position", 0}, VertexAttribute{1, kPassFloat2, 0, "uv", 0}};
+    std::vector<MappedBuffer> streams;
+    streams.push_back(floatBytes(corners, 2 * kCorners));
+    streams.push_back(floatBytes(uvs, 2 * kCorners));
+    const MappedBuffer vertices = interleaveVertexStreams(layout, 16, kCorners, streams);
+    return vertices.data() != nullptr ? device.createBufferWithData(vertices, 1, 2) : nullptr;
 }
 
 struct Target {
@@ -117,16 +140,13 @@ bool fillFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, uint32_t 
         face->writeMask = desc.stencilEnabled ? 0xFF : 0;
     }
     const auto depthState = depthStateFor(r, *device, flags, desc);
-    if (!r.fillVertices) {
-        const float positions[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        r.fillVertices = staticBuffer(*device, positions, 12);
-    }
+    const QuadGridMesh& quad = fullScreenQuadMesh(device);
     auto& cache = r.fillCaches[flags];
     if (!cache) {
         cache = std::make_unique<PipelineCache>(replacing(RenderToolkit(device).fillPipelineDescription()));
     }
     const auto pipeline = cache->getPipeline(target.color, target.depthStencil, target.samples);
-    if (!pipeline || !r.fillVertices || !depthState) return false;
+    if (!pipeline || !quad.positions || !quad.indices || !depthState) return false;
     if (!r.uniforms) r.uniforms = createUploadBufferPool(device, 4096, 4);
     uint8_t block[2 * kUniformStride] = {};
     std::memcpy(block, &depth, sizeof depth);
@@ -141,11 +161,11 @@ bool fillFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, uint32_t 
     if (!placed.buffer) return false;
     encoder->setVertexUniformBuffer(placed.buffer, placed.offset, 1);
     encoder->setFragmentUniformBuffer(placed.buffer, placed.offset + kUniformStride, 1);
-    encoder->setVertexBuffer(r.fillVertices, 0, 0);
+    encoder->setVertexBuffer(quad.positions, 0, 0);
     encoder->setPipelineState(pipeline);
     encoder->setDepthStencilState(depthState);
     if ((flags & FillFlags::kWriteStencil) != 0) encoder->setStencilReference(stencilReference, stencilReference);
-    encoder->draw(kPassTriangles, 0, 6, 1);
+    encoder->drawIndexed(kPassTriangles, quad.indexCount(), kPassIndices16, quad.indices, 0, 1);
     return true;
 }
 
@@ -164,28 +184,25 @@ bool blitFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, const std
     }
     // Kind 1: a fill with flags 1 builds the very same state (no depth write, stencil off), so they share it.
     const auto depthState = depthStateFor(r, *device, 1, desc);
-    if (!r.blitVertices) {
-        const float c = device->deviceProperty(2) != 0 ? 1.0f : 0.0f; // rows stored top first: v = 1 at the bottom
-        const float vertices[24] = {-1, -1, 0, c,     1, -1, 1, c, 1, 1, 1, 1 - c,
-                                    -1, -1, 0, c,     1, 1,  1, 1 - c, -1, 1, 0, 1 - c};
-        r.blitVertices = staticBuffer(*device, vertices, 24);
-    }
+    const QuadGridMesh& quad = fullScreenQuadMesh(device);
+    if (!r.blitVertices) r.blitVertices = blitQuadVertices(*device, quad);
     if (!r.blitCache) {
         r.blitCache = std::make_unique<PipelineCache>(replacing(RenderToolkit(device).blitPipelineDescription()));
     }
     const auto pipeline = r.blitCache->getPipeline(target.color, target.depthStencil, target.samples);
-    if (!pipeline || !r.blitVertices || !depthState) return false;
+    if (!pipeline || !r.blitVertices || !quad.indices || !depthState) return false;
     encoder->setVertexBuffer(r.blitVertices, 0, 0);
     encoder->setPipelineState(pipeline);
     encoder->setDepthStencilState(depthState);
     encoder->setFragmentTexture(texture, 0);
-    encoder->draw(kPassTriangles, 0, 6, 1);
+    encoder->drawIndexed(kPassTriangles, quad.indexCount(), kPassIndices16, quad.indices, 0, 1);
     return true;
 }
 
 void releaseFullScreenPassResources(ql3dContext& device) {
     std::lock_guard<std::recursive_mutex> lock(shared().mutex);
     shared().byDevice.erase(&device);
+    releaseFullScreenQuadMesh(device);
 }
 
 ShadowRegionPass::ShadowRegionPass(std::shared_ptr<ql3dContext> device, std::shared_ptr<ql3dFramebuffer> target,

@@ -70,15 +70,41 @@ QuadGridMesh makeQuadGridMesh(const std::shared_ptr<ql3dContext>& device, int32_
     return mesh;
 }
 
+namespace {
+
+// The process's full-screen quad (never destroyed: its buffers must not outlive a device torn down at
+// exit) and the device its buffers belong to.
+struct FullScreenQuad {
+    QuadGridMesh mesh;
+    std::weak_ptr<ql3dContext> madeFor;
+    const ql3dContext* device = nullptr;
+};
+
+FullScreenQuad& fullScreenQuad() {
+    static FullScreenQuad* quad = new FullScreenQuad;
+    return *quad;
+}
+
+} // namespace
+
+void releaseFullScreenQuadMesh(const ql3dContext& device) {
+    FullScreenQuad& shared = fullScreenQuad();
+    if (shared.device != &device) return;
+    shared.mesh.assign(QuadGridMesh{});
+    shared.madeFor.reset();
+    shared.device = nullptr;
+}
+
 const QuadGridMesh& fullScreenQuadMesh(const std::shared_ptr<ql3dContext>& device) {
-    // Kept for the whole process (never destroyed: its buffers must not outlive a device torn down at exit);
-    // made again for another device, or when its own device has gone.
-    static QuadGridMesh* quad = new QuadGridMesh;
-    static std::weak_ptr<ql3dContext> madeFor;
+    // Made again for another device, or when its own device has gone.
+    FullScreenQuad& shared = fullScreenQuad();
+    QuadGridMesh* quad = &shared.mesh;
+    std::weak_ptr<ql3dContext>& madeFor = shared.madeFor;
     const bool otherDevice = madeFor.expired() || madeFor.lock() != device;
     if (otherDevice || !quad->positions || !quad->uvs || !quad->indices) {
         quad->assign(makeQuadGridMesh(device, 1, {-1.0f, -1.0f, 1.0f, 1.0f}));
         madeFor = device;
+        shared.device = device.get();
     }
     return *quad;
 }

@@ -45,6 +45,8 @@ QuadGridMesh makeQuadGridMesh(const std::shared_ptr<ql3dContext>& device, int32_
 // The process's quad over (-1, -1, 1, 1) with n = 1, built on the first call that finds it incomplete (or
 // made for another device). Main thread.
 const QuadGridMesh& fullScreenQuadMesh(const std::shared_ptr<ql3dContext>& device);
+// Lets go of the quad's buffers when they belong to `device` (its shutdown: no buffer outlives it).
+void releaseFullScreenQuadMesh(const ql3dContext& device);
 
 // One interleaved buffer of `vertexCount` vertices at `stride` bytes: stream k fills attribute k of the
 // layout, whose offset becomes the sum of the element sizes before it; an element is read at byte

@@ -79,6 +79,21 @@ TEST_F(FullScreenPassTest, BlitCopiesTheTextureAcross) {
     EXPECT_EQ(at(image, 13, 8), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
+TEST_F(FullScreenPassTest, BlitKeepsTheTexturesRowsInTheirOrder) {
+    QL_REQUIRE_GL(device_);
+    TextureDesc desc;
+    desc.width = 1;
+    desc.height = 2;
+    MappedBuffer texels = MappedBuffer::createAnonymous(8);
+    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 255, 0, 255}; // first row red, second green
+    std::memcpy(texels.data(), rgba, 8);
+    auto texture = device_->createTextureWithData(desc, texels, 4);
+    const auto image = frame([&](const auto& encoder) { EXPECT_TRUE(blitFullScreen(encoder, texture)); });
+    // Read back from the bottom row up: the texture's first row covers the top half of the target.
+    EXPECT_EQ(at(image, 8, 13), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(at(image, 8, 2), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
 TEST_F(FullScreenPassTest, TheStencilFillSetsTheReferenceForMaskedDrawing) {
     QL_REQUIRE_GL(device_);
     std::shared_ptr<RenderPipelineState> pipeline;
@@ -327,10 +342,11 @@ TEST(FullScreenPasses, StatesAreMadeOncePerKindAndTheBlitSharesKindOne) {
     EXPECT_GE(blitAfterFillOne, 2) << "the blit's own pipeline and vertex buffer";
     EXPECT_EQ(rig.made(blit), 0);
     {
-        // On a second device the blit runs before any fill of flags 1: it makes one object more, the state.
+        // On a second device the blit runs before any fill of flags 1: it makes one object more, the state,
+        // and the full-screen quad's three buffers (positions, texture coordinates, indices) for that device.
         Rig other;
         setCurrentDevice(other.device);
-        EXPECT_EQ(other.made([&other](const auto& e) { return blitFullScreen(e, other.texture); }), blitAfterFillOne + 1);
+        EXPECT_EQ(other.made([&other](const auto& e) { return blitFullScreen(e, other.texture); }), blitAfterFillOne + 1 + 3);
         setCurrentDevice(nullptr);
         other.device->shutdown();
     }
