@@ -391,6 +391,70 @@ TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
     EXPECT_EQ(effects.groupsStarted(), afterDeath) << "the death effect plays once";
 }
 
+// The effects a character's own row names: the mage idles in its glow (started once, kept), the knight
+// dies in its own spark and, in a battle, vanishes with it; the archer names neither and shows the common
+// death effect.
+TEST_F(CharacterVisualData, TheRowsOwnIdleAndDeathEffectsShowAndTheBodyGoesWithItsDeath) {
+    const struct {
+        const char* name;
+        const char* idle;  // the row in idle slot 4, null: the slot stays empty
+        const char* death; // the row of the death effect, null: the common one
+        bool inBattle;
+        bool shownWhenDead;
+    } cases[] = {
+        {"mage", "glow", nullptr, false, true},
+        {"knight", nullptr, "hit_spark", false, true},
+        {"knight", nullptr, "hit_spark", true, false},
+        {"archer", nullptr, nullptr, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + (k.inBattle ? " in a battle" : " alone"));
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(k.name), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        BattleMode mode;
+        if (k.inBattle) {
+            ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+            ASSERT_NE(getClientBattleManager(), nullptr);
+        }
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter c(1000, row);
+        BattleEffectList& effects = c.visuals.playedEffects();
+        c.frames(2, 0.05f);
+        EXPECT_FALSE(c.visual->statusActive(5)) << "no second idle row";
+        if (k.idle != nullptr) {
+            ASSERT_TRUE(c.visual->statusActive(4));
+            const int32_t id = c.visual->statusEffects[4].effectId;
+            ASSERT_NE(effects.find(id), nullptr);
+            EXPECT_EQ(effects.find(id)->row(), CharacterVisual::effectRowNamed(String(k.idle)));
+            c.frames(3, 0.05f);
+            EXPECT_EQ(c.visual->statusEffects[4].effectId, id) << "the idle effect is kept, not restarted";
+            EXPECT_EQ(CharacterVisual::activity().idleEffects, before.idleEffects + 1);
+        } else {
+            EXPECT_FALSE(c.visual->statusActive(4));
+        }
+        EXPECT_TRUE(c.visual->mainHolder().isVisible());
+        const int32_t lastBefore = effects.lastSpawnedId();
+        c.hero.hitPoints = 0;
+        c.frames(1, 0.05f);
+        const Table07Data* expected = k.death != nullptr ? CharacterVisual::effectRowNamed(String(k.death))
+                                                         : CharacterVisual::storedEffectRow(25);
+        ASSERT_NE(expected, nullptr);
+        int32_t shownRows = 0;
+        for (int32_t id = lastBefore + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* spawned = effects.find(id);
+            if (spawned != nullptr && spawned->row() == expected) ++shownRows;
+        }
+        EXPECT_EQ(shownRows, 1) << "the death frame shows the death row once";
+        EXPECT_EQ(CharacterVisual::activity().ownDeathEffects - before.ownDeathEffects, k.death != nullptr ? 1 : 0);
+        c.frames(4, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().deathEffects, before.deathEffects + 1) << "one death effect";
+        EXPECT_EQ(c.visual->mainHolder().isVisible(), k.shownWhenDead);
+        EXPECT_EQ(c.visual->underHolder().isVisible(), k.shownWhenDead);
+        ASSERT_NE(c.visual->overlayHolder(), nullptr);
+        EXPECT_EQ(c.visual->overlayHolder()->isVisible(), k.shownWhenDead);
+    }
+}
+
 TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {
     const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
     ASSERT_NE(archer, nullptr);
