@@ -455,6 +455,48 @@ TEST_F(CharacterVisualData, TheRowsOwnIdleAndDeathEffectsShowAndTheBodyGoesWithI
     }
 }
 
+// Grey: only while the owner's value 129 is on and the character's gauge is full; it lightens the body and
+// runs its status effect, which stops when either goes.
+TEST_F(CharacterVisualData, ACharacterShowsGreyWhileItsOwnersValueIsOnAndItsGaugeIsFull) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->state(), nullptr);
+    auto* owner = const_cast<BattlePlayerEntry*>(manager->state()->player(0));
+    ASSERT_NE(owner, nullptr);
+    const auto keptStats = owner->stats;
+    const struct {
+        int32_t value129; // -1: the owner has no such value
+        bool gaugeFull;
+        bool grey;
+    } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}, {-1, true, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << k.value129 << (k.gaugeFull ? ", full gauge" : ", gauge short"));
+        owner->stats = keptStats;
+        std::erase_if(owner->stats, [](const auto& stat) { return stat.first == 129; });
+        if (k.value129 >= 0) owner->stats.emplace_back(129, k.value129);
+        ShownCharacter c(1000);
+        c.hero.ownerIndex = 0;
+        c.hero.gaugeKind = 6;
+        c.hero.gaugeNeeded = 50;
+        c.hero.gaugeCurrent = k.gaugeFull ? 50 : 49;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(12), k.grey);
+        EXPECT_EQ(c.visual->bodyColour.addG, k.grey ? 60 : 0);
+        if (k.grey) {
+            const int32_t id = c.visual->statusEffects[12].effectId;
+            ASSERT_NE(c.visuals.playedEffects().find(id), nullptr);
+            EXPECT_EQ(c.visuals.playedEffects().find(id)->row(), CharacterVisual::storedEffectRow(12));
+            c.hero.gaugeCurrent = 0;
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(12)) << "the gauge ran down";
+            EXPECT_EQ(c.visuals.playedEffects().find(id), nullptr) << "removed at once";
+        }
+    }
+    owner->stats = keptStats;
+}
+
 TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {
     const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
     ASSERT_NE(archer, nullptr);

@@ -415,6 +415,8 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     } else if (character.rageLevel >= 1 && character.rowKind() != 1) {
         c.addR = 200;
         c.addG = c.addB = 0;
+    } else if (isGrey(character, owner)) {
+        c.addR = c.addG = c.addB = 60;
     } else if (chargeTime >= 1) {
         const int32_t progress = 0;
         const int32_t n = (chargeTime - progress) * 120 / chargeTime;
@@ -448,6 +450,10 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     (void)dt;
 }
 
+bool CharacterVisual::isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner) {
+    return owner != nullptr && owner->stat(129) > 0 && character.gaugeFull();
+}
+
 void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character) {
     if (character.hasOtherStatus()) {
         startStatus(2, 0, 1, 0, storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
@@ -468,6 +474,13 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         startStatus(10, 0, 1, 0, storedEffectRow(6));
     } else {
         stopStatus(10, false);
+    }
+    // Grey: a character waiting on its owner's full gauge (no upgrade count is carried, so the row without
+    // upgrades).
+    if (isGrey(character, owner)) {
+        startStatus(12, 1, 0, 0, storedEffectRow(12));
+    } else {
+        stopStatus(12, false);
     }
     // The status bytes: one slot each (C only while the slot is empty, D and F by their variant and source).
     const struct {

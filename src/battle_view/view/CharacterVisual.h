@@ -17,6 +17,7 @@ class CharacterModel;
 class ClientCharacterObject;
 class Table44Data;
 struct AbilityRowInfo;
+struct BattlePlayerEntry;
 
 class CharacterVisual final : public BattleVisual {
 public:
@@ -100,6 +101,8 @@ public:
     // lacks it or n is outside 1..kStoredEffectRows.
     static constexpr int32_t kStoredEffectRows = 54;
     static const Table07Data* storedEffectRow(int32_t n);
+    // The character shows grey while its owner's value 129 is on and its gauge is full.
+    static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
     // The table-7 row of that name; null for an empty or unknown name.
     static const Table07Data* effectRowNamed(const String& name);
 
