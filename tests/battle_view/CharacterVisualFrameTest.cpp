@@ -8,6 +8,7 @@
 #include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleMode.h"
@@ -495,6 +496,42 @@ TEST_F(CharacterVisualData, ACharacterShowsGreyWhileItsOwnersValueIsOnAndItsGaug
         }
     }
     owner->stats = keptStats;
+}
+
+// Mode 19 marks the main characters of the players it lists, and only in that mode.
+TEST_F(CharacterVisualData, ThePlayersModeNineteenListsShowTheirMark) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState* state = manager->state();
+    ASSERT_NE(state, nullptr);
+    const int32_t keptMode = state->gameMode;
+    const std::vector<int32_t> keptPlayers = state->modePlayers;
+    const struct {
+        int32_t gameMode;
+        int32_t ownerIndex;
+        bool marked;
+    } cases[] = {{19, 2, true}, {19, 3, true}, {19, 1, false}, {19, -1, false}, {7, 2, false}};
+    ObjectRow mainCharacter;
+    mainCharacter.kind = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.gameMode << ", owner " << k.ownerIndex);
+        state->gameMode = k.gameMode;
+        state->modePlayers = {2, 3};
+        ShownCharacter c(1000);
+        c.hero.objectRow = &mainCharacter;
+        c.hero.ownerIndex = k.ownerIndex;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(29), k.marked);
+        if (k.marked) {
+            state->modePlayers = {4, 5};
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(29)) << "off the list, the mark stops";
+        }
+    }
+    state->gameMode = keptMode;
+    state->modePlayers = keptPlayers;
 }
 
 TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {

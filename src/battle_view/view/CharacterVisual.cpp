@@ -475,6 +475,14 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
     } else {
         stopStatus(10, false);
     }
+    // Mode 19: the players the mode lists show their main characters marked.
+    const bool listedInMode = state != nullptr && state->gameMode == 19 && character.rowKind() == 0 && character.ownerIndex >= 0 &&
+                              std::find(state->modePlayers.begin(), state->modePlayers.end(), character.ownerIndex) != state->modePlayers.end();
+    if (listedInMode) {
+        startStatus(29, 1, 1, 0, storedEffectRow(11));
+    } else {
+        stopStatus(29, false);
+    }
     // Grey: a character waiting on its owner's full gauge (no upgrade count is carried, so the row without
     // upgrades).
     if (isGrey(character, owner)) {
