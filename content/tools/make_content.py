@@ -1110,6 +1110,8 @@ table(16, [
                 "Table74Row": "knight_card", "Table29Row": "knight_signature",
                 # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
                 "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
+                # Where the knight falls its own spark shows, and the knight vanishes with it.
+                "DeathEffect": "hit_spark",
                 # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
@@ -1126,6 +1128,8 @@ table(16, [
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
+              # The mage stands in its glow the whole battle.
+              "IdleEffect": "glow",
               "Table29Row": "mage_signature",
               # The model whose materials the mage's pieces would copy by name (MaterialModel): it has no
               # material of the mage's names, so the pieces copy their own.

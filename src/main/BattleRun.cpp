@@ -471,6 +471,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "%d frames of a highlighted target\n",
                     shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,
                     shown.targetHighlights);
+        std::printf("character events: %d death effects (%d of the row's own), %d idle effects started\n",
+                    shown.deathEffects, shown.ownDeathEffects, shown.idleEffects);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

@@ -8,6 +8,7 @@
 #include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleMode.h"
@@ -389,6 +390,148 @@ TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
     EXPECT_GE(afterDeath, before + 1);
     c.frames(5, 0.05f);
     EXPECT_EQ(effects.groupsStarted(), afterDeath) << "the death effect plays once";
+}
+
+// The effects a character's own row names: the mage idles in its glow (started once, kept), the knight
+// dies in its own spark and, in a battle, vanishes with it; the archer names neither and shows the common
+// death effect.
+TEST_F(CharacterVisualData, TheRowsOwnIdleAndDeathEffectsShowAndTheBodyGoesWithItsDeath) {
+    const struct {
+        const char* name;
+        const char* idle;  // the row in idle slot 4, null: the slot stays empty
+        const char* death; // the row of the death effect, null: the common one
+        bool inBattle;
+        bool shownWhenDead;
+    } cases[] = {
+        {"mage", "glow", nullptr, false, true},
+        {"knight", nullptr, "hit_spark", false, true},
+        {"knight", nullptr, "hit_spark", true, false},
+        {"archer", nullptr, nullptr, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + (k.inBattle ? " in a battle" : " alone"));
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(k.name), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        BattleMode mode;
+        if (k.inBattle) {
+            ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+            ASSERT_NE(getClientBattleManager(), nullptr);
+        }
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter c(1000, row);
+        BattleEffectList& effects = c.visuals.playedEffects();
+        c.frames(2, 0.05f);
+        EXPECT_FALSE(c.visual->statusActive(5)) << "no second idle row";
+        if (k.idle != nullptr) {
+            ASSERT_TRUE(c.visual->statusActive(4));
+            const int32_t id = c.visual->statusEffects[4].effectId;
+            ASSERT_NE(effects.find(id), nullptr);
+            EXPECT_EQ(effects.find(id)->row(), CharacterVisual::effectRowNamed(String(k.idle)));
+            c.frames(3, 0.05f);
+            EXPECT_EQ(c.visual->statusEffects[4].effectId, id) << "the idle effect is kept, not restarted";
+            EXPECT_EQ(CharacterVisual::activity().idleEffects, before.idleEffects + 1);
+        } else {
+            EXPECT_FALSE(c.visual->statusActive(4));
+        }
+        EXPECT_TRUE(c.visual->mainHolder().isVisible());
+        const int32_t lastBefore = effects.lastSpawnedId();
+        c.hero.hitPoints = 0;
+        c.frames(1, 0.05f);
+        const Table07Data* expected = k.death != nullptr ? CharacterVisual::effectRowNamed(String(k.death))
+                                                         : CharacterVisual::storedEffectRow(25);
+        ASSERT_NE(expected, nullptr);
+        int32_t shownRows = 0;
+        for (int32_t id = lastBefore + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* spawned = effects.find(id);
+            if (spawned != nullptr && spawned->row() == expected) ++shownRows;
+        }
+        EXPECT_EQ(shownRows, 1) << "the death frame shows the death row once";
+        EXPECT_EQ(CharacterVisual::activity().ownDeathEffects - before.ownDeathEffects, k.death != nullptr ? 1 : 0);
+        c.frames(4, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().deathEffects, before.deathEffects + 1) << "one death effect";
+        EXPECT_EQ(c.visual->mainHolder().isVisible(), k.shownWhenDead);
+        EXPECT_EQ(c.visual->underHolder().isVisible(), k.shownWhenDead);
+        ASSERT_NE(c.visual->overlayHolder(), nullptr);
+        EXPECT_EQ(c.visual->overlayHolder()->isVisible(), k.shownWhenDead);
+    }
+}
+
+// Grey: only while the owner's value 129 is on and the character's gauge is full; it lightens the body and
+// runs its status effect, which stops when either goes.
+TEST_F(CharacterVisualData, ACharacterShowsGreyWhileItsOwnersValueIsOnAndItsGaugeIsFull) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->state(), nullptr);
+    auto* owner = const_cast<BattlePlayerEntry*>(manager->state()->player(0));
+    ASSERT_NE(owner, nullptr);
+    const auto keptStats = owner->stats;
+    const struct {
+        int32_t value129; // -1: the owner has no such value
+        bool gaugeFull;
+        bool grey;
+    } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}, {-1, true, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << k.value129 << (k.gaugeFull ? ", full gauge" : ", gauge short"));
+        owner->stats = keptStats;
+        std::erase_if(owner->stats, [](const auto& stat) { return stat.first == 129; });
+        if (k.value129 >= 0) owner->stats.emplace_back(129, k.value129);
+        ShownCharacter c(1000);
+        c.hero.ownerIndex = 0;
+        c.hero.gaugeKind = 6;
+        c.hero.gaugeNeeded = 50;
+        c.hero.gaugeCurrent = k.gaugeFull ? 50 : 49;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(12), k.grey);
+        EXPECT_EQ(c.visual->bodyColour.addG, k.grey ? 60 : 0);
+        if (k.grey) {
+            const int32_t id = c.visual->statusEffects[12].effectId;
+            ASSERT_NE(c.visuals.playedEffects().find(id), nullptr);
+            EXPECT_EQ(c.visuals.playedEffects().find(id)->row(), CharacterVisual::storedEffectRow(12));
+            c.hero.gaugeCurrent = 0;
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(12)) << "the gauge ran down";
+            EXPECT_EQ(c.visuals.playedEffects().find(id), nullptr) << "removed at once";
+        }
+    }
+    owner->stats = keptStats;
+}
+
+// Mode 19 marks the main characters of the players it lists, and only in that mode.
+TEST_F(CharacterVisualData, ThePlayersModeNineteenListsShowTheirMark) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState* state = manager->state();
+    ASSERT_NE(state, nullptr);
+    const int32_t keptMode = state->gameMode;
+    const std::vector<int32_t> keptPlayers = state->modePlayers;
+    const struct {
+        int32_t gameMode;
+        int32_t ownerIndex;
+        bool marked;
+    } cases[] = {{19, 2, true}, {19, 3, true}, {19, 1, false}, {19, -1, false}, {7, 2, false}};
+    ObjectRow mainCharacter;
+    mainCharacter.kind = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.gameMode << ", owner " << k.ownerIndex);
+        state->gameMode = k.gameMode;
+        state->modePlayers = {2, 3};
+        ShownCharacter c(1000);
+        c.hero.objectRow = &mainCharacter;
+        c.hero.ownerIndex = k.ownerIndex;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(29), k.marked);
+        if (k.marked) {
+            state->modePlayers = {4, 5};
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(29)) << "off the list, the mark stops";
+        }
+    }
+    state->gameMode = keptMode;
+    state->modePlayers = keptPlayers;
 }
 
 TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {

@@ -39,6 +39,10 @@ int32_t characterVisualCachedRowOf(int32_t n) {
 CharacterVisual::Activity& characterVisualActivity() { return gCharacterVisualActivity; }
 const CharacterVisual::Activity& CharacterVisual::activity() { return gCharacterVisualActivity; }
 
+const Table07Data* CharacterVisual::effectRowNamed(const String& name) {
+    return name.isEmpty() ? nullptr : dynamic_cast<const Table07Data*>(DataTables::findInTable(name, 7, nullptr));
+}
+
 const Table07Data* CharacterVisual::storedEffectRow(int32_t n) {
     const int32_t cached = characterVisualCachedRowOf(n);
     return cached < 0 ? nullptr : dynamic_cast<const Table07Data*>(DataTables::getCachedRow(cached));
@@ -269,6 +273,14 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
         if (row != nullptr && row->getModelMode(model_->appearanceRow) == 2) setTrailEffects(true);
     }
+    // A character with its own death effect leaves nothing behind it: in a battle its holders show exactly
+    // while it lives.
+    if (const auto* row = dynamic_cast<const CharacterData*>(dataRow()); row != nullptr && !row->getDeathEffect().isEmpty()) {
+        const bool shownNow = getClientBattleManager() == nullptr || character->isAlive();
+        mainHolder().setVisible(shownNow);
+        underHolder().setVisible(shownNow);
+        if (VisualHolder* overlay = overlayHolder()) overlay->setVisible(shownNow);
+    }
     updateHealthBar(step);
     const float hitFlashBefore = shown.hitFlash;
     const float greenFlashBefore = shown.greenFlash;
@@ -403,6 +415,8 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     } else if (character.rageLevel >= 1 && character.rowKind() != 1) {
         c.addR = 200;
         c.addG = c.addB = 0;
+    } else if (isGrey(character, owner)) {
+        c.addR = c.addG = c.addB = 60;
     } else if (chargeTime >= 1) {
         const int32_t progress = 0;
         const int32_t n = (chargeTime - progress) * 120 / chargeTime;
@@ -436,6 +450,10 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     (void)dt;
 }
 
+bool CharacterVisual::isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner) {
+    return owner != nullptr && owner->stat(129) > 0 && character.gaugeFull();
+}
+
 void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character) {
     if (character.hasOtherStatus()) {
         startStatus(2, 0, 1, 0, storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
@@ -456,6 +474,21 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         startStatus(10, 0, 1, 0, storedEffectRow(6));
     } else {
         stopStatus(10, false);
+    }
+    // Mode 19: the players the mode lists show their main characters marked.
+    const bool listedInMode = state != nullptr && state->gameMode == 19 && character.rowKind() == 0 && character.ownerIndex >= 0 &&
+                              std::find(state->modePlayers.begin(), state->modePlayers.end(), character.ownerIndex) != state->modePlayers.end();
+    if (listedInMode) {
+        startStatus(29, 1, 1, 0, storedEffectRow(11));
+    } else {
+        stopStatus(29, false);
+    }
+    // Grey: a character waiting on its owner's full gauge (no upgrade count is carried, so the row without
+    // upgrades).
+    if (isGrey(character, owner)) {
+        startStatus(12, 1, 0, 0, storedEffectRow(12));
+    } else {
+        stopStatus(12, false);
     }
     // The status bytes: one slot each (C only while the slot is empty, D and F by their variant and source).
     const struct {
@@ -491,8 +524,23 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
     } else {
         stopStatus(15, false);
     }
-    // The siege side of mode 7 (team 1) idles with its own effect, never stopped here.
-    if (state != nullptr && state->gameMode == 7 && character.team == 1) startStatus(4, 0, 1, 0, storedEffectRow(7));
+    // Idle effects, never stopped here: the siege side of mode 7 (team 1) idles with its own effect, others
+    // with their row's; a second idle row shows beside it.
+    const auto* characterRow = dynamic_cast<const CharacterData*>(dataRow());
+    if (state != nullptr && state->gameMode == 7 && character.team == 1) {
+        startStatus(4, 0, 1, 0, storedEffectRow(7));
+    } else if (const Table07Data* idle = characterRow != nullptr ? effectRowNamed(characterRow->getIdleEffect()) : nullptr) {
+        if (!statusActive(4)) {
+            startStatus(4, 0, 1, 0, idle);
+            if (statusActive(4)) ++gCharacterVisualActivity.idleEffects;
+        }
+    }
+    if (const Table07Data* idle = characterRow != nullptr ? effectRowNamed(characterRow->getIdleEffect2()) : nullptr) {
+        if (!statusActive(5)) {
+            startStatus(5, 0, 1, 0, idle);
+            if (statusActive(5)) ++gCharacterVisualActivity.idleEffects;
+        }
+    }
     if (character.stunned) {
         const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
         startStatus(3, 1, 0, 0, storedEffectRow(state != nullptr && state->gameMode == 14 && specialUnit ? 25 : 24));
@@ -503,8 +551,14 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
 
 void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
     if (!character.isAlive() && !look.deathShown && character.maxHitPoints > 0) {
+        // The row's own death effect, else the common one.
         look.deathShown = true;
-        spawnEffect(storedEffectRow(25), character.facing);
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        const Table07Data* own = row != nullptr ? effectRowNamed(row->getDeathEffect()) : nullptr;
+        if (spawnEffect(own != nullptr ? own : storedEffectRow(25), character.facing) != nullptr) {
+            ++gCharacterVisualActivity.deathEffects;
+            if (own != nullptr) ++gCharacterVisualActivity.ownDeathEffects;
+        }
     }
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;

@@ -17,6 +17,7 @@ class CharacterModel;
 class ClientCharacterObject;
 class Table44Data;
 struct AbilityRowInfo;
+struct BattlePlayerEntry;
 
 class CharacterVisual final : public BattleVisual {
 public:
@@ -100,6 +101,10 @@ public:
     // lacks it or n is outside 1..kStoredEffectRows.
     static constexpr int32_t kStoredEffectRows = 54;
     static const Table07Data* storedEffectRow(int32_t n);
+    // The character shows grey while its owner's value 129 is on and its gauge is full.
+    static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
+    // The table-7 row of that name; null for an empty or unknown name.
+    static const Table07Data* effectRowNamed(const String& name);
 
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
@@ -139,6 +144,10 @@ public:
         int32_t superReadyEffects = 0;
         // Frames a character stood highlighted as the auto-aim's target.
         int32_t targetHighlights = 0;
+        // Death effects shown (those of the character's own row among them) and idle effects started.
+        int32_t deathEffects = 0;
+        int32_t ownDeathEffects = 0;
+        int32_t idleEffects = 0;
     };
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.

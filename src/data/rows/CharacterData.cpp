@@ -198,6 +198,11 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kShadowX, CsvColumnType::Float).unchecked(),
     Def::cell(kShadowY, CsvColumnType::Float).unchecked(),
     Def::cell(kShadowSkew, CsvColumnType::Float).unchecked(),
+    // The effects a character shows by itself: optional, a data set without them shows the common death
+    // effect and no idle effects.
+    Def::cell(kDeathEffect, CsvColumnType::Text).unchecked(),
+    Def::cell(kIdleEffect, CsvColumnType::Text).unchecked(),
+    Def::cell(kIdleEffect2, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -239,6 +239,11 @@ public:
     // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
     float getShadowShape(int n) const;
     const String& getFootstepEffect() const { return sColumns.cellText(*this, character_texts::kFootstepEffect); }
+    // Names of table-7 rows: the effect shown where the character dies, and the two it shows the whole time
+    // it stands in a battle (empty: none).
+    const String& getDeathEffect() const { return sColumns.cellText(*this, character_texts::kDeathEffect); }
+    const String& getIdleEffect() const { return sColumns.cellText(*this, character_texts::kIdleEffect); }
+    const String& getIdleEffect2() const { return sColumns.cellText(*this, character_texts::kIdleEffect2); }
     // The model mode without an appearance (Keyword2: 0, 1 or 2).
     int32_t getDefaultModelMode() const { return keyword2Code_; }
     // Sounds A to G are Table04Row1 to 7, the trail effects 1 to 4 Table07Row1 to 4, the further effect
