@@ -524,6 +524,25 @@ ViewportModelCardEntry& addViewportModel(ViewportModelCards& cards, ModelView& v
     return cards.models.back();
 }
 
+size_t queueCardDepth(ViewportModelCards& cards, DrawList& list, ViewDrawState& state) {
+    size_t queued = 0;
+    for (ViewportModelCardEntry& entry : cards.models) {
+        BackdropQuad* card = entry.card.get();
+        if (card == nullptr || card->node == nullptr || entry.view == nullptr) continue;
+        if (entry.view->colour.multiplyAlpha == 0) {
+            card->node->setVisible(false);
+            continue;
+        }
+        card->node->setVisible(true);
+        if (card->view) card->view->colour = entry.view->colour;
+        for (SceneNode* shown : card->shownNodes) {
+            if (shown == nullptr || shown->view == nullptr) continue;
+            if (shown->view->drawModel(shown->renderMatrix, list, state, nullptr)) ++queued;
+        }
+    }
+    return queued;
+}
+
 void WorldModelCards::addNodeCard(SceneNode& node, float value) {
     for (NodeCardEntry& entry : nodeCards) {
         if (entry.node == &node) {

@@ -235,6 +235,13 @@ ViewportModelCardEntry& addViewportModel(ViewportModelCards& cards, ModelView& v
                                          const String& rowCardMaterial, ModelView* shareKey, bool force,
                                          bool withCard);
 
+// The depth of the models seen through cards, for the viewport's depth-only list: every entry with a card,
+// in order, whose view's alpha multiplier is not 0 shows its card node, gives the card's own view its
+// colour (the card fades with its model) and queues the visible parts of every node the card shows into
+// `list` with `state` (no colour, no replacement materials); an entry whose view is fully transparent has
+// its card hidden and queues nothing, as does an entry without a card. Returns the nodes that queued parts.
+size_t queueCardDepth(ViewportModelCards& cards, DrawList& list, ViewDrawState& state);
+
 // A world object as the world view enters it.
 struct WorldObjectModel {
     const void* object = nullptr;     // the battle object (the key)

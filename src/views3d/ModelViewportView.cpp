@@ -12,6 +12,7 @@
 #include "render/device/ql3dContext.h"
 #include "scene3d/SceneDrawLists.h"
 #include "ui/DrawContext.h"
+#include "views3d/ModelCards.h"
 
 namespace ql {
 
@@ -249,9 +250,12 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         modelList_ = &layers_[0]->mainList;
         shadowList_ = std::make_unique<DrawList>(device_);
         shadowList_->setFirstSortMode(1); // submission order
+        depthOnlyList_ = std::make_unique<DrawList>(device_);
     }
     shadowDraws = 0;
     modelDraws = 0;
+    depthOnlyNodes = 0;
+    depthOnlyDraws = 0;
     const int clip[4] = {clipLeft, clipTop, clipRight, clipBottom};
     float screenViewport[6] = {};
     if (screen != nullptr) {
@@ -317,6 +321,20 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
         desc.colourWriteMask = 0;
         shadowDraws += shadowList_->flush(*shadowEncoder, desc);
         passScene_.nodes.clear();
+        return;
+    }
+    if (pass.kind == ViewportPass::Kind::DepthOnly) {
+        if (screen == nullptr || cards == nullptr || depthOnlyList_ == nullptr) {
+            return;
+        }
+        depthOnlyNodes = queueCardDepth(*cards, *depthOnlyList_, mainParams_);
+        if (depthOnlyNodes == 0) {
+            return; // an empty list is not drawn
+        }
+        depthOnlyList_->sort();
+        screen->setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
+                            static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
+        depthOnlyDraws += depthOnlyList_->flush(*screen, desc);
         return;
     }
     if (screen == nullptr ||
