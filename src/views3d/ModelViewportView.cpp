@@ -158,6 +158,7 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
         effectLists_ = VertexListSet::createViewportSet(device_);
     }
     colour_ = frame.colour; // the parent's colour already combined with the view's own
+    drawScale_ = context.renderer != nullptr ? context.renderer->scale() : 1.0f;
     // The screen is the target's viewport (the frame's own box while there is none).
     const QuadRect& target = context.viewport;
     const QuadRect& screen = target.right > target.left && target.bottom > target.top ? target : frame.viewport;
@@ -327,7 +328,11 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
         if (screen == nullptr || cards == nullptr || depthOnlyList_ == nullptr) {
             return;
         }
-        depthOnlyNodes = queueCardDepth(*cards, *depthOnlyList_, mainParams_);
+        CardSizing sizing;
+        sizing.eye = viewport_->camera->eye();
+        sizing.size = viewport_->cardSize * drawScale_;
+        sizing.sizeMode = viewport_->cardSizeMode;
+        depthOnlyNodes = queueCardDepth(*cards, *depthOnlyList_, mainParams_, sizing);
         if (depthOnlyNodes == 0) {
             return; // an empty list is not drawn
         }

@@ -171,6 +171,7 @@ private:
     ViewDrawState mainParams_;
     ViewDrawState shadowParams_;
     ColorTransform colour_; // the frame's colour, for the main passes
+    float drawScale_ = 1.0f; // the frame's draw scale (the renderer's), for the card sizes
     QuadRect rect_;
 };
 
