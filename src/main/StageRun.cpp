@@ -862,6 +862,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::ViewportModelCardEntry& stageCardEntry = ql::addViewportModel(
             stageCards, stageCardModel, ql::String("stand"), ql::String(), nullptr, false, true);
         stageCardEntry.card->setPixelSize(ql::ModelViewport::cardPixelSize(48.0f, 1.0f, 0, 1.0f));
+        // The viewport takes the carded model's depth in its depth-only pass and sizes its card each frame.
+        stageViewport->cardSize = 48.0f;
+        stageViewportContent->cards = &stageCards;
         // A shimmering gold caption under the viewport: a gradient runs through its glyphs and it throws
         // sparkles over them.
         std::unique_ptr<ql::ShimmerTextField> shimmer;

@@ -524,6 +524,30 @@ ViewportModelCardEntry& addViewportModel(ViewportModelCards& cards, ModelView& v
     return cards.models.back();
 }
 
+size_t queueCardDepth(ViewportModelCards& cards, DrawList& list, ViewDrawState& state, const CardSizing& sizing) {
+    size_t queued = 0;
+    for (ViewportModelCardEntry& entry : cards.models) {
+        BackdropQuad* card = entry.card.get();
+        if (card == nullptr || card->node == nullptr || entry.view == nullptr) continue;
+        if (entry.view->colour.multiplyAlpha == 0) {
+            card->node->setVisible(false);
+            continue;
+        }
+        const Matrix4& at = entry.view->node.renderMatrix;
+        const float dx = at.m[12] - sizing.eye.x, dy = at.m[13] - sizing.eye.y, dz = at.m[14] - sizing.eye.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        entry.size = sizing.sizeMode == 1 ? (distance > 0.0f ? sizing.size / distance : 0.0f) : sizing.size;
+        card->setPixelSize(ModelViewport::cardPixelSize(sizing.size, 1.0f, sizing.sizeMode, distance));
+        card->node->setVisible(true);
+        if (card->view) card->view->colour = entry.view->colour;
+        for (SceneNode* shown : card->shownNodes) {
+            if (shown == nullptr || shown->view == nullptr) continue;
+            if (shown->view->drawModel(shown->renderMatrix, list, state, nullptr)) ++queued;
+        }
+    }
+    return queued;
+}
+
 void WorldModelCards::addNodeCard(SceneNode& node, float value) {
     for (NodeCardEntry& entry : nodeCards) {
         if (entry.node == &node) {

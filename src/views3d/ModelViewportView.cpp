@@ -12,6 +12,7 @@
 #include "render/device/ql3dContext.h"
 #include "scene3d/SceneDrawLists.h"
 #include "ui/DrawContext.h"
+#include "views3d/ModelCards.h"
 
 namespace ql {
 
@@ -157,6 +158,7 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
         effectLists_ = VertexListSet::createViewportSet(device_);
     }
     colour_ = frame.colour; // the parent's colour already combined with the view's own
+    drawScale_ = context.renderer != nullptr ? context.renderer->scale() : 1.0f;
     // The screen is the target's viewport (the frame's own box while there is none).
     const QuadRect& target = context.viewport;
     const QuadRect& screen = target.right > target.left && target.bottom > target.top ? target : frame.viewport;
@@ -249,9 +251,12 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         modelList_ = &layers_[0]->mainList;
         shadowList_ = std::make_unique<DrawList>(device_);
         shadowList_->setFirstSortMode(1); // submission order
+        depthOnlyList_ = std::make_unique<DrawList>(device_);
     }
     shadowDraws = 0;
     modelDraws = 0;
+    depthOnlyNodes = 0;
+    depthOnlyDraws = 0;
     const int clip[4] = {clipLeft, clipTop, clipRight, clipBottom};
     float screenViewport[6] = {};
     if (screen != nullptr) {
@@ -317,6 +322,24 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
         desc.colourWriteMask = 0;
         shadowDraws += shadowList_->flush(*shadowEncoder, desc);
         passScene_.nodes.clear();
+        return;
+    }
+    if (pass.kind == ViewportPass::Kind::DepthOnly) {
+        if (screen == nullptr || cards == nullptr || depthOnlyList_ == nullptr) {
+            return;
+        }
+        CardSizing sizing;
+        sizing.eye = viewport_->camera->eye();
+        sizing.size = viewport_->cardSize * drawScale_;
+        sizing.sizeMode = viewport_->cardSizeMode;
+        depthOnlyNodes = queueCardDepth(*cards, *depthOnlyList_, mainParams_, sizing);
+        if (depthOnlyNodes == 0) {
+            return; // an empty list is not drawn
+        }
+        depthOnlyList_->sort();
+        screen->setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
+                            static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
+        depthOnlyDraws += depthOnlyList_->flush(*screen, desc);
         return;
     }
     if (screen == nullptr ||

@@ -22,6 +22,8 @@
 
 namespace ql {
 
+struct ViewportModelCards;
+
 // The state a pass draws with.
 struct PassState {
     bool cull = true;
@@ -116,6 +118,9 @@ public:
     const std::shared_ptr<ModelViewport>& viewport() const { return viewport_; }
     // Not owned; null keeps the passes in lastPasses only.
     IViewportPassSink* sink = nullptr;
+    // The viewport's models shown through cards (not owned; null: none). Their depth goes into the frame
+    // through the depth-only pass, so what is drawn after it stays behind the cards' models.
+    ViewportModelCards* cards = nullptr;
     std::vector<ViewportPass> lastPasses;
     int framesDrawn = 0;
     int shadowPasses = 0;
@@ -138,12 +143,16 @@ public:
     // Draws the device made in the last frame: the shadow pass's casters and the model passes'.
     uint32_t shadowDraws = 0;
     uint32_t modelDraws = 0;
+    // The nodes the last frame's depth-only pass took from the cards, and the draws it made.
+    size_t depthOnlyNodes = 0;
+    uint32_t depthOnlyDraws = 0;
     // Render layer 0, 1 or 2 (null before the first frame with a device).
     const RenderLayer* layer(size_t i) const { return i < layers_.size() ? layers_[i].get() : nullptr; }
 
 private:
     // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
-    // the models' opaque and transparent lists into the screen's pass inside the clip box.
+    // the models' opaque and transparent lists and the cards' models' depth into the screen's pass inside
+    // the clip box.
     void drawPassOnDevice(const ViewportPass& pass, ql3dRenderEncoder* shadowEncoder, ql3dRenderEncoder* screen,
                           const int clip[4]);
 
@@ -154,6 +163,7 @@ private:
     std::array<std::unique_ptr<RenderLayer>, 3> layers_;
     DrawList* modelList_ = nullptr;
     std::unique_ptr<DrawList> shadowList_;
+    std::unique_ptr<DrawList> depthOnlyList_; // the cards' models, depth only
     Scene passScene_; // the nodes a pass queues, gathered for the scene collection (no node belongs to it)
     std::shared_ptr<ql3dContext> device_;
     std::shared_ptr<ql3dFramebuffer> shadowTarget_;
@@ -161,6 +171,7 @@ private:
     ViewDrawState mainParams_;
     ViewDrawState shadowParams_;
     ColorTransform colour_; // the frame's colour, for the main passes
+    float drawScale_ = 1.0f; // the frame's draw scale (the renderer's), for the card sizes
     QuadRect rect_;
 };
 

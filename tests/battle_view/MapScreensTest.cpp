@@ -433,6 +433,24 @@ TEST_F(MapScreensTest, ACardWritesItsEntrysOwnTextsByKindAndState) {
     }
 }
 
+TEST_F(MapScreensTest, TheCountedKindsShowTheirTimeInTheCountPartAndAllOthersInTheTimerPart) {
+    std::unique_ptr<MovieClip> card = createMapScreenClip(String(map_screen_clips::kModeCardExport));
+    ASSERT_NE(card, nullptr);
+    MovieClip* count = card->findMovieClip("count_part");
+    MovieClip* timer = card->findMovieClip("timer_part");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(count, timer);
+    for (const auto& [kind, expected] : {std::pair{16, count}, std::pair{17, count}, std::pair{15, timer},
+                                         std::pair{18, timer}, std::pair{0, timer}, std::pair{-1, timer}}) {
+        EXPECT_EQ(modeChildClip(*card, kind), expected) << kind;
+    }
+    // A clip without the parts gives none.
+    std::unique_ptr<MovieClip> bare = MovieClip::createEmpty();
+    EXPECT_EQ(modeChildClip(*bare, 16), nullptr);
+    EXPECT_EQ(modeChildClip(*bare, 5), nullptr);
+}
+
 TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
     std::unique_ptr<MovieClip> made = createMapScreenClip(String(map_screen_clips::kModeCardExport));
     MovieClip* clip = made.get();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "render/device/RenderEncoder.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/DrawContext.h"
+#include "views3d/ModelCards.h"
 #include "views3d/ModelViewportView.h"
 
 namespace ql {
@@ -66,6 +68,83 @@ TEST(ModelViewportComposition, TwoDContentRecordedBeforeTheViewportLiesUnderTheM
     for (const auto& [x, y] : std::vector<std::pair<uint32_t, uint32_t>>{{8, 16}, {1, 1}, {17, 2}, {30, 30}}) {
         test::expectPixel(image, x, y, {255, 0, 0, 255}); // the backdrop, left and around the model
     }
+    device->shutdown();
+}
+
+// A model shown through a card (here a red cube where the viewport's green one stands) gives the frame
+// its depth in the depth-only pass and never its colour: the green model stays in the picture. A fully
+// transparent model hides its card and queues nothing.
+TEST(ModelViewportComposition, AModelSeenThroughACardGivesItsDepthWithoutColour) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
+    auto redCube = test::sceneTestCube(device, {255, 0, 0, 255});
+    FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
+    auto viewport = test::cubeViewport(cube, material, 0);
+    ModelView carded;
+    carded.drawList.addMesh(redCube, nullptr, nullptr);
+    carded.drawList.parts[0].materials = {&material};
+    carded.node.view = &carded;
+    carded.node.localBounds = {-1, -1, -1, 1, 1, 1};
+    carded.node.updateTransform(true);
+    ViewportModelCards cards;
+    ViewportModelCardEntry& entry = addViewportModel(cards, carded, String("stand"), String(), nullptr, false, true);
+    ASSERT_NE(entry.card, nullptr);
+    EXPECT_FALSE(carded.node.isVisible()); // seen only through its card
+    ModelViewportContent content(viewport, 16, 32);
+    content.cards = &cards;
+    const auto drawOnce = [&] {
+        return test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            const std::shared_ptr<ql3dRenderEncoder> pushed(&encoder, [](ql3dRenderEncoder*) {}); // not owned
+            pushRenderContext(pushed);
+            BatchRenderer renderer(device);
+            renderer.beginFrame(kSide, kSide);
+            DrawContext context;
+            context.renderer = &renderer;
+            context.viewport = {0, 0, kSide, kSide};
+            Scene3DFrame frame;
+            frame.screenMatrix.tx = 16;
+            frame.viewport = {16, 0, 32, 32};
+            const bool any = content.drawScene(context, frame);
+            renderer.endFrame();
+            popRenderContext();
+            return any ? 1 : 0;
+        });
+    };
+    viewport->cardSize = 40.0f; // fixed size: 40 px wherever the model stands
+    for (const auto& [alpha, nodes] : {std::pair{uint8_t{128}, size_t{1}}, std::pair{uint8_t{0}, size_t{0}}}) {
+        carded.colour.multiplyAlpha = alpha;
+        const auto [drawn, image] = drawOnce();
+        EXPECT_EQ(drawn, 1u);
+        EXPECT_EQ(content.depthOnlyNodes, nodes) << int(alpha);
+        EXPECT_EQ(content.depthOnlyDraws > 0, nodes > 0) << int(alpha);
+        EXPECT_EQ(entry.card->node->isVisible(), nodes > 0) << int(alpha);
+        test::expectPixel(image, 24, 16, {0, 255, 0, 255}); // the viewport's own model, never the carded one
+    }
+    // The card took its model's half alpha and size while it was shown.
+    ASSERT_NE(entry.card->view, nullptr);
+    EXPECT_EQ(entry.card->view->colour.multiplyAlpha, 128);
+    EXPECT_EQ(entry.card->pixelSize, 40);
+
+    // Sized by distance: the size factor over the eye's distance from the model, and the card picture that
+    // size rounded up; the camera twice as far halves it.
+    carded.colour.multiplyAlpha = 255;
+    viewport->cardSize = 120.0f;
+    viewport->cardSizeMode = 1;
+    float sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        viewport->camera->setTargetAndDistance(0, 0, 0, 6.0f * static_cast<float>(i + 1));
+        viewport->camera->update();
+        drawOnce();
+        const Vector3 eye = viewport->camera->eye();
+        const float away = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+        EXPECT_NEAR(entry.size, 120.0f / away, 1e-3f) << i;
+        EXPECT_EQ(entry.card->pixelSize, static_cast<int32_t>(std::ceil(entry.size))) << i;
+        sizes[i] = entry.size;
+    }
+    EXPECT_NEAR(sizes[1], sizes[0] / 2.0f, 1e-3f);
     device->shutdown();
 }
 

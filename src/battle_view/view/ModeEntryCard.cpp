@@ -147,6 +147,10 @@ String modeColourText(const Table48Data* row) {
     return row->getText17().isEmpty() ? row->getText18() : row->getText17();
 }
 
+MovieClip* modeChildClip(MovieClip& holder, int32_t modeKind) {
+    return holder.findMovieClip(modeKind == 16 || modeKind == 17 ? "count_part" : "timer_part");
+}
+
 const Table63Data* findTable63RowByKind(int32_t kind) {
     DataTable* table = DataTables::getTable(63);
     if (table == nullptr) return nullptr;
@@ -336,7 +340,7 @@ void ModeEntryCard::refresh() {
     open_ = entry_ != nullptr && logic_ != nullptr && !logic_->isFeatureLocked(k) &&
             !(host_ != nullptr && host_->blocksOpenState());
     // 2. The timer child of the card's kind; it runs while the entry has time left.
-    MovieClip* timer = clip_->findMovieClip(k == 16 || k == 17 ? "count_part" : "timer_part");
+    MovieClip* timer = modeChildClip(*clip_, k);
     running_ = timer != nullptr && entry_ != nullptr && entry_->countA > 0;
     const bool running = running_;
     // 3.
@@ -554,7 +558,7 @@ int32_t ModeEntryCard::updateCountdown() {
         if (TextField* field = clip_->findTextField(theme_art::kCountdownField)) field->setTextFitted(text);
         return r;
     }
-    MovieClip* holder = clip_->findMovieClip(k == 16 || k == 17 ? "count_part" : "timer_part");
+    MovieClip* holder = modeChildClip(*clip_, k);
     if (holder == nullptr) return r;
     TextField* field = holder->findTextField(theme_art::kCountdownField);
     if (field == nullptr) field = holder->findTextField(theme_art::kCountdownAltField);

@@ -44,6 +44,9 @@ bool isRestrictedModeKind(int32_t kind);
 bool isModeSixSource(const MapSource& source);
 // The colour text of a table-48 row: Text17, or Text18 when that is empty.
 String modeColourText(const Table48Data* row);
+// The part of a card clip that shows an entry's time: "count_part" for the counted kinds 16 and 17,
+// "timer_part" for every other kind; null when the clip lacks it.
+MovieClip* modeChildClip(MovieClip& holder, int32_t modeKind);
 // The first table-63 row whose kind (Int1) is the value; null when none.
 const Table63Data* findTable63RowByKind(int32_t kind);
 
