@@ -59,6 +59,20 @@ bool blueish(const std::array<int, 4>& c) { return c[2] > 200 && c[2] > c[0] + 1
 bool reddish(const std::array<int, 4>& c) { return c[0] > 200 && c[0] > c[1] + 100 && c[0] > c[2] + 100; }
 
 // The screen point of a logic point through the world layer.
+// A frame over the whole screen whose centre shows logic (625, 400) (focus in world units, a world unit a
+// pixel), with the own character there.
+BattleViewFrame ownCharacterAtCentre() {
+    BattleViewFrame frame;
+    frame.screenWidth = kWidth;
+    frame.screenHeight = kHeight;
+    frame.focusX = 100.0f;
+    frame.focusY = 48.0f;
+    frame.hasOwn = true;
+    frame.ownX = 625;
+    frame.ownY = 400;
+    return frame;
+}
+
 void toScreen(const BattleViewLayers& view, int32_t x, int32_t y, float& sx, float& sy) {
     view.worldLayer.getMatrix().apply(static_cast<float>(x) * BattleViewLayers::kUnitsX,
                                       static_cast<float>(y) * BattleViewLayers::kUnitsY, sx, sy);
@@ -158,14 +172,7 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     view.setMap(nullptr);
     Stage stage;
     view.attachTo(stage.root());
-    BattleViewFrame frame;
-    frame.screenWidth = kWidth;
-    frame.screenHeight = kHeight;
-    frame.focusX = 100.0f; // world units: logic (625, 400) at the screen's centre
-    frame.focusY = 48.0f;
-    frame.hasOwn = true;
-    frame.ownX = 625;
-    frame.ownY = 400;
+    BattleViewFrame frame = ownCharacterAtCentre();
     frame.hasTarget = true;
     frame.targetX = 625 + 250; // 40 px right of the centre
     frame.targetY = 400;
@@ -249,14 +256,7 @@ TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
     view.setMap(nullptr);
     Stage stage;
     view.attachTo(stage.root());
-    BattleViewFrame frame;
-    frame.screenWidth = kWidth;
-    frame.screenHeight = kHeight;
-    frame.focusX = 100.0f; // logic (625, 400) at the screen's centre, a world unit a pixel
-    frame.focusY = 48.0f;
-    frame.hasOwn = true;
-    frame.ownX = 625;
-    frame.ownY = 400;
+    BattleViewFrame frame = ownCharacterAtCentre();
     frame.aiming = true;
     frame.aimValid = true;
     frame.aimX = 625 + 300;
