@@ -370,7 +370,9 @@ void WebContentPopup::load(const String& address) {
     }
     loadedAddresses.push_back(address);
     if (webView_ != nullptr && !address.isEmpty()) {
-        webView_->loadUrl(std::string(address.view()));
+        // The popup's own bounds are where its page shows.
+        AnchoredWebScreen screen{webView_.get(), this, {0, 0, 0, 0}, 1.0f};
+        loadAnchoredPage(screen, address);
     }
 }
 

@@ -165,6 +165,25 @@ void WebPanel::measureAnchor() {
     anchorBounds = {bounds.left * s, bounds.top * s, bounds.right * s, bounds.bottom * s};
 }
 
+void loadAnchoredPage(AnchoredWebScreen& screen, const String& url) {
+    if (screen.webView == nullptr) {
+        return;
+    }
+    screen.webView->loadUrl(url.c_str());
+    if (screen.webView->isVisible() || screen.anchor == nullptr) {
+        return;
+    }
+    const QuadRect bounds = screen.anchor->getStageBounds();
+    const float s = webPanelScreen().effectiveScale();
+    screen.anchorRect = {bounds.left * s, bounds.top * s, bounds.right * s, bounds.bottom * s};
+    const float width = screen.anchorRect.right - screen.anchorRect.left;
+    const float height = screen.anchorRect.bottom - screen.anchorRect.top;
+    if (width > 0.0f && height > 0.0f) {
+        screen.webView->show(screen.anchorRect.left + webPanelScreen().left, screen.anchorRect.top, width, height,
+                             screen.alpha);
+    }
+}
+
 void WebPanel::loadPage(const String& url) {
     requestedUrl = url;
     onRequestedPage = true;

@@ -79,6 +79,18 @@ String webPageName(const String& url);
 // (kPageSuffixes), a separator added when it lacks one, then the relative path.
 String relativePageAddress(const String& base, const String& relative);
 
+// A screen that shows its page in a web view over an anchor object: the rectangle is the anchor's stage
+// bounds in pixels, measured when the view is first shown.
+struct AnchoredWebScreen {
+    WebView* webView = nullptr;
+    DisplayObject* anchor = nullptr;
+    QuadRect anchorRect{0, 0, 0, 0};
+    float alpha = 1.0f;
+};
+// Loads the page in the screen's view; a view not shown yet is shown over the anchor (its stage bounds
+// times the content scale, right of the left inset) once the anchor has a width and a height.
+void loadAnchoredPage(AnchoredWebScreen& screen, const String& url);
+
 class WebPanel : public Sprite, public IWebViewListener {
 public:
     ~WebPanel() override;

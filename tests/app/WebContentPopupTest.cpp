@@ -8,6 +8,7 @@
 #include <string>
 
 #include "port/web/WebView.h"
+#include "ui/DisplayObject.h"
 
 namespace ql {
 namespace {
@@ -73,6 +74,29 @@ TEST(WebContentPopupTest, PendingPagesPickTheirTab) {
     // A page from a plain-http address is never loaded by the view.
     popup.showPending(String("http://127.0.0.1:1/d"), 3);
     EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
+}
+
+TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    Shape area;
+    ShapeItem box;
+    box.rect = {0, 0, 300, 200};
+    area.setItems({box});
+    area.setPosition(10.0f, 20.0f);
+    popup.addChild(&area);
+    popup.showPending(String("https://127.0.0.1:1/notice"), 3);
+    const WebView& view = *popup.webPanel();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_FLOAT_EQ(view.x(), 10.0f);
+    EXPECT_FLOAT_EQ(view.y(), 20.0f);
+    EXPECT_FLOAT_EQ(view.width(), 300.0f);
+    EXPECT_FLOAT_EQ(view.height(), 200.0f);
+    // Shown once: the next page keeps the place even when the popup grows.
+    box.rect = {0, 0, 600, 400};
+    area.setItems({box});
+    popup.showPending(String("https://127.0.0.1:1/next"), 3);
+    EXPECT_FLOAT_EQ(view.width(), 300.0f);
+    popup.removeChild(&area);
 }
 
 TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {

@@ -197,6 +197,67 @@ TEST(WebPanelTest, TheViewFadesInWithItsAnchorAndGoesWithIt) {
     EXPECT_FALSE(view.isVisible());
 }
 
+TEST(WebPanelTest, AnAnchoredPageShowsOverItsAnchorOnlyOnItsFirstShow) {
+    WebPanelScreen screenSize;
+    screenSize.width = 1000.0f;
+    screenSize.height = 600.0f;
+    screenSize.left = 20.0f;
+    screenSize.scale = 2.0f;
+    setWebPanelScreen(screenSize);
+    struct Case {
+        const char* name;
+        float width, height;
+        bool shownBefore;
+        bool shown;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        // Stage bounds (30, 40)-(230, 140) times 2, right of the 20-pixel inset, at the screen's alpha.
+        {"first show", 200, 100, false, true, 80, 80, 400, 200},
+        {"no width", 0, 100, false, false, 0, 0, 0, 0},
+        {"no height", 200, 0, false, false, 0, 0, 0, 0},
+        // A view already on screen keeps its place: only the page changes.
+        {"already shown", 200, 100, true, true, 5, 6, 7, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite root;
+        Shape anchor;
+        ShapeItem area;
+        area.rect = {0, 0, c.width, c.height};
+        anchor.setItems({area});
+        anchor.setPosition(30.0f, 40.0f);
+        root.addChild(&anchor);
+        WebView view;
+        if (c.shownBefore) {
+            view.show(5, 6, 7, 8, 1.0f);
+        }
+        AnchoredWebScreen screen{&view, &anchor, {0, 0, 0, 0}, 0.5f};
+        loadAnchoredPage(screen, String("https://127.0.0.1:1/page"));
+        EXPECT_EQ(view.url(), "https://127.0.0.1:1/page");
+        EXPECT_EQ(view.isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(view.x(), c.x);
+            EXPECT_FLOAT_EQ(view.y(), c.y);
+            EXPECT_FLOAT_EQ(view.width(), c.w);
+            EXPECT_FLOAT_EQ(view.height(), c.h);
+        }
+        if (c.shown && !c.shownBefore) {
+            EXPECT_FLOAT_EQ(view.alpha(), 0.5f);
+        }
+        root.removeChild(&anchor);
+    }
+    // Without a view nothing is loaded or shown; without an anchor the page loads and the view stays hidden.
+    AnchoredWebScreen none;
+    loadAnchoredPage(none, String("https://127.0.0.1:1/page"));
+    WebView hidden;
+    AnchoredWebScreen noAnchor{&hidden, nullptr, {0, 0, 0, 0}, 1.0f};
+    loadAnchoredPage(noAnchor, String("https://127.0.0.1:1/other"));
+    EXPECT_EQ(hidden.url(), "https://127.0.0.1:1/other");
+    EXPECT_FALSE(hidden.isVisible());
+    setWebPanelScreen(WebPanelScreen{});
+}
+
 TEST(WebPanelTest, LoadingHoldsTheViewBackUntilThePageEndsOrTenSecondsPass) {
     PanelFixture f;
     f.panel->loading = true;
