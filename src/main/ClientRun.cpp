@@ -347,6 +347,11 @@ void editMap(ql::MapEditMode& mode, double t) {
     std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
+    // The taps and the line were shown by their cells and neighbours where no full build was needed.
+    std::printf("[%7.3f] map editor cell refresh: %d placements shown by their cells, %d by a full build, %d cells shown "
+                "anew\n",
+                t, screen->cellRefreshes, screen->fullBuilds,
+                screen->view() != nullptr ? screen->view()->cellsShownAnew : 0);
     screen->placements = placementsBefore;
     // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
     // of the mode's kinds are checked first).

@@ -190,6 +190,20 @@ void MapEditScreen::rebuildView() {
     mode_.highlights.refreshHighlights = true;
 }
 
+void MapEditScreen::refreshView() {
+    if (view_ == nullptr) {
+        return;
+    }
+    const int32_t shown = view_->refreshEditorCells();
+    if (shown < 0) {
+        ++fullBuilds;
+        rebuildView();
+        return;
+    }
+    ++cellRefreshes;
+    mode_.highlights.refreshHighlights = true;
+}
+
 void MapEditScreen::highlightPlacement() {
     MapEditLogic* logic = mode_.logic.get();
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
@@ -240,7 +254,7 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
     if (touches.move(*logic->editor(), view_.get(), event.x, event.y, touchColumn_, touchRow_,
                      logic->context.viewOnly)) {
         ++placements;
-        rebuildView();
+        refreshView();
         highlightPlacement();
     }
     mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
@@ -254,7 +268,7 @@ void MapEditScreen::onTouch3(int touchId) {
         const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
         if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
             ++placements;
-            rebuildView();
+            refreshView();
             highlightPlacement();
         } else if (tap && !logic->context.viewOnly) {
             showRefusal();
@@ -267,7 +281,7 @@ void MapEditScreen::onTouchCancelled(int touchId) {
     camera.touchEnded(touchId);
     MapEditLogic* logic = mode_.logic.get();
     if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
-        rebuildView();
+        refreshView();
     }
     mode_.highlights.painting = false;
 }
@@ -289,7 +303,7 @@ void MapEditScreen::updateTouches(float dt) {
     const bool picking = touches.dragState == MapEditTouches::kMovingPicked;
     if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
         ++placements;
-        rebuildView();
+        refreshView();
         highlightPlacement();
         // The long press picked tiles up: the game button's sound, once for the press.
         if (!picking && touches.dragState == MapEditTouches::kMovingPicked) {
@@ -347,7 +361,7 @@ bool MapEditScreen::placeAt(float x, float y) {
     }
     editor->afterEdit();
     ++placements;
-    rebuildView();
+    refreshView();
     highlightPlacement();
     return true;
 }

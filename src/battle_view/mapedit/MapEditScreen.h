@@ -64,6 +64,11 @@ public:
 
     // A full build of the view from the edited map; the highlights are tinted again.
     void rebuildView();
+    // After a placement: the changed cells and their neighbours show their visuals again, or the whole
+    // view is built again where only that shows the edit (see TileMapView::refreshEditorCells).
+    void refreshView();
+    int32_t cellRefreshes = 0; // placements shown by their cells
+    int32_t fullBuilds = 0;    // placements that needed a full build
     // The cell of the last placement with feedback flashes in the view.
     void highlightPlacement();
     // The frame step of a held touch (the long press).

@@ -688,7 +688,6 @@ bool TileMapView::makeCellVisual(const TileKind* kind, int32_t column, int32_t r
 }
 
 void TileMapView::visitCells(bool editor, int32_t gameMode) {
-    const bool flipped = battleMirrored;
     cellKinds_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
     for (int32_t row = 0; row < height_; ++row) {
         for (int32_t column = 0; column < width_; ++column) {
@@ -699,25 +698,130 @@ void TileMapView::visitCells(bool editor, int32_t gameMode) {
             if (kind == nullptr || (editor && kind->symbol == 'y' && gameMode == 11)) {
                 continue;
             }
-            TileMapVisual visual;
-            if (makeCellVisual(kind, column, row, visual)) {
-                layers_.place(visual);
-            } else if (editor && !viewOnly_ && categoryText(kind).isEmpty() && map_->kinds() != nullptr &&
-                       kind == map_->kinds()->empty()) {
-                visual.model = emptyCellMarkerModel();
-                visual.kind = kind;
-                visual.column = column;
-                visual.row = row;
-                visual.layer = 3;
-                visual.rotation = flipped ? 180 : 0;
-                visual.detail = false;
-                visual.marker = true;
-                visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
-                visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
-                layers_.place(visual);
+            placeCellVisual(kind, column, row, editor);
+        }
+    }
+    if (editor) {
+        cellLinks_.assign(cellKinds_.size(), -1);
+        if (cellOrientation) {
+            for (int32_t row = 0; row < height_; ++row) {
+                for (int32_t column = 0; column < width_; ++column) {
+                    cellLinks_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] =
+                        cellOrientation(column, row);
+                }
+            }
+        }
+    } else {
+        cellLinks_.clear();
+    }
+}
+
+void TileMapView::placeCellVisual(const TileKind* kind, int32_t column, int32_t row, bool editor) {
+    TileMapVisual visual;
+    if (makeCellVisual(kind, column, row, visual)) {
+        layers_.place(visual);
+    } else if (editor && !viewOnly_ && categoryText(kind).isEmpty() && map_->kinds() != nullptr &&
+               kind == map_->kinds()->empty()) {
+        visual.model = emptyCellMarkerModel();
+        visual.kind = kind;
+        visual.column = column;
+        visual.row = row;
+        visual.layer = 3;
+        visual.rotation = battleMirrored ? 180 : 0;
+        visual.detail = false;
+        visual.marker = true;
+        visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
+        visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
+        layers_.place(visual);
+    }
+}
+
+int32_t TileMapView::refreshEditorCells() {
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    if (!editorBuild_ || map_ == nullptr || map_->width() != width_ || map_->height() != height_ ||
+        cellKinds_.size() != count || cellLinks_.size() != count) {
+        return -1;
+    }
+    const auto index = [&](int32_t column, int32_t row) {
+        return static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
+    };
+    // The changed cells and their rings; a path piece follows its whole path, which only a full build
+    // traces again.
+    std::vector<bool> redraw(count, false);
+    bool changed = false;
+    bool path = false;
+    const auto isPath = [&](const TileKind* kind) {
+        const Table27Data* kindRow = kind != nullptr ? static_cast<const Table27Data*>(kind->row) : nullptr;
+        return kindRow != nullptr && kindRow->getName() == pathKindName();
+    };
+    for (int32_t row = 0; row < height_ && !path; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const TileCell* cell = map_->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
+            const int32_t link = cellOrientation ? cellOrientation(column, row) : -1;
+            const size_t i = index(column, row);
+            if (kind == cellKinds_[i] && link == cellLinks_[i]) {
+                continue;
+            }
+            changed = true;
+            if (isPath(kind) || isPath(cellKinds_[i])) {
+                path = true;
+                break;
+            }
+            cellKinds_[i] = kind;
+            cellLinks_[i] = link;
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t c = column + dx;
+                    const int32_t r = row + dy;
+                    if (c >= 0 && c < width_ && r >= 0 && r < height_) {
+                        redraw[index(c, r)] = true;
+                    }
+                }
             }
         }
     }
+    if (!changed) {
+        return 0;
+    }
+    for (int32_t row = 0; row < height_ && !path; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            if (redraw[index(column, row)] && isPath(cellKinds_[index(column, row)])) {
+                path = true;
+                break;
+            }
+        }
+    }
+    const bool hadLayer1 = !layers_.layer(1).empty();
+    if (path) {
+        return -1;
+    }
+    int32_t shown = 0;
+    for (int32_t row = 0; row < height_; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const size_t i = index(column, row);
+            if (!redraw[i]) {
+                continue;
+            }
+            layers_.removeCellVisual(column, row);
+            const TileKind* kind = cellKinds_[i];
+            if (kind != nullptr && !(kind->symbol == 'y' && editorGameMode_ == 11)) {
+                placeCellVisual(kind, column, row, true);
+            }
+            if (i < cellDirty_.size()) {
+                cellDirty_[i] = true;
+            }
+            ++shown;
+        }
+    }
+    // The conditional scenery stands only around maps with layer-1 cells: its coming or going is a
+    // full build.
+    if (hadLayer1 != !layers_.layer(1).empty()) {
+        return -1;
+    }
+    cellsShownAnew += shown;
+    buildTileQuads();
+    return shown;
 }
 
 bool TileMapView::ghostHighlighted(const TileKind* kind) {

@@ -237,6 +237,12 @@ public:
     // shows its destroyed look, any other change gets the new kind's visual; the flat tiles are drawn
     // again when any cell changed. Returns the cells that changed.
     int32_t refreshChangedCells();
+    // After an edit of the map built for the editor: each cell whose kind or orientation changed since the
+    // build, with its eight neighbours (their joins and pieces read it), shows its visual again (an empty
+    // cell its marker) and the flat tiles are drawn again. Returns the cells shown anew; -1 when only a
+    // full buildForEditor shows the edit (another map size, a path cell among them, layer 1 filled or
+    // emptied, no editor build).
+    int32_t refreshEditorCells();
     // The destroyed look of the cell's visual: display set 0 and only its parts ending with the destroyed
     // suffix shown; false when the cell has no visual.
     bool showCellDestroyed(int32_t column, int32_t row);
@@ -474,6 +480,8 @@ private:
     bool startCellEffect(const TileKind* kind, bool withPrefix, int32_t column, int32_t row);
     std::vector<bool> cellDirty_;
     std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
+    std::vector<int32_t> cellLinks_;         // in the editor, the orientation of each cell likewise
+    void placeCellVisual(const TileKind* kind, int32_t column, int32_t row, bool editor);
     int32_t walls_ = 0;
     int32_t others_ = 0;
     float left_ = 0.0f;
