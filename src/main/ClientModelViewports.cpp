@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
 #include "core/Log.h"
 #include "data/rows/Table29Data.h"
@@ -80,6 +81,9 @@ void installClientModelViewports(std::shared_ptr<ql::ql3dContext> device, const 
         auto content = std::make_shared<ql::ModelViewportContent>(display.viewport(), display.localBounds());
         const ql::ModelViewportArea& area = display.renderArea;
         content->window = {area.kind, area.left, area.bottom, area.right, area.top};
+        if (const ql::GameInstance* game = ql::GameInstance::current()) {
+            content->offscreenPassSize = game->offscreenPassSize();
+        }
         return content;
     };
     services.loadModel = [](ql::ModelView& instance, const ql::Table29Data* modelRow, const ql::CharacterData*,

@@ -668,6 +668,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int viewportShadowPasses = 0;
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
+    int viewportOffscreenSide = -1;
     // The model card beside the viewport, the shimmering caption and the thrown coin.
     int cardPixels = -1;
     StageLayers3DSummary layers3d;
@@ -847,6 +848,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stageViewport->views.push_back(std::move(stand));
         }
         auto stageViewportContent = std::make_shared<ql::ModelViewportContent>(stageViewport, 160.0f, 120.0f);
+        if (const ql::GameInstance* game = ql::GameInstance::current()) {
+            stageViewportContent->offscreenPassSize = game->offscreenPassSize();
+        }
         ql::Scene3DView stageViewportView(stageViewportContent);
         stageViewportView.setClipRect({0, 0, 160, 120});
         ql::Matrix2x3 viewportPlace;
@@ -2391,6 +2395,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportShadowPasses = stageViewportContent->shadowPasses;
         viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
+        if (const ql::SceneOffscreenPass* pass = stageViewportContent->offscreenPass()) {
+            viewportOffscreenSide = pass->target.framebuffer() != nullptr ? pass->passSize : 0;
+        }
         cardPixels = stageCards.batch.packedCards() == 1 ? stageCardEntry.card->pixelSize : 0;
         sceneSpriteFrames = sceneSprite->framesDrawn;
         sceneSpriteChunks = sceneSprite->totalCounts.chunks;
@@ -2684,6 +2691,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its layer 0 holding %zu effect-list pass(es) from its set-up commands (%d list(s) drawn by "
                     "sorted spans)",
                     viewportLayerPasses, viewportSortedLists);
+        std::printf(", its offscreen pass %d x %d pixels", viewportOffscreenSide, viewportOffscreenSide);
         std::printf(", a model card of %d px packed into a %d x %d card atlas as \"%s\", a shimmering text field of %d "
                     "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
                     cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,

@@ -292,6 +292,8 @@ public:
     // 0 depth written for the whole list, 1 decided by each material, 2 not written.
     void setFirstDepthMode(int mode) { firstDepthMode_ = mode; }
     void setSecondDepthMode(int mode) { secondDepthMode_ = mode; }
+    int firstDepthMode() const { return firstDepthMode_; }
+    int secondDepthMode() const { return secondDepthMode_; }
     // Runs longer than the threshold are drawn instanced (nothing is, by default).
     void setFirstMergeThreshold(int32_t threshold) { firstThreshold_ = threshold; }
     void setSecondMergeThreshold(int32_t threshold) { secondThreshold_ = threshold; }

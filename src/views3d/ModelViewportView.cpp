@@ -232,10 +232,16 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             layer->setCamera(viewport_->camera.get());
             layer->vertexListSet = effectLists_.get(); // the viewport's effect geometry (none before drawScene)
         }
-        // Layers 0 and 1 sort their main lists by state and draw runs of more than one like item at once.
+        // Layers 0 and 1 sort their main lists by state and draw runs of more than one like item at once;
+        // their override lists keep both halves in submission order, merging the same way.
         for (size_t i = 0; i < 2; ++i) {
             layers_[i]->mainList.setFirstSortMode(kSortByState);
             layers_[i]->mainList.setFirstMergeThreshold(1);
+            DrawList& overrides = layers_[i]->overrideList;
+            overrides.setFirstSortMode(kSortByOrder);
+            overrides.setFirstMergeThreshold(1);
+            overrides.setSecondSortMode(kSortByOrder);
+            overrides.setSecondMergeThreshold(1);
         }
         // Layer 0's set-up data: the effect lists 4 and 6 draw through their spans sorted by key, as passes
         // of the layer.
@@ -252,6 +258,11 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         shadowList_ = std::make_unique<DrawList>(device_);
         shadowList_->setFirstSortMode(1); // submission order
         depthOnlyList_ = std::make_unique<DrawList>(device_);
+        // The override pass writes depth for the whole list in both halves.
+        overrideList_ = std::make_unique<DrawList>(device_);
+        overrideList_->setFirstDepthMode(0);
+        overrideList_->setSecondDepthMode(0);
+        offscreenPass_ = std::make_unique<SceneOffscreenPass>(device_, std::max(offscreenPassSize, 16));
     }
     shadowDraws = 0;
     modelDraws = 0;

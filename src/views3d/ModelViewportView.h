@@ -9,6 +9,7 @@
 #include "scene3d/ModelHolder.h"
 #include "scene3d/RenderLayer.h"
 #include "scene3d/Scene.h"
+#include "scene3d/SceneOffscreenPass.h"
 #include "ui/Scene3DView.h"
 #include "views3d/VertexListSet.h"
 
@@ -148,6 +149,13 @@ public:
     uint32_t depthOnlyDraws = 0;
     // Render layer 0, 1 or 2 (null before the first frame with a device).
     const RenderLayer* layer(size_t i) const { return i < layers_.size() ? layers_[i].get() : nullptr; }
+    // The side of the square offscreen pass the viewport owns (the game instance's setting, given by the
+    // maker; at least 16). Read when the pass is made, with the first device frame.
+    int32_t offscreenPassSize = 256;
+    // The viewport's offscreen pass and its material-override list (both null before the first frame with a
+    // device). The override list writes depth for its whole list in both halves.
+    const SceneOffscreenPass* offscreenPass() const { return offscreenPass_.get(); }
+    const DrawList* overrideList() const { return overrideList_.get(); }
 
 private:
     // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
@@ -164,6 +172,8 @@ private:
     DrawList* modelList_ = nullptr;
     std::unique_ptr<DrawList> shadowList_;
     std::unique_ptr<DrawList> depthOnlyList_; // the cards' models, depth only
+    std::unique_ptr<SceneOffscreenPass> offscreenPass_;
+    std::unique_ptr<DrawList> overrideList_;
     Scene passScene_; // the nodes a pass queues, gathered for the scene collection (no node belongs to it)
     std::shared_ptr<ql3dContext> device_;
     std::shared_ptr<ql3dFramebuffer> shadowTarget_;

@@ -245,5 +245,47 @@ TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDev
     }
 }
 
+TEST(ModelViewportContent, TheOffscreenPassAndOverrideListComeWithTheFirstDeviceFrame) {
+    auto device = std::make_shared<NullContext>();
+    BatchRenderer renderer(device);
+    DrawContext context;
+    context.renderer = &renderer;
+    context.viewport = {0, 0, 400, 300};
+    Scene3DFrame frame;
+    frame.viewport = {0, 0, 200, 100};
+    struct Case {
+        int32_t setting;
+        int32_t side; // the pass is never smaller than 16 x 16
+    };
+    for (const Case& c : {Case{256, 256}, Case{128, 128}, Case{8, 16}, Case{0, 16}, Case{-5, 16}}) {
+        ModelViewportContent content(std::make_shared<ModelViewport>(), 200, 100);
+        content.offscreenPassSize = c.setting;
+        EXPECT_EQ(content.offscreenPass(), nullptr);
+        EXPECT_EQ(content.overrideList(), nullptr);
+        ASSERT_TRUE(content.drawScene(context, frame));
+        ASSERT_NE(content.offscreenPass(), nullptr) << c.setting;
+        EXPECT_EQ(content.offscreenPass()->passSize, c.side);
+        ASSERT_NE(content.offscreenPass()->target.framebuffer(), nullptr);
+        EXPECT_EQ(content.offscreenPass()->target.framebuffer()->width(), static_cast<uint32_t>(c.side));
+        EXPECT_EQ(content.offscreenPass()->target.framebuffer()->height(), static_cast<uint32_t>(c.side));
+        const SceneOffscreenPass* first = content.offscreenPass();
+        ASSERT_TRUE(content.drawScene(context, frame));
+        EXPECT_EQ(content.offscreenPass(), first) << "made once, kept";
+        // The override pass writes depth for its whole list in both halves; the layers' override lists keep
+        // submission order in both halves.
+        ASSERT_NE(content.overrideList(), nullptr);
+        EXPECT_EQ(content.overrideList()->firstDepthMode(), 0);
+        EXPECT_EQ(content.overrideList()->secondDepthMode(), 0);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(content.layer(i)->overrideList.firstSortMode(), static_cast<uint32_t>(kSortByOrder));
+            EXPECT_EQ(content.layer(i)->overrideList.secondSortMode(), static_cast<uint32_t>(kSortByOrder));
+        }
+    }
+    // Without a device there is nothing to render into.
+    ModelViewportContent offDevice(std::make_shared<ModelViewport>(), 200, 100);
+    offDevice.drawFrame(0, 0, 200, 100, 0, 0, 200, 100);
+    EXPECT_EQ(offDevice.offscreenPass(), nullptr);
+}
+
 } // namespace
 } // namespace ql
