@@ -19,6 +19,7 @@ constexpr int32_t kMaxPortNumber = 255;
 } // namespace
 
 ReflectedObject::~ReflectedObject() {
+    destroying_ = true;
     for (GraphPort* port : inputs_) port->unlinkAll();
     for (GraphPort* port : outputs_) port->unlinkAll();
     outputsByName_.clear();

@@ -103,6 +103,8 @@ public:
     void setStoredTag(int32_t tag) { storedTag_ = tag; }
     const std::vector<GraphPort*>& inputs() const { return inputs_; }
     const std::vector<GraphPort*>& outputs() const { return outputs_; }
+    // True while the object's destructor unlinks its ports: the members its ports are bound to are gone.
+    bool isBeingDestroyed() const { return destroying_; }
 
 private:
     void copyInto(ReflectedObject& copy) const;
@@ -110,6 +112,7 @@ private:
 
     bool hasError_ = false;
     bool keepOnLoad_ = false;
+    bool destroying_ = false;
     NodeGraph* graph_ = nullptr;
     bool dirty_ = false;
     int32_t idBase_ = 0;

@@ -65,9 +65,9 @@ protected:
         graph->addNode(holder);
     }
     std::shared_ptr<ql3dContext> device = createNullContext();
+    ScalarTextureSource source; // outlives the graph, whose end takes the source's link away
     std::shared_ptr<NodeGraph> graph = NodeGraph::create();
     std::shared_ptr<Holder> holder = std::make_shared<Holder>();
-    ScalarTextureSource source;
 };
 
 TEST_F(ScalarSourceTest, FallsBackToItsGreyLevelOrALinkedColour) {
@@ -124,9 +124,10 @@ TEST_F(ScalarSourceTest, ShowsItsLevelUntilALinkedTextureExists) {
 
 TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
     auto device = createNullContext();
+    // The source outlives the graph: taking its link away at the graph's end gives the source its default.
+    DefaultTextureSource source;
     auto graph = NodeGraph::create();
     auto holder = std::make_shared<Holder>();
-    DefaultTextureSource source;
     auto fallback = solidColorTexture(device.get(), 0xFFFFFFFFu);
     source.createPort(*holder, "input", fallback);
     graph->addNode(holder);
