@@ -216,14 +216,23 @@ TEST(ModelViewportContent, TheRegistryHoldsEveryLiveContent) {
 namespace ql {
 namespace {
 
-TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDevice) {
-    auto device = std::make_shared<NullContext>();
-    BatchRenderer renderer(device);
+// A 400 x 300 draw on the null device whose 3-D frame is the 200 x 100 area at its origin.
+struct NullDeviceFrame {
+    NullDeviceFrame() {
+        context.renderer = &renderer;
+        context.viewport = {0, 0, 400, 300};
+        frame.viewport = {0, 0, 200, 100};
+    }
+    std::shared_ptr<NullContext> device = std::make_shared<NullContext>();
+    BatchRenderer renderer{device};
     DrawContext context;
-    context.renderer = &renderer;
-    context.viewport = {0, 0, 400, 300};
     Scene3DFrame frame;
-    frame.viewport = {0, 0, 200, 100};
+};
+
+TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDevice) {
+    NullDeviceFrame onDevice;
+    DrawContext& context = onDevice.context;
+    const Scene3DFrame& frame = onDevice.frame;
     for (uint32_t mode : {0u, 1u, 3u}) {
         auto viewport = std::make_shared<ModelViewport>();
         viewport->shadowMode = mode;
@@ -246,13 +255,9 @@ TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDev
 }
 
 TEST(ModelViewportContent, TheOffscreenPassAndOverrideListComeWithTheFirstDeviceFrame) {
-    auto device = std::make_shared<NullContext>();
-    BatchRenderer renderer(device);
-    DrawContext context;
-    context.renderer = &renderer;
-    context.viewport = {0, 0, 400, 300};
-    Scene3DFrame frame;
-    frame.viewport = {0, 0, 200, 100};
+    NullDeviceFrame onDevice;
+    DrawContext& context = onDevice.context;
+    const Scene3DFrame& frame = onDevice.frame;
     struct Case {
         int32_t setting;
         int32_t side; // the pass is never smaller than 16 x 16
