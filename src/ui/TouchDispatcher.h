@@ -71,8 +71,9 @@ public:
     // Touches from the platform: began takes a free slot (ignored when all are taken or the id is
     // already down) and is offered to the receivers in order until one takes it, moved likewise, ended
     // frees the slot and is offered in order, the receivers after the one that took it getting the cancel
-    // notification instead; cancelled frees the slot and sends the cancel notification to all. Receivers are called over a copy of the list, so a receiver may remove itself
-    // (or another) while it is called. Negative ids and ids that are not down are ignored.
+    // notification instead; cancelled frees the slot and sends the cancel notification to all. Receivers
+    // are called over a copy of the list, so a receiver may remove itself (or another) while it is
+    // called. Negative ids and ids that are not down are ignored.
     void touchBegan(int touchId, float x = 0.0f, float y = 0.0f);
     void touchMoved(int touchId, float x = 0.0f, float y = 0.0f);
     void touchEnded(int touchId, float x, float y);
