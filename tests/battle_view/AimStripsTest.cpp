@@ -17,18 +17,18 @@ namespace {
 // The aim indicators of a device battle's manager, asked directly for an object that aims 1000 units to
 // the right of (3000, 3000). Walls are passed unless a case says so, so that the paths depend on the
 // attack alone.
-class AimStripsTest : public SampleDataTest {
+class AimStripsTest : public PlayerDeviceBattleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
-        manager = getClientBattleManager();
-        ASSERT_NE(manager, nullptr);
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         shooter.id = 999;
         shooter.x = 3000;
         shooter.y = 3000;
         shooter.hitPoints = 100;
     }
-    void TearDown() override { mode.leave(); }
     const AimIndicators& aim(const AimRules& rules, int32_t distance = 1000, bool allowed = true, bool charged = true) {
         manager->aimIndicators.landingPoint = {shooter.x + distance, shooter.y};
         manager->controls.superActive = false;
@@ -36,8 +36,6 @@ protected:
         return manager->aimIndicators;
     }
 
-    BattleMode mode;
-    ClientBattleManager* manager = nullptr;
     ClientCharacterObject shooter;
 };
 

@@ -15,14 +15,13 @@ namespace {
 
 // A device battle whose camera is asked directly: the zoom is so large that keeping the view over the
 // arena changes nothing, and the camera is unplaced before each frame so that it jumps onto the focus.
-class BattleCameraFocusTest : public SampleDataTest {
+class BattleCameraFocusTest : public PlayerDeviceBattleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
-        manager = getClientBattleManager();
-        ASSERT_NE(manager, nullptr);
-        state = manager->state();
-        ASSERT_NE(state, nullptr);
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_NE(state->currentSet, nullptr);
         map = mode.arenaMap();
         ASSERT_NE(map, nullptr);
@@ -38,7 +37,6 @@ protected:
         manager->wideMap = false;
         manager->zoomedOut = false;
     }
-    void TearDown() override { mode.leave(); }
 
     // One frame of the camera from an unplaced start; false when it found nothing.
     bool frame(const ClientBattleObject* local, int32_t rule, bool freeFocus = false) {
@@ -48,9 +46,6 @@ protected:
     float arenaWidth() const { return static_cast<float>(map->widthUnits()) * 0.16f; }
     float arenaHeight() const { return static_cast<float>(map->heightUnits()) * 0.12f; }
 
-    BattleMode mode;
-    ClientBattleManager* manager = nullptr;
-    ClientBattleState* state = nullptr;
     const TileMap* map = nullptr;
     ClientCharacterObject* own = nullptr;
 };

@@ -47,20 +47,19 @@ TEST(BattleScreenFiguresTest, TimerTextAndPulse) {
     EXPECT_GT(BattleScreen::pulseOf(0.9f), BattleScreen::pulseOf(0.7f));
 }
 
-class BattleScreenTimersTest : public SampleDataTest {
+class BattleScreenTimersTest : public PlayerDeviceBattleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
-        manager = getClientBattleManager();
-        ASSERT_NE(manager, nullptr);
-        state = manager->state();
-        ASSERT_NE(state, nullptr);
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         screen = std::make_unique<BattleScreen>(*manager);
         screen->introDone = true;
     }
     void TearDown() override {
         screen.reset();
-        mode.leave();
+        PlayerDeviceBattleTest::TearDown();
     }
 
     // One frame of the timer with `left` seconds of the battle to run in the game mode.
@@ -76,9 +75,6 @@ protected:
                screen->timerSounds.end();
     }
 
-    BattleMode mode;
-    ClientBattleManager* manager = nullptr;
-    ClientBattleState* state = nullptr;
     std::unique_ptr<BattleScreen> screen;
 };
 

@@ -148,14 +148,14 @@ struct MemoryStore {
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
 };
 
-class BattleScreenControlsTest : public SampleDataTest {
+class BattleScreenControlsTest : public PlayerDeviceBattleTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
-        manager = getClientBattleManager();
-        ASSERT_NE(manager, nullptr);
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
     }
-    void TearDown() override { mode.leave(); }
 
     std::unique_ptr<BattleScreen> screen(const SavedLayoutStore& store, float width = 1024.0f, float height = 576.0f) {
         auto s = std::make_unique<BattleScreen>(*manager);
@@ -165,8 +165,6 @@ protected:
         return s;
     }
 
-    BattleMode mode;
-    ClientBattleManager* manager = nullptr;
 };
 
 TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -57,5 +58,23 @@ inline bool enterLocalDeviceBattle(BattleMode& mode, int32_t seed, int32_t maxTi
     mode.enter();
     return mode.createLocalBattle(options) && mode.loadUntilReady();
 }
+
+// A test over a local device battle of seed 4 (200 ticks, player 0 steered by inputs), entered and loaded for
+// each test, with its battle manager and state; the mode leaves after the test.
+class PlayerDeviceBattleTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        state = manager->state();
+        ASSERT_NE(state, nullptr);
+    }
+    void TearDown() override { mode.leave(); }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+    ClientBattleState* state = nullptr;
+};
 
 } // namespace ql::test
