@@ -16,6 +16,7 @@
 #include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
@@ -583,6 +584,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("model skins: %lld skinned piece(s) bound to their skeletons by name (%lld bone(s) found, %lld not), "
+                    "%lld pose(s) taken by the bindings\n",
+                    static_cast<long long>(ql::CharacterModelSkin::bindingsMade()),
+                    static_cast<long long>(ql::CharacterModelSkin::bonesBound()),
+                    static_cast<long long>(ql::CharacterModelSkin::bonesUnbound()),
+                    static_cast<long long>(ql::CharacterModelSkin::bindingPoses()));
         std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures, "
                     "%lld textures taken from the load batch\n",
                     static_cast<long long>(ql::characterMaterialSetups()),

@@ -41,6 +41,7 @@
 #include "render/MaterialPipelines.h"
 #include "render/RecordedDrawQueue.h"
 #include "render/Mesh.h"
+#include "render/MeshSkinBinding.h"
 #include "render/ModelSprite.h"
 #include "render/ObjectAtlas.h"
 #include "render/RenderToolkit.h"
@@ -131,6 +132,7 @@
 #include "scene3d/ScenePasses.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneSprite.h"
+#include "scene3d/SkinningView.h"
 #include "scene3d/SceneTurn.h"
 #include "models/RuntimeModel.h"
 #include "main/SystemFont.h"
@@ -636,6 +638,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
     int stageCrossFades = 0;        // cross-fades between the character's two animations
     size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
+    size_t stageSkinBindings = 0, stageBoundBones = 0, stageUnboundBones = 0; // its parts' skin bindings
+    uint32_t stageBindingPoses = 0; // poses the first binding took
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     int stageTouchDrawables = -1, stageCornerDrawables = -1; // touches through the scene's sprite
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
@@ -2191,6 +2195,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
+                    stageSkinBindings = ql::skinBindingCount(stageCharacter.skinningView());
+                    stageBoundBones = stageUnboundBones = 0;
+                    stageBindingPoses = 0;
+                    for (const ql::Skin& skin : stageCharacter.skinningView().skins) {
+                        if (skin.binding == nullptr) continue;
+                        if (stageBindingPoses == 0) stageBindingPoses = skin.binding->poses;
+                        stageUnboundBones += skin.binding->unboundBones;
+                        stageBoundBones += skin.binding->bones.size() - skin.binding->unboundBones;
+                    }
                 }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
@@ -2650,6 +2663,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 std::printf(" and %zu joint palette slot(s) for the GPU", stagePaletteSlots);
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
+            std::printf(", %zu skin binding(s) of its device meshes with %zu bone(s) bound by name and %zu unbound, "
+                        "posed %u time(s)",
+                        stageSkinBindings, stageBoundBones, stageUnboundBones, stageBindingPoses);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
             std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s)", stageSceneMarked, stageShadowParts);
             if (stageTurnDegrees >= 0.0f) {

@@ -6,6 +6,7 @@
 
 #include "core/Matrix4.h"
 #include "core/String.h"
+#include "render/device/RenderTypes.h"
 
 // The bones of a skinned mesh bound to the nodes of the skeleton that poses it: each bone finds its node by
 // name once, so that posing reads node matrices by index.
@@ -44,6 +45,9 @@ public:
 
     // Clears the pose counter and the posed vertices; the bones stay.
     void reset();
+    // Takes a pose: each bone's node matrix is its node's world matrix of `nodeWorld` (identity for an
+    // unbound bone or a node past `nodeCount`), its skinning matrix that matrix times the bone matrix.
+    void pose(const Matrix4* nodeWorld, size_t nodeCount);
 };
 
 // Binds every bone to the first of `nodes` with its name (a bone without one is reported, naming the node
@@ -52,5 +56,12 @@ public:
 // weight attribute in its layout).
 std::unique_ptr<SkinBinding> makeSkinBinding(std::shared_ptr<const Mesh> mesh, const String& nodeListName,
                                              const std::vector<String>& nodes, const std::vector<SkinBone>& bones);
+// The same for skinned vertices kept on the CPU alone (no device mesh; the binding's mesh stays null):
+// `skinLayout` is the layout of their influences and `hasVertices` whether there are any.
+std::unique_ptr<SkinBinding> makeSkinBinding(const VertexLayout& skinLayout, bool hasVertices, const String& nodeListName,
+                                             const std::vector<String>& nodes, const std::vector<SkinBone>& bones);
+// The influences of vertices that pack four 8-bit joints in one word and keep four 16-bit weights: the
+// layout the CPU-skinned models bind with.
+VertexLayout packedInfluenceLayout();
 
 } // namespace ql

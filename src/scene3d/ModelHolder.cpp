@@ -6,6 +6,7 @@
 
 #include "core/Easing.h"
 #include "core/Log.h"
+#include "render/MeshSkinBinding.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SkinningView.h"
@@ -877,10 +878,15 @@ void ModelView::writeJointPalette() {
     SkinningPool& pool = SkinningPool::instance();
     for (size_t s = 0; s < skinning_.skins.size(); ++s) {
         const Skin& skin = skinning_.skins[s];
-        paletteJoints_.resize(skin.jointNodes.size());
-        for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
-            paletteJoints_[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
-            if (j < skin.inverseBindMatrices.size()) paletteJoints_[j].multiply(skin.inverseBindMatrices[j]);
+        if (skin.binding != nullptr) {
+            // The skin binding's matrices of this frame's pose.
+            paletteJoints_ = skin.binding->skinMatrices;
+        } else {
+            paletteJoints_.resize(skin.jointNodes.size());
+            for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
+                paletteJoints_[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
+                if (j < skin.inverseBindMatrices.size()) paletteJoints_[j].multiply(skin.inverseBindMatrices[j]);
+            }
         }
         PaletteAllocation where;
         const PaletteResult result = pool.allocate(paletteJoints_.data(), nullptr, paletteJoints_.size(), paletteTokens_[s],
@@ -921,12 +927,14 @@ void ModelView::updateAnimatedModel(float dt) {
         }
     }
     model_->updateTransforms();
-    if (paletteDevice != nullptr && gpuSkinningEnabled() && !skinning_.parts.empty()) {
-        updateSkinningView(skinning_, *model_);
+    const bool gpuPalette = paletteDevice != nullptr && gpuSkinningEnabled() && !skinning_.parts.empty();
+    const bool cpuPass = skinningGraph != nullptr && !skinning_.parts.empty();
+    // One pose a frame for both the palette and the pass.
+    if (gpuPalette || cpuPass) updateSkinningView(skinning_, *model_);
+    if (gpuPalette) {
         writeJointPalette();
     }
-    if (skinningGraph != nullptr && !skinning_.parts.empty()) {
-        updateSkinningView(skinning_, *model_);
+    if (cpuPass) {
         std::vector<const ModelInstance*>& listed = skinningGraph->models();
         listed.assign(1, &skinning_);
         skinningPending_ = skinningGraph->beginFrame();

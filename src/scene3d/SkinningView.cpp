@@ -1,8 +1,29 @@
 #include "scene3d/SkinningView.h"
 
+#include "render/Mesh.h"
+#include "render/MeshSkinBinding.h"
+
 namespace ql {
 
 namespace {
+// The uploaded device mesh of the run-time model's node of that name that carries skinned vertices: the
+// first such primitive of the node's mesh entries (null when none was uploaded).
+std::shared_ptr<const Mesh> skinnedDeviceMesh(const RuntimeModel& model, const String& nodeName) {
+    const RuntimeNode* node = model.findNode(nodeName);
+    if (node == nullptr) return nullptr;
+    for (const auto& entry : model.meshes) {
+        if (entry == nullptr || entry->node != node->index || entry->skinIndex < 0 || entry->instance == nullptr ||
+            entry->instance->geometry == nullptr) {
+            continue;
+        }
+        for (const MeshPrimitiveRecord& record : *entry->instance->geometry) {
+            auto mesh = std::static_pointer_cast<const Mesh>(record.deviceMesh);
+            if (mesh != nullptr && mesh->streamBBytes() != nullptr && !mesh->streamBBytes()->empty()) return mesh;
+        }
+    }
+    return nullptr;
+}
+
 // The stream's values as floats, `components` a vertex (empty when the stream is absent or short).
 template <typename T>
 std::vector<T> skinningViewStream(const ModelMesh& mesh, const char* name, size_t components, size_t vertices) {
@@ -44,12 +65,31 @@ ModelInstance buildSkinningView(const RuntimeModel& model, const ModelResource& 
             continue;
         }
         // The mesh's bones as the part's skin: the model node of each bone's name (-1, an identity joint,
-        // for a bone the model lacks) with the bone's inverse bind matrix.
+        // for a bone the model lacks) with the bone's inverse bind matrix. A part uploaded to the device
+        // binds them through its device mesh's skin binding, which each pose then fills.
         Skin skin;
-        for (const auto& bone : mesh->bones) {
-            const RuntimeNode* node = bone != nullptr ? model.findNode(bone->name) : nullptr;
-            skin.jointNodes.push_back(node != nullptr ? node->index : -1);
-            skin.inverseBindMatrices.push_back(bone != nullptr ? bone->inverseBindMatrix : Matrix4::identity());
+        if (std::shared_ptr<const Mesh> deviceMesh = skinnedDeviceMesh(model, part->name)) {
+            std::vector<String> nodeNames;
+            nodeNames.reserve(model.nodes.size());
+            for (const auto& node : model.nodes) nodeNames.push_back(node != nullptr ? node->name : String());
+            std::vector<SkinBone> bones;
+            bones.reserve(mesh->bones.size());
+            for (const auto& bone : mesh->bones) {
+                bones.push_back(bone != nullptr ? SkinBone{bone->name, bone->inverseBindMatrix} : SkinBone{String(), Matrix4::identity()});
+            }
+            skin.binding = makeSkinBinding(std::move(deviceMesh), model.name, nodeNames, bones);
+        }
+        if (skin.binding != nullptr) {
+            for (const SkinBinding::Bone& bone : skin.binding->bones) {
+                skin.jointNodes.push_back(bone.nodeIndex);
+                skin.inverseBindMatrices.push_back(bone.boneMatrix);
+            }
+        } else {
+            for (const auto& bone : mesh->bones) {
+                const RuntimeNode* node = bone != nullptr ? model.findNode(bone->name) : nullptr;
+                skin.jointNodes.push_back(node != nullptr ? node->index : -1);
+                skin.inverseBindMatrices.push_back(bone != nullptr ? bone->inverseBindMatrix : Matrix4::identity());
+            }
         }
         out.skinIndex = static_cast<int>(view.skins.size());
         view.skins.push_back(std::move(skin));
@@ -71,6 +111,7 @@ void updateSkinningView(ModelInstance& view, const RuntimeModel& model) {
                                         ? node.transform().world
                                         : Matrix4::identity();
     }
+    poseSkinBindings(view);
 }
 
 void updateSkinningView(ModelInstance& view, const Skeleton& pose) {
@@ -78,6 +119,19 @@ void updateSkinningView(ModelInstance& view, const Skeleton& pose) {
     for (size_t i = 0; i < pose.nodes.size(); ++i) {
         view.nodeWorldMatrices[i] = pose.nodes[i].worldMatrix;
     }
+    poseSkinBindings(view);
+}
+
+void poseSkinBindings(ModelInstance& view) {
+    for (Skin& skin : view.skins) {
+        if (skin.binding != nullptr) skin.binding->pose(view.nodeWorldMatrices.data(), view.nodeWorldMatrices.size());
+    }
+}
+
+size_t skinBindingCount(const ModelInstance& view) {
+    size_t count = 0;
+    for (const Skin& skin : view.skins) count += skin.binding != nullptr ? 1 : 0;
+    return count;
 }
 
 size_t skinningViewVertexCount(const ModelInstance& view) {

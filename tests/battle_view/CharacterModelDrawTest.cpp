@@ -26,6 +26,7 @@
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/ImagePixels.h"
+#include "render/MeshSkinBinding.h"
 #include "render/TextureSlot.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
@@ -102,6 +103,57 @@ TEST_F(CharacterModelDrawTest, TheSkinFollowsThePosedSkeleton) {
         EXPECT_GT(seen, 0u) << ring.height;
     }
     EXPECT_TRUE(piece.bounds.isValid());
+}
+
+// The archer's skinned piece binds its mesh's bones to the skeleton's nodes of their names once, as it is
+// built; every pose then fills the binding, whose skinning matrices are the ones the corners moved by.
+TEST_F(CharacterModelDrawTest, TheSkinnedPieceBindsItsBonesToTheSkeletonByName) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    const CharacterModelSkin& skin = model.skin();
+    ASSERT_EQ(skin.pieces.size(), 1u);
+    const CharacterSkinPiece& piece = skin.pieces[0];
+    ASSERT_NE(piece.binding, nullptr);
+    Skeleton* skeleton = model.model()->skeleton.get();
+    ASSERT_NE(skeleton, nullptr);
+    const SkinBinding& binding = *piece.binding;
+    EXPECT_EQ(binding.unboundBones, 0u);
+    ASSERT_EQ(binding.boneCount, 2);
+    std::vector<String> boneNodes;
+    for (const SkinBinding::Bone& bone : binding.bones) {
+        ASSERT_GE(bone.nodeIndex, 0);
+        ASSERT_LT(static_cast<size_t>(bone.nodeIndex), skeleton->nodes.size());
+        boneNodes.push_back(skeleton->nodes[static_cast<size_t>(bone.nodeIndex)].name);
+    }
+    EXPECT_NE(std::find(boneNodes.begin(), boneNodes.end(), String("root")), boneNodes.end());
+    EXPECT_NE(std::find(boneNodes.begin(), boneNodes.end(), String("upper")), boneNodes.end());
+    const uint32_t posesBefore = binding.poses;
+    int32_t upper = -1;
+    ASSERT_NE(skeleton->findNode(String("upper"), &upper), nullptr);
+    SkeletonNode& node = skeleton->nodes[static_cast<size_t>(upper)];
+    node.worldMatrix = node.worldMatrix * Matrix4::fromTranslation(0.0f, 0.0f, 5.0f);
+    const_cast<CharacterModelSkin&>(skin).update(skeleton);
+    EXPECT_EQ(binding.poses, posesBefore + 1);
+    for (size_t j = 0; j < binding.bones.size(); ++j) {
+        SCOPED_TRACE(j);
+        const Matrix4 expected = skeleton->nodes[static_cast<size_t>(binding.bones[j].nodeIndex)].worldMatrix *
+                                 binding.bones[j].boneMatrix;
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(binding.skinMatrices[j].m[k], expected.m[k], 1e-5f);
+    }
+    // A skin built without a skeleton binds nothing and keeps its bind pose.
+    AssembledModel bare;
+    bare.resource = model.model()->resource;
+    bare.parts = model.model()->parts;
+    CharacterModelSkin unposed;
+    unposed.build(bare);
+    ASSERT_EQ(unposed.pieces.size(), 1u);
+    EXPECT_EQ(unposed.pieces[0].binding, nullptr);
+    unposed.update(nullptr);
+    for (size_t c = 0; c < unposed.pieces[0].positions.size(); ++c) {
+        const Vector3 at = drawTestCorner(unposed.pieces[0], c);
+        EXPECT_NEAR(at.x, unposed.pieces[0].positions[c].x, 1e-4f);
+        EXPECT_NEAR(at.y, unposed.pieces[0].positions[c].y, 1e-4f);
+        EXPECT_NEAR(at.z, unposed.pieces[0].positions[c].z, 1e-4f);
+    }
 }
 
 // A hand-made rigid mesh whose index group names a vertex it lacks and claims more triangles than its

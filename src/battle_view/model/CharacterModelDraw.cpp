@@ -1,6 +1,7 @@
 #include "battle_view/model/CharacterModelDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/Mesh.h"
+#include "render/MeshSkinBinding.h"
 #include "render/RenderToolkit.h"
 #include "render/device/GpuResource.h"
 #include "render/graph/ModelInstance.h"
@@ -44,12 +46,27 @@ int32_t modelDrawNodeIndex(Skeleton* skeleton, const String& name) {
     return index;
 }
 
+std::atomic<int64_t> gSkinBindingsMade{0};
+std::atomic<int64_t> gSkinBonesBound{0};
+std::atomic<int64_t> gSkinBonesUnbound{0};
+std::atomic<int64_t> gSkinBindingPoses{0};
+
 void modelDrawWritePosition(std::vector<uint8_t>& vertices, size_t corner, const Vector3& p) {
     const float xyz[3] = {p.x, p.y, p.z};
     std::memcpy(vertices.data() + corner * CharacterModelSkin::kVertexBytes, xyz, sizeof xyz);
 }
 
 } // namespace
+
+CharacterSkinPiece::CharacterSkinPiece() = default;
+CharacterSkinPiece::~CharacterSkinPiece() = default;
+CharacterSkinPiece::CharacterSkinPiece(CharacterSkinPiece&&) noexcept = default;
+CharacterSkinPiece& CharacterSkinPiece::operator=(CharacterSkinPiece&&) noexcept = default;
+
+int64_t CharacterModelSkin::bindingsMade() { return gSkinBindingsMade.load(); }
+int64_t CharacterModelSkin::bonesBound() { return gSkinBonesBound.load(); }
+int64_t CharacterModelSkin::bonesUnbound() { return gSkinBonesUnbound.load(); }
+int64_t CharacterModelSkin::bindingPoses() { return gSkinBindingPoses.load(); }
 
 size_t CharacterModelSkin::corners() const {
     size_t n = 0;
@@ -62,6 +79,11 @@ void CharacterModelSkin::build(const AssembledModel& model) {
     if (model.resource == nullptr) return;
     ModelResource& resource = *model.resource;
     Skeleton* skeleton = model.skeleton.get();
+    std::vector<String> nodeNames;
+    if (skeleton != nullptr) {
+        nodeNames.reserve(skeleton->nodes.size());
+        for (const SkeletonNode& node : skeleton->nodes) nodeNames.push_back(node.name);
+    }
     size_t total = 0;
     bool truncated = false;
     for (size_t p = 0; p < model.parts.size(); ++p) {
@@ -112,9 +134,20 @@ void CharacterModelSkin::build(const AssembledModel& model) {
                 }
                 if (piece.positions.empty()) continue;
                 if (skinned) {
-                    for (const auto& bone : mesh->bones) {
-                        piece.jointNodes.push_back(bone != nullptr ? modelDrawNodeIndex(skeleton, bone->name) : -1);
-                        piece.inverseBinds.push_back(bone != nullptr ? bone->inverseBindMatrix : Matrix4::identity());
+                    if (skeleton != nullptr) {
+                        std::vector<SkinBone> bones;
+                        bones.reserve(mesh->bones.size());
+                        for (const auto& bone : mesh->bones) {
+                            bones.push_back(bone != nullptr ? SkinBone{bone->name, bone->inverseBindMatrix}
+                                                            : SkinBone{String(), Matrix4::identity()});
+                        }
+                        piece.binding = makeSkinBinding(packedInfluenceLayout(), !piece.jointWords.empty(), resource.name(),
+                                                        nodeNames, bones);
+                        if (piece.binding != nullptr) {
+                            ++gSkinBindingsMade;
+                            gSkinBonesBound += static_cast<int64_t>(piece.binding->bones.size() - piece.binding->unboundBones);
+                            gSkinBonesUnbound += static_cast<int64_t>(piece.binding->unboundBones);
+                        }
                     }
                 } else {
                     piece.rigidNode = part.group != nullptr ? modelDrawNodeIndex(skeleton, part.group->name) : -1;
@@ -129,6 +162,11 @@ void CharacterModelSkin::build(const AssembledModel& model) {
 }
 
 void CharacterModelSkin::update(const Skeleton* skeleton) {
+    nodeMatrices_.clear();
+    if (skeleton != nullptr) {
+        nodeMatrices_.reserve(skeleton->nodes.size());
+        for (const SkeletonNode& node : skeleton->nodes) nodeMatrices_.push_back(node.worldMatrix);
+    }
     const auto nodeMatrix = [skeleton](int32_t node) {
         return skeleton != nullptr && node >= 0 && static_cast<size_t>(node) < skeleton->nodes.size()
                    ? skeleton->nodes[static_cast<size_t>(node)].worldMatrix
@@ -137,8 +175,11 @@ void CharacterModelSkin::update(const Skeleton* skeleton) {
     for (CharacterSkinPiece& piece : pieces) {
         SkinBounds bounds;
         if (!piece.jointWords.empty()) {
-            joints_.resize(piece.jointNodes.size());
-            for (size_t j = 0; j < joints_.size(); ++j) joints_[j] = nodeMatrix(piece.jointNodes[j]) * piece.inverseBinds[j];
+            if (piece.binding != nullptr) {
+                piece.binding->pose(nodeMatrices_.data(), nodeMatrices_.size());
+                ++gSkinBindingPoses;
+            }
+            const std::vector<Matrix4>* joints = piece.binding != nullptr ? &piece.binding->skinMatrices : nullptr;
             SkinVertexSource source;
             source.vertexCount = piece.positions.size();
             source.positions = &piece.positions[0].x;
@@ -147,7 +188,9 @@ void CharacterModelSkin::update(const Skeleton* skeleton) {
             SkinVertexTarget target;
             target.data = reinterpret_cast<float*>(piece.vertices.data());
             target.stride = kVertexBytes / sizeof(float);
-            skinVertices(source, joints_.data(), nullptr, joints_.size(), target, &bounds);
+            // Without a binding (no skeleton) no joint is known: the piece keeps its bind pose.
+            skinVertices(source, joints != nullptr ? joints->data() : nullptr, nullptr, joints != nullptr ? joints->size() : 0,
+                         target, &bounds);
         } else {
             const Matrix4 place = piece.rigidNode >= 0 ? nodeMatrix(piece.rigidNode) * piece.rigidPlace : piece.rigidPlace;
             for (size_t c = 0; c < piece.positions.size(); ++c) {

@@ -26,10 +26,15 @@ class Mesh;
 class ModelMaterial;
 class ModelView;
 class Skeleton;
+class SkinBinding;
 class WorldView;
 class ql3dContext;
 
 struct CharacterSkinPiece {
+    CharacterSkinPiece();
+    ~CharacterSkinPiece();
+    CharacterSkinPiece(CharacterSkinPiece&&) noexcept;
+    CharacterSkinPiece& operator=(CharacterSkinPiece&&) noexcept;
     // The material the piece draws with: the model file's, or the piece's own once the character's
     // materials are set up (then held by ownMaterial).
     const ModelMaterial* material = nullptr;
@@ -39,8 +44,9 @@ struct CharacterSkinPiece {
     std::vector<Vector3> positions; // one per corner
     std::vector<uint32_t> jointWords; // empty for a rigid piece
     std::vector<uint16_t> weights16;
-    std::vector<int32_t> jointNodes; // skeleton node per joint (-1: an identity joint)
-    std::vector<Matrix4> inverseBinds;
+    // The mesh's bones bound to the skeleton's nodes by name (null for a rigid piece, or without a
+    // skeleton): each pose fills its skinning matrices, the joints the piece is skinned with.
+    std::unique_ptr<SkinBinding> binding;
     int32_t rigidNode = -1; // the skeleton node a rigid piece follows (-1: its rest place)
     Matrix4 rigidPlace;     // the mesh's own transform of a rigid piece
     // The vertices in the batch layout (24 bytes each), rewritten by every update.
@@ -72,9 +78,15 @@ public:
     // Rises with every update (the drawn side uploads once per new pose).
     uint64_t version = 0;
     size_t corners() const;
+    // Over the process (any thread): skinned pieces bound to their skeletons, their bones that found a
+    // node and those that did not, and the poses the bindings took.
+    static int64_t bindingsMade();
+    static int64_t bonesBound();
+    static int64_t bonesUnbound();
+    static int64_t bindingPoses();
 
 private:
-    std::vector<Matrix4> joints_;
+    std::vector<Matrix4> nodeMatrices_; // the posed skeleton's world matrices, in node order
 };
 
 class CharacterModelDraw {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Matrix4.h"
@@ -14,9 +15,14 @@
 
 namespace ql {
 
+class SkinBinding;
+
 struct Skin {
     std::vector<int> jointNodes;                // node index of each joint
     std::vector<Matrix4> inverseBindMatrices;   // one per joint
+    // The bones of the part's device mesh bound to the model's nodes, when the part has one: the joints
+    // above are its node indices and bone matrices, and each pose fills its matrices.
+    std::shared_ptr<SkinBinding> binding;
 };
 
 // A mesh part in bind pose. Vertex i is bound to up to four joints of its skin, either as joints[i] with

@@ -67,5 +67,57 @@ TEST(MeshSkinBinding, BonesBindToTheFirstNodeOfTheirName) {
     device->shutdown();
 }
 
+
+// A pose gives each bound bone its node's world matrix and that matrix times the bone matrix; a bone
+// without a node, or naming a node past the pose, stays at identity times its bone matrix.
+TEST(MeshSkinBinding, APoseFillsTheBonesNodeAndSkinningMatrices) {
+    auto device = createNullContext();
+    VertexLayout positions;
+    positions.add(VertexSemantic::kPosition, 30, 0, -1);
+    VertexLayout skinned;
+    skinned.add(VertexSemantic::kJoints, 3, 0, -1);
+    skinned.add(VertexSemantic::kWeights, 21, 0, -1);
+    std::shared_ptr<Mesh> mesh = Mesh::createEmpty(device);
+    ASSERT_TRUE(mesh->setVertexStreams(1, skinBindingBytes(12), positions, skinBindingBytes(skinned.stride), skinned, false));
+    const std::vector<String> nodes{String("root"), String("arm"), String("hand")};
+    std::vector<SkinBone> bones{{String("arm"), Matrix4::fromTranslation(0, -1, 0)},
+                                {String("tail"), Matrix4::fromUniformScale(2)},
+                                {String("hand"), Matrix4::fromTranslation(0, 0, -2)}};
+    std::unique_ptr<SkinBinding> binding;
+    test::errorsDuring([&] { binding = makeSkinBinding(mesh, String("character"), nodes, bones); });
+    ASSERT_NE(binding, nullptr);
+    // Only two node matrices: the hand (node 2) lies past the pose.
+    const Matrix4 world[2] = {Matrix4::fromTranslation(5, 0, 0), Matrix4::fromTranslation(0, 3, 0)};
+    binding->pose(world, 2);
+    struct Case {
+        Vector3 point;
+        Vector3 node;    // the point through the bone's node matrix
+        Vector3 skinned; // through its skinning matrix
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {1, 4, 1}, {1, 3, 1}}, // arm: up 3 after down 1
+        {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}}, // tail: unbound, its bone matrix alone
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, -1}}, // hand: past the pose
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 n = binding->nodeMatrices[i].transformPoint(cases[i].point);
+        const Vector3 k = binding->skinMatrices[i].transformPoint(cases[i].point);
+        EXPECT_NEAR(n.x, cases[i].node.x, 1e-6f);
+        EXPECT_NEAR(n.y, cases[i].node.y, 1e-6f);
+        EXPECT_NEAR(n.z, cases[i].node.z, 1e-6f);
+        EXPECT_NEAR(k.x, cases[i].skinned.x, 1e-6f);
+        EXPECT_NEAR(k.y, cases[i].skinned.y, 1e-6f);
+        EXPECT_NEAR(k.z, cases[i].skinned.z, 1e-6f);
+    }
+    EXPECT_EQ(binding->poses, 1u);
+    binding->pose(nullptr, 0); // no pose at all: every bone at its bone matrix
+    EXPECT_NEAR(binding->skinMatrices[0].transformPoint({0, 0, 0}).y, -1.0f, 1e-6f);
+    EXPECT_EQ(binding->poses, 2u);
+    binding->reset();
+    EXPECT_EQ(binding->poses, 0u);
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
