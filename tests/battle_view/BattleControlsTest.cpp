@@ -260,3 +260,53 @@ TEST(MoveTargetWallsTest, AMoveIntoANearWallSlidesAlongItAndAFarWallStopsIt) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleControlsTest, AShotTakenIntoSteeringEndsThePendingWalkWhereTheCharacterStands) {
+    BattleControls controls;
+    std::vector<Sent> sent;
+    controls.send = [&sent](const BattleInputCommand& input) {
+        sent.push_back({input.kind, input.x, input.y, input.flagA});
+        return true;
+    };
+    ControlsFrame frame;
+    frame.hasOwnObject = true;
+    frame.followedX = frame.followedY = 3000;
+    frame.mapWidth = frame.mapHeight = 6000;
+    frame.runOut = 100;
+    // A walk to the right is under way.
+    controls.touchBegan(1, 200.0f, 400.0f, frame);
+    controls.touchMoved(1, 300.0f, 400.0f);
+    controls.update(0.016f, frame);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Sent{BattleControls::kMoveInput, 3600, 3000, false}));
+    ASSERT_TRUE(controls.movePending);
+    // The shot appears: the frame already steers, yet the walk ends with its short run-out.
+    frame.steering = true;
+    frame.steeredX = frame.steeredY = 1000;
+    controls.steeringChanged(true, frame);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (Sent{BattleControls::kMoveInput, 3100, 3000, false}));
+    EXPECT_FALSE(controls.movePending);
+    EXPECT_FLOAT_EQ(controls.stickAnchor[0], controls.stickPosition[0]);
+    // Steering starts from rest: the finger where it is sends nothing until it moves on.
+    controls.update(0.016f, frame);
+    EXPECT_EQ(sent.size(), 2u);
+    controls.touchMoved(1, 300.0f, 250.0f);
+    controls.update(0.016f, frame);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].kind, BattleControls::kSteerInput);
+    EXPECT_EQ(sent[2].x, 1000);
+    EXPECT_EQ(sent[2].y, 400);
+    // The shot gone: nothing is finished, the centre again comes under the finger.
+    frame.steering = false;
+    controls.steeringChanged(false, frame);
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_FALSE(controls.movePending);
+    EXPECT_FLOAT_EQ(controls.stickAnchor[1], controls.stickPosition[1]);
+}
+
+} // namespace
+} // namespace ql::test

@@ -322,8 +322,17 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
     }
 }
 
-void BattleControls::finishMove(const ControlsFrame& frame) {
-    if (frame.steering || !frame.hasOwnObject) {
+void BattleControls::steeringChanged(bool steering, const ControlsFrame& frame) {
+    if (steering && moveActive && movePending) {
+        finishMove(frame, true);
+    }
+    stickAnchor[0] = stickPosition[0];
+    stickAnchor[1] = stickPosition[1];
+    movePending = false;
+}
+
+void BattleControls::finishMove(const ControlsFrame& frame, bool force) {
+    if ((frame.steering && !force) || !frame.hasOwnObject) {
         return;
     }
     // The character walks on a little in the last direction (whole degrees) instead of stopping dead.

@@ -97,6 +97,11 @@ public:
     void touchCancelled(int32_t touchId, const ControlsFrame& frame);
     // Once a frame: the aim follows the attack stick and the movement stick sends its moves.
     void update(float dt, const ControlsFrame& frame);
+    // A steered projectile of the own character came or went (before the frame's update): a walk still
+    // pending when one appears is finished where the character stands (even though moves now steer), the
+    // movement stick's centre comes under the finger, so that steering starts from rest, and nothing is
+    // pending any more.
+    void steeringChanged(bool steering, const ControlsFrame& frame);
 
     // The move target of a drag (dx, dy) from (fromX, fromY): 600 units along the drag (against it on the
     // mirrored side), kept inside the map. With followWalls and the frame's tile map (not while dashing) the
@@ -167,7 +172,8 @@ private:
     bool emit(const BattleInputCommand& input);
     void takeMoveLogicPoint(float x, float y);
     bool onMoveSide(float x) const;
-    void finishMove(const ControlsFrame& frame);
+    // force: also while a projectile is steered.
+    void finishMove(const ControlsFrame& frame, bool force = false);
     void fireRelease(const ControlsFrame& frame);
     void fireContinuous(float dt, const ControlsFrame& frame);
     // Sends an attack or super input when the simulation would take it now; false (nothing sent) else.
