@@ -550,6 +550,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     c.valid ? "matrices ready" : "no matrices", c.fieldOfView, c.eye.x, c.eye.y, c.eye.z, c.target.x,
                     c.target.y, c.roll, sx, sy);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && options.humanPlayer == 0) {
+        std::printf("sticks: the movement stick pressed %d times, the attack stick %d, the super armed %d times and "
+                    "disarmed %d\n",
+                    manager->moveStickPresses, manager->attackStickPresses, manager->superArms, manager->superDisarms);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
                     manager->freeCamera != nullptr ? "free camera ready" : "no free camera");

@@ -310,3 +310,60 @@ TEST(BattleControlsTest, AShotTakenIntoSteeringEndsThePendingWalkWhereTheCharact
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleControlsTest, TheSticksShowTheirPressedFramesAndALetGoSuperIsDisarmed) {
+    // What the screen is told, as letters: m1/m0 the movement stick's frame, a1/a0 the attack stick's, h the
+    // super hint mark refreshed, S armed, s disarmed.
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool superFull;
+        bool hasAutoTarget;
+        const char* shown;
+    } cases[] = {
+        {"a walk", {{'b', 1, 200, 400}, {'m', 1, 260, 400}, {'e', 1, 260, 400}}, false, true, "m1 m0"},
+        {"a cancelled walk", {{'b', 1, 200, 400}, {'c', 1, 0, 0}}, false, true, "m1 m0"},
+        {"an attack tap", {{'b', 2, 880, 420}, {'e', 2, 880, 420}}, false, true, "a1 a0"},
+        {"a dropped attack", {{'b', 2, 880, 420}, {'c', 2, 0, 0}}, false, true, "a1 a0"},
+        {"a super shot", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, true, true, "S h h"},
+        {"a super let go with nothing to shoot at", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, true, false, "S h h s"},
+        {"the super stick while the meter is empty", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, false, true, "a1 a0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlsLayout layout;
+        layout.superMeterFull = c.superFull;
+        BattleControls controls(0, layout);
+        controls.send = [](const BattleInputCommand&) { return true; };
+        std::string shown;
+        const auto note = [&shown](const std::string& what) { shown += (shown.empty() ? "" : " ") + what; };
+        controls.moveStickFrame = [&](int32_t f) { note("m" + std::to_string(f)); };
+        controls.attackStickFrame = [&](int32_t f) { note("a" + std::to_string(f)); };
+        controls.superHintRefresh = [&] { note("h"); };
+        controls.superArmed = [&] { note("S"); };
+        controls.superDisarmed = [&] { note("s"); };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        frame.followedX = frame.followedY = 3000;
+        frame.mapWidth = frame.mapHeight = 6000;
+        frame.hasAutoTarget = c.hasAutoTarget;
+        frame.autoTargetX = 3500;
+        frame.autoTargetY = 3200;
+        for (const Step& s : c.steps) {
+            switch (s.op) {
+            case 'b': controls.touchBegan(s.id, s.x, s.y, frame); break;
+            case 'm': controls.touchMoved(s.id, s.x, s.y); break;
+            case 'e': controls.touchEnded(s.id, s.x, s.y, frame); break;
+            case 'c': controls.touchCancelled(s.id, frame); break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+} // namespace
+} // namespace ql::test

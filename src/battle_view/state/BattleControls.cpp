@@ -90,6 +90,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         moveStarted = movePending = false;
         stickTouchId = touchId;
         takeMoveLogicPoint(x, y);
+        if (moveStickFrame) {
+            moveStickFrame(1);
+        }
         return;
     }
     if (secondTouchId != -1 || frame.steering) {
@@ -101,6 +104,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         superTouch = true;
         attackGraphicOffset[0] = layout.superStick[0] - x;
         attackGraphicOffset[1] = layout.superStick[1] - y;
+        if (superArmed && !layout.layoutEditing) {
+            superArmed();
+        }
     }
     secondTouchPosition[0] = joystickPoint[0] = joystickOrigin[0] = x;
     secondTouchPosition[1] = joystickPoint[1] = joystickOrigin[1] = y;
@@ -121,6 +127,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     if (superTouch) {
         superActive = true;
         attackArmed = true;
+        if (superHintRefresh) {
+            superHintRefresh();
+        }
         return;
     }
     if (layout.layoutEditing &&
@@ -132,6 +141,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     continuousShots = 0;
     if (!layout.layoutEditing) {
         holdTime = 0.0f;
+    }
+    if (attackStickFrame) {
+        attackStickFrame(1);
     }
 }
 
@@ -466,6 +478,9 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
         }
         movePending = false;
         stickTouchId = -1;
+        if (moveStickFrame) {
+            moveStickFrame(0);
+        }
         return;
     }
     if (touchId != secondTouchId && touchId != thirdTouchId) {
@@ -473,11 +488,21 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
     }
     secondTouchPosition[0] = x;
     secondTouchPosition[1] = y;
+    const int32_t supersBefore = supersSent;
     fireRelease(frame);
     if (superTouch) {
         superActive = false;
+        if (superHintRefresh) {
+            superHintRefresh();
+        }
+        if (supersSent == supersBefore && superDisarmed) {
+            superDisarmed(); // let go without a shot
+        }
     } else {
         aimingActive = false;
+        if (attackStickFrame) {
+            attackStickFrame(0);
+        }
     }
     secondTouchId = -1;
     thirdTouchId = -1;
@@ -500,6 +525,13 @@ void BattleControls::touchCancelled(int32_t touchId, const ControlsFrame& frame)
     }
     if (touchId == secondTouchId) {
         // Dropped without firing.
+        if (superTouch) {
+            if (superHintRefresh) {
+                superHintRefresh();
+            }
+        } else if (attackStickFrame) {
+            attackStickFrame(0);
+        }
         secondTouchId = -1;
         aimingActive = superActive = false;
         gadgetPressed = emotePressed = false;

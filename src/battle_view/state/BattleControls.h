@@ -122,6 +122,15 @@ public:
     // The screen's buttons: the tag of the shown button at a screen point (0 none), and its press.
     std::function<int32_t(float x, float y)> buttonAt;
     std::function<void(int32_t tag)> buttonPressed;
+    // The sticks' graphics on the battle screen: the movement and the attack stick's frame (1 pressed, 0
+    // at rest), the super stick's hint mark brought back on top, and the super disarmed when its stick is
+    // let go without a shot. Unset: nothing is shown or queued.
+    std::function<void(int32_t frame)> moveStickFrame;
+    std::function<void(int32_t frame)> attackStickFrame;
+    std::function<void()> superHintRefresh;
+    std::function<void()> superDisarmed;
+    // The super stick taken while the meter is full: the super is armed (the screen queues its input).
+    std::function<void()> superArmed;
     int32_t buttonTouchId = -1;
     int32_t buttonTag = 0;
     int32_t buttonsPressed = 0;

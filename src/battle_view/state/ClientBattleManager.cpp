@@ -101,6 +101,33 @@ void ClientBattleManager::enter() {
                 battleScreen->onButtonPressed(tag);
             }
         };
+        controls.moveStickFrame = [this](int32_t frame) {
+            moveStickPresses += frame == 1 ? 1 : 0;
+            if (battleScreen != nullptr) {
+                battleScreen->setMoveStickFrame(frame);
+            }
+        };
+        controls.attackStickFrame = [this](int32_t frame) {
+            attackStickPresses += frame == 1 ? 1 : 0;
+            if (battleScreen != nullptr) {
+                battleScreen->setAttackStickFrame(frame);
+            }
+        };
+        controls.superHintRefresh = [this] {
+            if (battleScreen != nullptr) {
+                battleScreen->refreshSuperHintArrow();
+            }
+        };
+        controls.superArmed = [this] {
+            if (battleScreen != nullptr && controls.layout.superMeterFull && battleScreen->setSuperArmed(true)) {
+                ++superArms;
+            }
+        };
+        controls.superDisarmed = [this] {
+            if (battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
+                ++superDisarms;
+            }
+        };
     }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;

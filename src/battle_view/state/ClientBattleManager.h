@@ -113,6 +113,9 @@ public:
     // (the replay seek panels have faded by then).
     static constexpr float kSeekPanelIdleDelay = 5.0f;
     int32_t freeCameraToggles = 0;
+    // The sticks' pressed frames shown and the super armed and disarmed through the controls (for the
+    // reports).
+    int32_t moveStickPresses = 0, attackStickPresses = 0, superArms = 0, superDisarms = 0;
     // The virtual controls' touches (never consumed): a touch on the movement half drives the movement
     // stick, one on the other half the attack or the super stick; releasing the attack side fires. Ignored
     // once the outcome is known and in a watched battle.
