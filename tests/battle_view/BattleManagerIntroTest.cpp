@@ -3,7 +3,9 @@
 #include "SampleDataTest.h"
 
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "ui/TouchDispatcher.h"
 
 namespace ql::test {
 namespace {
@@ -93,6 +95,41 @@ TEST_F(BattleManagerIntroTest, TheIdleTimeRunsOnlyWhileTheOwnCharacterCanBeMoved
     state->ownObjectId = -1;
     manager->update(0.1f, 0.1f);
     EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(PlayerDeviceBattleTest, AChangedSpeedSendsTheWalkAgainAtOnce) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    manager->update(0.016f, 0.016f);
+    TouchEvent event;
+    event.touchId = 1;
+    event.x = 150.0f;
+    event.y = 400.0f;
+    mode.onTouchBeganAt(event);
+    event.x = 260.0f;
+    mode.onTouchMovedAt(event);
+    manager->update(0.016f, 0.016f);
+    const int32_t sent = manager->controls.movesSent;
+    ASSERT_GE(sent, 1);
+    // Within the resend delay and to the same target: nothing more.
+    manager->update(0.016f, 0.016f);
+    EXPECT_EQ(manager->controls.movesSent, sent);
+    // The speed changes: the walk goes out again in the same frame.
+    own->speedBonus += 100;
+    manager->update(0.016f, 0.016f);
+    EXPECT_EQ(manager->controls.movesSent, sent + 1);
+    mode.onTouchEndedAt(event);
 }
 
 } // namespace

@@ -414,6 +414,12 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
         if (character != nullptr) {
             lossPulseArmed = true;
+            // A changed speed sends the walk anew at once: its target and pace are the old speed's.
+            if (character->speedBonus != lastSpeedBonus) {
+                lastSpeedBonus = character->speedBonus;
+                controls.moveResendTimer = 0.0f;
+                controls.lastMoveTarget[0] = controls.lastMoveTarget[1] = -300;
+            }
         } else if (s->viewerKind != 1 && s->viewerKind != 2) {
             // The own character is gone: the screen pulses once and the auto-aim display lets go.
             if (lossPulseArmed) {

@@ -284,6 +284,8 @@ public:
     bool hadOwnObject = false;
     // Set while the own character is on the map; its loss then starts the pulse once (value 4, rate 1.5).
     bool lossPulseArmed = false;
+    // The own character's speed bonus of the last frame.
+    int32_t lastSpeedBonus = 0;
     // The own character came back while the end of game mode 5, 22 or 23 shows (cleared once it no longer
     // shows).
     bool modeEndRespawned = false;
