@@ -349,6 +349,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int attackOpenTick = -1;
     int superOpenTick = -1;
     int watchedCount = 0;
+    int freeCameraStep = 0; // a watched battle: 1 the free camera taken, 2 dragged, 3 given back
+    float freeCameraFrom[2] = {0.0f, 0.0f};
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         // While the mode loads the battle's files (its model files import on the loader's threads), each
         // frame waits for them, so that the loading takes the same frames however busy the machine is.
@@ -382,6 +384,28 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             if (superOpenTick < 0 && manager->guideAllowsSuper()) {
                 superOpenTick = battleMode->battleState->displayTick;
                 std::printf("guide: the super opens at tick %d\n", superOpenTick);
+            }
+        }
+        // A watching viewer lets go of the battle once with a touch, drags the free camera and goes back.
+        if (view.spectate && battleMode->controller != nullptr && battleMode->battleState->playing) {
+            ql::ClientBattleManager& watching = *battleMode->controller;
+            if (freeCameraStep == 0 && frame % 100 == 50) {
+                modes.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, 500.0f, 300.0f));
+                freeCameraStep = watching.followCamera ? 0 : 1;
+            } else if (freeCameraStep == 1) {
+                freeCameraFrom[0] = watching.cameraFocus[0];
+                freeCameraFrom[1] = watching.cameraFocus[1];
+                modes.onTouchMovedAt(touchAt(TouchScript::kMoveFinger, 560.0f, 340.0f));
+                modes.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, 560.0f, 340.0f));
+                freeCameraStep = 2;
+            } else if (freeCameraStep == 2) {
+                std::printf("free camera: a touch let go of the battle, a drag of 60,40 pixels moved the view by "
+                            "%.0f,%.0f\n",
+                            watching.cameraFocus[0] - freeCameraFrom[0], watching.cameraFocus[1] - freeCameraFrom[1]);
+                watching.toggleFreeCamera();
+                std::printf("free camera: back to following the battle from %.0f,%.0f after %d switches\n",
+                            watching.cameraFocus[0], watching.cameraFocus[1], watching.freeCameraToggles);
+                freeCameraStep = 3;
             }
         }
         // A watching viewer moves on to the next player every five seconds.
@@ -514,6 +538,23 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("countdown overlay: %s, mode part %d, %d spark effect(s), start sound %s, counted %s, %s\n",
                     r.exportName.c_str(), r.modePart, r.effects, r.sound ? "played" : "silent",
                     r.numbers.isEmpty() ? "nothing" : r.numbers.c_str(), r.dropped ? "gone after the intro" : "still up");
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr) {
+        const ql::ClientBattleManager::ViewCamera& c = manager->viewCamera;
+        int32_t fx = 0, fy = 0;
+        float sx = -1.0f, sy = -1.0f;
+        if (manager->followedPosition(fx, fy)) {
+            manager->projectToScreen(fx, fy, 0, sx, sy);
+        }
+        std::printf("battle camera: %s, field of view %.1f degrees, eye %.0f,%.0f,%.0f looking at %.0f,%.0f, roll %.1f, "
+                    "the followed point on screen at %.0f,%.0f\n",
+                    c.valid ? "matrices ready" : "no matrices", c.fieldOfView, c.eye.x, c.eye.y, c.eye.z, c.target.x,
+                    c.target.y, c.roll, sx, sy);
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && options.humanPlayer == 0) {
+        std::printf("sticks: the movement stick pressed %d times, the attack stick %d, the super armed %d times and "
+                    "disarmed %d\n",
+                    manager->moveStickPresses, manager->attackStickPresses, manager->superArms, manager->superDisarms);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,

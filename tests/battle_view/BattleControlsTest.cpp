@@ -260,3 +260,110 @@ TEST(MoveTargetWallsTest, AMoveIntoANearWallSlidesAlongItAndAFarWallStopsIt) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleControlsTest, AShotTakenIntoSteeringEndsThePendingWalkWhereTheCharacterStands) {
+    BattleControls controls;
+    std::vector<Sent> sent;
+    controls.send = [&sent](const BattleInputCommand& input) {
+        sent.push_back({input.kind, input.x, input.y, input.flagA});
+        return true;
+    };
+    ControlsFrame frame;
+    frame.hasOwnObject = true;
+    frame.followedX = frame.followedY = 3000;
+    frame.mapWidth = frame.mapHeight = 6000;
+    frame.runOut = 100;
+    // A walk to the right is under way.
+    controls.touchBegan(1, 200.0f, 400.0f, frame);
+    controls.touchMoved(1, 300.0f, 400.0f);
+    controls.update(0.016f, frame);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Sent{BattleControls::kMoveInput, 3600, 3000, false}));
+    ASSERT_TRUE(controls.movePending);
+    // The shot appears: the frame already steers, yet the walk ends with its short run-out.
+    frame.steering = true;
+    frame.steeredX = frame.steeredY = 1000;
+    controls.steeringChanged(true, frame);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (Sent{BattleControls::kMoveInput, 3100, 3000, false}));
+    EXPECT_FALSE(controls.movePending);
+    EXPECT_FLOAT_EQ(controls.stickAnchor[0], controls.stickPosition[0]);
+    // Steering starts from rest: the finger where it is sends nothing until it moves on.
+    controls.update(0.016f, frame);
+    EXPECT_EQ(sent.size(), 2u);
+    controls.touchMoved(1, 300.0f, 250.0f);
+    controls.update(0.016f, frame);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].kind, BattleControls::kSteerInput);
+    EXPECT_EQ(sent[2].x, 1000);
+    EXPECT_EQ(sent[2].y, 400);
+    // The shot gone: nothing is finished, the centre again comes under the finger.
+    frame.steering = false;
+    controls.steeringChanged(false, frame);
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_FALSE(controls.movePending);
+    EXPECT_FLOAT_EQ(controls.stickAnchor[1], controls.stickPosition[1]);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleControlsTest, TheSticksShowTheirPressedFramesAndALetGoSuperIsDisarmed) {
+    // What the screen is told, as letters: m1/m0 the movement stick's frame, a1/a0 the attack stick's, h the
+    // super hint mark refreshed, S armed, s disarmed.
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool superFull;
+        bool hasAutoTarget;
+        const char* shown;
+    } cases[] = {
+        {"a walk", {{'b', 1, 200, 400}, {'m', 1, 260, 400}, {'e', 1, 260, 400}}, false, true, "m1 m0"},
+        {"a cancelled walk", {{'b', 1, 200, 400}, {'c', 1, 0, 0}}, false, true, "m1 m0"},
+        {"an attack tap", {{'b', 2, 880, 420}, {'e', 2, 880, 420}}, false, true, "a1 a0"},
+        {"a dropped attack", {{'b', 2, 880, 420}, {'c', 2, 0, 0}}, false, true, "a1 a0"},
+        {"a super shot", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, true, true, "S h h"},
+        {"a super let go with nothing to shoot at", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, true, false, "S h h s"},
+        {"the super stick while the meter is empty", {{'b', 2, 760, 470}, {'e', 2, 760, 470}}, false, true, "a1 a0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlsLayout layout;
+        layout.superMeterFull = c.superFull;
+        BattleControls controls(0, layout);
+        controls.send = [](const BattleInputCommand&) { return true; };
+        std::string shown;
+        const auto note = [&shown](const std::string& what) { shown += (shown.empty() ? "" : " ") + what; };
+        controls.moveStickFrame = [&](int32_t f) { note("m" + std::to_string(f)); };
+        controls.attackStickFrame = [&](int32_t f) { note("a" + std::to_string(f)); };
+        controls.superHintRefresh = [&] { note("h"); };
+        controls.superArmed = [&] { note("S"); };
+        controls.superDisarmed = [&] { note("s"); };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        frame.followedX = frame.followedY = 3000;
+        frame.mapWidth = frame.mapHeight = 6000;
+        frame.hasAutoTarget = c.hasAutoTarget;
+        frame.autoTargetX = 3500;
+        frame.autoTargetY = 3200;
+        for (const Step& s : c.steps) {
+            switch (s.op) {
+            case 'b': controls.touchBegan(s.id, s.x, s.y, frame); break;
+            case 'm': controls.touchMoved(s.id, s.x, s.y); break;
+            case 'e': controls.touchEnded(s.id, s.x, s.y, frame); break;
+            case 'c': controls.touchCancelled(s.id, frame); break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -90,6 +90,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         moveStarted = movePending = false;
         stickTouchId = touchId;
         takeMoveLogicPoint(x, y);
+        if (moveStickFrame) {
+            moveStickFrame(1);
+        }
         return;
     }
     if (secondTouchId != -1 || frame.steering) {
@@ -101,6 +104,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         superTouch = true;
         attackGraphicOffset[0] = layout.superStick[0] - x;
         attackGraphicOffset[1] = layout.superStick[1] - y;
+        if (superArmed && !layout.layoutEditing) {
+            superArmed();
+        }
     }
     secondTouchPosition[0] = joystickPoint[0] = joystickOrigin[0] = x;
     secondTouchPosition[1] = joystickPoint[1] = joystickOrigin[1] = y;
@@ -121,6 +127,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     if (superTouch) {
         superActive = true;
         attackArmed = true;
+        if (superHintRefresh) {
+            superHintRefresh();
+        }
         return;
     }
     if (layout.layoutEditing &&
@@ -132,6 +141,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     continuousShots = 0;
     if (!layout.layoutEditing) {
         holdTime = 0.0f;
+    }
+    if (attackStickFrame) {
+        attackStickFrame(1);
     }
 }
 
@@ -322,8 +334,17 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
     }
 }
 
-void BattleControls::finishMove(const ControlsFrame& frame) {
-    if (frame.steering || !frame.hasOwnObject) {
+void BattleControls::steeringChanged(bool steering, const ControlsFrame& frame) {
+    if (steering && moveActive && movePending) {
+        finishMove(frame, true);
+    }
+    stickAnchor[0] = stickPosition[0];
+    stickAnchor[1] = stickPosition[1];
+    movePending = false;
+}
+
+void BattleControls::finishMove(const ControlsFrame& frame, bool force) {
+    if ((frame.steering && !force) || !frame.hasOwnObject) {
         return;
     }
     // The character walks on a little in the last direction (whole degrees) instead of stopping dead.
@@ -457,6 +478,9 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
         }
         movePending = false;
         stickTouchId = -1;
+        if (moveStickFrame) {
+            moveStickFrame(0);
+        }
         return;
     }
     if (touchId != secondTouchId && touchId != thirdTouchId) {
@@ -464,11 +488,21 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
     }
     secondTouchPosition[0] = x;
     secondTouchPosition[1] = y;
+    const int32_t supersBefore = supersSent;
     fireRelease(frame);
     if (superTouch) {
         superActive = false;
+        if (superHintRefresh) {
+            superHintRefresh();
+        }
+        if (supersSent == supersBefore && superDisarmed) {
+            superDisarmed(); // let go without a shot
+        }
     } else {
         aimingActive = false;
+        if (attackStickFrame) {
+            attackStickFrame(0);
+        }
     }
     secondTouchId = -1;
     thirdTouchId = -1;
@@ -491,6 +525,13 @@ void BattleControls::touchCancelled(int32_t touchId, const ControlsFrame& frame)
     }
     if (touchId == secondTouchId) {
         // Dropped without firing.
+        if (superTouch) {
+            if (superHintRefresh) {
+                superHintRefresh();
+            }
+        } else if (attackStickFrame) {
+            attackStickFrame(0);
+        }
         secondTouchId = -1;
         aimingActive = superActive = false;
         gadgetPressed = emotePressed = false;

@@ -97,6 +97,11 @@ public:
     void touchCancelled(int32_t touchId, const ControlsFrame& frame);
     // Once a frame: the aim follows the attack stick and the movement stick sends its moves.
     void update(float dt, const ControlsFrame& frame);
+    // A steered projectile of the own character came or went (before the frame's update): a walk still
+    // pending when one appears is finished where the character stands (even though moves now steer), the
+    // movement stick's centre comes under the finger, so that steering starts from rest, and nothing is
+    // pending any more.
+    void steeringChanged(bool steering, const ControlsFrame& frame);
 
     // The move target of a drag (dx, dy) from (fromX, fromY): 600 units along the drag (against it on the
     // mirrored side), kept inside the map. With followWalls and the frame's tile map (not while dashing) the
@@ -117,6 +122,15 @@ public:
     // The screen's buttons: the tag of the shown button at a screen point (0 none), and its press.
     std::function<int32_t(float x, float y)> buttonAt;
     std::function<void(int32_t tag)> buttonPressed;
+    // The sticks' graphics on the battle screen: the movement and the attack stick's frame (1 pressed, 0
+    // at rest), the super stick's hint mark brought back on top, and the super disarmed when its stick is
+    // let go without a shot. Unset: nothing is shown or queued.
+    std::function<void(int32_t frame)> moveStickFrame;
+    std::function<void(int32_t frame)> attackStickFrame;
+    std::function<void()> superHintRefresh;
+    std::function<void()> superDisarmed;
+    // The super stick taken while the meter is full: the super is armed (the screen queues its input).
+    std::function<void()> superArmed;
     int32_t buttonTouchId = -1;
     int32_t buttonTag = 0;
     int32_t buttonsPressed = 0;
@@ -167,7 +181,8 @@ private:
     bool emit(const BattleInputCommand& input);
     void takeMoveLogicPoint(float x, float y);
     bool onMoveSide(float x) const;
-    void finishMove(const ControlsFrame& frame);
+    // force: also while a projectile is steered.
+    void finishMove(const ControlsFrame& frame, bool force = false);
     void fireRelease(const ControlsFrame& frame);
     void fireContinuous(float dt, const ControlsFrame& frame);
     // Sends an attack or super input when the simulation would take it now; false (nothing sent) else.

@@ -101,6 +101,33 @@ void ClientBattleManager::enter() {
                 battleScreen->onButtonPressed(tag);
             }
         };
+        controls.moveStickFrame = [this](int32_t frame) {
+            moveStickPresses += frame == 1 ? 1 : 0;
+            if (battleScreen != nullptr) {
+                battleScreen->setMoveStickFrame(frame);
+            }
+        };
+        controls.attackStickFrame = [this](int32_t frame) {
+            attackStickPresses += frame == 1 ? 1 : 0;
+            if (battleScreen != nullptr) {
+                battleScreen->setAttackStickFrame(frame);
+            }
+        };
+        controls.superHintRefresh = [this] {
+            if (battleScreen != nullptr) {
+                battleScreen->refreshSuperHintArrow();
+            }
+        };
+        controls.superArmed = [this] {
+            if (battleScreen != nullptr && controls.layout.superMeterFull && battleScreen->setSuperArmed(true)) {
+                ++superArms;
+            }
+        };
+        controls.superDisarmed = [this] {
+            if (battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
+                ++superDisarms;
+            }
+        };
     }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
@@ -179,6 +206,7 @@ void ClientBattleManager::enter() {
     }
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
+    updateViewMatrices(); // the camera is there before the first frame
 }
 
 BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
@@ -351,7 +379,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     dt2 = heldDt2;
     ++frames;
     totalTime += dt;
-    idleTime += dt;
+    const bool hadOwn = hadOwnObject;
     if (pulseActive) {
         pulseValue -= pulseRate * dt;
         if (pulseValue <= 0.0f) {
@@ -365,8 +393,43 @@ void ClientBattleManager::update(float dt, float dt2) {
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
         const ClientCharacterObject* character = s->getLocalCharacter();
         ownObjectBusy = character != nullptr && !followsOther && character->busy;
-        // A shot of the own player that flies as kind 5 is steered: the attack and the super wait.
-        steeringProjectile = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
+        // A shot of the own player that flies as kind 5 is steered: the attack and the super wait, and the
+        // movement stick steers it from where the finger is.
+        const bool steering = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
+        if (steering != steeringProjectile) {
+            controls.steeringChanged(steering, controlsFrame());
+            steeringProjectile = steering;
+        }
+        // The idle time runs while the own character could be moved.
+        if (character != nullptr && controlsEnabled) {
+            idleTime += dt;
+        }
+        // The end of modes 5, 22 and 23: a character back on the map while it shows is marked for the camera.
+        const bool modeEndNow = (s->gameMode == 5 || s->gameMode == 22 || s->gameMode == 23) &&
+                                isModeEndStateShown(s->gameMode);
+        if (!modeEndNow) {
+            modeEndRespawned = false;
+        } else if (character != nullptr && !hadOwn) {
+            modeEndRespawned = true;
+        }
+        if (character != nullptr) {
+            lossPulseArmed = true;
+            // A changed speed sends the walk anew at once: its target and pace are the old speed's.
+            if (character->speedBonus != lastSpeedBonus) {
+                lastSpeedBonus = character->speedBonus;
+                controls.moveResendTimer = 0.0f;
+                controls.lastMoveTarget[0] = controls.lastMoveTarget[1] = -300;
+            }
+        } else if (s->viewerKind != 1 && s->viewerKind != 2) {
+            // The own character is gone: the screen pulses once and the auto-aim display lets go.
+            if (lossPulseArmed) {
+                setPulse(4.0f, 1.5f);
+                lossPulseArmed = false;
+            }
+            autoAimRingAlpha = -1.0f;
+            autoAimTargetId = 0;
+            controls.aimValid = false;
+        }
         if (battleGuide != nullptr && character != nullptr) {
             // What the steps' end conditions look at: the live objects of the other teams and the items.
             GuideWorld world;
@@ -488,6 +551,7 @@ void ClientBattleManager::update(float dt, float dt2) {
             view->tileMapView.updateParts(dt2);
         }
     }
+    updateViewMatrices();
 }
 
 int32_t ClientBattleManager::modeEndIndex() const {
@@ -565,11 +629,11 @@ void ClientBattleManager::advanceTimers(float dt) {
     cycle(zoneEffectTimer, kZoneEffectPeriod);
     cycle(hitEffectTimer, kHitEffectPeriod);
     cycle(hintBlinkTimer, kHintBlinkPeriod);
-    // A new roll target starts a roll from the angle the layer has now.
+    // A new roll target starts a roll from the last target (the view matrices turn it over 50 ms).
     const int32_t target = static_cast<int32_t>(std::lround(std::clamp(layerAngleTarget, -360.0f, 360.0f)));
     if (target != cameraRoll[0]) {
+        cameraRoll[1] = cameraRoll[0];
         cameraRoll[0] = target;
-        cameraRoll[1] = static_cast<int32_t>(std::lround(std::clamp(layerAngle, -360.0f, 360.0f)));
         cameraRoll[2] = static_cast<int32_t>(std::min(totalTime * 1000.0f, 2.0e9f));
     }
 }
@@ -633,8 +697,10 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     }
     const bool watching = s->viewerKind == 1 || s->viewerKind == 2;
     if (watching && !followCamera && freeCamera != nullptr) {
-        cameraFocus[0] = freeCamera->viewX;
-        cameraFocus[1] = freeCamera->viewY;
+        // The free camera's scroll, less where it starts from, is what the view looks at.
+        freeCamera->advance(dt);
+        cameraFocus[0] = freeCamera->viewX - freeCameraOrigin[0];
+        cameraFocus[1] = freeCamera->viewY - freeCameraOrigin[1];
         viewScaleTarget = baseZoom;
     }
     for (int32_t i = kFrameHistory - 1; i > 0; --i) {
@@ -917,7 +983,27 @@ bool watchedBattle(const ClientBattleState* s) { return s != nullptr && (s->view
 
 void ClientBattleManager::touchBegan(const TouchEvent& event) {
     const ClientBattleState* s = state();
-    if (s == nullptr || watchedBattle(s)) {
+    if (s == nullptr) {
+        return;
+    }
+    if (watchedBattle(s)) {
+        if (s->battleOutcome != -1) {
+            return;
+        }
+        // A spectator's touch: once the countdown is over (and while the seek panels still show) it lets go
+        // of the followed battle; with the free camera in use the finger drags it.
+        if (followCamera && introTimeLeft() <= 0.0f &&
+            (battleScreen == nullptr || battleScreen->seekPanelIdleTime <= kSeekPanelIdleDelay)) {
+            toggleFreeCamera();
+        }
+        if (!followCamera && freeCamera != nullptr) {
+            freeCameraTouchId = event.touchId;
+            freeCameraTouchPoint[0] = event.x;
+            freeCameraTouchPoint[1] = event.y;
+        }
+        if (battleScreen != nullptr) {
+            battleScreen->resetSeekPanelIdle();
+        }
         return;
     }
     controls.layout.superMeterFull = mode_.abilityHud.superReady();
@@ -927,6 +1013,9 @@ void ClientBattleManager::touchBegan(const TouchEvent& event) {
 
 void ClientBattleManager::touchEnded(const TouchEvent& event) {
     const ClientBattleState* s = state();
+    if (event.touchId == freeCameraTouchId) {
+        freeCameraTouchId = -1; // the free camera stays where the finger left it
+    }
     if (s == nullptr || watchedBattle(s)) {
         return;
     }
@@ -935,6 +1024,9 @@ void ClientBattleManager::touchEnded(const TouchEvent& event) {
 }
 
 void ClientBattleManager::onTouchCancelled(int touchId) {
+    if (touchId == freeCameraTouchId) {
+        freeCameraTouchId = -1;
+    }
     const ClientBattleState* s = state();
     if (s == nullptr || watchedBattle(s)) {
         return;
@@ -948,6 +1040,17 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     if (watchedBattle(s)) {
         if (!spectatorToggle && spectatorView != nullptr) {
             spectatorView->onTouchMove(event);
+        }
+        if (!followCamera && freeCamera != nullptr && event.touchId == freeCameraTouchId) {
+            // The arena follows the finger: the scroll moves against the drag, in world-layer units.
+            const float zoom = viewScale > 0.01f && std::isfinite(viewScale) ? viewScale : 1.0f;
+            const float dx = event.x - freeCameraTouchPoint[0];
+            const float dy = event.y - freeCameraTouchPoint[1];
+            if (std::isfinite(dx) && std::isfinite(dy)) {
+                freeCamera->dragBy(-dx / zoom, -dy / zoom);
+                freeCameraTouchPoint[0] = event.x;
+                freeCameraTouchPoint[1] = event.y;
+            }
         }
         return false;
     }
@@ -1024,11 +1127,12 @@ float ClientBattleManager::introTimeLeft() const {
     if (!introCountdownEnabled || s == nullptr) {
         return 0.0f;
     }
-    return kIntroLength - static_cast<float>(s->playbackMs) * 0.001f;
+    return introLength - static_cast<float>(s->playbackMs) * 0.001f;
 }
 
 bool ClientBattleManager::isInIntroWindow() const {
-    const float countdown = -introTimeLeft();
+    // From half a second to 3.2 seconds after the countdown ran out.
+    const float countdown = introTimeLeft();
     return introCountdownEnabled && countdown > -3.2f && countdown < -0.5f;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
@@ -62,6 +64,18 @@ struct FreeCameraView {
     bool wide = false;
     // The scroll position, kept inside the content.
     void scrollBy(float dx, float dy);
+    // The spectator's drag: the scroll position moves by (dx, dy) and stays over what it scrolls over
+    // ([0, content] on both axes: the point the view centres on never leaves it); a running scroll stops.
+    void dragBy(float dx, float dy);
+    // Scrolls to (x, y), kept as a drag keeps it, over `seconds` (at once for 0 or less).
+    void scrollTo(float x, float y, float seconds);
+    // Advances a running scroll by dt seconds.
+    void advance(float dt);
+    bool scrolling() const { return scrollLeft_ > 0.0f; }
+
+private:
+    float fromX_ = 0.0f, fromY_ = 0.0f, toX_ = 0.0f, toY_ = 0.0f;
+    float scrollLeft_ = 0.0f, scrollLength_ = 0.0f;
 };
 
 class ClientBattleManager final : public ModeController {
@@ -88,6 +102,20 @@ public:
     // controls take it (BattleControls::touchMoved: the movement stick's finger, centre and map point, the
     // attack finger). Never consumed (false): the map-editing controller and the display still get it.
     bool onTouchMove(const TouchEvent& event);
+    // A watched battle's camera: from following the battle to the free camera (scrolled to where the view
+    // looks over 0.1 s) and back (the view stays where the free camera left it and eases to the base zoom).
+    // Nothing outside a watched battle or without the free camera.
+    void toggleFreeCamera();
+    // The touch dragging the free camera (-1 none) and its last point (screen pixels).
+    int32_t freeCameraTouchId = -1;
+    float freeCameraTouchPoint[2] = {0.0f, 0.0f};
+    // Seconds without a seek press after which a touch no longer switches a watched battle to the free camera
+    // (the replay seek panels have faded by then).
+    static constexpr float kSeekPanelIdleDelay = 5.0f;
+    int32_t freeCameraToggles = 0;
+    // The sticks' pressed frames shown and the super armed and disarmed through the controls (for the
+    // reports).
+    int32_t moveStickPresses = 0, attackStickPresses = 0, superArms = 0, superDisarms = 0;
     // The virtual controls' touches (never consumed): a touch on the movement half drives the movement
     // stick, one on the other half the attack or the super stick; releasing the attack side fires. Ignored
     // once the outcome is known and in a watched battle.
@@ -254,6 +282,13 @@ public:
     float moveResendTimer = 0.0f;
     int32_t lastMoveTarget[2] = {-300, -300};
     bool hadOwnObject = false;
+    // Set while the own character is on the map; its loss then starts the pulse once (value 4, rate 1.5).
+    bool lossPulseArmed = false;
+    // The own character's speed bonus of the last frame.
+    int32_t lastSpeedBonus = 0;
+    // The own character came back while the end of game mode 5, 22 or 23 shows (cleared once it no longer
+    // shows).
+    bool modeEndRespawned = false;
 
     bool introCountdownEnabled = false;
     bool controlsEnabled = true;
@@ -283,6 +318,23 @@ public:
     // A point of the arena (logic units) on the screen, through the world layer as the view last placed it;
     // false without a view.
     bool projectToScreen(int32_t x, int32_t y, float& screenX, float& screenY) const;
+    // The battle camera of the frame (updateViewMatrices, at the end of every update): a perspective view
+    // looking down at 36 degrees from the vertical at the point the view is centred on, its distance by the
+    // zoom, rolled about the view's up axis by the layer's roll; camera space is logic units with y down the
+    // map negated and z up.
+    struct ViewCamera {
+        Matrix4 projection, view, viewProjection, inverseViewProjection;
+        Vector3 eye, target;
+        float fieldOfView = 15.0f; // degrees, vertical
+        float uiScale = 1.0f;
+        float roll = 0.0f;         // degrees
+        bool valid = false;        // the view-projection could be inverted
+    };
+    ViewCamera viewCamera;
+    void updateViewMatrices();
+    // A point of the arena (logic units, z its height) on the screen through the battle camera: (-2, 0) when
+    // it lies in the eye's plane; a point behind the eye is pushed out to the screen's border.
+    void projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const;
     // The footprints of the shown characters (updated with the unscaled frame time).
     FootprintList viewEffects;
     // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses

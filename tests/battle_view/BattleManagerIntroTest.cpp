@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+using BattleManagerIntroTest = PlayerDeviceBattleTest;
+
+TEST_F(BattleManagerIntroTest, WithoutTheCountdownNothingIsLeftOfItAndTheControlsAreOpen) {
+    EXPECT_FALSE(manager->introCountdownEnabled);
+    EXPECT_TRUE(manager->controlsEnabled);
+    state->playbackMs = 0;
+    EXPECT_FLOAT_EQ(manager->introTimeLeft(), 0.0f);
+    EXPECT_FALSE(manager->isInIntroWindow());
+}
+
+TEST_F(BattleManagerIntroTest, TheIntroWindowOpensHalfASecondAfterTheCountdownAndClosesAt3Point2) {
+    manager->introCountdownEnabled = true;
+    manager->introLength = 3.0f;
+    const struct {
+        int32_t playbackMs;
+        float left;
+        bool window;
+    } cases[] = {
+        {0, 3.0f, false},     {1000, 2.0f, false},  {3200, -0.2f, false}, {3600, -0.6f, true},
+        {6100, -3.1f, true},  {6300, -3.3f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.playbackMs);
+        state->playbackMs = c.playbackMs;
+        EXPECT_NEAR(manager->introTimeLeft(), c.left, 1e-4f);
+        EXPECT_EQ(manager->isInIntroWindow(), c.window);
+    }
+    // The countdown's length is the manager's own.
+    manager->introLength = 5.0f;
+    state->playbackMs = 1000;
+    EXPECT_NEAR(manager->introTimeLeft(), 4.0f, 1e-4f);
+}
+
+TEST_F(BattleManagerIntroTest, LosingTheOwnCharacterPulsesOnceAndLetsGoOfTheAutoAim) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_TRUE(state->playing);
+    manager->update(0.016f, 0.016f);
+    EXPECT_TRUE(manager->lossPulseArmed);
+    EXPECT_FALSE(manager->pulseActive);
+    manager->autoAimTargetId = 7;
+    manager->autoAimRingAlpha = 0.5f;
+    const int32_t own = state->ownObjectId;
+    state->ownObjectId = -1; // the character is off the map
+    manager->update(0.1f, 0.1f);
+    EXPECT_FALSE(manager->lossPulseArmed);
+    EXPECT_TRUE(manager->pulseActive);
+    EXPECT_EQ(manager->autoAimTargetId, 0);
+    EXPECT_FLOAT_EQ(manager->autoAimRingAlpha, -1.0f);
+    // It runs down at 1.5 a second, and a second frame without the character starts nothing new.
+    const float value = manager->pulseValue;
+    EXPECT_NEAR(value, 4.0f, 0.16f);
+    manager->update(0.1f, 0.1f);
+    EXPECT_NEAR(manager->pulseValue, value - 0.15f, 1e-4f);
+    for (int i = 0; i < 30; ++i) {
+        manager->update(0.1f, 0.1f);
+    }
+    EXPECT_FALSE(manager->pulseActive);
+    // Back on the map, the next loss pulses again.
+    state->ownObjectId = own;
+    manager->update(0.016f, 0.016f);
+    EXPECT_TRUE(manager->lossPulseArmed);
+}
+
+TEST_F(BattleManagerIntroTest, TheIdleTimeRunsOnlyWhileTheOwnCharacterCanBeMoved) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    manager->idleTime = 0.0f;
+    manager->update(0.1f, 0.1f);
+    EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
+    manager->controlsEnabled = false;
+    manager->update(0.1f, 0.1f);
+    EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
+    manager->controlsEnabled = true;
+    state->ownObjectId = -1;
+    manager->update(0.1f, 0.1f);
+    EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(PlayerDeviceBattleTest, AChangedSpeedSendsTheWalkAgainAtOnce) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    manager->update(0.016f, 0.016f);
+    TouchEvent event;
+    event.touchId = 1;
+    event.x = 150.0f;
+    event.y = 400.0f;
+    mode.onTouchBeganAt(event);
+    event.x = 260.0f;
+    mode.onTouchMovedAt(event);
+    manager->update(0.016f, 0.016f);
+    const int32_t sent = manager->controls.movesSent;
+    ASSERT_GE(sent, 1);
+    // Within the resend delay and to the same target: nothing more.
+    manager->update(0.016f, 0.016f);
+    EXPECT_EQ(manager->controls.movesSent, sent);
+    // The speed changes: the walk goes out again in the same frame.
+    own->speedBonus += 100;
+    manager->update(0.016f, 0.016f);
+    EXPECT_EQ(manager->controls.movesSent, sent + 1);
+    mode.onTouchEndedAt(event);
+}
+
+} // namespace
+} // namespace ql::test

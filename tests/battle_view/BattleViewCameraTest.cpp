@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SampleDataTest.h"
+
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "render/ScreenMetrics.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+TouchEvent touch(int id, float x, float y) {
+    TouchEvent event;
+    event.touchId = id;
+    event.x = event.startX = event.previousX = x;
+    event.y = event.startY = event.previousY = y;
+    return event;
+}
+
+// The screen size the platform reports, set for one test and put back after it.
+class ScreenSizeScope {
+public:
+    ScreenSizeScope(int width, int height) : width_(getScreenWidth()), height_(getScreenHeight()) {
+        setScreenSize(width, height);
+    }
+    ~ScreenSizeScope() { setScreenSize(width_, height_); }
+
+private:
+    int width_, height_;
+};
+
+// A played device battle run until the own character is on the map.
+class BattleViewMatricesTest : public PlayerDeviceBattleTest {
+protected:
+    void SetUp() override {
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        float time = 0.0f;
+        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        ASSERT_NE(state->getLocalCharacter(), nullptr);
+    }
+    // The logic point the camera is centred on, from the focus (world-layer units).
+    void centre(int32_t& x, int32_t& y) const {
+        x = static_cast<int32_t>(std::lround(manager->cameraFocus[0] / 0.16f));
+        y = static_cast<int32_t>(std::lround(manager->cameraFocus[1] / 0.12f)) + 280;
+    }
+};
+
+TEST_F(BattleViewMatricesTest, TheCameraLooksDownAtTheFocusAndNearerPointsSitLower) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
+    manager->updateViewMatrices();
+    const ClientBattleManager::ViewCamera& c = manager->viewCamera;
+    ASSERT_TRUE(c.valid);
+    EXPECT_FLOAT_EQ(c.fieldOfView, 15.0f);
+    // 36 degrees from the vertical: the eye is behind the target down the map and above it.
+    EXPECT_LT(c.eye.y, c.target.y);
+    EXPECT_NEAR(std::atan2(c.target.y - c.eye.y, c.eye.z) * 180.0f / 3.14159265f, 36.0f, 0.01f);
+    int32_t x = 0, y = 0;
+    centre(x, y);
+    float sx = 0.0f, sy = 0.0f;
+    manager->projectToScreen(x, y, 0, sx, sy);
+    EXPECT_NEAR(sx, 512.0f, 1.0f);
+    EXPECT_NEAR(sy, 288.0f, 1.0f);
+    // Down the map (toward the viewer) is lower on the screen; a height is higher; right is right.
+    float nearX = 0.0f, nearY = 0.0f, upX = 0.0f, upY = 0.0f, rightX = 0.0f, rightY = 0.0f;
+    manager->projectToScreen(x, y + 600, 0, nearX, nearY);
+    manager->projectToScreen(x, y, 300, upX, upY);
+    manager->projectToScreen(x + 600, y, 0, rightX, rightY);
+    EXPECT_GT(nearY, sy + 10.0f);
+    EXPECT_LT(upY, sy - 10.0f);
+    EXPECT_GT(rightX, sx + 10.0f);
+    EXPECT_NEAR(rightY, sy, 1.0f);
+    // Zoomed out, the same offset looks smaller.
+    const float closeOffset = rightX - sx;
+    manager->viewScale = 0.35f;
+    manager->updateViewMatrices();
+    manager->projectToScreen(x, y, 0, sx, sy);
+    manager->projectToScreen(x + 600, y, 0, rightX, rightY);
+    EXPECT_LT(rightX - sx, closeOffset * 0.9f);
+    // The safe area's left and top insets shift every point by the inset over the content scale.
+    manager->safeInsets[0] = 40.0f;
+    manager->safeInsets[2] = 20.0f;
+    manager->stageContentScale = 2.0f;
+    float insetX = 0.0f, insetY = 0.0f;
+    manager->projectToScreen(x, y, 0, insetX, insetY);
+    EXPECT_NEAR(insetX, sx - 20.0f, 1e-3f);
+    EXPECT_NEAR(insetY, sy - 10.0f, 1e-3f);
+}
+
+TEST_F(BattleViewMatricesTest, TheMirroredSideSeesTheMapFromTheOtherEnd) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
+    manager->mirroredView = true;
+    manager->updateViewMatrices();
+    const ClientBattleManager::ViewCamera& c = manager->viewCamera;
+    ASSERT_TRUE(c.valid);
+    EXPECT_GT(c.eye.y, c.target.y);
+    // The target is the focus reflected through the arena: a point beside it down the map is higher.
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    const int32_t x = map->widthUnits() - static_cast<int32_t>(std::lround(manager->cameraFocus[0] / 0.16f));
+    const int32_t y = map->heightUnits() - static_cast<int32_t>(std::lround(manager->cameraFocus[1] / 0.12f)) - 280;
+    float sx = 0.0f, sy = 0.0f, nearX = 0.0f, nearY = 0.0f;
+    manager->projectToScreen(x, y, 0, sx, sy);
+    manager->projectToScreen(x, y + 600, 0, nearX, nearY);
+    EXPECT_NEAR(sx, 512.0f, 1.0f);
+    EXPECT_NEAR(sy, 288.0f, 1.0f);
+    EXPECT_LT(nearY, sy - 10.0f);
+}
+
+TEST_F(BattleViewMatricesTest, APointBehindTheEyeLandsOnTheBorderNeverInside) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
+    manager->updateViewMatrices();
+    int32_t x = 0, y = 0;
+    centre(x, y);
+    // Far above and behind the eye.
+    float sx = 0.0f, sy = 0.0f;
+    manager->projectToScreen(x + 100, y + 40000, 60000, sx, sy);
+    const bool inside = sx > 0.5f && sx < 1023.5f && sy > 0.5f && sy < 575.5f;
+    EXPECT_FALSE(inside) << sx << "," << sy;
+}
+
+TEST_F(BattleViewMatricesTest, TheFieldOfViewWidensOnScreensTallerThanSixteenByNine) {
+    const struct {
+        int width, height;
+        float fieldOfView, uiScale;
+    } cases[] = {
+        {1024, 576, 15.0f, 1.0f},
+        {2048, 1152, 15.0f, 2.0f},
+        {2400, 1080, 15.0f, 1.875f}, // wider than 16:9: the height sets the UI scale
+        {1024, 768, 2.0f * std::atan(0.75f / 0.5625f * 0.1316525f) * 180.0f / 3.14159265f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const ScreenSizeScope screen(c.width, c.height);
+        manager->updateViewMatrices();
+        EXPECT_NEAR(manager->viewCamera.fieldOfView, c.fieldOfView, 1e-3f);
+        EXPECT_NEAR(manager->viewCamera.uiScale, c.uiScale, 1e-4f);
+    }
+}
+
+TEST_F(BattleViewMatricesTest, ANewRollTurnsTheViewOverFiftyMilliseconds) {
+    manager->layerAngleTarget = 90.0f;
+    manager->update(0.01f, 0.01f); // the roll starts from the angle the layer had
+    EXPECT_NEAR(manager->viewCamera.roll, 0.0f, 0.5f);
+    manager->update(0.025f, 0.025f);
+    EXPECT_NEAR(manager->viewCamera.roll, 45.0f, 1.0f);
+    manager->update(0.05f, 0.05f);
+    EXPECT_FLOAT_EQ(manager->viewCamera.roll, 90.0f);
+    EXPECT_TRUE(manager->viewCamera.valid);
+}
+
+// A watched device battle: its manager has the free camera.
+class FreeCameraTouchTest : public SampleDataTest {
+protected:
+    void SetUp() override {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        mode.battleState->viewerKind = 1;
+        ASSERT_TRUE(mode.loadUntilReady());
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->freeCamera, nullptr);
+        for (int frame = 0; frame < 40; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        ASSERT_GE(manager->cameraFocus[0], 0.0f);
+    }
+    void TearDown() override { mode.leave(); }
+    void frames(int n, float dt = 0.05f) {
+        for (int i = 0; i < n; ++i) {
+            time += dt;
+            mode.update(time, dt);
+        }
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+    float time = 0.0f;
+};
+
+TEST_F(FreeCameraTouchTest, ATouchLetsGoOfTheBattleAndADragMovesTheView) {
+    const FreeCameraView& free = *manager->freeCamera;
+    const float focusX = manager->cameraFocus[0], focusY = manager->cameraFocus[1];
+    mode.onTouchBeganAt(touch(1, 500.0f, 300.0f));
+    EXPECT_FALSE(manager->followCamera);
+    EXPECT_TRUE(free.scrolling());
+    // The scroll reaches where the view looked within 0.1 s.
+    manager->update(0.05f, 0.05f);
+    EXPECT_TRUE(free.scrolling());
+    manager->update(0.06f, 0.06f);
+    EXPECT_FALSE(free.scrolling());
+    EXPECT_NEAR(manager->cameraFocus[0], focusX, 0.5f);
+    EXPECT_NEAR(manager->cameraFocus[1], focusY, 0.5f);
+    // Dragging right and down by 40 and 30 pixels shows what lies left and up of it.
+    const float zoom = manager->viewScale;
+    mode.onTouchMovedAt(touch(1, 540.0f, 330.0f));
+    manager->update(0.016f, 0.016f);
+    EXPECT_NEAR(manager->cameraFocus[0], focusX - 40.0f / zoom, 0.5f);
+    EXPECT_NEAR(manager->cameraFocus[1], focusY - 30.0f / zoom, 0.5f);
+    mode.onTouchEndedAt(touch(1, 540.0f, 330.0f));
+    EXPECT_EQ(manager->freeCameraTouchId, -1);
+    // A move of a finger that is not dragging it leaves the view.
+    const float keptX = manager->cameraFocus[0];
+    mode.onTouchMovedAt(touch(2, 900.0f, 100.0f));
+    manager->update(0.016f, 0.016f);
+    EXPECT_FLOAT_EQ(manager->cameraFocus[0], keptX);
+    // Back to following: the view starts from where the free camera left it, at the base zoom.
+    manager->viewScaleTarget = 0.3f;
+    manager->toggleFreeCamera();
+    EXPECT_TRUE(manager->followCamera);
+    EXPECT_FLOAT_EQ(manager->cameraFocus[0], keptX);
+    EXPECT_FLOAT_EQ(manager->viewScaleTarget, manager->baseZoom);
+    EXPECT_EQ(manager->freeCameraToggles, 2);
+}
+
+TEST_F(FreeCameraTouchTest, NoSwitchWhileTheCountdownRunsOrAfterTheSeekPanelsFaded) {
+    // The countdown is still running: the touch changes nothing.
+    manager->introCountdownEnabled = true;
+    manager->introLength = 1000.0f;
+    mode.onTouchBeganAt(touch(1, 500.0f, 300.0f));
+    mode.onTouchEndedAt(touch(1, 500.0f, 300.0f));
+    EXPECT_TRUE(manager->followCamera);
+    manager->introCountdownEnabled = false;
+    // A replay whose seek panels have faded: the first touch only wakes them, the next switches.
+    ASSERT_NE(manager->battleScreen, nullptr);
+    mode.battleState->viewerKind = 2;
+    manager->battleScreen->seekPanelIdleTime = ClientBattleManager::kSeekPanelIdleDelay + 1.0f;
+    mode.onTouchBeganAt(touch(1, 500.0f, 300.0f));
+    mode.onTouchEndedAt(touch(1, 500.0f, 300.0f));
+    EXPECT_TRUE(manager->followCamera);
+    EXPECT_LE(manager->battleScreen->seekPanelIdleTime, ClientBattleManager::kSeekPanelIdleDelay);
+    mode.onTouchBeganAt(touch(1, 500.0f, 300.0f));
+    EXPECT_FALSE(manager->followCamera);
+    // Once the outcome is known a touch no longer switches back and forth.
+    manager->toggleFreeCamera();
+    mode.battleState->battleOutcome = 1;
+    mode.onTouchBeganAt(touch(3, 500.0f, 300.0f));
+    EXPECT_TRUE(manager->followCamera);
+    mode.battleState->battleOutcome = -1;
+}
+
+TEST_F(PlayerDeviceBattleTest, APlayedBattleHasNoFreeCameraToSwitchTo) {
+    ASSERT_EQ(manager->freeCamera, nullptr);
+    manager->toggleFreeCamera();
+    EXPECT_TRUE(manager->followCamera);
+    EXPECT_EQ(manager->freeCameraToggles, 0);
+    // The touch drives the movement stick instead.
+    mode.onTouchBeganAt(touch(1, 150.0f, 400.0f));
+    EXPECT_EQ(manager->controls.stickTouchId, 1);
+    EXPECT_TRUE(manager->followCamera);
+    mode.onTouchEndedAt(touch(1, 150.0f, 400.0f));
+}
+
+} // namespace
+} // namespace ql::test
