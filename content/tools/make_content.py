@@ -2117,14 +2117,16 @@ def character_bar_clips():
         clip(633, [{"id": 607}]),                                               # the team colour
         clip(634, [{"id": 632}], frames=2),                                     # a badge's frame clip
         clip(635, [{"id": 634, "name": "frame"}, {"id": 619, "name": "label"}]),  # a badge
+        clip(636, [{"id": 603}], frames=10),                                    # a state clip
+        clip(637, [{"id": 603}], frames=3),                                     # the team bar's count
     ]
     def bar(id_, side):
         tag = "other" if other(side) else "self"
         children = [{"id": 623, "name": "body"}, {"id": 624, "name": "charge_ring", "x": -52},
                     {"id": 625, "name": "charge_flash"}, {"id": 614, "name": "hp_text", "y": -14}]
         children += [{"id": 610 + i, "name": f"name_text_{i + 1}", "y": -30} for i in range(4)]
-        children += [{"id": 630, "name": "team_bar", "y": 14}, {"id": 632, "name": "mode_bar", "y": 14},
-                     {"id": 632, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
+        children += [{"id": 630, "name": "team_bar", "y": 14}, {"id": 637, "name": "mode_bar", "y": 14},
+                     {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
                      {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
                      {"id": 615, "name": "mode_text"}, {"id": 632, "name": "level", "x": -50},
                      {"id": 632, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
@@ -2137,7 +2139,7 @@ def character_bar_clips():
     def status(id_, side):
         children = [{"id": 632, "name": "team_marker"}, {"id": 632, "name": "own_marker", "y": -8},
                     {"id": 635, "name": "badge_a", "x": -20}, {"id": 635, "name": "badge_b", "x": 20},
-                    {"id": 632, "name": "state_a"}, {"id": 632, "name": "state_b"}]
+                    {"id": 636, "name": "state_a"}, {"id": 636, "name": "state_b"}]
         if side == "enemy":
             children.append({"id": 633, "name": "team_colour"})
         return clip(id_, children)

@@ -198,6 +198,52 @@ TEST_F(CharacterBarsInBattle, TheFillFollowsAHitAndTheBarsGoWithTheDeath) {
     EXPECT_GT(fallenFrames, 0) << "the fallen character stayed on screen for a while";
 }
 
+// The status clip's state clips follow the controlled character's speed and super arming; the team bar
+// counts what the character carries by its pips.
+TEST_F(CharacterBarsInBattle, TheStateClipsAndTheTeamBarFollowTheRecord) {
+    untilCharactersShow(mode);
+    CharacterVisual* own = nullptr;
+    for (CharacterVisual* v : barredVisuals(mode)) {
+        if (v->isControlled) own = v;
+    }
+    ASSERT_NE(own, nullptr);
+    auto& hero = const_cast<ClientCharacterObject&>(dynamic_cast<const ClientCharacterObject&>(*own->object()));
+    ASSERT_NE(own->stateClipA, nullptr);
+    ASSERT_NE(own->stateClipB, nullptr);
+    const int32_t keptMode = state->gameMode;
+    state->gameMode = 3; // neither a team-bar mode nor 11 or 27
+    const struct {
+        int32_t speedBonus;
+        bool superSelected;
+        bool a, b;
+    } cases[] = {{10, false, false, true}, {10, true, true, false}, {0, true, true, false}, {0, false, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "speed bonus " << k.speedBonus << (k.superSelected ? ", super armed" : ""));
+        hero.speedBonus = k.speedBonus;
+        hero.superSelected = k.superSelected;
+        own->update(hero, 0.05f);
+        EXPECT_EQ(own->stateClipA->isVisible(), k.a);
+        EXPECT_EQ(own->stateClipB->isVisible(), k.b);
+        if (k.b) EXPECT_GT(own->stateClipB->getCurrentFrame(), 0) << "it plays from frame 1";
+        if (!k.a) EXPECT_EQ(own->stateClipA->getCurrentFrame(), 0) << "off, it stops at 0";
+    }
+    const struct {
+        int32_t carried;
+        int32_t pip;
+    } counts[] = {{1, 0}, {2, 1}, {3, 2}, {7, 3}};
+    ASSERT_NE(own->teamBar, nullptr);
+    ASSERT_NE(own->teamText, nullptr);
+    for (const auto& k : counts) {
+        hero.carriedCount = k.carried;
+        own->update(hero, 0.05f);
+        EXPECT_STREQ(own->teamText->getText().c_str(), std::to_string(k.carried).c_str());
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(own->teamSlots[static_cast<size_t>(i)]->isVisible(), k.pip == i + 1) << k.carried << " carried, pip " << i + 1;
+        }
+    }
+    state->gameMode = keptMode;
+}
+
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.
 class CharacterBarsOutside : public SampleModelDataTest {};
 

@@ -365,6 +365,59 @@ void CharacterVisual::showBarClips() {
     ++characterVisualActivity().barFramesShown;
 }
 
+void CharacterVisual::updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state) {
+    if (barClip == nullptr) return;
+    if (stageClip != nullptr) {
+        stageClip->setVisible(state.stageValue > 0);
+        if (state.stageValue > 0) stopAt(stageClip, state.stageValue - 1);
+    }
+    // The carried count on the bars.
+    const int32_t carried = character.carriedCount;
+    if (carried != 0 || hasTwoTeamBars(state.gameMode)) {
+        if (isTeamBarMode(state.gameMode)) {
+            hide(modeBar);
+            hide(modeBar2);
+        } else if (state.gameMode == 11 || state.gameMode == 27) {
+            if (levelBar != nullptr) {
+                levelBar->setVisible(true);
+                if (levelBarText != nullptr) levelBarText->setText(String::format("%d", carried));
+            }
+            for (MovieClip* pip : teamSlots) hide(pip);
+            teamPip = 0;
+        } else if (teamBar != nullptr) {
+            teamBar->setVisible(true);
+            if (teamText != nullptr) teamText->setText(String::format("%d", carried));
+            teamPip = carried >= 4 ? 3 : carried == 3 ? 2 : carried == 2 ? 1 : 0;
+            for (int32_t i = 0; i < 3; ++i) {
+                if (MovieClip* pip = teamSlots[static_cast<size_t>(i)]) pip->setVisible(teamPip == i + 1);
+            }
+        }
+    }
+    // The state clips: B while the character runs faster (the controlled one not arming its super, others
+    // unmarked), A while it arms its super or is in its special state (others also when faster and marked).
+    const bool boosted = character.isSpeedBoosted();
+    const bool showB = boosted && (isControlled ? !character.superSelectedOrTestFlag() : !character.marked);
+    const bool showA = isControlled ? character.superSelectedOrTestFlag() || character.isSpecialState()
+                                    : (boosted && character.marked) || character.isSpecialState();
+    const auto follow = [this](MovieClip* clip, bool on, bool& wasOn) {
+        if (clip == nullptr || on == wasOn) return;
+        wasOn = on;
+        if (on) {
+            clip->setVisible(true);
+            if (firstFrame) {
+                stopAt(clip, clip->getFrameCount() - 1);
+            } else {
+                clip->playRangeOnce(1, std::max(clip->getFrameCount() - 1, 1));
+            }
+        } else {
+            stopAt(clip, 0);
+            clip->setVisible(false);
+        }
+    };
+    follow(stateClipA, showA, stateAShown);
+    follow(stateClipB, showB, stateBShown);
+}
+
 void CharacterVisual::releaseBars() {
     barHolder_->takeContent();
     statusHolder_->takeContent();
@@ -384,6 +437,8 @@ void CharacterVisual::releaseBars() {
     ammoSegments = AmmoSegments{};
     statusLayer = 2;
     statusScale = 1.0f;
+    stateAShown = stateBShown = false;
+    teamPip = 0;
 }
 
 } // namespace ql

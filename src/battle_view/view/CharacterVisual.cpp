@@ -322,6 +322,9 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateBodyColour(*character, step);
     updateStatusEffects(*character);
     updateEvents(*character);
+    if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
+        updateModeCounters(*character, *manager->state());
+    }
     updateShakes(hitFlashBefore, greenFlashBefore, step);
     if (model_ != nullptr) {
         const float h = hitFlashBefore * 0.8f;

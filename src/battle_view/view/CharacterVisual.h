@@ -429,6 +429,10 @@ public:
     // The bar's status layers: 2, or 1 for a row with a body row; the scale of the status clip and overlay.
     int32_t statusLayer = 2;
     float statusScale = 1.0f;
+    // The state clips' last shown state (A, B) and the pip the team bar shows (0 none, 1..3).
+    bool stateAShown = false;
+    bool stateBShown = false;
+    int32_t teamPip = 0;
 
     // The pre-update's own state.
     const Table44Data* skinRow = nullptr; // the skin shown: the appearance's model definition, null none
@@ -470,6 +474,9 @@ private:
     void buildBars(const ClientBattleObject& object, const CharacterData& row, const ClientBattleState& state);
     void buildAmmunition(const ClientBattleObject& object, const BattlePlayerEntry* owner);
     void showBarClips();
+    // The bar's mode counters (the stage value, the carried count on the team bar or level bar) and the
+    // status clip's two state clips, from the character's record.
+    void updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state);
     void releaseBars();
     void updateStatusEffects(const ClientCharacterObject& character);
     void updateBodyColour(const ClientCharacterObject& character, float dt);
