@@ -2085,8 +2085,11 @@ def theme_clips():
 # two badges with their frame clips and labels, two state clips; an enemy's team colour) in four exports
 # (self, ally, the marked ally of a row's BarStatusFlag, enemy) and the ground overlay. Ids from 600 to 679.
 def character_bar_clips():
-    def clip(id_, children, frames=1):
-        return {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
     shapes = [{"id": 600, "rects": [[-42, -7, 42, 7, "#101018ff"]]},
               {"id": 601, "rects": [[-40, -5, 40, 5, "#40d040ff"]]},
               {"id": 602, "rects": [[-40, -5, 40, 5, "#d04040ff"]]},
@@ -2119,6 +2122,8 @@ def character_bar_clips():
         clip(635, [{"id": 634, "name": "frame"}, {"id": 619, "name": "label"}]),  # a badge
         clip(636, [{"id": 603}], frames=10),                                    # a state clip
         clip(637, [{"id": 603}], frames=3),                                     # the team bar's count
+        clip(638, [{"id": 603}], frames=4, labels=["super_state_1", "super_state_2", "super_state_3",
+                                                   "super_state_4"]),           # the level / super-state clip
     ]
     def bar(id_, side):
         tag = "other" if other(side) else "self"
@@ -2128,7 +2133,7 @@ def character_bar_clips():
         children += [{"id": 630, "name": "team_bar", "y": 14}, {"id": 637, "name": "mode_bar", "y": 14},
                      {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
                      {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
-                     {"id": 615, "name": "mode_text"}, {"id": 632, "name": "level", "x": -50},
+                     {"id": 615, "name": "mode_text"}, {"id": 638, "name": "level", "x": -50},
                      {"id": 632, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
         children += [{"id": 627, "name": f"ammo_three_{tag}", "y": 10}, {"id": 628, "name": f"ammo_four_{tag}", "y": 10},
                      {"id": 629, "name": f"ammo_bar_{tag}", "y": 10}]

@@ -244,6 +244,42 @@ TEST_F(CharacterBarsInBattle, TheStateClipsAndTheTeamBarFollowTheRecord) {
     state->gameMode = keptMode;
 }
 
+// The controlled character whose super is of type 12 keeps the level child as its super-state clip, at its
+// first state while the super is the attack of the character's first slot, else at its fourth.
+TEST_F(CharacterBarsInBattle, ASuperOfTypeTwelveShowsItsStateOnTheBar) {
+    untilCharactersShow(mode);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ObjectRow row;
+    row.kind = 0;
+    row.abilities[0].globalId = 1;
+    row.abilities[0].uses = 3;
+    row.abilities[1].globalId = 2;
+    row.abilities[1].type = 12;
+    for (const bool superFirst : {true, false}) {
+        SCOPED_TRACE(superFirst ? "the super in the first slot" : "the main attack in the first slot");
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject hero(archer);
+        hero.objectRow = &row;
+        hero.id = state->ownObjectId;
+        hero.ownerIndex = state->getLocalPlayerIndex();
+        hero.team = state->player(hero.ownerIndex) != nullptr ? state->player(hero.ownerIndex)->team : 0;
+        hero.hitPoints = hero.maxHitPoints = 1200;
+        hero.setPosition(900, 900, 0);
+        hero.abilitySlots.emplace_back(superFirst ? &row.abilities[1] : &row.abilities[0]);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        ASSERT_TRUE(visual->isControlled);
+        ASSERT_NE(visual->superStateClip, nullptr);
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->superStateClip->getCurrentFrame(),
+                  visual->superStateClip->getFrameIndexByLabel(superFirst ? "super_state_1" : "super_state_4"));
+        visuals.objectRemoved(hero, hero.id);
+    }
+}
+
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.
 class CharacterBarsOutside : public SampleModelDataTest {};
 

@@ -28,6 +28,7 @@ constexpr const char kOverlayExport[] = "character_overlay";
 // Removed from a name before it is shown: the line-break markup our texts use.
 constexpr const char kBlockedNameSequence[] = "<br>";
 constexpr int32_t kNameFields = 4;
+constexpr const char kSuperStateLabel[] = "super_state_%d";
 // The mode whose battle counts stages (Battle::stageCounter).
 bool isStageCounterMode(int32_t mode) { return mode == 10; }
 
@@ -370,6 +371,11 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     if (stageClip != nullptr) {
         stageClip->setVisible(state.stageValue > 0);
         if (state.stageValue > 0) stopAt(stageClip, state.stageValue - 1);
+    }
+    // The super-state clip: its first state while the character's super is the attack of its first slot.
+    if (superStateClip != nullptr && character.objectRow != nullptr) {
+        const bool superFirst = !character.abilitySlots.empty() && character.abilitySlots.front().row == &character.objectRow->abilities[1];
+        superStateClip->gotoAndStopAtLabelString(String::format(kSuperStateLabel, superFirst ? 1 : 4));
     }
     // The carried count on the bars.
     const int32_t carried = character.carriedCount;
