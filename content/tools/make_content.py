@@ -1096,13 +1096,18 @@ CHARGE_RATES = {"Int33": 100, "Int34": 25}
 # The characters with 3-D models: Factor1 is the models' first scale factor (percent), so that the 2-unit
 # sample models stand about a tile high (34.4 render units a model unit, 300 a tile).
 MODEL_SCALE = {"Factor1": 400}
+# The bars over the playable characters: the bar and status exports of the main clip file, the bar 90 units
+# over the body (character_bar_clips below).
+BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
-    ("archer", {**CHARGE_RATES, **MODEL_SCALE, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
-    ("knight", {**CHARGE_RATES, **MODEL_SCALE, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
+    # 1.2 times as large (BarSize 200 x 0.006).
+    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -1124,7 +1129,7 @@ table(16, [
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {**CHARGE_RATES, **MODEL_SCALE, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
@@ -2070,6 +2075,88 @@ def theme_clips():
             "exports": [{"name": name, "id": i} for name, i in exports]}
 
 
+# The characters' bars in battle (battle_view/view/CharacterVisual.h): the bar of the controlled character,
+# of an ally and of an enemy, each with its body (the hit-point fill and trail of 100 frames, frame 0 full,
+# three alternative fills, the shield's segment fill and ticks), the charge ring (115 frames) and its flash
+# (20 frames), four name fields, the hit-point number, the mode children (team bar with three slots and its
+# number, mode bars, mode clip, stage clip, level bar with its number, the level clips, the upgrade mark)
+# and the three ammunition variants (three and four segments of 30 frames with their fills, one bar), the
+# controlled character's two arrows and its two super rings; the status clips (team marker, own marker,
+# two badges with their frame clips and labels, two state clips; an enemy's team colour) in four exports
+# (self, ally, the marked ally of a row's BarStatusFlag, enemy) and the ground overlay. Ids from 600 to 679.
+def character_bar_clips():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    shapes = [{"id": 600, "rects": [[-42, -7, 42, 7, "#101018ff"]]},
+              {"id": 601, "rects": [[-40, -5, 40, 5, "#40d040ff"]]},
+              {"id": 602, "rects": [[-40, -5, 40, 5, "#d04040ff"]]},
+              {"id": 603, "rects": [[-4, -4, 4, 4, "#f0f0f0ff"]]},
+              {"id": 604, "rects": [[-10, -10, 10, 10, "#4080f0ff"]]},
+              {"id": 605, "rects": [[0, -3, 18, 3, "#f0c040ff"]]},
+              {"id": 606, "rects": [[-30, -12, 30, 12, "#00000060"]]},
+              {"id": 607, "rects": [[-40, -5, 40, 5, "#d04040ff"]]}]
+    fields = [{"id": 610 + i, "text": ""} for i in range(10)]
+    other = lambda side: side != "self"
+    timelines = [
+        clip(620, [{"id": 601}], frames=100),                                   # hit-point fill
+        clip(621, [{"id": 602}], frames=100),                                   # its trail
+        clip(622, [{"id": 601}]),                                               # segment fill, ticks
+        clip(623, [{"id": 600}, {"id": 620, "name": "hp_fill"}, {"id": 621, "name": "hp_trail"},
+                   {"id": 620, "name": "alt_fill_a"}, {"id": 620, "name": "alt_fill_b"}, {"id": 620, "name": "alt_fill_c"},
+                   {"id": 622, "name": "segment_fill"}, {"id": 622, "name": "segment_ticks"}]),    # bar body
+        clip(624, [{"id": 604}], frames=115),                                   # charge ring
+        clip(625, [{"id": 603}], frames=20),                                    # charge flash
+        clip(626, [{"id": 605}, {"id": 622, "name": "fill"}], frames=30),       # an ammunition segment
+        clip(627, [{"id": 626, "name": f"segment_{i}", "x": -40 + 20 * (i - 1)} for i in range(1, 4)]),  # 3 segments
+        clip(628, [{"id": 626, "name": f"segment_{i}", "x": -40 + 20 * (i - 1)} for i in range(1, 5)]),  # 4 segments
+        clip(629, [{"id": 605}, {"id": 622, "name": "fill"}]),                  # one bar; a super ring
+        clip(630, [{"id": 632, "name": f"slot_{i}", "x": 10 * i} for i in range(1, 4)]
+             + [{"id": 617, "name": "team_text"}]),                             # team bar
+        clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}]),        # level bar
+        clip(632, [{"id": 603}]),                                               # a plain child
+        clip(633, [{"id": 607}]),                                               # the team colour
+        clip(634, [{"id": 632}], frames=2),                                     # a badge's frame clip
+        clip(635, [{"id": 634, "name": "frame"}, {"id": 619, "name": "label"}]),  # a badge
+        clip(636, [{"id": 603}], frames=10),                                    # a state clip
+        clip(637, [{"id": 603}], frames=3),                                     # the team bar's count
+        clip(638, [{"id": 603}], frames=4, labels=["super_state_1", "super_state_2", "super_state_3",
+                                                   "super_state_4"]),           # the level / super-state clip
+    ]
+    def bar(id_, side):
+        tag = "other" if other(side) else "self"
+        children = [{"id": 623, "name": "body"}, {"id": 624, "name": "charge_ring", "x": -52},
+                    {"id": 625, "name": "charge_flash"}, {"id": 614, "name": "hp_text", "y": -14}]
+        children += [{"id": 610 + i, "name": f"name_text_{i + 1}", "y": -30} for i in range(4)]
+        children += [{"id": 630, "name": "team_bar", "y": 14}, {"id": 637, "name": "mode_bar", "y": 14},
+                     {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
+                     {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
+                     {"id": 615, "name": "mode_text"}, {"id": 638, "name": "level", "x": -50},
+                     {"id": 632, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
+        children += [{"id": 627, "name": f"ammo_three_{tag}", "y": 10}, {"id": 628, "name": f"ammo_four_{tag}", "y": 10},
+                     {"id": 629, "name": f"ammo_bar_{tag}", "y": 10}]
+        if side == "self":
+            children += [{"id": 632, "name": "self_arrow_a", "x": -48}, {"id": 632, "name": "self_arrow_b", "x": 48},
+                         {"id": 629, "name": "super_ring", "x": 52}, {"id": 629, "name": "super_ring_kind1", "x": 52}]
+        return clip(id_, children)
+    def status(id_, side):
+        children = [{"id": 632, "name": "team_marker"}, {"id": 632, "name": "own_marker", "y": -8},
+                    {"id": 635, "name": "badge_a", "x": -20}, {"id": 635, "name": "badge_b", "x": 20},
+                    {"id": 636, "name": "state_a"}, {"id": 636, "name": "state_b"}]
+        if side == "enemy":
+            children.append({"id": 633, "name": "team_colour"})
+        return clip(id_, children)
+    timelines += [bar(640, "self"), bar(641, "ally"), bar(642, "enemy"), status(643, "self"), status(644, "ally"),
+                  status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}])]
+    exports = [("character_bar_self", 640), ("character_bar_ally", 641), ("character_bar_enemy", 642),
+               ("character_status_self", 643), ("character_status_ally", 644), ("character_status_marked", 645),
+               ("character_status_enemy", 646), ("character_overlay", 647)]
+    return {"shapes": shapes, "textFields": fields, "timelines": timelines,
+            "exports": [{"name": name, "id": i} for name, i in exports]}
+
+
 # The start-up clip file (the built-in one of the start-up screens, before the tables load): the terms
 # screen and the developer start screen (each a root clip with its panel of named children), their two
 # button frame exports, the developer screen's icon and the start-up overlay.
@@ -2188,13 +2275,14 @@ def write_clip_file():
     ranking = ranking_row_clip()
     reward = reward_popup_clip()
     theme = theme_clips()
+    bars = character_bar_clips()
     # The message stack's line: a dark strip with its text field.
     line = {"shapes": [{"id": 331, "rects": [[-260, -15, 260, 15, "#000000a0"]]}],
             "textFields": [{"id": 330, "text": ""}],
             "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
             "exports": [{"name": "message_line", "id": 332}]}
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -498,6 +498,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.targetHighlights);
         std::printf("character events: %d death effects (%d of the row's own), %d idle effects started\n",
                     shown.deathEffects, shown.ownDeathEffects, shown.idleEffects);
+        std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
+                    "four-segment and %d single bars, %d without a body, %d frames shown\n",
+                    shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,
+                    shown.singleAmmoBars, shown.barsWithoutBody, shown.barFramesShown);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

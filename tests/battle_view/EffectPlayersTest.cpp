@@ -513,6 +513,9 @@ TEST_F(EffectPlayersTest, ACharacterVisualStopsItsOwnEffectsWhenReleased) {
     EXPECT_EQ(visual->layer(), 4);
     ASSERT_NE(visual->overlayHolder(), nullptr);
     visual->statusEffects[36].effectId = visual->spawnLoopingEffect(row("loop"))->value();
+    visual->statusEffects[36].altStopMode = 1; // a release stops it (its alternative stop mode)
+    visual->statusEffects[35].effectId = visual->spawnLoopingEffect(row("loop"))->value();
+    const int32_t removedStatus = visual->statusEffects[35].effectId; // alternative stop mode 0: removed
     visual->trailEffectIds[2] = visual->spawnLoopingEffect(row("loop"))->value();
     visual->markerEffectIdA = visual->spawnLoopingEffect(row("loop"))->value();
     BattleEffect* other = list.spawnLooping(row("loop"), 0, 0, 0, false, false, nullptr, 0);
@@ -525,7 +528,9 @@ TEST_F(EffectPlayersTest, ACharacterVisualStopsItsOwnEffectsWhenReleased) {
     visual->release();
     EXPECT_EQ(visual->shown.hitFlash, 0.0f) << "every member takes its construction default again";
     EXPECT_EQ(visual->shown.lastCharge, 0);
+    ASSERT_NE(list.find(status), nullptr);
     EXPECT_FALSE(list.find(status)->isLooping());
+    EXPECT_EQ(list.find(removedStatus), nullptr) << "a slot whose alternative stop mode is 0 is removed";
     EXPECT_FALSE(list.find(trail)->isLooping());
     EXPECT_EQ(list.count(), 3) << "the marker was removed";
     EXPECT_TRUE(other->isLooping());

@@ -125,6 +125,8 @@ public:
                          const SnapshotPlayerRecord* ownPlayer);
     void decode(const ObjectRecord& record, int32_t gameMode) override;
     bool isSpecialState() const { return specialMove; }
+    // Moving faster than the row's speed (a speed bonus holds).
+    bool isSpeedBoosted() const { return speedBonus > 0; }
 
     // The slot of the ability that is running (active time left), else null.
     const ClientAbilitySlot* activeSlot() const;

@@ -8,6 +8,9 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
@@ -109,6 +112,8 @@ void CharacterVisual::setTrailEffects(bool on) {
     }
 }
 
+void CharacterVisual::resetPhaseOffset() { gCharacterVisualPhase = 0; }
+
 int32_t CharacterVisual::nextPhaseOffset() {
     const int32_t phase = gCharacterVisualPhase;
     gCharacterVisualPhase = gCharacterVisualPhase <= 230 ? gCharacterVisualPhase + 25 : 0;
@@ -132,7 +137,9 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     // Without a battle the visual shows the viewer's own character; in one, the state names it.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-    isControlled = state == nullptr || state->ownObjectId == object.id;
+    // The set being decoded names its own object before the state takes it over at the end of the decode.
+    const bool ownInSet = object.set != nullptr && object.set->ownObjectId != 0 && object.set->ownObjectId == object.id;
+    isControlled = state == nullptr || state->ownObjectId == object.id || ownInSet;
     const int32_t category = object.rowKind();
     if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
@@ -158,13 +165,18 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
         ++gCharacterVisualActivity.flatBodies;
     }
     if (model_ != nullptr && (flagA || flagB || inputs.rowCustomTint)) ++gCharacterVisualActivity.tintedModels;
+    // In a battle, a character whose row has a bar row carries its bars, status clip and ground overlay.
+    if (state != nullptr && row != nullptr && row->hasBarRow()) buildBars(object, *row, *state);
     // The model's pieces draw with materials of their own, set up for this character.
     if (model_ != nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
     ++gCharacterVisualsMade;
 }
 
-CharacterVisual::~CharacterVisual() = default;
+CharacterVisual::~CharacterVisual() {
+    // The holders let go of the bar clips before the clips go.
+    releaseBars();
+}
 
 bool CharacterVisual::tintFlagA(const TintInputs& in) {
     return in.battle && in.tintOption && in.category != 6 && in.category != 10 && !in.hasBodyRow && !in.rowTintFlag;
@@ -202,10 +214,9 @@ void CharacterVisual::shapeFlatBody(const CharacterData& row, float scale) {
 }
 
 void CharacterVisual::release() {
+    // Each status effect stops by its alternative stop mode.
+    for (int32_t slot = 0; slot < kStatusEffectSlots; ++slot) stopStatus(slot, true);
     if (BattleEffectList* effects = effectList()) {
-        for (StatusEffectSlot& slot : statusEffects) {
-            effects->stop(slot.effectId);
-        }
         for (int32_t id : trailEffectIds) {
             effects->stop(id);
         }
@@ -218,6 +229,7 @@ void CharacterVisual::release() {
     overlay_->takeContent();
     barHolder_->takeContent();
     statusHolder_->takeContent();
+    releaseBars();
     model_.reset();
     BattleVisual::release();
     resetToConstructionDefaults();
@@ -310,6 +322,9 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateBodyColour(*character, step);
     updateStatusEffects(*character);
     updateEvents(*character);
+    if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
+        updateModeCounters(*character, *manager->state());
+    }
     updateShakes(hitFlashBefore, greenFlashBefore, step);
     if (model_ != nullptr) {
         const float h = hitFlashBefore * 0.8f;
@@ -320,6 +335,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     }
     updateBarLook();
     updateHitReactions(step);
+    showBarClips();
     firstFrame = false;
     if (model_ != nullptr) {
         feedModel(*character);

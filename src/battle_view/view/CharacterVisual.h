@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "battle_view/state/BattleVisual.h"
 
@@ -14,6 +15,9 @@ namespace ql {
 
 class CharacterData;
 class CharacterModel;
+class MovieClip;
+class TextField;
+class ClientBattleState;
 class ClientCharacterObject;
 class Table44Data;
 struct AbilityRowInfo;
@@ -106,6 +110,20 @@ public:
     // The table-7 row of that name; null for an empty or unknown name.
     static const Table07Data* effectRowNamed(const String& name);
 
+    // The names the bars are made from: the exports of the bar row's clip file by side, and the children.
+    struct BarExports {
+        const char* bar;
+        const char* status;
+    };
+    static BarExports barExportsFor(bool ownTeam, bool controlled, bool markedStatus);
+    // The ammunition variant of a main attack of c charges: 3 or 4 segments (four when the owner has a
+    // bonus-charge value or c is 4) below 5 charges, else 1 (the single bar).
+    static int32_t ammoVariant(int32_t charges, bool bonusCharges);
+    // The bar's height over the body: the row's bar height, 20 less for team 1 in game mode 7.
+    static int32_t barOffset(int32_t barHeight, int32_t gameMode, int32_t team);
+    // The process-wide phase counter starts again at 0 (a new battle run).
+    static void resetPhaseOffset();
+
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
 
@@ -148,6 +166,17 @@ public:
         int32_t deathEffects = 0;
         int32_t ownDeathEffects = 0;
         int32_t idleEffects = 0;
+        // The bars made: by side (the controlled character's, an ally's, an enemy's), by ammunition
+        // variant (three or four segments, one bar), bars whose clip lacked its body, and frames in
+        // which a bar's clips showed the visual's values.
+        int32_t selfBars = 0;
+        int32_t allyBars = 0;
+        int32_t enemyBars = 0;
+        int32_t threeSegmentBars = 0;
+        int32_t fourSegmentBars = 0;
+        int32_t singleAmmoBars = 0;
+        int32_t barsWithoutBody = 0;
+        int32_t barFramesShown = 0;
     };
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
@@ -347,6 +376,64 @@ public:
     };
     ColourCarrier modelTint;
     ColourCarrier modelFlash;
+    // The bars (a character whose row has a bar row, in a battle): the clips the visual owns and the
+    // children of them it shows its values with (null when the clip lacks them or they were deleted).
+    std::unique_ptr<MovieClip> barClip;
+    std::unique_ptr<MovieClip> statusClip;
+    std::unique_ptr<MovieClip> overlayClip;
+    std::unique_ptr<MovieClip> rankRow;
+    std::vector<std::unique_ptr<MovieClip>> rankIcons;
+    MovieClip* barBody = nullptr;
+    MovieClip* hpFill = nullptr;
+    MovieClip* hpTrail = nullptr;
+    MovieClip* segmentFill = nullptr;
+    MovieClip* segmentTicks = nullptr;
+    MovieClip* altFillA = nullptr;
+    MovieClip* altFillB = nullptr;
+    MovieClip* altFillC = nullptr;
+    MovieClip* chargeRing = nullptr;
+    MovieClip* chargeFlash = nullptr;
+    MovieClip* ownMarker = nullptr;
+    MovieClip* stateClipA = nullptr;
+    MovieClip* stateClipB = nullptr;
+    MovieClip* badgeAFrameClip = nullptr;
+    MovieClip* badgeBFrameClip = nullptr;
+    MovieClip* teamBar = nullptr;
+    std::array<MovieClip*, 3> teamSlots{};
+    MovieClip* levelBar = nullptr;
+    MovieClip* levelClip = nullptr;
+    MovieClip* superStateClip = nullptr;
+    MovieClip* upgradeClip = nullptr;
+    TextField* teamText = nullptr;
+    TextField* levelBarText = nullptr;
+    MovieClip* modeBar = nullptr;
+    MovieClip* modeBar2 = nullptr;
+    MovieClip* modeClip = nullptr;
+    MovieClip* stageClip = nullptr;
+    MovieClip* selfArrowA = nullptr;
+    MovieClip* selfArrowB = nullptr;
+    MovieClip* superBar = nullptr;
+    // The ammunition bar's pieces: up to four segments with their fills, the super ring and its fill.
+    struct AmmoSegments {
+        std::array<MovieClip*, 4> segments{};
+        std::array<MovieClip*, 4> fills{};
+        MovieClip* superRing = nullptr;
+        MovieClip* superRingFill = nullptr;
+        int32_t count = 0; // 3 or 4 segments, 1 the single bar, 0 none
+    };
+    AmmoSegments ammoSegments;
+    // The game-mode charge bar (no mode of ours shows one: it stays null).
+    MovieClip* chargeBarClip = nullptr;
+    MovieClip* chargeBarFill = nullptr;
+    TextField* hpTextField = nullptr;
+    // The bar's status layers: 2, or 1 for a row with a body row; the scale of the status clip and overlay.
+    int32_t statusLayer = 2;
+    float statusScale = 1.0f;
+    // The state clips' last shown state (A, B) and the pip the team bar shows (0 none, 1..3).
+    bool stateAShown = false;
+    bool stateBShown = false;
+    int32_t teamPip = 0;
+
     // The pre-update's own state.
     const Table44Data* skinRow = nullptr; // the skin shown: the appearance's model definition, null none
     bool wasLocked = false;
@@ -382,6 +469,15 @@ public:
 
 private:
     void resetToConstructionDefaults();
+    // Makes the bars, the status clip and the ground overlay from the row's bar row (construction step 9
+    // to 12); the visual's values reach them every frame through showBarClips.
+    void buildBars(const ClientBattleObject& object, const CharacterData& row, const ClientBattleState& state);
+    void buildAmmunition(const ClientBattleObject& object, const BattlePlayerEntry* owner);
+    void showBarClips();
+    // The bar's mode counters (the stage value, the carried count on the team bar or level bar) and the
+    // status clip's two state clips, from the character's record.
+    void updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state);
+    void releaseBars();
     void updateStatusEffects(const ClientCharacterObject& character);
     void updateBodyColour(const ClientCharacterObject& character, float dt);
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);

@@ -203,6 +203,13 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kDeathEffect, CsvColumnType::Text).unchecked(),
     Def::cell(kIdleEffect, CsvColumnType::Text).unchecked(),
     Def::cell(kIdleEffect2, CsvColumnType::Text).unchecked(),
+    // The bars over a character: optional, a character without a bar clip file shows no bars. The file
+    // holds the bar and status exports; the height lifts the bar over the body, the flag gives allies the
+    // marked status clip, the size scales the status clip and the ground overlay.
+    Def::cell(kBarClip, CsvColumnType::Text).unchecked(),
+    Def::cell(kBarHeight, CsvColumnType::Int).unchecked(),
+    Def::cell(kBarStatusFlag, CsvColumnType::Bool).unchecked(),
+    Def::cell(kBarSize, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -244,6 +244,14 @@ public:
     const String& getDeathEffect() const { return sColumns.cellText(*this, character_texts::kDeathEffect); }
     const String& getIdleEffect() const { return sColumns.cellText(*this, character_texts::kIdleEffect); }
     const String& getIdleEffect2() const { return sColumns.cellText(*this, character_texts::kIdleEffect2); }
+    // The row's bars: the clip file of its bar and status exports (empty: the character has no bars), the
+    // bar's height over the body, the flag that gives allies the marked status clip and the size that
+    // scales the status clip and the ground overlay.
+    const String& getBarClip() const { return sColumns.cellText(*this, character_texts::kBarClip); }
+    bool hasBarRow() const { return !getBarClip().isEmpty(); }
+    int32_t getBarHeight() const { return cellInt(character_texts::kBarHeight); }
+    bool getBarStatusFlag() const { return cellBool(character_texts::kBarStatusFlag); }
+    int32_t getBarSize() const { return cellInt(character_texts::kBarSize); }
     // The model mode without an appearance (Keyword2: 0, 1 or 2).
     int32_t getDefaultModelMode() const { return keyword2Code_; }
     // Sounds A to G are Table04Row1 to 7, the trail effects 1 to 4 Table07Row1 to 4, the further effect

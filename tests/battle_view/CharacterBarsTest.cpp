@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SampleDataTest.h"
+#include "battle/Battle.h"
+#include "battle/CharacterObject.h"
+#include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "ui/ClipFile.h"
+#include "data/rows/CharacterData.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+// The bars a character carries in a battle: the bar, status and overlay clips of its row's bar clip file,
+// chosen by side, with the fills at the hit points, the ammunition variant of the main attack, the name in
+// the first name field, the controlled character's own children; and none outside a battle.
+
+namespace ql::test {
+namespace {
+
+TEST(CharacterBars, TheSideChoosesTheExportsAndTheChargesTheAmmunition) {
+    const struct {
+        bool ownTeam, controlled, marked;
+        const char* bar;
+        const char* status;
+    } sides[] = {{true, true, true, "character_bar_self", "character_status_self"},
+                 {true, false, false, "character_bar_ally", "character_status_ally"},
+                 {true, false, true, "character_bar_ally", "character_status_marked"},
+                 {false, false, true, "character_bar_enemy", "character_status_enemy"},
+                 {false, true, false, "character_bar_enemy", "character_status_enemy"}};
+    for (const auto& k : sides) {
+        const CharacterVisual::BarExports e = CharacterVisual::barExportsFor(k.ownTeam, k.controlled, k.marked);
+        EXPECT_STREQ(e.bar, k.bar);
+        EXPECT_STREQ(e.status, k.status);
+    }
+    const struct {
+        int32_t charges;
+        bool bonus;
+        int32_t variant;
+    } ammo[] = {{5, false, 1}, {9, true, 1}, {4, false, 4}, {3, true, 4}, {3, false, 3}, {1, false, 3}, {0, false, 3}};
+    for (const auto& k : ammo) {
+        EXPECT_EQ(CharacterVisual::ammoVariant(k.charges, k.bonus), k.variant) << k.charges << " charges";
+    }
+    EXPECT_EQ(CharacterVisual::barOffset(90, 7, 1), 70) << "team 1 of mode 7 stands lower";
+    EXPECT_EQ(CharacterVisual::barOffset(90, 7, 0), 90);
+    EXPECT_EQ(CharacterVisual::barOffset(90, 3, 1), 90);
+}
+
+// The battle's fixed clip file is loaded before the battle shows its first characters.
+class CharacterBarsInBattle : public PlayerDeviceBattleTest {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+        PlayerDeviceBattleTest::SetUp();
+    }
+};
+
+std::vector<CharacterVisual*> barredVisuals(const BattleMode& mode) {
+    if (mode.battleState == nullptr || mode.battleState->currentSet == nullptr) return {};
+    std::vector<CharacterVisual*> out;
+    for (const auto& object : mode.battleState->currentSet->objects) {
+        auto* visual = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        if (visual != nullptr && visual->barClip != nullptr) out.push_back(visual);
+    }
+    return out;
+}
+
+// Frames of the battle until its characters show (the first snapshots); the time reached.
+float untilCharactersShow(BattleMode& mode) {
+    float time = 0.0f;
+    for (int i = 0; i < 200 && barredVisuals(mode).size() < 2; ++i) mode.update(time += 0.05f, 0.05f);
+    return time;
+}
+
+TEST_F(CharacterBarsInBattle, EachCharacterCarriesTheBarsOfItsSideWithItsFillAndAmmunition) {
+    untilCharactersShow(mode);
+    const std::vector<CharacterVisual*> visuals = barredVisuals(mode);
+    ASSERT_GE(visuals.size(), 2u);
+    int32_t controlled = 0;
+    for (CharacterVisual* v : visuals) {
+        const ClientBattleObject* o = v->object();
+        ASSERT_NE(o, nullptr);
+        const auto* row = dynamic_cast<const CharacterData*>(o->getData());
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->getName().c_str());
+        const CharacterVisual::BarExports e = CharacterVisual::barExportsFor(v->isOwnTeam(), v->isControlled, row->getBarStatusFlag());
+        EXPECT_STREQ(v->barClip->getExportName().c_str(), e.bar);
+        ASSERT_NE(v->statusClip, nullptr);
+        EXPECT_STREQ(v->statusClip->getExportName().c_str(), e.status);
+        ASSERT_NE(v->overlayClip, nullptr);
+        EXPECT_EQ(v->barHolder().content(), v->barClip.get()) << "a living character shows its bar";
+        EXPECT_EQ(v->statusHolder().content(), v->statusClip.get());
+        EXPECT_EQ(v->overlayHolder()->content(), v->overlayClip.get());
+        EXPECT_FLOAT_EQ(v->barClip->getY(), static_cast<float>(-row->getBarHeight()) + v->look.barY);
+        // The body's fills, the shield's pieces gone (no character of ours has a shield).
+        ASSERT_NE(v->barBody, nullptr);
+        ASSERT_NE(v->hpFill, nullptr);
+        ASSERT_NE(v->hpTrail, nullptr);
+        EXPECT_EQ(v->barBody->findMovieClip("segment_fill"), nullptr);
+        EXPECT_EQ(v->barBody->findMovieClip("segment_ticks"), nullptr);
+        EXPECT_FALSE(v->altFillA->isVisible());
+        const auto* c = dynamic_cast<const ClientCharacterObject*>(o);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(v->hpFill->getCurrentFrame(), CharacterVisual::fillFrame(v->hpFill->getFrameCount(), c->hitPoints, c->maxHitPoints));
+        // The ammunition: only the variant of the main attack's charges stays.
+        const int32_t charges = o->objectRow->abilities[0].uses;
+        const BattlePlayerEntry* owner = state->player(o->ownerIndex);
+        ASSERT_NE(owner, nullptr);
+        const int32_t variant = CharacterVisual::ammoVariant(charges, owner->stat(48) >= 0);
+        const char* tag = v->isControlled ? "self" : "other";
+        const char* kept = variant == 1 ? "ammo_bar_" : variant == 4 ? "ammo_four_" : "ammo_three_";
+        int32_t ammoChildren = 0;
+        for (const char* name : {"ammo_bar_", "ammo_four_", "ammo_three_"}) {
+            const bool present = v->barClip->findMovieClip((std::string(name) + tag).c_str()) != nullptr;
+            EXPECT_EQ(present, std::strcmp(name, kept) == 0) << name << tag;
+            ammoChildren += present ? 1 : 0;
+        }
+        EXPECT_EQ(ammoChildren, 1);
+        EXPECT_EQ(v->ammoSegments.count, variant);
+        // The name shows in the first name field only.
+        ASSERT_FALSE(v->name.isEmpty());
+        TextField* first = v->barClip->findTextField("name_text_1");
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_FALSE(v->barClip->findTextField("name_text_2")->isVisible());
+        // The controlled character's arrows and its super ring; the others have neither.
+        if (v->isControlled) {
+            ++controlled;
+            ASSERT_NE(v->selfArrowA, nullptr);
+            EXPECT_FALSE(v->selfArrowA->isVisible());
+            ASSERT_NE(v->ammoSegments.superRing, nullptr);
+            EXPECT_EQ(v->ammoSegments.superRingFill->getColorTransform().addRed, 180);
+        } else {
+            EXPECT_EQ(v->selfArrowA, nullptr);
+            EXPECT_EQ(v->barClip->findMovieClip("self_arrow_a"), nullptr);
+            EXPECT_EQ(v->ammoSegments.superRing, nullptr);
+        }
+    }
+    EXPECT_EQ(controlled, 1) << "one character is the player's own";
+}
+
+CharacterVisual* visualOfOwner(const BattleMode& mode, int32_t ownerIndex) {
+    for (CharacterVisual* v : barredVisuals(mode)) {
+        if (v->object()->ownerIndex == ownerIndex) return v;
+    }
+    return nullptr;
+}
+
+TEST_F(CharacterBarsInBattle, TheFillFollowsAHitAndTheBarsGoWithTheDeath) {
+    float time = untilCharactersShow(mode);
+    Battle* battle = mode.deviceBattle();
+    ASSERT_NE(battle, nullptr);
+    CharacterObject* target = battle->getPlayerCharacter(1);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(visualOfOwner(mode, 1), nullptr);
+    EXPECT_EQ(visualOfOwner(mode, 1)->hpFill->getCurrentFrame(), 0) << "full health shows the full fill";
+    DamageFlags flags;
+    flags.raw = true;
+    ASSERT_TRUE(battle->takeDamage(*target, -1, target->hitPoints / 2, 0, 0, flags));
+    CharacterVisual* shown = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        mode.update(time += 0.05f, 0.05f);
+        shown = visualOfOwner(mode, 1);
+        if (shown != nullptr && shown->hpFill->getCurrentFrame() > 0) break;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->hpFill->getCurrentFrame(), 0) << "the hit reached the bar";
+    EXPECT_EQ(shown->hpFill->getCurrentFrame(), shown->look.fillFrame * (shown->hpFill->getFrameCount() - 1) /
+                                                     (CharacterVisual::Shown::kBarFrames - 1));
+    EXPECT_LE(shown->hpTrail->getCurrentFrame(), shown->hpFill->getCurrentFrame()) << "the trail lags behind";
+    EXPECT_EQ(shown->barHolder().content(), shown->barClip.get());
+    // A fallen character's visual, while the set still shows it, takes its bar and status clip down.
+    target = battle->getPlayerCharacter(1);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(battle->takeDamage(*target, -1, target->hitPoints + 1000, 0, 0, flags));
+    int32_t fallenFrames = 0;
+    for (int i = 0; i < 40; ++i) {
+        mode.update(time += 0.05f, 0.05f);
+        for (CharacterVisual* v : barredVisuals(mode)) {
+            const auto* c = dynamic_cast<const ClientCharacterObject*>(v->object());
+            if (c == nullptr || c->isAlive()) continue;
+            ++fallenFrames;
+            EXPECT_FALSE(v->barHolder().hasContent());
+            EXPECT_FALSE(v->statusHolder().hasContent());
+        }
+    }
+    EXPECT_GT(fallenFrames, 0) << "the fallen character stayed on screen for a while";
+}
+
+// The status clip's state clips follow the controlled character's speed and super arming; the team bar
+// counts what the character carries by its pips.
+TEST_F(CharacterBarsInBattle, TheStateClipsAndTheTeamBarFollowTheRecord) {
+    untilCharactersShow(mode);
+    CharacterVisual* own = nullptr;
+    for (CharacterVisual* v : barredVisuals(mode)) {
+        if (v->isControlled) own = v;
+    }
+    ASSERT_NE(own, nullptr);
+    auto& hero = const_cast<ClientCharacterObject&>(dynamic_cast<const ClientCharacterObject&>(*own->object()));
+    ASSERT_NE(own->stateClipA, nullptr);
+    ASSERT_NE(own->stateClipB, nullptr);
+    const int32_t keptMode = state->gameMode;
+    state->gameMode = 3; // neither a team-bar mode nor 11 or 27
+    const struct {
+        int32_t speedBonus;
+        bool superSelected;
+        bool a, b;
+    } cases[] = {{10, false, false, true}, {10, true, true, false}, {0, true, true, false}, {0, false, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "speed bonus " << k.speedBonus << (k.superSelected ? ", super armed" : ""));
+        hero.speedBonus = k.speedBonus;
+        hero.superSelected = k.superSelected;
+        own->update(hero, 0.05f);
+        EXPECT_EQ(own->stateClipA->isVisible(), k.a);
+        EXPECT_EQ(own->stateClipB->isVisible(), k.b);
+        if (k.b) EXPECT_GT(own->stateClipB->getCurrentFrame(), 0) << "it plays from frame 1";
+        if (!k.a) EXPECT_EQ(own->stateClipA->getCurrentFrame(), 0) << "off, it stops at 0";
+    }
+    const struct {
+        int32_t carried;
+        int32_t pip;
+    } counts[] = {{1, 0}, {2, 1}, {3, 2}, {7, 3}};
+    ASSERT_NE(own->teamBar, nullptr);
+    ASSERT_NE(own->teamText, nullptr);
+    for (const auto& k : counts) {
+        hero.carriedCount = k.carried;
+        own->update(hero, 0.05f);
+        EXPECT_STREQ(own->teamText->getText().c_str(), std::to_string(k.carried).c_str());
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(own->teamSlots[static_cast<size_t>(i)]->isVisible(), k.pip == i + 1) << k.carried << " carried, pip " << i + 1;
+        }
+    }
+    state->gameMode = keptMode;
+}
+
+// The controlled character whose super is of type 12 keeps the level child as its super-state clip, at its
+// first state while the super is the attack of the character's first slot, else at its fourth.
+TEST_F(CharacterBarsInBattle, ASuperOfTypeTwelveShowsItsStateOnTheBar) {
+    untilCharactersShow(mode);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ObjectRow row;
+    row.kind = 0;
+    row.abilities[0].globalId = 1;
+    row.abilities[0].uses = 3;
+    row.abilities[1].globalId = 2;
+    row.abilities[1].type = 12;
+    for (const bool superFirst : {true, false}) {
+        SCOPED_TRACE(superFirst ? "the super in the first slot" : "the main attack in the first slot");
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject hero(archer);
+        hero.objectRow = &row;
+        hero.id = state->ownObjectId;
+        hero.ownerIndex = state->getLocalPlayerIndex();
+        hero.team = state->player(hero.ownerIndex) != nullptr ? state->player(hero.ownerIndex)->team : 0;
+        hero.hitPoints = hero.maxHitPoints = 1200;
+        hero.setPosition(900, 900, 0);
+        hero.abilitySlots.emplace_back(superFirst ? &row.abilities[1] : &row.abilities[0]);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        ASSERT_TRUE(visual->isControlled);
+        ASSERT_NE(visual->superStateClip, nullptr);
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->superStateClip->getCurrentFrame(),
+                  visual->superStateClip->getFrameIndexByLabel(superFirst ? "super_state_1" : "super_state_4"));
+        visuals.objectRemoved(hero, hero.id);
+    }
+}
+
+// Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.
+class CharacterBarsOutside : public SampleModelDataTest {};
+
+TEST_F(CharacterBarsOutside, AViewerOutsideBattlesSeesNoBars) {
+    ASSERT_EQ(getClientBattleManager(), nullptr);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_TRUE(archer->hasBarRow()) << "the sample archer names its bar clips";
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero(archer);
+    hero.id = 3;
+    hero.hitPoints = hero.maxHitPoints = 1200;
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    visual->update(hero, 0.05f);
+    EXPECT_TRUE(visual->isControlled);
+    EXPECT_TRUE(visual->name.isEmpty());
+    EXPECT_EQ(visual->barClip, nullptr);
+    EXPECT_EQ(visual->statusClip, nullptr);
+    EXPECT_FALSE(visual->barHolder().hasContent());
+    visuals.objectRemoved(hero, hero.id);
+}
+
+} // namespace
+} // namespace ql::test
