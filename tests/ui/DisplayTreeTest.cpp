@@ -10,9 +10,12 @@
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
+#include "ui/LinkTextField.h"
 #include "ui/Matrix2x3.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql::test {
 namespace {
@@ -156,6 +159,83 @@ TEST(Sprite, ChildRoomIsReservedUpToTheCapAndNeverShrinks) {
     EXPECT_EQ(three.getChildCapacity(), 3);
     EXPECT_EQ(c.getIndexInParent(), 2);
     three.removeAllChildren();
+}
+
+TEST(Sprite, AFullChildListDoublesFromOneSlot) {
+    // No room at first: the first child takes one slot, then the room doubles as the list fills.
+    Sprite sprite(-1);
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        shapes.push_back(std::make_unique<Shape>());
+        ASSERT_TRUE(sprite.addChild(shapes.back().get()));
+        seen.push_back(sprite.getChildCapacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 4, 8, 8, 8, 8, 16}));
+    // Moves within the list and inserts at the front keep the room and the stored indices.
+    sprite.addChildAt(shapes[8].get(), 0);
+    sprite.addChildAt(shapes[0].get(), 100);
+    EXPECT_EQ(sprite.getChildCapacity(), 16);
+    EXPECT_EQ(sprite.getChildAt(0), shapes[8].get());
+    EXPECT_EQ(sprite.getChildAt(8), shapes[0].get());
+    expectIndices(sprite);
+    sprite.removeAllChildren();
+}
+
+TEST(Sprite, NewSpritesTakeTheProcessFrameStepMode) {
+    const uint8_t kept = Sprite::defaultFrameStepMode();
+    Sprite::setDefaultFrameStepMode(2);
+    Sprite plain;
+    Sprite sized(4);
+    ClipFile file{String("steps")};
+    ClipDefinition definition(1);
+    MovieClip clip(file, definition);
+    Sprite::setDefaultFrameStepMode(kept);
+    Sprite later;
+    EXPECT_EQ(plain.playbackMode, 2);
+    EXPECT_EQ(sized.playbackMode, 2);
+    EXPECT_EQ(clip.playbackMode, 2);
+    EXPECT_EQ(later.playbackMode, kept);
+}
+
+TEST(DisplayObject, EachKindAnswersItsOwnTypeTests) {
+    ClipFile file{String("kinds")};
+    ClipDefinition definition(1);
+    Sprite sprite;
+    MovieClip clip(file, definition);
+    TextField field;
+    LinkTextField link;
+    Shape shape;
+    MaskMarker marker(MaskMarker::kBeginMask);
+    ScrollView view(100.0f, 50.0f);
+    struct Case {
+        const char* what;
+        const DisplayObject* object;
+        bool sprite, movieClip, textField, shape, maskMarker, scrollView;
+    };
+    const Case cases[] = {
+        {"sprite", &sprite, true, false, false, false, false, false},
+        // A clip is a sprite too: the walks go into its children.
+        {"clip", &clip, true, true, false, false, false, false},
+        // Text fields derive from Sprite but are leaves to every walk.
+        {"text field", &field, false, false, true, false, false, false},
+        {"link text field", &link, false, false, true, false, false, false},
+        {"shape", &shape, false, false, false, true, false, false},
+        {"mask marker", &marker, false, false, false, false, true, false},
+        {"scroll view", &view, true, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.object->isSprite(), c.sprite);
+        EXPECT_EQ(c.object->isMovieClip(), c.movieClip);
+        EXPECT_EQ(c.object->isTextField(), c.textField);
+        EXPECT_EQ(c.object->isShape(), c.shape);
+        EXPECT_EQ(c.object->isMaskMarker(), c.maskMarker);
+        EXPECT_EQ(c.object->isScrollView(), c.scrollView);
+        EXPECT_FALSE(c.object->isButton());
+        EXPECT_FALSE(c.object->isClipWidget());
+        EXPECT_FALSE(c.object->isScene3DView());
+    }
 }
 
 TEST(MovieClip, AClipMakesRoomForEveryInstanceOfItsDefinition) {
