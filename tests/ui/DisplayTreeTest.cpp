@@ -6,7 +6,9 @@
 
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
+#include "ui/Button.h"
 #include "ui/ClipRectSprite.h"
+#include "ui/ClipWidget.h"
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
@@ -208,21 +210,25 @@ TEST(DisplayObject, EachKindAnswersItsOwnTypeTests) {
     Shape shape;
     MaskMarker marker(MaskMarker::kBeginMask);
     ScrollView view(100.0f, 50.0f);
+    Button button;
+    ClipWidget widget;
     struct Case {
         const char* what;
         const DisplayObject* object;
-        bool sprite, movieClip, textField, shape, maskMarker, scrollView;
+        bool sprite, movieClip, textField, shape, maskMarker, scrollView, isButton, clipWidget;
     };
     const Case cases[] = {
-        {"sprite", &sprite, true, false, false, false, false, false},
+        {"sprite", &sprite, true, false, false, false, false, false, false, false},
         // A clip is a sprite too: the walks go into its children.
-        {"clip", &clip, true, true, false, false, false, false},
+        {"clip", &clip, true, true, false, false, false, false, false, false},
         // Text fields derive from Sprite but are leaves to every walk.
-        {"text field", &field, false, false, true, false, false, false},
-        {"link text field", &link, false, false, true, false, false, false},
-        {"shape", &shape, false, false, false, true, false, false},
-        {"mask marker", &marker, false, false, false, false, true, false},
-        {"scroll view", &view, true, false, false, false, false, true},
+        {"text field", &field, false, false, true, false, false, false, false, false},
+        {"link text field", &link, false, false, true, false, false, false, false, false},
+        {"shape", &shape, false, false, false, true, false, false, false, false},
+        {"mask marker", &marker, false, false, false, false, true, false, false, false},
+        {"scroll view", &view, true, false, false, false, false, true, false, false},
+        {"button", &button, true, false, false, false, false, false, true, false},
+        {"widget", &widget, true, false, false, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,8 +238,8 @@ TEST(DisplayObject, EachKindAnswersItsOwnTypeTests) {
         EXPECT_EQ(c.object->isShape(), c.shape);
         EXPECT_EQ(c.object->isMaskMarker(), c.maskMarker);
         EXPECT_EQ(c.object->isScrollView(), c.scrollView);
-        EXPECT_FALSE(c.object->isButton());
-        EXPECT_FALSE(c.object->isClipWidget());
+        EXPECT_EQ(c.object->isButton(), c.isButton);
+        EXPECT_EQ(c.object->isClipWidget(), c.clipWidget);
         EXPECT_FALSE(c.object->isScene3DView());
     }
 }
