@@ -375,17 +375,19 @@ void Sprite::moveChildToIndex(DisplayObject* child, int index) {
     }
 }
 
+// Both pass the value down by index, the count read at every step: a child's own operation may add or
+// remove its siblings (the list may move), and a child added behind it takes the value too.
 void Sprite::setInteractive(bool interactive) {
     interactive_ = interactive;
-    for (DisplayObject* child : children_) {
-        child->setInteractive(interactive);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->setInteractive(interactive);
     }
 }
 
 void Sprite::setVisible(bool visible) {
     visible_ = visible;
-    for (DisplayObject* child : children_) {
-        child->setVisible(visible);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->setVisible(visible);
     }
 }
 

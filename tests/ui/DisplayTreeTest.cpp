@@ -200,6 +200,60 @@ TEST(Sprite, NewSpritesTakeTheProcessFrameStepMode) {
     EXPECT_EQ(later.playbackMode, kept);
 }
 
+// A part that brings a sibling into its parent the first time it is shown or made touchable.
+class SiblingMaker : public Sprite {
+public:
+    explicit SiblingMaker(Shape& sibling) : sibling_(sibling) {}
+    void setVisible(bool visible) override {
+        Sprite::setVisible(visible);
+        addSibling();
+    }
+    void setInteractive(bool interactive) override {
+        Sprite::setInteractive(interactive);
+        addSibling();
+    }
+
+private:
+    void addSibling() {
+        if (getParent() != nullptr && sibling_.getParent() == nullptr) {
+            getParent()->addChild(&sibling_);
+        }
+    }
+    Shape& sibling_;
+};
+
+TEST(Sprite, VisibilityAndTouchReachChildrenAddedWhileTheyArePassedDown) {
+    using Pass = void (*)(Sprite&, bool);
+    const struct {
+        const char* what;
+        Pass pass;
+        bool (*state)(const DisplayObject&);
+    } cases[] = {
+        {"visibility", [](Sprite& s, bool on) { s.setVisible(on); }, [](const DisplayObject& o) { return o.isVisible(); }},
+        {"touch", [](Sprite& s, bool on) { s.setInteractive(on); },
+         [](const DisplayObject& o) { return static_cast<const Sprite&>(o).isInteractive(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The list is full when the first child adds the third: it moves while the pass is under way.
+        Sprite parent(2);
+        Shape sibling;
+        SiblingMaker maker(sibling);
+        Sprite other;
+        parent.addChild(&maker);
+        parent.addChild(&other);
+        ASSERT_EQ(parent.getChildCapacity(), 2);
+        c.pass(parent, false);
+        ASSERT_EQ(parent.getNumChildren(), 3);
+        EXPECT_FALSE(c.state(other));
+        c.pass(parent, true);
+        EXPECT_TRUE(c.state(maker));
+        EXPECT_TRUE(c.state(other));
+        expectIndices(parent);
+        parent.removeAllChildren();
+    }
+}
+
 TEST(DisplayObject, EachKindAnswersItsOwnTypeTests) {
     ClipFile file{String("kinds")};
     ClipDefinition definition(1);
