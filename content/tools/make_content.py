@@ -896,6 +896,8 @@ def setting_rows():
     rows.append(("AgreementSetting", {"BoolValue": True}))
     # A text that still overflows after the proportional shrink of its width fit takes this many one-point steps.
     rows.append(("TextFitExtraSteps", {"IntValue": 8}))
+    # How every new sprite's timelines step: 0 one frame per due step, 1 catch up, 2 catch up and tween.
+    rows.append(("FrameStepMode", {"IntValue": 0}))
     return rows
 
 

@@ -82,6 +82,7 @@
 #include "app/SavedDataPanels.h"
 #include "core/Task.h"
 #include "core/Time.h"
+#include "data/rows/DataTable09.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
@@ -104,6 +105,8 @@ namespace ql {
 namespace {
 
 constexpr const char* kTweakClientName = "ql-client";
+// The settings row of the timelines' frame stepping every new sprite starts with.
+constexpr const char* kFrameStepModeSetting = "FrameStepMode";
 constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
@@ -289,6 +292,9 @@ bool GameInstance::start(const ConfigBase* config) {
     createPendingIdState();
     createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
+    // Every sprite made from here on steps its timelines the way the settings table says (0 without it).
+    Sprite::setDefaultFrameStepMode(
+        static_cast<uint8_t>(std::clamp(getStartupIntSetting(String(kFrameStepModeSetting), 0), 0, 2)));
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     stage_->root().addChild(&overlayLayer_);

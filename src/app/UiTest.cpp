@@ -518,7 +518,7 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
     local.y = local.previousY = local.startY = (e.y - m.insetTop) / scale;
     waitFor(ui_test::kStepWaitMs);
     onMain([this, object, local] {
-        if (isLive(object) && object->isSprite()) {
+        if (isLive(object) && (object->isSprite() || object->isTextField())) {
             // As the stage would for the object under the touch: it began on it and lies under it.
             static_cast<Sprite*>(object)->onTouchBegin(local);
             static_cast<Sprite*>(object)->markTouchPending(local.touchId);
@@ -527,7 +527,7 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
     waitFor(15);
     waitFor(ui_test::kStepWaitMs);
     onMain([this, object, local] {
-        if (isLive(object) && object->isSprite()) {
+        if (isLive(object) && (object->isSprite() || object->isTextField())) {
             static_cast<Sprite*>(object)->onTouchEnd(local);
             static_cast<Sprite*>(object)->clearTouchPending(local.touchId);
         }
@@ -707,7 +707,7 @@ DisplayObject* uiTestFindAndAct(Sprite& container, const std::function<bool(Disp
                                 const std::function<void(DisplayObject&)>& action) {
     for (int i = 0; i < container.getNumChildren(); ++i) {
         DisplayObject* child = container.getChildAt(i);
-        if (child == nullptr || (!child->isSprite() && child->walkMark == 0)) {
+        if (child == nullptr || (!child->isSprite() && !child->isTextField() && child->walkMark == 0)) {
             continue;
         }
         if (predicate(*child)) {

@@ -731,7 +731,7 @@ void SceneNode::setOverlayObject(std::unique_ptr<DisplayObject> object) {
     }
     overlayObject = std::move(object);
     if (overlayObject != nullptr) {
-        if (overlayObject->isSprite()) static_cast<Sprite*>(overlayObject.get())->setInteractive(true);
+        overlayObject->setInteractive(true);
         if (overlaySprite == nullptr) {
             overlaySprite = std::make_unique<SceneOverlaySprite>();
             overlaySprite->setInteractive((flags & kInteractive) != 0);

@@ -72,9 +72,7 @@ void Button::setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip) {
     owner_ = target_.get();
     ownerClip = owner_->isMovieClip() ? static_cast<MovieClip*>(owner_) : nullptr;
     displayClip = ownerClip;
-    if (owner_->isSprite()) {
-        static_cast<Sprite*>(owner_)->setInteractive(true);
-    }
+    owner_->setInteractive(true); // a sprite and its subtree; nothing for a leaf
     if (loadFrameClip && !clipFile_.isEmpty()) {
         // A file not loaded yet is loaded now only while on-demand loading is switched on.
         if (isClipFileRegistered(clipFile_)) {

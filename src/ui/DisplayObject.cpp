@@ -232,7 +232,23 @@ bool Sprite::placeChildAt(DisplayObject* object, Sprite* container, int index) {
     return index < 0 ? container->addChild(object) : container->addChildAt(object, index);
 }
 
-Sprite::Sprite(int capacity) {
+namespace {
+
+uint8_t g_defaultFrameStepMode = 0;
+
+} // namespace
+
+void Sprite::setDefaultFrameStepMode(uint8_t mode) {
+    g_defaultFrameStepMode = mode;
+}
+
+uint8_t Sprite::defaultFrameStepMode() {
+    return g_defaultFrameStepMode;
+}
+
+Sprite::Sprite() : playbackMode(g_defaultFrameStepMode) {}
+
+Sprite::Sprite(int capacity) : playbackMode(g_defaultFrameStepMode) {
     if (capacity >= 0) {
         reserveChildren(capacity & 0xFFFF);
     }
@@ -280,6 +296,10 @@ bool Sprite::addChildAt(DisplayObject* child, int index) {
     }
     child->removeFromParent();
     index = std::clamp(index, 0, getNumChildren());
+    if (children_.size() == children_.capacity()) {
+        // A full list doubles (one slot for the first child), never past the cap.
+        reserveChildren(children_.empty() ? 1 : getNumChildren() * 2);
+    }
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
     for (int i = index; i < getNumChildren(); ++i) {
@@ -355,17 +375,19 @@ void Sprite::moveChildToIndex(DisplayObject* child, int index) {
     }
 }
 
+// Both pass the value down by index, the count read at every step: a child's own operation may add or
+// remove its siblings (the list may move), and a child added behind it takes the value too.
 void Sprite::setInteractive(bool interactive) {
     interactive_ = interactive;
-    for (DisplayObject* child : children_) {
-        child->setInteractive(interactive);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->setInteractive(interactive);
     }
 }
 
 void Sprite::setVisible(bool visible) {
     visible_ = visible;
-    for (DisplayObject* child : children_) {
-        child->setVisible(visible);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->setVisible(visible);
     }
 }
 

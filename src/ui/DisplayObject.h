@@ -182,7 +182,7 @@ class Sprite : public DisplayObject {
 public:
     static constexpr int kMaxChildren = 65534;
 
-    Sprite() = default;
+    Sprite();
     // A sprite with room for `capacity` children (its low 16 bits); a negative capacity reserves nothing.
     explicit Sprite(int capacity);
     ~Sprite() override;
@@ -231,7 +231,11 @@ public:
     bool hasHitRect() const { return hasHitRect_; }
     const QuadRect& getHitRect() const { return hitRect_; }
 
-    uint8_t playbackMode = 0; // used by MovieClip
+    // How a MovieClip steps its timeline (0 one frame per due step, 1 catch up, 2 catch up and tween);
+    // every new sprite copies the process-wide default, which the client takes from its settings table.
+    uint8_t playbackMode = 0;
+    static void setDefaultFrameStepMode(uint8_t mode);
+    static uint8_t defaultFrameStepMode();
     // This sprite's mode only (its children keep theirs).
     void setPlaybackMode(uint8_t mode) { playbackMode = mode; }
     // Sets playbackMode on this sprite and on every clip child, recursively through clips (plain sprite

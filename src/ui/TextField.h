@@ -31,6 +31,8 @@ public:
     TextField();
     ~TextField() override;
     bool isTextField() const override { return true; }
+    // A text field is a leaf to the tree walks, although it derives from Sprite.
+    bool isSprite() const override { return false; }
     // A field as a clip file describes it: text (markup on), box, colour, alignment and layout flags; its
     // missing-font notice stays latched unless reportMissingFonts is on.
     static std::unique_ptr<TextField> createFromDefinition(const TextFieldDefinition& definition);

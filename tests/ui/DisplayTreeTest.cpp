@@ -6,13 +6,18 @@
 
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
+#include "ui/Button.h"
 #include "ui/ClipRectSprite.h"
+#include "ui/ClipWidget.h"
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
+#include "ui/LinkTextField.h"
 #include "ui/Matrix2x3.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql::test {
 namespace {
@@ -156,6 +161,141 @@ TEST(Sprite, ChildRoomIsReservedUpToTheCapAndNeverShrinks) {
     EXPECT_EQ(three.getChildCapacity(), 3);
     EXPECT_EQ(c.getIndexInParent(), 2);
     three.removeAllChildren();
+}
+
+TEST(Sprite, AFullChildListDoublesFromOneSlot) {
+    // No room at first: the first child takes one slot, then the room doubles as the list fills.
+    Sprite sprite(-1);
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        shapes.push_back(std::make_unique<Shape>());
+        ASSERT_TRUE(sprite.addChild(shapes.back().get()));
+        seen.push_back(sprite.getChildCapacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 4, 8, 8, 8, 8, 16}));
+    // Moves within the list and inserts at the front keep the room and the stored indices.
+    sprite.addChildAt(shapes[8].get(), 0);
+    sprite.addChildAt(shapes[0].get(), 100);
+    EXPECT_EQ(sprite.getChildCapacity(), 16);
+    EXPECT_EQ(sprite.getChildAt(0), shapes[8].get());
+    EXPECT_EQ(sprite.getChildAt(8), shapes[0].get());
+    expectIndices(sprite);
+    sprite.removeAllChildren();
+}
+
+TEST(Sprite, NewSpritesTakeTheProcessFrameStepMode) {
+    const uint8_t kept = Sprite::defaultFrameStepMode();
+    Sprite::setDefaultFrameStepMode(2);
+    Sprite plain;
+    Sprite sized(4);
+    ClipFile file{String("steps")};
+    ClipDefinition definition(1);
+    MovieClip clip(file, definition);
+    Sprite::setDefaultFrameStepMode(kept);
+    Sprite later;
+    EXPECT_EQ(plain.playbackMode, 2);
+    EXPECT_EQ(sized.playbackMode, 2);
+    EXPECT_EQ(clip.playbackMode, 2);
+    EXPECT_EQ(later.playbackMode, kept);
+}
+
+// A part that brings a sibling into its parent the first time it is shown or made touchable.
+class SiblingMaker : public Sprite {
+public:
+    explicit SiblingMaker(Shape& sibling) : sibling_(sibling) {}
+    void setVisible(bool visible) override {
+        Sprite::setVisible(visible);
+        addSibling();
+    }
+    void setInteractive(bool interactive) override {
+        Sprite::setInteractive(interactive);
+        addSibling();
+    }
+
+private:
+    void addSibling() {
+        if (getParent() != nullptr && sibling_.getParent() == nullptr) {
+            getParent()->addChild(&sibling_);
+        }
+    }
+    Shape& sibling_;
+};
+
+TEST(Sprite, VisibilityAndTouchReachChildrenAddedWhileTheyArePassedDown) {
+    using Pass = void (*)(Sprite&, bool);
+    const struct {
+        const char* what;
+        Pass pass;
+        bool (*state)(const DisplayObject&);
+    } cases[] = {
+        {"visibility", [](Sprite& s, bool on) { s.setVisible(on); }, [](const DisplayObject& o) { return o.isVisible(); }},
+        {"touch", [](Sprite& s, bool on) { s.setInteractive(on); },
+         [](const DisplayObject& o) { return static_cast<const Sprite&>(o).isInteractive(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The list is full when the first child adds the third: it moves while the pass is under way.
+        Sprite parent(2);
+        Shape sibling;
+        SiblingMaker maker(sibling);
+        Sprite other;
+        parent.addChild(&maker);
+        parent.addChild(&other);
+        ASSERT_EQ(parent.getChildCapacity(), 2);
+        c.pass(parent, false);
+        ASSERT_EQ(parent.getNumChildren(), 3);
+        EXPECT_FALSE(c.state(other));
+        c.pass(parent, true);
+        EXPECT_TRUE(c.state(maker));
+        EXPECT_TRUE(c.state(other));
+        expectIndices(parent);
+        parent.removeAllChildren();
+    }
+}
+
+TEST(DisplayObject, EachKindAnswersItsOwnTypeTests) {
+    ClipFile file{String("kinds")};
+    ClipDefinition definition(1);
+    Sprite sprite;
+    MovieClip clip(file, definition);
+    TextField field;
+    LinkTextField link;
+    Shape shape;
+    MaskMarker marker(MaskMarker::kBeginMask);
+    ScrollView view(100.0f, 50.0f);
+    Button button;
+    ClipWidget widget;
+    struct Case {
+        const char* what;
+        const DisplayObject* object;
+        bool sprite, movieClip, textField, shape, maskMarker, scrollView, isButton, clipWidget;
+    };
+    const Case cases[] = {
+        {"sprite", &sprite, true, false, false, false, false, false, false, false},
+        // A clip is a sprite too: the walks go into its children.
+        {"clip", &clip, true, true, false, false, false, false, false, false},
+        // Text fields derive from Sprite but are leaves to every walk.
+        {"text field", &field, false, false, true, false, false, false, false, false},
+        {"link text field", &link, false, false, true, false, false, false, false, false},
+        {"shape", &shape, false, false, false, true, false, false, false, false},
+        {"mask marker", &marker, false, false, false, false, true, false, false, false},
+        {"scroll view", &view, true, false, false, false, false, true, false, false},
+        {"button", &button, true, false, false, false, false, false, true, false},
+        {"widget", &widget, true, false, false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.object->isSprite(), c.sprite);
+        EXPECT_EQ(c.object->isMovieClip(), c.movieClip);
+        EXPECT_EQ(c.object->isTextField(), c.textField);
+        EXPECT_EQ(c.object->isShape(), c.shape);
+        EXPECT_EQ(c.object->isMaskMarker(), c.maskMarker);
+        EXPECT_EQ(c.object->isScrollView(), c.scrollView);
+        EXPECT_EQ(c.object->isButton(), c.isButton);
+        EXPECT_EQ(c.object->isClipWidget(), c.clipWidget);
+        EXPECT_FALSE(c.object->isScene3DView());
+    }
 }
 
 TEST(MovieClip, AClipMakesRoomForEveryInstanceOfItsDefinition) {

@@ -491,8 +491,8 @@ void ThemeTrackPopup::updatePips(bool force) {
     if (MovieClip* face = pipButton_ != nullptr ? pipButton_->getOwnerClip() : group) {
         face->setTextFieldText(tt::kPipNumber, String::valueOf(themeTrackNumber()));
         for (const char* name : tt::kPipTouchChildren) {
-            if (DisplayObject* child = face->getChildByName(name); child != nullptr && child->isSprite()) {
-                static_cast<Sprite*>(child)->setInteractive(false);
+            if (DisplayObject* child = face->getChildByName(name); child != nullptr) {
+                child->setInteractive(false);
             }
         }
         for (int i = 1; i <= panelPips; ++i) {
