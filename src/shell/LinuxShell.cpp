@@ -383,7 +383,7 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         typeText(String(event.text.c_str()));
         return;
     case Kind::kComposition:
-        composeText(String(event.text.c_str()));
+        composeText(String(event.text.c_str()), event.compositionStart, event.compositionLength);
         return;
     case Kind::kKeyDown: {
         using Key = WindowEvent::Key;

@@ -306,7 +306,7 @@ void KeyInput::insertText(const String& text) {
     changed();
 }
 
-void KeyInput::setMarkedText(const String& text) {
+void KeyInput::setMarkedText(const String& text, int selectionStart, int selectionLength) {
     if (!shown_) {
         return;
     }
@@ -326,6 +326,13 @@ void KeyInput::setMarkedText(const String& text) {
     markedLength_ = static_cast<int>(marked.size());
     caret_ = at + markedLength_;
     collapse();
+    if (selectionStart >= 0) {
+        const int count = codePointsBefore(marked, markedLength_);
+        const int first = std::min(selectionStart, count);
+        const int last = first + std::clamp(selectionLength, 0, count - first);
+        anchor_ = at + unitsForCodePoints(marked, first);
+        caret_ = at + unitsForCodePoints(marked, last);
+    }
     changed();
 }
 

@@ -96,7 +96,10 @@ public:
     // Keystrokes. Ignored while hidden.
     void insertText(const String& text);      // replaces the marked range (or inserts at the caret)
     void deleteBackward();                    // the marked range, or the character before the caret
-    void setMarkedText(const String& text);   // composing text at the caret (replaces the old one)
+    // Composing text at the caret (replaces the old one). The selection then lies inside it: from
+    // `selectionStart` code points of the composed text on, `selectionLength` long, both clamped to it;
+    // a negative start puts the caret at its end.
+    void setMarkedText(const String& text, int selectionStart = -1, int selectionLength = 0);
     void unmarkText();                        // the composing text is committed
     void moveCaret(int delta);                // asks the listener where the caret lands; collapses the selection
     void extendSelection(int delta);          // the same, keeping the anchor (shift and an arrow key)

@@ -49,7 +49,7 @@ bool typeText(const String& text) {
     return true;
 }
 
-bool composeText(const String& text) {
+bool composeText(const String& text, int cursor, int length) {
     KeyInput* view = shownKeyInput();
     if (view == nullptr) return false;
     // The bar shows committed text only: what is being composed arrives again as typed text.
@@ -57,7 +57,7 @@ bool composeText(const String& text) {
     if (text.isEmpty()) {
         if (view->markedLength() > 0) view->setMarkedText(text);
     } else {
-        view->setMarkedText(text);
+        view->setMarkedText(text, cursor, length);
     }
     return true;
 }

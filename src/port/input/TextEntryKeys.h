@@ -25,8 +25,9 @@ enum class EditingKey {
 };
 
 bool typeText(const String& text);
-// Empty text ends the composition, committing nothing.
-bool composeText(const String& text);
+// Empty text ends the composition, committing nothing. The caret goes to `cursor` code points into the
+// composed text with `length` of it selected (-1: the caret at its end).
+bool composeText(const String& text, int cursor = -1, int length = 0);
 bool pressEditingKey(EditingKey key, bool shift);
 // The longest text (UTF-16 units) the current input's keyboard view takes; 0 without a limit or an input.
 int maxTextLength();
