@@ -163,7 +163,6 @@ void onSupportMainQueue(std::function<void(InAppSupportService&)> effect) {
 } // namespace
 
 void AuxoraCorvidDelegate::handleAuxoraEvent(const String& name, const std::map<String, String>& data) {
-    (void)service_;
     if (name == String(kConversationStarted)) {
         onSupportMainQueue([](InAppSupportService& service) { service.showing = true; });
     } else if (name == String(kConversationEnded)) {
@@ -192,7 +191,7 @@ void InAppSupportService::install(const String& /*apiKey*/, const String& suppor
     platformId = supportPlatformId;
     installed = true;
     if (delegate_ == nullptr) {
-        delegate_ = std::make_unique<AuxoraCorvidDelegate>(*this);
+        delegate_ = std::make_unique<AuxoraCorvidDelegate>();
     }
     requestUnreadCount();
 }

@@ -104,11 +104,10 @@ private:
 };
 
 class Popup;
-class InAppSupportService;
 
 // The support screens' callbacks into the game: a conversation started or ended, and the unread count
-// arrived. Each event's effect runs on the main queue (the next drain of the main thread's queue). It
-// writes the service's conversation flag (`showing`) and unread count; the end of a conversation tells the
+// arrived. Each event's effect runs on the main thread (at once there, else at the main queue's next
+// drain) on the in-app service then in use. It writes the service's conversation flag (`showing`) and unread count; the end of a conversation tells the
 // game (onSupportScreenClosed). A count that is no decimal number is taken as 0.
 class AuxoraCorvidDelegate {
 public:
@@ -117,14 +116,9 @@ public:
     static constexpr const char* kUnreadCountReceived = "unread_count_received";
     static constexpr const char* kCountKey = "count";
 
-    explicit AuxoraCorvidDelegate(InAppSupportService& service) : service_(service) {}
-
     void authenticationFailedForUserWithReason(int32_t /*reason*/) {}
     // Other event names are ignored.
     void handleAuxoraEvent(const String& name, const std::map<String, String>& data);
-
-private:
-    InAppSupportService& service_;
 };
 
 class InAppSupportService final : public SupportService {
