@@ -63,7 +63,11 @@ public:
     int maxLength() const { return maxLength_; }
     // The limit as set (-1 stays -1), as the accessory bar reads it.
     int getMaxLength() const override { return listener_ != nullptr ? maxTextLength_ : 0; }
-    void setKeyboardType(int type) { keyboardType_ = type == 1 ? 1 : 0; }
+    // The keyboard kind: 0 (the default, letters of the ASCII range) or 1 (the system's default keyboard);
+    // other kinds change nothing.
+    void setKeyboardType(int type) {
+        if (type == 0 || type == 1) keyboardType_ = type;
+    }
     int keyboardType() const override { return keyboardType_; }
     // The text whose insertion submits (a line break by default).
     void setSubmitText(const String& text) { submitText_ = text; }

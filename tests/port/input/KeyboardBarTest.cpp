@@ -149,6 +149,23 @@ TEST(KeyboardBarTest, SendingAnEmptyBarPassesTheEmptyTextAndLeavingItEndsTheEdit
     EXPECT_EQ(currentTextInput(), nullptr);
 }
 
+TEST(KeyboardBarTest, TheBarsTextViewTakesTheEntrysKeyboardKind) {
+    const struct {
+        int kinds[2];
+        int kept;
+    } cases[] = {{{1, 2}, 1}, {{1, 0}, 0}, {{0, -1}, 0}, {{1, 1}, 1}};
+    for (const auto& c : cases) {
+        BarEntry entry;
+        for (const int kind : c.kinds) {
+            entry.setKeyboardType(kind);
+        }
+        entry.setActive(true);
+        ASSERT_NE(entry.view().accessoryBar(), nullptr);
+        EXPECT_EQ(entry.view().accessoryBar()->textView().keyboardType, c.kept) << c.kinds[0] << "," << c.kinds[1];
+        entry.setActive(false);
+    }
+}
+
 TEST(KeyboardBarTest, AnEntryWithoutTheBarGetsNoneAndTypesIntoItsView) {
     TextInput entry;
     entry.setActive(true);
