@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/GameInstance.h"
+#include "app/WebContentPopup.h"
 #include "core/Log.h"
+#include "core/Task.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -115,12 +117,161 @@ void SupportLinkFallback::openLink(const String& link) {
 
 InAppSupportService::~InAppSupportService() = default;
 
+// --- the support screens' delegate -------------------------------------------------------------------
+
+namespace {
+
+// A decimal count of at most nine digits (a sign allowed); anything else is 0.
+int32_t parseSupportCount(const String& text) {
+    const std::string_view digits = text.view();
+    size_t at = 0;
+    bool negative = false;
+    if (at < digits.size() && (digits[at] == '-' || digits[at] == '+')) {
+        negative = digits[at] == '-';
+        ++at;
+    }
+    if (at == digits.size() || digits.size() - at > 9) {
+        return 0;
+    }
+    int32_t value = 0;
+    for (; at < digits.size(); ++at) {
+        if (digits[at] < '0' || digits[at] > '9') {
+            return 0;
+        }
+        value = value * 10 + (digits[at] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The delegate's effects run on the main thread: at once there, else queued for the main queue's next
+// drain. The service is looked up again when the effect runs (it may be gone by then).
+void onSupportMainQueue(std::function<void(InAppSupportService&)> effect) {
+    auto apply = [effect = std::move(effect)] {
+        SupportService* service = currentSupportService();
+        if (service != nullptr && !service->isLinkFallback()) {
+            effect(*static_cast<InAppSupportService*>(service));
+        }
+    };
+    MainTaskQueue* queue = mainTaskQueue();
+    if (queue != nullptr && !queue->isOwnerThread()) {
+        queue->post(apply);
+        return;
+    }
+    apply();
+}
+
+} // namespace
+
+void AuxoraCorvidDelegate::handleAuxoraEvent(const String& name, const std::map<String, String>& data) {
+    if (name == String(kConversationStarted)) {
+        onSupportMainQueue([](InAppSupportService& service) { service.showing = true; });
+    } else if (name == String(kConversationEnded)) {
+        onSupportMainQueue([](InAppSupportService& service) {
+            service.showing = false;
+            onSupportScreenClosed();
+        });
+        debugLog("support: conversation ended");
+    } else if (name == String(kUnreadCountReceived)) {
+        const auto found = data.find(String(kCountKey));
+        const int32_t count = found != data.end() ? parseSupportCount(found->second) : 0;
+        debugLog(String::format("support: %d unread message(s)", count));
+        onSupportMainQueue([count](InAppSupportService& service) { service.unreadCount = count; });
+    }
+}
+
+void InAppSupportService::raise(const char* name, const std::map<String, String>& data) {
+    if (delegate_ != nullptr) {
+        delegate_->handleAuxoraEvent(String(name), data);
+    }
+}
+
 void InAppSupportService::install(const String& /*apiKey*/, const String& supportDomain, const String& supportPlatformId) {
     // The key is not kept: the in-app screens need none.
     domain = supportDomain;
     platformId = supportPlatformId;
     installed = true;
+    if (delegate_ == nullptr) {
+        delegate_ = std::make_unique<AuxoraCorvidDelegate>();
+    }
     requestUnreadCount();
+}
+
+void InAppSupportService::requestUnreadCount() {
+    ++unreadRequests;
+    // The screens keep the count themselves: it comes back at once.
+    raise(AuxoraCorvidDelegate::kUnreadCountReceived,
+          {{String(AuxoraCorvidDelegate::kCountKey), String::format("%d", unreadCount)}});
+}
+
+String InAppSupportService::customFieldTypeEntry(const String& typeName) {
+    struct TypeEntry {
+        const char* type;
+        const char* entry;
+    };
+    // The game's short type names (and a page's "text") to the screens' field kinds.
+    static constexpr TypeEntry kTypes[] = {
+        {"s", "singleline"}, {"text", "singleline"}, {"ml", "multiline"}, {"n", "number"},
+        {"dd", "dropdown"},  {"b", "checkbox"},      {"dt", "date"},
+    };
+    for (const TypeEntry& t : kTypes) {
+        if (typeName == String(t.type)) {
+            return String(t.entry);
+        }
+    }
+    return String();
+}
+
+String InAppSupportService::conversationModeText(int32_t mode) {
+    switch (mode) {
+    case 0: return String(kConversationModes[0]);
+    case 3: return String(kConversationModes[1]);
+    case 1: return String(kConversationModes[2]);
+    default: return String(kConversationModes[3]);
+    }
+}
+
+String InAppSupportService::supportConfiguration() const {
+    auto list = [](const std::vector<String>& texts) {
+        String out("[");
+        for (size_t i = 0; i < texts.size(); ++i) {
+            out = out + (i == 0 ? String() : String(",")) + jsonQuoted(texts[i]);
+        }
+        return out + String("]");
+    };
+    String fields("{");
+    bool first = true;
+    for (const IssueField& field : issueFields) {
+        fields = fields + (first ? String() : String(",")) + jsonQuoted(field.key) + String(":{\"text\":");
+        const String entry = customFieldTypeEntry(field.type);
+        fields = fields + (entry.isEmpty() ? String("null") : jsonQuoted(entry)) + String(",\"value\":") +
+                 jsonQuoted(field.value) + String("}");
+        first = false;
+    }
+    fields = fields + String("}");
+    String out = String("{\"customFields\":") + fields + String(",\"conversationMode\":") +
+                 jsonQuoted(conversationModeText(conversationMode));
+    if (option) {
+        out = out + String(",\"fullPrivacy\":true");
+    }
+    if (!tags.empty()) {
+        out = out + String(",\"tags\":") + list(tags);
+    }
+    if (!metadata.empty()) {
+        String issue("{");
+        bool firstIssue = true;
+        for (const auto& [key, value] : metadata) {
+            issue = issue + (firstIssue ? String() : String(",")) + jsonQuoted(key) + String(":") + jsonQuoted(value);
+            firstIssue = false;
+        }
+        out = out + String(",\"customIssueFields\":") + issue + String("}");
+    }
+    if (!initialMessage.isEmpty()) {
+        out = out + String(",\"userText\":") + jsonQuoted(initialMessage);
+    }
+    if (!extraTags.empty()) {
+        out = out + String(",\"filterTags\":{\"operator\":\"or\",\"tags\":") + list(extraTags) + String("}");
+    }
+    return out + String("}");
 }
 
 void InAppSupportService::logout() {
@@ -136,7 +287,7 @@ void InAppSupportService::login(const String& id, const String& name, const Stri
 }
 
 void InAppSupportService::setConversationMode(int32_t mode) {
-    // Four configurations: 0, 1, 3 and every other value.
+    // Four configurations: 0, 1, 3 and every other value (conversationModeText).
     conversationMode = mode == 0 || mode == 1 || mode == 3 ? mode : 2;
 }
 
@@ -217,9 +368,12 @@ void InAppSupportService::showPage(const String& text) {
     if (Popup* open = popups->findPopupByType(kSupportPopupKind)) {
         open->close();
     }
+    // Every screen opens with the configuration as it stands now.
+    lastConfiguration_ = supportConfiguration();
     if (popups->showPopup(std::make_unique<TextPopup>(kSupportPopupKind, text), true, true)) {
         showing = true;
         ++screensShown;
+        raise(AuxoraCorvidDelegate::kConversationStarted);
     }
 }
 
@@ -234,7 +388,11 @@ void InAppSupportService::showFaqSection(const String& id) { showPage(faqPage(id
 
 void InAppSupportService::update() {
     if (showing && !isShowing()) {
-        onSupportScreenClosed();
+        if (delegate_ != nullptr) {
+            raise(AuxoraCorvidDelegate::kConversationEnded);
+        } else {
+            onSupportScreenClosed();
+        }
     }
 }
 

@@ -105,6 +105,22 @@ private:
 
 class Popup;
 
+// The support screens' callbacks into the game: a conversation started or ended, and the unread count
+// arrived. Each event's effect runs on the main thread (at once there, else at the main queue's next
+// drain) on the in-app service then in use. It writes the service's conversation flag (`showing`) and unread count; the end of a conversation tells the
+// game (onSupportScreenClosed). A count that is no decimal number is taken as 0.
+class AuxoraCorvidDelegate {
+public:
+    static constexpr const char* kConversationStarted = "conversation_started";
+    static constexpr const char* kConversationEnded = "conversation_ended";
+    static constexpr const char* kUnreadCountReceived = "unread_count_received";
+    static constexpr const char* kCountKey = "count";
+
+    void authenticationFailedForUserWithReason(int32_t /*reason*/) {}
+    // Other event names are ignored.
+    void handleAuxoraEvent(const String& name, const std::map<String, String>& data);
+};
+
 class InAppSupportService final : public SupportService {
 public:
     static constexpr int kSupportPopupKind = 120;
@@ -138,13 +154,26 @@ public:
     void commitMetadata() override { ++commits; }
     void setInitialMessage(const String& text) override { initialMessage = text; }
     void addExtraTag(const String& text) override;
-    void requestUnreadCount() override { ++unreadRequests; }
+    void requestUnreadCount() override;
     void registerPushToken(const uint8_t* bytes, int32_t length) override;
     int32_t getUnreadCount() override { return unreadCount; }
     void handleNotification(const String& payload) override;
     void setLanguage(const String& text) override { language = text; }
     bool isShowing() override;
     void spareSupportOperation() override {}
+
+    // The four conversation-mode texts: mode 0, 3 and 1 choose the first three, any other mode the last.
+    static constexpr const char* kConversationModes[4] = {"conversation", "faq_first", "faq_only", "contact_form"};
+    // The entry a field's type name gives under "text" in a custom field (an unknown type gives none).
+    static String customFieldTypeEntry(const String& typeName);
+    static String conversationModeText(int32_t mode);
+    // The configuration a support screen opens with, as a JSON object: the custom fields and the
+    // conversation mode, then the extra flag, the tags, the custom issue fields, the user text and the
+    // second tags, each only when set. Values are JSON-escaped.
+    String supportConfiguration() const;
+    // The configuration the last screen opened with (empty before any).
+    const String& lastConfiguration() const { return lastConfiguration_; }
+    AuxoraCorvidDelegate* delegate() const { return delegate_.get(); }
 
     // The text of the page a screen shows (conversation or FAQ); what the popup holds.
     String conversationPage() const;
@@ -176,7 +205,11 @@ public:
 
 private:
     void showPage(const String& text);
+    // An event to the delegate (made by install; none before).
+    void raise(const char* name, const std::map<String, String>& data = {});
     bool hasToken_ = false; // the user token itself is not kept past login
+    std::unique_ptr<AuxoraCorvidDelegate> delegate_;
+    String lastConfiguration_;
 };
 
 // The fixed minimum system version of the support screens.

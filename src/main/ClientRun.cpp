@@ -274,6 +274,9 @@ void reportSupport(double t, bool opened) {
     const ql::String page = static_cast<ql::InAppSupportService*>(service)->conversationPage().replace(
         ql::String("\n"), ql::String(" | "));
     std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
+    const auto* inApp = static_cast<const ql::InAppSupportService*>(service);
+    std::printf("[%7.3f] support: conversation %s, unread %d, opened with %s\n", t,
+                inApp->showing ? "active" : "not active", inApp->unreadCount, inApp->lastConfiguration().c_str());
 }
 
 // The headless player in the map editor the server opened: the first tile row that blocks movement is

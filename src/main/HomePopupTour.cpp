@@ -1,6 +1,7 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourPopup.h"
 #include "main/HomeTourPanelScreens.h"
+#include "main/HomeTourKeyboardBar.h"
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourHolderReactions.h"
 #include "main/HomeTourSelection.h"
@@ -433,6 +434,7 @@ bool runHomePopupTour(double seconds) {
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
     runHomeTourPanelScreens(seconds);
+    runHomeTourKeyboardBar(seconds);
     runHomeTourScreenPopups(seconds);
     runHomeTourCollection(seconds);
     runHomeTourScreenHooks(seconds);

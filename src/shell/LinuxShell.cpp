@@ -26,6 +26,7 @@
 #include "shell/TouchList.h"
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
+#include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextEntryKeys.h"
 #include "app/SystemAlerts.h"
 #include "port/device/LinuxDeviceInfo.h"
@@ -60,6 +61,8 @@ void LinuxShell::tellScreen() {
     screen.refreshRate = window_ ? window_->refreshRate() : 0;
     screen.forceTouch = false; // a mouse has no pressure; touch screens' pressure is not a force sensor
     linuxDeviceInfo().setScreen(screen);
+    // The keyboard's accessory bar spans the screen.
+    KeyboardNativeTextfield::setScreenSize(static_cast<float>(screen.width), static_cast<float>(screen.height));
 }
 
 LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {
@@ -380,7 +383,7 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         typeText(String(event.text.c_str()));
         return;
     case Kind::kComposition:
-        composeText(String(event.text.c_str()));
+        composeText(String(event.text.c_str()), event.compositionStart, event.compositionLength);
         return;
     case Kind::kKeyDown: {
         using Key = WindowEvent::Key;

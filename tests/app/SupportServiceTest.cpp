@@ -198,6 +198,84 @@ TEST(SupportServiceTest, NotificationsAreHandedOnOnlyWithATextAndWhileNoScreenSh
     EXPECT_EQ(service->conversationMode, 1);
 }
 
+TEST(SupportServiceTest, EachScreenOpensWithTheConfigurationAsItStandsThen) {
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    service->clearMetadata();
+    service->setConversationMode(0);
+    service->setOption(false);
+    service->showFaqs();
+    EXPECT_STREQ(service->lastConfiguration().c_str(), "{\"customFields\":{},\"conversationMode\":\"conversation\"}");
+
+    service->setOption(true);
+    service->setConversationMode(3);
+    service->addIssueField(String("level"), String("n"), String("12"));
+    service->addIssueField(String("odd"), String("no such type"), String("a\"b"));
+    service->addTag(String("vip"));
+    service->addMetadata(String("topic"), String("refund"));
+    service->setInitialMessage(String("Hello\nthere"));
+    service->addExtraTag(String("ios"));
+    service->addExtraTag(String("beta"));
+    service->showConversation();
+    EXPECT_STREQ(service->lastConfiguration().c_str(),
+                 "{\"customFields\":{\"level\":{\"text\":\"number\",\"value\":\"12\"},"
+                 "\"odd\":{\"text\":null,\"value\":\"a\\\"b\"}},"
+                 "\"conversationMode\":\"faq_first\",\"fullPrivacy\":true,\"tags\":[\"vip\"],"
+                 "\"customIssueFields\":{\"topic\":\"refund\"},\"userText\":\"Hello\\nthere\","
+                 "\"filterTags\":{\"operator\":\"or\",\"tags\":[\"ios\",\"beta\"]}}");
+    service->clearMetadata(); // every store goes
+    service->setOption(false);
+    EXPECT_STREQ(service->supportConfiguration().c_str(), "{\"customFields\":{},\"conversationMode\":\"faq_first\"}");
+
+    const struct {
+        int32_t mode;
+        const char* text;
+    } modes[] = {{0, "conversation"}, {3, "faq_first"}, {1, "faq_only"}, {2, "contact_form"}, {-7, "contact_form"}};
+    for (const auto& m : modes) {
+        service->setConversationMode(m.mode);
+        EXPECT_STREQ(InAppSupportService::conversationModeText(service->conversationMode).c_str(), m.text) << m.mode;
+    }
+}
+
+TEST(SupportServiceTest, TheScreensDelegateKeepsTheConversationFlagAndTheUnreadCount) {
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    AuxoraCorvidDelegate* delegate = service->delegate();
+    ASSERT_NE(delegate, nullptr); // made by install
+    service->showConversation();
+    EXPECT_TRUE(service->isShowing());
+    const int32_t asked = service->unreadRequests;
+    getPopupManager()->findPopupByType(InAppSupportService::kSupportPopupKind)->close();
+    service->update(); // the screen closed: the conversation ended and the game asks for the count again
+    EXPECT_FALSE(service->showing);
+    EXPECT_EQ(service->unreadRequests, asked + 1);
+
+    const struct {
+        const char* count;
+        int32_t stored;
+    } counts[] = {{"12", 12}, {"0", 0}, {"-3", -3}, {"x1", 0}, {"", 0}, {"9999999999", 0}, {"123456789", 123456789}};
+    for (const auto& c : counts) {
+        service->unreadCount = 77;
+        delegate->handleAuxoraEvent(String(AuxoraCorvidDelegate::kUnreadCountReceived),
+                                    {{String(AuxoraCorvidDelegate::kCountKey), String(c.count)}});
+        EXPECT_EQ(service->getUnreadCount(), c.stored) << c.count;
+    }
+    service->unreadCount = 5;
+    delegate->handleAuxoraEvent(String(AuxoraCorvidDelegate::kUnreadCountReceived), {}); // no count: 0
+    EXPECT_EQ(service->getUnreadCount(), 0);
+    delegate->handleAuxoraEvent(String("something_else"), {});
+    delegate->handleAuxoraEvent(String(AuxoraCorvidDelegate::kConversationStarted), {});
+    EXPECT_TRUE(service->showing);
+    delegate->authenticationFailedForUserWithReason(1); // nothing happens
+    EXPECT_TRUE(service->showing);
+}
+
 TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
     struct Case {
         bool helpAllowed;

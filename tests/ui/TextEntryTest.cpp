@@ -59,12 +59,12 @@ TEST(KeyInputTest, ReportsEveryChangeInOrderAndTrimsToTheLimit) {
     EXPECT_EQ(view.text().view(), "abxy");
     EXPECT_EQ(r.calls, (std::vector<std::string>{"text:ab", "marked:0,0", "caret:2", "text:ab\xC3\xA9", "marked:2,1",
                                                  "caret:3", "text:abxy", "marked:0,0", "caret:4"}));
-    // Revert goes back to the text before the last insertion, without calls.
+    // Revert goes back to the text before the last insertion; the listener hears only of the caret.
     r.calls.clear();
     view.revert();
     EXPECT_EQ(view.text().view(), "ab\xC3\xA9");
     EXPECT_EQ(view.markedLength(), 1);
-    EXPECT_TRUE(r.calls.empty());
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"caret:3"}));
 }
 
 TEST(KeyInputTest, SubmitTextSubmitsAndEndingEditingReportsTheFinalText) {

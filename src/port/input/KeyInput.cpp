@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "core/Log.h"
+
 namespace ql {
 
 namespace {
@@ -104,18 +106,68 @@ int characterStop(const String& text, int index, int delta) {
     return codePointsBefore(units, at);
 }
 
+KeyInput::~KeyInput() = default;
+
 void KeyInput::setMaxLength(int utf16Units) {
+    maxTextLength_ = utf16Units;
     maxLength_ = std::max(0, utf16Units);
     trim();
 }
 
 void KeyInput::setText(const String& text) {
     text_ = toUtf16(text);
+    if (nativeInputAccessoryView_ != nullptr) {
+        nativeInputAccessoryView_->setPlaceholderText(text);
+    }
     markedStart_ = 0;
     markedLength_ = 0;
     trim();
     caret_ = static_cast<int>(text_.size());
     collapse();
+    if (listener_ != nullptr) {
+        listener_->onCursorMoved(caret());
+    }
+}
+
+KeyboardNativeTextfield* KeyInput::inputAccessoryView() {
+    if (listener_ == nullptr || !showsAccessory_) {
+        return nullptr;
+    }
+    if (nativeInputAccessoryView_ == nullptr) {
+        nativeInputAccessoryView_ = std::make_unique<KeyboardNativeTextfield>(this, text(), fontName_);
+        nativeInputAccessoryView_->show();
+    }
+    return nativeInputAccessoryView_.get();
+}
+
+void KeyInput::show() {
+    shown_ = true;
+    // Coming up, the keyboard asks for its accessory view.
+    if (KeyboardNativeTextfield* bar = inputAccessoryView()) {
+        bar->show();
+    }
+}
+
+void KeyInput::hide() {
+    if (nativeInputAccessoryView_ != nullptr) {
+        nativeInputAccessoryView_->hide();
+    }
+    shown_ = false;
+}
+
+void KeyInput::textEditingEnded(const String& text) {
+    const bool empty = text.isEmpty() || text.view() == submitText_.view();
+    // The view holds what was sent, as the entry does.
+    setText(empty ? String() : text);
+    if (listener_ != nullptr) {
+        listener_->onTextChanged(empty ? String() : text);
+        listener_->onSubmit();
+        listener_->onEditingEnded();
+    }
+    hide();
+    if (nativeInputAccessoryView_ != nullptr) {
+        nativeInputAccessoryView_->setPlaceholderText(String());
+    }
 }
 
 String KeyInput::text() const {
@@ -168,6 +220,7 @@ bool KeyInput::eraseSelection() {
 }
 
 void KeyInput::saveRevertCopy() {
+    hasRevertCopy_ = true;
     revertText_ = text_;
     revertCaret_ = caret_;
     revertAnchor_ = anchor_;
@@ -176,6 +229,11 @@ void KeyInput::saveRevertCopy() {
 }
 
 void KeyInput::revert() {
+    if (!hasRevertCopy_) {
+        debugLog("text entry: nothing to revert");
+        return;
+    }
+    hasRevertCopy_ = false;
     text_ = revertText_;
     caret_ = std::min(revertCaret_, static_cast<int>(text_.size()));
     anchor_ = std::min(revertAnchor_, static_cast<int>(text_.size()));
@@ -184,6 +242,9 @@ void KeyInput::revert() {
     if (markedStart_ + markedLength_ > static_cast<int>(text_.size())) {
         markedStart_ = 0;
         markedLength_ = 0;
+    }
+    if (listener_ != nullptr) {
+        listener_->onCursorMoved(caret());
     }
 }
 
@@ -245,7 +306,7 @@ void KeyInput::insertText(const String& text) {
     changed();
 }
 
-void KeyInput::setMarkedText(const String& text) {
+void KeyInput::setMarkedText(const String& text, int selectionStart, int selectionLength) {
     if (!shown_) {
         return;
     }
@@ -265,6 +326,13 @@ void KeyInput::setMarkedText(const String& text) {
     markedLength_ = static_cast<int>(marked.size());
     caret_ = at + markedLength_;
     collapse();
+    if (selectionStart >= 0) {
+        const int count = codePointsBefore(marked, markedLength_);
+        const int first = std::min(selectionStart, count);
+        const int last = first + std::clamp(selectionLength, 0, count - first);
+        anchor_ = at + unitsForCodePoints(marked, first);
+        caret_ = at + unitsForCodePoints(marked, last);
+    }
     changed();
 }
 
@@ -272,6 +340,7 @@ void KeyInput::unmarkText() {
     if (!shown_ || markedLength_ == 0) {
         return;
     }
+    saveRevertCopy();
     markedStart_ = 0;
     markedLength_ = 0;
     changed();
@@ -281,6 +350,7 @@ void KeyInput::deleteBackward() {
     if (!shown_) {
         return;
     }
+    saveRevertCopy();
     if (markedLength_ > 0) {
         text_.erase(static_cast<size_t>(markedStart_), static_cast<size_t>(markedLength_));
         caret_ = markedStart_;
@@ -306,9 +376,8 @@ void KeyInput::deleteBackward() {
         text_.erase(static_cast<size_t>(start), static_cast<size_t>(caret_ - start));
         caret_ = start;
         collapse();
-    } else {
-        return;
     }
+    // With the caret at the start nothing goes, and the listener still hears of the (same) text.
     changed();
 }
 

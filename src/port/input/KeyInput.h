@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/String.h"
+#include "port/input/KeyboardNativeTextfield.h"
 
 // The platform's text entry: a keyboard view that is never drawn itself. It keeps the entered text,
 // the caret and the composing (marked) range and reports every change to its listener, the TextInput.
@@ -19,6 +21,10 @@
 // The selection lies between an anchor and the caret (either order); it is empty when they meet. Typing
 // replaces the selection (unless text is being composed, which replaces the composing text), deleting
 // removes it, and moving the caret or changing the text from outside collapses it.
+//
+// An entry that shows the accessory bar (setShowsAccessory) gets a KeyboardNativeTextfield on its first
+// show: while the bar has the focus the keystrokes edit the bar, and the entry hears of its text when the
+// bar is sent (textEditingEnded: onTextChanged, onSubmit, onEditingEnded, then the keyboard goes down).
 
 namespace ql {
 
@@ -41,24 +47,39 @@ public:
     virtual void onSelectionChanged(int start, int length) { (void)start; (void)length; }
 };
 
-class KeyInput {
+class KeyInput : public KeyboardNativeTextfieldDelegate {
 public:
     explicit KeyInput(KeyInputListener* listener = nullptr) : listener_(listener) {}
+    ~KeyInput() override;
     KeyInput(const KeyInput&) = delete;
     KeyInput& operator=(const KeyInput&) = delete;
 
     void setListener(KeyInputListener* listener) { listener_ = listener; }
     KeyInputListener* listener() const { return listener_; }
 
-    // 0 = no limit. Applies to the next change (and trims the present text without telling anyone).
+    // 0 or a negative value = no limit. Applies to the next change (and trims the present text without
+    // telling anyone).
     void setMaxLength(int utf16Units);
     int maxLength() const { return maxLength_; }
-    void setKeyboardType(int type) { keyboardType_ = type == 1 ? 1 : 0; }
-    int keyboardType() const { return keyboardType_; }
+    // The limit as set (-1 stays -1), as the accessory bar reads it.
+    int getMaxLength() const override { return listener_ != nullptr ? maxTextLength_ : 0; }
+    // The keyboard kind: 0 (the default, letters of the ASCII range) or 1 (the system's default keyboard);
+    // other kinds change nothing.
+    void setKeyboardType(int type) {
+        if (type == 0 || type == 1) keyboardType_ = type;
+    }
+    int keyboardType() const override { return keyboardType_; }
     // The text whose insertion submits (a line break by default).
     void setSubmitText(const String& text) { submitText_ = text; }
     void setShowsAccessory(bool shows) { showsAccessory_ = shows; }
     bool showsAccessory() const { return showsAccessory_; }
+    // The font of the accessory bar's text view (empty: the system's).
+    void setFontName(const String& name) { fontName_ = name; }
+    // The accessory bar: null unless there is a listener and the entry shows the bar; made (with the
+    // present text and the font name) and given the focus on the first request.
+    KeyboardNativeTextfield* inputAccessoryView();
+    // The bar when it has been made, else null (no bar is made).
+    KeyboardNativeTextfield* accessoryBar() const { return nativeInputAccessoryView_.get(); }
 
     // Replaces the text (caret at the end, no marked range, no listener calls, trimmed).
     void setText(const String& text);
@@ -70,16 +91,19 @@ public:
     int selectionStart() const;  // code points
     int selectionLength() const; // code points
 
-    void show() { shown_ = true; }
-    void hide() { shown_ = false; }
+    void show();
+    void hide();
     bool isShown() const { return shown_; }
     int showCount() const { return showCount_; }
-    void showAgain() { shown_ = true; ++showCount_; }
+    void showAgain() { show(); ++showCount_; }
 
     // Keystrokes. Ignored while hidden.
     void insertText(const String& text);      // replaces the marked range (or inserts at the caret)
     void deleteBackward();                    // the marked range, or the character before the caret
-    void setMarkedText(const String& text);   // composing text at the caret (replaces the old one)
+    // Composing text at the caret (replaces the old one). The selection then lies inside it: from
+    // `selectionStart` code points of the composed text on, `selectionLength` long, both clamped to it;
+    // a negative start puts the caret at its end.
+    void setMarkedText(const String& text, int selectionStart = -1, int selectionLength = 0);
     void unmarkText();                        // the composing text is committed
     void moveCaret(int delta);                // asks the listener where the caret lands; collapses the selection
     void extendSelection(int delta);          // the same, keeping the anchor (shift and an arrow key)
@@ -91,8 +115,16 @@ public:
     void loseFocus();
     void keyboardDidHide();
 
-    // Back to the text, caret and marked range saved before the last insertion (no listener calls).
+    // The accessory bar's send action with the bar's text: an empty text or the submit text is passed on
+    // as the empty text. The bar's text is emptied afterwards.
+    void textEditingEnded(const String& text) override;
+    // The accessory bar lost the focus: the editing ends and the keyboard goes down.
+    void focusLost() override { loseFocus(); }
+
+    // Back to the text, caret and marked range saved before the last edit; the listener hears only of the
+    // caret. One level: a second revert (or one before any edit) leaves the text and writes a debug line.
     void revert();
+    bool canRevert() const { return hasRevertCopy_; }
 
 private:
     void saveRevertCopy();
@@ -118,8 +150,12 @@ private:
     int revertAnchor_ = 0;
     int revertMarkedStart_ = 0;
     int revertMarkedLength_ = 0;
+    bool hasRevertCopy_ = false;
     String submitText_ = "\n";
+    String fontName_;
+    std::unique_ptr<KeyboardNativeTextfield> nativeInputAccessoryView_;
     int maxLength_ = 0;
+    int maxTextLength_ = 0; // as set
     int keyboardType_ = 0;
     int showCount_ = 0;
     bool shown_ = false;

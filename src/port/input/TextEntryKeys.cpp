@@ -31,20 +31,33 @@ int maxTextLength() {
     return input != nullptr ? input->view().maxLength() : 0;
 }
 
+// The accessory bar of the shown entry when its text view has the focus: it takes the keystrokes.
+static KeyboardNativeTextfield* editingBar(KeyInput& view) {
+    KeyboardNativeTextfield* bar = view.accessoryBar();
+    return bar != nullptr && bar->isEditing() ? bar : nullptr;
+}
+
 bool typeText(const String& text) {
     KeyInput* view = shownKeyInput();
     if (view == nullptr || text.isEmpty()) return false;
+    if (KeyboardNativeTextfield* bar = editingBar(*view)) {
+        // A refused change (too long, a line break) is dropped whole.
+        bar->typeText(text);
+        return true;
+    }
     view->insertText(text);
     return true;
 }
 
-bool composeText(const String& text) {
+bool composeText(const String& text, int cursor, int length) {
     KeyInput* view = shownKeyInput();
     if (view == nullptr) return false;
+    // The bar shows committed text only: what is being composed arrives again as typed text.
+    if (editingBar(*view) != nullptr) return true;
     if (text.isEmpty()) {
         if (view->markedLength() > 0) view->setMarkedText(text);
     } else {
-        view->setMarkedText(text);
+        view->setMarkedText(text, cursor, length);
     }
     return true;
 }
@@ -54,6 +67,16 @@ bool pressEditingKey(EditingKey key, bool shift) {
     if (view == nullptr) return false;
     // Whole-text moves go by code points: select clamps to the text's length.
     constexpr int kPastTheEnd = 1 << 30;
+    if (KeyboardNativeTextfield* bar = editingBar(*view)) {
+        // The bar's caret stays at the end: only deleting, sending and leaving act on it.
+        switch (key) {
+        case EditingKey::kBackspace: bar->deleteBackward(); break;
+        case EditingKey::kReturn: bar->typeText(String(KeyboardNativeTextfield::kReturnText)); break;
+        case EditingKey::kEscape: bar->textViewDidEndEditing(); break;
+        default: break;
+        }
+        return true;
+    }
     switch (key) {
     case EditingKey::kBackspace: view->deleteBackward(); break;
     case EditingKey::kReturn: view->insertText(String("\n")); break;

@@ -5,7 +5,9 @@
 // A hardware keyboard typing into the text entry whose keyboard is up (currentTextInput): committed text
 // is inserted (a line break submits, as the on-screen keyboard's return key does), text being composed
 // becomes the marked text, and the editing keys act on the keyboard view. Every call answers false, and
-// does nothing, when no input is current or its keyboard is down. Main thread only.
+// does nothing, when no input is current or its keyboard is down. While the entry's accessory bar has the
+// focus the bar takes the keys instead: typed text goes to its end, backspace deletes there, return sends
+// the bar and escape leaves it. Main thread only.
 
 namespace ql {
 
@@ -23,8 +25,9 @@ enum class EditingKey {
 };
 
 bool typeText(const String& text);
-// Empty text ends the composition, committing nothing.
-bool composeText(const String& text);
+// Empty text ends the composition, committing nothing. The caret goes to `cursor` code points into the
+// composed text with `length` of it selected (-1: the caret at its end).
+bool composeText(const String& text, int cursor = -1, int length = 0);
 bool pressEditingKey(EditingKey key, bool shift);
 // The longest text (UTF-16 units) the current input's keyboard view takes; 0 without a limit or an input.
 int maxTextLength();

@@ -17,6 +17,8 @@ TextInput::~TextInput() {
         g_current = nullptr;
     }
     view_->setListener(nullptr);
+    // The base operation: a derived override cannot be reached any more.
+    TextInput::setActive(false);
 }
 
 void TextInput::setActive(bool active) {

@@ -28,6 +28,9 @@ public:
     virtual void setActive(bool active);
     bool isShown() const { return shown_; }
     void setShowAccessoryView(bool shows) { view_->setShowsAccessory(shows); }
+    bool useAccessoryField() const { return view_->showsAccessory(); }
+    // The font of the accessory bar's text view (empty: the system's).
+    void setFontName(const String& name) { view_->setFontName(name); }
     void setKeyboardType(int type) { view_->setKeyboardType(type); }
     void setMaxTextLength(int utf16Units) { view_->setMaxLength(utf16Units); }
     String getText() const { return view_->text(); }

@@ -257,6 +257,8 @@ bool Window::pollEvent(WindowEvent& out) {
         case SDL_TEXTEDITING:
             out.kind = WindowEvent::Kind::kComposition;
             out.text.assign(event.edit.text, strnlen(event.edit.text, sizeof(event.edit.text)));
+            out.compositionStart = event.edit.start;
+            out.compositionLength = event.edit.length;
             return true;
         default:
             break;

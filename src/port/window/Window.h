@@ -38,6 +38,10 @@ struct WindowEvent {
     Key key = Key::kOther;
     bool shift = false;
     std::string text;
+    // A composition's own caret: its start in code points of the composed text (-1: at its end) and the
+    // length of the selection there.
+    int compositionStart = -1;
+    int compositionLength = 0;
     int width = 0;
     int height = 0;
 };

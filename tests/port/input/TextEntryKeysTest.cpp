@@ -131,3 +131,45 @@ TEST(CharacterStopTest, StepsOverWholeCharacters) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// An input method's caret inside the text it composes: each row types "ab", composes its text with the
+// window's caret and selection, and expects the caret and selection in the entry (code points).
+TEST(TextEntryKeysTest, ACompositionPlacesTheCaretInsideTheComposedText) {
+    const struct {
+        const char* name;
+        const char* composed;
+        int cursor;
+        int length;
+        int caret;
+        int selectionStart;
+        int selectionLength;
+    } cases[] = {
+        {"at_the_end_by_default", "xyz", -1, 0, 5, 0, 0},
+        {"caret_inside", "xyz", 1, 0, 3, 0, 0},
+        {"segment_selected", "xyz", 1, 2, 5, 3, 2},
+        {"cursor_past_the_end_clamped", "xyz", 40, 3, 5, 0, 0},
+        {"length_past_the_end_clamped", "xyz", 2, 1000000, 5, 4, 1},
+        {"negative_length_is_none", "xyz", 0, -5, 2, 0, 0},
+        {"surrogate_pairs_count_one", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81", 1, 1, 4, 3, 1},
+    };
+    for (const auto& c : cases) {
+        KeysTestEntry entry;
+        entry.setActive(true);
+        typeText(String("ab"));
+        ASSERT_TRUE(composeText(String(c.composed), c.cursor, c.length)) << c.name;
+        EXPECT_EQ(entry.view().caret(), c.caret) << c.name;
+        EXPECT_EQ(entry.view().selectionStart(), c.selectionStart) << c.name;
+        EXPECT_EQ(entry.view().selectionLength(), c.selectionLength) << c.name;
+        EXPECT_EQ(entry.view().markedStart(), 2) << c.name;
+        // Committing replaces the whole composed text, wherever its caret stood.
+        typeText(String("Q"));
+        EXPECT_EQ(entry.getText().view(), "abQ") << c.name;
+        entry.setActive(false);
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,45 @@
+#include "main/HomeTourKeyboardBar.h"
+
+#include <memory>
+#include <string>
+
+#include "app/TextEntryPanels.h"
+#include "main/HomeTourLine.h"
+#include "port/input/KeyboardNativeTextfield.h"
+#include "port/input/TextEntryKeys.h"
+#include "ui/Button.h"
+#include "ui/InputField.h"
+#include "ui/PopupManager.h"
+
+void runHomeTourKeyboardBar(double seconds) {
+    auto made = std::make_unique<ql::ConfirmWordPanel>(7, ql::String("TID_NOTICE_DEFAULT_NAME"), ql::String("bar"),
+                                                       [](int) {});
+    made->setAnimatesOpen(false);
+    ql::ConfirmWordPanel* confirm = made.get();
+    if (!ql::getPopupManager()->showPopup(std::move(made), true) || confirm->entry() == nullptr ||
+        confirm->confirmButton() == nullptr) {
+        printHomeTourLine(seconds, "keyboard bar: confirmation not opened");
+        return;
+    }
+    ql::LimitedInputField* entry = confirm->entry();
+    entry->setActive(true);
+    const ql::KeyboardNativeTextfield* bar = entry->view().accessoryBar();
+    const bool barEditing = bar != nullptr && bar->isEditing();
+    // The word, one key at a time as the window gives them, then one key too many.
+    const std::string word(confirm->expectedWord().view());
+    for (const char c : word) {
+        ql::typeText(ql::String(std::string(1, c).c_str()));
+    }
+    ql::typeText(ql::String("Z"));
+    const std::string inBar = bar != nullptr ? std::string(bar->text().view()) : std::string();
+    const std::string entryBefore(entry->getText().view());
+    ql::pressEditingKey(ql::EditingKey::kReturn, false);
+    confirm->update(1.0f / 30.0f);
+    printHomeTourLine(seconds,
+                      "keyboard bar: focus brought the bar up %s, bar \"%s\" (limit %d), entry \"%s\" before the "
+                      "send, \"%s\" after; keyboard down %s, confirm enabled %s",
+                      barEditing ? "yes" : "no", inBar.c_str(), entry->view().getMaxLength(), entryBefore.c_str(),
+                      std::string(entry->getText().view()).c_str(), entry->view().isShown() ? "no" : "yes",
+                      confirm->confirmButton()->isEnabled() ? "yes" : "no");
+    confirm->close();
+}
