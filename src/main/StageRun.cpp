@@ -669,6 +669,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
     int viewportOffscreenSide = -1;
+    int viewportPictureFrames = 0;
+    std::string viewportCasterA = "none";
+    std::string viewportCasterB = "none";
     // The model card beside the viewport, the shimmering caption and the thrown coin.
     int cardPixels = -1;
     StageLayers3DSummary layers3d;
@@ -848,6 +851,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stageViewport->views.push_back(std::move(stand));
         }
         auto stageViewportContent = std::make_shared<ql::ModelViewportContent>(stageViewport, 160.0f, 120.0f);
+        // Shown as a picture: its passes go into its offscreen pass, laid over the board by their alpha.
+        stageViewportContent->showAsPicture = true;
         if (const ql::GameInstance* game = ql::GameInstance::current()) {
             stageViewportContent->offscreenPassSize = game->offscreenPassSize();
         }
@@ -2398,6 +2403,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (const ql::SceneOffscreenPass* pass = stageViewportContent->offscreenPass()) {
             viewportOffscreenSide = pass->target.framebuffer() != nullptr ? pass->passSize : 0;
         }
+        viewportPictureFrames = stageViewportContent->pictureFrames;
+        if (const ql::DepthCasterMaterials* casters = stageViewportContent->overrideMaterials()) {
+            viewportCasterA = casters->first.name().c_str();
+            viewportCasterB = casters->second.name().c_str();
+        }
         cardPixels = stageCards.batch.packedCards() == 1 ? stageCardEntry.card->pixelSize : 0;
         sceneSpriteFrames = sceneSprite->framesDrawn;
         sceneSpriteChunks = sceneSprite->totalCounts.chunks;
@@ -2691,7 +2701,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its layer 0 holding %zu effect-list pass(es) from its set-up commands (%d list(s) drawn by "
                     "sorted spans)",
                     viewportLayerPasses, viewportSortedLists);
-        std::printf(", its offscreen pass %d x %d pixels", viewportOffscreenSide, viewportOffscreenSide);
+        std::printf(", its offscreen pass %d x %d pixels (the viewport shown through it as a picture %d time(s))",
+                    viewportOffscreenSide, viewportOffscreenSide, viewportPictureFrames);
+        std::printf(", its shadow casters drawn through \"%s\" and \"%s\"", viewportCasterA.c_str(),
+                    viewportCasterB.c_str());
         std::printf(", a model card of %d px packed into a %d x %d card atlas as \"%s\", a shimmering text field of %d "
                     "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
                     cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,

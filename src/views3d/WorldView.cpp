@@ -531,9 +531,14 @@ void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
             lists_[i]->setSecondMergeThreshold(1);
         }
     }
+    shadowList_.reset();
+    shadowMaterials_ = std::make_unique<DepthCasterMaterials>(device);
     shadowList_ = std::make_unique<DrawList>(device);
+    shadowMaterials_->installOn(*shadowList_);
     shadowList_->setFirstSortMode(1); // submission order
+    shadowList_->setFirstMergeThreshold(1);
     shadowList_->setSecondSortMode(1);
+    shadowList_->setSecondMergeThreshold(1);
     shadowTarget_.reset();
     shadowTargetRefused_ = false;
 }

@@ -15,6 +15,7 @@
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneTurn.h"
+#include "scene3d/DepthCasterMaterial.h"
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
 
@@ -236,6 +237,10 @@ public:
     size_t lastShadowItems() const { return lastShadowItems_; }
     const BoxShadowFit& shadowFit() const { return shadow_; }
     const std::shared_ptr<ql3dFramebuffer>& shadowTarget() const { return shadowTarget_; }
+    // The material-override list the casters are drawn through into the shadow map: the opaque half with
+    // material A, the blended half with material B (its fragments cut out by the part's own texture), both
+    // in submission order, like runs merged. Made with the first frame; null before it.
+    const DrawList* shadowCasterList() const { return shadowList_.get(); }
     // Shadow map lookup (into 0 .. 1) of the last frame.
     const Matrix4& shadowLookup() const { return shadowLookup_; }
 
@@ -285,6 +290,8 @@ private:
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
     std::unique_ptr<CardBatch> cardBatch_;
+    // Materials A and B of the shadow list (made with it, before it, so that they go after it).
+    std::unique_ptr<DepthCasterMaterials> shadowMaterials_;
     std::unique_ptr<DrawList> shadowList_;
     ViewDrawState shadowState_;
     std::shared_ptr<Task> shadowTask_;
