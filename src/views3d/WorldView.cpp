@@ -205,6 +205,7 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
             for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
                 if (keyParts_[slot] == nullptr && part.node->name == keyPartNames[slot]) {
                     keyParts_[slot] = part.node;
+                    keyPartNodes_[slot] = node;
                 }
             }
         }
@@ -293,6 +294,13 @@ void WorldView::updateFollowers() {
 }
 
 void WorldView::forgetMarkers(const SceneNode* node) {
+    // A key part belongs to its model: the slot empties when the model leaves (a later model may fill it).
+    for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
+        if (keyPartNodes_[slot] == node) {
+            keyParts_[slot] = nullptr;
+            keyPartNodes_[slot] = nullptr;
+        }
+    }
     followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
                                     [node](const Follower& f) { return f.node == node; }),
                      followers_.end());

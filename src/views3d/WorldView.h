@@ -191,7 +191,8 @@ public:
     // The names of the models' marker parts (their ending) and of the four key parts.
     String markerSuffix{"_marker"};
     std::array<String, 4> keyPartNames{String("flag_left"), String("flag_right"), String("gate_left"), String("gate_right")};
-    // The part that filled key-part slot i first (null: none yet).
+    // The part that filled key-part slot i first (null: none yet, or the model holding it has left the
+    // world: a later model's part fills the slot then).
     const ModelPart* keyPart(int i) const {
         return i >= 0 && i < 4 ? keyParts_[static_cast<size_t>(i)] : nullptr;
     }
@@ -282,6 +283,7 @@ private:
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};
+    std::array<const SceneNode*, 4> keyPartNodes_{}; // the node whose model holds each slot's part
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;
     std::shared_ptr<Mesh> extraMesh_;
     std::unique_ptr<DrawList> extraQueue_;
