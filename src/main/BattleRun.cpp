@@ -664,10 +664,22 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             manager->view->visionShadow.triangles().size(), world.frameTasksRun, world.frameTasksLate);
             }
             const ql::Camera& camera = world.worldPointer()->camera;
+            std::string casterA = "none";
+            std::string casterB = "none";
+            if (const ql::DrawList* casters = world.worldPointer()->shadowCasterList()) {
+                if (const auto* a = dynamic_cast<const ql::DepthCasterMaterial*>(casters->firstOverride())) {
+                    casterA = a->name().c_str();
+                }
+                if (const auto* b = dynamic_cast<const ql::DepthCasterMaterial*>(casters->secondOverride())) {
+                    casterB = b->name().c_str();
+                }
+            }
             std::printf("battle scene view: the world's camera of %.0fx%.0f pixels, effect set 1 %s, its list 4 drawn "
-                        "among the ground's items in %d frame(s)\n",
+                        "among the ground's items in %d frame(s), its shadow map drawn %d time(s) (%zu caster part(s) in the last "
+                        "pass) through \"%s\" and \"%s\"\n",
                         static_cast<double>(camera.viewportWidth), static_cast<double>(camera.viewportHeight),
-                        world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames);
+                        world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames,
+                        world.worldPointer()->shadowPasses(), world.worldPointer()->lastShadowItems(), casterA.c_str(), casterB.c_str());
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

@@ -673,6 +673,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
     int viewportOffscreenSide = -1;
+    int viewportPictureFrames = 0;
+    long long viewportModelDraws = 0;
+    std::string viewportCasterA = "none";
+    std::string viewportCasterB = "none";
     // The model card beside the viewport, the shimmering caption and the thrown coin.
     int cardPixels = -1;
     StageLayers3DSummary layers3d;
@@ -845,13 +849,48 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         // leaves, its shadow map (kept: mode 1) drawn on the first frame only.
         auto stageViewport = std::make_shared<ql::ModelViewport>();
         stageViewport->shadowMode = 1;
+        // The stand is a white box, drawn with positions only.
+        ql::FixedPipelineMaterial standMaterial(ql::RenderToolkit(device).positionMatrixPipelineDescription(), 4);
+        std::shared_ptr<ql::Mesh> standMesh;
+        if (device != nullptr) {
+            struct StandVertex {
+                float x, y, z;
+                uint16_t u, v;
+                uint8_t colour[4], colour2[4];
+            };
+            std::vector<StandVertex> vertices;
+            const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (int axis = 0; axis < 3; ++axis) {
+                for (float side : {-1.0f, 1.0f}) {
+                    for (const auto& c : corners) {
+                        float q[3];
+                        q[axis] = side;
+                        q[(axis + 1) % 3] = c[0];
+                        q[(axis + 2) % 3] = c[1];
+                        vertices.push_back({q[0], q[1], q[2] + 1.0f, 0, 0, {255, 255, 255, 255}, {0, 0, 0, 0}});
+                    }
+                }
+            }
+            standMesh = ql::Mesh::create(device, vertices.data(), vertices.size() * sizeof(StandVertex),
+                                         ql::batchVertexLayout(), {{0, static_cast<uint32_t>(vertices.size())}});
+        }
+        stageViewport->camera->setTargetAndDistance(0, 0, 1, 9);
+        stageViewport->camera->update();
+        stageViewport->projection = stageViewport->camera->projection;
         {
             auto stand = std::make_unique<ql::ModelView>();
+            if (standMesh != nullptr) {
+                stand->drawList.addMesh(standMesh, nullptr, nullptr);
+                stand->drawList.parts[0].materials = {&standMaterial};
+                stand->node.view = stand.get();
+            }
             stand->node.localBounds = ql::Box3::fromCorners({-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f});
             stand->node.updateTransform(true);
             stageViewport->views.push_back(std::move(stand));
         }
         auto stageViewportContent = std::make_shared<ql::ModelViewportContent>(stageViewport, 160.0f, 120.0f);
+        // Shown as a picture: its passes go into its offscreen pass, laid over the board by their alpha.
+        stageViewportContent->showAsPicture = true;
         if (const ql::GameInstance* game = ql::GameInstance::current()) {
             stageViewportContent->offscreenPassSize = game->offscreenPassSize();
         }
@@ -2411,6 +2450,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (const ql::SceneOffscreenPass* pass = stageViewportContent->offscreenPass()) {
             viewportOffscreenSide = pass->target.framebuffer() != nullptr ? pass->passSize : 0;
         }
+        viewportPictureFrames = stageViewportContent->pictureFrames;
+        viewportModelDraws = static_cast<long long>(stageViewportContent->modelDraws);
+        if (const ql::DepthCasterMaterials* casters = stageViewportContent->overrideMaterials()) {
+            viewportCasterA = casters->first.name().c_str();
+            viewportCasterB = casters->second.name().c_str();
+        }
         cardPixels = stageCards.batch.packedCards() == 1 ? stageCardEntry.card->pixelSize : 0;
         sceneSpriteFrames = sceneSprite->framesDrawn;
         sceneSpriteChunks = sceneSprite->totalCounts.chunks;
@@ -2707,7 +2752,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its layer 0 holding %zu effect-list pass(es) from its set-up commands (%d list(s) drawn by "
                     "sorted spans)",
                     viewportLayerPasses, viewportSortedLists);
-        std::printf(", its offscreen pass %d x %d pixels", viewportOffscreenSide, viewportOffscreenSide);
+        std::printf(", its offscreen pass %d x %d pixels (the viewport shown through it as a picture %d time(s))",
+                    viewportOffscreenSide, viewportOffscreenSide, viewportPictureFrames);
+        std::printf(", its stand drawn into it in %lld draw(s) in the last frame", viewportModelDraws);
+        std::printf(", its shadow casters drawn through \"%s\" and \"%s\"", viewportCasterA.c_str(),
+                    viewportCasterB.c_str());
         std::printf(", a model card of %d px packed into a %d x %d card atlas as \"%s\", a shimmering text field of %d "
                     "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
                     cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,

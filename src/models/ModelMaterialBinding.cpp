@@ -294,6 +294,11 @@ uint32_t ModelMaterialBinding::flags() const {
     return material_ != nullptr ? static_cast<uint32_t>(material_->renderMode()) : ProgramMaterial::flags();
 }
 
+std::shared_ptr<GpuTexture> ModelMaterialBinding::texture() const {
+    if (material_ == nullptr || (textureMask_ & 1u) == 0) return nullptr;
+    return material_->textureHolders[0].drawnTexture();
+}
+
 uint32_t ModelMaterialBinding::passMask() const {
     return material_ != nullptr ? static_cast<uint32_t>(material_->passMask) : ProgramMaterial::passMask();
 }

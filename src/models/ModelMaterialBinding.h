@@ -85,6 +85,9 @@ public:
     uint32_t flags() const override;
     // The draw-list passes the bound material may be drawn in (every pass before build).
     uint32_t passMask() const override;
+    // The texture the bound material shows (holder 0's, when the program samples it): what a pass drawing
+    // the part through another material (a cut-out shadow caster) reads as the part's own texture.
+    std::shared_ptr<GpuTexture> texture() const override;
 
     // A draw item's matrix goes to vertex block 1, then the bound material's blocks and textures.
     void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,

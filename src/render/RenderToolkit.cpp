@@ -63,6 +63,27 @@ precision mediump float;
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
+// Depth of model parts: nothing but the position is needed, no colour is written; the cut-out form reads
+// the part's own texture (slot 5) and keeps the depth only where it is at least half opaque.
+constexpr const char* kDepthCasterVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 uv;
+layout(std140) uniform VertexUniforms1 { mat4 matrix; };
+out vec2 vUv;
+void main() { vUv = uv; gl_Position = matrix * vec4(position, 1.0); }
+)";
+constexpr const char* kDepthCasterFragmentGlsl = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+constexpr const char* kDepthCasterCutoutFragmentGlsl = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture5;
+in vec2 vUv;
+void main() {
+    if (texture(texture5, vUv).a < 0.5) discard;
+}
+)";
 
 // Bitmap-font text: clip-space positions, texture coordinates and colour; the page's coverage times the
 // colour, premultiplied. Variants: 400 rows stored bottom first, 402 / 401 pages of one channel (the grey
@@ -118,6 +139,9 @@ constexpr BuiltinProgram kBuiltinPrograms[] = {
     {toolkit_programs::kBlitFragment, kBlitFragmentGlsl, false},
     {toolkit_programs::kPositionMatrixVertex, kPositionMatrixVertexGlsl, true},
     {toolkit_programs::kPositionMatrixFragment, kPositionMatrixFragmentGlsl, false},
+    {toolkit_programs::kDepthCasterVertex, kDepthCasterVertexGlsl, true},
+    {toolkit_programs::kDepthCasterFragment, kDepthCasterFragmentGlsl, false},
+    {toolkit_programs::kDepthCasterCutoutFragment, kDepthCasterCutoutFragmentGlsl, false},
     {toolkit_programs::kBitmapTextVertex, kBitmapTextVertexGlsl, true},
     {toolkit_programs::kBitmapTextFragment, kBitmapTextFragmentGlsl, false},
 };
@@ -211,6 +235,19 @@ PipelineDescription RenderToolkit::positionMatrixPipelineDescription() const {
         d.vertexFunction = programOf(device, toolkit_programs::kPositionMatrixVertex);
         d.fragmentFunction = programOf(device, toolkit_programs::kPositionMatrixFragment);
         d.vertexLayouts = {layoutOf(12, {VertexAttribute{0, kFloat3, 0, "position", 0}})};
+        d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
+        d.fragmentUniformBlocks.clear();
+    };
+}
+
+PipelineDescription RenderToolkit::depthCasterPipelineDescription(bool cutout) const {
+    std::weak_ptr<ql3dContext> device = device_; // a cache kept with the device must not keep it alive
+    return [device, cutout](RenderPipelineDesc& d) {
+        d.vertexFunction = programOf(device, toolkit_programs::kDepthCasterVertex);
+        d.fragmentFunction =
+            programOf(device, cutout ? toolkit_programs::kDepthCasterCutoutFragment : toolkit_programs::kDepthCasterFragment);
+        d.vertexLayouts = {layoutOf(20, {VertexAttribute{0, kFloat3, 0, "position", 0},
+                                         VertexAttribute{1, kFloat2, 12, "uv", 0}})};
         d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
         d.fragmentUniformBlocks.clear();
     };

@@ -29,6 +29,11 @@ constexpr const char* kBlitVertex = "blit_vert";
 constexpr const char* kBlitFragment = "blit_frag";
 constexpr const char* kPositionMatrixVertex = "position_matrix_vert";
 constexpr const char* kPositionMatrixFragment = "position_matrix_frag";
+// The shadow casters' depth: positions through the matrix of vertex block 1, no colour; the cut-out
+// fragment program drops the fragments whose texel on slot 5 is less than half opaque.
+constexpr const char* kDepthCasterVertex = "depth_caster_vert";
+constexpr const char* kDepthCasterFragment = "depth_caster_frag";
+constexpr const char* kDepthCasterCutoutFragment = "depth_caster_cutout_frag";
 // The bitmap-text material's program (with variants, see ShaderVariants.h).
 constexpr const char* kBitmapTextVertex = "bitmap_text_vert";
 constexpr const char* kBitmapTextFragment = "bitmap_text_frag";
@@ -60,6 +65,10 @@ public:
     // The same over another vertex layout whose location 0 holds 3-float positions (a mesh of batch
     // vertices, batchVertexLayout): the other attributes are left unread.
     PipelineDescription positionMatrixPipelineDescription(const VertexLayout& layout) const;
+    // Depth of 3-D model parts for the shadow map: the mesh's own layout (3-float positions at location 0,
+    // 2-float texture coordinates at location 1), vertex block {float4x4 matrix} (64 bytes), no fragment
+    // block. Cut out: the fragments where texture slot 5 is less than half opaque write no depth.
+    PipelineDescription depthCasterPipelineDescription(bool cutout) const;
 
     // Null at once when failEarly; else composeTexture, or the 64 x 64 checkerboard when that fails. The
     // texture is labelled with the colour image's name.

@@ -9,8 +9,24 @@
 
 namespace ql {
 
-TargetQuadMaterial::TargetQuadMaterial(const std::shared_ptr<ql3dContext>& device)
-    : description_(RenderToolkit(device).blitPipelineDescription()), pipelines_(description_, 4u) {}
+namespace {
+constexpr uint32_t kBlendOne = 1;
+constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
+
+PipelineDescription quadDescription(const std::shared_ptr<ql3dContext>& device, bool blended) {
+    PipelineDescription blit = RenderToolkit(device).blitPipelineDescription();
+    if (!blended) return blit;
+    return [blit](RenderPipelineDesc& d) {
+        blit(d);
+        ColorAttachmentDesc& c = d.colorAttachments[0];
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
+    };
+}
+} // namespace
+
+TargetQuadMaterial::TargetQuadMaterial(const std::shared_ptr<ql3dContext>& device, bool blended)
+    : blended_(blended), description_(quadDescription(device, blended)), pipelines_(description_, flags()) {}
 
 std::shared_ptr<RenderPipelineState> TargetQuadMaterial::pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
                                                                        const VertexLayout& layout,
@@ -23,8 +39,8 @@ void TargetQuadMaterial::bindResources(ql3dRenderEncoder& encoder) {
     if (texture_) encoder.setFragmentTexture(texture_, 0);
 }
 
-SceneOffscreenPass::SceneOffscreenPass(std::shared_ptr<ql3dContext> device, int32_t size)
-    : passSize(std::max<int32_t>(size, 16)), list(device), material(device) {
+SceneOffscreenPass::SceneOffscreenPass(std::shared_ptr<ql3dContext> device, int32_t size, bool blendedPicture)
+    : passSize(std::max<int32_t>(size, 16)), list(device), material(device, blendedPicture) {
     target.wantsDepth = true;
     if (device != nullptr) target.ensureSize(*device, passSize, passSize);
 }

@@ -23,7 +23,9 @@ class ql3dContext;
 class TargetQuadMaterial final : public Material {
 public:
     static constexpr int32_t kKind = 4;
-    explicit TargetQuadMaterial(const std::shared_ptr<ql3dContext>& device);
+    // Blended: the picture lies over what is under it by its (premultiplied) alpha, so that a scene
+    // rendered over a clear background shows only what it drew; else it replaces what lies under it.
+    explicit TargetQuadMaterial(const std::shared_ptr<ql3dContext>& device, bool blended = false);
     // The texture the quad shows (the offscreen target's colour texture).
     void setTextureSlot(std::shared_ptr<GpuTexture> texture) { texture_ = std::move(texture); }
     std::shared_ptr<GpuTexture> texture() const override { return texture_; }
@@ -35,10 +37,12 @@ public:
                                                        const VertexLayout& layout, const PipelineDescription* description,
                                                        uint32_t flags, InstanceLayout& instanceLayout) override;
     void bindResources(ql3dRenderEncoder& encoder) override;
-    // Opaque: the picture replaces what lies under it.
-    uint32_t flags() const override { return 4u; }
+    // Opaque unless blended.
+    uint32_t flags() const override { return blended_ ? 2u : 4u; }
+    bool blended() const { return blended_; }
 
 private:
+    bool blended_ = false;
     PipelineDescription description_;
     FixedPipelineMaterial pipelines_;
     std::shared_ptr<GpuTexture> texture_;
@@ -48,7 +52,8 @@ class SceneOffscreenPass {
 public:
     // The target of passSize x passSize (at least 16 x 16), with colour and depth; its framebuffer is made
     // at once (none on a device that gives none: then nothing is drawn offscreen).
-    SceneOffscreenPass(std::shared_ptr<ql3dContext> device, int32_t passSize);
+    // blendedPicture: the quad material lays the picture over what lies under it (see TargetQuadMaterial).
+    SceneOffscreenPass(std::shared_ptr<ql3dContext> device, int32_t passSize, bool blendedPicture = false);
     ~SceneOffscreenPass();
     SceneOffscreenPass(const SceneOffscreenPass&) = delete;
     SceneOffscreenPass& operator=(const SceneOffscreenPass&) = delete;

@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "render/Mesh.h"
 #include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "render/RenderContextStack.h"
 #include "render/device/ql3dContext.h"
@@ -227,6 +230,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     }
     const std::shared_ptr<ql3dRenderEncoder> screen = device_ != nullptr ? currentRenderContext() : nullptr;
     if (device_ != nullptr && modelList_ == nullptr) {
+        overrideMaterials_ = std::make_unique<DepthCasterMaterials>(device_);
         for (std::unique_ptr<RenderLayer>& layer : layers_) {
             layer = std::make_unique<RenderLayer>(device_, 1, true, 0);
             layer->setCamera(viewport_->camera.get());
@@ -238,6 +242,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             layers_[i]->mainList.setFirstSortMode(kSortByState);
             layers_[i]->mainList.setFirstMergeThreshold(1);
             DrawList& overrides = layers_[i]->overrideList;
+            overrideMaterials_->installOn(overrides);
             overrides.setFirstSortMode(kSortByOrder);
             overrides.setFirstMergeThreshold(1);
             overrides.setSecondSortMode(kSortByOrder);
@@ -255,14 +260,14 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             }
         }
         modelList_ = &layers_[0]->mainList;
-        shadowList_ = std::make_unique<DrawList>(device_);
-        shadowList_->setFirstSortMode(1); // submission order
         depthOnlyList_ = std::make_unique<DrawList>(device_);
-        // The override pass writes depth for the whole list in both halves.
+        // The override pass (the shadow casters) writes depth for the whole list in both halves, through
+        // the two caster materials.
         overrideList_ = std::make_unique<DrawList>(device_);
+        overrideMaterials_->installOn(*overrideList_);
         overrideList_->setFirstDepthMode(0);
         overrideList_->setSecondDepthMode(0);
-        offscreenPass_ = std::make_unique<SceneOffscreenPass>(device_, std::max(offscreenPassSize, 16));
+        offscreenPass_ = std::make_unique<SceneOffscreenPass>(device_, std::max(offscreenPassSize, 16), true);
     }
     shadowDraws = 0;
     modelDraws = 0;
@@ -273,6 +278,28 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     if (screen != nullptr) {
         screen->getViewport(screenViewport);
     }
+    // As a picture: the passes go into the offscreen target, the clip box's image over all of it.
+    std::shared_ptr<ql3dRenderEncoder> into = screen;
+    int intoClip[4] = {clipLeft, clipTop, clipRight, clipBottom};
+    lastFrameAsPicture = false;
+    if (screen != nullptr && offscreenPass_ != nullptr && offscreenPass_->target.framebuffer() != nullptr) {
+        const std::shared_ptr<ql3dFramebuffer>& frameTarget = screen->framebuffer();
+        const bool frameHasDepth = frameTarget == nullptr || depthStencilFormatOf(frameTarget->desc()) != 0;
+        if (showAsPicture || !frameHasDepth) {
+            OffscreenTarget& target = offscreenPass_->target;
+            std::fill(std::begin(target.clearColour), std::end(target.clearColour), 0.0f);
+            std::shared_ptr<ql3dRenderEncoder> picture = target.beginFullPass(*device_);
+            if (picture != nullptr) {
+                into = std::move(picture);
+                intoClip[0] = 0;
+                intoClip[1] = 0;
+                intoClip[2] = target.width;
+                intoClip[3] = target.height;
+                lastFrameAsPicture = true;
+                pushRenderContext(into);
+            }
+        }
+    }
     for (const ViewportPass& pass : lastPasses) {
         std::shared_ptr<ql3dRenderEncoder> shadowEncoder;
         if (pass.kind == ViewportPass::Kind::Shadow) {
@@ -281,7 +308,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         if (sink != nullptr) {
             sink->drawPass(*viewport_, pass, pass.kind == ViewportPass::Kind::Shadow ? shadowParams_ : mainParams_);
         }
-        drawPassOnDevice(pass, shadowEncoder.get(), screen.get(), clip);
+        drawPassOnDevice(pass, shadowEncoder.get(), into.get(), intoClip);
         if (shadowEncoder != nullptr) {
             shadowEncoder->endEncoding();
             shadowEncoder->commandBuffer()->commit();
@@ -291,6 +318,12 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             viewport_->shadowPassDrawn();
             ++shadowPasses;
         }
+    }
+    if (lastFrameAsPicture) {
+        popRenderContext();
+        offscreenPass_->target.endPass();
+        layPicture(*screen, clip);
+        ++pictureFrames;
     }
     if (screen != nullptr) {
         screen->setViewport(screenViewport[0], screenViewport[1], screenViewport[2], screenViewport[3],
@@ -325,13 +358,13 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
             passScene_.nodes.push_back(const_cast<SceneNode*>(&caster->node));
         }
         // The static mode keeps to visible, unanimated parts; the others cast with every part.
-        collectShadowCasters(passScene_, *shadowList_, shadowParams_, viewport_->shadowMode == 1);
-        shadowList_->sort();
+        collectShadowCasters(passScene_, *overrideList_, shadowParams_, viewport_->shadowMode == 1);
+        overrideList_->sort();
         const std::array<uint32_t, 2>& size = viewport_->shadow.shadowMapSize;
         shadowEncoder->setViewport(0, 0, static_cast<float>(std::max(size[0], 1u)), static_cast<float>(std::max(size[1], 1u)),
                                    0.0f, 1.0f);
         desc.colourWriteMask = 0;
-        shadowDraws += shadowList_->flush(*shadowEncoder, desc);
+        shadowDraws += overrideList_->flush(*shadowEncoder, desc);
         passScene_.nodes.clear();
         return;
     }
@@ -374,6 +407,54 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
                         static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
     modelDraws += pass.kind == ViewportPass::Kind::FrontOpaque ? modelList_->flushFirstList(*screen, desc)
                                                                 : modelList_->flushSecondList(*screen, desc);
+}
+
+uint32_t ModelViewportContent::layPicture(ql3dRenderEncoder& screen, const int clip[4]) {
+    SceneOffscreenPass& pass = *offscreenPass_;
+    std::shared_ptr<GpuTexture> picture = pass.target.texture();
+    if (picture == nullptr) {
+        return 0;
+    }
+    if (pass.mesh == nullptr) {
+        // The whole viewport of the pass, the picture's top row at its top; devices whose textures keep
+        // their first row at the top see it with the positions turned.
+        const float ySign = device_->deviceProperty(2) != 0 ? -1.0f : 1.0f;
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        float vertices[6][4] = {};
+        for (size_t i = 0; i < 6; ++i) {
+            vertices[i][0] = corners[i][0];
+            vertices[i][1] = ySign * corners[i][1];
+            vertices[i][2] = (corners[i][0] + 1.0f) * 0.5f;
+            vertices[i][3] = (corners[i][1] + 1.0f) * 0.5f;
+        }
+        VertexLayout layout;
+        layout.add(0, 29, 0, -1); // float2 position
+        layout.add(1, 29, 0, -1); // float2 texture coordinate
+        layout.attributes[0].name = "position";
+        layout.attributes[1].name = "uv";
+        pass.mesh = Mesh::create(device_, vertices, sizeof vertices, layout, {{0, 6}});
+        if (pass.mesh == nullptr) {
+            return 0;
+        }
+    }
+    pass.material.setTextureSlot(std::move(picture));
+    screen.setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
+                       static_cast<float>(clip[3] - clip[1]), 0.0f, 1.0f);
+    DrawPassDesc quad;
+    quad.cullFaces = false;
+    quad.colourWriteMask = 255;
+    quad.manageDepthStencil = true;
+    quad.depthWrite = false;
+    quad.depthTest = false;
+    quad.depthNear = 0.0f;
+    quad.depthFar = 1.0f;
+    quad.stencilEnabled = false;
+    DrawItem item;
+    item.mesh = pass.mesh.get();
+    item.partIndex = 0;
+    item.material = &pass.material;
+    pass.list.queue(item);
+    return pass.list.flush(screen, quad);
 }
 
 } // namespace ql

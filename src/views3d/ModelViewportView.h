@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/DrawList.h"
+#include "scene3d/DepthCasterMaterial.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/RenderLayer.h"
 #include "scene3d/Scene.h"
@@ -153,9 +154,21 @@ public:
     // maker; at least 16). Read when the pass is made, with the first device frame.
     int32_t offscreenPassSize = 256;
     // The viewport's offscreen pass and its material-override list (both null before the first frame with a
-    // device). The override list writes depth for its whole list in both halves.
+    // device). The override list writes depth for its whole list in both halves: the shadow pass draws the
+    // casters through it, the opaque parts with material A, the blended ones with material B (cut out by
+    // their own texture).
     const SceneOffscreenPass* offscreenPass() const { return offscreenPass_.get(); }
     const DrawList* overrideList() const { return overrideList_.get(); }
+    // The viewport shown as a picture: its passes are drawn into its offscreen pass (the clip box's image
+    // over the whole square target, cleared clear) and the picture is then laid over the clip box by its
+    // alpha. Always so when the frame's target has no depth buffer for the models to be drawn with; the
+    // owner may ask for it otherwise. A device that made no offscreen target draws straight into the frame.
+    bool showAsPicture = false;
+    // Frames drawn as a picture, and whether the last one was.
+    int pictureFrames = 0;
+    bool lastFrameAsPicture = false;
+    // Materials A and B (null before the first frame with a device).
+    const DepthCasterMaterials* overrideMaterials() const { return overrideMaterials_.get(); }
 
 private:
     // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
@@ -163,14 +176,17 @@ private:
     // the clip box.
     void drawPassOnDevice(const ViewportPass& pass, ql3dRenderEncoder* shadowEncoder, ql3dRenderEncoder* screen,
                           const int clip[4]);
+    // Lays the offscreen pass's picture over the clip box of the screen's pass; the draws made.
+    uint32_t layPicture(ql3dRenderEncoder& screen, const int clip[4]);
 
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
+    // Before the lists that point at them, so that they go after them.
+    std::unique_ptr<DepthCasterMaterials> overrideMaterials_;
     // Layers 0 to 2 of the viewport's scene under the viewport's camera, made with the first device frame;
     // the models go through layer 0's main list.
     std::array<std::unique_ptr<RenderLayer>, 3> layers_;
     DrawList* modelList_ = nullptr;
-    std::unique_ptr<DrawList> shadowList_;
     std::unique_ptr<DrawList> depthOnlyList_; // the cards' models, depth only
     std::unique_ptr<SceneOffscreenPass> offscreenPass_;
     std::unique_ptr<DrawList> overrideList_;

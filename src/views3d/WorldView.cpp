@@ -205,6 +205,7 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
             for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
                 if (keyParts_[slot] == nullptr && part.node->name == keyPartNames[slot]) {
                     keyParts_[slot] = part.node;
+                    keyPartNodes_[slot] = node;
                 }
             }
         }
@@ -293,6 +294,13 @@ void WorldView::updateFollowers() {
 }
 
 void WorldView::forgetMarkers(const SceneNode* node) {
+    // A key part belongs to its model: the slot empties when the model leaves (a later model may fill it).
+    for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
+        if (keyPartNodes_[slot] == node) {
+            keyParts_[slot] = nullptr;
+            keyPartNodes_[slot] = nullptr;
+        }
+    }
     followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
                                     [node](const Follower& f) { return f.node == node; }),
                      followers_.end());
@@ -531,9 +539,14 @@ void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
             lists_[i]->setSecondMergeThreshold(1);
         }
     }
+    shadowList_.reset();
+    shadowMaterials_ = std::make_unique<DepthCasterMaterials>(device);
     shadowList_ = std::make_unique<DrawList>(device);
+    shadowMaterials_->installOn(*shadowList_);
     shadowList_->setFirstSortMode(1); // submission order
+    shadowList_->setFirstMergeThreshold(1);
     shadowList_->setSecondSortMode(1);
+    shadowList_->setSecondMergeThreshold(1);
     shadowTarget_.reset();
     shadowTargetRefused_ = false;
 }

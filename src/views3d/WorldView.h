@@ -15,6 +15,7 @@
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneTurn.h"
+#include "scene3d/DepthCasterMaterial.h"
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
 
@@ -190,7 +191,8 @@ public:
     // The names of the models' marker parts (their ending) and of the four key parts.
     String markerSuffix{"_marker"};
     std::array<String, 4> keyPartNames{String("flag_left"), String("flag_right"), String("gate_left"), String("gate_right")};
-    // The part that filled key-part slot i first (null: none yet).
+    // The part that filled key-part slot i first (null: none yet, or the model holding it has left the
+    // world: a later model's part fills the slot then).
     const ModelPart* keyPart(int i) const {
         return i >= 0 && i < 4 ? keyParts_[static_cast<size_t>(i)] : nullptr;
     }
@@ -236,6 +238,10 @@ public:
     size_t lastShadowItems() const { return lastShadowItems_; }
     const BoxShadowFit& shadowFit() const { return shadow_; }
     const std::shared_ptr<ql3dFramebuffer>& shadowTarget() const { return shadowTarget_; }
+    // The material-override list the casters are drawn through into the shadow map: the opaque half with
+    // material A, the blended half with material B (its fragments cut out by the part's own texture), both
+    // in submission order, like runs merged. Made with the first frame; null before it.
+    const DrawList* shadowCasterList() const { return shadowList_.get(); }
     // Shadow map lookup (into 0 .. 1) of the last frame.
     const Matrix4& shadowLookup() const { return shadowLookup_; }
 
@@ -277,6 +283,7 @@ private:
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};
+    std::array<const SceneNode*, 4> keyPartNodes_{}; // the node whose model holds each slot's part
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;
     std::shared_ptr<Mesh> extraMesh_;
     std::unique_ptr<DrawList> extraQueue_;
@@ -285,6 +292,8 @@ private:
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
     std::unique_ptr<CardBatch> cardBatch_;
+    // Materials A and B of the shadow list (made with it, before it, so that they go after it).
+    std::unique_ptr<DepthCasterMaterials> shadowMaterials_;
     std::unique_ptr<DrawList> shadowList_;
     ViewDrawState shadowState_;
     std::shared_ptr<Task> shadowTask_;

@@ -148,5 +148,95 @@ TEST(ModelViewportComposition, AModelSeenThroughACardGivesItsDepthWithoutColour)
     device->shutdown();
 }
 
+// The cube viewport over the right half of a 32 x 32 frame cleared red, with or without a depth buffer,
+// as a picture when asked: the frame read back, with what the viewport counted.
+struct PictureFrame {
+    test::RgbaImage image;
+    int pictureFrames = 0;
+    uint32_t modelDraws = 0;
+};
+
+PictureFrame drawCubeViewport(const std::shared_ptr<GlContext>& gl, const std::shared_ptr<ModelViewport>& viewport,
+                              bool withDepth, bool asPicture) {
+    GlContext& device = *gl;
+    constexpr uint32_t kSide = 32;
+    ModelViewportContent content(viewport, 16, 32);
+    content.showAsPicture = asPicture;
+    auto target = device.createRenderTarget(kSide, kSide, PixelFormat::kRgba8,
+                                            withDepth ? PixelFormat::kDepth24Stencil8 : PixelFormat::kNone, 2, 0, 1);
+    EXPECT_NE(target, nullptr);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0xFF0000FFu;
+    if (withDepth) pass.depthAttachment.loadAction = 2;
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    std::shared_ptr<ql3dRenderEncoder> encoder = commands->renderEncoder(device.createPassDescription(pass), target);
+    EXPECT_NE(encoder, nullptr);
+    PictureFrame out;
+    if (encoder == nullptr) return out;
+    encoder->setViewport(0, 0, kSide, kSide, 0, 1);
+    pushRenderContext(encoder);
+    {
+        BatchRenderer renderer(gl);
+        renderer.beginFrame(kSide, kSide);
+        DrawContext context;
+        context.renderer = &renderer;
+        context.viewport = {0, 0, kSide, kSide};
+        Scene3DFrame frame;
+        frame.screenMatrix.tx = 16;
+        frame.viewport = {16, 0, 32, 32};
+        EXPECT_TRUE(content.drawScene(context, frame));
+        renderer.endFrame();
+    }
+    popRenderContext();
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    out.image = {kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+    EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, kSide, kSide, out.image.pixels.data(), out.image.pixels.size(), kSide * 4));
+    out.pictureFrames = content.pictureFrames;
+    out.modelDraws = content.modelDraws;
+    return out;
+}
+
+// A viewport drawn into a frame without a depth buffer draws its model into its offscreen pass and lays
+// that picture over its box; an owner may ask for the picture on any frame. Either way the frame shows
+// the same image as the model drawn straight into a frame with depth: the green cube in the box, the red
+// frame around it and in the box's corners (the picture's clear background lets it through).
+TEST(ModelViewportComposition, AViewportShownAsAPictureLaysItsModelOverTheFrame) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
+    FixedPipelineMaterial material(test::colouredPartPipeline(device), 4);
+    auto viewport = test::cubeViewport(cube, material, 0);
+    struct Case {
+        const char* what;
+        bool withDepth;
+        bool asPicture;
+        int pictureFrames;
+    };
+    const PictureFrame direct = drawCubeViewport(device, viewport, true, false);
+    EXPECT_EQ(direct.pictureFrames, 0);
+    for (const Case& c : {Case{"frame without depth", false, false, 1}, Case{"picture asked for", true, true, 1}}) {
+        SCOPED_TRACE(c.what);
+        const PictureFrame shown = drawCubeViewport(device, viewport, c.withDepth, c.asPicture);
+        EXPECT_EQ(shown.pictureFrames, c.pictureFrames);
+        EXPECT_EQ(shown.modelDraws, 1u);
+        test::expectPixel(shown.image, 24, 16, {0, 255, 0, 255}); // the model
+        for (const auto& [x, y] : std::vector<std::pair<uint32_t, uint32_t>>{{8, 16}, {1, 1}, {17, 2}, {30, 30}}) {
+            test::expectPixel(shown.image, x, y, {255, 0, 0, 255}); // the frame around it
+        }
+        for (uint32_t y = 0; y < 32; y += 3) {
+            for (uint32_t x = 0; x < 32; x += 3) {
+                const uint8_t* p = &direct.image.pixels[(y * 32 + x) * 4];
+                test::expectPixel(shown.image, x, y, {p[0], p[1], p[2], p[3]});
+            }
+        }
+    }
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql

@@ -112,6 +112,36 @@ TEST(WorldViewPopulation, CollectsMarkerChainsAndFirstKeyParts) {
     EXPECT_EQ(world.markers(3)[0].partIndices.size(), 4u);
 }
 
+// A key part belongs to the model that holds it: when that model leaves the world its slot empties (no
+// slot keeps a part of a model that may be gone), and the next model with such a part fills it.
+TEST(WorldViewPopulation, AKeyPartsSlotEmptiesWhenItsModelLeaves) {
+    ModelPart firstGate = namedPart("gate_left");
+    ModelPart secondGate = namedPart("gate_left");
+    ModelPart flag = namedPart("flag_right");
+    ModelView first;
+    ModelView second;
+    for (const auto& [view, part] : {std::pair{&first, &firstGate}, std::pair{&first, &flag}, std::pair{&second, &secondGate}}) {
+        DrawListPart drawn;
+        drawn.node = part;
+        view->drawList.parts.push_back(drawn);
+    }
+    WorldView world(64, 64, false);
+    SceneNode* firstNode = world.addModelNode(&first, 1, true, false, false, true, 0, 0, 0);
+    SceneNode* secondNode = world.addModelNode(&second, 1, true, false, false, true, 1, 0, 0);
+    ASSERT_NE(firstNode, nullptr);
+    ASSERT_NE(secondNode, nullptr);
+    EXPECT_EQ(world.keyPart(2), &firstGate); // the first match keeps the slot
+    EXPECT_EQ(world.keyPart(1), &flag);
+    ASSERT_TRUE(world.removeNode(1, firstNode));
+    EXPECT_EQ(world.keyPart(2), nullptr);
+    EXPECT_EQ(world.keyPart(1), nullptr);
+    SceneNode* again = world.addModelNode(&second, 2, true, false, false, true, 2, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(world.keyPart(2), &secondGate);
+    ASSERT_TRUE(world.removeNode(1, secondNode)); // the first node of the same view: the slot is the second's
+    EXPECT_EQ(world.keyPart(2), &secondGate);
+}
+
 // Each frame a layer's markers step toward the focus: the parts under a marker turn so that the marker's
 // forward axis points at it (the first step snaps), the other parts keep their placement; without a focus
 // nothing turns. A model that leaves the world leaves its markers too, so no turn reaches a node that went.
