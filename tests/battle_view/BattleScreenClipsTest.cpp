@@ -246,6 +246,48 @@ TEST_F(BattleScreenClipsTest, DisplayedScoresFollowTheScoreAfterAFlushOrWhileUns
     entry.present = true;
 }
 
+TEST_F(BattleScreenClipsTest, HintLinesShowTheHudsHintsAndTheWatchedNameItsLabel) {
+    state->viewerKind = 1;
+    BattleScreen& s = build();
+    s.introDone = true;
+    s.panelsSettled = true;
+    s.hud.hintLines[1] = String("Take the gem");
+    s.hud.hintLineVisible[1] = true;
+    s.hud.hintLineScale[1] = 1.18f;
+    s.spectatedName = String("Watched");
+    s.spectatedColour = 0xffff0000u;
+    s.updateLayoutClips(*state, 0.05f);
+    ASSERT_NE(s.hintLineFields[0], nullptr);
+    ASSERT_NE(s.hintLineFields[1], nullptr);
+    EXPECT_FALSE(s.hintLineFields[0]->isVisible());
+    EXPECT_TRUE(s.hintLineFields[1]->isVisible());
+    EXPECT_EQ(s.hintLineFields[1]->getText(), String("Take the gem"));
+    EXPECT_FLOAT_EQ(s.hintLineFields[1]->getMatrix().a, 1.18f);
+    TextField* name = s.spectateNameLabel->findTextField("text");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), String("Watched"));
+    // The hint goes: its line hides.
+    s.hud.hintLineVisible[1] = false;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.hintLineFields[1]->isVisible());
+}
+
+TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.timerPanelClip, nullptr);
+    ASSERT_NE(s.teamPanelClips[0], nullptr);
+    s.introDone = false;
+    s.slideOffset = 0.1f; // a tenth of a second of the intro left: pushed up by 50
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY - 50.0f);
+    EXPECT_FLOAT_EQ(s.teamPanelClips[0]->getY(), s.teamPanelY[0] - 50.0f);
+    s.introDone = true;
+    s.panelsSettled = true;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY);
+    EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
+}
+
 TEST_F(BattleScreenClipsTest, WithoutTheLayoutFileTheScreenStaysHeadless) {
     BattleScreen bare(*manager);
     EXPECT_FALSE(bare.buildLayout(nullptr, nullptr));

@@ -520,6 +520,8 @@ public:
     TextField* hintLineFields[2] = {nullptr, nullptr};
     TextField* infoText = nullptr;
     MovieClip* spectateNameLabel = nullptr;
+    MovieClip* teamPanelClips[2] = {nullptr, nullptr}; // the left and right team panels
+    float teamPanelY[2] = {0.0f, 0.0f};
     float timerTextScale = 1.0f, timerPanelY = 0.0f, hintLinesY = 0.0f;
     int32_t chargeGaugeValue = 0;
     float chargeGaugePulse = 0.0f, chargeBeepTime = 0.0f;

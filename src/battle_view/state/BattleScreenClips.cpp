@@ -188,6 +188,10 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         timerPanelY = timerPanelClip->getY();
         timerPanelClip->setVisible(false);
     }
+    for (int32_t side = 0; side < 2; ++side) {
+        teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
+        teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
+    }
     spectateNameLabel = findAnchoredClip(String("spectate_label"));
     if (spectateNameLabel != nullptr) {
         spectateNameLabel->setVisible(watching);
@@ -384,6 +388,29 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
         colour.multiplyGreen = timerPanel.mulGreen;
         colour.multiplyBlue = timerPanel.mulBlue;
         timerTextField->setColorTransform(colour);
+    }
+    // The team panels slide down with the timer; the hint lines show the HUD's hints at their pop scale.
+    for (int32_t side = 0; side < 2; ++side) {
+        if (teamPanelClips[side] != nullptr) {
+            teamPanelClips[side]->setY(teamPanelY[side] - slide);
+        }
+    }
+    for (int32_t line = 0; line < 2; ++line) {
+        if (TextField* field = hintLineFields[line]) {
+            field->setVisible(hud.hintLineVisible[line]);
+            if (hud.hintLineVisible[line]) {
+                field->setTextIfChanged(hud.hintLines[line]);
+                field->setScale(hud.hintLineScale[line]);
+            }
+        }
+    }
+    if (spectateNameLabel != nullptr && spectateNameLabel->isVisible()) {
+        if (TextField* name = spectateNameLabel->findTextField("text")) {
+            name->setTextIfChanged(spectatedName);
+            name->setTextColour({static_cast<float>((spectatedColour >> 16) & 0xff) / 255.0f,
+                                 static_cast<float>((spectatedColour >> 8) & 0xff) / 255.0f,
+                                 static_cast<float>(spectatedColour & 0xff) / 255.0f, 1.0f});
+        }
     }
     if (connectionIndicator != nullptr) {
         const int32_t frame = std::clamp(connectionFrame, 0, connectionIndicator->getFrameCount() - 1);
