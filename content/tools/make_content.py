@@ -2221,12 +2221,13 @@ def battle_screen_clips():
               {"id": 616, "rects": [[0, 0, 64, 64, "#40a0ff30"]]},        # charge-full overlay
               {"id": 617, "rects": [[0, 0, 64, 64, "#ffe04030"]]},        # flag overlay
               {"id": 618, "rects": [[0, 0, 32, 32, "#0b1020ff"]]}]        # filler bar
-    fields = [{"id": 620 + i, "text": ""} for i in range(9)]
+    fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
         clip(632, [{"id": 602}], frames=6),                                                      # connection
-        clip(633, [{"id": 605}]),                                                                # kill banner
+        clip(633, [{"id": 605}, {"id": 629, "name": "killer_text", "x": 4, "y": 2},
+                   {"id": 619, "name": "victim_text", "x": 84, "y": 2}]),                        # kill banner
         clip(634, [{"id": 603}, {"id": 633, "name": "kill_banner", "y": 60}]),                   # left team panel
         clip(635, [{"id": 604}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),        # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash

@@ -4,7 +4,10 @@
 
 #include "TestSupport.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/hud/KillFeed.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
@@ -286,6 +289,75 @@ TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY);
     EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
+}
+
+TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsPlace) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.killBannerClips[0], nullptr);
+    ASSERT_NE(s.killBannerClips[1], nullptr);
+    EXPECT_FALSE(s.killBannerClips[0]->isVisible()); // no kill yet
+    ASSERT_GE(state->players.size(), 2u);
+    KillFeedEntry entry;
+    entry.killer = state->players[0]->index;
+    entry.victim = state->players[1]->index;
+    entry.value = 1;
+    s.hud.teamKillFeed.add(entry);
+    KillFeedContext context;
+    context.state = state;
+    context.gameMode = state->gameMode;
+    s.hud.teamKillFeed.update(0.05f, context);
+    s.updateLayoutClips(*state, 0.05f);
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_TRUE(s.hud.teamKillFeed.banner().visible);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(s.killBannerClips[1]->isVisible());
+    // Sliding in from the left: short of its place in the panel, then at it.
+    EXPECT_LT(banner->getX(), s.killBannerX[0]);
+    for (int frame = 0; frame < 10; ++frame) {
+        s.hud.teamKillFeed.update(0.05f, context);
+    }
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_NEAR(banner->getX(), s.killBannerX[0], 1e-3f); // slid in within a quarter second
+    EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
+}
+
+TEST_F(BattleScreenClipsTest, TheAttackLockShowsTheFlagOverlayOncePerLock) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.localFlagClip, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    if (own == nullptr) {
+        float time = 0.0f;
+        for (int frame = 0; frame < 20 && own == nullptr; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            own = state->getLocalCharacter();
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    own->statusBytes[2] = 0;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.localFlagClip->isVisible());
+    own->statusBytes[2] = 1; // status C: the attack lock
+    s.updateLayoutClips(*state, 0.05f);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.localFlagClip->isVisible());
+    EXPECT_EQ(s.flagClipStarts, 1);
+    own->statusBytes[2] = 0;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.localFlagClip->isVisible());
+    own->statusBytes[2] = 1;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(s.flagClipStarts, 2);
+}
+
+TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {
+    // The battle lets go of the textures its load batch made by asking each of its paths for one; the
+    // layout files are among those paths and must answer none.
+    for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile, "ui/main.qc"}) {
+        if (!ResourceRegistry::instance().hasFile(file)) continue;
+        EXPECT_EQ(batchLoadedTexture(file), nullptr) << file;
+    }
+    EXPECT_NE(findClipFile(BattleScreen::kLayoutFile), nullptr);
 }
 
 TEST_F(BattleScreenClipsTest, WithoutTheLayoutFileTheScreenStaysHeadless) {

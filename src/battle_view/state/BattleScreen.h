@@ -522,6 +522,14 @@ public:
     MovieClip* spectateNameLabel = nullptr;
     MovieClip* teamPanelClips[2] = {nullptr, nullptr}; // the left and right team panels
     float teamPanelY[2] = {0.0f, 0.0f};
+    // The kill feeds' banners (the team panels' kill_banner children) and their x in the layout: the
+    // team kill feed's in the left panel, the own deaths' in the right one.
+    MovieClip* killBannerClips[2] = {nullptr, nullptr};
+    float killBannerX[2] = {0.0f, 0.0f};
+    // The local character's attack lock shows the flag overlay (played once as it turns on).
+    int32_t flagClipStarts = 0;
+    // Draws a kill feed's banner as the feed last set it.
+    void showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed);
     float timerTextScale = 1.0f, timerPanelY = 0.0f, hintLinesY = 0.0f;
     int32_t chargeGaugeValue = 0;
     float chargeGaugePulse = 0.0f, chargeBeepTime = 0.0f;

@@ -4,6 +4,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "core/Easing.h"
@@ -191,6 +192,11 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
+        killBannerClips[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->findMovieClip("kill_banner") : nullptr;
+        if (killBannerClips[side] != nullptr) {
+            killBannerX[side] = killBannerClips[side]->getX();
+            killBannerClips[side]->setVisible(false);
+        }
     }
     spectateNameLabel = findAnchoredClip(String("spectate_label"));
     if (spectateNameLabel != nullptr) {
@@ -404,6 +410,18 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    showKillBanner(killBannerClips[0], killBannerX[0], hud.teamKillFeed);
+    showKillBanner(killBannerClips[1], killBannerX[1], hud.ownDeathFeed);
+    // The attack lock of the own character: the flag overlay shows, played once from its start.
+    if (localFlagClip != nullptr) {
+        const ClientCharacterObject* own = state.getLocalCharacter();
+        const bool locked = own != nullptr && own->isAttackLocked();
+        if (locked && !localFlagClip->isVisible()) {
+            localFlagClip->playRangeOnce(0, localFlagClip->getFrameCount() - 1);
+            ++flagClipStarts;
+        }
+        localFlagClip->setVisible(locked);
+    }
     if (spectateNameLabel != nullptr && spectateNameLabel->isVisible()) {
         if (TextField* name = spectateNameLabel->findTextField("text")) {
             name->setTextIfChanged(spectatedName);
@@ -506,6 +524,27 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
     updateRewardCounter(state);
 }
 
+void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed) {
+    if (clip == nullptr) {
+        return;
+    }
+    const KillFeedBanner& banner = feed.banner();
+    clip->setVisible(banner.visible);
+    if (!banner.visible) {
+        return;
+    }
+    // The feed slides its banner toward its rest; the clip keeps its place in the panel at rest.
+    clip->setX(layoutX + (banner.x - feed.restX()));
+    clip->setAlpha(banner.alpha);
+    if (TextField* killer = clip->findTextField("killer_text")) {
+        killer->setVisible(banner.killerSideVisible);
+        killer->setTextIfChanged(banner.killerName);
+    }
+    if (TextField* victim = clip->findTextField("victim_text")) {
+        victim->setTextIfChanged(banner.victimName);
+    }
+}
+
 String BattleScreen::describeLayout() const {
     if (layoutFile_ == nullptr) {
         return String("not built");
@@ -526,6 +565,7 @@ String BattleScreen::describeLayout() const {
         line += String::format(", charge gauge %d (full %d, beeps %d)", static_cast<int>(chargeGaugeValue),
                                static_cast<int>(chargeFullStarts), static_cast<int>(chargeBeeps));
     }
+    line += String::format(", flag shown %d times", static_cast<int>(flagClipStarts));
     if (rewardCounterPanel != nullptr) {
         line += String::format(", reward counter \"%s\"", rewardCounterText.c_str());
     }
