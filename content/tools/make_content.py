@@ -2268,6 +2268,105 @@ def write_theme_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, THEME_CLIP)], check=True)
 
 
+# ---- the battle screen's layout (battle_view/state/BattleScreen.h) ----
+# ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
+# text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
+# team panel with its kill banner and the reward counter's holder; a8 top right: the right team panel;
+# a3 bottom centre: the hint panel's two lines and the info text; a4 bottom right: the spectate label),
+# the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
+# of 11 frames, its full clip and text), the three full-screen overlays and the filler bar.
+# ui/battle_warning.qc: the idle warning (30 frames, its text). Ids from 600 on.
+BATTLE_SCREEN_CLIP = "ui/battle.qc"
+text("TID_HUD_REWARD_COUNTER", "+<N>", "+<N>", "+<N>")
+text("TID_HUD_CHARGE_SECONDS", "<N>", "<N>", "<N>")
+text("TID_HUD_RESULT_VICTORY", "Victory!", "Sieg!", "Victoire !")
+text("TID_HUD_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
+text("TID_HUD_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
+BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
+
+
+def battle_screen_clips():
+    def clip(id_, children, frames=1, labels=None):
+        t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
+        if labels:
+            t["labels"] = labels
+        return t
+    shapes = [{"id": 600, "rects": [[-60, 0, 60, 44, "#1a2238e0"]]},      # timer panel
+              {"id": 601, "rects": [[-150, 0, 150, 28, "#000000a0"]]},    # score message strip
+              {"id": 602, "rects": [[0, 0, 36, 20, "#40c060ff"]]},        # connection bars
+              {"id": 603, "rects": [[0, 0, 220, 56, "#3060c0d0"]]},       # left team panel
+              {"id": 604, "rects": [[-220, 0, 0, 56, "#c03030d0"]]},      # right team panel
+              {"id": 605, "rects": [[0, 0, 160, 24, "#f4f0e0ff"]]},       # kill banner
+              {"id": 606, "rects": [[0, 0, 120, 30, "#e0b040ff"]]},       # reward counter
+              {"id": 607, "rects": [[0, 0, 8, 30, "#fff4c0ff"]]},         # reward flash
+              {"id": 608, "rects": [[-200, -60, 200, 0, "#00000080"]]},   # hint panel
+              {"id": 609, "rects": [[-180, -24, 0, 0, "#283048c0"]]},     # spectate label
+              {"id": 610, "rects": [[-160, -30, 160, 30, "#303a50e0"]]},  # status panel
+              {"id": 611, "rects": [[-240, -50, 240, 50, "#e0b040f0"]]},  # result banner
+              {"id": 612, "rects": [[-40, -120, 40, 120, "#202840e0"]]},  # charge gauge
+              {"id": 613, "rects": [[-32, -112, 32, 112, "#40a0e0ff"]]},  # charge fill
+              {"id": 614, "rects": [[-44, -124, 44, 124, "#f0f0ffff"]]},  # charge full
+              {"id": 615, "rects": [[0, 0, 64, 64, "#ff000030"]]},        # alert overlay
+              {"id": 616, "rects": [[0, 0, 64, 64, "#40a0ff30"]]},        # charge-full overlay
+              {"id": 617, "rects": [[0, 0, 64, 64, "#ffe04030"]]},        # flag overlay
+              {"id": 618, "rects": [[0, 0, 32, 32, "#0b1020ff"]]}]        # filler bar
+    fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}]
+    timelines = [
+        clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
+        clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
+        clip(632, [{"id": 602}], frames=6),                                                      # connection
+        clip(633, [{"id": 605}, {"id": 629, "name": "killer_text", "x": 4, "y": 2},
+                   {"id": 619, "name": "victim_text", "x": 84, "y": 2}]),                        # kill banner
+        clip(634, [{"id": 603}, {"id": 633, "name": "kill_banner", "y": 60}]),                   # left team panel
+        clip(635, [{"id": 604}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),        # right team panel
+        clip(636, [{"id": 607}], frames=8),                                                      # reward flash
+        clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
+                   {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
+        clip(638, [{"id": 637, "name": "reward_counter"}]),                                      # reward holder
+        clip(639, [{"id": 608}, {"id": 623, "name": "hint_text", "x": -190, "y": -56}]),        # hint panel
+        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": -170, "y": -22}]),             # spectate label
+        clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
+                   {"id": 632, "name": "connection_indicator", "x": 80, "y": 12}]),              # battle_hud_a2
+        clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
+                   {"id": 638, "name": "reward_holder", "x": 8, "y": 100}]),                     # battle_hud_a7
+        clip(643, [{"id": 635, "name": "right_team_panel", "x": -8, "y": 8}]),                   # battle_hud_a8
+        clip(644, [{"id": 639, "name": "hint_panel", "y": -40},
+                   {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
+                   {"id": 626, "name": "info_text", "x": -190, "y": -20}]),                      # battle_hud_a3
+        clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8}]),                    # battle_hud_a4
+        clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
+        clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],
+             frames=3, labels=["victory", "defeat", "draw"]),                                    # result banner
+        clip(648, [{"id": 613}], frames=11),                                                     # charge fill
+        clip(649, [{"id": 614}]),                                                                # charge full
+        clip(650, [{"id": 612}, {"id": 649, "name": "full"}, {"id": 648, "name": "fill"},
+                   {"id": 620, "name": "text", "x": -30, "y": -140}],
+             frames=2, labels=["charging", "ready"]),                                            # charge gauge
+        clip(651, [{"id": 615}]), clip(652, [{"id": 616}]), clip(653, [{"id": 617}]),          # overlays
+        clip(654, [{"id": 618}]),                                                                # filler bar
+    ]
+    exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
+               ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
+               ("battle_charge_gauge", 650), ("battle_alert", 651), ("battle_charge_full", 652),
+               ("battle_local_flag", 653), ("battle_filler_bar", 654)]
+    layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
+              "exports": [{"name": name, "id": i} for name, i in exports]}
+    warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],
+               "textFields": [{"id": 661, "text": ""}],
+               "timelines": [clip(662, [{"id": 660}, {"id": 661, "name": "text", "x": -180, "y": -14}], frames=30)],
+               "exports": [{"name": "battle_idle_warning", "id": 662}]}
+    return layout, warning
+
+
+def write_battle_screen_clip_files():
+    for path, description in zip((BATTLE_SCREEN_CLIP, BATTLE_WARNING_CLIP), battle_screen_clips()):
+        source = os.path.join(CONTENT, os.path.splitext(path)[0] + ".json")
+        with open(source, "w", encoding="utf-8", newline="\n") as f:
+            json.dump(description, f, indent=1)
+            f.write("\n")
+        subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, path)], check=True)
+
+
 def write_clip_file():
     minimap_exports()
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
@@ -2348,4 +2447,5 @@ if __name__ == "__main__":
     write_clip_file()
     write_startup_clip_file()
     write_theme_clip_file()
+    write_battle_screen_clip_files()
     print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")

@@ -205,6 +205,8 @@ public:
             manager.controls.layout.screenWidth = kWidth;
             manager.controls.layout.screenHeight = kHeight;
             manager.showViewIn(stage_.root());
+            // The battle screen above the view, its layout units scaled to the target's pixels.
+            manager.showScreenIn(stage_.root(), static_cast<float>(kWidth) / 1024.0f);
             shown_ = true;
         }
         renderStage(dt);
@@ -695,6 +697,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shownHud.panels[1].scoreBarFrame);
         const ql::BattleScreen& screen = *manager->battleScreen;
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
+        std::printf("battle screen: %s\n", screen.describeLayout().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "

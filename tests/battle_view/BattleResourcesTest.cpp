@@ -170,7 +170,8 @@ TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
     ASSERT_NE(mode, nullptr);
     ASSERT_NE(mode->loadBatch, nullptr);
-    EXPECT_EQ(pathsOf(*mode->loadBatch), std::vector<std::string>{"ui/main.qc"}); // the fixed files at enter
+    // The fixed files at enter: the main clip file and the battle screen's two layout files.
+    EXPECT_EQ(pathsOf(*mode->loadBatch), (std::vector<std::string>{"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc"}));
 
     // Without a setup the mode stays in its waiting state, the batch unstarted.
     float time = 0.0f;

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "data/DataClasses.h"
@@ -17,11 +18,12 @@
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
+#include "ui/MovieClip.h"
 #include "ui/Stage.h"
 
 // The battle view drawn on the OpenGL ES device and read back: the arena's tiles around the camera's
 // focus, the aim indicators while the attack stick aims, the target marker, the mode line, the intro's
-// ring and the hit flash.
+// ring and the hit flash; the battle screen's panels above it.
 
 namespace ql::test {
 namespace {
@@ -164,6 +166,55 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     manager.view->update(manager.viewFrame());
     EXPECT_FALSE(manager.view->aimSector.isVisible());
     EXPECT_FALSE(manager.view->aimPathStrips[0].isVisible());
+}
+
+TEST_F(BattleViewImageTest, TheBattleScreenDrawsItsPanelsAndTheResultBannerAboveTheView) {
+    QL_REQUIRE_GL(device_);
+    BattleMode mode;
+    mode.enter();
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 200;
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager& manager = *mode.controller;
+    ASSERT_NE(manager.battleScreen, nullptr);
+    BattleScreen& screen = *manager.battleScreen;
+    ASSERT_TRUE(screen.layoutBuilt());
+    float time = 0.0f;
+    for (int frame = 0; frame < 80; ++frame) { // past the intro
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    // The screen alone, its layout's 1024 units across the image.
+    Stage stage;
+    manager.showScreenIn(stage.root(), static_cast<float>(kWidth) / 1024.0f);
+    ASSERT_EQ(screen.layer.getParent(), &stage.root());
+    const RgbaImage shown = draw(stage);
+    screen.layer.setVisible(false);
+    const RgbaImage hidden = draw(stage);
+    screen.layer.setVisible(true);
+    // The team panels hang from the top corners: blue at the left, red at the right; nothing there without
+    // the screen.
+    const auto left = pixel(shown, 14.0f, 4.0f);
+    const auto right = pixel(shown, kWidth - 14.0f, 4.0f);
+    EXPECT_GT(left[2], left[0] + 80) << left[0] << " " << left[2];
+    EXPECT_GT(right[0], right[2] + 80) << right[0] << " " << right[2];
+    EXPECT_NE(pixel(hidden, 14.0f, 4.0f), left);
+    // No result yet: the banner's place at the centre, a quarter down, is clear.
+    const float bannerX = kWidth * 0.5f, bannerY = 576.0f * 0.25f * kWidth / 1024.0f;
+    EXPECT_EQ(pixel(shown, bannerX, bannerY), pixel(hidden, bannerX, bannerY));
+
+    // The result is known: the banner shows its gold over the centre.
+    mode.battleState->battleOutcome = 0;
+    screen.onBattleEnded();
+    screen.update(0.05f);
+    ASSERT_TRUE(screen.resultBannerClip->isVisible());
+    const auto banner = pixel(draw(stage), bannerX, bannerY);
+    EXPECT_GT(banner[0], 180);
+    EXPECT_GT(banner[1], 130);
+    EXPECT_LT(banner[2], 100);
 }
 
 TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {

@@ -73,6 +73,8 @@ public:
     const KillFeedBanner& banner() const { return banner_; }
     float slide() const { return slide_; }
     bool fromLeft() const { return fromLeft_; }
+    // Where the banner comes to rest (its x once slid in).
+    float restX() const { return restX_; }
     // Entries shown so far (each counted when its banner fills).
     int32_t shownCount() const { return shown_; }
 

@@ -20,8 +20,8 @@ class Table07Data;
 class Table29Data;
 
 namespace battle_resources {
-// The battle's fixed files (the battle screen's exports live in the main clip file).
-inline constexpr const char* const kFixedFiles[] = {"ui/main.qc"};
+// The battle's fixed files: the main clip file and the battle screen's two layout files.
+inline constexpr const char* const kFixedFiles[] = {"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc"};
 // Effect rows every battle of game mode 5 or 8 (the boss battles) needs.
 inline constexpr const char* const kBossEffectRows[] = {"boss_warning", "boss_spawn", "boss_hit", "boss_defeat"};
 // Paths released from the registry when the battle mode goes (the battle's own clips and sounds).

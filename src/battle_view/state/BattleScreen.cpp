@@ -18,6 +18,7 @@
 #include "net/LocalBattleResult.h"
 #include "core/Time.h"
 #include "text/FontManager.h"
+#include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -231,6 +232,9 @@ void BattleScreen::updateTopButtons(const ClientBattleState& state) {
 }
 
 void BattleScreen::update(float dt) {
+    if (ClientBattleState* shown = manager_.state()) {
+        updateDisplayedScores(*shown);
+    }
     if (const ClientBattleState* state = manager_.state()) {
         BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
         frame.waveIndex = manager_.waveIndex;
@@ -299,6 +303,9 @@ void BattleScreen::update(float dt) {
         introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
+    if (const ClientBattleState* state = manager_.state()) {
+        updateLayoutClips(*state, dt);
+    }
     if (endTimer < 0.0f) {
         return;
     }

@@ -20,6 +20,9 @@ namespace ql {
 
 class BattleCountdownOverlay;
 class ClientBattleManager;
+class ClipFile;
+class MovieClip;
+class TextField;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
@@ -449,6 +452,97 @@ public:
     int32_t countdownVoices = 0;
     int32_t timerFlashFrames = 0;
 
+
+    // ---- the drawn screen: the layout clips over the battle scene ----
+    // The layout file of the screen and the second one of its idle warning (both are battle files, loaded
+    // with the battle); the base name of its screen-anchored parts and the exports made from it.
+    static constexpr const char* kLayoutFile = "ui/battle.qc";
+    static constexpr const char* kWarningFile = "ui/battle_warning.qc";
+    static constexpr const char* kAnchoredBaseName = "battle_hud";
+    static constexpr int32_t kAnchorKinds = 10;
+    // The gauge of the charge rule (modifier 16): full at 200 ticks, then counting down 140 more.
+    static constexpr int32_t kChargeModifier = 16;
+    static constexpr int32_t kChargeThreshold = 200;
+    static constexpr int32_t kChargeExtension = 140;
+    static constexpr int32_t kRewardModifier = 15;
+    // The screen's layer: above the world and overlay layers of the view (the manager adds it after them).
+    // Everything the layout makes is a child of it, owned by the members below.
+    Sprite layer;
+    // Builds the drawn screen from the layout file (nothing without it: the screen then stays headless)
+    // and the warning file (optional): the anchored parts, the lookups of the panels the update writes, the
+    // status panel, the result banner, the overlays, the filler bars, the charge gauge (modifier 16) and the
+    // reward counter (modifier 15, players only). True when the layout was built.
+    bool buildLayout(const ClipFile* layoutFile, const ClipFile* warningFile);
+    // The battle's loaded layout files (null when not loaded), then buildLayout.
+    bool buildLayoutFromLoadedFiles();
+    bool layoutBuilt() const { return layoutFile_ != nullptr; }
+    // The first clip (text field) of that name among the anchored parts' children, in index order; null
+    // when none has it.
+    MovieClip* findAnchoredClip(const String& name) const;
+    TextField* findAnchoredTextField(const String& name) const;
+    // Makes the one anchored part of that kind for the base name and stores it at its index (null: the
+    // layout has no such part, and the entry stays as it was).
+    MovieClip* addAnchoredPart(const String& baseName, int32_t kind);
+    // Stretches a clip over the whole screen (from the physical left edge), hidden, as a child of the layer.
+    void addStretchedOverlay(MovieClip* clip);
+    // The charge gauge: at the left middle (past the left side bar), stopped at frame 0, hidden.
+    void createChargeGauge();
+    // The drawn side of the frame: the texts, scales, colours, frames and places of the panels from the
+    // frame's timer, status, connection and bar values.
+    void updateLayoutClips(const ClientBattleState& state, float dt);
+    // The charge gauge of the frame (modifier 16, once the intro is done): v = the charge count plus the
+    // ticks the view lags behind.
+    void updateChargeGauge(const ClientBattleState& state, float dt);
+    // The gauge's seconds text for a value v (at or above the threshold): the ticks to the threshold or,
+    // above it, to the end of the extension, in whole seconds, plus 1.
+    static int32_t chargeSecondsLeft(int32_t v);
+    // The gauge text's scale for its pulse (1 without one; a back-eased swell to 1.5 and settle to 1).
+    static float chargePulseScale(float pulse);
+    // The reward counter: a rise of the own player's counter shows the counter times the reward multiplier.
+    void updateRewardCounter(const ClientBattleState& state);
+    // The displayed scores of the player entries: taken from the scores while the stall timer runs (the
+    // buffer was flushed) or while not set yet.
+    static void updateDisplayedScores(ClientBattleState& state);
+    // One line of what the drawn screen shows (the headless client's report).
+    String describeLayout() const;
+
+    std::vector<std::unique_ptr<MovieClip>> anchoredParts;
+    std::unique_ptr<MovieClip> statusPanelClip, resultBannerClip, idleWarningClip, chargeGauge;
+    std::unique_ptr<MovieClip> alertClip, chargeGaugeFull, localFlagClip;
+    std::unique_ptr<MovieClip> topEdgeBar, bottomEdgeBar, leftSideBar, rightSideBar;
+    // Looked up among the anchored parts (owned through them; null when the layout lacks them).
+    MovieClip* timerPanelClip = nullptr;
+    TextField* timerTextField = nullptr;
+    MovieClip* scoreMessagePanel = nullptr;
+    MovieClip* connectionIndicator = nullptr;
+    MovieClip* rewardCounterPanel = nullptr;
+    MovieClip* hintPanel = nullptr;
+    TextField* hintLineFields[2] = {nullptr, nullptr};
+    TextField* infoText = nullptr;
+    MovieClip* spectateNameLabel = nullptr;
+    MovieClip* teamPanelClips[2] = {nullptr, nullptr}; // the left and right team panels
+    float teamPanelY[2] = {0.0f, 0.0f};
+    // The kill feeds' banners (the team panels' kill_banner children) and their x in the layout: the
+    // team kill feed's in the left panel, the own deaths' in the right one.
+    MovieClip* killBannerClips[2] = {nullptr, nullptr};
+    float killBannerX[2] = {0.0f, 0.0f};
+    // The local character's attack lock shows the flag overlay (played once as it turns on).
+    int32_t flagClipStarts = 0;
+    // Draws a kill feed's banner as the feed last set it.
+    void showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed);
+    float timerTextScale = 1.0f, timerPanelY = 0.0f, hintLinesY = 0.0f;
+    int32_t chargeGaugeValue = 0;
+    float chargeGaugePulse = 0.0f, chargeBeepTime = 0.0f;
+    int32_t chargeTicksLeft = -1; // the previous frame's ticks left (-1 none)
+    int32_t chargeFullStarts = 0, chargeBeeps = 0;
+    int32_t chargeSecondsShown = 0; // the seconds the gauge's text shows (0: no text)
+    int32_t rewardValue = 0;
+    int32_t rewardShown = 0; // the number the reward counter's text shows
+    int32_t rewardCounterRises = 0;
+    String rewardCounterText;
+    int32_t resultBannerFrame = -1;
+    int32_t idleWarningsPlayed = 0;
+
 private:
     void playTimerSound(const String& name, int32_t slot = -1);
     void playResultMusic(const char* name);
@@ -463,6 +557,7 @@ private:
     bool endRuleDone_ = false;
     bool controlsBuilt_ = false;
     bool layoutEditing_ = false;
+    const ClipFile* layoutFile_ = nullptr;
 };
 
 // Sets position, alpha and uniform scale of a control's base and, when there is one, of its knob.

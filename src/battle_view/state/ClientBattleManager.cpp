@@ -92,6 +92,9 @@ void ClientBattleManager::enter() {
     battleScreen = std::make_unique<BattleScreen>(*this);
     battleScreen->usableWidth = controls.layout.screenWidth;
     battleScreen->usableHeight = controls.layout.screenHeight;
+    battleScreen->centreX = battleScreen->usableWidth * 0.5f;
+    // The drawn screen from the battle's layout file (loaded with the battle's fixed files).
+    battleScreen->buildLayoutFromLoadedFiles();
     if (battleScreen->buildControls(static_cast<uint32_t>(controls.layout.screenHeight), controls.layout.dpiClass,
                                     SavedLayoutStore::keychain())) {
         battleScreen->copyToControls(controls.layout);
@@ -203,6 +206,7 @@ void ClientBattleManager::enter() {
     };
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
+        showScreenIn(game->getStage()->root(), 1.0f); // above the world and overlay layers
     }
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
@@ -222,6 +226,14 @@ BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Ta
         effect->setTag(objectId);
     }
     return effect;
+}
+
+void ClientBattleManager::showScreenIn(Sprite& parent, float scale) {
+    if (battleScreen != nullptr) {
+        battleScreen->layer.removeFromParent();
+        battleScreen->layer.setScale(scale);
+        parent.addChild(&battleScreen->layer);
+    }
 }
 
 void ClientBattleManager::showViewIn(Sprite& parent) {

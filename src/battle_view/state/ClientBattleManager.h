@@ -346,6 +346,9 @@ public:
     int32_t lastOwnHitPoints = -1;
     // Moves the view's layers into another parent (a stage the caller draws); the game's stage by default.
     void showViewIn(Sprite& parent);
+    // Moves the battle screen's layer into another parent, at a scale of layout units to its units (1 on
+    // the game's stage); call it after showViewIn so that the screen lies above the view's layers.
+    void showScreenIn(Sprite& parent, float scale);
     // The presentation timers (seconds, each cycling over its period): the tile effects (0.8 s, 0.9 s),
     // the zone pulse (0.3 s), the hit effect (0.6 s) and the hint blink (0.5 s).
     static constexpr float kTileEffectPeriodA = 0.8f;

@@ -34,6 +34,8 @@ struct BattlePlayerEntry {
     int32_t team = -1;
     String name;
     int32_t score = 0;
+    // The score the HUD shows: taken from score while the snapshot buffer was just flushed, or while unset (-1).
+    int32_t displayedScore = -1;
     int32_t secondValue = 0; // the tick of the last death, -1 none (breaks score ties: earlier is behind)
     bool present = true;     // the snapshots still list the player
     bool alive = true;

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+
+#include "TestSupport.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/hud/KillFeed.h"
+#include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "data/ResourceRegistry.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+// The drawn battle screen: the parts and panels of the battle layout file, what each frame writes into
+// them, the charge gauge of the charge rule, the reward counter and the displayed scores.
+
+namespace ql::test {
+namespace {
+
+TEST(BattleScreenChargeFiguresTest, SecondsLeftCountToTheThresholdThenThroughTheExtension) {
+    struct Case {
+        int32_t value, seconds;
+    } cases[] = {{200, 1}, {201, 7}, {220, 7}, {221, 6}, {339, 1}, {340, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleScreen::chargeSecondsLeft(c.value), c.seconds) << c.value;
+    }
+}
+
+TEST(BattleScreenChargeFiguresTest, ThePulseSwellsToOneAndAHalfAndSettles) {
+    EXPECT_FLOAT_EQ(BattleScreen::chargePulseScale(0.0f), 1.0f);
+    EXPECT_NEAR(BattleScreen::chargePulseScale(0.5f), 1.0f, 1e-4f);   // the pulse starts at its base
+    EXPECT_NEAR(BattleScreen::chargePulseScale(0.335f), 1.5f, 1e-4f); // the swell's top
+    EXPECT_GT(BattleScreen::chargePulseScale(0.4f), 1.0f);
+    EXPECT_LT(BattleScreen::chargePulseScale(0.1f), BattleScreen::chargePulseScale(0.3f)); // settling back
+    EXPECT_NEAR(BattleScreen::chargePulseScale(0.0001f), 1.0f, 0.02f);
+}
+
+class BattleScreenClipsTest : public PlayerDeviceBattleTest {
+protected:
+    void SetUp() override {
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        registerClipFileKind();
+        for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile}) {
+            ASSERT_TRUE(ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) << file;
+        }
+        layout = findClipFile(BattleScreen::kLayoutFile);
+        warning = findClipFile(BattleScreen::kWarningFile);
+        ASSERT_NE(layout, nullptr);
+    }
+    void TearDown() override {
+        screen.reset();
+        PlayerDeviceBattleTest::TearDown();
+    }
+    // A screen of the entered battle built from the layout files.
+    BattleScreen& build() {
+        screen = std::make_unique<BattleScreen>(*manager);
+        EXPECT_TRUE(screen->buildLayout(layout, warning));
+        return *screen;
+    }
+
+    const ClipFile* layout = nullptr;
+    const ClipFile* warning = nullptr;
+    std::unique_ptr<BattleScreen> screen;
+};
+
+TEST_F(BattleScreenClipsTest, TheBattleBuildsItsScreenFromTheLayoutAndTheFrameWritesTheTimer) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& shown = *manager->battleScreen;
+    ASSERT_TRUE(shown.layoutBuilt());
+    ASSERT_EQ(shown.anchoredParts.size(), 10u);
+    // The layout has the top centre, bottom centre, bottom right, top left and top right parts.
+    for (int kind : {2, 3, 4, 7, 8}) {
+        EXPECT_NE(shown.anchoredParts[static_cast<size_t>(kind)], nullptr) << kind;
+    }
+    for (int kind : {0, 1, 5, 6, 9}) {
+        EXPECT_EQ(shown.anchoredParts[static_cast<size_t>(kind)], nullptr) << kind;
+    }
+    ASSERT_NE(shown.timerPanelClip, nullptr);
+    ASSERT_NE(shown.timerTextField, nullptr);
+    EXPECT_EQ(shown.findAnchoredClip(String("timer_panel")), shown.timerPanelClip);
+    EXPECT_EQ(shown.findAnchoredClip(String("no_such_clip")), nullptr);
+    EXPECT_EQ(shown.findAnchoredTextField(String("hint_text_2")), shown.hintLineFields[1]);
+    EXPECT_FALSE(shown.hintLineFields[1]->isVisible());
+    EXPECT_EQ(shown.layer.getParent() == nullptr, true); // no game stage in a test: the layer waits for a parent
+
+    float time = 0.0f;
+    for (int frame = 0; frame < 100; ++frame) { // past the intro
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_TRUE(shown.introDone);
+    // The timer panel shows the frame's timer text; the indicator sits at the frame's bars.
+    EXPECT_EQ(shown.timerPanelClip->isVisible(), shown.timerPanel.shown);
+    EXPECT_EQ(shown.timerTextField->getText(), shown.timerPanel.text);
+    if (shown.timerPanel.shown) {
+        EXPECT_FALSE(shown.timerPanel.text.isEmpty());
+    }
+    ASSERT_NE(shown.connectionIndicator, nullptr);
+    EXPECT_EQ(shown.connectionIndicator->getCurrentFrame(), shown.connectionFrame);
+    EXPECT_FLOAT_EQ(shown.timerPanelClip->getY(), shown.timerPanelY); // settled once the intro is over
+
+    // The outcome brings the result banner up at the frame of the result, the status panel down.
+    state->battleOutcome = 0;
+    shown.onBattleEnded();
+    shown.update(0.05f);
+    ASSERT_NE(shown.resultBannerClip, nullptr);
+    EXPECT_TRUE(shown.resultBannerClip->isVisible());
+    EXPECT_EQ(shown.resultBannerClip->getCurrentFrame(), 0);
+    EXPECT_FALSE(shown.statusPanelClip->isVisible());
+}
+
+TEST_F(BattleScreenClipsTest, TheResultBannerFrameFollowsTheOutcomeAndThePlacingModes) {
+    struct Case {
+        int32_t gameMode, outcome, frame;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {6, 1, 0}, {6, 2, 1}, {9, 0, 1}};
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        s.introDone = true;
+        s.resultBannerShown = true;
+        state->battleOutcome = c.outcome;
+        s.updateLayoutClips(*state, 0.05f);
+        EXPECT_EQ(s.resultBannerFrame, c.frame) << c.gameMode << " " << c.outcome;
+        EXPECT_EQ(s.resultBannerClip->getCurrentFrame(), c.frame);
+    }
+}
+
+TEST_F(BattleScreenClipsTest, AGuidedBattleShowsOnlyTheBottomRightPartAndAWatcherNoIndicator) {
+    state->battleType = 5;
+    BattleScreen& guided = build();
+    for (int kind = 0; kind < BattleScreen::kAnchorKinds; ++kind) {
+        if (MovieClip* part = guided.anchoredParts[static_cast<size_t>(kind)].get()) {
+            EXPECT_EQ(part->isVisible(), kind == 4) << kind;
+        }
+    }
+    state->battleType = 0;
+    state->viewerKind = 1;
+    BattleScreen& watching = build();
+    EXPECT_FALSE(watching.connectionIndicator->isVisible());
+    EXPECT_TRUE(watching.spectateNameLabel->isVisible());
+    EXPECT_EQ(watching.rewardCounterPanel, nullptr);
+    EXPECT_EQ(watching.chargeGauge, nullptr);
+}
+
+TEST_F(BattleScreenClipsTest, TheChargeGaugeFillsThenShowsItsSecondsAndBeeps) {
+    state->activeModifiers = {BattleScreen::kChargeModifier};
+    BattleScreen& s = build();
+    ASSERT_NE(s.chargeGauge, nullptr); // made with the screen, hidden until the intro is over
+    EXPECT_FALSE(s.chargeGauge->isVisible());
+    ASSERT_NE(state->currentSet, nullptr);
+    state->tick = state->displayTick = 100;
+    s.updateChargeGauge(*state, 0.05f);
+    EXPECT_FALSE(s.chargeGauge->isVisible());
+    s.introDone = true;
+    MovieClip* fill = s.chargeGauge->findMovieClip("fill");
+    MovieClip* full = s.chargeGauge->findMovieClip("full");
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(full, nullptr);
+    // Half way: the fill's middle frame; the view's lag of 2 ticks counts in.
+    state->currentSet->rule16 = 98;
+    state->tick = 102;
+    s.updateChargeGauge(*state, 0.05f);
+    EXPECT_TRUE(s.chargeGauge->isVisible());
+    EXPECT_EQ(s.chargeGaugeValue, 100);
+    EXPECT_EQ(s.chargeGauge->getCurrentFrame(), 0);
+    EXPECT_EQ(fill->getCurrentFrame(), 100 * (fill->getFrameCount() - 1) / 200);
+    EXPECT_FALSE(full->isVisible());
+    // Past the threshold: the ready frame, the full clip starts, the seconds of the extension show.
+    state->currentSet->rule16 = 210;
+    state->tick = state->displayTick;
+    s.updateChargeGauge(*state, 0.05f);
+    EXPECT_EQ(s.chargeGauge->getCurrentFrame(), 1);
+    EXPECT_TRUE(full->isVisible());
+    EXPECT_EQ(s.chargeFullStarts, 1);
+    TextField* text = s.chargeGauge->findTextField("text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(s.chargeSecondsShown, 7);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->getText().isEmpty());
+    // The last three seconds beep once a second, each beep pulsing the text.
+    int32_t beeps = 0;
+    for (int32_t v = 280; v <= 340; v += 1) {
+        state->currentSet->rule16 = v;
+        s.updateChargeGauge(*state, 0.05f);
+        beeps = s.chargeBeeps;
+    }
+    EXPECT_GE(beeps, 2);
+    EXPECT_LE(beeps, 3);
+    // A count from a broken snapshot stays in the gauge's range.
+    state->currentSet->rule16 = -5000;
+    state->tick = state->displayTick - 100000;
+    s.updateChargeGauge(*state, 0.05f);
+    EXPECT_EQ(s.chargeGaugeValue, 0);
+}
+
+TEST_F(BattleScreenClipsTest, TheRewardCounterShowsARiseTimesTheMultiplier) {
+    state->activeModifiers = {BattleScreen::kRewardModifier};
+    state->rewardMultiplier = 10;
+    BattleScreen& s = build();
+    ASSERT_NE(s.rewardCounterPanel, nullptr);
+    EXPECT_EQ(s.rewardShown, 0);
+    EXPECT_EQ(s.rewardCounterPanel->findTextField("text")->getText(), s.rewardCounterText);
+    BattlePlayerEntry* own = nullptr;
+    for (auto& entry : state->players) {
+        if (entry != nullptr && entry->index == state->getLocalPlayerIndex()) own = entry.get();
+    }
+    ASSERT_NE(own, nullptr);
+    own->counterValue = 3;
+    s.updateRewardCounter(*state);
+    EXPECT_EQ(s.rewardShown, 30);
+    EXPECT_EQ(s.rewardCounterPanel->findTextField("text")->getText(), s.rewardCounterText);
+    MovieClip* flash = s.rewardCounterPanel->findMovieClip("flash");
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->getPlayState(), MovieClip::kPlayingToEnd);
+    // A fall or the same value changes nothing.
+    own->counterValue = 2;
+    s.updateRewardCounter(*state);
+    own->counterValue = 3;
+    s.updateRewardCounter(*state);
+    EXPECT_EQ(s.rewardCounterRises, 1);
+    EXPECT_EQ(s.rewardShown, 30);
+}
+
+TEST_F(BattleScreenClipsTest, DisplayedScoresFollowTheScoreAfterAFlushOrWhileUnset) {
+    ASSERT_FALSE(state->players.empty());
+    BattlePlayerEntry& entry = *state->players.front();
+    struct Case {
+        int32_t displayed;
+        float stall;
+        bool present;
+        int32_t shown;
+    } cases[] = {{-1, 0.0f, true, 7}, {4, 0.0f, true, 4}, {4, 0.3f, true, 7}, {-1, 0.3f, false, -1}};
+    for (const Case& c : cases) {
+        entry.score = 7;
+        entry.displayedScore = c.displayed;
+        entry.present = c.present;
+        state->stallTimer = c.stall;
+        BattleScreen::updateDisplayedScores(*state);
+        EXPECT_EQ(entry.displayedScore, c.shown) << c.displayed << " " << c.stall;
+    }
+    entry.present = true;
+}
+
+TEST_F(BattleScreenClipsTest, HintLinesShowTheHudsHintsAndTheWatchedNameItsLabel) {
+    state->viewerKind = 1;
+    BattleScreen& s = build();
+    s.introDone = true;
+    s.panelsSettled = true;
+    s.hud.hintLines[1] = String("Take the gem");
+    s.hud.hintLineVisible[1] = true;
+    s.hud.hintLineScale[1] = 1.18f;
+    s.spectatedName = String("Watched");
+    s.spectatedColour = 0xffff0000u;
+    s.updateLayoutClips(*state, 0.05f);
+    ASSERT_NE(s.hintLineFields[0], nullptr);
+    ASSERT_NE(s.hintLineFields[1], nullptr);
+    EXPECT_FALSE(s.hintLineFields[0]->isVisible());
+    EXPECT_TRUE(s.hintLineFields[1]->isVisible());
+    EXPECT_EQ(s.hintLineFields[1]->getText(), String("Take the gem"));
+    EXPECT_FLOAT_EQ(s.hintLineFields[1]->getMatrix().a, 1.18f);
+    TextField* name = s.spectateNameLabel->findTextField("text");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), String("Watched"));
+    // The hint goes: its line hides.
+    s.hud.hintLineVisible[1] = false;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.hintLineFields[1]->isVisible());
+}
+
+TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.timerPanelClip, nullptr);
+    ASSERT_NE(s.teamPanelClips[0], nullptr);
+    s.introDone = false;
+    s.slideOffset = 0.1f; // a tenth of a second of the intro left: pushed up by 50
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY - 50.0f);
+    EXPECT_FLOAT_EQ(s.teamPanelClips[0]->getY(), s.teamPanelY[0] - 50.0f);
+    s.introDone = true;
+    s.panelsSettled = true;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY);
+    EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
+}
+
+TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsPlace) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.killBannerClips[0], nullptr);
+    ASSERT_NE(s.killBannerClips[1], nullptr);
+    EXPECT_FALSE(s.killBannerClips[0]->isVisible()); // no kill yet
+    ASSERT_GE(state->players.size(), 2u);
+    KillFeedEntry entry;
+    entry.killer = state->players[0]->index;
+    entry.victim = state->players[1]->index;
+    entry.value = 1;
+    s.hud.teamKillFeed.add(entry);
+    KillFeedContext context;
+    context.state = state;
+    context.gameMode = state->gameMode;
+    s.hud.teamKillFeed.update(0.05f, context);
+    s.updateLayoutClips(*state, 0.05f);
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_TRUE(s.hud.teamKillFeed.banner().visible);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(s.killBannerClips[1]->isVisible());
+    // Sliding in from the left: short of its place in the panel, then at it.
+    EXPECT_LT(banner->getX(), s.killBannerX[0]);
+    for (int frame = 0; frame < 10; ++frame) {
+        s.hud.teamKillFeed.update(0.05f, context);
+    }
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_NEAR(banner->getX(), s.killBannerX[0], 1e-3f); // slid in within a quarter second
+    EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
+}
+
+TEST_F(BattleScreenClipsTest, TheAttackLockShowsTheFlagOverlayOncePerLock) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.localFlagClip, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    if (own == nullptr) {
+        float time = 0.0f;
+        for (int frame = 0; frame < 20 && own == nullptr; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            own = state->getLocalCharacter();
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    own->statusBytes[2] = 0;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.localFlagClip->isVisible());
+    own->statusBytes[2] = 1; // status C: the attack lock
+    s.updateLayoutClips(*state, 0.05f);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.localFlagClip->isVisible());
+    EXPECT_EQ(s.flagClipStarts, 1);
+    own->statusBytes[2] = 0;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.localFlagClip->isVisible());
+    own->statusBytes[2] = 1;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(s.flagClipStarts, 2);
+}
+
+TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {
+    // The battle lets go of the textures its load batch made by asking each of its paths for one; the
+    // layout files are among those paths and must answer none.
+    for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile, "ui/main.qc"}) {
+        if (!ResourceRegistry::instance().hasFile(file)) continue;
+        EXPECT_EQ(batchLoadedTexture(file), nullptr) << file;
+    }
+    EXPECT_NE(findClipFile(BattleScreen::kLayoutFile), nullptr);
+}
+
+TEST_F(BattleScreenClipsTest, WithoutTheLayoutFileTheScreenStaysHeadless) {
+    BattleScreen bare(*manager);
+    EXPECT_FALSE(bare.buildLayout(nullptr, nullptr));
+    EXPECT_FALSE(bare.layoutBuilt());
+    EXPECT_EQ(bare.findAnchoredClip(String("timer_panel")), nullptr);
+    bare.updateLayoutClips(*state, 0.05f); // nothing to write
+    bare.createChargeGauge();
+    EXPECT_EQ(bare.chargeGauge, nullptr);
+    EXPECT_EQ(bare.describeLayout(), String("not built"));
+}
+
+} // namespace
+} // namespace ql::test
