@@ -22,6 +22,7 @@
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
+#include "battle_view/state/AbilityHud.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
@@ -270,7 +271,15 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         f.sectorTint = aimIndicators.sectorTint;
         f.sectorShown = aimIndicators.sectorShown;
         f.sector = aimIndicators.sector;
+        f.markerTint = aimIndicators.markerTint;
     }
+    f.landingX = aimIndicators.landingPoint.x;
+    f.landingY = aimIndicators.landingPoint.y;
+    f.markerShown = aimIndicators.markerShown;
+    f.circleShown = aimIndicators.circleShown;
+    f.markerScale = aimIndicators.markerScale;
+    f.circleScale = aimIndicators.circleScale;
+    f.circleRadius = aimIndicators.circleRadius;
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
     f.targetY = frame.autoTargetY;
@@ -839,7 +848,13 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         frame.steeredY = followed->y;
     }
     const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
-    const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    // The super is the slot the character's row makes it (a lone ability of its own kind is slot 0: the
+    // mage's recall), as the ability HUD shows it.
+    const int32_t superIndex = own->objectRow != nullptr ? superSlotOfRow(*own->objectRow)
+                                                         : (own->abilitySlots.size() > 1 ? 1 : -1);
+    const ClientAbilitySlot* superSlot = superIndex >= 0 && static_cast<size_t>(superIndex) < own->abilitySlots.size()
+                                             ? &own->abilitySlots[static_cast<size_t>(superIndex)]
+                                             : nullptr;
     ObjectRowCache* rows = mode_.decodeRows();
     const auto projectileOf = [rows](const AbilityRowInfo* row) -> const ObjectRow* {
         return rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;

@@ -115,7 +115,7 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
     rules.twinShots = attack.patternKind == 7;
     rules.side = side;
     rules.spread = attack.spread;
-    rules.throwSpeed = kAimArcThrowSpeed;
+    rules.throwSpeed = attack.throwSpeed > 0 ? attack.throwSpeed : kAimArcThrowSpeed;
     if (attack.hasProjectile) {
         if (attack.lobbed && attack.kind != 14 && !straightKind) {
             rules.shape = AimPathRules::Shape::kArc;
