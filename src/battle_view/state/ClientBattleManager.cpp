@@ -320,7 +320,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         f.modePointX = s->currentSet->modePointX;
         f.modePointY = s->currentSet->modePointY;
     }
-    f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
+    updateGadgetRange(controls.gadgetPressed, 1.0f, f);
     f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
     f.flash = std::clamp(flashTimer / kHitFlashSeconds, 0.0f, 1.0f);
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
@@ -1006,6 +1006,35 @@ bool ClientBattleManager::canUseSuperControl() const {
         return false;
     }
     return guideAllowsSuper();
+}
+
+float ClientBattleManager::updateGadgetRange(bool armed, float alpha, BattleViewFrame& f) const {
+    f.gadgetRange = 0;
+    if (view == nullptr || view->gadgetRangeShape == nullptr) {
+        return alpha;
+    }
+    const ClientBattleState* s = state();
+    const BattlePlayerEntry* entry = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
+    if (!armed || entry == nullptr || !playerHasGadget || entry->gadgetUses < 1) {
+        return alpha; // hidden; a gadget with no use left shows no ring even while armed
+    }
+    const ClientCharacterObject* own = s->getLocalCharacter();
+    if (own == nullptr) {
+        return alpha;
+    }
+    f.gadgetRange = kGadgetRangeUnits;
+    f.gadgetRangeX = own->x;
+    f.gadgetRangeY = own->y;
+    AimTint tint;
+    if (entry->gadgetActive) {
+        tint.alpha = 0.5f;
+        tint.multiply[1] = tint.multiply[2] = 70;
+        tint.add[0] = 160;
+    } else {
+        tint.alpha = 0.9f;
+    }
+    f.gadgetTint = tint;
+    return tint.alpha;
 }
 
 bool ClientBattleManager::aimIndicatorsAllowed() const {

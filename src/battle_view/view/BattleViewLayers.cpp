@@ -251,7 +251,8 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
     indicatorsAllowed = show;
     aimSectorAnchor = {f.ownX, f.ownY, 0.0f};
-    gadgetRangeAnchor = {f.ownX, f.ownY, 0.0f};
+    gadgetRangeAnchor = f.gadgetRangeX >= 0 && f.gadgetRangeY >= 0 ? IndicatorAnchor{f.gadgetRangeX, f.gadgetRangeY, 0.0f}
+                                                                   : IndicatorAnchor{f.ownX, f.ownY, 0.0f};
     const bool aimed = show && f.aiming && f.aimValid;
     const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
     if (aimed && f.aimStripsSet) {
@@ -345,6 +346,15 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         if (f.gadgetRange > 0) {
             gadgetRangeShape->setGeometry(static_cast<float>(f.gadgetRange) * kUnitsX * 0.9f,
                                           static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            const AimTint& t = f.gadgetTint;
+            std::array<float, 4> c{};
+            for (size_t i = 0; i < 3; ++i) {
+                c[i] = std::clamp(kGadgetColour[i] * static_cast<float>(t.multiply[i]) / 255.0f +
+                                      static_cast<float>(t.add[i]) / 255.0f,
+                                  0.0f, 1.0f);
+            }
+            c[3] = std::clamp(t.alpha, 0.0f, 1.0f);
+            gadgetRangeShape->setColour(c);
         }
     }
     if (modeLine != nullptr) {

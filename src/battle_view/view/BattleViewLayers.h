@@ -88,8 +88,10 @@ struct BattleViewFrame {
     bool hasTarget = false;
     int32_t targetX = 0, targetY = 0;
     std::vector<std::array<int32_t, 2>> marks;
-    // The gadget's range around the own character (0: none shown).
+    // The gadget's range (0: none shown) around its centre, and its tint (red while the gadget is busy).
     int32_t gadgetRange = 0;
+    int32_t gadgetRangeX = -1, gadgetRangeY = -1; // negative: the own character
+    AimTint gadgetTint;
     // The mode line (game mode 5): from the own character to the mode point.
     bool hasModePoint = false;
     int32_t modePointX = 0, modePointY = 0;
