@@ -965,7 +965,8 @@ table(6, [
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail"}),
-    ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2}),
+    # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
+    ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
     ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "Int7": 300,
@@ -995,7 +996,7 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
-], extra=[("AllySeeking", B)])
+], extra=[("AllySeeking", B), ("GroundMarker", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1272,9 +1273,15 @@ table(20, [
     # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
     # projectile: a volley of one ward spark, or the class-10 buff).
     ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),
+    # The ward lands where it is thrown: an area circle of AreaRadius (range units x 100) around the point,
+    # widened by Spread; ThrowSpeed the speed its aim path is drawn with.
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
-                     "Int4": 10, "Int7": 1, "Int6": 5000}),
-], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I)])
+                     "Int4": 10, "Int7": 1, "Int6": 5000, "AreaRadius": 250, "Spread": 35, "ThrowSpeed": 1500}),
+], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
+          # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
+          # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
+          # strips or sector while aimed).
+          ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

@@ -211,7 +211,12 @@ public:
         }
         renderStage(dt);
         ++frames_;
-        aimFrames_ += manager.view != nullptr && manager.view->aimSector.isVisible() ? 1 : 0;
+        // The aim shows its sector, or for a straight shot its path strip.
+        aimFrames_ += manager.view != nullptr &&
+                              (manager.view->aimSector.isVisible() || manager.view->aimPathStrips[0].isVisible())
+                          ? 1
+                          : 0;
+        groundDraws_ = manager.view != nullptr ? manager.view->groundIndicatorsDrawn : 0;
         std::vector<uint8_t> pixels;
         if (readFrame(pixels)) {
             shownPixels_ = 0;
@@ -225,6 +230,7 @@ public:
         std::printf("view: %d frames drawn on the OpenGL ES device at %dx%d, %d with the aim shown; the last shows "
                     "the battle in %d of %d pixels\n",
                     frames_, kWidth, kHeight, aimFrames_, shownPixels_, kWidth * kHeight);
+        std::printf("view: %d ground indicators laid on the floor by the scene's overlay\n", groundDraws_);
         std::printf("view: character models seen at %d of %d screen places in the last frame with models "
                     "(%d pixels they changed)\n",
                     modelsSeen_, modelPlaces_, modelPixels_);
@@ -294,6 +300,7 @@ private:
     bool shown_ = false;
     int frames_ = 0;
     int aimFrames_ = 0;
+    int groundDraws_ = 0;
     int shownPixels_ = 0;
     int modelPlaces_ = 0;
     int modelsSeen_ = 0;

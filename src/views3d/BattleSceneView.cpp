@@ -73,7 +73,16 @@ bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
             world_->camera.viewportHeight = screen.bottom - screen.top;
         }
     }
-    bool any = Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
+    bool any = false;
+    const bool overlaid = isVisible();
+    if (overlaid) {
+        if (overlayPass) {
+            overlayPass(*this, dt);
+        }
+        overlayRenderer.drawEntries();
+        any = overlayRenderer.flushLayer(0, context, parentMatrix, parentColour, flags, dt);
+    }
+    any = Scene3DView::draw(context, parentMatrix, parentColour, flags, dt) || any;
     if (frameTask_ != nullptr) {
         const WorldTaskWait wait = waitForWorldTask(frameTask_, "battle frame task", world_->taskBudgetMs,
                                                     world_->taskLimitMs);
@@ -86,6 +95,10 @@ bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
     if (isVisible() && overlay_.getNumChildren() > 0) {
         // The overlay is no child: drawn over the world and the view's children with the view's transform.
         any = overlay_.draw(context, Matrix2x3::concat(parentMatrix, getMatrix()), parentColour, flags, dt) || any;
+    }
+    if (overlaid) {
+        any = overlayRenderer.flushLayer(1, context, parentMatrix, parentColour, flags, dt) || any;
+        overlayRenderer.finish();
     }
     return any;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/Scene3DView.h"
+#include "views3d/SceneOverlayRenderer.h"
 
 // The battle's scene as a display object: a Scene3DView whose content is a world view's frame, drawn at
 // the view's place in the display list into the screen's pass, inside the view's clip box. Its camera
@@ -48,6 +49,11 @@ public:
     // frame that has a device, null before.
     VertexListSet* effectSet(int i) const;
     static constexpr int kOverlayCapacity = 10;
+    // The overlay renderer of 2D objects lying on the floor (layer 0, drawn before the world's models) or
+    // over the scene (layer 1, after them), and the pass that gives it this frame's draws: run at the start
+    // of every visible draw; the renderer finishes its batches at the end of it.
+    SceneOverlayRenderer overlayRenderer;
+    std::function<void(BattleSceneView&, float)> overlayPass;
 
     // The effect layer: list 4 of the first effect set drawn among the items of the ground layer's opaque
     // list (world layer 3), interleaved by sort key. It is made with the first frame after the effect sets,

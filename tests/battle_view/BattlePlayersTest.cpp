@@ -293,6 +293,28 @@ TEST(BattleGuideTest, APlacedStepStartsOnItsCircleAndATimedStepRunsOutItsTimer) 
     EXPECT_TRUE(guide.isDone());
 }
 
+// The aim's questions to the guide: whether the current step waits for the super (end kind 3) or carries
+// the alternative hint mark; a guide that is through answers no to both.
+TEST(BattlePlayersTest, TheGuideTellsTheAimWhatItsCurrentStepWaitsFor) {
+    GuideStep flagged;
+    flagged.endKind = 1;
+    flagged.altHintMark = true;
+    GuideStep super;
+    super.endKind = 3;
+    BattleGuide guide({flagged, super});
+    guide.update(nullptr, 0.1f);
+    EXPECT_TRUE(guide.isAtFlaggedStep());
+    EXPECT_FALSE(guide.isAtKind3Step());
+    guide.reportAction(1);
+    EXPECT_FALSE(guide.isAtFlaggedStep());
+    EXPECT_TRUE(guide.isAtKind3Step());
+    guide.update(nullptr, 0.1f);
+    guide.reportAction(3);
+    ASSERT_TRUE(guide.isDone());
+    EXPECT_FALSE(guide.isAtKind3Step());
+    EXPECT_FALSE(guide.isAtFlaggedStep());
+}
+
 TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApart) {
     struct Case {
         const char* what;

@@ -20,6 +20,7 @@
 #include "render/device/RenderEncoder.h"
 #include "ui/MovieClip.h"
 #include "ui/Stage.h"
+#include "views3d/BattleSceneView.h"
 
 // The battle view drawn on the OpenGL ES device and read back: the arena's tiles around the camera's
 // focus, the aim indicators while the attack stick aims, the target marker, the mode line, the intro's
@@ -58,7 +59,20 @@ std::array<int, 4> pixel(const RgbaImage& image, float x, float y) {
 }
 
 bool blueish(const std::array<int, 4>& c) { return c[2] > 200 && c[2] > c[0] + 100; }
+// The aim-blue pixels of the box [x0, x1) x [y0, y1).
+int blueIn(const RgbaImage& image, int x0, int y0, int x1, int y1);
+
 bool reddish(const std::array<int, 4>& c) { return c[0] > 200 && c[0] > c[1] + 100 && c[0] > c[2] + 100; }
+
+int blueIn(const RgbaImage& image, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            n += blueish(pixel(image, static_cast<float>(x), static_cast<float>(y))) ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 // The screen point of a logic point through the world layer.
 // A frame over the whole screen whose centre shows logic (625, 400) (focus in world units, a world unit a
@@ -340,6 +354,80 @@ TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
     frame.sectorTint.alpha = 1.0f;
     view.update(frame);
     EXPECT_TRUE(view.aimSector.isVisible());
+}
+
+// The indicators lie on the floor through the scene's overlay pass: the circle on the landing point, the
+// sector on the own character, drawn in the decal slot; the overlay's entries go by slot whatever order they
+// were made in; once the battle is over nothing is laid down.
+TEST_F(BattleViewImageTest, TheGroundIndicatorsAreLaidByTheSceneOverlay) {
+    QL_REQUIRE_GL(device_);
+    BattleViewLayers view(false, true);
+    view.setMap(nullptr);
+    Stage stage;
+    view.attachTo(stage.root());
+    ASSERT_NE(view.sceneView, nullptr);
+    BattleViewFrame frame = ownCharacterAtCentre();
+    frame.aiming = true;
+    frame.aimValid = true;
+    frame.aimX = 625 + 300;
+    frame.aimY = 400;
+    frame.aimStripsSet = true;
+    frame.sectorShown = true;
+    frame.sector.innerRadius = 0.0f;
+    frame.sector.radius = 12.0f;
+    frame.sector.opening = 6.2f;
+    frame.sectorTint.alpha = 1.0f;
+    // The circle: 10 world units around logic (625 - 375, 400 + 150), 60 px left and 18 px down.
+    frame.landingX = 625 - 375;
+    frame.landingY = 400 + 150;
+    frame.circleShown = true;
+    frame.circleRadius = 10.0f;
+    frame.circleScale = 1.0f;
+    frame.markerTint.alpha = 1.0f;
+    frame.gadgetRange = 250; // 40 px around the own character, a thin ring
+    view.update(frame);
+    // None of them hangs in the world layer: only the overlay draws them.
+    EXPECT_EQ(view.areaCircle.getParent(), nullptr);
+    EXPECT_EQ(view.aimSector.getParent(), nullptr);
+    RgbaImage image = draw(stage);
+    EXPECT_EQ(view.sceneView->overlayRenderer.drawnLast[0], 3); // sector, circle, gadget ring
+    // The circle's ring around (4, 66) and the sector around the own character (within 12 px of it), both
+    // in the aim's blue; between them and the gadget's ring nothing.
+    EXPECT_GT(blueIn(image, 0, 58, 16, 74), 10);
+    EXPECT_GT(blueIn(image, 52, 38, 77, 58), 10);
+    EXPECT_EQ(blueIn(image, 0, 0, 20, 40), 0);
+    const auto ring = pixel(image, 64.0f + 39.0f, 48.0f);
+    EXPECT_GT(ring[1], 120); // the gadget's cyan
+    EXPECT_GT(ring[2], 120);
+    EXPECT_LT(ring[0], 90);
+
+    // Two entries of the overlay over each other: the one of the higher slot is drawn last, on top.
+    RectShape low, high;
+    low.setSize(10.0f, 10.0f);
+    low.setColour({1.0f, 0.0f, 0.0f, 1.0f});
+    high.setSize(10.0f, 10.0f);
+    high.setColour({0.0f, 1.0f, 0.0f, 1.0f});
+    // Logic (625 + 250, 400 - 200): world layer 140, 24, the screen point 104, 24 (the rect's corner).
+    const float rx = 875.0f, ry = -200.0f;
+    view.sceneView->overlayRenderer.entries = {{&high, 6, false, rx, ry, 0.0f}, {&low, 2, false, rx, ry, 0.0f}};
+    image = draw(stage);
+    const auto top = pixel(image, 104.0f + 5.0f, 24.0f + 5.0f);
+    EXPECT_GT(top[1], 200);
+    EXPECT_LT(top[0], 60);
+    // A hidden entry draws nothing; a height lifts an entry up the screen.
+    high.setVisible(false);
+    view.sceneView->overlayRenderer.entries[1].height = 100.0f; // 10.56 px up
+    image = draw(stage);
+    expectPixel(image, 109, 29, {0, 0, 0, 255}); // below the lifted one, where the green was
+    EXPECT_TRUE(reddish(pixel(image, 109.0f, 19.0f)));
+    view.sceneView->overlayRenderer.entries.clear();
+
+    // The battle is over: no indicator is laid down.
+    frame.indicatorsAllowed = false;
+    view.update(frame);
+    image = draw(stage);
+    EXPECT_EQ(view.sceneView->overlayRenderer.drawnLast[0], 0);
+    EXPECT_EQ(blueIn(image, 0, 0, 128, 96), 0);
 }
 
 } // namespace

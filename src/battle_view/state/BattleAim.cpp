@@ -10,6 +10,9 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table20Data.h"
 #include "ui/DisplayObject.h"
 
 namespace ql {
@@ -82,7 +85,31 @@ AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projecti
         rules.projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
         rules.passesWalls = rules.passesWalls || projectile->fliesOverWalls;
     }
+    rules.addAimColumns(dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId)));
     return rules;
+}
+
+void AimRules::addAimColumns(const Table20Data* ability) {
+    if (ability == nullptr) {
+        return;
+    }
+    // Every column is held to a range the aim's arithmetic keeps within int32.
+    if (const int32_t flight = ability->getFlightKind(); flight > 0) {
+        flightKind = std::clamp(flight, 1, 16);
+    }
+    if (const int32_t s = ability->getSpread(); s > 0) {
+        spread = std::clamp(s, 0, 360);
+    }
+    if (const int32_t r = ability->getAreaRadius(); r > 0) {
+        areaRadiusUnits = std::clamp(r, 0, 100000);
+    }
+    throwSpeed = std::clamp(ability->getThrowSpeed(), 0, 100000);
+    placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
+    hasAimIndicator = ability->hasAimIndicator();
+    if (const ProjectileData* shot = ability->getProjectile()) {
+        groundMarker = shot->marksGround() ||
+                       (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
+    }
 }
 
 bool isArcFlightKind(int32_t flightKind) {
@@ -132,7 +159,7 @@ float aimAreaRadius(const AimAreaInputs& in, bool& markerOnly) {
 bool AimIndicators::usesTargetMarker(const AimRules& rules) {
     const bool kind2Marker = rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
                                                  rules.flightKind == 16 || !isArcFlightKind(rules.flightKind));
-    return kind2Marker || rules.kind == 9 || rules.kind == 16 || rules.flightKind == 6 ||
+    return kind2Marker || rules.groundMarker || rules.kind == 9 || rules.kind == 16 || rules.flightKind == 6 ||
            (rules.lobbed && rules.hasAimIndicator) || (!rules.hasAimIndicator && rules.areaRadiusUnits > 0);
 }
 
@@ -162,8 +189,9 @@ void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, i
                            : landing;
         AimAreaInputs area;
         area.kind = rules.kind;
-        area.groundMarker = rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
-                                                rules.flightKind == 16 || !isArcFlightKind(rules.flightKind));
+        area.groundMarker = rules.groundMarker ||
+                            (rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
+                                                 rules.flightKind == 16 || !isArcFlightKind(rules.flightKind)));
         area.hasAimIndicator = rules.hasAimIndicator;
         area.areaRowRadius = rules.areaRadiusUnits > 0 ? rules.areaRadiusUnits : -1;
         area.curved = rules.flightKind == 6;

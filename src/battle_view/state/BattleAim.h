@@ -18,6 +18,7 @@ class ObjectSet;
 class Sprite;
 class TileMap;
 struct AbilityRowInfo;
+class Table20Data;
 struct ObjectRow;
 struct BattlePlayerEntry;
 class ClientBattleObject;
@@ -48,11 +49,18 @@ struct AimRules {
     bool bounces = false;        // the projectile goes on off walls (no row column yet)
     bool linkedNoHeight = false;
     bool heals = false;           // its projectile heals: the auto-aim looks for hurt allies
+    bool groundMarker = false;    // the projectile marks where it lands (the target marker shows there)
+    int32_t throwSpeed = 0;       // the speed a thrown shot's path is drawn with (0: the standard)
+    int32_t placementMode = 0;    // how the landing point is placed (below 1: from the flight kind, 99: none)
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
-    // flag); null keeps the ability's own columns.
+    // flag); null keeps the ability's own columns. An ability row of the loaded data (table 20, found by
+    // the row's id) then gives its aim columns: its flight kind, spread, area radius, throw speed, placement
+    // mode and aim-indicator flag where set, and its projectile's ground-marker flag.
     static AimRules fromRows(const AbilityRowInfo* row, const ObjectRow* projectile);
+    // The aim columns of a table-20 row over these rules (null: unchanged).
+    void addAimColumns(const Table20Data* ability);
 };
 
 // The attack stick of this frame, in screen pixels.

@@ -115,6 +115,9 @@ public:
     bool isAttackOpen() const { return isOpenedBy(&GuideStep::opensAttack); }
     bool isSuperOpen() const { return isOpenedBy(&GuideStep::opensSuper); }
     bool isAtAimStep() const;
+    // A current step exists and ends by kind 3 (an aimed super), or carries the alternative hint mark.
+    bool isAtKind3Step() const { return !isDone() && steps_[static_cast<size_t>(current_)].endKind == 3; }
+    bool isAtFlaggedStep() const { return !isDone() && steps_[static_cast<size_t>(current_)].altHintMark; }
     // A step up to the current one ends by kind 3 (an aimed attack).
     bool hasReachedKind3Step() const;
     bool isDone() const { return current_ >= static_cast<int32_t>(steps_.size()); }

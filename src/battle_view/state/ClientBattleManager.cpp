@@ -22,6 +22,7 @@
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/state/ViewUtilities.h"
+#include "battle_view/state/AbilityHud.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
@@ -310,7 +311,15 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         f.sectorTint = aimIndicators.sectorTint;
         f.sectorShown = aimIndicators.sectorShown;
         f.sector = aimIndicators.sector;
+        f.markerTint = aimIndicators.markerTint;
     }
+    f.landingX = aimIndicators.landingPoint.x;
+    f.landingY = aimIndicators.landingPoint.y;
+    f.markerShown = aimIndicators.markerShown;
+    f.circleShown = aimIndicators.circleShown;
+    f.markerScale = aimIndicators.markerScale;
+    f.circleScale = aimIndicators.circleScale;
+    f.circleRadius = aimIndicators.circleRadius;
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
     f.targetY = frame.autoTargetY;
@@ -351,7 +360,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         f.modePointX = s->currentSet->modePointX;
         f.modePointY = s->currentSet->modePointY;
     }
-    f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
+    updateGadgetRange(controls.gadgetPressed, 1.0f, f);
     f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
     f.flash = std::clamp(flashTimer / kHitFlashSeconds, 0.0f, 1.0f);
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
@@ -917,7 +926,13 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         frame.steeredY = followed->y;
     }
     const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
-    const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    // The super is the slot the character's row makes it (a lone ability of its own kind is slot 0: the
+    // mage's recall), as the ability HUD shows it.
+    const int32_t superIndex = own->objectRow != nullptr ? superSlotOfRow(*own->objectRow)
+                                                         : (own->abilitySlots.size() > 1 ? 1 : -1);
+    const ClientAbilitySlot* superSlot = superIndex >= 0 && static_cast<size_t>(superIndex) < own->abilitySlots.size()
+                                             ? &own->abilitySlots[static_cast<size_t>(superIndex)]
+                                             : nullptr;
     ObjectRowCache* rows = mode_.decodeRows();
     const auto projectileOf = [rows](const AbilityRowInfo* row) -> const ObjectRow* {
         return rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
@@ -1106,6 +1121,35 @@ bool ClientBattleManager::canUseSuperControl() const {
         return false;
     }
     return guideAllowsSuper();
+}
+
+float ClientBattleManager::updateGadgetRange(bool armed, float alpha, BattleViewFrame& f) const {
+    f.gadgetRange = 0;
+    if (view == nullptr || view->gadgetRangeShape == nullptr) {
+        return alpha;
+    }
+    const ClientBattleState* s = state();
+    const BattlePlayerEntry* entry = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
+    if (!armed || entry == nullptr || !playerHasGadget || entry->gadgetUses < 1) {
+        return alpha; // hidden; a gadget with no use left shows no ring even while armed
+    }
+    const ClientCharacterObject* own = s->getLocalCharacter();
+    if (own == nullptr) {
+        return alpha;
+    }
+    f.gadgetRange = kGadgetRangeUnits;
+    f.gadgetRangeX = own->x;
+    f.gadgetRangeY = own->y;
+    AimTint tint;
+    if (entry->gadgetActive) {
+        tint.alpha = 0.5f;
+        tint.multiply[1] = tint.multiply[2] = 70;
+        tint.add[0] = 160;
+    } else {
+        tint.alpha = 0.9f;
+    }
+    f.gadgetTint = tint;
+    return tint.alpha;
 }
 
 bool ClientBattleManager::aimIndicatorsAllowed() const {

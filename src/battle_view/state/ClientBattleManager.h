@@ -198,6 +198,13 @@ public:
     bool followedPosition(int32_t& x, int32_t& y) const;
     // Not gated by the controls: the result is unset and the battle runs.
     bool aimIndicatorsAllowed() const;
+    // The gadget's range ring of this frame into the view's frame: shown while `armed` (the gadget button
+    // held), the local player has a gadget and at least one use of it left; around the own character, the
+    // fixed 900 units (no gadget row names a targeting kind or linked radii), at alpha 0.9 untinted while
+    // the gadget is not busy, else at 0.5 tinted red. Returns the alpha applied, or `alpha` when nothing
+    // is shown.
+    float updateGadgetRange(bool armed, float alpha, BattleViewFrame& frame) const;
+    static constexpr int32_t kGadgetRangeUnits = 900;
     // Not gated: the player has been idle long enough to be warned (online battles only).
     bool idleWarningDue() const;
     float introTimeLeft() const;

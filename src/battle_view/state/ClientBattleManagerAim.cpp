@@ -115,7 +115,7 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
     rules.twinShots = attack.patternKind == 7;
     rules.side = side;
     rules.spread = attack.spread;
-    rules.throwSpeed = kAimArcThrowSpeed;
+    rules.throwSpeed = attack.throwSpeed > 0 ? attack.throwSpeed : kAimArcThrowSpeed;
     if (attack.hasProjectile) {
         if (attack.lobbed && attack.kind != 14 && !straightKind) {
             rules.shape = AimPathRules::Shape::kArc;
@@ -169,9 +169,11 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
         sector.flag = 1;
         sector.opening = static_cast<float>(attack.spread) * 0.008f;
         sector.detail = 32;
-        aimIndicators.sectorShown = !(battleGuide != nullptr && s != nullptr && s->battleType == 5 &&
-                                      !battleGuide->isDone() &&
-                                      battleGuide->step(battleGuide->currentIndex()).altHintMark);
+        // A guided battle hides it at a step with the alternative hint, and at a step that waits for the
+        // super while another attack is aimed.
+        const bool guided = battleGuide != nullptr && s != nullptr && s->battleType == 5;
+        aimIndicators.sectorShown = !(guided && (battleGuide->isAtFlaggedStep() ||
+                                                 (battleGuide->isAtKind3Step() && !controls.superTouch)));
         return out;
     }
     ql::buildAimPath(rules, start, end, mode_.arenaMap(), out);

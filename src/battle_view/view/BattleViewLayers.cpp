@@ -85,13 +85,11 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     targetMarker.setColour(kTargetColour);
     for (MeshSprite* shape : std::initializer_list<MeshSprite*>{&aimSector, &areaCircle, &targetMarker}) {
         shape->setVisible(false);
-        aimLayer.addChild(shape);
     }
     if (withGadgetRange) {
         gadgetRangeShape = std::make_unique<ArcShape>(0.9f, 1.0f, aspect, 0.0f, 0.0f);
         gadgetRangeShape->setColour(kGadgetColour);
         gadgetRangeShape->setVisible(false);
-        aimLayer.addChild(gadgetRangeShape.get());
     }
     worldLayer.addChild(&autoAimMarkLayer);
     for (ArcShape& mark : autoAimMarks) {
@@ -113,6 +111,7 @@ BattleViewLayers::~BattleViewLayers() {
         sceneView->settleFrameTask(); // it works on the sight below
         sceneView->removeFromParent();
         sceneView->world().effectHost = nullptr; // a world held elsewhere outlives the battle's effects
+        sceneView->overlayPass = nullptr;
     }
     if (visionMask != nullptr) visionMask->removeFromParent();
 }
@@ -127,6 +126,7 @@ void BattleViewLayers::attachTo(Sprite& parent) {
     sceneView->world().effectHost = nullptr;
     worldEffects = tileMapView.effectLayer != nullptr ? std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer) : nullptr;
     sceneView->world().effectHost = worldEffects.get();
+    sceneView->overlayPass = [this](BattleSceneView& scene, float dt) { drawGroundIndicators(scene, *this, dt); };
     parent.addChild(sceneView.get());
     if (visionMask == nullptr) {
         visionMask = std::make_unique<VisionMaskLayer>(tileMapView.screenWidth, tileMapView.screenHeight);
@@ -249,6 +249,10 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         }
     }
     const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
+    indicatorsAllowed = show;
+    aimSectorAnchor = {f.ownX, f.ownY, 0.0f};
+    gadgetRangeAnchor = f.gadgetRangeX >= 0 && f.gadgetRangeY >= 0 ? IndicatorAnchor{f.gadgetRangeX, f.gadgetRangeY, 0.0f}
+                                                                   : IndicatorAnchor{f.ownX, f.ownY, 0.0f};
     const bool aimed = show && f.aiming && f.aimValid;
     const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
     if (aimed && f.aimStripsSet) {
@@ -284,9 +288,16 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
             aimSector.setGeometry(f.sector.innerRadius, std::max(f.sector.radius, f.sector.innerRadius),
                                   kUnitsX / kUnitsY, f.sector.rotation, f.sector.opening);
             aimSector.setColour(tinted(aimColour, f.sectorTint));
-            place(aimSector, f.ownX, f.ownY);
         }
-        areaCircle.setVisible(false);
+        // The marker or the circle at the landing point, in the indicators' tint.
+        targetAnchor = {f.landingX, f.landingY, 0.0f};
+        areaCircle.setVisible(f.circleShown && f.circleRadius > 0.0f);
+        if (areaCircle.isVisible()) {
+            const float r = std::min(f.circleRadius, 5000.0f);
+            areaCircle.setGeometry(0.0f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            areaCircle.setColour(tinted(aimColour, f.markerTint));
+            areaCircle.setScale(std::clamp(f.circleScale, 0.0f, 4.0f));
+        }
     } else {
         // The aim path: one strip from the own character to the aim point.
         aimPathStrips[0].setWidth(kPathWidth);
@@ -313,25 +324,37 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
             const float reach = std::hypot(static_cast<float>(f.aimX - f.ownX), static_cast<float>(f.aimY - f.ownY));
             aimSector.setGeometry(0.0f, reach * kUnitsX, kUnitsX / kUnitsY, std::atan2(dy * kUnitsX / kUnitsY, dx), 0.6f);
             aimSector.setColour(aimColour);
-            place(aimSector, f.ownX, f.ownY);
             if (f.areaRadius > 0) {
                 const float r = static_cast<float>(f.areaRadius) * kUnitsX;
                 areaCircle.setGeometry(r * 0.8f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
                 areaCircle.setAlpha(0.6f + 0.4f * std::clamp(f.zonePulse, 0.0f, 1.0f));
-                place(areaCircle, f.aimX, f.aimY);
+                areaCircle.setScale(1.0f);
+                targetAnchor = {f.aimX, f.aimY, 0.0f};
             }
         }
     }
-    targetMarker.setVisible(show && f.hasTarget);
-    if (f.hasTarget) {
-        place(targetMarker, f.targetX, f.targetY);
+    // The marker: at the landing point of an aim that uses it, else on the auto-aim target while no circle
+    // holds the shared anchor.
+    const bool aimMarker = aimed && f.aimStripsSet && f.markerShown;
+    targetMarker.setVisible(show && (aimMarker || (f.hasTarget && !areaCircle.isVisible())));
+    targetMarker.setScale(aimMarker ? std::clamp(f.markerScale, 0.0f, 4.0f) : 1.0f);
+    if (!aimMarker && f.hasTarget && !areaCircle.isVisible()) {
+        targetAnchor = {f.targetX, f.targetY, 0.0f};
     }
     if (gadgetRangeShape != nullptr) {
         gadgetRangeShape->setVisible(show && f.gadgetRange > 0);
         if (f.gadgetRange > 0) {
             gadgetRangeShape->setGeometry(static_cast<float>(f.gadgetRange) * kUnitsX * 0.9f,
                                           static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f, 0.0f);
-            place(*gadgetRangeShape, f.ownX, f.ownY);
+            const AimTint& t = f.gadgetTint;
+            std::array<float, 4> c{};
+            for (size_t i = 0; i < 3; ++i) {
+                c[i] = std::clamp(kGadgetColour[i] * static_cast<float>(t.multiply[i]) / 255.0f +
+                                      static_cast<float>(t.add[i]) / 255.0f,
+                                  0.0f, 1.0f);
+            }
+            c[3] = std::clamp(t.alpha, 0.0f, 1.0f);
+            gadgetRangeShape->setColour(c);
         }
     }
     if (modeLine != nullptr) {
@@ -363,6 +386,29 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         flashQuad.setSize(f.screenWidth, f.screenHeight);
         flashQuad.setAlpha(std::clamp(f.flash, 0.0f, 1.0f) * 0.35f);
     }
+}
+
+void drawGroundIndicators(BattleSceneView& scene, BattleViewLayers& view, float dt) {
+    (void)dt; // the floating texts of the arena's effect list advance with the visual registry's effects
+    SceneOverlayRenderer& overlay = scene.overlayRenderer;
+    overlay.camera = view.worldLayer.getMatrix();
+    overlay.positionScale[0] = BattleViewLayers::kUnitsX;
+    overlay.positionScale[1] = -BattleViewLayers::kUnitsY;
+    if (!view.indicatorsAllowed || !view.worldLayer.isVisible()) {
+        return;
+    }
+    const auto lay = [&overlay](DisplayObject* shape, const IndicatorAnchor& anchor) {
+        if (shape != nullptr && shape->isVisible()) {
+            overlay.draw(shape, static_cast<float>(anchor.x), -static_cast<float>(anchor.y), anchor.height, false,
+                         SceneOverlayRenderer::kDecalSlot);
+        }
+    };
+    const int32_t before = overlay.pending(0);
+    lay(&view.aimSector, view.aimSectorAnchor);
+    lay(&view.targetMarker, view.targetAnchor);
+    lay(&view.areaCircle, view.targetAnchor);
+    lay(view.gadgetRangeShape.get(), view.gadgetRangeAnchor);
+    view.groundIndicatorsDrawn += overlay.pending(0) - before;
 }
 
 } // namespace ql

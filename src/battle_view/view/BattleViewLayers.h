@@ -76,15 +76,22 @@ struct BattleViewFrame {
     };
     bool aimStripsSet = false;
     std::array<Strip, 3> aimStrips{};
-    AimTint stripTint, sectorTint;
+    AimTint stripTint, sectorTint, markerTint;
     bool sectorShown = false;
     AimSectorShape sector;
+    // Where the aim lands (logic units) and what sits there: the target marker at its scale, or the area
+    // circle of that radius (world-layer units) at its scale.
+    int32_t landingX = 0, landingY = 0;
+    bool markerShown = false, circleShown = false;
+    float markerScale = 1.5f, circleScale = 1.0f, circleRadius = 0.0f;
     // The auto-aim target and the marked objects.
     bool hasTarget = false;
     int32_t targetX = 0, targetY = 0;
     std::vector<std::array<int32_t, 2>> marks;
-    // The gadget's range around the own character (0: none shown).
+    // The gadget's range (0: none shown) around its centre, and its tint (red while the gadget is busy).
     int32_t gadgetRange = 0;
+    int32_t gadgetRangeX = -1, gadgetRangeY = -1; // negative: the own character
+    AimTint gadgetTint;
     // The mode line (game mode 5): from the own character to the mode point.
     bool hasModePoint = false;
     int32_t modePointX = 0, modePointY = 0;
@@ -106,6 +113,20 @@ struct BattleViewFrame {
     // linked one (at 50), in logic units.
     std::vector<BattleViewTether> tethers;
 };
+
+// A point an indicator lies at: logic units and a height.
+struct IndicatorAnchor {
+    int32_t x = 0, y = 0;
+    float height = 0.0f;
+};
+
+class BattleViewLayers;
+
+// The scene's per-frame overlay pass of the battle: while the frame allows indicators (the battle is not
+// over, the own character is there, the view shown), the aim sector, the target marker, the area circle
+// and the gadget's range are drawn in that order, each when it exists and is visible, lying on the floor
+// at its anchor (x, -y, height) in the decal slot.
+void drawGroundIndicators(BattleSceneView& scene, BattleViewLayers& view, float dt);
 
 class BattleViewLayers {
 public:
@@ -165,6 +186,12 @@ public:
     static constexpr float kTetherWidth = 25.0f * kUnitsX;
     std::vector<std::unique_ptr<LineStripShape>> tethers;
     int32_t shownTethers = 0;
+    // The aim sector, the area circle, the target marker and the gadget's range lie on the arena's floor:
+    // children of no layer, drawn by the scene's overlay pass (drawGroundIndicators) at their anchors, the
+    // target anchor shared by the marker and the circle.
+    IndicatorAnchor aimSectorAnchor, targetAnchor, gadgetRangeAnchor;
+    bool indicatorsAllowed = false;
+    int32_t groundIndicatorsDrawn = 0; // draws the overlay pass made over the view's life
     ArcShape aimSector;
     ArcShape areaCircle;
     std::unique_ptr<ArcShape> gadgetRangeShape;

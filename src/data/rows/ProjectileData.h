@@ -50,6 +50,8 @@ public:
     const String& getText10() const { return cellText(projectile_texts::kText10); }
     const String& getText11() const { return cellText(projectile_texts::kText11); }
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
+    // GroundMarker: an aim of this shot puts the target marker where it lands.
+    bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }

@@ -83,6 +83,15 @@ public:
     bool isInt28One() const { return cellInt(table20_texts::kInt28) == 1; }
     bool isInt28Two() const { return cellInt(table20_texts::kInt28) == 2; }
     bool isInt28Three() const { return cellInt(table20_texts::kInt28) == 3; }
+    // The aim's columns: the flight kind is Int16 (the one isSpecialInt16 tests); Spread, AreaRadius (range
+    // units x 100), ThrowSpeed and PlacementMode (below 1: from the flight kind, 99: none) are named
+    // columns; NoAimIndicator clears hasAimIndicator (no strips or sector while aimed).
+    int32_t getFlightKind() const { return getInt16(); }
+    int32_t getSpread() const { return getIntByColumnName(String("Spread")); }
+    int32_t getAreaRadius() const { return getIntByColumnName(String("AreaRadius")); }
+    int32_t getThrowSpeed() const { return getIntByColumnName(String("ThrowSpeed")); }
+    int32_t getPlacementMode() const { return getIntByColumnName(String("PlacementMode")); }
+    bool hasAimIndicator() const { return !getBoolByColumnName(String("NoAimIndicator")); }
     const String& getText1() const { return sColumns.cellText(*this, table20_texts::kText1); }
     const String& getText2() const { return sColumns.cellText(*this, table20_texts::kText2); }
 

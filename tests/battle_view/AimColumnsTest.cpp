@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/BattleAim.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table20Data.h"
+
+// The aim columns of the sample ability rows: what the aim of an attack reads from its row and its
+// projectile, and the marker or circle it then puts where the attack lands.
+
+namespace ql::test {
+namespace {
+
+class AimColumnsTest : public SampleDataTest {
+protected:
+    static const Table20Data* ability(const char* name) {
+        return dynamic_cast<const Table20Data*>(DataTables::findInTable(String(name), 20, nullptr));
+    }
+    // The battle row of a sample character (its main attack and super as the battle reads them).
+    static ObjectRow battleRow(const char* name) {
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+        EXPECT_NE(row, nullptr) << name;
+        return row != nullptr ? objectRowFromData(*row) : ObjectRow{};
+    }
+};
+
+TEST_F(AimColumnsTest, AnAbilityRowGivesItsSpreadAreaAndThrowSpeed) {
+    const Table20Data* ward = ability("warden_ward");
+    ASSERT_NE(ward, nullptr);
+    AimRules rules;
+    rules.spread = 5;
+    rules.addAimColumns(ward);
+    EXPECT_EQ(rules.spread, 35);
+    EXPECT_EQ(rules.areaRadiusUnits, 250);
+    EXPECT_EQ(rules.throwSpeed, 1500);
+    EXPECT_EQ(rules.placementMode, 0);
+    EXPECT_TRUE(rules.hasAimIndicator);
+    EXPECT_FALSE(rules.groundMarker); // its spark marks nothing
+    // A row without the columns keeps what the projectile gave; no row changes nothing.
+    AimRules plain;
+    plain.spread = 20;
+    plain.flightKind = 4;
+    plain.addAimColumns(ability("charge"));
+    EXPECT_EQ(plain.spread, 20);
+    EXPECT_EQ(plain.flightKind, 4);
+    EXPECT_EQ(plain.areaRadiusUnits, 0);
+    plain.addAimColumns(nullptr);
+    EXPECT_EQ(plain.spread, 20);
+}
+
+// The mage's super (the recall) throws an ember that marks the ground: the battle's own rows, read as the
+// manager reads them, put the target marker on the landing point; the archer's volley of
+// straight arrows shows none.
+TEST_F(AimColumnsTest, AShotThatMarksTheGroundAimsWithTheTargetMarker) {
+    const ObjectRow mage = battleRow("mage");
+    const AbilityRowInfo& recall = mage.abilities[0]; // its first ability row
+    ASSERT_TRUE(recall.present());
+    const AimRules rules = AimRules::fromRows(&recall, nullptr);
+    EXPECT_TRUE(rules.groundMarker); // ember_back's GroundMarker, with its template's columns
+    EXPECT_TRUE(AimIndicators::usesTargetMarker(rules));
+    AimIndicators shown;
+    shown.update(true, false, rules, 3000, 3000, {3900, 3300}, 0.016f);
+    EXPECT_TRUE(shown.markerShown);
+    EXPECT_FALSE(shown.circleShown);
+    EXPECT_EQ(shown.landingPoint.x, 3900);
+    EXPECT_EQ(shown.landingPoint.y, 3300);
+    EXPECT_EQ(shown.markerFrames, 1);
+
+    const ObjectRow archer = battleRow("archer");
+    const AimRules shot = AimRules::fromRows(&archer.abilities[0], nullptr);
+    EXPECT_FALSE(shot.groundMarker);
+    EXPECT_FALSE(AimIndicators::usesTargetMarker(shot));
+}
+
+} // namespace
+} // namespace ql::test

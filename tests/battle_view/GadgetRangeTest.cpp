@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "SampleDataTest.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleViewLayers.h"
+
+// The gadget's range ring of a player's device battle: shown while the gadget button is held with a use
+// left, around the own character, dimmed and tinted red while the gadget is busy.
+
+namespace ql::test {
+namespace {
+
+class GadgetRangeTest : public PlayerDeviceBattleTest {
+protected:
+    BattlePlayerEntry& own() {
+        for (auto& entry : state->players) {
+            if (entry != nullptr && entry->index == state->getLocalPlayerIndex()) {
+                return *entry;
+            }
+        }
+        ADD_FAILURE() << "no local player entry";
+        return *state->players.front();
+    }
+};
+
+TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) {
+    // The first snapshots bring the own character; the intro ends.
+    float time = 0.0f;
+    for (int frame = 0; frame < 200 && (state->getLocalCharacter() == nullptr || !manager->aimIndicatorsAllowed());
+         ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    const ClientCharacterObject* character = state->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    // The sample loadout has no gadget: without the ring's shape nothing is shown whatever is held.
+    BattleViewFrame f;
+    manager->playerHasGadget = true;
+    if (manager->view->gadgetRangeShape == nullptr) {
+        own().gadgetUses = 2;
+        EXPECT_FLOAT_EQ(manager->updateGadgetRange(true, 0.3f, f), 0.3f);
+        EXPECT_EQ(f.gadgetRange, 0);
+        manager->view = std::make_unique<BattleViewLayers>(false, true);
+    }
+    struct Case {
+        const char* what;
+        bool armed;
+        int32_t uses;
+        bool busy;
+        float alpha; // what it returns (0.3: the given alpha, nothing shown)
+        bool shown;
+        int32_t redAdd, greenMultiply;
+    };
+    const Case cases[] = {
+        {"armed with uses, idle: the plain ring", true, 2, false, 0.9f, true, 0, 255},
+        {"armed while the gadget runs: dim and red", true, 1, true, 0.5f, true, 160, 70},
+        {"no use left hides it even while armed", true, 0, false, 0.3f, false, 0, 255},
+        {"not armed", false, 3, false, 0.3f, false, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        own().gadgetUses = c.uses;
+        own().gadgetActive = c.busy;
+        f = BattleViewFrame{};
+        EXPECT_FLOAT_EQ(manager->updateGadgetRange(c.armed, 0.3f, f), c.alpha);
+        EXPECT_EQ(f.gadgetRange > 0, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(f.gadgetRange, ClientBattleManager::kGadgetRangeUnits);
+            EXPECT_EQ(f.gadgetRangeX, character->x);
+            EXPECT_EQ(f.gadgetRangeY, character->y);
+            EXPECT_EQ(f.gadgetTint.add[0], c.redAdd);
+            EXPECT_EQ(f.gadgetTint.multiply[1], c.greenMultiply);
+            EXPECT_EQ(f.gadgetTint.add[1], 0);
+        }
+    }
+    // The view lays the ring at that anchor.
+    own().gadgetUses = 1;
+    own().gadgetActive = false;
+    manager->controls.gadgetPressed = true;
+    const BattleViewFrame shown = manager->viewFrame();
+    EXPECT_EQ(shown.gadgetRange, ClientBattleManager::kGadgetRangeUnits);
+    ASSERT_TRUE(shown.hasOwn && shown.indicatorsAllowed && !shown.hideView)
+        << shown.hasOwn << shown.indicatorsAllowed << shown.hideView;
+    manager->view->update(shown);
+    ASSERT_NE(manager->view->gadgetRangeShape, nullptr);
+    EXPECT_TRUE(manager->view->gadgetRangeShape->isVisible());
+    EXPECT_EQ(manager->view->gadgetRangeAnchor.x, character->x);
+    EXPECT_EQ(manager->view->gadgetRangeAnchor.y, character->y);
+}
+
+} // namespace
+} // namespace ql::test
