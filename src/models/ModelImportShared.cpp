@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "json/FlexBufferJson.h"
-#include "json/JsonFormatter.h"
 #include "json/gltf/GltfJson.h"
 #include "json/gltf/GltfTexts.h"
 #include "models/ModelImporter.h"
@@ -487,17 +486,61 @@ std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource,
     return material;
 }
 
+namespace {
+
+// The glTF JSON value of a description tree, node for node, so that a float stays a float (2.0 is not the
+// integer 2: the builder's scalar members take floats only). The tree's depth is limited by its reader.
+GltfJson descriptionJson(const JsonNode* node) {
+    switch (node != nullptr ? node->getType() : kJsonNull) {
+    case kJsonObject: {
+        const auto* object = static_cast<const JsonObject*>(node);
+        GltfJson out = GltfJson::object();
+        for (int i = 0; i < object->size(); ++i) {
+            const std::string key(object->keyAt(i).view());
+            if (!out.contains(key)) { // the first of two equal keys wins, as in the tree's lookups
+                out[key] = descriptionJson(object->childAt(i));
+            }
+        }
+        return out;
+    }
+    case kJsonArray: {
+        const auto* array = static_cast<const JsonArray*>(node);
+        GltfJson out = GltfJson::array();
+        for (int i = 0; i < array->size(); ++i) {
+            out.push_back(descriptionJson(array->get(i)));
+        }
+        return out;
+    }
+    case kJsonNumber: {
+        const auto* number = static_cast<const JsonNumber*>(node);
+        if (number->isFloat()) {
+            // A float that is no finite number counts as no number at all, as in the document's text.
+            const float value = number->getFloat();
+            return std::isfinite(value) ? GltfJson(static_cast<double>(value)) : GltfJson();
+        }
+        return GltfJson(number->getInt64());
+    }
+    case kJsonString: {
+        const String* text = static_cast<const JsonString*>(node)->getValue();
+        return text != nullptr ? GltfJson(std::string(text->view())) : GltfJson();
+    }
+    case kJsonBoolean:
+        return GltfJson(static_cast<const JsonBoolean*>(node)->getValue());
+    default:
+        return GltfJson();
+    }
+}
+
+} // namespace
+
 bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial& material, std::string& problem) {
     std::unique_ptr<JsonNode> tree(flexBufferToJson(data, size));
     if (tree == nullptr) {
         problem = "the material description is damaged";
         return false;
     }
-    StringBuilder text;
-    writeJsonFormatted(tree.get(), text, String());
-    const String written = text.toString();
-    GltfJson extensions = GltfJson::parse(written.view(), nullptr, false);
-    if (extensions.is_discarded() || !extensions.is_object()) {
+    GltfJson extensions = descriptionJson(tree.get());
+    if (!extensions.is_object()) {
         problem = "the material description is not a map";
         return false;
     }

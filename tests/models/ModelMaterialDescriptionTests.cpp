@@ -111,7 +111,7 @@ TEST(ModelMaterialDescription, DamagedOrEmptyDocumentsGiveNoMaterial) {
         {"empty description", descriptionBytes(R"({"QL_engine_material": {}})"), false},
         {"no parameters", descriptionBytes(R"({"QL_engine_material": {"name": "a", "shader": "toon"}})"), false},
         {"shader of the wrong kind", descriptionBytes(R"({"QL_engine_material": {"shader": 4, "parameters": {}}})"), false},
-        {"colour too short", descriptionBytes(R"({"QL_engine_material": {"parameters": {"diffuse": [1, 0]}}})"), false},
+        {"colour of texts", descriptionBytes(R"({"QL_engine_material": {"parameters": {"diffuse": [1, "0"]}}})"), false},
     };
     for (const Case& c : cases) {
         std::set<std::string> paths;
@@ -161,6 +161,37 @@ TEST(ModelMaterialDescription, SmallDescriptionsFillNameFlagsAndColours) {
         EXPECT_EQ(material->colour1, c.colour1) << c.json;
         EXPECT_EQ(material->renderMode(), c.mode) << c.json;
         EXPECT_EQ(material->shaderName, "standard") << c.json;
+    }
+}
+
+TEST(ModelMaterialDescription, FloatsAndIntegersOfTheDocumentKeepTheirKinds) {
+    // The document's floats reach the builder as floats, whole ones too: the scalar members take floats and
+    // the first element of an array, and an integer leaves them as they were (0).
+    struct Case {
+        const char* parameters;
+        float scalar1;
+        float scalar2;
+        uint32_t colour1;
+    };
+    const Case cases[] = {
+        {R"("opacity": 2.0, "factor": 2)", 2.0f, 0.0f, 0},
+        {R"("opacity": 3, "factor": [2.0])", 0.0f, 2.0f, 0},
+        {R"("opacity": 0.5, "factor": [4, 1])", 0.5f, 4.0f, 0},
+        {R"("diffuse": [0.5, 0.5, 0.5])", 0.0f, 0.0f, 0x007F7F7Fu},
+        {R"("diffuse": [1.0, 0.0])", 0.0f, 0.0f, 0x00FF0000u},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"QL_engine_material": {"parameters": {)") + c.parameters + "}}}";
+        const std::vector<uint8_t> bytes = descriptionBytes(json.c_str());
+        std::set<std::string> paths;
+        std::string problem;
+        std::unique_ptr<ModelMaterial> material = buildDescribedMaterial(
+            nullptr, bytes.data(), bytes.size(), "table", descriptionTextures(), "models/", "ship.qlm", paths, problem);
+        ASSERT_NE(material, nullptr) << c.parameters << ": " << problem;
+        EXPECT_FLOAT_EQ(material->scalar1, c.scalar1) << c.parameters;
+        EXPECT_FLOAT_EQ(material->scalar2, c.scalar2) << c.parameters;
+        EXPECT_EQ(material->colour1, c.colour1) << c.parameters;
+        EXPECT_TRUE(material->floatParameters.empty()) << c.parameters;
     }
 }
 

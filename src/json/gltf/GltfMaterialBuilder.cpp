@@ -118,8 +118,11 @@ public:
         result->name = toString(name);
 
         // Flags.
+        // A factory knows its own feature names (an unknown one adds nothing, unreported); without one the
+        // built-in names are used and an unknown one is reported.
         uint32_t flags = texts::kDefaultMaterialFlags;
         if (const Json* member = find(*description, texts::kMaterialFlagsKey)) {
+            std::vector<std::string> names;
             for (const Json& element : *member) {
                 if (factory != nullptr) {
                     if (!element.is_string()) {
@@ -127,8 +130,11 @@ public:
                     }
                     flags |= factory->flagBits(toString(element.get_ref<const std::string&>()));
                 } else if (element.is_string()) {
-                    flags |= flagOfText(element.get_ref<const std::string&>());
+                    names.push_back(element.get_ref<const std::string&>());
                 }
+            }
+            if (factory == nullptr) {
+                flags = featureFlagsFromNames(names, modelName_);
             }
         }
         result->setFlags(flags);
@@ -184,25 +190,17 @@ private:
         return texts::kDefaultMaterialMode;
     }
 
-    static uint32_t flagOfText(const std::string& text) {
-        for (const texts::MaterialFlagText& flag : texts::kMaterialFlagTexts) {
-            if (text == flag.text) {
-                return flag.bit;
-            }
-        }
-        return 0;
-    }
-
-    // The first `count` elements of an array as floats; false (reported) when it is shorter or one of them
-    // is not a number.
+    // The first `count` elements of an array as floats, elements past its end counting as 0; false
+    // (reported) when it is no array or one of the elements read is not a number.
     bool floats(const std::string& key, const Json& value, size_t count, float* out) {
-        if (!value.is_array() || value.size() < count) {
-            reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str(), static_cast<int>(count)));
+        if (!value.is_array()) {
+            reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str()));
             return false;
         }
         for (size_t i = 0; i < count; ++i) {
-            if (!numberValue(value[i], out[i])) {
-                reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str(), static_cast<int>(count)));
+            out[i] = 0.0f;
+            if (i < value.size() && !numberValue(value[i], out[i])) {
+                reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str()));
                 return false;
             }
         }
@@ -270,7 +268,8 @@ private:
         case PropertyRule::Scalar: {
             float scalar = 0.0f;
             applied = true; // a scalar key never becomes a named parameter; a value that is no number is ignored
-            if (value.is_number() && numberValue(value, scalar)) {
+            // A float, or the first element of an array; an integer leaves the member as it is.
+            if (value.is_number_float() && numberValue(value, scalar)) {
                 property.value = scalar;
             } else if (value.is_array() && !value.empty() && value[0].is_number() && numberValue(value[0], scalar)) {
                 property.value = scalar;
@@ -345,6 +344,24 @@ bool isSafeImageUri(const std::string& uri) {
 }
 
 } // namespace
+
+uint32_t featureFlagsFromNames(const std::vector<std::string>& names, const std::string& resourceName) {
+    uint32_t flags = texts::kDefaultMaterialFlags;
+    for (const std::string& name : names) {
+        uint32_t bit = 0;
+        for (const texts::MaterialFlagText& flag : texts::kMaterialFlagTexts) {
+            if (name == flag.text) {
+                bit = flag.bit;
+                break;
+            }
+        }
+        if (bit == 0) {
+            reportError(gltfFormat(texts::kMaterialUnknownFeature, resourceName.c_str(), name.c_str()).c_str(), false);
+        }
+        flags |= bit;
+    }
+    return flags;
+}
 
 void setMaterialFactory(MaterialFactory* factory) {
     gMaterialFactory.store(factory);

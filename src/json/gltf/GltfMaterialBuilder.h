@@ -84,6 +84,10 @@ public:
     virtual uint32_t flagBits(const String& text) const = 0;
 };
 
+// The material flags of a list of built-in feature names: the default culling bit ORed with each name's
+// bit; an unknown name is reported, naming it and the resource, and adds nothing.
+uint32_t featureFlagsFromNames(const std::vector<std::string>& names, const std::string& resourceName);
+
 // The process-wide factory (not owned; null removes it). Null until the game installs one.
 void setMaterialFactory(MaterialFactory* factory);
 MaterialFactory* getMaterialFactory();

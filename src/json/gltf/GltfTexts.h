@@ -119,7 +119,8 @@ constexpr const char* kMaterialBadKind = "the kind is not a string";
 constexpr const char* kMaterialBadMode = "the mode is neither a number nor a string";
 constexpr const char* kMaterialBadName = "the name is not a string";
 constexpr const char* kMaterialBadFlag = "a flag is not a string";
-constexpr const char* kMaterialBadNumbers = "%s needs an array of at least %d numbers";
+constexpr const char* kMaterialBadNumbers = "%s needs an array of numbers";
+constexpr const char* kMaterialUnknownFeature = "model %s: unknown material feature '%s'";
 constexpr const char* kMaterialBadIndex = "%s: the texture index is not a number";
 
 } // namespace ql::gltf_texts

@@ -94,18 +94,36 @@ TEST_F(GltfMaterialBuilderTest, FlagsWithoutAFactory) {
     const struct {
         const char* flags;
         uint32_t expected;
+        int reports; // unknown names are reported; elements that are no text are passed over
     } cases[] = {
-        {R"(["skinned", "twoSide"])", 0x23},
-        {R"(["hdr", "premultipliedTextures", "distortion"])", 0x2 | 0x20000 | 0x4000 | 0x8000},
-        {R"(["unknown", 7, null])", 0x2},
-        {R"({"a": "shadows"})", 0x6},
+        {R"(["skinned", "twoSide"])", 0x23, 0},
+        {R"(["skinned", "vertexAO"])", 0x83, 0},
+        {R"(["hdr", "premultipliedTextures", "distortion"])", 0x2 | 0x20000 | 0x4000 | 0x8000, 0},
+        {R"(["unknown", 7, null])", 0x2, 1},
+        {R"(["Skinned", "culling", "sparkle"])", 0x2, 2},
+        {R"({"a": "shadows"})", 0x6, 0},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<EngineMaterial> material =
-            build(std::string(R"({"features": )") + c.flags + R"(, "parameters": {}})");
+        std::unique_ptr<EngineMaterial> material;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      material = build(std::string(R"({"features": )") + c.flags + R"(, "parameters": {}})");
+                  }),
+                  c.reports)
+            << c.flags;
         ASSERT_NE(material, nullptr) << c.flags;
         EXPECT_EQ(material->flags, c.expected) << c.flags;
     }
+}
+
+TEST_F(GltfMaterialBuilderTest, UnknownFeatureNamesAreReportedWithTheirModel) {
+    const int before = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    const uint32_t flags = featureFlagsFromNames({"skinned", "glitter"}, "ship.qlm");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flags, 0x3u);
+    EXPECT_EQ(getErrorCount() - before, 1);
+    EXPECT_NE(printed.find("ship.qlm: unknown material feature 'glitter'"), std::string::npos) << printed;
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_EQ(featureFlagsFromNames({}, "ship.qlm"), 0x2u); }), 0);
 }
 
 class RecordingMaterial : public EngineMaterial {
@@ -131,6 +149,11 @@ TEST_F(GltfMaterialBuilderTest, FactoryMakesTheMaterialAndKnowsTheFlags) {
     auto* recording = static_cast<RecordingMaterial*>(material.get());
     EXPECT_EQ(recording->kind.view(), "water");
     EXPECT_EQ(material->flags, 0x10002u);
+    // The factory's names only: "skinned" is none of them, and adds nothing without a report.
+    std::unique_ptr<EngineMaterial> quiet;
+    EXPECT_EQ(test::errorsDuring([&] { quiet = build(R"({"features": ["skinned"], "parameters": {}})"); }), 0);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->flags, 0x2u);
 
     std::unique_ptr<EngineMaterial> rejected;
     EXPECT_EQ(test::errorsDuring([&] { rejected = build(R"({"features": ["special", 3], "parameters": {}})"); }), 1);
@@ -185,7 +208,8 @@ TEST_F(GltfMaterialBuilderTest, BadDescriptionsAreReportedAndGiveNull) {
         R"({"shader": 3, "parameters": {}})",
         R"({"blendMode": true, "parameters": {}})",
         R"({"name": ["a"], "parameters": {}})",
-        R"({"parameters": {"diffuse": [1, 0, 0]}})",
+        R"({"parameters": {"diffuse": [1, "0", 0, 1]}})",
+        R"({"parameters": {"diffuse": [1, 0, null]}})",
         R"({"parameters": {"texParams": [1, 2, "3", 4]}})",
         R"({"parameters": {"offsets": [1, null]}})",
         R"({"parameters": {"colorTexture": {"index": "0"}}})",
@@ -195,6 +219,55 @@ TEST_F(GltfMaterialBuilderTest, BadDescriptionsAreReportedAndGiveNull) {
         EXPECT_EQ(test::errorsDuring([&] { material = build(description); }), 1) << description;
         EXPECT_EQ(material, nullptr) << description;
     }
+}
+
+TEST_F(GltfMaterialBuilderTest, ShortVectorsCountTheirMissingElementsAsZero) {
+    const struct {
+        const char* diffuse;
+        uint32_t colour;
+    } colours[] = {
+        {"[1, 0, 0, 1]", 0xFFFF0000u},
+        {"[0.5, 0.5, 0.5]", 0x007F7F7Fu}, // alpha 0, each channel truncated to 127
+        {"[1]", 0x00FF0000u},
+        {"[]", 0u},
+        {"[0.2, 0.4, 0.6, 0.8, 1]", 0xCC336699u}, // elements past the fourth are not read
+    };
+    for (const auto& c : colours) {
+        std::unique_ptr<EngineMaterial> material =
+            build(std::string(R"({"parameters": {"diffuse": )") + c.diffuse + "}}");
+        ASSERT_NE(material, nullptr) << c.diffuse;
+        EXPECT_EQ(material->colour1, c.colour) << c.diffuse;
+        EXPECT_TRUE(material->floatArrayParameters.empty()) << c.diffuse;
+    }
+    std::unique_ptr<EngineMaterial> material = build(R"({"parameters": {"texParams": [0.5, 2]}})");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->vector, (std::array<float, 4>{0.5f, 2.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(GltfMaterialBuilderTest, ScalarMembersTakeFloatsAndLeaveIntegersAlone) {
+    const struct {
+        const char* opacity;
+        float expected;
+    } cases[] = {
+        {"2.0", 2.0f}, {"[2.0]", 2.0f}, {"[2, 7]", 2.0f}, {"0.25", 0.25f},
+        {"2", 0.0f},   {"true", 0.0f},  {"[]", 0.0f},     {R"("2.0")", 0.0f},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<EngineMaterial> material =
+            build(std::string(R"({"parameters": {"opacity": )") + c.opacity + "}}");
+        ASSERT_NE(material, nullptr) << c.opacity;
+        EXPECT_FLOAT_EQ(material->scalar1, c.expected) << c.opacity;
+        // The member's key never becomes a named parameter, whatever its value.
+        EXPECT_TRUE(material->floatParameters.empty()) << c.opacity;
+        EXPECT_TRUE(material->boolParameters.empty()) << c.opacity;
+    }
+}
+
+TEST_F(GltfMaterialBuilderTest, ATextureGivenForAColourOnlyAddsItsPath) {
+    std::unique_ptr<EngineMaterial> material = build(R"({"parameters": {"diffuse": {"index": 0}}})");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->colour1, 0u);
+    EXPECT_EQ(paths, (std::set<std::string>{"models/ship/tex.png#repeat"}));
 }
 
 TEST_F(GltfMaterialBuilderTest, TextureUris) {
