@@ -5,12 +5,11 @@
 #include "core/MappedBuffer.h"
 #include "json/gltf/GltfLoader.h"
 #include "models/GltfModelImporter.h"
+#include "models/ModelFileOpener.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMaterialDescription.h"
 #include "models/ModelObjectFactory.h"
 #include "models/SceneFileReader.h"
-#include "stream/OpenStream.h"
-#include "stream/Stream.h"
 
 namespace ql {
 
@@ -129,27 +128,28 @@ bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
 }
 
 ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource) {
-    StreamPtr stream = openStream(path, 0);
-    if (!Stream::isOpen(stream)) {
+    // The file record keeps its contents only when they are within the size limit; the importer reads
+    // them through the process-wide opener's reader.
+    OpenedModelFile file;
+    if (!file.open(path, ModelFileLimits::kMaximumSize)) {
         return binaryModelFailure(path, kModelOpenFailedText);
     }
-    const uint64_t size = stream->size();
+    const uint64_t size = file.size;
     if (size < ModelFileLimits::kMinimumSize) {
         return binaryModelFailure(path, "the file is too small");
     }
     if (size > ModelFileLimits::kMaximumSize) {
         return binaryModelFailure(path, "the file is too large");
     }
-    // A shared reference to the whole contents, kept for the whole import.
-    const MappedBuffer contents = stream->contents();
-    if (contents.length() != size || contents.data() == nullptr) {
+    const std::unique_ptr<ModelByteReader> reader = modelFileOpener()->open(file);
+    if (reader == nullptr || reader->size() != size || reader->data() == nullptr) {
         return binaryModelFailure(path, "the file could not be read");
     }
-    if ((reinterpret_cast<uintptr_t>(contents.data()) & 3u) != 0) {
-        std::vector<uint8_t> aligned(contents.data(), contents.data() + size);
+    if ((reinterpret_cast<uintptr_t>(reader->data()) & 3u) != 0) {
+        std::vector<uint8_t> aligned(reader->data(), reader->data() + size);
         return importBytes(aligned.data(), size, path, resource, materialSource);
     }
-    return importBytes(contents.data(), size, path, resource, materialSource);
+    return importBytes(reader->data(), size, path, resource, materialSource);
 }
 
 ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,

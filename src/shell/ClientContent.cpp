@@ -18,6 +18,7 @@
 #include "files/StandardDirectories.h"
 #include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelFileOpener.h"
 #include "models/ModelPayload.h"
 #include "shell/CrashReportBridge.h"
 #include "text/StartupFontSetup.h"
@@ -80,6 +81,7 @@ ClientContent loadClientContent(const std::string& dir) {
     installTextureLoaderHook();
     registerSoundFileKind();
     installBinaryModelFileKind(); // the battle's 3-D character models
+    installDefaultModelFileOpener(); // the model importer reads every model file through it
     // The game's three button sounds come from their table-4 rows; the start-up preload batch then loads
     // their sound files with the fixed start-up files and the configured path (the loading screen's clip
     // file), so that the first screen and its buttons find them in memory.

@@ -1,0 +1,87 @@
+#include "models/ModelFileOpener.h"
+
+#include <mutex>
+
+#include "stream/OpenStream.h"
+#include "stream/Stream.h"
+
+namespace ql {
+
+namespace {
+
+std::mutex& modelFileOpenerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<ModelFileOpener>& modelFileOpenerSlot() {
+    static std::shared_ptr<ModelFileOpener> opener;
+    return opener;
+}
+
+} // namespace
+
+void ModelByteReader::close() {
+    contents_ = MappedBuffer();
+    closed_ = true;
+}
+
+OpenedModelFile::~OpenedModelFile() {
+    if (reader != nullptr) {
+        reader->close();
+        reader.reset();
+    }
+}
+
+bool OpenedModelFile::open(const String& filePath, uint64_t largest) {
+    StreamPtr stream = openStream(filePath, 0);
+    if (!Stream::isOpen(stream)) {
+        return false;
+    }
+    path = filePath;
+    size = stream->size();
+    if (reader != nullptr) {
+        reader->close();
+    }
+    reader.reset();
+    if (size <= largest) {
+        reader = std::make_unique<ModelByteReader>(stream->contents());
+    }
+    return true;
+}
+
+std::unique_ptr<ModelByteReader> ModelFileOpener::open(const OpenedModelFile& record) {
+    if (record.reader != nullptr && !record.reader->isClosed()) {
+        return std::make_unique<ModelByteReader>(record.reader->contents());
+    }
+    OpenedModelFile opened;
+    if (!opened.open(record.path)) {
+        return nullptr;
+    }
+    return std::move(opened.reader);
+}
+
+void installModelFileOpener(std::shared_ptr<ModelFileOpener> opener) {
+    if (opener == nullptr) {
+        opener = std::make_shared<ModelFileOpener>();
+    }
+    std::shared_ptr<ModelFileOpener> previous;
+    {
+        std::lock_guard<std::mutex> lock(modelFileOpenerMutex());
+        previous = std::move(modelFileOpenerSlot());
+        modelFileOpenerSlot() = std::move(opener);
+    }
+    // `previous` is freed here, outside the lock (or by the last import still holding it).
+}
+
+void installDefaultModelFileOpener() { installModelFileOpener(nullptr); }
+
+std::shared_ptr<ModelFileOpener> modelFileOpener() {
+    std::lock_guard<std::mutex> lock(modelFileOpenerMutex());
+    if (modelFileOpenerSlot() == nullptr) {
+        modelFileOpenerSlot() = std::make_shared<ModelFileOpener>();
+    }
+    return modelFileOpenerSlot();
+}
+
+} // namespace ql
