@@ -28,6 +28,7 @@ namespace {
 bool gIdleTimerDisabled = false;
 AudioSink* gGameAudioSink = nullptr;
 AudioClock* gGameAudioClock = nullptr;
+IAudioSession* gGameAudioSession = nullptr;
 
 // The engine's payload of a sound file: the sound id, released with the payload by the engine that made
 // it (an engine made later has its own ids).
@@ -154,6 +155,8 @@ void setGameAudioOutput(AudioSink* sink, AudioClock* clock) {
 
 AudioSink* gameAudioSink() { return gGameAudioSink; }
 
+void setGameAudioSession(IAudioSession* session) { gGameAudioSession = session; }
+
 PlayerSettings& PlayerSettings::instance() {
     static PlayerSettings settings;
     return settings;
@@ -186,6 +189,8 @@ AudioEngine* createGameAudioEngine() {
     output.blockAlign = kAudioFileBlockAlign;
     output.sink = gGameAudioSink != nullptr ? gGameAudioSink : &nullSink;
     output.clock = gGameAudioClock != nullptr ? gGameAudioClock : &SoundManager::instance().frameClock();
+    // The session first, then the mixer that plays in it.
+    gameAudioSuspension().setupAudioSession(gGameAudioSession);
     return createAudioEngine(2048, output);
 }
 
@@ -209,7 +214,11 @@ AudioMixerSuspension& gameAudioSuspension() {
 void destroyGameAudioEngine() {
     SoundManager::instance().stopMusic();
     SoundManager::instance().reset();
+    const bool hadEngine = getAudioEngine() != nullptr;
     destroyAudioEngine();
+    if (hadEngine) {
+        gameAudioSuspension().endAudioSession();
+    }
 }
 
 // ---- SoundManager ----
