@@ -33,6 +33,9 @@ void AudioMixerSuspension::setupAudioSession(IAudioSession* session) {
         return;
     }
     otherAudioPlaying_ = session_->isOtherAudioPlaying();
+    if (mixer_ != nullptr) {
+        mixer_->setOtherAudioPlaying(otherAudioPlaying_);
+    }
     const IAudioSession::Activation result = session_->activate();
     if (!result.ok) {
         debugLog((std::string(kActivationFailed) + result.errorDescription).c_str());
@@ -110,6 +113,9 @@ void AudioMixerSuspension::reactivate() {
         return;
     }
     otherAudioPlaying_ = session_->isOtherAudioPlaying();
+    if (mixer_ != nullptr) {
+        mixer_->setOtherAudioPlaying(otherAudioPlaying_);
+    }
     const IAudioSession::Activation result = session_->activate();
     if (result.ok) {
         resume();

@@ -17,6 +17,8 @@ public:
     // False when the mixer reported an error.
     virtual bool mixerSuspend() = 0;
     virtual bool mixerResume() = 0;
+    // What the session answered about other audio (set-up and every reactivation).
+    virtual void setOtherAudioPlaying(bool /*playing*/) {}
 };
 
 class IAudioSession {

@@ -191,7 +191,9 @@ AudioEngine* createGameAudioEngine() {
     output.clock = gGameAudioClock != nullptr ? gGameAudioClock : &SoundManager::instance().frameClock();
     // The session first, then the mixer that plays in it.
     gameAudioSuspension().setupAudioSession(gGameAudioSession);
-    return createAudioEngine(2048, output);
+    AudioEngine* engine = createAudioEngine(2048, output);
+    engine->setOtherAudioPlaying(gameAudioSuspension().otherAudioPlaying());
+    return engine;
 }
 
 namespace {
@@ -201,6 +203,11 @@ class SoundManagerEngineMixer final : public IAudioMixer {
 public:
     bool mixerSuspend() override { return getAudioEngine() != nullptr && getAudioEngine()->suspend(); }
     bool mixerResume() override { return getAudioEngine() != nullptr && getAudioEngine()->resume(); }
+    void setOtherAudioPlaying(bool playing) override {
+        if (getAudioEngine() != nullptr) {
+            getAudioEngine()->setOtherAudioPlaying(playing);
+        }
+    }
 };
 
 } // namespace

@@ -203,6 +203,9 @@ void LinuxShell::closeAudioDevice() {
         setGameAudioOutput(nullptr, nullptr);
     }
     setGameAudioSession(nullptr);
+    if (gameAudioSuspension().session() == audioSession_.get()) {
+        gameAudioSuspension().endAudioSession(); // whoever ended the engine did not end its session
+    }
     audioSession_.reset();
     audioDevice_.reset();
 }

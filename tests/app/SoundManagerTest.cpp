@@ -430,6 +430,7 @@ TEST_F(SoundManagerTest, TheEngineStartsInsideThePlatformsAudioSessionAndEndsIt)
     setGameAudioSession(&session);
     ASSERT_NE(createGameAudioEngine(), nullptr) << "a refused session does not keep the engine from starting";
     EXPECT_TRUE(gameAudioSuspension().otherAudioPlaying());
+    EXPECT_TRUE(getAudioEngine()->otherAudioPlaying()) << "the engine keeps the session's answer";
     EXPECT_EQ(gameAudioSuspension().session(), &session);
     destroyGameAudioEngine();
     destroyGameAudioEngine(); // no engine: the session is not ended twice
