@@ -15,6 +15,7 @@ constexpr const char* kSuspendFailed = "audio: the mixer could not be suspended"
 constexpr const char* kResumeFailed = "audio: the mixer could not be resumed";
 constexpr const char* kNoMainQueue = "AudioMixerSuspension: no main queue to schedule the reactivation on";
 constexpr const char* kActivationFailed = "audio: the audio session could not be activated: ";
+constexpr const char* kDeactivationFailed = "audio: the audio session could not be deactivated";
 constexpr const char* kRetrying = "audio: activating the audio session again in 2 s";
 
 void checkMainThread() {
@@ -25,6 +26,28 @@ void checkMainThread() {
 }
 
 } // namespace
+
+void AudioMixerSuspension::setupAudioSession(IAudioSession* session) {
+    session_ = session;
+    if (session_ == nullptr) {
+        return;
+    }
+    otherAudioPlaying_ = session_->isOtherAudioPlaying();
+    if (mixer_ != nullptr) {
+        mixer_->setOtherAudioPlaying(otherAudioPlaying_);
+    }
+    const IAudioSession::Activation result = session_->activate();
+    if (!result.ok) {
+        debugLog((std::string(kActivationFailed) + result.errorDescription).c_str());
+    }
+}
+
+void AudioMixerSuspension::endAudioSession() {
+    if (session_ != nullptr && !session_->deactivate()) {
+        debugLog(kDeactivationFailed);
+    }
+    session_ = nullptr;
+}
 
 bool AudioMixerSuspension::suspend() {
     checkMainThread();
@@ -90,6 +113,9 @@ void AudioMixerSuspension::reactivate() {
         return;
     }
     otherAudioPlaying_ = session_->isOtherAudioPlaying();
+    if (mixer_ != nullptr) {
+        mixer_->setOtherAudioPlaying(otherAudioPlaying_);
+    }
     const IAudioSession::Activation result = session_->activate();
     if (result.ok) {
         resume();

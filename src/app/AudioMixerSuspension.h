@@ -17,6 +17,8 @@ public:
     // False when the mixer reported an error.
     virtual bool mixerSuspend() = 0;
     virtual bool mixerResume() = 0;
+    // What the session answered about other audio (set-up and every reactivation).
+    virtual void setOtherAudioPlaying(bool /*playing*/) {}
 };
 
 class IAudioSession {
@@ -29,6 +31,8 @@ public:
     virtual ~IAudioSession() = default;
     virtual bool isOtherAudioPlaying() const = 0;
     virtual Activation activate() = 0;
+    // The game lets go of its audio (shut-down); false when the platform refused.
+    virtual bool deactivate() { return true; }
 };
 
 class AudioMixerSuspension {
@@ -41,6 +45,13 @@ public:
     ~AudioMixerSuspension() = default;
     AudioMixerSuspension(const AudioMixerSuspension&) = delete;
     AudioMixerSuspension& operator=(const AudioMixerSuspension&) = delete;
+
+    // The session the engine plays in, from its start to its end: reads whether other audio plays and
+    // activates it (a refusal is logged and the start goes on). Null: no session.
+    void setupAudioSession(IAudioSession* session);
+    // Deactivates the session (a refusal is logged) and lets go of it.
+    void endAudioSession();
+    IAudioSession* session() const { return session_; }
 
     // A call off the main thread is reported and still performed.
     bool suspend();

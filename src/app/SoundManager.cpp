@@ -28,6 +28,7 @@ namespace {
 bool gIdleTimerDisabled = false;
 AudioSink* gGameAudioSink = nullptr;
 AudioClock* gGameAudioClock = nullptr;
+IAudioSession* gGameAudioSession = nullptr;
 
 // The engine's payload of a sound file: the sound id, released with the payload by the engine that made
 // it (an engine made later has its own ids).
@@ -154,6 +155,8 @@ void setGameAudioOutput(AudioSink* sink, AudioClock* clock) {
 
 AudioSink* gameAudioSink() { return gGameAudioSink; }
 
+void setGameAudioSession(IAudioSession* session) { gGameAudioSession = session; }
+
 PlayerSettings& PlayerSettings::instance() {
     static PlayerSettings settings;
     return settings;
@@ -186,7 +189,11 @@ AudioEngine* createGameAudioEngine() {
     output.blockAlign = kAudioFileBlockAlign;
     output.sink = gGameAudioSink != nullptr ? gGameAudioSink : &nullSink;
     output.clock = gGameAudioClock != nullptr ? gGameAudioClock : &SoundManager::instance().frameClock();
-    return createAudioEngine(2048, output);
+    // The session first, then the mixer that plays in it.
+    gameAudioSuspension().setupAudioSession(gGameAudioSession);
+    AudioEngine* engine = createAudioEngine(2048, output);
+    engine->setOtherAudioPlaying(gameAudioSuspension().otherAudioPlaying());
+    return engine;
 }
 
 namespace {
@@ -196,6 +203,11 @@ class SoundManagerEngineMixer final : public IAudioMixer {
 public:
     bool mixerSuspend() override { return getAudioEngine() != nullptr && getAudioEngine()->suspend(); }
     bool mixerResume() override { return getAudioEngine() != nullptr && getAudioEngine()->resume(); }
+    void setOtherAudioPlaying(bool playing) override {
+        if (getAudioEngine() != nullptr) {
+            getAudioEngine()->setOtherAudioPlaying(playing);
+        }
+    }
 };
 
 } // namespace
@@ -209,7 +221,11 @@ AudioMixerSuspension& gameAudioSuspension() {
 void destroyGameAudioEngine() {
     SoundManager::instance().stopMusic();
     SoundManager::instance().reset();
+    const bool hadEngine = getAudioEngine() != nullptr;
     destroyAudioEngine();
+    if (hadEngine) {
+        gameAudioSuspension().endAudioSession();
+    }
 }
 
 // ---- SoundManager ----

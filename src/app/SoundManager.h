@@ -55,6 +55,10 @@ int soundIdForPath(const std::string& path);
 void setGameAudioOutput(AudioSink* sink, AudioClock* clock);
 // The sink set there (null: none set, the null sink plays).
 AudioSink* gameAudioSink();
+// The platform's audio session for that output (null: none; not owned). createGameAudioEngine sets it
+// up before the mixer starts, destroyGameAudioEngine ends it after the engine is gone.
+class IAudioSession;
+void setGameAudioSession(IAudioSession* session);
 // Creates the process's audio engine over the game's file callbacks and that output, unless one exists;
 // and destroys it (the sound manager forgets its sounds first).
 AudioEngine* createGameAudioEngine();

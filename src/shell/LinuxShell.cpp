@@ -35,6 +35,7 @@
 #include "port/window/AudioDeviceSink.h"
 #include "port/window/Window.h"
 #include "app/AudioMixerSuspension.h"
+#include "shell/ShellAudioSession.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioEngine.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
@@ -191,6 +192,8 @@ void LinuxShell::openAudioDevice() {
     }
     // The game's frames pace the mix, as without a device.
     setGameAudioOutput(audioDevice_.get(), nullptr);
+    audioSession_ = std::make_unique<ShellAudioSession>(*audioDevice_);
+    setGameAudioSession(audioSession_.get());
 }
 
 void LinuxShell::closeAudioDevice() {
@@ -202,6 +205,11 @@ void LinuxShell::closeAudioDevice() {
     if (gameAudioSink() == audioDevice_.get()) {
         setGameAudioOutput(nullptr, nullptr);
     }
+    setGameAudioSession(nullptr);
+    if (gameAudioSuspension().session() == audioSession_.get()) {
+        gameAudioSuspension().endAudioSession(); // whoever ended the engine did not end its session
+    }
+    audioSession_.reset();
     audioDevice_.reset();
 }
 
@@ -342,6 +350,14 @@ void LinuxShell::pumpWindowEvents() {
         handleWindowEvent(event);
     }
     followWindowFocus();
+    followAudioDevice();
+}
+
+void LinuxShell::followAudioDevice() {
+    if (!audioSession_ || mainTaskQueue() == nullptr || getAudioEngine() == nullptr) {
+        return;
+    }
+    audioSession_->follow(gameAudioSuspension());
 }
 
 void LinuxShell::followWindowFocus() {

@@ -29,6 +29,7 @@
 namespace ql {
 
 class AudioDeviceSink;
+class ShellAudioSession;
 class GlView;
 class Window;
 class WindowGlPlatformContext;
@@ -126,6 +127,8 @@ private:
     void openAudioDevice();
     void closeAudioDevice();
     void followWindowFocus();
+    // A device that went away interrupts the game's audio, which asks for the default device again.
+    void followAudioDevice();
     void handleWindowEvent(const WindowEvent& event);
     void resizeView(int width, int height);
     void showFrameInWindow();
@@ -150,6 +153,8 @@ private:
     std::unique_ptr<Window> window_;
     // The audio device the game's mixer plays into while the window is open (null: another output).
     std::unique_ptr<AudioDeviceSink> audioDevice_;
+    // The audio session over that device (null with it).
+    std::unique_ptr<ShellAudioSession> audioSession_;
     // The window's GL context when the device draws through it (owned by the device).
     WindowGlPlatformContext* windowGl_ = nullptr;
     bool windowClosed_ = false;

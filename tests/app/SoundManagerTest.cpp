@@ -406,6 +406,41 @@ TEST_F(SoundManagerTest, ResigningActiveSuspendsTheMixerUntilTheGameIsActiveAgai
 namespace ql {
 namespace {
 
+// The platform's session around the game's engine: set up before the mixer exists, ended after it went.
+struct EngineOrderSession : IAudioSession {
+    bool isOtherAudioPlaying() const override { return true; }
+    Activation activate() override {
+        log += getAudioEngine() == nullptr ? "activate-before " : "activate-after ";
+        Activation a;
+        a.ok = false; // refused: the engine still starts
+        a.hasError = true;
+        a.errorDescription = "busy";
+        return a;
+    }
+    bool deactivate() override {
+        log += getAudioEngine() == nullptr ? "deactivate-after" : "deactivate-before";
+        return true;
+    }
+    std::string log;
+};
+
+TEST_F(SoundManagerTest, TheEngineStartsInsideThePlatformsAudioSessionAndEndsIt) {
+    destroyGameAudioEngine();
+    EngineOrderSession session;
+    setGameAudioSession(&session);
+    ASSERT_NE(createGameAudioEngine(), nullptr) << "a refused session does not keep the engine from starting";
+    EXPECT_TRUE(gameAudioSuspension().otherAudioPlaying());
+    EXPECT_TRUE(getAudioEngine()->otherAudioPlaying()) << "the engine keeps the session's answer";
+    EXPECT_EQ(gameAudioSuspension().session(), &session);
+    destroyGameAudioEngine();
+    destroyGameAudioEngine(); // no engine: the session is not ended twice
+    setGameAudioSession(nullptr);
+    EXPECT_EQ(session.log, "activate-before deactivate-after");
+    EXPECT_EQ(gameAudioSuspension().session(), nullptr);
+    ASSERT_NE(createGameAudioEngine(), nullptr);
+    EXPECT_EQ(gameAudioSuspension().session(), nullptr);
+}
+
 TEST_F(SoundManagerTest, FilesPlayDirectlyWithoutAnEntryAboveTheSmallestSpeedAndVolume) {
     struct Case {
         float speed, volume;

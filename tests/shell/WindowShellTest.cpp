@@ -1,5 +1,6 @@
 #include "shell/LinuxShell.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -235,6 +236,45 @@ TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
 // the mixer's frames reach it, a tone among them; the window's focus loss stops the mix and its gain
 // starts it again; closing the game gives the device back. An output set before (the client's
 // --audio-out file) wins over the device.
+// An output device that goes away while the game plays (unplugged headphones) stops the mix when the
+// next frame looks at the window's events; that frame's task pass asks for the default device again, and
+// the tone plays on it from then on.
+TEST_F(WindowShellTest, AnAudioDeviceThatGoesAwayIsReplacedByTheDefaultOne) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("tone.wav"), test::makeSineWav(1000, 1.0, 48000, 0.5f)));
+    LinuxShell shell(windowSettings(GraphicsApi::kNull));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    auto* device = dynamic_cast<AudioDeviceSink*>(gameAudioSink());
+    ASSERT_NE(device, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    AudioEngine* engine = getAudioEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(gameAudioSuspension().session(), nullptr) << "the engine started inside the device's session";
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    const int tone = engine->createSound("tone.wav");
+    ASSERT_NE(engine->playWithVolume(tone, true, 1.0f), 0);
+
+    const uint32_t first = device->deviceId();
+    SDL_CloseAudioDevice(first);
+    ASSERT_TRUE(device->isLost());
+    ::testing::internal::CaptureStdout();
+    shell.drawFrame(1.0f / 60.0f);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("output device went away"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("output device opened again"), std::string::npos) << logged;
+    EXPECT_FALSE(engine->isSuspended());
+    EXPECT_FALSE(device->isLost());
+    EXPECT_EQ(gameAudioSuspension().retryCount(), 0);
+    const uint64_t before = device->framesQueued();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    EXPECT_GT(device->framesQueued(), before) << "the mix goes to the device opened again";
+    EXPECT_NEAR(device->peak(), 0.5f, 0.05f);
+    shell.deinitGame();
+    EXPECT_EQ(gameAudioSuspension().session(), nullptr);
+    VirtualFileSystem::instance()->reset();
+}
+
 TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     test::TempDir dir;

@@ -111,7 +111,10 @@ public:
     // Distinct for every engine of the process (an engine made at a freed one's address included): what
     // holders of ids compare before using them.
     uint64_t serial() const { return serial_; }
+    // The audio session's answer to whether other audio plays, at set-up and at every reactivation (kept
+    // for the developer report; the engine plays the same either way).
     bool otherAudioPlaying() const { return otherAudioPlaying_; }
+    void setOtherAudioPlaying(bool playing) { otherAudioPlaying_ = playing; }
     bool externalSystem() const { return externalSystem_; }
     AudioSystem* system() const { return state_ != nullptr ? state_->system : nullptr; }
     int soundCount();

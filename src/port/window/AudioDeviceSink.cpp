@@ -20,13 +20,7 @@ float audioDeviceSinkClip(float sample) {
 
 } // namespace
 
-std::unique_ptr<AudioDeviceSink> AudioDeviceSink::open(std::string& error) {
-    // The game owns the process's signals.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("no audio driver: ") + SDL_GetError();
-        return nullptr;
-    }
+uint32_t AudioDeviceSink::openDefaultDevice(std::string& error) {
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(kSampleRate);
     want.format = AUDIO_F32SYS;
@@ -38,6 +32,19 @@ std::unique_ptr<AudioDeviceSink> AudioDeviceSink::open(std::string& error) {
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         error = std::string("no audio device: ") + SDL_GetError();
+    }
+    return device;
+}
+
+std::unique_ptr<AudioDeviceSink> AudioDeviceSink::open(std::string& error) {
+    // The game owns the process's signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio driver: ") + SDL_GetError();
+        return nullptr;
+    }
+    const SDL_AudioDeviceID device = openDefaultDevice(error);
+    if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -53,7 +60,34 @@ std::unique_ptr<AudioDeviceSink> AudioDeviceSink::open(std::string& error) {
 AudioDeviceSink::~AudioDeviceSink() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    // The sink holds the audio subsystem from its open on, with or without a device.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioDeviceSink::isLost() const {
+    // SDL keeps a removed device's id but disables it; a closed id is no device at all: both read stopped.
+    return device_ == 0 || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
+bool AudioDeviceSink::reopen(std::string& error) {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    device_ = openDefaultDevice(error);
+    if (device_ == 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    driver_ = driver != nullptr ? driver : "";
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioDeviceSink::setActive(bool active) {
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, active ? 0 : 1);
     }
 }
 
@@ -62,7 +96,11 @@ size_t AudioDeviceSink::framesWaiting() const {
 }
 
 void AudioDeviceSink::write(const float* stereoFrames, size_t frames) {
-    if (device_ == 0 || stereoFrames == nullptr || frames == 0) {
+    if (stereoFrames == nullptr || frames == 0) {
+        return;
+    }
+    if (device_ == 0) {
+        dropped_ += frames;
         return;
     }
     const size_t limit = static_cast<size_t>(kMaxQueuedSeconds * kSampleRate);

@@ -43,9 +43,21 @@ public:
     float peak() const { return peak_; }
     // SDL's name of the driver in use ("pulseaudio", "alsa", "dummy", ...).
     std::string driverName() const { return driver_; }
+    // SDL's id of the device open now (another one after each reopen).
+    uint32_t deviceId() const { return device_; }
+
+    // Whether the device went away (unplugged headphones, a sound server that quit): it takes no frames
+    // any more (writes are dropped) until reopen finds a device.
+    bool isLost() const;
+    // Closes the lost (or current) device and opens the default output again; false, with the reason in
+    // error and the sink lost, when none opens.
+    bool reopen(std::string& error);
+    // Pauses (false) or plays (true) the device; what is queued waits while it is paused.
+    void setActive(bool active);
 
 private:
     AudioDeviceSink() = default;
+    static uint32_t openDefaultDevice(std::string& error);
 
     uint32_t device_ = 0;
     std::string driver_;

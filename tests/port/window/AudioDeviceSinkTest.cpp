@@ -1,5 +1,6 @@
 #include "port/window/AudioDeviceSink.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,6 +85,29 @@ TEST_F(AudioDeviceSinkTest, MixedBlocksReachTheDeviceClippedAndAFullQueueDropsTh
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(sink->framesWaiting(), 0u);
+}
+
+TEST_F(AudioDeviceSinkTest, ADeviceThatWentAwayIsLostUntilReopenedAndPausingIsNotLosing) {
+    std::string error;
+    std::unique_ptr<AudioDeviceSink> sink = AudioDeviceSink::open(error);
+    ASSERT_NE(sink, nullptr) << error;
+    EXPECT_FALSE(sink->isLost());
+    sink->setActive(false);
+    EXPECT_FALSE(sink->isLost()) << "a paused device is still there";
+    sink->setActive(true);
+
+    const uint32_t first = sink->deviceId();
+    SDL_CloseAudioDevice(first); // the device goes away under the sink
+    EXPECT_TRUE(sink->isLost());
+
+    ASSERT_TRUE(sink->reopen(error)) << error;
+    EXPECT_FALSE(sink->isLost());
+    EXPECT_EQ(sink->driverName(), "dummy");
+    const std::vector<float> tone = stereoTone(256, 0.5f);
+    const uint64_t before = sink->framesQueued();
+    sink->write(tone.data(), 256);
+    EXPECT_EQ(sink->framesQueued(), before + 256) << "the reopened device takes frames";
+    EXPECT_EQ(sink->framesDropped(), 0u);
 }
 
 TEST_F(AudioDeviceSinkTest, NoWorkingDriverIsAReasonNotASink) {
