@@ -315,6 +315,9 @@ TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
     EXPECT_TRUE(s->setSuperArmed(false));
     EXPECT_FALSE(s->isSuperArmed());
     EXPECT_FALSE(s->superHoldAllowed);
+    // The disarming takes the place of the unsent arming (one input of the class waits at a time).
+    ASSERT_EQ(pending.size(), before + 1);
+    EXPECT_EQ(pending.back().kind, 6);
 }
 
 TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithTheScreen) {
