@@ -2316,7 +2316,14 @@ def battle_screen_clips():
               {"id": 615, "rects": [[0, 0, 64, 64, "#ff000030"]]},        # alert overlay
               {"id": 616, "rects": [[0, 0, 64, 64, "#40a0ff30"]]},        # charge-full overlay
               {"id": 617, "rects": [[0, 0, 64, 64, "#ffe04030"]]},        # flag overlay
-              {"id": 618, "rects": [[0, 0, 32, 32, "#0b1020ff"]]}]        # filler bar
+              {"id": 618, "rects": [[0, 0, 32, 32, "#0b1020ff"]]},        # filler bar
+              {"id": 670, "rects": [[-136, -136, 136, 136, "#ffffff30"]]},  # stick base
+              {"id": 671, "rects": [[-56, -56, 56, 56, "#ffffffa0"]]},      # move knob
+              {"id": 672, "rects": [[-56, -56, 56, 56, "#ff6040c0"]]},      # attack knob
+              {"id": 673, "rects": [[-56, -56, 56, 56, "#ffd040d0"]]},      # super knob
+              {"id": 674, "rects": [[-8, -8, 8, 8, "#ffffffff"]]},          # knob markers
+              {"id": 675, "rects": [[-40, -40, 40, 40, "#40c0a0e0"]]},      # gadget button
+              {"id": 676, "rects": [[-40, 30, 40, 40, "#00000090"]]}]       # gadget cooldown strip
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
@@ -2351,11 +2358,22 @@ def battle_screen_clips():
              frames=2, labels=["charging", "ready"]),                                            # charge gauge
         clip(651, [{"id": 615}]), clip(652, [{"id": 616}]), clip(653, [{"id": 617}]),          # overlays
         clip(654, [{"id": 618}]),                                                                # filler bar
+        clip(680, [{"id": 670}], frames=2),                                                      # stick base
+        clip(681, [{"id": 671}], frames=2),                                                      # move knob
+        clip(682, [{"id": 672}, {"id": 674, "name": "knob_marker", "y": -64}], frames=2),        # attack knob
+        clip(683, [{"id": 673}, {"id": 674, "name": "local_marker", "y": -64}], frames=2),       # super knob
+        clip(684, [{"id": 676}], frames=10),                                                     # gadget cooldown
+        clip(685, [{"id": 674}], frames=4),                                                      # gadget charges
+        clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
+                   {"id": 685, "name": "charges", "x": 28, "y": -28}]),                          # gadget button
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
                ("battle_charge_gauge", 650), ("battle_alert", 651), ("battle_charge_full", 652),
-               ("battle_local_flag", 653), ("battle_filler_bar", 654)]
+               ("battle_local_flag", 653), ("battle_filler_bar", 654),
+               ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
+               ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

@@ -19,6 +19,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
@@ -157,6 +158,37 @@ TEST_F(BattleResourcesTest, AnEffectFollowsItsSubEffectsToAnyDepthAndARowThatCon
     ResourceLoadBatch none;
     EXPECT_EQ(preloadEffect(none, &self), 0);
     EXPECT_EQ(preloadEffect(none, nullptr), 0);
+}
+
+TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusicSkipsWhatIsMissing) {
+    // "theme" has one track; cached_059 is a music row without a track file.
+    const Table12Data* theme = findInTable12(String("theme"), nullptr);
+    const Table12Data* silent = findInTable12(String("cached_059"), nullptr);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(silent, nullptr);
+    const struct {
+        const Table12Data* row;
+        std::vector<std::string> paths;
+    } cases[] = {{theme, {"sounds/theme.ogg"}}, {silent, {}}, {nullptr, {}}};
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        EXPECT_EQ(preloadTable12Row(batch, c.row, battle_resources::kEnemyPathFlag), static_cast<int>(c.paths.size()));
+        ASSERT_EQ(pathsOf(batch), c.paths);
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
+            EXPECT_EQ(record.flags, battle_resources::kEnemyPathFlag);
+        }
+    }
+    // The shipped data has none of the screen's named music rows: the location's music alone is queued, once;
+    // a location row that is not a music row adds nothing.
+    ResourceLoadBatch batch;
+    EXPECT_EQ(preloadBattleMusic(batch, theme), 1);
+    EXPECT_EQ(preloadBattleMusic(batch, theme), 0);
+    EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/theme.ogg"}));
+    ResourceLoadBatch other;
+    EXPECT_EQ(preloadBattleMusic(other, DataTables::findInTable4(String("click"))), 0);
+    EXPECT_EQ(preloadBattleMusic(other, nullptr), 0);
+    EXPECT_EQ(other.getPathCount(), 0);
 }
 
 TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {

@@ -23,6 +23,9 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
+#include "data/ResourceRegistry.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 // The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
 // are outside texts, read strictly, and each unsound one falls back to that control's default.
@@ -286,6 +289,86 @@ TEST_F(BattleScreenControlsTest, MirroringTwiceRestoresAndResetGivesTheDefaults)
         EXPECT_FLOAT_EQ(s->controlLayout.slots[i].x, defaults.slots[i].x) << i;
         EXPECT_FLOAT_EQ(s->controlLayout.slots[i].y, defaults.slots[i].y) << i;
     }
+}
+
+TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
+    MemoryStore memory;
+    auto s = screen(memory.store());
+    auto& pending = mode.inputSender->pendingList();
+    // Before the first snapshot shows the own character there is nothing to arm: no input goes out.
+    ASSERT_EQ(state->getLocalCharacter(), nullptr);
+    EXPECT_FALSE(s->setSuperArmed(true));
+    EXPECT_FALSE(s->isSuperArmed());
+    EXPECT_FALSE(s->superHoldAllowed);
+    EXPECT_TRUE(pending.empty());
+    float time = 0.0f;
+    for (int i = 0; i < 20 && state->getLocalCharacter() == nullptr; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    const size_t before = pending.size();
+    EXPECT_TRUE(s->setSuperArmed(true));
+    EXPECT_TRUE(s->superHoldAllowed);
+    ASSERT_EQ(pending.size(), before + 1);
+    EXPECT_EQ(pending.back().kind, 5);
+    EXPECT_TRUE(s->setSuperArmed(false));
+    EXPECT_FALSE(s->isSuperArmed());
+    EXPECT_FALSE(s->superHoldAllowed);
+    // The disarming takes the place of the unsent arming (one input of the class waits at a time).
+    ASSERT_EQ(pending.size(), before + 1);
+    EXPECT_EQ(pending.back().kind, 6);
+}
+
+TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithTheScreen) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    drawn.usableWidth = 1024.0f;
+    drawn.usableHeight = 576.0f;
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    const struct {
+        MovieClip* clip;
+        Sprite* control;
+        int frame;
+    } parts[] = {{drawn.moveStickBaseClip.get(), drawn.moveStickBase.get(), 0},
+                 {drawn.moveStickKnobClip.get(), drawn.moveStickKnob.get(), 0},
+                 {drawn.attackStickBaseClip.get(), drawn.attackStickBase.get(), 0},
+                 {drawn.attackStickKnobClip.get(), drawn.attackStickKnob.get(), 0},
+                 {drawn.superStickKnobClip.get(), drawn.superStickKnob.get(), 1}};
+    for (const auto& part : parts) {
+        ASSERT_NE(part.clip, nullptr);
+        EXPECT_EQ(part.clip->getParent(), part.control);
+        EXPECT_EQ(part.clip->getCurrentFrame(), part.frame);
+        EXPECT_EQ(part.clip->getPlayState(), MovieClip::kStopped);
+    }
+    ASSERT_NE(drawn.attackKnobMarker, nullptr);
+    ASSERT_NE(drawn.localMarker, nullptr);
+    EXPECT_FALSE(drawn.attackKnobMarker->isVisible());
+    EXPECT_FALSE(drawn.localMarker->isVisible());
+    // The clip goes where its control is placed: a changed layout moves the control, the clip rides along.
+    drawn.controlLayout.at(ControlSlot::kMove).x = 300.0f;
+    drawn.layoutControls(true, false, false, false);
+    EXPECT_EQ(drawn.moveStickBaseClip->getParent()->getX(), 300.0f);
+    // The gadget's parts wait at their first frame with their whole timeline ahead.
+    ASSERT_NE(drawn.gadgetClip, nullptr);
+    ASSERT_NE(drawn.gadgetCooldownClip, nullptr);
+    ASSERT_NE(drawn.gadgetChargesClip, nullptr);
+    EXPECT_EQ(drawn.gadgetCooldownClip->getCurrentFrame(), 0);
+    EXPECT_EQ(drawn.gadgetCooldownClip->getRangeEnd(), drawn.gadgetCooldownClip->getFrameCount() - 1);
+    EXPECT_GT(drawn.gadgetCooldownClip->getFrameCount(), 1);
+    EXPECT_EQ(drawn.controlsRoot.getParent(), &drawn.layer);
+    EXPECT_TRUE(drawn.describeControlClips().contains("5 stick clips at frames [0 0 0 0 1], markers hidden"));
+
+    // Without the layout file the controls stay headless and the screen does not draw them.
+    auto headless = screen(memory.store());
+    EXPECT_EQ(headless->moveStickBaseClip, nullptr);
+    EXPECT_EQ(headless->gadgetClip, nullptr);
+    EXPECT_EQ(headless->controlsRoot.getParent(), nullptr);
+    EXPECT_TRUE(headless->describeControlClips().contains("0 stick clips"));
 }
 
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {

@@ -495,6 +495,9 @@ void BattleMode::queueBattleContentFiles() {
     if (battle != nullptr) {
         queueBattleContent(*loadBatch, *battle, battleState->localTeam, String());
     }
+    if (battleState != nullptr) {
+        preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
+    }
 }
 
 bool BattleMode::finishLoads() {

@@ -14,6 +14,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table12Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table24Data.h"
@@ -79,6 +80,29 @@ int preloadSoundRow(ResourceLoadBatch& batch, const Table04Data* row, uint8_t fl
 int preloadEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags) {
     std::unordered_set<const Table07Data*> visited;
     return followEffect(batch, row, flags, visited);
+}
+
+int preloadTable12Row(ResourceLoadBatch& batch, const Table12Data* row, uint8_t flags) {
+    if (row == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    for (int i = 0; i < row->getTrackCount(); ++i) {
+        const String file = row->getTrackFile(i);
+        if (!file.isEmpty() && batch.addPath(file, battle_resources::kMusicTrackOption, -1, -1, -1, flags)) {
+            ++added;
+        }
+    }
+    return added;
+}
+
+int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic) {
+    int added = preloadTable12Row(batch, dynamic_cast<const Table12Data*>(locationMusic));
+    for (const char* name : battle_resources::kBattleMusicRows) {
+        // Not every data set has every row: a miss (looked up without a requester) is not reported.
+        added += preloadTable12Row(batch, findInTable12(String(name), nullptr));
+    }
+    return added;
 }
 
 int queueBattleResources(ResourceLoadBatch& batch) {

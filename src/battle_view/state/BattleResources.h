@@ -14,9 +14,11 @@ namespace ql {
 
 class Battle;
 class CharacterData;
+class GameData;
 class ResourceLoadBatch;
 class Table04Data;
 class Table07Data;
+class Table12Data;
 class Table29Data;
 
 namespace battle_resources {
@@ -29,6 +31,12 @@ inline constexpr const char* const kReleasedPrefixes[] = {"sfx/", "clips/"};
 inline constexpr uint8_t kEnemyPathFlag = 1;
 // A model file whose name holds this is not preloaded: it is loaded when its model is first assembled.
 inline constexpr const char* const kLoadWhenShownMarker = "!shown";
+// The first option of a music track's path in the batch.
+inline constexpr int32_t kMusicTrackOption = 101;
+// The music rows the battle screen plays by name as the battle nears its end and when it ends.
+inline constexpr const char* const kBattleMusicRows[] = {"battle_overtime", "battle_location", "battle_leading",
+                                                         "battle_trailing", "battle_victory",  "battle_draw",
+                                                         "battle_defeat"};
 } // namespace battle_resources
 
 // Every non-empty file of a sound row (nothing for null); the number of paths added.
@@ -36,6 +44,12 @@ int preloadSoundRow(ResourceLoadBatch& batch, const Table04Data* row, uint8_t fl
 // The files of an effect row's entries, in order: each entry's file, its sound row and its sub-effect row,
 // followed to any depth; a row met again in the walk (one that contains itself) is not walked again.
 int preloadEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags = 0);
+// Every non-empty track file of a music row (nothing for null), each with the first option
+// kMusicTrackOption; the number of paths added.
+int preloadTable12Row(ResourceLoadBatch& batch, const Table12Data* row, uint8_t flags = 0);
+// The battle's music: the arena location's row (nothing unless it is a music row) and the rows of
+// kBattleMusicRows that the data has; a missing row is skipped. The number of paths added.
+int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative

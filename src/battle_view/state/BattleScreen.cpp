@@ -170,6 +170,11 @@ void BattleScreen::keepLocalResult() {
 }
 
 bool BattleScreen::setSuperArmed(bool armed) {
+    // A viewer without an own character has no super to arm: nothing is sent.
+    ClientCharacterObject* own = manager_.state() != nullptr ? manager_.state()->getLocalCharacter() : nullptr;
+    if (own == nullptr) {
+        return false;
+    }
     if (armed == superArmed_) {
         return true;
     }
@@ -179,10 +184,9 @@ bool BattleScreen::setSuperArmed(bool armed) {
         return false;
     }
     superArmed_ = armed;
+    superHoldAllowed = armed;
     // The shown own character knows at once; its object lives on while the snapshots show it.
-    if (ClientCharacterObject* own = manager_.state() != nullptr ? manager_.state()->getLocalCharacter() : nullptr) {
-        own->setSuperSelected(armed);
-    }
+    own->setSuperSelected(armed);
     return true;
 }
 

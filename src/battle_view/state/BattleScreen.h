@@ -144,6 +144,8 @@ public:
     void copyToControls(ControlsLayout& controls) const;
     // One line of where the controls sit (the headless client's report).
     String describeControls() const;
+    // One line of what the controls show: the stick and gadget clips, their frames and whether the screen draws them.
+    String describeControlClips() const;
 
     ControlSizes sizes;
     ControlLayoutState controlLayout;
@@ -161,6 +163,17 @@ public:
     Sprite controlsRoot;
     std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
     std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
+    // What the controls show, from the battle layout's exports (null without the layout file): each the one
+    // child of its control above; `attackKnobMarker` and `localMarker` are hidden named children of the attack
+    // and super knobs, `gadgetCooldownClip` and `gadgetChargesClip` the gadget clip's two named children.
+    // The super stick's base stays the headless super meter. The controls are drawn on the screen's layer
+    // only when these are there.
+    std::unique_ptr<MovieClip> moveStickBaseClip, moveStickKnobClip, attackStickBaseClip, attackStickKnobClip;
+    std::unique_ptr<MovieClip> superStickKnobClip, gadgetClip;
+    DisplayObject* attackKnobMarker = nullptr;
+    DisplayObject* localMarker = nullptr;
+    MovieClip* gadgetCooldownClip = nullptr;
+    MovieClip* gadgetChargesClip = nullptr;
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
     int32_t knobsPlaced = 0, knobsAtReach = 0;

@@ -7,8 +7,37 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
+
+namespace {
+
+// The layout's export shown by a control, stopped at a frame, as the control's one child; null when the
+// layout file lacks it.
+std::unique_ptr<MovieClip> showExport(const ClipFile* file, const char* name, int32_t frame, Sprite* control) {
+    if (file == nullptr || control == nullptr || !file->hasExport(String(name))) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = file->instantiateExport(String(name));
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    clip->gotoAndStop(std::min(frame, clip->getFrameCount() - 1));
+    control->addChild(clip.get());
+    return clip;
+}
+
+// A named child clip of the gadget stopped at its first frame, its range ending at its last.
+MovieClip* stopAtStart(MovieClip* clip) {
+    if (clip != nullptr) {
+        clip->playRange(0, clip->getFrameCount() - 1, MovieClip::kStopped, false);
+    }
+    return clip;
+}
+
+} // namespace
 
 void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale) {
     for (DisplayObject* part : {base, knob}) {
@@ -53,6 +82,21 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     superStickKnob->setVisible(false);
     moveStickBase->setVisible(false);
     attackStickBase->setVisible(false);
+    moveStickKnobClip = showExport(layoutFile_, "battle_move_stick_knob", 0, moveStickKnob.get());
+    moveStickBaseClip = showExport(layoutFile_, "battle_move_stick_base", 0, moveStickBase.get());
+    attackStickKnobClip = showExport(layoutFile_, "battle_attack_stick_knob", 0, attackStickKnob.get());
+    attackStickBaseClip = showExport(layoutFile_, "battle_attack_stick_base", 0, attackStickBase.get());
+    superStickKnobClip = showExport(layoutFile_, "battle_super_stick_knob", 1, superStickKnob.get());
+    attackKnobMarker = attackStickKnobClip != nullptr ? attackStickKnobClip->getChildByName("knob_marker") : nullptr;
+    localMarker = superStickKnobClip != nullptr ? superStickKnobClip->getChildByName("local_marker") : nullptr;
+    for (DisplayObject* marker : {attackKnobMarker, localMarker}) {
+        if (marker != nullptr) {
+            marker->setVisible(false);
+        }
+    }
+    if (layoutFile_ != nullptr && controlsRoot.getParent() == nullptr) {
+        layer.addChild(&controlsRoot); // above the panels: the controls are drawn with the screen
+    }
     const float c = ControlSizes::radius(sizes.controlScale);
     superStickOffset[0] = 3.7f * c - rightInsetUnits + (hasSideMargin ? kWideShift : 0.0f);
     superStickOffset[1] = 1.8f * c;
@@ -62,6 +106,13 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         buildEmoteControls(false);
         make(gadgetButton);
         gadgetButton->setVisible(manager_.playerHasGadget);
+        gadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, gadgetButton.get());
+        if (gadgetClip != nullptr) {
+            // The clip and its parts take no touches: the screen's button test finds the gadget by its place.
+            gadgetClip->setInteractive(false);
+            gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
+            gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+        }
     }
     controlsBuilt_ = true;
     loadSavedLayout(store);
@@ -299,6 +350,30 @@ String BattleScreen::describeControls() const {
         }
     }
     return line;
+}
+
+String BattleScreen::describeControlClips() const {
+    if (!controlsBuilt_) {
+        return String("none (watching)");
+    }
+    int32_t clips = 0;
+    String frames;
+    for (const MovieClip* clip : {moveStickBaseClip.get(), moveStickKnobClip.get(), attackStickBaseClip.get(),
+                                  attackStickKnobClip.get(), superStickKnobClip.get()}) {
+        if (clip != nullptr) {
+            frames += String::format("%s%d", clips == 0 ? "" : " ", clip->getCurrentFrame());
+            ++clips;
+        }
+    }
+    const bool markersHidden = attackKnobMarker != nullptr && !attackKnobMarker->isVisible() && localMarker != nullptr &&
+                               !localMarker->isVisible();
+    return String::format("%d stick clips at frames [%s], markers %s, gadget %s, %s", clips, frames.c_str(),
+                          markersHidden ? "hidden" : "missing or shown",
+                          gadgetClip == nullptr ? "none"
+                          : gadgetCooldownClip != nullptr && gadgetChargesClip != nullptr
+                              ? String::format("clip with cooldown to frame %d", gadgetCooldownClip->getRangeEnd()).c_str()
+                              : "clip without its parts",
+                          controlsRoot.getParent() == &layer ? "drawn with the screen" : "not drawn");
 }
 
 } // namespace ql
