@@ -180,46 +180,52 @@ float SineEasing::easeInOut(float t, float b, float c, float d) const {
     return static_cast<float>(-c / 2.0 * (std::cos(kPiDouble * u) - 1.0) + b);
 }
 
+// The exponential and elastic curves work in double precision (powers of two, sines and their products)
+// and give a float back.
 float ExponentialEasing::easeIn(float t, float b, float c, float d) const {
-    return t == 0 ? b : c * std::pow(2.0f, 10 * (t / d - 1)) + b;
+    if (t == 0) return b;
+    return static_cast<float>(double{c} * std::exp2(10.0 * (double{t} / d - 1.0)) + b);
 }
 float ExponentialEasing::easeOut(float t, float b, float c, float d) const {
-    return t == d ? b + c : c * (-std::pow(2.0f, -10 * t / d) + 1) + b;
+    if (t == d) return b + c;
+    return static_cast<float>(double{c} * (1.0 - std::exp2(-10.0 * t / d)) + b);
 }
 float ExponentialEasing::easeInOut(float t, float b, float c, float d) const {
     if (t == 0) return b;
     if (t == d) return b + c;
-    t /= d / 2;
-    if (t < 1) return c / 2 * std::pow(2.0f, 10 * (t - 1)) + b;
-    return c / 2 * (-std::pow(2.0f, -10 * (t - 1)) + 2) + b;
+    const double u = double{t} / (double{d} / 2.0);
+    if (u < 1) return static_cast<float>(double{c} / 2.0 * std::exp2(10.0 * (u - 1.0)) + b);
+    return static_cast<float>(double{c} / 2.0 * (2.0 - std::exp2(-10.0 * (u - 1.0))) + b);
 }
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+// One swing of the elastic curve at u (in durations from its anchor), with period p and shift s = p / 4.
+double elasticWave(double u, double d, double p) {
+    return std::sin((u * d - p / 4.0) * kTwoPi / p);
+}
+} // namespace
 
 float ElasticEasing::easeIn(float t, float b, float c, float d) const {
     if (t == 0) return b;
     if (t / d == 1) return b + c;
-    const float p = 0.3f * d;
-    const float s = p / 4;
-    const float u = t / d - 1;
-    return b - c * std::pow(2.0f, 10 * u) * std::sin((u * d - s) * (2 * kPi) / p);
+    const double u = double{t} / d - 1.0;
+    return static_cast<float>(b - double{c} * std::exp2(10.0 * u) * elasticWave(u, d, 0.3 * d));
 }
 float ElasticEasing::easeOut(float t, float b, float c, float d) const {
     if (t == 0) return b;
     if (t / d == 1) return b + c;
-    const float p = 0.3f * d;
-    const float s = p / 4;
-    const float u = t / d;
-    return c * std::pow(2.0f, -10 * u) * std::sin((u * d - s) * (2 * kPi) / p) + c + b;
+    const double u = double{t} / d;
+    return static_cast<float>(double{c} * std::exp2(-10.0 * u) * elasticWave(u, d, 0.3 * d) + c + b);
 }
 float ElasticEasing::easeInOut(float t, float b, float c, float d) const {
     if (t == 0) return b;
-    const float T = t / (d / 2);
-    if (T == 2) return b + c;
-    const float p = 0.45f * d;
-    const float s = p / 4;
-    const float u = T - 1;
-    const float wave = std::sin((u * d - s) * (2 * kPi) / p);
-    if (T < 1) return b - 0.5f * c * std::pow(2.0f, 10 * u) * wave;
-    return b + c + 0.5f * c * std::pow(2.0f, -10 * u) * wave;
+    const double u = double{t} / (double{d} / 2.0);
+    if (u == 2) return b + c;
+    const double v = u - 1.0;
+    const double wave = elasticWave(v, d, 0.45 * d); // the period of both halves is 0.3 x 1.5 d
+    if (u < 1) return static_cast<float>(b - 0.5 * c * std::exp2(10.0 * v) * wave);
+    return static_cast<float>(0.5 * c * std::exp2(-10.0 * v) * wave + c + b);
 }
 
 float BounceEasing::easeOut(float t, float b, float c, float d) const {

@@ -20,6 +20,7 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
@@ -534,6 +535,34 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
                                                                                      : "none");
         }
+        std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s\n",
+                    guide.eventsSent(), guide.introCueShown() ? "shown" : "not shown");
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->battleScreen != nullptr && manager->battleScreen->attackStickBase != nullptr &&
+        manager->battleScreen->superStickBase != nullptr) {
+        // The layout editing's move rule on the screen's own layout and control sizes: the attack stick asked
+        // past the top right corner, then onto the super stick.
+        const ql::BattleScreen& screen = *manager->battleScreen;
+        ql::ControlLayoutState layout = screen.controlLayout;
+        ql::ControlStage stage;
+        stage.width = screen.usableWidth;
+        stage.height = screen.usableHeight;
+        // A control's width: the stick size at its base and layout scales.
+        for (int32_t i = 0; i < ql::kControlSlotCount; ++i) {
+            stage.placeSize[i] = stage.clearSize[i] = ql::ControlSizes::kControlSize *
+                                                      ql::controlBaseScale(static_cast<ql::ControlSlot>(i)) *
+                                                      layout.slots[i].scale;
+        }
+        const ql::ControlPlacement& super = layout.at(ql::ControlSlot::kSuper);
+        const float superX = super.x, superY = super.y;
+        const ql::ControlMove far =
+            ql::placeControl(layout, ql::ControlSlot::kAttack, stage.width * 4.0f, -stage.height, stage);
+        const ql::ControlMove onto = ql::placeControl(layout, ql::ControlSlot::kAttack, superX, superY, stage);
+        std::printf("layout move: the attack stick asked past the top right corner %s at %.0f,%.0f (%.0f from the right "
+                    "edge, %.0f from the top, size %d%%); asked onto the super stick it %s at %.0f,%.0f, alpha %.2f\n",
+                    far.refused ? "stays" : "stands", far.x, far.y, stage.width - far.x, far.y, far.sizePercent,
+                    onto.refused ? "stays" : "moves", onto.x, onto.y, onto.alpha);
     }
     if (view.spectate) {
         if (const ql::ClientBattleManager* manager = battleMode->controller.get();

@@ -7,6 +7,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "net/ClientEvent.h"
 
 // The client's player entries (scores, ranks, the watched player), the team counters and the guide's
 // opening of the controls.
@@ -220,6 +221,81 @@ TEST(BattleGuideTest, ControlsOpenAsTheStepsAreReached) {
     EXPECT_TRUE(empty.startReported());
     EXPECT_TRUE(empty.isDone());
     EXPECT_FALSE(empty.isAttackOpen());
+}
+
+// The guide reports its start once, then every step with a report text as it is done: two steps done in
+// one frame are both reported in that frame. Empty report texts send nothing.
+TEST(BattleGuideTest, ReportsItsStartOnceAndEachReportedStepAsItIsDone) {
+    GuideStep first; // ends by its delay alone
+    first.startDelay = 0.2f;
+    first.reportText = String("first");
+    first.reportDetail = String("shown");
+    GuideStep silent = first;
+    silent.reportText = String();
+    GuideStep last = first;
+    last.reportText = String("last");
+    last.endKind = 3;
+    last.altHintMark = true;
+    BattleGuide guide({first, silent, last});
+    std::vector<String> sent;
+    guide.sendEvent = [&](std::unique_ptr<ClientEvent> event) {
+        EXPECT_EQ(event->name, String(BattleGuide::kEventName));
+        sent.push_back(event->paramsText());
+    };
+    int finished = 0;
+    guide.host.guideFinished = [&] { ++finished; };
+    guide.update(nullptr, 0.1f);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], String("{\"step\":\"start\",\"steps\":\"3\"}"));
+    guide.update(nullptr, 0.5f); // the first two run out in this frame
+    EXPECT_EQ(guide.currentIndex(), 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], String("{\"step\":\"first\",\"detail\":\"shown\"}"));
+    EXPECT_TRUE(guide.isAtFlaggedStep());
+    EXPECT_TRUE(guide.isAtKind3Step());
+    EXPECT_FALSE(guide.isAtAimStep()); // the other hint mark is no aim step
+    guide.update(nullptr, 0.3f);
+    guide.reportAction(3);
+    EXPECT_TRUE(guide.isDone());
+    EXPECT_FALSE(guide.isAtFlaggedStep());
+    EXPECT_FALSE(guide.isAtKind3Step());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2], String("{\"step\":\"last\",\"detail\":\"shown\"}"));
+    EXPECT_EQ(finished, 0);
+    guide.update(nullptr, 0.1f);
+    guide.update(nullptr, 0.1f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(guide.eventsSent(), 3); // the start is not sent again
+
+    BattleGuide empty;
+    empty.sendEvent = [&](std::unique_ptr<ClientEvent>) {};
+    empty.update(nullptr, 0.1f);
+    empty.update(nullptr, 0.1f);
+    EXPECT_EQ(empty.eventsSent(), 1);
+}
+
+// The idle warning comes up once when the countdown is below -1.2 s and is dismissed every frame below -4 s.
+TEST(BattleGuideTest, CountdownCuesShowTheIdleWarningOnceThenDismissIt) {
+    BattleGuide guide({GuideStep{}});
+    guide.sendEvent = [](std::unique_ptr<ClientEvent>) {};
+    float countdown = 2.0f;
+    std::vector<float> shown;
+    int dismissed = 0;
+    guide.host.introTimeLeft = [&] { return countdown; };
+    guide.host.showIdleWarning = [&](float shift) { shown.push_back(shift); };
+    guide.host.dismissIdleWarning = [&] { ++dismissed; };
+    for (float t : {2.0f, -1.2f, -1.3f, -2.0f, -4.0f}) {
+        countdown = t;
+        guide.update(nullptr, 0.0f);
+    }
+    EXPECT_EQ(shown, std::vector<float>{-220.0f});
+    EXPECT_TRUE(guide.introCueShown());
+    EXPECT_EQ(dismissed, 0);
+    countdown = -4.1f;
+    guide.update(nullptr, 0.0f);
+    guide.update(nullptr, 0.0f);
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST(BattleGuideTest, AStepEndsByItsConditionOnceItRuns) {

@@ -27,6 +27,9 @@
 #include "battle/BattlePlayer.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/BattleResultMessage.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/CharacterData.h"
+#include "net/CatalogueMessage.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 #include "core/BitStream.h"
@@ -306,6 +309,54 @@ TEST_F(ClientObjectsTest, AnUndecidedBattleTakesTheOutcomeOfTheServersResult) {
         EXPECT_EQ(mode.battleState->battleOutcome, step.outcome) << step.received;
     }
     EXPECT_TRUE(mode.isFinished());
+    mode.leave();
+}
+
+// The report of a battle on the device names the location it was started in and, per player, the
+// character, the skin shown (the character's default appearance when the player chose none), the team and
+// the name; the placing of a survival battle counts the other players still in.
+TEST_F(ClientObjectsTest, TheBattleReportNamesTheLocationAndEachPlayersCharacterAndSkin) {
+    LocalBattleOptions options;
+    options.mode = 6;
+    options.seed = 4;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    auto report = mode.makeBattleReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->messageType(), 14110);
+    const FieldRecord& fields = report->fields();
+    const GameData* location = mode.battleState->getLocationRow();
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(fields.number("battleRow"), location->getGlobalId());
+    EXPECT_EQ(fields.number("modeScore"), mode.survivalPlacing());
+    EXPECT_GT(fields.number("modeScore"), 1); // every other player is still in
+    const std::vector<FieldRecord>& entries = fields.at("entries").records;
+    const std::vector<BattlePlayer*>& players = mode.deviceBattle()->playerList();
+    ASSERT_EQ(entries.size(), static_cast<size_t>(std::count_if(players.begin(), players.end(),
+                                                                [](const BattlePlayer* p) { return p != nullptr; })));
+    size_t n = 0;
+    int32_t defaultSkins = 0;
+    for (const BattlePlayer* p : players) {
+        if (p == nullptr) {
+            continue;
+        }
+        const FieldRecord& entry = entries[n++];
+        const Loadout* loadout = p->currentLoadoutEntry();
+        ASSERT_NE(loadout, nullptr);
+        ASSERT_NE(loadout->character, nullptr);
+        EXPECT_EQ(entry.number("primaryRow"), loadout->character->globalId);
+        const auto* character = dynamic_cast<const CharacterData*>(loadout->character->data);
+        const GameData* appearance = character != nullptr ? character->getDefaultAppearance() : nullptr;
+        if (loadout->presentationRows[0] == 0 && appearance != nullptr) {
+            EXPECT_EQ(entry.number("secondaryRow"), appearance->getGlobalId());
+            ++defaultSkins;
+        }
+        EXPECT_EQ(entry.number("value"), p->team);
+        EXPECT_EQ(entry.number("flag"), p->name.countCharacters() != 1 ? 1 : 0);
+    }
+    EXPECT_GT(defaultSkins, 0) << "the sample players choose no skin";
     mode.leave();
 }
 

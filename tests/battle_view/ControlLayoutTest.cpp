@@ -3,6 +3,7 @@
 #include "SampleDataTest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -85,6 +86,67 @@ TEST(SavedLayoutTextTest, PointsAndScalesAreReadStrictly) {
     EXPECT_FLOAT_EQ(back->y, -3.5f);
     EXPECT_TRUE(parseSavedPoint(formatSavedPoint(1e30f, -1e30f)).has_value());
     EXPECT_FLOAT_EQ(parseSavedScale(formatSavedScale(0.83f)).value_or(-1), 0.83f);
+}
+
+// A layout move clamps the control into its half of the stage, refuses a point too close to another
+// control (leaving the control where it was, faded, with its markers at the asked point) and tells the size
+// indicator only when another control is picked.
+TEST(ControlPlacementTest, AMoveIsClampedIntoItsHalfAndRefusedOnTopOfAnotherControl) {
+    ControlLayoutState layout;
+    layout.at(ControlSlot::kMove) = {150, 450, 1.0f, 1.0f};
+    layout.at(ControlSlot::kAttack) = {850, 450, 1.0f, 0.8f};
+    layout.at(ControlSlot::kSuper) = {850, 250, 1.0f, 1.0f};
+    layout.at(ControlSlot::kGadget) = {700, 500, 0.9f, 0.5f};
+    layout.at(ControlSlot::kEmote) = {950, 80, 1.2f, 1.0f};
+    ControlStage stage;
+    stage.width = 1000;
+    stage.height = 600;
+    const float place[] = {200, 200, 160, 100, 80};
+    const float clear[] = {200, 200, 160, 120, 100};
+    std::copy(std::begin(place), std::end(place), stage.placeSize);
+    std::copy(std::begin(clear), std::end(clear), stage.clearSize);
+    struct Case {
+        const char* what;
+        ControlSlot slot;
+        bool mirrored;
+        float askX, askY;
+        float x, y;
+        bool refused;
+        int32_t percent;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"far right: at W - c", ControlSlot::kAttack, false, 5000, 450, 900, 450, false, 100},
+        {"on the super stick: stays", ControlSlot::kAttack, false, 850, 260, 900, 450, true, -1},
+        {"the move stick keeps to the left half", ControlSlot::kMove, false, 900, 300, 400, 300, false, 100},
+        {"mirrored: the move stick in the right half", ControlSlot::kMove, true, 100, 300, 600, 300, false, -1},
+        {"the move stick is in nobody's way", ControlSlot::kAttack, true, 400, 300, 400, 300, false, 100},
+        {"above the top: at c", ControlSlot::kGadget, false, 800, -40, 800, 50, false, 90},
+        {"no number: stays", ControlSlot::kGadget, false, nan, 300, 800, 50, false, -1},
+    };
+    for (const Case& c : cases) {
+        layout.mirrored = c.mirrored;
+        const ControlMove move = placeControl(layout, c.slot, c.askX, c.askY, stage);
+        EXPECT_FLOAT_EQ(move.x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(move.y, c.y) << c.what;
+        EXPECT_FLOAT_EQ(layout.at(c.slot).x, c.x) << c.what;
+        EXPECT_EQ(move.refused, c.refused) << c.what;
+        EXPECT_FLOAT_EQ(move.alpha, c.refused ? 0.33f : 1.0f) << c.what;
+        EXPECT_EQ(move.sizePercent, c.percent) << c.what;
+        if (c.refused) {
+            EXPECT_FLOAT_EQ(move.markerX, c.askX) << c.what;
+            EXPECT_FLOAT_EQ(move.markerY, c.askY) << c.what;
+        }
+    }
+    // The markers take the control's look, the gadget button's and the emote toggle's at their base scale.
+    layout.mirrored = false;
+    const ControlMove gadget = placeControl(layout, ControlSlot::kGadget, 800, 50, stage);
+    EXPECT_FLOAT_EQ(gadget.markerScale, 1.35f);
+    EXPECT_FLOAT_EQ(gadget.markerAlpha, 0.5f);
+    const ControlMove emote = placeControl(layout, ControlSlot::kEmote, 950, 80, stage);
+    EXPECT_FLOAT_EQ(emote.markerScale, 1.56f);
+    EXPECT_EQ(emote.sizePercent, 120);
+    EXPECT_FLOAT_EQ(placeControl(layout, ControlSlot::kSuper, 850, 250, stage).markerScale, 1.0f);
 }
 
 TEST(ControlSizesTest, TheScreenHeightAndDpiClassGiveTheScales) {

@@ -78,5 +78,27 @@ TEST(EasingTest, ElevenFamiliesInKindOrderWithTheirCurves) {
     EXPECT_EQ(easing(EasingKind::Circular).easeIn(1.5f, 0, 1, 1), 1.0f) << "no NaN past the end";
 }
 
+// The exponential curve meets its ends exactly, where the formula alone would miss them by c / 1024; the
+// elastic curve overshoots its end before settling; a direction past in-out gives 0.
+TEST(EasingTest, ExponentialEndsExactlyAndElasticOvershoots) {
+    const Easing& expo = easing(EasingKind::Exponential);
+    EXPECT_EQ(expo.easeIn(0, 5, 2048, 3), 5.0f);
+    EXPECT_EQ(expo.easeOut(3, 5, 2048, 3), 2053.0f);
+    EXPECT_EQ(expo.easeIn(3, 5, 2048, 3), 2053.0f);
+    EXPECT_FLOAT_EQ(expo.easeIn(1.5f, 0, 1, 3), 0.03125f);
+    EXPECT_FLOAT_EQ(expo.easeInOut(0.75f, 0, 1, 3), 0.5f * 0.03125f);
+
+    const Easing& elastic = easing(EasingKind::Elastic);
+    EXPECT_NEAR(elastic.easeOut(0.5f, 0, 1, 1), 1.015625f, 1e-6f);
+    EXPECT_NEAR(elastic.easeIn(0.5f, 0, 1, 1), -0.015625f, 1e-6f);
+    EXPECT_EQ(elastic.easeInOut(2, 4, 1, 2), 5.0f);
+
+    for (int k = 0; k < kEasingKindCount; ++k) {
+        const Easing& curve = easing(static_cast<EasingKind>(k));
+        EXPECT_EQ(curve.evaluate(1, 0.4f, 2, 3, 1), curve.easeOut(0.4f, 2, 3, 1)) << k;
+        EXPECT_EQ(curve.evaluate(3, 0.4f, 2, 3, 1), 0.0f) << k;
+    }
+}
+
 } // namespace
 } // namespace ql

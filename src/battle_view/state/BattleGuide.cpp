@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle_view/state/ClientBattleObject.h"
+#include "net/ClientEvent.h"
 
 namespace ql {
 
@@ -16,6 +17,8 @@ std::vector<GuideStep> BattleGuide::defaultSteps() {
     move.titleText = String("Move");
     move.bodyText = String("Drag the left stick to walk.");
     move.popupOnLeft = true;
+    move.reportText = String("move");
+    move.reportDetail = String("done");
     GuideStep attack;
     attack.startDelay = 0.5f;
     attack.endKind = 2;
@@ -23,6 +26,8 @@ std::vector<GuideStep> BattleGuide::defaultSteps() {
     attack.popupContent.exportName = String(kHintPanelExport);
     attack.titleText = String("Attack");
     attack.bodyText = String("Tap or drag the right stick to shoot.");
+    attack.reportText = String("attack");
+    attack.reportDetail = String("done");
     GuideStep super;
     super.startDelay = 0.5f;
     super.endKind = 3;
@@ -30,6 +35,8 @@ std::vector<GuideStep> BattleGuide::defaultSteps() {
     super.popupContent.exportName = String(kHintPanelExport);
     super.titleText = String("Super");
     super.bodyText = String("Your super is charged: drag the super stick to unleash it.");
+    super.reportText = String("super");
+    super.reportDetail = String("done");
     return {move, attack, super};
 }
 
@@ -71,6 +78,14 @@ bool BattleGuide::isAtAimStep() const {
     return !step.altHintMark && (step.endKind == 2 || step.endKind == 3);
 }
 
+bool BattleGuide::isAtFlaggedStep() const {
+    return !isDone() && steps_[static_cast<size_t>(current_)].altHintMark;
+}
+
+bool BattleGuide::isAtKind3Step() const {
+    return !isDone() && steps_[static_cast<size_t>(current_)].endKind == 3;
+}
+
 bool BattleGuide::hasReachedKind3Step() const {
     const int32_t last = std::min(current_, static_cast<int32_t>(steps_.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
@@ -82,6 +97,7 @@ bool BattleGuide::hasReachedKind3Step() const {
 }
 
 void BattleGuide::advance(const ClientBattleObject* ownObject, float dt, const GuideWorld* world) {
+    reportStepDone(steps_[static_cast<size_t>(current_)]);
     ++current_;
     if (!isDone()) {
         update(ownObject, dt, world); // the next step is updated in the same frame
@@ -194,9 +210,58 @@ bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, f
     return started;
 }
 
+void BattleGuide::runCountdownCues() {
+    if (!host.introTimeLeft) {
+        return;
+    }
+    const float t = host.introTimeLeft();
+    if (t < kIdleWarningGoneAt) {
+        if (host.dismissIdleWarning) {
+            host.dismissIdleWarning();
+        }
+    } else if (!introCueShown_ && t < kIdleWarningAt) {
+        introCueShown_ = true;
+        if (host.showIdleWarning) {
+            host.showIdleWarning(kIdleWarningShift);
+        }
+    }
+}
+
+void BattleGuide::report(std::unique_ptr<ClientEvent> event) {
+    ++eventsSent_;
+    if (sendEvent) {
+        sendEvent(std::move(event));
+    } else {
+        ClientEvent::send(event); // without a message manager the event is dropped here
+    }
+}
+
+void BattleGuide::reportStepDone(const GuideStep& step) {
+    if (step.reportText.isEmpty()) {
+        return;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kEventName));
+    event->setParam(String("step"), step.reportText);
+    event->setParam(String("detail"), step.reportDetail);
+    report(std::move(event));
+}
+
 void BattleGuide::update(const ClientBattleObject* ownObject, float dt, const GuideWorld* world) {
-    startReported_ = true;
+    runCountdownCues();
+    if (!startReported_) {
+        startReported_ = true;
+        auto event = std::make_unique<ClientEvent>(String(kEventName));
+        event->setParam(String("step"), String("start"));
+        event->setParam(String("steps"), String::format("%d", stepCount()));
+        report(std::move(event));
+    }
     if (isDone()) {
+        if (!finishTold_) {
+            finishTold_ = true;
+            if (host.guideFinished) {
+                host.guideFinished();
+            }
+        }
         return;
     }
     GuideStep& step = steps_[static_cast<size_t>(current_)];

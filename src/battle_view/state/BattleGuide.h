@@ -15,6 +15,7 @@
 namespace ql {
 
 class ClientBattleObject;
+class ClientEvent;
 
 // What the end conditions of a step look at, gathered by the battle manager from the shown objects each
 // frame.
@@ -38,6 +39,13 @@ struct GuideStepHost {
     std::function<bool(std::unique_ptr<GuideHintPopup> popup)> showPopup;
     std::function<void(const String& soundName)> playSound;
     std::function<void(const GuideStep& step, const ClientBattleObject* ownObject)> stepAction;
+    // The countdown before the battle (seconds; below 0 once it has run out) and the idle warning the
+    // guide shows over it (the shift moves the warning up) and dismisses later.
+    std::function<float()> introTimeLeft;
+    std::function<void(float shift)> showIdleWarning;
+    std::function<void()> dismissIdleWarning;
+    // Told once when the guide is through: the battle on the device marks its guide finished.
+    std::function<void()> guideFinished;
 };
 
 struct GuideStep {
@@ -75,6 +83,8 @@ struct GuideStep {
     bool popupOnLeft = false;
     // The sound row played when the step starts (empty: none).
     String soundName;
+    // What the guide reports when the step is done (nothing when the first text is empty).
+    String reportText, reportDetail;
     // The hint popup while it exists (the popup manager owns it; the token tells when it was let go).
     GuideHintPopup* popup = nullptr;
     std::weak_ptr<const GuideHintPopup*> popupToken;
@@ -97,6 +107,13 @@ public:
     static constexpr int32_t kDone = 3;
     // The hint panel of the built-in steps.
     static constexpr const char kHintPanelExport[] = "guide_hint";
+    // The analytics event of the guide: its start and every step with a report text.
+    static constexpr const char kEventName[] = "guided_battle";
+    // The countdown cues: the idle warning comes up once the countdown is below -1.2 s, shifted by -220,
+    // and is dismissed every frame while it is below -4 s.
+    static constexpr float kIdleWarningAt = -1.2f;
+    static constexpr float kIdleWarningShift = -220.0f;
+    static constexpr float kIdleWarningGoneAt = -4.0f;
 
     BattleGuide() = default;
     explicit BattleGuide(std::vector<GuideStep> steps) : steps_(std::move(steps)) {}
@@ -115,15 +132,17 @@ public:
     bool isAttackOpen() const { return isOpenedBy(&GuideStep::opensAttack); }
     bool isSuperOpen() const { return isOpenedBy(&GuideStep::opensSuper); }
     bool isAtAimStep() const;
-    // A current step exists and ends by kind 3 (an aimed super), or carries the alternative hint mark.
-    bool isAtKind3Step() const { return !isDone() && steps_[static_cast<size_t>(current_)].endKind == 3; }
-    bool isAtFlaggedStep() const { return !isDone() && steps_[static_cast<size_t>(current_)].altHintMark; }
+    // The current step shows the other hint mark; the current step ends by an aimed attack (kind 3).
+    // Both false once the guide is through.
+    bool isAtFlaggedStep() const;
+    bool isAtKind3Step() const;
     // A step up to the current one ends by kind 3 (an aimed attack).
     bool hasReachedKind3Step() const;
     bool isDone() const { return current_ >= static_cast<int32_t>(steps_.size()); }
     int32_t currentIndex() const { return current_; }
     int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
     bool startReported() const { return startReported_; }
+    bool introCueShown() const { return introCueShown_; }
     const GuideStep& step(int32_t index) const { return steps_[static_cast<size_t>(index)]; }
     // The hint popups the steps have shown so far.
     int32_t popupsShown() const;
@@ -134,15 +153,24 @@ public:
 
     // What the steps reach outside themselves (the battle manager fills it).
     GuideStepHost host;
+    // Where the guide's events go; unset, they are sent to the game server (ClientEvent::send).
+    std::function<void(std::unique_ptr<ClientEvent> event)> sendEvent;
+    int32_t eventsSent() const { return eventsSent_; }
 
 private:
     bool isOpenedBy(bool GuideStep::*flag) const;
     bool currentStarted() const;
     void advance(const ClientBattleObject* ownObject, float dt, const GuideWorld* world);
+    void runCountdownCues();
+    void report(std::unique_ptr<ClientEvent> event);
+    void reportStepDone(const GuideStep& step);
 
     std::vector<GuideStep> steps_;
     int32_t current_ = 0;
     bool startReported_ = false;
+    bool introCueShown_ = false;
+    bool finishTold_ = false;
+    int32_t eventsSent_ = 0;
 };
 
 } // namespace ql

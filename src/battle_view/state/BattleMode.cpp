@@ -28,6 +28,9 @@
 #include "battle_view/state/ViewUtilities.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table29Data.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -262,14 +265,30 @@ int32_t BattleMode::survivalPlacing() const {
 }
 
 int32_t BattleMode::teamSurvivalPlacing() const {
-    std::vector<int32_t> teams;
+    // Teams 0 to 4 still in the battle besides the local one: a present player, or a standing object of
+    // kind 2 whose row is of kind 9 (a team's base holds its team in the count without a player).
+    bool teams[5] = {false, false, false, false, false};
+    auto mark = [&teams](int32_t team) {
+        if (team >= 0 && team < 5) {
+            teams[team] = true;
+        }
+    };
     for (const auto& entry : battleState->players) {
-        if (entry != nullptr && entry->present && entry->team != battleState->localTeam &&
-            std::find(teams.begin(), teams.end(), entry->team) == teams.end()) {
-            teams.push_back(entry->team);
+        if (entry != nullptr && entry->present && entry->team != battleState->localTeam) {
+            mark(entry->team);
         }
     }
-    return 1 + static_cast<int32_t>(teams.size());
+    if (battleState->currentSet != nullptr) {
+        for (const auto& object : battleState->currentSet->objects) {
+            const auto* row = object != nullptr && object->kind() == ClientBattleObject::kAreaEffect
+                                  ? dynamic_cast<const Table17Data*>(object->row)
+                                  : nullptr;
+            if (row != nullptr && row->getTypeCode() == 9) {
+                mark(object->team);
+            }
+        }
+    }
+    return 1 + static_cast<int32_t>(std::count(std::begin(teams), std::end(teams), true));
 }
 
 bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, bool apply) {
@@ -662,14 +681,32 @@ void BattleMode::leaveBattle() {
 }
 
 bool BattleMode::sendBattleReport() {
-    constexpr int32_t kBattleReport = 14110;
-    Battle* battle = deviceBattle();
-    if (deviceBattleKind == 1 || reportSent || battle == nullptr) {
+    if (deviceBattleKind == 1 || reportSent || deviceBattle() == nullptr) {
         return false;
+    }
+    auto message = makeBattleReport();
+    if (message == nullptr) {
+        return false;
+    }
+    reportSent = true;
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr) {
+        return false;
+    }
+    MessagePtr sent(message.release());
+    messages->sendMessage(std::move(sent));
+    return true;
+}
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> BattleMode::makeBattleReport() const {
+    constexpr int32_t kBattleReport = 14110;
+    const Battle* battle = deviceBattle();
+    if (battle == nullptr || battleState == nullptr) {
+        return nullptr;
     }
     auto message = makeCatalogueMessage(kBattleReport);
     if (message == nullptr) {
-        return false;
+        return nullptr;
     }
     FieldRecord& fields = message->fields();
     fields.setNumber("battleValue", battleState->battleOutcome);
@@ -686,7 +723,9 @@ bool BattleMode::sendBattleReport() {
         placing = battleState->localRankByScoreAndTime();
     }
     fields.setNumber("modeScore", placing);
-    fields.setNumber("battleRow", battleState->eventRowId());
+    // The location the battle was started in.
+    const GameData* location = battleState->getLocationRow();
+    fields.setNumber("battleRow", location != nullptr ? location->getGlobalId() : 0);
     for (const BattlePlayer* p : battle->playerList()) {
         if (p == nullptr) {
             continue;
@@ -696,19 +735,19 @@ bool BattleMode::sendBattleReport() {
                                      : nullptr;
         FieldRecord& entry = fields.append("entries");
         entry.setNumber("primaryRow", loadout != nullptr && loadout->character != nullptr ? loadout->character->globalId : 0);
-        entry.setNumber("secondaryRow", 0);
+        // The skin the player chose, or the character's default one.
+        int32_t skinRow = loadout != nullptr ? loadout->presentationRows[0] : 0;
+        if (skinRow == 0 && loadout != nullptr && loadout->character != nullptr) {
+            const auto* character = dynamic_cast<const CharacterData*>(loadout->character->data);
+            const GameData* appearance = character != nullptr ? character->getDefaultAppearance() : nullptr;
+            skinRow = appearance != nullptr ? appearance->getGlobalId() : 0;
+        }
+        entry.setNumber("secondaryRow", skinRow);
         entry.setNumber("value", p->team);
         entry.setNumber("flag", p->name.countCharacters() != 1 ? 1 : 0);
         entry.setText("name", p->name);
     }
-    reportSent = true;
-    MessageManager* messages = MessageManager::global();
-    if (messages == nullptr) {
-        return false;
-    }
-    MessagePtr sent(message.release());
-    messages->sendMessage(std::move(sent));
-    return true;
+    return message;
 }
 
 void BattleMode::leave() {

@@ -36,6 +36,7 @@ class Battle;
 class BattleInputQueue;
 class BattleInputSender;
 class BattleLink;
+class CatalogueMessage;
 class ClientBattleManager;
 class ResourceLoadBatch;
 class ModeManager;
@@ -129,6 +130,9 @@ public:
     // the modes ranked by placing, and one entry per player); once, never for the first practice battle.
     // False when nothing was sent.
     bool sendBattleReport();
+    // The 14110 report of the battle on the device as it stands (null without one, or without the message
+    // kind); sendBattleReport sends it.
+    std::unique_ptr<CatalogueMessage, MessageDeleter> makeBattleReport() const;
 
     // The local player's placing when the battle on the device ends: 1 + the other players (mode 6) or
     // other teams (mode 9) still in the battle.

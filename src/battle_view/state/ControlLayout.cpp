@@ -169,4 +169,58 @@ const String& currentDeviceIdentity() {
     return identity;
 }
 
+float controlBaseScale(ControlSlot slot) {
+    return slot == ControlSlot::kGadget ? 1.5f : slot == ControlSlot::kEmote ? 1.3f : 1.0f;
+}
+
+ControlMove placeControl(ControlLayoutState& layout, ControlSlot slot, float x, float y, const ControlStage& stage) {
+    constexpr float kRefusedAlpha = 0.33f;
+    const auto index = static_cast<int32_t>(slot);
+    if (index < 0 || index >= kControlSlotCount) {
+        return {};
+    }
+    ControlPlacement& place = layout.slots[index];
+    ControlMove move;
+    if (layout.lastPlaced != index) {
+        layout.lastPlaced = index;
+        // The layout keeps the shown scale over the base scale: the percent is that, truncated.
+        move.sizePercent = static_cast<int32_t>(std::floor(static_cast<double>(place.scale) * 100.0 + 1e-4));
+    }
+    move.markerAlpha = place.alpha;
+    move.markerScale = controlBaseScale(slot) * place.scale;
+    const float c = stage.placeSize[index] * 0.5f;
+    const float half = stage.width * 0.5f;
+    const bool leftHalf = (slot == ControlSlot::kMove) != layout.mirrored;
+    const float minX = leftHalf ? c : half + c;
+    const float maxX = leftHalf ? half - c : stage.width - c;
+    // Far limit first, then the near one: a control wider than its half ends on the near limit.
+    float px = std::max(std::min(x, maxX), minX);
+    float py = std::max(std::min(y, stage.height - c), c);
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+        px = place.x;
+        py = place.y;
+    }
+    for (int32_t other = 0; other < kControlSlotCount; ++other) {
+        if (other == index || other == static_cast<int32_t>(ControlSlot::kMove)) {
+            continue;
+        }
+        const ControlPlacement& there = layout.slots[other];
+        const float d = std::hypot(px - there.x, py - there.y);
+        if (d < c + stage.clearSize[other] * 0.5f) {
+            move.refused = true;
+            break;
+        }
+    }
+    if (!move.refused) {
+        place.x = px;
+        place.y = py;
+    }
+    move.x = place.x;
+    move.y = place.y;
+    move.markerX = x;
+    move.markerY = y;
+    move.alpha = move.refused ? kRefusedAlpha : 1.0f;
+    return move;
+}
+
 } // namespace ql

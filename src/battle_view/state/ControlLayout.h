@@ -41,7 +41,41 @@ struct ControlLayoutState {
     bool mirrored = false;
     ControlPlacement& at(ControlSlot slot) { return slots[static_cast<int32_t>(slot)]; }
     const ControlPlacement& at(ControlSlot slot) const { return slots[static_cast<int32_t>(slot)]; }
+    // The control the last layout move placed (-1 none yet).
+    int32_t lastPlaced = -1;
 };
+
+// What a layout move needs of the screen: the stage in points and, per control, the size it is placed by
+// (a stick's base width; the gadget button's and the emote toggle's own width) and the size the others keep
+// clear of (a stick's base width; the touch area of the gadget button and of the emote toggle).
+struct ControlStage {
+    float width = 0.0f, height = 0.0f;
+    float placeSize[kControlSlotCount] = {};
+    float clearSize[kControlSlotCount] = {};
+};
+
+// The outcome of a layout move: where the control and its companion stand, whether the move was refused
+// (the control stays and shows at 0.33 alpha, its ghost markers at the asked point), the markers' look and
+// the size indicator's percent (-1: the same control as the last move, the indicator keeps its value).
+struct ControlMove {
+    float x = 0.0f, y = 0.0f;
+    bool refused = false;
+    float markerX = 0.0f, markerY = 0.0f;
+    float markerScale = 1.0f, markerAlpha = 1.0f;
+    float alpha = 1.0f;
+    int32_t sizePercent = -1;
+};
+
+// The base scale a control is shown at over its layout scale: 1.5 the gadget button, 1.3 the emote toggle,
+// 1 the sticks.
+float controlBaseScale(ControlSlot slot);
+
+// Moves a control in layout editing towards (x, y). The move stick lives in the left half of the stage and
+// the others in the right half (swapped when the layout is mirrored), each at least half its size from the
+// edges; the point is clamped against the far limit first, then the near one. A point closer to another
+// control than the two half sizes (the move stick is not in the way of others) is refused and the control
+// stays. The layout keeps the new position.
+ControlMove placeControl(ControlLayoutState& layout, ControlSlot slot, float x, float y, const ControlStage& stage);
 
 // The store the saved layout lives in (the keychain-backed settings by default; tests give their own).
 struct SavedLayoutStore {
