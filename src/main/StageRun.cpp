@@ -690,6 +690,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int sceneSpriteFrames = -1;
     size_t sceneSpriteChunks = 0;
     size_t sceneSpriteDraws = 0;
+    size_t sceneSpriteBatches = 0;
+    size_t sceneSpriteVertices = 0;
     int sceneSpriteOffscreen = 0;
     int sceneSpriteTargetSide = 0;
     // The world view left of the model viewport: its frames, the lists of its last frame, its shadow passes.
@@ -1746,12 +1748,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 widgetShelf->step(stage, popups, frame, frames, step);
                 stageCards.batch.fitCards();
                 stageLayers3D.frame(frame);
-                sceneSpriteMesh.sink.beginTextureHolder(nullptr, ql::kBitmapTextMaterial, ql::QuadRect{0, 0, 32, 32});
-                sceneSpriteMesh.sink.announceStrip(4); // two quads joined in one strip
-                for (int v = 0; v < 6; ++v) {
-                    sceneSpriteMesh.sink.addVertex(static_cast<float>(v / 2) * 16.0f, static_cast<float>(v % 2) * 32.0f,
-                                                   0.0f, 0.0f, {0.4f, 0.8f, 1.0f, 1.0f});
+                // Two quads of one state side by side: the sink joins the second to the first in one batch.
+                for (int q = 0; q < 2; ++q) {
+                    sceneSpriteMesh.sink.beginTextureHolder(nullptr, ql::kBitmapTextMaterial,
+                                                            ql::QuadRect{0, 0, 32, 32});
+                    sceneSpriteMesh.sink.announceQuad();
+                    for (int v = 0; v < 4; ++v) {
+                        sceneSpriteMesh.sink.addVertex(static_cast<float>(q + v / 2) * 16.0f,
+                                                       static_cast<float>(v % 2) * 32.0f, 0.0f, 0.0f,
+                                                       {0.4f, 0.8f, 1.0f, 1.0f});
+                    }
                 }
+                sceneSpriteBatches = sceneSpriteMesh.sink.batches().size();
+                sceneSpriteVertices = sceneSpriteMesh.sink.vertices().size();
                 sceneSpriteMesh.segments.push_back({0, 0, 1});
                 if (!stageEffects.empty() && stageEffects.front()->visual()->isVisible()) {
                     ++stageEffectFrames;
@@ -2765,6 +2774,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     sceneSpriteFrames, sceneSpriteChunks, sceneSpriteDraws);
         std::printf(", shown %d time(s) through its %d x %d offscreen target", sceneSpriteOffscreen, sceneSpriteTargetSide,
                     sceneSpriteTargetSide);
+        std::printf(", its two quads joined in %zu batch(es) of %zu vertices", sceneSpriteBatches, sceneSpriteVertices);
     }
     if (worldFrames >= 0) {
         std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "

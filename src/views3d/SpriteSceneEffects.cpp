@@ -210,6 +210,7 @@ size_t drawParticlesInLayer(const EffectInstance& effect, VertexListSet& scene, 
     const bool sorted = scene.sortedSpans(layer);
     if (sorted) {
         list->flags = 1;
+        list->requestNewBatch(); // the effect's span holds batches of its own
     }
     const size_t before = list->strips().size();
     LayerParticleSink sink(scene, *list, basis, transform, style, order);

@@ -19,20 +19,6 @@ namespace ql {
 
 bool battleMirrored = false;
 
-bool MeshBatchSink::beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state,
-                                       const QuadRect&) {
-    texture_ = texture;
-    state_ = state;
-    return true;
-}
-
-void MeshBatchSink::announceStrip(int n) {
-    if (n <= 0) {
-        return;
-    }
-    strips_.push_back({static_cast<uint32_t>(vertices_.size()), static_cast<uint32_t>(n), state_, texture_});
-}
-
 namespace {
 uint16_t vertexListUnitShort(float t) {
     return static_cast<uint16_t>(std::lround(std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f) * 65535.0f));
@@ -40,19 +26,110 @@ uint16_t vertexListUnitShort(float t) {
 uint8_t vertexListUnitByte(float t) {
     return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f) * 255.0f));
 }
+float vertexListCorner(float t, float otherwise) { return std::isfinite(t) ? t : otherwise; }
+const uint8_t kNoSecondColour[4] = {0, 0, 0, 0};
 } // namespace
+
+bool MeshBatchSink::beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state,
+                                       const QuadRect&) {
+    beginBatch(texture, state, 0.0f, 0.0f, 1.0f, 1.0f);
+    return true;
+}
+
+bool MeshBatchSink::beginTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t state) {
+    if (texture == nullptr) {
+        return false;
+    }
+    beginBatch(texture, state, 0.0f, 0.0f, 1.0f, 1.0f);
+    return true;
+}
+
+void MeshBatchSink::beginBatch(const std::shared_ptr<GpuTexture>& texture, uint32_t state, float u0, float v0,
+                               float u1, float v1) {
+    if (newBatchRequested_) {
+        newBatchRequested_ = false;
+        joinPending_ = false;
+    } else if (!strips_.empty() && strips_.back().texture == texture && strips_.back().state == state) {
+        if (strips_.back().firstVertex < strips_.back().endVertex) {
+            joinPending_ = true;
+        }
+        return;
+    }
+    MeshBatch batch;
+    batch.firstVertex = batch.endVertex = static_cast<uint32_t>(vertices_.size());
+    batch.state = state;
+    batch.texture = texture;
+    batch.uMin = vertexListCorner(u0, 0.0f);
+    batch.vMin = vertexListCorner(v0, 0.0f);
+    batch.uMax = vertexListCorner(u1, 1.0f);
+    batch.vMax = vertexListCorner(v1, 1.0f);
+    strips_.push_back(std::move(batch));
+}
+
+void MeshBatchSink::announceStrip(int n) {
+    if (n > 0) {
+        remaining_ += static_cast<int64_t>(n) + 2;
+    }
+}
+
+void MeshBatchSink::push(const MeshVertex& vertex) {
+    vertices_.push_back(vertex);
+    MeshBatch& batch = strips_.back();
+    ++batch.endVertex;
+    batch.triangles = batch.endVertex - batch.firstVertex >= 3 ? batch.endVertex - batch.firstVertex - 2 : 0;
+}
+
+void MeshBatchSink::append(const Vector3& placed, float s, float t, const uint8_t rgba[4], const uint8_t second[4]) {
+    if (strips_.empty()) {
+        beginBatch(nullptr, 0, 0.0f, 0.0f, 1.0f, 1.0f); // vertices before any begin: a flat batch of state 0
+    }
+    const MeshBatch& batch = strips_.back();
+    const float sc = std::clamp(std::isfinite(s) ? s : 0.0f, 0.0f, 1.0f);
+    const float tc = std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f);
+    MeshVertex vertex{placed.x, placed.y, placed.z, vertexListUnitShort(batch.uMin + (batch.uMax - batch.uMin) * sc),
+                      vertexListUnitShort(batch.vMin + (batch.vMax - batch.vMin) * tc), {}, {}};
+    std::memcpy(vertex.rgba, rgba, 4);
+    std::memcpy(vertex.second, second, 4);
+    if (joinPending_) {
+        joinPending_ = false;
+        if (!vertices_.empty()) {
+            const MeshVertex last = vertices_.back();
+            push(last);
+            push(vertex);
+        }
+    }
+    if (remaining_ > 0) {
+        if (remaining_ == 1) {
+            joinPending_ = true; // the primitive is complete: the next vertex starts another
+        }
+        --remaining_;
+    }
+    push(vertex);
+}
 
 void MeshBatchSink::addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) {
     addPoint({x, y, 0.0f}, u, v, rgba);
 }
 
 void MeshBatchSink::addPoint(const Vector3& p, float u, float v, const std::array<float, 4>& rgba) {
-    const Vector3 placed = matrix.transformPoint(p);
-    MeshVertex vertex{placed.x, placed.y, placed.z, vertexListUnitShort(u), vertexListUnitShort(v), {}, {0, 0, 0, 0}};
+    uint8_t bytes[4];
     for (int i = 0; i < 4; ++i) {
-        vertex.rgba[i] = vertexListUnitByte(rgba[static_cast<size_t>(i)]);
+        bytes[i] = vertexListUnitByte(rgba[static_cast<size_t>(i)]);
     }
-    vertices_.push_back(vertex);
+    append(matrix.transformPoint(p), u, v, bytes, kNoSecondColour);
+}
+
+void MeshBatchSink::addVertexBytes(uint16_t u, uint16_t v, const uint8_t rgba[4], const uint8_t second[4], float x,
+                                   float y) {
+    append(matrix.transformPoint({x, y, 0.0f}), u / 65535.0f, v / 65535.0f, rgba, second);
+}
+
+void MeshBatchSink::addVertex3D(const Vector3& p, uint32_t packed, uint32_t colour, uint32_t second) {
+    const uint8_t c[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+    const uint8_t e[4] = {static_cast<uint8_t>(second), static_cast<uint8_t>(second >> 8),
+                          static_cast<uint8_t>(second >> 16), static_cast<uint8_t>(second >> 24)};
+    append(p, (packed & 0xFFFFu) / 65535.0f, (packed >> 16) / 65535.0f, c, e);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> meshBatchChunks(const std::vector<MeshVertex>& vertices, uint32_t first,
@@ -92,8 +169,9 @@ std::vector<std::pair<bool, size_t>> meshLayerOrder(const std::vector<int64_t>& 
 void MeshBatchSink::clear() {
     vertices_.clear();
     strips_.clear();
-    texture_.reset();
-    state_ = 0;
+    remaining_ = 0;
+    joinPending_ = false;
+    newBatchRequested_ = true;
 }
 
 namespace {
@@ -147,8 +225,8 @@ MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& verte
     }
     const MeshBatchSink::Strip& s = sink.strips()[strip];
     const std::vector<MeshVertex>& vertices = sink.vertices();
-    // A strip of n triangles has n + 2 vertices; one running past the list is cut at its end.
-    const uint32_t end = s.firstVertex + s.triangles + 2;
+    // A batch running past the list is cut at its end (meshBatchChunks).
+    const uint32_t end = s.endVertex;
     std::shared_ptr<RenderPipelineState> pipeline = fixedPipeline;
     if (pipeline == nullptr && renderer != nullptr && renderer->hasMaterialProgram(s.state)) {
         // Render-target textures keep their rows bottom first.
@@ -238,6 +316,7 @@ bool VertexListSet::drawSprite(DisplayObject* object, const Vector3& position, c
     const bool sorted = sortedSpans(layer);
     if (sorted) {
         sink->flags = 1;
+        sink->requestNewBatch(); // the sprite's span holds batches of its own
     }
     const size_t before = sink->strips().size();
     StripMeshSink* previous = renderer->vertexSink();
@@ -278,25 +357,42 @@ size_t VertexListSet::drawLayer(size_t i, BatchRenderer& renderer) const {
     size_t triangles = 0;
     std::vector<BatchPoint> points;
     std::vector<BatchPoint> uvs;
+    // A batch's triangles, the zero-area ones that join its primitives left out, handed on in runs of one
+    // colour (each triangle takes the colour of its newest vertex).
     auto drawStrip = [&](const MeshBatchSink::Strip& strip) {
         const size_t first = strip.firstVertex;
-        const size_t end = std::min(vertices.size(), first + static_cast<size_t>(strip.triangles) + 2);
-        if (end < first + 3) {
-            return;
-        }
+        const size_t end = std::min<size_t>(vertices.size(), strip.endVertex);
+        const uint8_t* runColour = nullptr;
+        auto flush = [&]() {
+            if (!points.empty() && runColour != nullptr) {
+                const std::array<float, 4> rgba{runColour[0] / 255.0f, runColour[1] / 255.0f, runColour[2] / 255.0f,
+                                                runColour[3] / 255.0f};
+                renderer.addTriangles(strip.texture, strip.state, points.data(), uvs.data(), points.size(), rgba);
+                triangles += points.size() / 3;
+            }
+            points.clear();
+            uvs.clear();
+        };
         points.clear();
         uvs.clear();
         for (size_t v = first; v + 2 < end; ++v) {
-            for (size_t k = 0; k < 3; ++k) {
-                const MeshVertex& p = vertices[v + k];
-                points.push_back({p.x, p.y});
-                uvs.push_back({p.u / 65535.0f, p.v / 65535.0f});
+            const MeshVertex& a = vertices[v];
+            const MeshVertex& b = vertices[v + 1];
+            const MeshVertex& c = vertices[v + 2];
+            const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (area == 0.0f) {
+                continue;
+            }
+            if (runColour != nullptr && std::memcmp(runColour, c.rgba, 4) != 0) {
+                flush();
+            }
+            runColour = c.rgba;
+            for (const MeshVertex* p : {&a, &b, &c}) {
+                points.push_back({p->x, p->y});
+                uvs.push_back({p->u / 65535.0f, p->v / 65535.0f});
             }
         }
-        const uint8_t* c = vertices[first].rgba;
-        const std::array<float, 4> rgba{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
-        renderer.addTriangles(strip.texture, strip.state, points.data(), uvs.data(), points.size(), rgba);
-        triangles += points.size() / 3;
+        flush();
     };
     const std::vector<MeshSegment>& runs = spans_[i];
     if (runs.empty()) {

@@ -59,23 +59,49 @@ std::vector<std::pair<uint32_t, uint32_t>> meshBatchChunks(const std::vector<Mes
 std::vector<std::pair<bool, size_t>> meshLayerOrder(const std::vector<int64_t>& itemKeys,
                                                     std::vector<MeshSegment>& segments);
 
+// One batch of a list: the vertices first .. end (exclusive) drawn as one triangle strip with one texture
+// and draw state; each primitive after the first is joined to the one before it by two repeated vertices
+// (zero-area triangles). The vertices' normalised texture coordinates were mapped into the texture's
+// sub-rectangle (uMin, vMin) .. (uMax, vMax) as they came in.
+struct MeshBatch {
+    uint32_t firstVertex = 0;
+    uint32_t triangles = 0; // end - first - 2 once the batch holds three vertices, else 0
+    uint32_t state = 0;
+    std::shared_ptr<GpuTexture> texture;
+    uint32_t endVertex = 0;
+    float uMin = 0.0f, vMin = 0.0f, uMax = 1.0f, vMax = 1.0f;
+};
+
 class MeshBatchSink : public StripMeshSink {
 public:
     using Vertex = MeshVertex;
-    struct Strip {
-        uint32_t firstVertex;
-        uint32_t triangles;
-        uint32_t state;
-        std::shared_ptr<GpuTexture> texture;
-    };
+    using Strip = MeshBatch;
+    // The batch renderer's begin: a batch of the texture (none: a flat colour) and state over the whole
+    // texture. Always true: an untextured shape is drawn too.
     bool beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state,
                             const QuadRect& bounds) override;
-    void announceQuad() override { announceStrip(2); }
+    // The same for a texture that must be there: false, nothing begun, without one.
+    bool beginTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t state);
+    // Begins a batch of `texture` and `state` whose vertices' coordinates are mapped into the sub-rectangle
+    // (u0, v0) .. (u1, v1). A requested new batch always starts one (no join to what came before); else
+    // the last batch goes on when its texture and state are these (its next primitive joined to the last
+    // one); else a batch starts at the end of the list.
+    void beginBatch(const std::shared_ptr<GpuTexture>& texture, uint32_t state, float u0, float v0, float u1,
+                    float v1);
+    // The next begin starts a batch of its own even with the texture and state unchanged.
+    void requestNewBatch() { newBatchRequested_ = true; }
+    void announceQuad() override { remaining_ += 4; }
     void announceStrip(int n) override;
     void addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) override;
+    // A vertex at pixel (x, y) with 16-bit coordinates in 0 .. 65535 for 0 .. 1 of the batch's rectangle and
+    // colours as bytes R, G, B, A.
+    void addVertexBytes(uint16_t u, uint16_t v, const uint8_t rgba[4], const uint8_t second[4], float x, float y);
     // A vertex at a point of the layer's space (placed through the matrix like the pixels of addVertex).
     void addPoint(const Vector3& p, float u, float v, const std::array<float, 4>& rgba);
-    // Empties the list (kept storage); the matrix and the flags byte stay.
+    // A vertex already in the layer's space (the matrix is not applied): packed coordinates u | v << 16,
+    // colours as R | G << 8 | B << 16 | A << 24.
+    void addVertex3D(const Vector3& p, uint32_t packed, uint32_t colour, uint32_t second);
+    // Empties the list (kept storage) and requests a new batch; the matrix and the flags byte stay.
     void clear();
     // The layer's matrix: every vertex handed in, (x, y, 0, 1), is placed through it (identity: the pixels
     // as they come, z 0).
@@ -84,12 +110,19 @@ public:
     uint8_t flags = 0;
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Strip>& strips() const { return strips_; }
+    const std::vector<MeshBatch>& batches() const { return strips_; }
 
 private:
+    // Appends a vertex with normalised coordinates (s, t) to the last batch (see beginBatch).
+    void append(const Vector3& placed, float s, float t, const uint8_t rgba[4], const uint8_t second[4]);
+    void push(const MeshVertex& vertex);
     std::vector<Vertex> vertices_;
-    std::vector<Strip> strips_;
-    std::shared_ptr<GpuTexture> texture_;
-    uint32_t state_ = 0;
+    std::vector<MeshBatch> strips_;
+    // Vertices still expected for the primitives announced.
+    int64_t remaining_ = 0;
+    // The next vertex starts a new primitive, joined to the last vertex by a degenerate pair.
+    bool joinPending_ = false;
+    bool newBatchRequested_ = true;
 };
 
 // The effect parameters the fill code reads.

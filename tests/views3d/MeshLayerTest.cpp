@@ -33,8 +33,9 @@ protected:
         encoder_->endEncoding();
         commands_->commit();
     }
-    // A strip of n triangles of draw state `state`.
+    // A strip of n triangles of draw state `state`, a batch of its own.
     void addStrip(int n, uint32_t state = kBitmapTextMaterial) {
+        layer_->sink.requestNewBatch();
         layer_->sink.beginTextureHolder(nullptr, state, QuadRect{0, 0, 1, 1});
         layer_->sink.announceStrip(n);
         for (int v = 0; v < n + 2; ++v) {

@@ -114,6 +114,7 @@ TEST(SpriteInLayer, LaysThePixelsOnTheBasisAndSpansOnlySortedLists) {
 TEST(SpriteRuns, SortByKeyAndCoverUnspannedListsWhole) {
     VertexListSet scene(7, nullptr);
     for (int i = 0; i < 3; ++i) {
+        scene.list(1)->requestNewBatch();
         scene.list(1)->beginTextureHolder(nullptr, 0, {});
         scene.list(1)->announceQuad();
     }
@@ -184,7 +185,7 @@ TEST(ParticlesInLayer, QuadsFarToNearAtTheirScaledPlaces) {
     ASSERT_EQ(quads, 3u);
     EXPECT_EQ(order, (std::vector<int32_t>{1, 0, 2}));
     const MeshBatchSink& list = *scene.list(4);
-    ASSERT_EQ(list.vertices().size(), 12u);
+    ASSERT_EQ(list.vertices().size(), 16u); // one batch: the quads joined by repeated pairs
     // The first quad is particle 1: centred at (300, 0, -540), 300 units wide in x.
     float minX = 1e9f, maxX = -1e9f;
     for (size_t v = 0; v < 4; ++v) {
@@ -197,7 +198,7 @@ TEST(ParticlesInLayer, QuadsFarToNearAtTheirScaledPlaces) {
     EXPECT_EQ(list.strips()[0].state, BatchParticleSink::kFlatMaterial);
     ASSERT_EQ(scene.spans(4).size(), 1u);
     EXPECT_EQ(scene.spans(4)[0].key, depthSortKey(180.0f - 1000.0f));
-    EXPECT_EQ(scene.spans(4)[0].end, 3);
+    EXPECT_EQ(scene.spans(4)[0].end, 1);
     EXPECT_EQ(list.flags, 1);
 
     // An effect with no live particles adds nothing and leaves the list's byte alone.
@@ -225,7 +226,7 @@ TEST(ParticlesInLayer, APlaceThatIsNotANumberIsLeftOut) {
     std::vector<int32_t> order{7, 7, 7}; // not an order of these particles: made anew
     EXPECT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}, &order), 2u);
     EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 0}));
-    ASSERT_EQ(scene.list(0)->vertices().size(), 8u);
+    ASSERT_EQ(scene.list(0)->vertices().size(), 10u);
     EXPECT_FLOAT_EQ(scene.list(0)->vertices()[0].z, -180.0f);
 }
 
@@ -244,8 +245,10 @@ TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
     VertexListSet scene(7, nullptr);
     EXPECT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}), 3u);
     const MeshBatchSink& list = *scene.list(0);
-    ASSERT_EQ(list.strips().size(), 3u); // two ribbon quads, then the particle
-    ASSERT_GE(list.vertices().size(), 8u);
+    // Two ribbon quads, then the particle, of one flat state: one batch, each quad after the first joined
+    // to the one before it by a repeated pair.
+    ASSERT_EQ(list.strips().size(), 1u);
+    ASSERT_EQ(list.vertices().size(), 16u);
     struct Corner {
         float x, y;
         uint16_t u, v;
@@ -255,8 +258,9 @@ TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
         {300, 150, 0, third}, {300, -150, 65535, third}, {0, 150, 0, 0},     {0, -150, 65535, 0},
         {600, 150, 0, 65535}, {600, -150, 65535, 65535}, {300, 150, 0, third}, {300, -150, 65535, third},
     };
+    const size_t at[] = {0, 1, 2, 3, 6, 7, 8, 9}; // vertices 4 and 5 are the join
     for (size_t i = 0; i < 8; ++i) {
-        const MeshVertex& vertex = list.vertices()[i];
+        const MeshVertex& vertex = list.vertices()[at[i]];
         EXPECT_FLOAT_EQ(vertex.x, corners[i].x) << i;
         EXPECT_FLOAT_EQ(vertex.y, corners[i].y) << i;
         EXPECT_EQ(vertex.u, corners[i].u) << i;
@@ -268,7 +272,8 @@ TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
     effect->emitter.particles[0].age = effect->emitter.particles[0].lifetime + 0.5f;
     VertexListSet later(7, nullptr);
     EXPECT_EQ(drawParticlesInLayer(*effect, later, 0, BillboardBasis{}, Matrix4{}, {}), 2u);
-    EXPECT_EQ(later.list(0)->strips().size(), 2u);
+    EXPECT_EQ(later.list(0)->strips().size(), 1u);
+    EXPECT_EQ(later.list(0)->vertices().size(), 10u);
 }
 
 TEST(EffectSprite, DropsFinishedEffectsAndDrawsTheOthersWhereTheyFollow) {

@@ -106,6 +106,8 @@ TEST(VertexListSet, ThePoolsAndTheBattlesOwnRendererComeFromTheDevice) {
     EXPECT_NE(battle->ownRenderer(), nullptr);
 }
 
+// A quad and a strip of the same draw state are one batch: the strip joined to the quad by two repeated
+// vertices (4 + 2 + 5).
 TEST(MeshBatchSink, KeepsStripsOverTheirVerticesUntilCleared) {
     MeshBatchSink sink;
     const std::array<float, 4> white{1, 1, 1, 1};
@@ -118,13 +120,16 @@ TEST(MeshBatchSink, KeepsStripsOverTheirVerticesUntilCleared) {
     for (int i = 0; i < 5; ++i) {
         sink.addVertex(0, static_cast<float>(i), 0, 0, white);
     }
-    sink.announceStrip(0); // no triangles: no strip
-    ASSERT_EQ(sink.strips().size(), 2u);
-    EXPECT_EQ(sink.strips()[0].triangles, 2u);
+    sink.announceStrip(0); // no triangles: nothing more expected
+    ASSERT_EQ(sink.strips().size(), 1u);
+    EXPECT_EQ(sink.strips()[0].firstVertex, 0u);
+    EXPECT_EQ(sink.strips()[0].endVertex, 11u);
+    EXPECT_EQ(sink.strips()[0].triangles, 9u);
     EXPECT_EQ(sink.strips()[0].state, 5u);
-    EXPECT_EQ(sink.strips()[1].firstVertex, 4u);
-    EXPECT_EQ(sink.strips()[1].triangles, 3u);
-    EXPECT_EQ(sink.vertices().size(), 9u);
+    EXPECT_EQ(sink.vertices().size(), 11u);
+    EXPECT_FLOAT_EQ(sink.vertices()[4].x, 3.0f); // the quad's last vertex again
+    EXPECT_FLOAT_EQ(sink.vertices()[5].y, 0.0f); // the strip's first vertex twice
+    EXPECT_FLOAT_EQ(sink.vertices()[7].y, 1.0f);
     sink.clear();
     EXPECT_TRUE(sink.vertices().empty());
     EXPECT_TRUE(sink.strips().empty());
@@ -185,9 +190,10 @@ protected:
         encoder_->endEncoding();
         commands_->commit();
     }
-    // A strip of n triangles in list i.
+    // A strip of n triangles in list i, a batch of its own.
     void addStrip(size_t i, int n) {
         MeshBatchSink* sink = set_->list(i);
+        sink->requestNewBatch();
         sink->beginTextureHolder(nullptr, 0, QuadRect{0, 0, 1, 1});
         sink->announceStrip(n);
         for (int v = 0; v < n + 2; ++v) {
