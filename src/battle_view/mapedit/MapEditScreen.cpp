@@ -235,7 +235,7 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
         return;
     }
     idleSeconds = 0.0f;
-    touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
+    touches.begin(*logic->editor(), view_.get(), event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
 }
 
