@@ -97,6 +97,26 @@ TEST(MapEditCameraTest, ADragKeepsTheMapUnderTheFingerAndMovesAreTimed) {
     EXPECT_NEAR(points, 48.0f * 1.3f, 0.01f);
 }
 
+TEST(MapEditCameraTest, EveryFingerOfATwoFingerZoomIsHandledByTheCameraAndALoneTouchIsNot) {
+    MapEditCamera camera;
+    camera.setup(21, 33, 1024.0f, 576.0f, MapEditCamera::kCellWidth, false);
+    // A lone touch, held still or dragged, is left to the editor.
+    camera.touchBegan(1, 500.0f, 300.0f);
+    EXPECT_FALSE(camera.touchEnded(1));
+    camera.touchBegan(1, 500.0f, 300.0f);
+    camera.touchMoved(1, 500.0f, 200.0f);
+    EXPECT_FALSE(camera.touchEnded(1));
+    // Two fingers down together: both lifts are the camera's, whichever goes first.
+    camera.touchBegan(1, 400.0f, 300.0f);
+    camera.touchBegan(2, 600.0f, 300.0f);
+    camera.touchMoved(2, 604.0f, 300.0f);
+    EXPECT_TRUE(camera.touchEnded(2));
+    EXPECT_TRUE(camera.touchEnded(1));
+    // Once no finger is down, the next lone touch is the editor's again.
+    camera.touchBegan(3, 500.0f, 300.0f);
+    EXPECT_FALSE(camera.touchEnded(3));
+}
+
 TEST(MapEditCameraTest, AMapOnlyShownHasTheTourLook) {
     struct Case {
         int32_t tileSetWidth;

@@ -237,6 +237,25 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_EQ(screen.pickSounds, soundsBefore + 1);
 
+    // Two fingers down together zoom the camera and edit nothing when they are lifted; a lone tap on the
+    // same place then places the tile.
+    TouchEvent first;
+    first.touchId = 1;
+    first.x = width * 0.7f;
+    first.y = height * 0.3f;
+    TouchEvent second = first;
+    second.touchId = 2;
+    second.x = width * 0.75f;
+    const int32_t wallsBeforePinch = editor.kindCount(editor.selectedKind());
+    screen.onTouchBeganAt(first);
+    screen.onTouchBeganAt(second);
+    screen.onTouch3(second.touchId);
+    screen.onTouch3(first.touchId);
+    EXPECT_EQ(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
+    screen.onTouchBeganAt(first);
+    screen.onTouch3(first.touchId);
+    EXPECT_GT(editor.kindCount(editor.selectedKind()), wallsBeforePinch);
+
     // The server's answers to a saved map: {result, quiet, saved value kept}.
     const struct {
         int32_t result;

@@ -175,6 +175,56 @@ TEST_F(MapEditTouchesTest, PickedTilesFollowAsGhostsAndDropWhereTheTouchEndsOrGo
     }
 }
 
+TEST_F(MapEditTouchesTest, ATouchFlashesTheTouchedCellsWhoseKindLightsUpWhenTouched) {
+    TileKindSet kinds;
+    kinds.add(TileKind{});
+    for (const int32_t symbol : {'#', '4', 'x'}) {
+        TileKind kind;
+        kind.symbol = symbol;
+        kind.placeable = true;
+        kind.viewFlag = symbol != 'x'; // '#' and '4' light up when touched
+        kind.hides = symbol == '#';    // a cell that hides flashes longer
+        kinds.add(kind);
+    }
+    MapEditController editor(kinds);
+    ASSERT_TRUE(editor.resize(9, 11));
+    editor.setGameMode(1);
+    ASSERT_TRUE(editor.placeTile(kinds.bySymbol('#'), 1, 1, -1, false, true));
+    ASSERT_TRUE(editor.placeTile(kinds.bySymbol('4'), 7, 1, -1, false, true));
+    ASSERT_TRUE(editor.placeTile(kinds.bySymbol('x'), 2, 6, -1, false, true));
+    struct Case {
+        const char* name;
+        int32_t column, row;
+        int32_t symmetry;
+        bool viewOnly;
+        float at11, at71, at26; // the flash's duration on (1, 1), (7, 1), (2, 6); 0 none
+    };
+    const Case cases[] = {
+        {"the touched cell alone", 1, 1, 0, false, 0.73333335f, 0.0f, 0.0f},
+        {"with its mirrored copy", 1, 1, 1, false, 0.73333335f, 0.26666668f, 0.0f},
+        {"a kind that does not light up", 2, 6, 0, false, 0.0f, 0.0f, 0.0f},
+        {"an empty cell", 4, 4, 0, false, 0.0f, 0.0f, 0.0f},
+        {"a map only shown", 1, 1, 1, true, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMapView view;
+        view.layers().resize(9, 11);
+        editor.setSymmetry(c.symmetry);
+        MapEditTouches touches;
+        touches.begin(editor, &view, 100.0f, 100.0f, c.column, c.row, c.viewOnly);
+        EXPECT_TRUE(touches.touchDown);
+        const std::pair<int32_t, int32_t> cells[] = {{1, 1}, {7, 1}, {2, 6}};
+        const float durations[] = {c.at11, c.at71, c.at26};
+        for (int i = 0; i < 3; ++i) {
+            const CellStore::CellHighlight* h = view.layers().cellHighlight(cells[i].first, cells[i].second);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(h->mode, durations[i] > 0.0f ? 1 : 0) << "cell " << i;
+            EXPECT_FLOAT_EQ(h->duration, durations[i]) << "cell " << i;
+        }
+    }
+}
+
 TEST_F(MapEditTouchesTest, AMapOnlyShownTakesNoEditsFromAnyTouch) {
     press(2, 2, 0.5f, true);
     EXPECT_EQ(touches_.dragState, MapEditTouches::kPending);

@@ -217,6 +217,40 @@ TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueue
     tile_cells::pathDirections().clear();
 }
 
+TEST_F(TileMapViewCellChangesTest, HidingOrRemovingAShownGhostQueuesThePlaceItLeaves) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "...\n...\n", {}, 0));
+    TileMapView view;
+    view.buildForEditor(&map, meadow_, false, 1);
+    bool everything = false;
+    view.createGhost(0, kinds_.bySymbol('#'), 1, 0);
+    view.moveGhost(0, 600.0f, 300.0f, 150.0f, 150.0f); // now at (750, 450)
+    view.layers().takeRefreshList(everything);
+
+    view.setGhostVisible(0, false);
+    auto queued = view.layers().takeRefreshList(everything);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_FLOAT_EQ(queued[0][0], 750.0f);
+    EXPECT_FLOAT_EQ(queued[0][1], 450.0f);
+    EXPECT_FALSE(view.ghost(0).visible);
+    // Hidden again, or shown: nothing more to draw again.
+    view.setGhostVisible(0, false);
+    view.setGhostVisible(0, true);
+    EXPECT_TRUE(view.layers().refreshList().empty());
+    EXPECT_TRUE(view.ghost(0).visible);
+
+    view.removeGhost(0);
+    queued = view.layers().takeRefreshList(everything);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_FLOAT_EQ(queued[0][0], 750.0f);
+    EXPECT_FALSE(view.ghost(0).exists);
+    // Empty slots and slots out of range queue nothing.
+    view.removeGhost(0);
+    view.removeGhost(4);
+    view.setGhostVisible(-1, false);
+    EXPECT_TRUE(view.layers().refreshList().empty());
+}
+
 TEST_F(TileMapViewCellChangesTest, DisplaySetChangesOfRegisteredVisualsAreQueuedAndTheQueueIsBounded) {
     TileMap map;
     ASSERT_TRUE(map.load(kinds_, "x#\n..\n", {}, 0));

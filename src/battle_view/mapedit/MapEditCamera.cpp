@@ -73,6 +73,7 @@ void MapEditCamera::touchBegan(int32_t id, float x, float y) {
     if (std::isfinite(x) && std::isfinite(y)) {
         scroller.beginTouch(id, x / scaleX(), y / scaleY());
     }
+    twoFingers_ = twoFingers_ || scroller.activeTouches() >= 2;
 }
 
 bool MapEditCamera::touchMoved(int32_t id, float x, float y) {
@@ -86,10 +87,15 @@ bool MapEditCamera::touchMoved(int32_t id, float x, float y) {
     return scroller.isDragging() || scroller.isPinching();
 }
 
-void MapEditCamera::touchEnded(int32_t id) {
+bool MapEditCamera::touchEnded(int32_t id) {
     if (scroller.holdsTouch(id)) {
         scroller.endTouch(id);
     }
+    const bool handled = twoFingers_;
+    if (scroller.activeTouches() == 0) {
+        twoFingers_ = false;
+    }
+    return handled;
 }
 
 void MapEditCamera::viewPlacement(float& left, float& top, float& points) const {

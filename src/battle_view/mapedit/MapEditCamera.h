@@ -42,10 +42,12 @@ public:
     // The cell the camera looks at (rounded down; may lie outside the map near its edges).
     void lookedAtCell(int32_t& column, int32_t& row) const;
 
-    // Touches in screen points. A move answers whether the camera now drags or pinches.
+    // Touches in screen points. A move answers whether the camera now drags or pinches. An end answers
+    // whether the camera handled the touch: it was one of two fingers held together (a pinch), so it
+    // edits nothing; the answer holds for every finger of that gesture until the last one is lifted.
     void touchBegan(int32_t id, float x, float y);
     bool touchMoved(int32_t id, float x, float y);
-    void touchEnded(int32_t id);
+    bool touchEnded(int32_t id);
     bool holdsTouch(int32_t id) const { return scroller.holdsTouch(id); }
 
     // Where the view goes on the usable screen: its top-left corner and points per cell.
@@ -83,6 +85,8 @@ public:
     Matrix4 viewMatrix;
 
 private:
+    // Two fingers were down together since the last time no finger was.
+    bool twoFingers_ = false;
     // Screen points per camera unit at zoom 1, along x and y.
     float scaleX() const { return pointsPerCell / kCellWidth; }
     float scaleY() const { return pointsPerCell / kCellHeight; }

@@ -235,7 +235,7 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
         return;
     }
     idleSeconds = 0.0f;
-    touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
+    touches.begin(*logic->editor(), view_.get(), event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
 }
 
@@ -262,9 +262,14 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
 
 void MapEditScreen::onTouch3(int touchId) {
     idleSeconds = 0.0f;
-    camera.touchEnded(touchId);
+    const bool pinch = camera.touchEnded(touchId);
     MapEditLogic* logic = mode_.logic.get();
-    if (logic != nullptr && logic->editor() != nullptr) {
+    if (pinch) {
+        // A finger of a two-finger zoom edits nothing: a carried tile goes back home.
+        if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
+            refreshView();
+        }
+    } else if (logic != nullptr && logic->editor() != nullptr) {
         const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
         if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
             ++placements;

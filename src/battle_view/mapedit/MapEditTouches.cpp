@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "battle/TileCell.h"
 #include "battle/TileKind.h"
+#include "battle/TileMap.h"
 #include "battle_view/view/TileMapView.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
@@ -91,6 +93,26 @@ void MapEditTouches::begin(float x, float y, int32_t column, int32_t row, bool v
     }
     lastColumn = column;
     lastRow = row;
+}
+
+void MapEditTouches::begin(const MapEditController& editor, TileMapView* view, float x, float y, int32_t column,
+                           int32_t row, bool viewOnly) {
+    begin(x, y, column, row, viewOnly);
+    if (viewOnly || view == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t c = column;
+        int32_t r = row;
+        if (!editor.symmetricPosition(i, c, r, false)) {
+            continue;
+        }
+        const TileKind* kind = editor.kindAt(c, r);
+        const TileCell* cell = editor.map().getCell(c, r);
+        if (kind != nullptr && kind->viewFlag && cell != nullptr) {
+            view->highlightCell(c, r, cell->hides, false);
+        }
+    }
 }
 
 bool MapEditTouches::move(MapEditController& editor, TileMapView* view, float x, float y, int32_t column, int32_t row,

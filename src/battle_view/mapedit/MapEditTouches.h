@@ -44,6 +44,10 @@ public:
 
     // A touch at screen point (x, y) over the cell. Each returns whether the edited map changed.
     void begin(float x, float y, int32_t column, int32_t row, bool viewOnly);
+    // The same on the editor's map: unless the map is only shown, the touched cell and its symmetric
+    // copies whose kind lights up when touched flash in the view (longer where the cell hides).
+    void begin(const MapEditController& editor, TileMapView* view, float x, float y, int32_t column, int32_t row,
+               bool viewOnly);
     bool move(MapEditController& editor, TileMapView* view, float x, float y, int32_t column, int32_t row,
               bool viewOnly);
     bool end(MapEditController& editor, TileMapView* view, int32_t column, int32_t row, bool viewOnly);

@@ -886,15 +886,26 @@ void TileMapView::moveGhost(int32_t i, float x, float y, float offset, float hei
 }
 
 void TileMapView::setGhostVisible(int32_t i, bool visible) {
-    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
-        ghosts_[static_cast<size_t>(i)].visible = visible;
+    if (i < 0 || i >= kGhostCount || !ghosts_[static_cast<size_t>(i)].exists) {
+        return;
     }
+    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    if (ghost.visible && !visible) {
+        // The place it stood on is drawn again without it.
+        layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+    }
+    ghost.visible = visible;
 }
 
 void TileMapView::removeGhost(int32_t i) {
-    if (i >= 0 && i < kGhostCount) {
-        ghosts_[static_cast<size_t>(i)] = Ghost{};
+    if (i < 0 || i >= kGhostCount) {
+        return;
     }
+    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    if (ghost.exists) {
+        layers_.queueRefresh(ghost.visual.x, ghost.visual.y);
+    }
+    ghost = Ghost{};
 }
 
 const TileMapView::Ghost& TileMapView::ghost(int32_t i) const {

@@ -356,7 +356,9 @@ public:
     void moveGhost(int32_t i, float x, float y, float height) { moveGhost(i, x, y, 0.0f, height); }
     // The kind whose ghosts pulse while carried (the stored highlighted kinds of the editor).
     static bool ghostHighlighted(const TileKind* kind);
+    // Shows or hides ghost i; hiding a shown ghost queues its place for refresh. Nothing for an empty slot.
     void setGhostVisible(int32_t i, bool visible);
+    // Ghost i goes: its place is queued for refresh and the slot is emptied.
     void removeGhost(int32_t i);
     // Ghost i; an empty one for an index out of range.
     const Ghost& ghost(int32_t i) const;
