@@ -593,20 +593,66 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
         // The clips of the row's Text3 file: Text1 (Text2 for the other team) drawn, Text4 under it, and
         // Text5 over it in an overlay holder of its own.
         const bool own = isOwnTeam();
-        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        const bool pair = object.rowKind() == 49;
+        if (pair) {
+            variant = pairVariant(objectVisualsState(), object.ownerIndex);
+            underClip_ = objectVisualsClip(data->getText3(), String(kPairUnderExports[variant][own ? 0 : 1]));
+            underHolder().setContent(underClip_.get());
+        }
+        const String& mainExport = own || data->getText2().isEmpty() ? data->getText1() : data->getText2();
+        mainClip_ = objectVisualsClip(data->getText3(), pair && variant == 1 && !mainExport.isEmpty() ? String(kPairAltExport) : mainExport);
         setMainContent(mainClip_.get());
         if (!data->getText5().isEmpty()) {
             overlay_ = std::make_unique<VisualHolder>(scene, this);
             overlayClip_ = objectVisualsClip(data->getText3(), data->getText5());
             overlay_->setContent(overlayClip_.get());
-        } else {
+        } else if (!data->getText4().isEmpty()) {
+            underHolder().takeContent();
             underClip_ = objectVisualsClip(data->getText3(), data->getText4());
             underHolder().setContent(underClip_.get());
         }
+        applyKindTint(object.rowKind());
         makeModels(object, *data);
     }
     ++gObjectVisualsType3Made;
 }
+
+// Kind 0 shows red, kind 1 blue: the main clip and its shadow tinted alike, the blue shadow darker.
+ColorTransform GameObjectType3Visual::kindTint(int32_t kind, bool under) {
+    ColorTransform colour;
+    if (kind == 0) {
+        colour.addRed = 240;
+        colour.multiplyGreen = colour.multiplyBlue = 100;
+    } else if (kind == 1) {
+        colour.addBlue = 255;
+        colour.multiplyRed = colour.multiplyGreen = under ? 70 : 100;
+    }
+    return colour;
+}
+
+void GameObjectType3Visual::applyKindTint(int32_t kind) {
+    if (kind != 0 && kind != 1) {
+        return;
+    }
+    for (const bool under : {false, true}) {
+        if (DisplayObject* content = (under ? underHolder() : mainHolder()).content()) {
+            content->colorTransform() = kindTint(kind, under);
+        }
+    }
+}
+
+int32_t GameObjectType3Visual::pairVariant(const ClientBattleState* state, int32_t ownerIndex) {
+    if (state == nullptr || ownerIndex < 0 || static_cast<size_t>(ownerIndex) >= state->players.size() ||
+        state->players[static_cast<size_t>(ownerIndex)] == nullptr || state->currentSet == nullptr) {
+        return 0;
+    }
+    const BattlePlayerEntry& entry = *state->players[static_cast<size_t>(ownerIndex)];
+    const ClientCharacterObject* character = entry.characterId != 0 ? asCharacter(state->currentSet->find(entry.characterId)) : nullptr;
+    const GameData* data = character != nullptr ? character->getData() : nullptr;
+    return data != nullptr && data->getName().equals(kPairAltCharacter) ? 1 : 0;
+}
+
+String GameObjectType3Visual::lampPart(const char* prefix, int32_t number) { return String::format("%s%d", prefix, number); }
 
 void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const Table18Data& data) {
     if (models_ == nullptr) {
@@ -677,6 +723,17 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     }
     if (kind == 27 || kind == 28) {
         models_->emphasiseNode(model, 1.6f);
+    }
+    if (kind == 29) {
+        // Only the object's own lamp shows: lit while its flag is set, done once it clears.
+        const ClientGameObjectType3* item =
+            object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
+        const int32_t selected = item != nullptr ? item->selectedIndex : -1;
+        const bool lit = item != nullptr && item->lampFlag;
+        for (int32_t i = 0; i < kLampCount; ++i) {
+            model->setPartVisible(lampPart(kLampLitPrefix, i + 1), i == selected && lit);
+            model->setPartVisible(lampPart(kLampDonePrefix, i + 1), i == selected && !lit);
+        }
     }
     if (!data.getText8().isEmpty()) {
         secondModel = models_->createNode(data.getText8(), 3, data.getFlag3(), model->x, model->y, model->z, model->angle);
@@ -927,6 +984,16 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
             model->setPartVisible(kSwitchPartOff, s != 3);
             lastState = s;
         }
+    } else if (kind == 29) {
+        // A lamp whose flag clears turns from lit to done, with the row's completion effect (Table07RowC).
+        if (lastFlag && !item.lampFlag && notFirstFrame) {
+            const Table18Data* data = row();
+            spawnEffect(data != nullptr ? data->getTable07RowC().get() : nullptr, 0);
+            const int32_t number = std::clamp(item.selectedIndex, -1, 1000) + 1;
+            model->setPartVisible(lampPart(kLampLitPrefix, number), false);
+            model->setPartVisible(lampPart(kLampDonePrefix, number), true);
+        }
+        lastFlag = item.lampFlag;
     } else if (kind == 46 || kind == 47) {
         if (s != lastState) {
             const int32_t layer = s == 3 ? 0 : 3;
@@ -1009,13 +1076,13 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             underClip_->play();
         }
         if (loopEffectId == BattleEffectList::kNoEffect && s != 1 && s != 3) {
-            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(kPairLoopEffect), true)) {
+            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(variant == 1 ? kPairAltLoopEffect : kPairLoopEffect), true)) {
                 loopEffectId = loop->value();
             }
         }
         if (s == 1 && phase == 0) {
             phase = 1;
-            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(kPairArmedEffect))) {
+            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(variant == 1 ? kPairAltArmedEffect : kPairArmedEffect))) {
                 armedEffectId = armed->value();
             }
         } else if (s == 0) {
@@ -1024,8 +1091,10 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             if (phase != 2) {
                 objectVisualsSound(kPairFireSound);
                 phase = 2;
-                if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
-                    firedEffectId = fired->value();
+                if (variant == 0) {
+                    if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
+                        firedEffectId = fired->value();
+                    }
                 }
             }
             const BattleEffect* fired = list != nullptr ? list->find(firedEffectId) : nullptr;
@@ -1079,6 +1148,7 @@ void GameObjectType3Visual::release() {
     lastState = -1;
     modelFacing = 0.0f;
     counterValue = -1;
+    lastFlag = true;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
         list->stop(idleEffectId);
@@ -1096,6 +1166,7 @@ void GameObjectType3Visual::release() {
     popIn = -1.0f;
     revealed = finalWarningDone = false;
     phase = 0;
+    variant = 0;
     lastX = lastY = lastZ = -1;
     moveEffectDone = notFirstFrame = false;
     blinkTimer = blinkLevel = flash = 0.0f;
