@@ -821,6 +821,32 @@ TEST_F(ObjectModelsTest, APairTakesItsOwnLookOnlyWhenItsOwnersCharacterIsTheWard
     EXPECT_EQ(GameObjectType3Visual::pairVariant(nullptr, 0), 0);
 }
 
+TEST(ObjectCounterTest, TheCountsUnitTransitionAndModelTimeFollowTheMode) {
+    const struct {
+        int32_t mode, slots, target, unit;
+    } units[] = {{17, 2, 9, 4}, {17, 3, 10, 3}, {21, 3, 10, 3}, {1, 4, 10, 2}, {17, 0, 9, 0}, {21, 2, 0, 0}, {1, -1, 10, 0}};
+    for (const auto& c : units) {
+        EXPECT_EQ(GameObjectType3Visual::counterUnit(c.mode, c.slots, c.target), c.unit)
+            << "mode " << c.mode << ", " << c.slots << " slots, target " << c.target;
+    }
+    const struct {
+        int32_t mode, slots, ticks;
+    } lengths[] = {{17, 1, 12}, {17, 2, 16}, {17, 3, 20}, {17, 5, 20}, {21, 1, 10}, {21, 4, 10}, {1, 2, 0}, {12, 2, 0}};
+    for (const auto& c : lengths) {
+        EXPECT_EQ(GameObjectType3Visual::counterTransitionTicks(c.mode, c.slots), c.ticks) << "mode " << c.mode << ", " << c.slots << " slots";
+    }
+    // Count 3 of unit 2: from 2 (the previous count) along 40h - 200h^2 + 400h^3 - 350h^4 + 112h^5, which
+    // reaches twice the step at the end.
+    const struct {
+        float h, time;
+    } times[] = {{0.0f, 2.0f}, {0.5f, 2.8125f}, {1.0f, 3.0f}, {-3.0f, 2.0f}, {7.0f, 3.0f}};
+    for (const auto& c : times) {
+        EXPECT_NEAR(GameObjectType3Visual::counterModelTime(3, 2, c.h), c.time, 1e-4f) << "h " << c.h;
+    }
+    EXPECT_NEAR(GameObjectType3Visual::counterModelTime(3, 2, std::numeric_limits<float>::quiet_NaN()), 3.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(GameObjectType3Visual::counterModelTime(3, 0, 0.5f), 0.0f) << "no unit, no count";
+}
+
 TEST(ObjectKindTintTest, TheRedAndBlueKindsTintTheirClipAndADarkerBlueShadow) {
     const struct {
         int32_t kind;
@@ -842,6 +868,30 @@ TEST(ObjectKindTintTest, TheRedAndBlueKindsTintTheirClipAndADarkerBlueShadow) {
         EXPECT_EQ(t.multiplyBlue, c.mulBlue);
         EXPECT_EQ(t.multiplyAlpha, 255) << "the tint leaves the alpha to the visibility";
     }
+}
+
+TEST_F(ObjectModelsTest, ACounterStandsOutAndHoldsItsClipChildrenUntilItsCountChanges) {
+    const GameData* data = row("Mirror");
+    ASSERT_NE(data, nullptr);
+    ObjectRow counterRow = objectRowFromData(*data);
+    counterRow.kind = 27;
+    ClientGameObjectType3 item(data);
+    item.objectRow = &counterRow;
+    item.setPosition(600, 900, 0);
+    item.slotIndex = 1;
+    GameObjectType3Visual counter(item, &scene, &effects, &models);
+    ASSERT_NE(counter.model, nullptr);
+    EXPECT_FALSE(counter.model->childClipsPlaying);
+    EXPECT_FLOAT_EQ(counter.model->emphasis, 1.6f);
+    EXPECT_EQ(models.emphasisedCount(), 1);
+    // Outside a battle the count is not read: the model keeps its start.
+    counter.update(item, 0.016f);
+    EXPECT_EQ(counter.counterValue, -1);
+    EXPECT_FLOAT_EQ(counter.counterTime, -1.0f);
+    EXPECT_FALSE(counter.model->childClipsPlaying);
+    counter.release();
+    EXPECT_EQ(models.emphasisedCount(), 0);
+    EXPECT_EQ(counter.counterStartTick, -1);
 }
 
 TEST_F(ObjectModelsTest, WithoutAModelSceneOrModelFileNoNodeIsMade) {

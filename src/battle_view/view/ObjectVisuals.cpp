@@ -14,6 +14,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -721,6 +722,9 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         }
         lastState = 0;
     }
+    if (kind == 27) {
+        model->stopChildClips(false);
+    }
     if (kind == 27 || kind == 28) {
         models_->emphasiseNode(model, 1.6f);
     }
@@ -984,6 +988,8 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
             model->setPartVisible(kSwitchPartOff, s != 3);
             lastState = s;
         }
+    } else if (kind == 27 && state != nullptr) {
+        counterStep(item, *state);
     } else if (kind == 29) {
         // A lamp whose flag clears turns from lit to done, with the row's completion effect (Table07RowC).
         if (lastFlag && !item.lampFlag && notFirstFrame) {
@@ -1015,6 +1021,71 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
             }
             lastState = s;
         }
+    }
+}
+
+int32_t GameObjectType3Visual::counterUnit(int32_t gameMode, int32_t slots, int32_t target) {
+    if (slots <= 0 || target <= 0) {
+        return 0;
+    }
+    const int32_t m = gameMode == 17 ? target / slots * slots : target;
+    return m / slots;
+}
+
+int32_t GameObjectType3Visual::counterTransitionTicks(int32_t gameMode, int32_t slots) {
+    if (gameMode == 21) {
+        return 10;
+    }
+    if (gameMode == 17) {
+        return slots == 1 ? 12 : slots == 2 ? 16 : 20;
+    }
+    return 0;
+}
+
+float GameObjectType3Visual::counterModelTime(int32_t count, int32_t unit, float h) {
+    if (unit <= 0) {
+        return 0.0f;
+    }
+    const float u = static_cast<float>(unit);
+    const float f = static_cast<float>(count) / u + 1.0f;
+    const float g = static_cast<float>(count - 1) / u + 1.0f;
+    const float t = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 1.0f;
+    const float p = t * (40.0f + t * (-200.0f + t * (400.0f + t * (-350.0f + t * 112.0f))));
+    return g + (f - g) * p;
+}
+
+void GameObjectType3Visual::counterStep(const ClientGameObjectType3& item, const ClientBattleState& state) {
+    // The model counts the team's slot toward the mode's target: each change runs the model from the
+    // previous count to the new one over the mode's transition time, its clip children playing meanwhile.
+    const Table48Data* mode = findTable48ByGameMode(state.gameMode);
+    const int32_t unit = counterUnit(state.gameMode, state.slotCount, mode != nullptr ? mode->getInt3() : 0);
+    if (unit <= 0) {
+        return;
+    }
+    const int32_t tick = state.getTick();
+    const int32_t c = std::clamp(state.getTeamCounter(item.team, item.slotIndex), -1000000, 1000000);
+    if (c != counterValue) {
+        counterValue = c;
+        counterStartTick = tick;
+        if (counterTime == -1.0f) {
+            counterTime = static_cast<float>(c) / static_cast<float>(unit) + 1.0f;
+        }
+        if (c == unit) {
+            const Table18Data* data = row();
+            spawnEffect(data != nullptr ? data->getTable07RowC().get() : nullptr, 0);
+        }
+        if (notFirstFrame) {
+            model->playChildClips();
+            counterPulsing = true;
+        }
+    }
+    const int32_t ticks = counterTransitionTicks(state.gameMode, state.slotCount);
+    const float h = ticks > 0 ? std::min(static_cast<float>(tick - counterStartTick) / static_cast<float>(ticks), 1.0f) : 1.0f;
+    counterTime = counterModelTime(c, unit, h);
+    model->setTime(counterTime);
+    if (h >= 1.0f && counterPulsing) {
+        model->stopChildClips(true);
+        counterPulsing = false;
     }
 }
 
@@ -1148,6 +1219,9 @@ void GameObjectType3Visual::release() {
     lastState = -1;
     modelFacing = 0.0f;
     counterValue = -1;
+    counterTime = -1.0f;
+    counterStartTick = -1;
+    counterPulsing = false;
     lastFlag = true;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);

@@ -206,6 +206,13 @@ public:
     static ColorTransform kindTint(int32_t kind, bool under);
     // The scene layer of each of the row's seven layer indices.
     static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
+    // A kind-27 counter: the count one unit of its model stands for (the mode's target, in mode 17 cut
+    // to a multiple of the slots, shared by the slots; 0 without slots or target), the ticks a change
+    // of the count takes to show (10 in mode 21, 12/16/20 by slots in mode 17, 0 at once elsewhere),
+    // and the model time between the previous count and the count at progress h (0..1) of that change.
+    static int32_t counterUnit(int32_t gameMode, int32_t slots, int32_t target);
+    static int32_t counterTransitionTicks(int32_t gameMode, int32_t slots);
+    static float counterModelTime(int32_t count, int32_t unit, float h);
     // The elastic pop-in scale at progress t (0 at 0, 1 at 1).
     static float popInScale(float t);
 
@@ -236,6 +243,11 @@ public:
     int32_t lastState = -1;
     // Kind 34: the other team's score last seen (-1: none yet).
     int32_t counterValue = -1;
+    // Kind 27: the model time last applied (-1 none), the tick the shown count last changed and whether
+    // the model's clip children play for that change.
+    float counterTime = -1.0f;
+    int32_t counterStartTick = -1;
+    bool counterPulsing = false;
     // Kind 29: the object's flag seen last frame.
     bool lastFlag = true;
     // The 3-D nodes (owned by the model scene; null: none).
@@ -254,6 +266,7 @@ private:
     const Table18Data* row() const;
     void makeModels(const ClientBattleObject& object, const Table18Data& data);
     void modelStep(const ClientGameObjectType3& item);
+    void counterStep(const ClientGameObjectType3& item, const ClientBattleState& state);
     void indicatorStep(BattleSceneNode* indicator, int32_t endTick, int32_t& readyTick, int32_t tick);
     void applyPopIn(float t);
     void applyKindTint(int32_t kind);
