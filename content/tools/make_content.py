@@ -1218,7 +1218,8 @@ table(18, [
     ("Deco_flowers", {"Text1": "flowers", "Template": "Barrier", "Keyword": "Ground"}),
     # A mine glows while it is seen (its idle effect).
     ("Mine", {"Text1": "mine", "Keyword": "Ground", "Table07RowA": "glow"}),
-    ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2}),
+    # The pick-up of game mode 0, shown as the prop model (Text6) in the battle's model scene.
+    ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2, "Text6": "prop"}),
     # The object pair of the type-16 abilities (kind 49): one where the user stands, one at the aim.
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
     # A beacon (kind 6) blinks red faster as its second of fuse time (Int4) runs out; no sample battle

@@ -13,6 +13,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/ObjectVisuals.h"
@@ -720,6 +721,177 @@ TEST_F(ObjectModelsTest, ATrapRunsBothModelsAndADialTurnsWithItsCount) {
     EXPECT_FALSE(dial.model->playing) << "staying in state 3 does not restart it";
     dial.release();
     EXPECT_EQ(models.nodeCount(), 0);
+}
+
+TEST_F(ObjectModelsTest, OnlyTheObjectsOwnLampShowsAndTurnsDoneWhenItsFlagClears) {
+    const GameData* data = row("Mirror");
+    ASSERT_NE(data, nullptr);
+    ObjectRow lampRow = objectRowFromData(*data);
+    lampRow.kind = 29;
+    ClientGameObjectType3 item(data);
+    item.objectRow = &lampRow;
+    item.setPosition(600, 900, 0);
+    item.visibility = 10;
+    item.selectedIndex = 2;
+    item.lampFlag = true;
+    GameObjectType3Visual lamp(item, &scene, &effects, &models);
+    ASSERT_NE(lamp.model, nullptr);
+    auto lit = [&](int32_t n) { return lamp.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampLitPrefix, n)); };
+    auto done = [&](int32_t n) { return lamp.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampDonePrefix, n)); };
+    for (int32_t n = 1; n <= 4; ++n) {
+        EXPECT_EQ(lit(n), n == 3) << "lamp " << n;
+        EXPECT_FALSE(done(n)) << "lamp " << n;
+    }
+    lamp.update(item, 0.016f);
+    EXPECT_TRUE(lit(3)) << "a set flag keeps the lamp lit";
+    item.lampFlag = false;
+    lamp.update(item, 0.016f);
+    EXPECT_FALSE(lit(3));
+    EXPECT_TRUE(done(3));
+    for (const int32_t n : {1, 2, 4}) {
+        EXPECT_FALSE(lit(n) || done(n)) << "another object's lamp " << n << " stays dark";
+    }
+    EXPECT_FALSE(lamp.lastFlag);
+    lamp.release();
+    EXPECT_TRUE(lamp.lastFlag);
+
+    // A flag that is already clear on the first frame shows the done lamp from the start; the first frame
+    // is no change.
+    item.selectedIndex = 0;
+    GameObjectType3Visual early(item, &scene, &effects, &models);
+    ASSERT_NE(early.model, nullptr);
+    EXPECT_TRUE(early.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampDonePrefix, 1)));
+    EXPECT_FALSE(early.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampLitPrefix, 1)));
+    const size_t hidden = early.model->hiddenPartCount();
+    early.update(item, 0.016f);
+    EXPECT_EQ(early.model->hiddenPartCount(), hidden);
+    early.release();
+
+    // A selected index outside the four lamps lights none.
+    item.selectedIndex = 9;
+    item.lampFlag = true;
+    GameObjectType3Visual none(item, &scene, &effects, &models);
+    ASSERT_NE(none.model, nullptr);
+    for (int32_t n = 1; n <= 4; ++n) {
+        EXPECT_FALSE(none.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampLitPrefix, n)));
+    }
+    none.update(item, 0.016f);
+    item.lampFlag = false;
+    none.update(item, 0.016f);
+    EXPECT_TRUE(none.model->isPartVisible(GameObjectType3Visual::lampPart(GameObjectType3Visual::kLampDonePrefix, 10)))
+        << "the step names lamp 10, which no lamp model has";
+    none.release();
+    EXPECT_EQ(models.nodeCount(), 0);
+}
+
+TEST_F(ObjectModelsTest, APairTakesItsOwnLookOnlyWhenItsOwnersCharacterIsTheWarden) {
+    DataTable* characters = DataTables::getTable(16);
+    ASSERT_NE(characters, nullptr);
+    const GameData* warden = characters->findByNameSilent(String(GameObjectType3Visual::kPairAltCharacter));
+    const GameData* archer = characters->findByNameSilent(String("archer"));
+    ASSERT_NE(warden, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ClientBattleState state;
+    EXPECT_EQ(GameObjectType3Visual::pairVariant(&state, 0), 0) << "no shown set";
+    state.currentSet = std::make_unique<ObjectSet>();
+    const struct {
+        const GameData* character;
+        int32_t id;
+    } players[] = {{warden, 11}, {archer, 12}, {warden, 0}, {warden, 99}};
+    for (const auto& p : players) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = static_cast<int32_t>(state.players.size());
+        entry->characterId = p.id;
+        state.players.push_back(std::move(entry));
+    }
+    for (const auto& p : players) {
+        if (p.id == 0 || p.id == 99) continue; // no character, a character not in the shown set
+        auto character = std::make_unique<ClientCharacterObject>(p.character);
+        character->id = p.id;
+        state.currentSet->objects.push_back(std::move(character));
+    }
+    state.players.push_back(nullptr);
+    const struct {
+        int32_t owner;
+        int32_t variant;
+    } cases[] = {{0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {-1, 0}, {1 << 30, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameObjectType3Visual::pairVariant(&state, c.owner), c.variant) << "owner " << c.owner;
+    }
+    EXPECT_EQ(GameObjectType3Visual::pairVariant(nullptr, 0), 0);
+}
+
+TEST(ObjectCounterTest, TheCountsUnitTransitionAndModelTimeFollowTheMode) {
+    const struct {
+        int32_t mode, slots, target, unit;
+    } units[] = {{17, 2, 9, 4}, {17, 3, 10, 3}, {21, 3, 10, 3}, {1, 4, 10, 2}, {17, 0, 9, 0}, {21, 2, 0, 0}, {1, -1, 10, 0}};
+    for (const auto& c : units) {
+        EXPECT_EQ(GameObjectType3Visual::counterUnit(c.mode, c.slots, c.target), c.unit)
+            << "mode " << c.mode << ", " << c.slots << " slots, target " << c.target;
+    }
+    const struct {
+        int32_t mode, slots, ticks;
+    } lengths[] = {{17, 1, 12}, {17, 2, 16}, {17, 3, 20}, {17, 5, 20}, {21, 1, 10}, {21, 4, 10}, {1, 2, 0}, {12, 2, 0}};
+    for (const auto& c : lengths) {
+        EXPECT_EQ(GameObjectType3Visual::counterTransitionTicks(c.mode, c.slots), c.ticks) << "mode " << c.mode << ", " << c.slots << " slots";
+    }
+    // Count 3 of unit 2: from 2 (the previous count) along 40h - 200h^2 + 400h^3 - 350h^4 + 112h^5, which
+    // reaches twice the step at the end.
+    const struct {
+        float h, time;
+    } times[] = {{0.0f, 2.0f}, {0.5f, 2.8125f}, {1.0f, 3.0f}, {-3.0f, 2.0f}, {7.0f, 3.0f}};
+    for (const auto& c : times) {
+        EXPECT_NEAR(GameObjectType3Visual::counterModelTime(3, 2, c.h), c.time, 1e-4f) << "h " << c.h;
+    }
+    EXPECT_NEAR(GameObjectType3Visual::counterModelTime(3, 2, std::numeric_limits<float>::quiet_NaN()), 3.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(GameObjectType3Visual::counterModelTime(3, 0, 0.5f), 0.0f) << "no unit, no count";
+}
+
+TEST(ObjectKindTintTest, TheRedAndBlueKindsTintTheirClipAndADarkerBlueShadow) {
+    const struct {
+        int32_t kind;
+        bool under;
+        uint8_t addRed, addBlue, mulRed, mulGreen, mulBlue;
+    } cases[] = {
+        {0, false, 240, 0, 255, 100, 100}, {0, true, 240, 0, 255, 100, 100},
+        {1, false, 0, 255, 100, 100, 255}, {1, true, 0, 255, 70, 70, 255},
+        {2, false, 0, 0, 255, 255, 255},   {46, true, 0, 0, 255, 255, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.under ? " under" : " main"));
+        const ColorTransform t = GameObjectType3Visual::kindTint(c.kind, c.under);
+        EXPECT_EQ(t.addRed, c.addRed);
+        EXPECT_EQ(t.addGreen, 0);
+        EXPECT_EQ(t.addBlue, c.addBlue);
+        EXPECT_EQ(t.multiplyRed, c.mulRed);
+        EXPECT_EQ(t.multiplyGreen, c.mulGreen);
+        EXPECT_EQ(t.multiplyBlue, c.mulBlue);
+        EXPECT_EQ(t.multiplyAlpha, 255) << "the tint leaves the alpha to the visibility";
+    }
+}
+
+TEST_F(ObjectModelsTest, ACounterStandsOutAndHoldsItsClipChildrenUntilItsCountChanges) {
+    const GameData* data = row("Mirror");
+    ASSERT_NE(data, nullptr);
+    ObjectRow counterRow = objectRowFromData(*data);
+    counterRow.kind = 27;
+    ClientGameObjectType3 item(data);
+    item.objectRow = &counterRow;
+    item.setPosition(600, 900, 0);
+    item.slotIndex = 1;
+    GameObjectType3Visual counter(item, &scene, &effects, &models);
+    ASSERT_NE(counter.model, nullptr);
+    EXPECT_FALSE(counter.model->childClipsPlaying);
+    EXPECT_FLOAT_EQ(counter.model->emphasis, 1.6f);
+    EXPECT_EQ(models.emphasisedCount(), 1);
+    // Outside a battle the count is not read: the model keeps its start.
+    counter.update(item, 0.016f);
+    EXPECT_EQ(counter.counterValue, -1);
+    EXPECT_FLOAT_EQ(counter.counterTime, -1.0f);
+    EXPECT_FALSE(counter.model->childClipsPlaying);
+    counter.release();
+    EXPECT_EQ(models.emphasisedCount(), 0);
+    EXPECT_EQ(counter.counterStartTick, -1);
 }
 
 TEST_F(ObjectModelsTest, WithoutAModelSceneOrModelFileNoNodeIsMade) {

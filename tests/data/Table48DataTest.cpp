@@ -34,6 +34,12 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(entry->getClipExport2(), "mode_0_alt");
     EXPECT_TRUE(entry->getFlag1());
     EXPECT_EQ(entry->getInt2(), 6);
+    EXPECT_EQ(entry->getGameMode(), 5);
+    EXPECT_EQ(entry->getInt3(), 12) << "the count the mode's teams play to";
+    EXPECT_EQ(getTable48Row(1)->getInt3(), 0) << "an empty target";
+    EXPECT_EQ(findTable48ByGameMode(5), entry);
+    EXPECT_EQ(findTable48ByGameMode(0), getTable48Row(1)) << "the first row offering the mode (an empty Int1)";
+    EXPECT_EQ(findTable48ByGameMode(17), nullptr);
 
     EXPECT_FALSE(getTable48Row(1)->hasClip()); // a file without an export
     EXPECT_FALSE(getTable48Row(2)->hasClip());
@@ -51,7 +57,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n";
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

@@ -32,6 +32,10 @@ struct BattleSceneNode {
     bool playing = true;
     // The scale the scene's emphasis pass gives the node (0: not emphasised).
     float emphasis = 0.0f;
+    // The model's own clip children (a counter's items): whether they play, and the frame they show
+    // once stopped back at their start.
+    bool childClipsPlaying = true;
+    int32_t childClipFrame = 0;
 
     // time = min(range start + offset, range end), never below the range start.
     void setTime(float offset);
@@ -40,6 +44,12 @@ struct BattleSceneNode {
     void stopAtStart();
     // Plays from the play range's start.
     void playFromStart();
+    void playChildClips() { childClipsPlaying = true; }
+    // Stops the clip children where they are, or back at their first frame.
+    void stopChildClips(bool toFirstFrame) {
+        childClipsPlaying = false;
+        if (toFirstFrame) childClipFrame = 0;
+    }
     void setPartVisible(const String& part, bool visible);
     bool isPartVisible(const String& part) const;
     size_t hiddenPartCount() const { return hiddenParts_.size(); }

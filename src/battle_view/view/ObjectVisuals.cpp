@@ -14,6 +14,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -593,20 +594,66 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
         // The clips of the row's Text3 file: Text1 (Text2 for the other team) drawn, Text4 under it, and
         // Text5 over it in an overlay holder of its own.
         const bool own = isOwnTeam();
-        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        const bool pair = object.rowKind() == 49;
+        if (pair) {
+            variant = pairVariant(objectVisualsState(), object.ownerIndex);
+            underClip_ = objectVisualsClip(data->getText3(), String(kPairUnderExports[variant][own ? 0 : 1]));
+            underHolder().setContent(underClip_.get());
+        }
+        const String& mainExport = own || data->getText2().isEmpty() ? data->getText1() : data->getText2();
+        mainClip_ = objectVisualsClip(data->getText3(), pair && variant == 1 && !mainExport.isEmpty() ? String(kPairAltExport) : mainExport);
         setMainContent(mainClip_.get());
         if (!data->getText5().isEmpty()) {
             overlay_ = std::make_unique<VisualHolder>(scene, this);
             overlayClip_ = objectVisualsClip(data->getText3(), data->getText5());
             overlay_->setContent(overlayClip_.get());
-        } else {
+        } else if (!data->getText4().isEmpty()) {
+            underHolder().takeContent();
             underClip_ = objectVisualsClip(data->getText3(), data->getText4());
             underHolder().setContent(underClip_.get());
         }
+        applyKindTint(object.rowKind());
         makeModels(object, *data);
     }
     ++gObjectVisualsType3Made;
 }
+
+// Kind 0 shows red, kind 1 blue: the main clip and its shadow tinted alike, the blue shadow darker.
+ColorTransform GameObjectType3Visual::kindTint(int32_t kind, bool under) {
+    ColorTransform colour;
+    if (kind == 0) {
+        colour.addRed = 240;
+        colour.multiplyGreen = colour.multiplyBlue = 100;
+    } else if (kind == 1) {
+        colour.addBlue = 255;
+        colour.multiplyRed = colour.multiplyGreen = under ? 70 : 100;
+    }
+    return colour;
+}
+
+void GameObjectType3Visual::applyKindTint(int32_t kind) {
+    if (kind != 0 && kind != 1) {
+        return;
+    }
+    for (const bool under : {false, true}) {
+        if (DisplayObject* content = (under ? underHolder() : mainHolder()).content()) {
+            content->colorTransform() = kindTint(kind, under);
+        }
+    }
+}
+
+int32_t GameObjectType3Visual::pairVariant(const ClientBattleState* state, int32_t ownerIndex) {
+    if (state == nullptr || ownerIndex < 0 || static_cast<size_t>(ownerIndex) >= state->players.size() ||
+        state->players[static_cast<size_t>(ownerIndex)] == nullptr || state->currentSet == nullptr) {
+        return 0;
+    }
+    const BattlePlayerEntry& entry = *state->players[static_cast<size_t>(ownerIndex)];
+    const ClientCharacterObject* character = entry.characterId != 0 ? asCharacter(state->currentSet->find(entry.characterId)) : nullptr;
+    const GameData* data = character != nullptr ? character->getData() : nullptr;
+    return data != nullptr && data->getName().equals(kPairAltCharacter) ? 1 : 0;
+}
+
+String GameObjectType3Visual::lampPart(const char* prefix, int32_t number) { return String::format("%s%d", prefix, number); }
 
 void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const Table18Data& data) {
     if (models_ == nullptr) {
@@ -675,8 +722,22 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         }
         lastState = 0;
     }
+    if (kind == 27) {
+        model->stopChildClips(false);
+    }
     if (kind == 27 || kind == 28) {
         models_->emphasiseNode(model, 1.6f);
+    }
+    if (kind == 29) {
+        // Only the object's own lamp shows: lit while its flag is set, done once it clears.
+        const ClientGameObjectType3* item =
+            object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
+        const int32_t selected = item != nullptr ? item->selectedIndex : -1;
+        const bool lit = item != nullptr && item->lampFlag;
+        for (int32_t i = 0; i < kLampCount; ++i) {
+            model->setPartVisible(lampPart(kLampLitPrefix, i + 1), i == selected && lit);
+            model->setPartVisible(lampPart(kLampDonePrefix, i + 1), i == selected && !lit);
+        }
     }
     if (!data.getText8().isEmpty()) {
         secondModel = models_->createNode(data.getText8(), 3, data.getFlag3(), model->x, model->y, model->z, model->angle);
@@ -927,6 +988,18 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
             model->setPartVisible(kSwitchPartOff, s != 3);
             lastState = s;
         }
+    } else if (kind == 27 && state != nullptr) {
+        counterStep(item, *state);
+    } else if (kind == 29) {
+        // A lamp whose flag clears turns from lit to done, with the row's completion effect (Table07RowC).
+        if (lastFlag && !item.lampFlag && notFirstFrame) {
+            const Table18Data* data = row();
+            spawnEffect(data != nullptr ? data->getTable07RowC().get() : nullptr, 0);
+            const int32_t number = std::clamp(item.selectedIndex, -1, 1000) + 1;
+            model->setPartVisible(lampPart(kLampLitPrefix, number), false);
+            model->setPartVisible(lampPart(kLampDonePrefix, number), true);
+        }
+        lastFlag = item.lampFlag;
     } else if (kind == 46 || kind == 47) {
         if (s != lastState) {
             const int32_t layer = s == 3 ? 0 : 3;
@@ -948,6 +1021,71 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
             }
             lastState = s;
         }
+    }
+}
+
+int32_t GameObjectType3Visual::counterUnit(int32_t gameMode, int32_t slots, int32_t target) {
+    if (slots <= 0 || target <= 0) {
+        return 0;
+    }
+    const int32_t m = gameMode == 17 ? target / slots * slots : target;
+    return m / slots;
+}
+
+int32_t GameObjectType3Visual::counterTransitionTicks(int32_t gameMode, int32_t slots) {
+    if (gameMode == 21) {
+        return 10;
+    }
+    if (gameMode == 17) {
+        return slots == 1 ? 12 : slots == 2 ? 16 : 20;
+    }
+    return 0;
+}
+
+float GameObjectType3Visual::counterModelTime(int32_t count, int32_t unit, float h) {
+    if (unit <= 0) {
+        return 0.0f;
+    }
+    const float u = static_cast<float>(unit);
+    const float f = static_cast<float>(count) / u + 1.0f;
+    const float g = static_cast<float>(count - 1) / u + 1.0f;
+    const float t = std::isfinite(h) ? std::clamp(h, 0.0f, 1.0f) : 1.0f;
+    const float p = t * (40.0f + t * (-200.0f + t * (400.0f + t * (-350.0f + t * 112.0f))));
+    return g + (f - g) * p;
+}
+
+void GameObjectType3Visual::counterStep(const ClientGameObjectType3& item, const ClientBattleState& state) {
+    // The model counts the team's slot toward the mode's target: each change runs the model from the
+    // previous count to the new one over the mode's transition time, its clip children playing meanwhile.
+    const Table48Data* mode = findTable48ByGameMode(state.gameMode);
+    const int32_t unit = counterUnit(state.gameMode, state.slotCount, mode != nullptr ? mode->getInt3() : 0);
+    if (unit <= 0) {
+        return;
+    }
+    const int32_t tick = state.getTick();
+    const int32_t c = std::clamp(state.getTeamCounter(item.team, item.slotIndex), -1000000, 1000000);
+    if (c != counterValue) {
+        counterValue = c;
+        counterStartTick = tick;
+        if (counterTime == -1.0f) {
+            counterTime = static_cast<float>(c) / static_cast<float>(unit) + 1.0f;
+        }
+        if (c == unit) {
+            const Table18Data* data = row();
+            spawnEffect(data != nullptr ? data->getTable07RowC().get() : nullptr, 0);
+        }
+        if (notFirstFrame) {
+            model->playChildClips();
+            counterPulsing = true;
+        }
+    }
+    const int32_t ticks = counterTransitionTicks(state.gameMode, state.slotCount);
+    const float h = ticks > 0 ? std::min(static_cast<float>(tick - counterStartTick) / static_cast<float>(ticks), 1.0f) : 1.0f;
+    counterTime = counterModelTime(c, unit, h);
+    model->setTime(counterTime);
+    if (h >= 1.0f && counterPulsing) {
+        model->stopChildClips(true);
+        counterPulsing = false;
     }
 }
 
@@ -1009,13 +1147,13 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             underClip_->play();
         }
         if (loopEffectId == BattleEffectList::kNoEffect && s != 1 && s != 3) {
-            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(kPairLoopEffect), true)) {
+            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(variant == 1 ? kPairAltLoopEffect : kPairLoopEffect), true)) {
                 loopEffectId = loop->value();
             }
         }
         if (s == 1 && phase == 0) {
             phase = 1;
-            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(kPairArmedEffect))) {
+            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(variant == 1 ? kPairAltArmedEffect : kPairArmedEffect))) {
                 armedEffectId = armed->value();
             }
         } else if (s == 0) {
@@ -1024,8 +1162,10 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             if (phase != 2) {
                 objectVisualsSound(kPairFireSound);
                 phase = 2;
-                if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
-                    firedEffectId = fired->value();
+                if (variant == 0) {
+                    if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
+                        firedEffectId = fired->value();
+                    }
                 }
             }
             const BattleEffect* fired = list != nullptr ? list->find(firedEffectId) : nullptr;
@@ -1079,6 +1219,10 @@ void GameObjectType3Visual::release() {
     lastState = -1;
     modelFacing = 0.0f;
     counterValue = -1;
+    counterTime = -1.0f;
+    counterStartTick = -1;
+    counterPulsing = false;
+    lastFlag = true;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
         list->stop(idleEffectId);
@@ -1096,6 +1240,7 @@ void GameObjectType3Visual::release() {
     popIn = -1.0f;
     revealed = finalWarningDone = false;
     phase = 0;
+    variant = 0;
     lastX = lastY = lastZ = -1;
     moveEffectDone = notFirstFrame = false;
     blinkTimer = blinkLevel = flash = 0.0f;

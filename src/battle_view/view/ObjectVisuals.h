@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_view/state/BattleVisual.h"
+#include "ui/ColorTransform.h"
 
 // The visuals of the battle's non-character objects: shots (kind 1), the table-17 objects (kind 2: areas,
 // blasts, fires) and the table-18 objects (kind 3: the arena's items, doors, traps). Each is placed like
@@ -169,6 +170,18 @@ public:
     static constexpr const char* kOwnWarningEffect = "warning_own";
     static constexpr const char* kOtherWarningEffect = "warning_other";
     static constexpr const char* kPairArmedEffect = "pair_armed";
+    // A kind-49 pair placed by this character's player takes its own look (variant 1): its own main
+    // export, shadow exports, loop and armed effects, and no fired effect.
+    static constexpr const char* kPairAltCharacter = "warden";
+    static constexpr const char* kPairAltExport = "pair_alt";
+    static constexpr const char* kPairAltLoopEffect = "pair_alt_loop";
+    static constexpr const char* kPairAltArmedEffect = "pair_alt_armed";
+    // The pair's under exports by variant, then own team / other team.
+    static constexpr const char* kPairUnderExports[2][2] = {{"pair_base_own", "pair_base_other"},
+                                                            {"pair_alt_base_own", "pair_alt_base_other"}};
+    // 1 when the owner's entry (players[ownerIndex]) has its character in the shown set and that
+    // character's row is kPairAltCharacter; 0 otherwise, also without a state or an entry at that index.
+    static int32_t pairVariant(const ClientBattleState* state, int32_t ownerIndex);
     static constexpr const char* kPairFiredEffect = "pair_fired";
     static constexpr const char* kActivationEffect = "activation_flash";
     static constexpr const char* kActivationPlayerEffect = "activation_player";
@@ -181,8 +194,25 @@ public:
     // The two parts of a kind-35 switch's model (the first shown in state 3).
     static constexpr const char* kSwitchPartOn = "switch_on";
     static constexpr const char* kSwitchPartOff = "switch_off";
+    // The parts of a kind-29 lamp model, by lamp number 1..4 after the prefix: the lamp lit while the object's flag is set,
+    // and the lamp it turns into once the flag clears.
+    static constexpr const char* kLampLitPrefix = "lamp_lit_";
+    static constexpr const char* kLampDonePrefix = "lamp_done_";
+    static constexpr int32_t kLampCount = 4;
+    // The part of lamp `number` (from 1) of a kind-29 model: the prefix and the number.
+    static String lampPart(const char* prefix, int32_t number);
+    // The colours of the red (0) and blue (1) kinds for the main clip and the shadow under it; other
+    // kinds keep their colours (an identity transform).
+    static ColorTransform kindTint(int32_t kind, bool under);
     // The scene layer of each of the row's seven layer indices.
     static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
+    // A kind-27 counter: the count one unit of its model stands for (the mode's target, in mode 17 cut
+    // to a multiple of the slots, shared by the slots; 0 without slots or target), the ticks a change
+    // of the count takes to show (10 in mode 21, 12/16/20 by slots in mode 17, 0 at once elsewhere),
+    // and the model time between the previous count and the count at progress h (0..1) of that change.
+    static int32_t counterUnit(int32_t gameMode, int32_t slots, int32_t target);
+    static int32_t counterTransitionTicks(int32_t gameMode, int32_t slots);
+    static float counterModelTime(int32_t count, int32_t unit, float h);
     // The elastic pop-in scale at progress t (0 at 0, 1 at 1).
     static float popInScale(float t);
 
@@ -190,6 +220,8 @@ public:
     int32_t loopEffectId = BattleEffectList::kNoEffect;
     int32_t armedEffectId = BattleEffectList::kNoEffect;
     int32_t firedEffectId = BattleEffectList::kNoEffect;
+    // Kind 49: 1 for the pair of the kPairAltCharacter's player, else 0.
+    int32_t variant = 0;
     float popIn = -1.0f;
     bool revealed = false;
     int32_t phase = 0;
@@ -211,6 +243,13 @@ public:
     int32_t lastState = -1;
     // Kind 34: the other team's score last seen (-1: none yet).
     int32_t counterValue = -1;
+    // Kind 27: the model time last applied (-1 none), the tick the shown count last changed and whether
+    // the model's clip children play for that change.
+    float counterTime = -1.0f;
+    int32_t counterStartTick = -1;
+    bool counterPulsing = false;
+    // Kind 29: the object's flag seen last frame.
+    bool lastFlag = true;
     // The 3-D nodes (owned by the model scene; null: none).
     BattleSceneNode* model = nullptr;
     BattleSceneNode* secondModel = nullptr;
@@ -227,8 +266,10 @@ private:
     const Table18Data* row() const;
     void makeModels(const ClientBattleObject& object, const Table18Data& data);
     void modelStep(const ClientGameObjectType3& item);
+    void counterStep(const ClientGameObjectType3& item, const ClientBattleState& state);
     void indicatorStep(BattleSceneNode* indicator, int32_t endTick, int32_t& readyTick, int32_t tick);
     void applyPopIn(float t);
+    void applyKindTint(int32_t kind);
     void kindStep(const ClientGameObjectType3& item);
     void takeClips();
 

@@ -49,6 +49,7 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kText23, CsvColumnType::Text),
     Def::cell(kText24, CsvColumnType::Text),
     Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kInt3, CsvColumnType::Int),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };
@@ -80,6 +81,18 @@ Table48Data* findInTable48(const String& name, const GameData* requester) {
 
 Table48Data* getTable48Row(int n) {
     return DataTables::getRowAs<Table48Data>(48, n);
+}
+
+const Table48Data* findTable48ByGameMode(int32_t gameMode) {
+    DataTable* table = DataTables::getTable(48);
+    const int n = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        const Table48Data* row = getTable48Row(i);
+        if (row != nullptr && row->getGameMode() == gameMode) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 String getTable48ExportName(int n) {

@@ -58,6 +58,9 @@ public:
     bool getFlag1() const { return sColumns.cellBool(*this, table48_texts::kFlag1); }
     bool getFlag2() const { return sColumns.cellBool(*this, table48_texts::kFlag2); }
     int32_t getInt2() const { return cellInt(table48_texts::kInt2); }
+    // The game mode the row offers (Int1) and the count its teams play to (Int3; 0: none).
+    int32_t getGameMode() const { return cellInt(table48_texts::kInt1); }
+    int32_t getInt3() const { return cellInt(table48_texts::kInt3); }
 
     // Any loader column by its id (table48_texts::Column); the defaults for another id.
     const String& cellText(int column) const { return sColumns.cellText(*this, column); }
@@ -77,6 +80,8 @@ public:
 
 // DataTables::findInTable of table 48, typed (null when table 48 is not made of Table48Data rows).
 Table48Data* findInTable48(const String& name, const GameData* requester);
+// The first row of table 48 offering that game mode (Int1); null when none does.
+const Table48Data* findTable48ByGameMode(int32_t gameMode);
 // Row n of table 48; null outside the rows.
 Table48Data* getTable48Row(int n);
 // Text1 of row n when it is filled, else the default export name (also for a missing row).
