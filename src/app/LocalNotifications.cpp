@@ -1,6 +1,7 @@
 #include "app/LocalNotifications.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -145,12 +146,33 @@ void setApplicationBadgeNumber(int count) {
     }
 }
 
+namespace {
+
+// The promise of one settings question: the first answer fulfils it; a later answer is ignored, and a
+// completion the service drops unanswered fulfils it with false, so the future never breaks or throws.
+class NotificationSettingsAnswer {
+public:
+    std::future<bool> future() { return promise_.get_future(); }
+    void answer(bool allowed) {
+        if (!answered_.exchange(true)) {
+            promise_.set_value(allowed);
+        }
+    }
+    ~NotificationSettingsAnswer() { answer(false); }
+
+private:
+    std::promise<bool> promise_;
+    std::atomic<bool> answered_{false};
+};
+
+} // namespace
+
 std::future<bool> areNotificationsAllowed() {
-    auto promise = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = promise->get_future();
+    auto answer = std::make_shared<NotificationSettingsAnswer>();
+    std::future<bool> allowed = answer->future();
     localNotificationCenter().requestAuthorizationStatus(
-        [promise](int status) { promise->set_value(status == 2 || status == 3); });
-    return answer;
+        [answer](int status) { answer->answer(status == 2 || status == 3); });
+    return allowed;
 }
 
 // ---- the reminder list ----

@@ -124,7 +124,8 @@ void cancelLocalNotification(const LocalNotificationHandle* handle);
 void cancelAllLocalNotifications();
 // The icon's number: a negative count is ignored, 0 clears it (the game does so when it comes back).
 void setApplicationBadgeNumber(int count);
-// Whether the user allows notifications (authorised or provisional); the future is fulfilled exactly once.
+// Whether the user allows notifications (authorised or provisional); the future is fulfilled exactly once:
+// by the service's first answer, or with false when the service drops the question unanswered.
 std::future<bool> areNotificationsAllowed();
 
 // One reminder.

@@ -403,13 +403,16 @@ void WebAccountPage::handleCommand(const String& url) {
         const String name = key();
         if (name.isEmpty()) {
             debugLog("account page: a stored-value command without a valid key");
-            callJavascript(callback, String());
+            callWithText(callback, String(kBadKeyError));
         } else if (c.equalsIgnoreCase("store")) {
             const String value = accountPageParam(parts, "value");
-            if (value.view().size() <= kMaxValueBytes) {
+            if (value.view().size() > kMaxValueBytes) {
+                debugLog("account page: a value over the size limit was not stored");
+                callWithText(callback, String(kValueTooLongError));
+            } else {
                 m.writeStored(name, value);
+                callJavascript(callback, String());
             }
-            callJavascript(callback, String());
         } else if (c.equalsIgnoreCase("has")) {
             callWithBool(callback, m.hasStored(name));
         } else if (c.equalsIgnoreCase("read")) {

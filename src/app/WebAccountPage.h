@@ -29,6 +29,10 @@ public:
     static constexpr const char* kPageStorePrefix = "page.";
     static constexpr size_t kMaxKeyBytes = 64;
     static constexpr size_t kMaxValueBytes = 16 * 1024;
+    // The error answers of a stored-value command that was refused (a key outside the page's form, a
+    // value over kMaxValueBytes): the page learns that nothing was stored or read.
+    static constexpr const char* kBadKeyError = "bad key";
+    static constexpr const char* kValueTooLongError = "value too long";
 
     // The command's parts: command name, query and fragment.
     struct CommandParts {

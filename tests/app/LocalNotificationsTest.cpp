@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +290,40 @@ TEST_F(LocalNotificationsTest, NotificationsAreAllowedWhenAuthorisedOrProvisiona
         center_.setAuthorizationStatus(status);
         EXPECT_EQ(areNotificationsAllowed().get(), expected[status]) << "status " << status;
     }
+}
+
+// A service that answers twice, or drops the question without answering: the future still gets one
+// value and nothing throws on the service's side.
+class UnreliableSettingsCenter final : public ILocalNotificationCenter {
+public:
+    int answers = 0; // how often the completion is called (0: it is dropped)
+    uint64_t schedule(const PendingNotification& /*notification*/) override { return 1; }
+    void cancel(uint64_t /*serial*/) override {}
+    void cancelAll() override {}
+    void requestAuthorizationStatus(std::function<void(int status)> completion) override {
+        for (int i = 0; i < answers; ++i) {
+            completion(i == 0 ? 2 : 1);
+        }
+    }
+    int64_t now() const override { return 1; }
+    void setBadgeNumber(int /*count*/) override {}
+};
+
+TEST_F(LocalNotificationsTest, TheSettingsFutureHasOneValueWhateverTheServiceDoes) {
+    UnreliableSettingsCenter center;
+    setLocalNotificationCenter(&center);
+    const struct {
+        int answers;
+        bool allowed;
+    } cases[] = {{2, true}, {3, true}, {0, false}};
+    for (const auto& c : cases) {
+        center.answers = c.answers;
+        std::future<bool> allowed;
+        EXPECT_NO_THROW(allowed = areNotificationsAllowed()) << c.answers;
+        ASSERT_EQ(allowed.wait_for(std::chrono::seconds(0)), std::future_status::ready) << c.answers;
+        EXPECT_EQ(allowed.get(), c.allowed) << c.answers;
+    }
+    setLocalNotificationCenter(&center_);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ TEST_F(WebAccountPageTest, CommandsReachTheManagerAndAnswerTheirCallback) {
         {"qlaccount://read?key=seen&callback=got", "got(\"yes sir\");"},
         {"qlaccount://remove?key=seen&callback=done", "done();"},
         {"qlaccount://has?key=seen&callback=has", "has(false);"},
-        {"qlaccount://read?key=..%2Faccount.accounts&callback=got", "got();"}, // not a page key: no value
+        {"qlaccount://read?key=..%2Faccount.accounts&callback=got", "got(null,\"bad key\");"}, // not a page key
+        {"qlaccount://store?key=&value=x&callback=got", "got(null,\"bad key\");"},
         {"qlaccount://read?key=seen&callback=alert(1)//", "done();"},           // not a script name: no call
         {"qlaccount://ack", "done();"},                                          // no callback: no reply
         {"qlaccount://whatever?callback=x", "done();"},                          // unknown: logged only
@@ -89,6 +90,14 @@ TEST_F(WebAccountPageTest, CommandsReachTheManagerAndAnswerTheirCallback) {
     manager.writeStored(String(QLIDManager::kAccountsEntry), String("{}"));
     page.handleCommand(String("qlaccount://has?key=account.accounts&callback=has"));
     EXPECT_STREQ(lastScript(page).c_str(), "has(false);");
+
+    // A value over the limit is refused with an error answer and leaves the stored value as it was.
+    page.handleCommand(String("qlaccount://store?key=seen&value=short&callback=done"));
+    const std::string tooLong(WebAccountPage::kMaxValueBytes + 1, 'v');
+    page.handleCommand(String(("qlaccount://store?key=seen&value=" + tooLong + "&callback=big").c_str()));
+    EXPECT_STREQ(lastScript(page).c_str(), "big(null,\"value too long\");");
+    page.handleCommand(String("qlaccount://read?key=seen&callback=got"));
+    EXPECT_STREQ(lastScript(page).c_str(), "got(\"short\");");
 
     // The bind answers later; the log-in and forget answer at once.
     const size_t before = page.scripts().size();
