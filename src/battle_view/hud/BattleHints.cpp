@@ -377,6 +377,7 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
                 }
             }
             objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
         } else {
             runBanner();
         }
@@ -394,6 +395,7 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
         if (own > ownObjectiveCount) {
             emitSound("objective_own");
             objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
             objectiveEvent = 0;
             objectiveEventValue = own;
         }
@@ -401,6 +403,7 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
         if (enemy > enemyObjectiveCount) {
             emitSound("objective_other");
             objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
             objectiveEvent = 1;
             objectiveEventValue = enemy;
         }

@@ -524,9 +524,10 @@ void BattleHud::updateCounters(const ClientBattleState& state, float dt) {
 }
 
 String BattleHud::statusLine() const {
-    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\"",
+    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\", "
+                          "%d objective banners started",
                           killEntriesAdded, panels[0].value, panels[1].value, announcementsShown, hintsChanged,
-                          centreMessage.c_str());
+                          centreMessage.c_str(), objectiveBannersStarted);
 }
 
 } // namespace ql

@@ -295,6 +295,7 @@ public:
     int32_t ownObjectiveCount = 0;
     int32_t enemyObjectiveCount = 0;
     int32_t hintsChanged = 0;
+    int32_t objectiveBannersStarted = 0;
     // The sound player (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
     // Starts a music row by role ("overtime"); null: only counted in musicStarted.
