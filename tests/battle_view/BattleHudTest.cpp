@@ -5,7 +5,13 @@
 
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/hud/KillFeed.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "core/LocalizedText.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/GameData.h"
 
 namespace ql::test {
 namespace {
@@ -533,6 +539,215 @@ TEST(BattleHudTest, ThePlacingFlashesWhiteWhenItImprovesAndRedWhenItDrops) {
     state.gameMode = 1;
     hud.updateCounters(state, 0.05f);
     EXPECT_FALSE(hud.rankShown);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHintsTest, CounterHintsOfModes8And29HoldFiveSecondsAfterEachRise) {
+    // Mode 8: the newest snapshot message's counter, its flag choosing the text and the sound.
+    {
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 8;
+        state.currentSet = std::make_unique<ObjectSet>();
+        BattleHud hud;
+        hud.hintTime = 100.0f;
+        BattleHudFrame frame;
+        state.snapshotValue = 2;
+        state.snapshotFlag = true;
+        hud.updateHints(state, frame, 0.5f);
+        EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_COUNTER_FLAG"));
+        ASSERT_EQ(hud.soundsPlayed.size(), 1u);
+        EXPECT_EQ(hud.soundsPlayed[0], String("counter_rise_flag"));
+        for (int i = 0; i < 8; ++i) {
+            hud.updateHints(state, frame, 0.5f); // 4.5 s held in all
+        }
+        EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_COUNTER_FLAG"));
+        hud.updateHints(state, frame, 0.5f);
+        EXPECT_EQ(hud.hintLines[0], String());
+        // The same counter again is no rise; a higher one shows again, without the flag's text.
+        hud.updateHints(state, frame, 0.5f);
+        EXPECT_EQ(hud.hintLines[0], String());
+        state.snapshotValue = 3;
+        state.snapshotFlag = false;
+        hud.updateHints(state, frame, 0.5f);
+        EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_COUNTER"));
+        EXPECT_EQ(hud.soundsPlayed.back(), String("counter_rise"));
+    }
+    // Mode 29: the start hint once while no objective shows, then the first and further counts.
+    {
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 29;
+        state.currentSet = std::make_unique<ObjectSet>();
+        state.currentSet->modeValueA = 0;
+        BattleHud hud;
+        BattleHudFrame frame;
+        hud.updateHints(state, frame, 0.1f);
+        EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_COUNT_START"));
+        state.snapshotValue = 1; // counted while the start hint holds: shown once the hold ends
+        const char* shown[] = {"TID_HUD_HINT_COUNT_START", "TID_HUD_HINT_COUNT_FIRST", ""};
+        for (const char* text : shown) {
+            for (int i = 0; i < 6; ++i) {
+                hud.updateHints(state, frame, 0.9f);
+            }
+            EXPECT_EQ(hud.hintLines[0], String(text)) << hud.hintHold;
+        }
+        state.snapshotValue = 3;
+        hud.updateHints(state, frame, 0.1f);
+        EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_COUNT_MORE"));
+        EXPECT_EQ(hud.hintCounter, 3);
+        EXPECT_TRUE(hud.hintOnce);
+    }
+}
+
+TEST(BattleHintsTest, NewWavesAndObjectiveCountsStartTheObjectiveBanner) {
+    // Modes 10 and 18: each new wave restarts the 5 s banner; wave 3 brings the overtime music.
+    {
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 18;
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.waveIndex = 1;
+        hud.updateHints(state, frame, 0.1f);
+        EXPECT_FLOAT_EQ(hud.objectiveBannerTime, 0.01f);
+        EXPECT_EQ(hud.soundsPlayed.back(), String("wave_start"));
+        for (int i = 0; i < 49; ++i) {
+            hud.updateHints(state, frame, 0.1f);
+        }
+        EXPECT_GT(hud.objectiveBannerTime, 4.8f);
+        hud.updateHints(state, frame, 0.1f);
+        EXPECT_EQ(hud.objectiveBannerTime, 0.0f); // ran its 5 s
+        frame.waveIndex = 3;
+        hud.updateHints(state, frame, 0.1f);
+        EXPECT_FLOAT_EQ(hud.objectiveBannerTime, 0.01f);
+        EXPECT_EQ(hud.soundsPlayed.back(), String("overtime"));
+        ASSERT_EQ(hud.musicStarted.size(), 1u);
+        EXPECT_EQ(hud.lastWave, 3);
+    }
+    // Mode 11: a rise of either side's objective counter, seen from the local team (here team 1).
+    {
+        ClientBattleState state;
+        hudPlayers(state);
+        state.localTeam = 1;
+        state.gameMode = 11;
+        state.currentSet = std::make_unique<ObjectSet>();
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.remainingSeconds = 100;
+        state.currentSet->setTeamObjectiveCount(1, 2);
+        hud.update(state, frame, 0.1f);
+        EXPECT_EQ(hud.objectiveEvent, 0);
+        EXPECT_EQ(hud.objectiveEventValue, 2);
+        EXPECT_FALSE(hud.waveCountdownPanel.shown); // the banner takes the wave countdown's place
+        EXPECT_EQ(hud.centreMessage, localizedTextOr("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!").replace(String("<N>"), String("2")));
+        // The other side's rise while the banner runs waits until it has ended.
+        state.currentSet->setTeamObjectiveCount(0, 1);
+        for (int i = 0; i < 60; ++i) {
+            hud.update(state, frame, 0.1f);
+        }
+        EXPECT_EQ(hud.objectiveEvent, 1);
+        EXPECT_EQ(hud.objectiveEventValue, 1);
+        EXPECT_EQ(hud.enemyObjectiveCount, 1);
+        EXPECT_EQ(hud.soundsPlayed.back(), String("objective_other"));
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A shown set holding the local character (id 1, at 1000, 1000) and, when `named`, an area object whose
+// row has a name, at (x, y); an unnamed one lies beside the character.
+struct AreaHintSet {
+    std::unique_ptr<CsvSection> rows =
+        std::make_unique<CsvSection>("Name,Kind\nString,Int\nzone,1\n", 28, String("areas.csv"));
+    ClientBattleState state;
+    GameData named{nullptr};
+    GameData unnamed{nullptr}; // a row without a name
+
+    AreaHintSet(int32_t mode, bool withNamed, int32_t x, int32_t y) {
+        named.attachRow(rows->getTable()->getRow(0), 1);
+        hudPlayers(state);
+        state.gameMode = mode;
+        state.currentSet = std::make_unique<ObjectSet>();
+        auto character = std::make_unique<ClientCharacterObject>();
+        character->id = 1;
+        character->x = character->y = 1000;
+        state.currentSet->objects.push_back(std::move(character));
+        state.ownObjectId = 1;
+        auto beside = std::make_unique<ClientGameObjectType2>(&unnamed);
+        beside->x = beside->y = 1000;
+        state.currentSet->objects.push_back(std::move(beside));
+        if (withNamed) {
+            auto area = std::make_unique<ClientGameObjectType2>(&named);
+            area->x = x;
+            area->y = y;
+            state.currentSet->objects.push_back(std::move(area));
+        }
+    }
+};
+
+TEST(BattleHintsTest, Mode17OpeningHintEndsNearANamedObject) {
+    const struct {
+        const char* what;
+        bool named;
+        int32_t x;
+        float hintTime;
+        const char* first;
+    } cases[] = {
+        {"no named object: the opening hint", false, 0, 5.0f, "TID_HUD_HINT_OPENING_17"},
+        {"named object 1051 away", true, 2051, 5.0f, "TID_HUD_HINT_OPENING_17"},
+        {"named object exactly at the radius", true, 2050, 5.0f, ""},
+        {"past the opening time", false, 0, 30.5f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaHintSet set(17, c.named, c.x, 1000);
+        BattleHud hud;
+        hud.hintLines[0] = String("old");
+        hud.hintTime = c.hintTime;
+        BattleHudFrame frame;
+        hud.updateHints(set.state, frame, 0.1f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+        EXPECT_FLOAT_EQ(hud.hintTime, c.hintTime + 0.1f);
+    }
+}
+
+TEST(BattleHintsTest, Mode23HintsByTheHalfTheObjectIsIn) {
+    const struct {
+        const char* what;
+        bool started;
+        bool named;
+        int32_t y;
+        int32_t localTeam;
+        const char* first;
+    } cases[] = {
+        {"not started: cleared", false, true, 100, 1, ""},
+        {"upper half, local team 1: own half", true, true, 100, 1, "TID_HUD_HINT_OWN_HALF"},
+        {"upper half, local team 0: other half", true, true, 100, 0, "TID_HUD_HINT_OTHER_HALF"},
+        {"lower half, local team 0: own half", true, true, 2000, 0, "TID_HUD_HINT_OWN_HALF"},
+        {"no named object: the opening hint", true, false, 0, 0, "TID_HUD_HINT_OPENING_23"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AreaHintSet set(23, c.named, 500, c.y);
+        set.state.localTeam = c.localTeam;
+        set.state.currentSet->playStarted = c.started;
+        BattleHud hud;
+        hud.hintLines[0] = String("old");
+        BattleHudFrame frame;
+        frame.mapHeightUnits = 3000;
+        hud.updateHints(set.state, frame, 0.1f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+    }
 }
 
 } // namespace

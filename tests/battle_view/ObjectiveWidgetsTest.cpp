@@ -493,8 +493,8 @@ TEST(TeamScorePanelTest, TheObjectiveBannerSaysWhatTheModesEventWas) {
         const char* text;
         int32_t fontSize;
     } cases[] = {
-        {"mode 11, own team took the wave", 11, 1, 4, 0, "Your team took 4!", 30},
-        {"mode 11, the enemy took it", 11, 0, 2, 0, "The enemy took 2!", 30},
+        {"mode 11, own team took the wave (event 0)", 11, 0, 4, 0, "Your team took 4!", 30},
+        {"mode 11, the enemy took it (event 1)", 11, 1, 2, 0, "The enemy took 2!", 30},
         {"mode 11, the last wave", 11, 2, 0, 0, "The final wave is here!", 30},
         {"mode 18, first wave", 18, -1, 0, 1, "The arena starts to close!", 0},
         {"mode 18, a later wave", 18, -1, 0, 3, "The arena closes further!", 0},

@@ -9,6 +9,8 @@
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -30,6 +32,10 @@ std::vector<const char*> battleHintKeys(int32_t gameMode) {
         return {"TID_HUD_HINT_OPENING_9", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER", "TID_HUD_HINT_REVIVE"};
     case 10:
     case 18: return {"TID_HUD_HINT_ONE_TEAMMATE", "TID_HUD_HINT_ALONE"};
+    case 17: return {"TID_HUD_HINT_OPENING_17"};
+    case 23: return {"TID_HUD_HINT_OPENING_23", "TID_HUD_HINT_OWN_HALF", "TID_HUD_HINT_OTHER_HALF"};
+    case 8: return {"TID_HUD_HINT_COUNTER", "TID_HUD_HINT_COUNTER_FLAG"};
+    case 29: return {"TID_HUD_HINT_COUNT_FIRST", "TID_HUD_HINT_COUNT_MORE", "TID_HUD_HINT_COUNT_START"};
     default: return {};
     }
 }
@@ -40,6 +46,20 @@ constexpr float kHintOpeningSeconds = 30.0f;
 
 // The pop's extra scale: 1 when the pop starts (after its 0.18 s delay), 0 half a second later.
 float hintPulse(float pop) { return std::clamp((pop - 0.5f) / 0.5f, 0.0f, 1.0f); }
+
+// Each area object of the current set whose row has a name.
+template <typename F>
+void forNamedAreaObjects(const ClientBattleState& state, F&& visit) {
+    if (state.currentSet == nullptr) {
+        return;
+    }
+    for (const auto& object : state.currentSet->objects) {
+        if (object != nullptr && object->kind() == ClientBattleObject::kAreaEffect && object->row != nullptr &&
+            !object->row->getName().isEmpty() && object->x != ClientBattleObject::kNotPlaced) {
+            visit(*object);
+        }
+    }
+}
 
 } // namespace
 
@@ -148,6 +168,43 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
             }
             hintTime += dt;
             break;
+        case 17: {
+            // Near a named area object the first line clears and the fallback rules follow.
+            bool near = false;
+            if (character != nullptr && character->x != ClientBattleObject::kNotPlaced) {
+                const int64_t r = frame.proximityRadius;
+                forNamedAreaObjects(state, [&](const ClientBattleObject& object) {
+                    const int64_t dx = static_cast<int64_t>(object.x) - character->x;
+                    const int64_t dy = static_cast<int64_t>(object.y) - character->y;
+                    near = near || dx * dx + dy * dy <= r * r;
+                });
+            }
+            if (!near && opening("TID_HUD_HINT_OPENING_17", kHintOpeningSeconds)) {
+                done = true;
+            } else {
+                showHint(String(), 0);
+            }
+            hintTime += dt;
+            break;
+        }
+        case 23: {
+            // Which half the named area object is in (1 the upper half; the last one found counts).
+            int32_t g = -1;
+            const int32_t half = frame.mapHeightUnits / 2;
+            forNamedAreaObjects(state, [&](const ClientBattleObject& object) { g = object.y < half ? 1 : 0; });
+            if (state.currentSet == nullptr || !state.currentSet->playStarted) {
+                showHint(String(), 0);
+            } else if (g == local) {
+                showHint(battleHudText("TID_HUD_HINT_OWN_HALF"), 0);
+            } else if (g < 0) {
+                opening("TID_HUD_HINT_OPENING_23", kHintOpeningSeconds);
+            } else {
+                showHint(battleHudText("TID_HUD_HINT_OTHER_HALF"), 0);
+            }
+            hintTime += dt;
+            done = true;
+            break;
+        }
         default:
             hintTime += dt;
             break;
@@ -155,7 +212,44 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
     }
 
     if (!done) {
-        if (mode == 9 || mode == 10 || mode == 18) {
+        if (mode == 29) {
+            // The carried counter: each rise holds its hint 5 s; the start hint once while no objective shows.
+            const int32_t counter = state.snapshotValue;
+            if (hintHold > 0.0f) {
+                hintHold -= dt;
+            } else if (counter > hintCounter) {
+                hintHold = kHintHoldSeconds;
+                emitSound("counter_rise");
+                firstOnly(counter == 1 ? "TID_HUD_HINT_COUNT_FIRST" : "TID_HUD_HINT_COUNT_MORE");
+                hintCounter = counter;
+            } else if (state.currentSet != nullptr && state.currentSet->modeValueA == 0 && !hintOnce) {
+                hintHold = kHintHoldSeconds;
+                emitSound("counter_start");
+                firstOnly("TID_HUD_HINT_COUNT_START");
+                hintOnce = true;
+            } else {
+                clearHints();
+            }
+        } else if (mode == 8) {
+            // The counter of the newest snapshot message, shown 5 s after each rise (two texts by its flag).
+            const int32_t c = state.snapshotValue;
+            const bool flag = state.snapshotFlag;
+            if (c > hintCounter) {
+                hintHold = kHintHoldSeconds;
+                emitSound(flag ? "counter_rise_flag" : "counter_rise");
+            }
+            hintCounter = c;
+            hintHold -= dt;
+            if (hintHold > 0.0f) {
+                const String text = battleHudText(flag ? "TID_HUD_HINT_COUNTER_FLAG" : "TID_HUD_HINT_COUNTER")
+                                        .replace(String("<N>"), String::valueOf(c));
+                showHint(text, 0);
+                showHint(String(), 1);
+            } else {
+                hintHold = 0.0f;
+                clearHints();
+            }
+        } else if (mode == 9 || mode == 10 || mode == 18) {
             // Teammates of other players still in (the set lists its characters first).
             int32_t n = 0;
             if (state.currentSet != nullptr) {
@@ -225,10 +319,12 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         if (twoLeftTime > 0.5f) {
             if (objectiveBannerTime <= 0.0f) {
                 playSoundOnce("overtime", 1);
+                startMusic("overtime");
             }
             objectiveBannerTime += dt;
         }
     }
+    updateObjectiveBanner(state, frame, dt);
 
     // The pop (after a 0.18 s delay), then the breathing of the popped line.
     hintPop = std::max(hintPop - dt, 0.0f);
@@ -249,6 +345,72 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         const float breath = (std::sin(8.0f * hintBreath) + 1.0f) * 0.015f + 1.0f;
         hintLineScale[hintPopSecond ? 1 : 0] = breath;
     }
+}
+
+void BattleHud::startMusic(const char* name) {
+    musicStarted.push_back(String(name));
+    if (playMusic) {
+        playMusic(name);
+    }
+}
+
+void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
+    const int32_t mode = state.gameMode;
+    const auto runBanner = [&] {
+        if (objectiveBannerTime > 0.0f) {
+            objectiveBannerTime += dt;
+            if (objectiveBannerTime >= 5.0f) {
+                objectiveBannerTime = 0.0f;
+            }
+        }
+    };
+    if (mode == 10 || mode == 18) {
+        // A new wave: wave 3 brings the overtime sound and music, waves 1 and 2 their own sound.
+        const int32_t w = frame.waveIndex;
+        if (w > lastWave) {
+            if (objectiveBannerTime <= 0.0f) {
+                if (w == 3) {
+                    emitSound("overtime");
+                    startMusic("overtime");
+                } else if (w == 1 || w == 2) {
+                    emitSound("wave_start");
+                }
+            }
+            objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
+        } else {
+            runBanner();
+        }
+        lastWave = w;
+        return;
+    }
+    if (mode != 11) {
+        return;
+    }
+    const ObjectSet* set = state.currentSet.get();
+    if (objectiveBannerTime <= 0.0f && set != nullptr) {
+        const int32_t local = state.getLocalTeam() == 1 ? 1 : 0;
+        const int32_t own = set->teamObjectiveCount(local);
+        const int32_t enemy = set->teamObjectiveCount(1 - local);
+        if (own > ownObjectiveCount) {
+            emitSound("objective_own");
+            objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
+            objectiveEvent = 0;
+            objectiveEventValue = own;
+        }
+        ownObjectiveCount = own;
+        if (enemy > enemyObjectiveCount) {
+            emitSound("objective_other");
+            objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
+            objectiveEvent = 1;
+            objectiveEventValue = enemy;
+        }
+        enemyObjectiveCount = enemy;
+        return;
+    }
+    runBanner();
 }
 
 } // namespace ql

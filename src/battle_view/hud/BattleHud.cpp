@@ -437,7 +437,7 @@ String BattleHud::objectiveBannerText(int32_t mode, int32_t waveIndex) const {
                               : localizedTextOr("TID_HUD_BANNER_AREA_MORE", "The arena closes further!");
     case 11:
         if (objectiveEvent == 1 || objectiveEvent == 0) {
-            return (objectiveEvent == 1 ? localizedTextOr("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!")
+            return (objectiveEvent == 0 ? localizedTextOr("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!")
                                         : localizedTextOr("TID_HUD_BANNER_WAVE_OTHER", "The enemy took <N>!"))
                 .replace(String("<N>"), String::valueOf(objectiveEventValue));
         }
@@ -524,9 +524,10 @@ void BattleHud::updateCounters(const ClientBattleState& state, float dt) {
 }
 
 String BattleHud::statusLine() const {
-    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\"",
+    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\", "
+                          "%d objective banners started",
                           killEntriesAdded, panels[0].value, panels[1].value, announcementsShown, hintsChanged,
-                          centreMessage.c_str());
+                          centreMessage.c_str(), objectiveBannersStarted);
 }
 
 } // namespace ql

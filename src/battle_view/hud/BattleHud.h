@@ -137,6 +137,8 @@ struct BattleHudFrame {
     int32_t startOffsetTicks = 182; // the ticks before a battle's clock starts (108 in game modes 12, 13)
     int32_t waveIndex = 0;         // the battle manager's wave (game modes 10 and 18)
     int32_t tileCount = 0;         // the arena's tiles (game mode 18's area still to take is a share of them)
+    int32_t mapHeightUnits = 0;    // the arena's height in logic units (game mode 23's halves)
+    int32_t proximityRadius = 1050; // game mode 17: an objective this near (logic units) ends the opening hint
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
@@ -282,12 +284,29 @@ public:
     bool reviveArmed = false;
     float twoLeftTime = 0.0f;
     float objectiveBannerTime = 0.0f;
+    // The counter hints of game modes 8 and 29: the hold time (5 s), the counter last seen and the one
+    // start hint of mode 29.
+    static constexpr float kHintHoldSeconds = 5.0f;
+    float hintHold = 0.0f;
+    int32_t hintCounter = 0;
+    bool hintOnce = false;
+    // The last wave announced (game modes 10 and 18) and the objective counters last seen (game mode 11).
+    int32_t lastWave = 0;
+    int32_t ownObjectiveCount = 0;
+    int32_t enemyObjectiveCount = 0;
     int32_t hintsChanged = 0;
+    int32_t objectiveBannersStarted = 0;
     // The sound player (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
+    // Starts a music row by role ("overtime"); null: only counted in musicStarted.
+    std::function<void(const char* name)> playMusic;
+    std::vector<String> musicStarted;
 
 private:
     void runAnnouncement(float dt);
+    // The objective banner starts of game modes 10, 18 (waves) and 11 (objective counters), then its run.
+    void updateObjectiveBanner(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+    void startMusic(const char* name);
     // Records the sound and hands it to the player.
     void emitSound(const char* name);
 

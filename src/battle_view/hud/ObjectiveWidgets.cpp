@@ -280,6 +280,9 @@ void BattleHud::updateModeCounters(const ClientBattleState& state, const BattleH
     if (!objectiveHealthBar.shown || !objectiveHealthBar.localColour) {
         waveCountdownPanel.shown = true;
     }
+    if (objectiveBannerTime > 0.0f) {
+        waveCountdownPanel.shown = false; // the objective banner takes its place
+    }
     const int32_t left = next - t;
     const int32_t shownLeft = std::max(left > 25 && e <= 9 ? 25 : left, 0);
     waveCountdownPanel.label = next == 125 ? localizedTextOr("TID_HUD_WAVE_LAST", "Final wave") : localizedTextOr("TID_HUD_WAVE_NEXT", "Next wave");

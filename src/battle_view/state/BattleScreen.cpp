@@ -20,6 +20,7 @@
 #include "text/FontManager.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "ui/TextFitter.h"
 
 namespace ql {
 
@@ -244,6 +245,7 @@ void BattleScreen::update(float dt) {
         frame.waveIndex = manager_.waveIndex;
         if (const TileMap* arena = manager_.mode().arenaMap()) {
             frame.tileCount = arena->width() * arena->height();
+            frame.mapHeightUnits = arena->heightUnits();
         }
         hud.update(*state, frame, dt);
         if (!fillerBarsPlaced) {

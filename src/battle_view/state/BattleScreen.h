@@ -23,6 +23,7 @@ class ClientBattleManager;
 class ClipFile;
 class MovieClip;
 class TextField;
+class TextFitter;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
@@ -531,6 +532,8 @@ public:
     MovieClip* rewardCounterPanel = nullptr;
     MovieClip* hintPanel = nullptr;
     TextField* hintLineFields[2] = {nullptr, nullptr};
+    // Fits the first hint line after each new hint (made with the first hint shown).
+    std::unique_ptr<TextFitter> hintFitter;
     TextField* infoText = nullptr;
     MovieClip* spectateNameLabel = nullptr;
     MovieClip* teamPanelClips[2] = {nullptr, nullptr}; // the left and right team panels

@@ -13,6 +13,7 @@
 #include "ui/MovieClip.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/TextField.h"
+#include "ui/TextFitter.h"
 
 // The drawn battle screen: the clips of the battle layout file over the battle scene, built once when the
 // screen is made and written every frame from the values the headless screen computes.
@@ -405,7 +406,18 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
         if (TextField* field = hintLineFields[line]) {
             field->setVisible(hud.hintLineVisible[line]);
             if (hud.hintLineVisible[line]) {
-                field->setTextIfChanged(hud.hintLines[line]);
+                if (field->getText() != hud.hintLines[line]) {
+                    // Hints carry markup; the first line is refitted from its designed size and place.
+                    field->setMarkup(true);
+                    if (line == 0) {
+                        if (hintFitter == nullptr) {
+                            hintFitter = std::make_unique<TextFitter>(field);
+                        }
+                        hintFitter->setText(hud.hintLines[line]);
+                    } else {
+                        field->setTextIfChanged(hud.hintLines[line]);
+                    }
+                }
                 field->setScale(hud.hintLineScale[line]);
             }
         }
