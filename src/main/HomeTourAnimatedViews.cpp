@@ -13,6 +13,7 @@
 #include "main/HomeTourLine.h"
 #include "models/AnimationMixer.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipHolder.h"
 
 void runHomeTourAnimatedViews(double seconds) {
     const char* const characters[] = {"archer", "knight", "mage"};
@@ -51,6 +52,17 @@ void runHomeTourAnimatedViews(double seconds) {
         joined += ql::finishPendingModelPoses();
     }
     for (const auto& view : views) clipsDrawn += view->renderClipTexture(nullptr, 1.0f / 30.0f) ? 1 : 0;
+    // Characters with the spinner flag turn their spinner node; each view shows its dominant animation's clip.
+    int spinners = 0;
+    float spinSeconds = 0.0f;
+    int clipsShown = 0;
+    for (const auto& view : views) {
+        if (view->spinTime > 0.0f) {
+            ++spinners;
+            spinSeconds = view->spinTime;
+        }
+        clipsShown += view->clipHolder() != nullptr && view->clipHolder()->getClip() != nullptr ? 1 : 0;
+    }
     const int side = views.front()->clipTextureSize;
     const float scale = views.front()->nodeScale();
     const int made = static_cast<int>(views.size());
@@ -59,7 +71,9 @@ void runHomeTourAnimatedViews(double seconds) {
     views.clear();
     printHomeTourLine(seconds,
                       "animated views: %d made: %s. %d poses joined in 6 frames, clip texture %dx%d, %d clip(s) bound, "
-                      "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release",
+                      "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release. %d spinner(s) turning "
+                      "for %.2f s, %d view(s) showing their dominant animation's clip",
                       made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted,
-                      static_cast<double>(scale), live, ql::AnimatedModelView::liveViews());
+                      static_cast<double>(scale), live, ql::AnimatedModelView::liveViews(), spinners,
+                      static_cast<double>(spinSeconds), clipsShown);
 }

@@ -644,6 +644,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageTouchDrawables = -1, stageCornerDrawables = -1; // touches through the scene's sprite
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
+    std::string stageSceneWalkSummary; // the last frame's walk of those lists: runs, draws saved, mesh changes
     size_t stageBuiltEntries = 0;  // entries of the sample model's built draw list
     uint32_t stageBuiltIndices = 0; // indices of their meshes
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
@@ -2225,7 +2226,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stageScene.collectPass(frontPass);
                     stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
+                    // The last frame's walk of the scene's lists keeps its draw statistics for the report.
+                    const bool walkStats = frame == frames - 1 && !ql::drawListDebugStats();
+                    if (walkStats) ql::setDrawListDebugStats(true);
                     stageSceneDraws += stageSceneList.sortAndDraw(*encoder);
+                    if (walkStats) {
+                        ql::setDrawListDebugStats(false);
+                        const ql::DrawList* walked = nullptr;
+                        const std::string texts = ql::drawListDebugLabel(&walked);
+                        if (walked == &stageSceneList) stageSceneWalkSummary = texts.substr(texts.rfind('\n') + 1);
+                    }
                     ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
                     stageShadowParts = stageShadowList.items().size() + stageShadowList.secondItems().size();
                     stageShadowList.clear();
@@ -2721,6 +2731,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         "posed %u time(s)",
                         stageSkinBindings, stageBoundBones, stageUnboundBones, stageBindingPoses);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
+            if (!stageSceneWalkSummary.empty()) {
+                std::printf(" (the last walk's statistics: %s)", stageSceneWalkSummary.c_str());
+            }
             std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s)", stageSceneMarked, stageShadowParts);
             if (stageTurnDegrees >= 0.0f) {
                 std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/Log.h"
 #include "render/device/CommandBuffer.h"
@@ -492,6 +495,84 @@ bool drawListSameRun(const DrawItem& a, const DrawItem& b) {
 
 } // namespace
 
+namespace {
+
+constexpr size_t kDebugTextLimit = 64 * 1024;
+
+struct DebugRecord {
+    uint32_t thread = 0;
+    const DrawList* list = nullptr;
+    std::string text;
+};
+
+struct DebugStats {
+    std::atomic<bool> on{false};
+    std::atomic<uint64_t> draws{0};
+    std::mutex mutex;
+    std::unordered_map<uint32_t, DebugRecord> records;
+};
+
+DebugStats& debugStats() {
+    static DebugStats* stats = new DebugStats; // outlives every thread that may still record at exit
+    return *stats;
+}
+
+uint32_t debugThreadIndex() {
+    static std::atomic<uint32_t> next{0};
+    thread_local const uint32_t index = next.fetch_add(1, std::memory_order_relaxed);
+    return index;
+}
+
+std::string debugRunKeyChanges(const DrawItem& a, const DrawItem& b) {
+    std::string words = "run ends:";
+    if (a.mesh != b.mesh || a.secondaryStream != b.secondaryStream || a.partIndex != b.partIndex) words += " geometry";
+    if (a.instanceFlags != b.instanceFlags) words += " instance-flags";
+    if (a.material != b.material) words += " material";
+    if (a.params != b.params) words += " params";
+    if (a.binding != b.binding) words += " binding";
+    if (a.mirrored != b.mirrored) words += " mirroring";
+    return words;
+}
+
+std::string debugRunText(const DrawItem& item, const Material* overrideMaterial, size_t length) {
+    const Material* material = overrideMaterial != nullptr ? overrideMaterial : item.material;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s mesh #%llu stream %s part %d material #%llu x%zu", length > 1 ? "run" : "item",
+                  static_cast<unsigned long long>(item.mesh != nullptr ? item.mesh->drawSerial() : 0),
+                  item.secondaryStream != nullptr ? "second" : "own", static_cast<int>(item.partIndex),
+                  static_cast<unsigned long long>(material != nullptr ? material->drawSerial() : 0), length);
+    return text;
+}
+
+} // namespace
+
+void setDrawListDebugStats(bool on) { debugStats().on.store(on, std::memory_order_relaxed); }
+bool drawListDebugStats() { return debugStats().on.load(std::memory_order_relaxed); }
+uint64_t drawListDebugDrawCount() { return debugStats().draws.load(std::memory_order_relaxed); }
+
+void setDebugLabel(const DrawList* list, const std::string& text) {
+    DebugStats& stats = debugStats();
+    const uint32_t thread = debugThreadIndex();
+    std::lock_guard<std::mutex> lock(stats.mutex);
+    DebugRecord& record = stats.records[thread];
+    if (record.list != list) record.text.clear();
+    record.thread = thread;
+    record.list = list;
+    if (record.text.size() + text.size() + 1 <= kDebugTextLimit) {
+        if (!record.text.empty()) record.text += '\n';
+        record.text += text;
+    }
+}
+
+std::string drawListDebugLabel(const DrawList** list) {
+    DebugStats& stats = debugStats();
+    const uint32_t thread = debugThreadIndex();
+    std::lock_guard<std::mutex> lock(stats.mutex);
+    const auto found = stats.records.find(thread);
+    if (list != nullptr) *list = found != stats.records.end() ? found->second.list : nullptr;
+    return found != stats.records.end() ? found->second.text : std::string();
+}
+
 uint32_t DrawList::submitItems(ql3dRenderEncoder& encoder, std::vector<DrawItem>& items, int depthMode,
                                Material* overrideMaterial, int textureBindMode, int32_t mergeThreshold,
                                DrawListCustomSubmitter* customSubmitter) {
@@ -505,15 +586,38 @@ uint32_t DrawList::submitItems(ql3dRenderEncoder& encoder, std::vector<DrawItem>
     }
     uint32_t draws = 0;
     const size_t count = items.size();
+    const bool stats = drawListDebugStats();
+    size_t runs = 0, meshChanges = 0;
+    if (stats) setDebugLabel(this, "items " + std::to_string(count));
     for (size_t f = 0; f < count;) {
         size_t l = f + 1;
         while (l < count && drawListSameRun(items[f], items[l])) ++l;
-        if (mergeThreshold >= 0 && l - f > static_cast<size_t>(mergeThreshold)) {
+        const bool instanced = mergeThreshold >= 0 && l - f > static_cast<size_t>(mergeThreshold);
+        if (stats) {
+            if (f > 0) {
+                setDebugLabel(this, debugRunKeyChanges(items[f - 1], items[f]));
+                if (items[f - 1].mesh != items[f].mesh) ++meshChanges;
+            }
+            if (instanced) {
+                setDebugLabel(this, debugRunText(items[f], overrideMaterial, l - f));
+            } else {
+                for (size_t i = f; i < l; ++i) setDebugLabel(this, debugRunText(items[i], overrideMaterial, 1));
+            }
+            ++runs;
+        }
+        if (instanced) {
             draws += submitRun(encoder, items.data() + f, l - f, overrideMaterial, textureBindMode, depthMode);
         } else {
             for (size_t i = f; i < l; ++i) draws += submitItem(encoder, items[i], overrideMaterial, textureBindMode, depthMode);
         }
         f = l;
+    }
+    if (stats) {
+        debugStats().draws.fetch_add(runs, std::memory_order_relaxed);
+        const double saved = count > 0 ? (1.0 - static_cast<double>(runs) / static_cast<double>(count)) * 100.0 : 0.0;
+        char summary[120];
+        std::snprintf(summary, sizeof summary, "runs %zu saved %.1f%% mesh changes %zu", runs, saved, meshChanges);
+        setDebugLabel(this, summary);
     }
     return draws;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/Mesh.h"
@@ -217,6 +218,19 @@ public:
 // Whether items with a second stream take the alternative pipeline variant (1) instead of 0.
 bool optionalGpuPathEnabled();
 void setOptionalGpuPathEnabled(bool enabled);
+
+// Draw statistics of the list walk, kept only while the process-wide switch is on (off at start): the walk
+// records, per thread, texts naming its item count, why each run ended, each run or single item and a
+// closing summary (runs, the share of draws saved, mesh changes), and adds its runs to a process-wide count.
+void setDrawListDebugStats(bool on);
+bool drawListDebugStats();
+// Records a text for the calling thread's record: a record last used by another list starts over empty;
+// texts of the same list follow one another, one a line, up to 64 KiB (later texts are dropped).
+void setDebugLabel(const DrawList* list, const std::string& text);
+// The calling thread's recorded texts and the list they belong to (empty / null when none).
+std::string drawListDebugLabel(const DrawList** list = nullptr);
+// Runs drawn by every walk while the switch was on.
+uint64_t drawListDebugDrawCount();
 
 // The per-pass settings the list binds with.
 struct DrawPassDesc {

@@ -923,7 +923,14 @@ void ModelView::updateAnimatedModel(float dt) {
             NodeTransform& record = spinner->transform();
             const float radians = spinnerDegrees(spinTime) * 3.14159265f / 180.0f;
             const Quaternion turn{0.0f, std::sin(radians / 2.0f), 0.0f, std::cos(radians / 2.0f)};
-            record.setRotation(Quaternion::multiply(record.rotation, turn));
+            // The angle is the whole turn since the start, not a step: it replaces the last turn.
+            const Quaternion& now = record.rotation;
+            const bool untouched = spinnerHeld_ && now.x == spinnerLeft_.x && now.y == spinnerLeft_.y &&
+                                   now.z == spinnerLeft_.z && now.w == spinnerLeft_.w;
+            if (!untouched) spinnerBase_ = now;
+            record.setRotation(Quaternion::multiply(spinnerBase_, turn));
+            spinnerLeft_ = record.rotation;
+            spinnerHeld_ = true;
         }
     }
     model_->updateTransforms();

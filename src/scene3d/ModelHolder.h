@@ -341,6 +341,11 @@ private:
     std::shared_ptr<RuntimeModel> model_;
     ModelAnimator* animator_ = nullptr;
     void writeJointPalette();
+    // The spinner node's rotation before its turn and the rotation the turn left: while the node still
+    // holds what the turn left (nothing posed it since), the next turn starts from the same base.
+    Quaternion spinnerBase_;
+    Quaternion spinnerLeft_;
+    bool spinnerHeld_ = false;
     ModelInstance skinning_;
     bool skinningPending_ = false;
     std::vector<uint64_t> paletteTokens_;

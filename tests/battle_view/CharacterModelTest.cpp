@@ -457,6 +457,38 @@ TEST_F(CharacterModelTest, AnAnimatedViewLoadsItsBoundClipsAndShowsTheOneItStart
     EXPECT_FALSE(view.renderClipTexture(nullptr, 0.1f));
 }
 
+// Each update shows the clip of the animation that weighs most: during a cross-fade from the idle (the
+// badge) to the attack (no clip) the badge stays while the idle outweighs the attack, and goes once the
+// attack has taken over. A character whose row lacks the spinner flag never turns a spinner.
+TEST_F(CharacterModelTest, AnAnimatedViewShowsTheDominantAnimationsClipAndSpinsOnlyFlaggedCharacters) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_FALSE(archer->specialFlag());
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    const AnimatedModelView::ClipBinding* idle = view.clipBindingOf(1);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(idle->clip, nullptr);
+    view.setAnimation(1, -1, false, 0.0f);
+    for (int frame = 0; frame < 3; ++frame) view.update(0.05f);
+    view.finishPose();
+    EXPECT_EQ(view.chooseClipBinding(), 0); // the first binding is the idle's
+    view.setAnimation(2, -1, false, 0.5f);
+    EXPECT_EQ(view.clipHolder()->getClip(), nullptr); // the started animation's clip, shown at once
+    view.update(0.05f);
+    EXPECT_EQ(view.clipHolder()->getClip(), idle->clip.get()); // the idle still weighs most
+    EXPECT_EQ(view.shownClip(), idle->clipRow);
+    for (int frame = 0; frame < 20; ++frame) view.update(0.05f);
+    EXPECT_EQ(view.clipHolder()->getClip(), nullptr);
+    EXPECT_EQ(view.shownClip(), view.clipBindingOf(2)->clipRow);
+    // Back to the idle at once: its clip returns, restarted, and stays while nothing outweighs it.
+    view.setAnimation(1, -1, false, 0.0f);
+    for (int frame = 0; frame < 3; ++frame) view.update(0.05f);
+    view.finishPose();
+    EXPECT_EQ(view.clipHolder()->getClip(), idle->clip.get());
+    EXPECT_EQ(view.spinTime, 0.0f);
+}
+
 TEST_F(CharacterModelTest, EffectsOfAnAnimationFollowTheViewAndLetGoOfItWhenItGoes) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);

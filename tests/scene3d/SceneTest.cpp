@@ -211,6 +211,24 @@ TEST(ModelView, SpinnerAndTurnTween) {
     EXPECT_NEAR(viewport.views[0]->node.rotationZ, 10.0f, 1e-4f);
 }
 
+// The spinner's angle is the whole turn since the view started: frames of half a second leave the node
+// turned by the angle at 2 s, not by the sum of the angles of each frame.
+TEST(ModelView, TheSpinnerNodeTakesTheAngleOfItsTimeNotASumOfSteps) {
+    ModelView view;
+    std::shared_ptr<RuntimeModel> model = RuntimeModel::create(String("spun"));
+    RuntimeNode* spinner = model->addNode(String("spinner"));
+    ASSERT_NE(spinner, nullptr);
+    view.setAnimatedModel(model, nullptr);
+    ASSERT_TRUE(view.isAnimated());
+    view.spinnerNodeName = String("spinner");
+    for (int i = 0; i < 4; ++i) view.update(0.5f);
+    const RuntimeNode* node = view.animatedModel()->findNode(String("spinner"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(view.spinTime, 2.0f, 1e-6f);
+    EXPECT_NEAR(Quaternion::angleBetweenDegrees(Quaternion::identity(), node->transform().rotation.normalized()),
+                ModelView::spinnerDegrees(2.0f), 1e-2f);
+}
+
 TEST(ModelView, TheSampleCharacterIsPosedByTheMixerAndSkinnedByTheGraph) {
     const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
     const std::vector<uint8_t> bytes(text.begin(), text.end());

@@ -362,10 +362,45 @@ void AnimatedModelView::update(float dt) {
     if (!finishPose()) return;
     const float frame = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.25f) : 0.0f;
     turnTime += frame;
+    if (characterRow != nullptr && characterRow->specialFlag()) {
+        spinTime += frame;
+        Skeleton* skeleton = pose_->model.skeleton.get();
+        if (SkeletonNode* spinner = skeleton != nullptr ? skeleton->findNode(String(model_assembly::kPoseNodeNames[6])) : nullptr) {
+            spinner->adjustMatrix = Matrix4::rotationDegrees(Vector3{0, 1, 0}, ModelView::spinnerDegrees(spinTime));
+        }
+    }
+    // The clip follows the weights of the pose just joined, read before the next pose job changes them.
+    const int chosen = chooseClipBinding();
+    if (chosen >= 0 && clipBindings[static_cast<size_t>(chosen)].clipRow != shownClip_) {
+        const ClipBinding& binding = clipBindings[static_cast<size_t>(chosen)];
+        if (binding.clip != nullptr) binding.clip->gotoTime(0.0f);
+        shownClip_ = binding.clipRow;
+        clipHolder_->showClip(binding.clip.get());
+        clipHolder_->setFrameIndex(binding.clipFrame);
+    }
     std::shared_ptr<PoseState> state = pose_;
     poseFuture_ = postPoseJob([state, frame] {
         if (state->mixer != nullptr && state->model.skeleton != nullptr) state->mixer->update(state->model.skeleton.get(), frame);
     });
+}
+
+int AnimatedModelView::chooseClipBinding() const {
+    const AnimationMixer* m = pose_->mixer.get();
+    if (m == nullptr) return -1;
+    int best = -1;
+    float bestWeight = 0.0f;
+    for (size_t i = 0; i < clipBindings.size(); ++i) {
+        const AnimationLayer* layer = m->findLayer(clipBindings[i].id);
+        if (layer != nullptr && layer->weight > bestWeight) {
+            best = static_cast<int>(i);
+            bestWeight = layer->weight;
+        }
+    }
+    if (best >= 0) return best;
+    for (size_t i = 0; i < clipBindings.size(); ++i) {
+        if (clipBindings[i].id == m->currentAnimationId) return clipBindings[i].clip != nullptr ? static_cast<int>(i) : -1;
+    }
+    return -1;
 }
 
 bool AnimatedModelView::finishPose() {

@@ -79,8 +79,13 @@ public:
     void playAnimation(int32_t id, float timeFactor);
     bool fadeInAnimation(int32_t id);
     void applyScale(bool withEffects);
-    // Joins the last pose, then posts the next one (the mixer advanced by dt, the skeleton posed).
+    // Joins the last pose; a character whose row has the spinner flag turns its spinner node (the stepped
+    // turn node: 30 degrees each whole second, settling with a wobble); then posts the next pose (the mixer
+    // advanced by dt, the skeleton posed) and shows the clip of the dominant animation.
     void update(float dt);
+    // The binding whose animation weighs most (above 0; the first of equals), else the first binding of the
+    // mixer's current animation unless its clip is missing; -1 when none.
+    int chooseClipBinding() const;
     bool finishPose();
     static int finishAllModelViewPoses();
     static int liveViews();
@@ -143,6 +148,8 @@ public:
     std::vector<int32_t> activeEffectIds;
     int32_t scaleKind = 0;
     float turnTime = 0.0f;
+    // Seconds the spinner node has turned for (only grows).
+    float spinTime = 0.0f;
     bool clipTextureLive = true;
 
 private:

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -297,6 +298,78 @@ TEST(DrawListTest, RunsAndThresholdTable) {
         EXPECT_TRUE(list.items().empty()) << c.name; // a flush empties the list it drew
         encoder->endEncoding();
     }
+    device->shutdown();
+}
+
+// With the statistics switch on, a walk records its item count, each run or single item, why each run
+// ended and a summary, and counts its runs; with it off it records nothing. A record taken over by another
+// list starts over, and a list's texts stop growing at their limit.
+TEST(DrawListTest, DebugStatisticsOfTheWalk) {
+    auto device = createNullContext();
+    auto mesh = Mesh::create(device, std::vector<uint8_t>(sizeof(Vertex) * 12).data(), sizeof(Vertex) * 12,
+                             batchVertexLayout(), {{0, 6}, {6, 6}});
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial a, b;
+    a.pipeline = b.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawItem itemA = drawItemOf(*mesh, a, nullptr);
+    DrawItem itemB = drawItemOf(*mesh, b, nullptr);
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    const bool wasOn = drawListDebugStats();
+
+    DrawList list(device);
+    list.setFirstMergeThreshold(1);
+    setDrawListDebugStats(false);
+    setDebugLabel(nullptr, "before");
+    const uint64_t startDraws = drawListDebugDrawCount();
+    list.items() = {itemA, itemA, itemB, itemA};
+    EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), 3u);
+    EXPECT_EQ(drawListDebugLabel(), "before"); // nothing recorded while the switch is off
+    EXPECT_EQ(drawListDebugDrawCount(), startDraws);
+
+    setDrawListDebugStats(true);
+    list.items() = {itemA, itemA, itemB, itemA};
+    EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), 3u);
+    const DrawList* owner = nullptr;
+    const std::string text = drawListDebugLabel(&owner);
+    EXPECT_EQ(owner, &list);
+    const std::string m = std::to_string(mesh->drawSerial());
+    const std::string ma = std::to_string(a.drawSerial()), mb = std::to_string(b.drawSerial());
+    EXPECT_EQ(text, "items 4\n"
+                    "run mesh #" + m + " stream own part 0 material #" + ma + " x2\n"
+                    "run ends: material\n"
+                    "item mesh #" + m + " stream own part 0 material #" + mb + " x1\n"
+                    "run ends: material\n"
+                    "item mesh #" + m + " stream own part 0 material #" + ma + " x1\n"
+                    "runs 3 saved 25.0% mesh changes 0");
+    EXPECT_GE(drawListDebugDrawCount(), startDraws + 3);
+
+    // Another list takes the record over; a part index and a mirrored item end runs by their own words.
+    DrawList other(device);
+    DrawItem partOne = itemA;
+    partOne.partIndex = 1;
+    DrawItem mirrored = itemA;
+    mirrored.mirrored = true;
+    other.items() = {itemA, partOne, mirrored};
+    other.flushFirstList(*encoder, DrawPassDesc{});
+    const std::string second = drawListDebugLabel(&owner);
+    EXPECT_EQ(owner, &other);
+    EXPECT_EQ(second.rfind("items 3\n", 0), 0u) << second;
+    EXPECT_NE(second.find("run ends: geometry\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("run ends: geometry mirroring\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("runs 3 saved 0.0% mesh changes 0"), std::string::npos) << second;
+
+    // Texts of one list stop at 64 KiB, however many walks follow.
+    for (int i = 0; i < 2000; ++i) {
+        other.items() = {itemA, itemB};
+        other.flushFirstList(*encoder, DrawPassDesc{});
+    }
+    EXPECT_LE(drawListDebugLabel().size(), 64u * 1024u);
+    EXPECT_GT(drawListDebugLabel().size(), 60u * 1024u);
+
+    setDrawListDebugStats(wasOn);
+    encoder->endEncoding();
     device->shutdown();
 }
 
