@@ -48,6 +48,27 @@ protected:
 
     RgbaImage draw(Stage& stage) { return drawStageImage(device_, stage, kWidth, kHeight); }
 
+    // The first local battle (seed 4) entered, loaded and played for four seconds, past its intro.
+    // Null when the battle cannot start.
+    static ClientBattleManager* playPastTheIntro(BattleMode& mode, float& time) {
+        mode.enter();
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        if (!mode.createLocalBattle(options) || !mode.loadUntilReady() || mode.controller == nullptr) {
+            return nullptr;
+        }
+        ClientBattleManager& manager = *mode.controller;
+        manager.controls.layout.screenWidth = kWidth;
+        manager.controls.layout.screenHeight = kHeight;
+        for (int frame = 0; frame < 80; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        return &manager;
+    }
+
     std::shared_ptr<GlContext> device_;
 };
 
@@ -97,22 +118,11 @@ void toScreen(const BattleViewLayers& view, int32_t x, int32_t y, float& sx, flo
 TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick) {
     QL_REQUIRE_GL(device_);
     BattleMode mode;
-    mode.enter();
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.maxTicks = 200;
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
-    ClientBattleManager& manager = *mode.controller;
-    ASSERT_NE(manager.view, nullptr);
-    manager.controls.layout.screenWidth = kWidth;
-    manager.controls.layout.screenHeight = kHeight;
     float time = 0.0f;
-    for (int frame = 0; frame < 80; ++frame) { // past the intro
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
+    ClientBattleManager* started = playPastTheIntro(mode, time);
+    ASSERT_NE(started, nullptr);
+    ClientBattleManager& manager = *started;
+    ASSERT_NE(manager.view, nullptr);
     const ClientCharacterObject* own = mode.battleState->getLocalCharacter();
     ASSERT_NE(own, nullptr);
     ASSERT_TRUE(manager.aimIndicatorsAllowed());
@@ -185,22 +195,13 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
 TEST_F(BattleViewImageTest, TheBattleScreenDrawsItsPanelsAndTheResultBannerAboveTheView) {
     QL_REQUIRE_GL(device_);
     BattleMode mode;
-    mode.enter();
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.maxTicks = 200;
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
-    ClientBattleManager& manager = *mode.controller;
+    float time = 0.0f;
+    ClientBattleManager* started = playPastTheIntro(mode, time);
+    ASSERT_NE(started, nullptr);
+    ClientBattleManager& manager = *started;
     ASSERT_NE(manager.battleScreen, nullptr);
     BattleScreen& screen = *manager.battleScreen;
     ASSERT_TRUE(screen.layoutBuilt());
-    float time = 0.0f;
-    for (int frame = 0; frame < 80; ++frame) { // past the intro
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
     // The screen alone, its layout's 1024 units across the image.
     Stage stage;
     manager.showScreenIn(stage.root(), static_cast<float>(kWidth) / 1024.0f);
