@@ -15,6 +15,7 @@
 #include "data/StartupLoads.h"
 #include "data/StartupPreloads.h"
 #include "data/VersionFile.h"
+#include "files/FileOperations.h"
 #include "files/StandardDirectories.h"
 #include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
@@ -44,6 +45,9 @@ ClientContent loadClientContent(const std::string& dir) {
         mountStandardFolders(*VirtualFileSystem::instance(), root);
         std::free(root);
     }
+    // What an earlier run left in our temporary folder (shared pictures, half-written files) is not read
+    // again: the folder starts empty on every start, before anything of this run writes there.
+    clearTemporaryDirectory();
     // The asset kinds, their factories and importers: once, with the folders mounted, before the game starts.
     registerBuiltInAssetKinds();
     // The device check of the game's start (table 9's patterns and memory floor) before the tables load.
