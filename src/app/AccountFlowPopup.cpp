@@ -1,7 +1,14 @@
 #include "app/AccountFlowPopup.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <utility>
+
+#include "app/LoadingState.h"
+#include "app/QLIDManager.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
 
 namespace ql {
 
@@ -13,10 +20,87 @@ void AccountFlowPopup::pushPage(AccountFlowPage page) {
     PageStackPanel::pushPage(std::make_unique<TextStackPage>(String(kPageTitleKey), shown));
 }
 
+namespace {
+
+// A page of kind 1 or 2 that holds a code (the declined account's notice page has none).
+bool isCodePage(const AccountFlowPage& page) { return (page.kind == 1 || page.kind == 2) && !page.text.isEmpty(); }
+
+// This device's host name; empty when the system gives none.
+String hostName() {
+    char buffer[kHostNameBytes + 1] = {};
+    if (gethostname(buffer, kHostNameBytes) != 0) {
+        return String();
+    }
+    buffer[kHostNameBytes] = '\0';
+    return String(buffer);
+}
+
+} // namespace
+
+AccountFlowPopup::~AccountFlowPopup() {
+    for (const AccountFlowPage& page : pages_) {
+        closeCodePage(page);
+    }
+}
+
+void AccountFlowPopup::closeCodePage(const AccountFlowPage& page) {
+    if (isCodePage(page) && sendCatalogueMessage(kCodePageClosedType, [](FieldRecord&) {})) {
+        ++codePagesClosed_;
+    }
+}
+
 void AccountFlowPopup::onPageDropped() {
     if (!pages_.empty()) {
+        const AccountFlowPage dropped = std::move(pages_.back());
         pages_.pop_back();
+        closeCodePage(dropped);
     }
+}
+
+bool AccountFlowPopup::confirmAccount() {
+    const AccountFlowPage* page = currentPage();
+    if (page == nullptr || page->kind != kAccountPage) {
+        return false;
+    }
+    const String host = hostName();
+    return sendCatalogueMessage(kAccountConfirmType, [&](FieldRecord& fields) {
+        fields.setText("text1", page->text);
+        fields.setText("text2", page->textC);
+        fields.setText("hostName", host);
+        fields.setId("id", page->accountId);
+    });
+}
+
+bool AccountFlowPopup::enterCode(const String& typed, int requiredLength, const LoadingState& loading) {
+    if (pages_.empty() || (pages_.back().kind != 1 && pages_.back().kind != 2) || pages_.back().codeSent ||
+        requiredLength <= 0 || typed.countCharacters() != requiredLength) {
+        return false;
+    }
+    AccountFlowPage& page = pages_.back();
+    const CredentialSlot& stored = loading.getCredential(loading.slotIndex());
+    QLIDManager* service = getQLIDManager();
+    const String serviceToken = service != nullptr && service->enabled ? service->currentQlidToken() : String();
+    const bool sent = sendCatalogueMessage(kCodeEnteredType, [&](FieldRecord& fields) {
+        fields.setId("accountId", LongId(stored.idHigh, stored.idLow));
+        fields.setText("passToken", stored.token);
+        fields.setText("enteredText", typed);
+        if (!serviceToken.isEmpty()) {
+            fields.setText("serviceText", serviceToken);
+        }
+    });
+    if (sent) {
+        page.text = typed;
+        page.codeSent = true;
+    }
+    return sent;
+}
+
+bool AccountFlowPopup::declineAccount() {
+    if (currentPageKind() != kAccountPage) {
+        return false;
+    }
+    pushGenericPage(kDeclinedPageKind, 0);
+    return true;
 }
 
 void AccountFlowPopup::pushGenericPage(int kind, int32_t value) {

@@ -14,6 +14,7 @@
 #include "main/HomeTourCardMessage.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
+#include "main/HomeTourAccountPages.h"
 #include "main/HomeTourPlatformAccounts.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
@@ -386,6 +387,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourContentPopup(*home, seconds);
         runHomeTourCardMessage(seconds);
         runHomeTourPlatformAccounts(seconds);
+        runHomeTourAccountPages(seconds);
         runHomeTourGameCenter(seconds);
         runHomeTourNativeUi(seconds);
         runHomeTourListPopup(seconds);

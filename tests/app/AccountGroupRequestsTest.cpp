@@ -10,6 +10,7 @@
 #include "AppFixtures.h"
 #include "LogCapture.h"
 #include "PeerServer.h"
+#include "app/AccountFlowPopup.h"
 #include "app/AccountOffers.h"
 #include "app/CardRequests.h"
 #include "app/PendingChangeRequest.h"
@@ -117,6 +118,68 @@ TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumb
         return false;
     }, 300);
     EXPECT_EQ(first.pages.size(), 1u);
+}
+
+// The account flow's popup: only its account page confirms (the code, the account's third text, a host name
+// and the account id go out) or declines (a notice page of kind 2, no code); each code page that goes away,
+// by the back button or with the popup, tells the server once.
+TEST_F(AccountGroupRequestsTest, TheAccountFlowConfirmsOnItsAccountPageAndReportsEachCodePageThatGoesAway) {
+    {
+        AccountFlowPopup popup;
+        EXPECT_FALSE(popup.confirmAccount()) << "no page yet";
+        AccountFlowPage first;
+        first.kind = 2;
+        first.text = String("OLD-CODE");
+        popup.pushPage(first);
+        AccountFlowPage second;
+        second.kind = 1;
+        second.text = String("CODE-2");
+        popup.pushPage(second);
+        EXPECT_FALSE(popup.confirmAccount()) << "a code page does not confirm";
+        EXPECT_FALSE(popup.declineAccount());
+        EXPECT_TRUE(popup.goBack()); // the second code page goes away
+        EXPECT_EQ(popup.codePagesClosed(), 1);
+
+        PageEvent account;
+        account.detail = true;
+        account.text = String("CODE-2");
+        account.textC = String("third text");
+        account.accountId = LongId(7, 77);
+        popup.pushPageEvent(account);
+        EXPECT_TRUE(popup.confirmAccount());
+        EXPECT_TRUE(popup.declineAccount());
+        ASSERT_EQ(popup.currentPageKind(), 2);
+        EXPECT_TRUE(popup.currentPage()->text.isEmpty());
+    } // the popup goes with its first code page, its account page and the notice page
+    const std::vector<std::string> sent = requests(3);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "16001");
+    EXPECT_EQ(sent[1], "16003 \"CODE-2\" \"third text\" host given 7-77");
+    EXPECT_EQ(sent[2], "16001");
+}
+
+// A typed code goes out once its length is the one the code page needs, once per page, with the account
+// stored for the current environment; pages that take no code send nothing.
+TEST_F(AccountGroupRequestsTest, ATypedAccountCodeGoesOutOnceWhenItHasTheNeededLength) {
+    LoadingState loading(settings, ClientVersion{});
+    loading.storeCredential(loading.slotIndex(), String("stored-pass"), 3, 33);
+    AccountFlowPopup popup;
+    EXPECT_FALSE(popup.enterCode(String("ABCD"), 4, loading)) << "no page yet";
+    popup.pushGenericPage(5, 0);
+    EXPECT_FALSE(popup.enterCode(String("ABCD"), 4, loading)) << "a page of kind 5 takes no code";
+    popup.pushGenericPage(2, 0);
+    struct Typed {
+        const char* text;
+        bool sent;
+    } const cases[] = {{"", false}, {"ABC", false}, {"ABCDE", false}, {"\xc3\xa9" "BCD", true}, {"WXYZ", false}};
+    for (const Typed& typed : cases) {
+        EXPECT_EQ(popup.enterCode(String(typed.text), 4, loading), typed.sent) << typed.text;
+    }
+    EXPECT_EQ(popup.currentPage()->text, String("\xc3\xa9" "BCD")) << "the page keeps the code it sent";
+    const std::vector<std::string> sent = requests(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "10121 3-33 code \"\xc3\xa9" "BCD\" token given service none");
+    EXPECT_EQ(std::string(sent[0]).find("stored-pass"), std::string::npos);
 }
 
 TEST_F(AccountGroupRequestsTest, TheRequestTableStartsAndResetsEmptyAndOwnsItsWaitingRequests) {

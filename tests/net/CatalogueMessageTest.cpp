@@ -477,6 +477,11 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
          {0x01, 0x00, 0x00, 0x00, 0x7f}},
         {"absent optional id is one bit", 16912, [](FieldRecord&) {}, {0x00}},
         {"empty player map is 0", 22153, [](FieldRecord&) {}, {0x00}},
+        {"account switch without an id: eight zero bytes", 10118, [](FieldRecord&) {},
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff}},
+        {"platform texts without a list: varint -1, no elements", 14267, [](FieldRecord&) {},
+         {0x00, 0x00, 0x00, 0x00, 0x7f}},
+        {"absent compressed token is length -1", 11736, [](FieldRecord&) {}, {0xff, 0xff, 0xff, 0xff}},
     };
     for (const BytesCase& c : cases) {
         auto message = makeCatalogueMessage(c.type);

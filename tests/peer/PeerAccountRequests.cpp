@@ -34,7 +34,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10514: case 10516: case 10501: case 10502: case 10506:
     case 13922: case 10576: case 14352: case 14113: case 14880: case 17190: case 15793: case 10309:
     case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
-    case 10118: case 14321: case 14324:
+    case 10118: case 14321: case 14324: case 16001: case 16003: case 10121:
     case 12101: case 12102: case 12104: case 12105: case 12125: case 12998:
         break;
     default:
@@ -194,6 +194,20 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
                 outbox.push_back(std::move(answer));
             }
         }
+        break;
+    }
+    case 10121: { // a typed account code: the stored account, whether a token and a service token came along
+        const LongId& account = fields.at("accountId").id;
+        line += " " + std::to_string(account.high) + "-" + std::to_string(account.low) + " code \"" +
+                text(fields, "enteredText") + "\" token " + (fields.at("passToken").text.isEmpty() ? "none" : "given") +
+                " service " + (fields.at("serviceText").text.isEmpty() ? "none" : "given");
+        break;
+    }
+    case 16003: { // the account page's confirmation: the code, the account's text, a host name, the account
+        const LongId& account = fields.at("id").id;
+        line += " \"" + text(fields, "text1") + "\" \"" + text(fields, "text2") + "\" host " +
+                (fields.at("hostName").text.isEmpty() ? "none" : "given") + " " + std::to_string(account.high) + "-" +
+                std::to_string(account.low);
         break;
     }
     case 11736:
