@@ -926,7 +926,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                                                                                                : nullptr);
             shimmerSource.setBox({0, 0, 160, 20});
             shimmerSource.setTextColour({1.0f, 0xD6 / 255.0f, 0x3F / 255.0f, 1.0f}); // the gold marker colour
-            shimmerSource.setText(ql::String("GOLD RUSH"));
+            // Fourteen glyphs: one is chosen for a sparkle every 2 / 14 s, within the first 12 frames.
+            shimmerSource.setText(ql::String("GOLD RUSH HOUR"));
             shimmer = std::make_unique<ql::ShimmerTextField>(shimmerSource, nullptr);
             shimmer->setFont(shimmerSource.getFont());
             for (uint32_t stop : {0xFFFFD63Fu, 0xFFFFFFFFu, 0xFFFF8C00u}) {

@@ -144,28 +144,53 @@ bool ShimmerTextField::draw(DrawContext& context, const Matrix2x3& parentMatrix,
     if (context.renderer != nullptr) {
         drawScale = context.renderer->scale();
     }
-    if (gradientColors) {
-        gradientTime += gradientSpeed * dt;
-    }
-    sparkleTimer += dt;
-    for (const auto& sparkle : sparkles_) {
-        if (sparkle->isVisible() && sparkle->getAlpha() < 1.0f) {
-            sparkle->setAlpha(std::min(1.0f, sparkle->getAlpha() + kSparkleFadeRate * dt));
-        }
-    }
     syncGlyphColours();
     const auto glyphs = static_cast<int32_t>(glyphColours_.size());
-    if (colorMode == 0) {
-        colorGlyphs(0, glyphs, gradientEnabled ? int64_t{kGoldMarkerColour} : -1);
-    } else if (colorMode == 1) {
-        for (size_t i = 0; i < styleRuns.size(); ++i) {
-            const int32_t end = i + 1 < styleRuns.size() ? styleRuns[i + 1].glyph : glyphs;
-            colorGlyphs(styleRuns[i].glyph, end, styleRuns[i].argb);
+    if (glyphs > 0 && gradientColors) {
+        // The glyph chosen for a new sparkle this frame, -1 for none.
+        int32_t chosen = -1;
+        if (gradientEnabled && sparklesEnabled && !sparkles_.empty()) {
+            sparkleTimer += dt;
+            for (const auto& sparkle : sparkles_) {
+                if (sparkle->getPlayState() >= MovieClip::kStopped) {
+                    sparkle->setVisible(false);
+                } else if (sparkle->isVisible()) {
+                    sparkle->setAlpha(std::min(kSparkleMaxAlpha, sparkle->getAlpha() + kSparkleFadeRate * dt));
+                }
+            }
+            if (sparkleTimer >= kSparkleCycle / static_cast<float>(glyphs)) {
+                sparkleTimer = 0.0f;
+                chosen = std::rand() % glyphs;
+            }
         }
-    }
-    if (sparklesEnabled && glyphs > 0 && sparkleTimer >= kSparkleInterval) {
-        sparkleTimer = 0.0f;
-        throwSparkle(std::rand() % glyphs);
+        gradientTime += gradientSpeed * dt;
+        if (colorMode == 0) {
+            colorGlyphs(0, glyphs, gradientEnabled ? int64_t{kGoldMarkerColour} : -1);
+            if (chosen >= 0) {
+                throwSparkle(chosen);
+            }
+        } else if (colorMode == 1) {
+            // Each run ends where the next colour starts; the text before the first run keeps the field's
+            // own colour and a sparkle lands only in a gold run.
+            int32_t first = 0;
+            int64_t colour = -1;
+            for (const StyleRun& run : styleRuns) {
+                const int32_t end = run.glyph;
+                colorGlyphs(first, end, colour);
+                if (first < end && chosen >= 0 && colour == int64_t{kGoldMarkerColour}) {
+                    // A glyph past this run waits for a later gold run.
+                    if (chosen >= first && chosen < end) {
+                        throwSparkle(chosen);
+                        chosen = -1;
+                    } else if (chosen < first) {
+                        throwSparkle(randomIntBetween(first, end - 1));
+                        chosen = -1;
+                    }
+                }
+                colour = run.argb;
+                first = end;
+            }
+        }
     }
     return TextField::draw(context, parentMatrix, parentColour, flags, dt);
 }

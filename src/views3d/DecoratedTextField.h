@@ -22,17 +22,20 @@ inline constexpr uint32_t kGoldMarkerColour = 0xFFFFD63Fu;
 class ShimmerTextField : public TextField {
 public:
     static constexpr int32_t kGradientStops = 12;
-    // A glyph is chosen for a sparkle at most this often (seconds).
-    static constexpr float kSparkleInterval = 0.1f;
-    // Sparkles fade in at this rate (alpha per second).
+    // A glyph is chosen for a sparkle every kSparkleCycle / glyph count seconds.
+    static constexpr float kSparkleCycle = 2.0f;
+    // Sparkles fade in at this rate (alpha per second) up to kSparkleMaxAlpha; a stopped one is hidden.
     static constexpr float kSparkleFadeRate = 4.0f;
+    static constexpr float kSparkleMaxAlpha = 0.6f;
 
     // The glyph colours the field keeps: the four bytes (alpha, red, green, blue) and whether they changed.
     struct GlyphColour {
         uint8_t argb[4] = {255, 255, 255, 255};
         uint8_t dirty = 0;
     };
-    // A style run of the laid-out text: its colour from this glyph on.
+    // A style run of the laid-out text: its colour from this glyph on (the glyphs before the first run keep
+    // the field's own colour; the run's colour reaches up to the next run, and the glyphs after the last
+    // run are left as they were).
     struct StyleRun {
         uint32_t argb = 0xFFFFFFFFu;
         int32_t glyph = 0;

@@ -132,6 +132,128 @@ TEST(ShimmerTextField, SparklesAreUsedRoundRobin) {
     EXPECT_EQ(field.sparkleIndex, 1);
 }
 
+namespace {
+
+// A shimmering field over "Gold" (four glyphs) with one gradient stop and three sparkles, enabled.
+struct SparklingField {
+    std::unique_ptr<Font> font = shimmerTestFont();
+    TextField source;
+    std::unique_ptr<ShimmerTextField> field;
+
+    bool make() {
+        if (!font) {
+            return false;
+        }
+        source.setFont(font.get());
+        source.setBox({0, 0, 200, 40});
+        source.setTextColour({1.0f, 0.5f, 0.0f, 1.0f});
+        source.setText(String("Gold"));
+        field = std::make_unique<ShimmerTextField>(source, nullptr);
+        field->setFont(font.get());
+        field->addGradientColor(0xFF0000FFu);
+        field->gradientEnabled = true;
+        field->sparklesEnabled = true;
+        for (int i = 0; i < 3; ++i) {
+            field->addSparkle(MovieClip::createEmpty());
+        }
+        return field->layoutRecord().glyphs().size() == 4u;
+    }
+    void frame(float dt) {
+        DrawContext context;
+        context.measuring = true;
+        field->draw(context, Matrix2x3(), ColorTransform(), 0, dt);
+    }
+};
+
+} // namespace
+
+TEST(ShimmerTextField, AFrameChoosesAGlyphEveryTwoSecondsOverTheGlyphCount) {
+    SparklingField s;
+    if (!s.make()) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    s.frame(0.3f); // four glyphs: one every 0.5 s
+    EXPECT_EQ(s.field->sparklesThrown, 0);
+    s.frame(0.3f);
+    EXPECT_EQ(s.field->sparklesThrown, 1);
+    EXPECT_EQ(s.field->sparkleTimer, 0.0f);
+    EXPECT_NEAR(s.field->gradientTime, 0.6f, 1e-6f);
+
+    // Without the gradient no sparkle is chosen and the timer stands; without stops nothing is coloured.
+    s.field->gradientEnabled = false;
+    s.frame(1.0f);
+    EXPECT_EQ(s.field->sparklesThrown, 1);
+    EXPECT_EQ(s.field->sparkleTimer, 0.0f);
+    ShimmerTextField bare(s.source, nullptr);
+    bare.setFont(s.font.get());
+    DrawContext context;
+    context.measuring = true;
+    bare.draw(context, Matrix2x3(), ColorTransform(), 0, 0.1f);
+    for (const auto& glyph : bare.glyphColours()) {
+        EXPECT_EQ(glyph.dirty, 0);
+    }
+}
+
+TEST(ShimmerTextField, ShownSparklesFadeInToSixTenthsAndStoppedOnesHide) {
+    SparklingField s;
+    if (!s.make()) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    s.field->throwSparkle(0);
+    s.field->throwSparkle(1);
+    MovieClip& fading = *s.field->sparkles()[0];
+    MovieClip& stopped = *s.field->sparkles()[1];
+    stopped.stop();
+    s.frame(0.1f);
+    EXPECT_NEAR(fading.getAlpha(), 0.4f, 1e-6f);
+    EXPECT_FALSE(stopped.isVisible());
+    EXPECT_FALSE(s.field->sparkles()[2]->isVisible()); // never shown: stays hidden
+    s.frame(0.1f);
+    EXPECT_NEAR(fading.getAlpha(), 0.6f, 1e-6f);
+    s.frame(0.1f);
+    EXPECT_NEAR(fading.getAlpha(), 0.6f, 1e-6f);
+}
+
+TEST(ShimmerTextField, StyleRunsColourTheirGlyphsAndOnlyAGoldRunSparkles) {
+    struct Case {
+        const char* name;
+        uint32_t runColour; // the colour of glyphs 1 up to lastEnd
+        int32_t lastEnd;    // where the last run starts
+        int thrown;
+    };
+    const Case cases[] = {
+        // Whichever glyph is chosen, the gold run (glyphs 1 to 3) takes the sparkle: glyph 0 lies before
+        // it and sends one to a glyph of the run.
+        {"gold run", kGoldMarkerColour, 4, 1},
+        {"green run", 0xFF00FF00u, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SparklingField s;
+        if (!s.make()) {
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        }
+        s.field->colorMode = 1;
+        s.field->styleRuns = {{c.runColour, 1}, {0xFFFFFFFFu, c.lastEnd}};
+        s.frame(0.6f); // past the 0.5 s of four glyphs
+        EXPECT_EQ(s.field->sparklesThrown, c.thrown);
+        const auto& colours = s.field->glyphColours();
+        EXPECT_EQ(colours[0].argb[2], 127); // before the first run: the field's own orange
+        for (int32_t g = 1; g < c.lastEnd; ++g) {
+            if (c.runColour == kGoldMarkerColour) {
+                EXPECT_EQ(colours[g].argb[3], 255); // the gradient's one blue stop
+                EXPECT_EQ(colours[g].argb[1], 0);
+            } else {
+                EXPECT_EQ(colours[g].argb[2], 255);
+                EXPECT_EQ(colours[g].argb[3], 0);
+            }
+        }
+        if (c.lastEnd < 4) {
+            EXPECT_EQ(colours[3].dirty, 0); // from the last run on: untouched
+        }
+    }
+}
+
 TEST(EmbedTextField, ReplacesAClipsFieldAndHoldsItsContentAboveIt) {
     auto clip = MovieClip::createEmpty();
     const int errors = getErrorCount();
