@@ -10,6 +10,8 @@
 #include "ui/InputField.h"
 #include "ui/TextField.h"
 
+#include "KeyInputRecorder.h"
+
 namespace ql::test {
 namespace {
 
@@ -36,17 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"flag_pair_is_one_character", u"x\U0001F1EF\U0001F1F5", 4, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Writes the listener calls in order.
-struct Recorder : KeyInputListener {
-    std::vector<std::string> calls;
-    void onTextChanged(const String& t) override { calls.push_back("text:" + std::string(t.view())); }
-    void onTextUpdated(int s, int l) override { calls.push_back("marked:" + std::to_string(s) + "," + std::to_string(l)); }
-    void onCursorMoved(int i) override { calls.push_back("caret:" + std::to_string(i)); }
-    void onSubmit() override { calls.push_back("submit"); }
-    void onEditingEnded() override { calls.push_back("ended"); }
-    void onKeyboardHidden() override { calls.push_back("hidden"); }
-    int cursorMoveQuery(int index, int delta) override { return index + delta; }
-};
+using Recorder = KeyInputRecorder;
 
 TEST(KeyInputTest, ReportsEveryChangeInOrderAndTrimsToTheLimit) {
     Recorder r;

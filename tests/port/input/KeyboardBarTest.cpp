@@ -9,6 +9,7 @@
 #include "port/input/KeyInput.h"
 #include "port/input/TextEntryKeys.h"
 #include "port/input/TextInput.h"
+#include "KeyInputRecorder.h"
 
 namespace ql {
 namespace {
@@ -179,17 +180,7 @@ TEST(KeyboardBarTest, AnEntryWithoutTheBarGetsNoneAndTypesIntoItsView) {
     entry.setActive(false);
 }
 
-// Writes the listener calls in order.
-struct CallRecorder : KeyInputListener {
-    std::vector<std::string> calls;
-    void onTextChanged(const String& t) override { calls.push_back("text:" + std::string(t.view())); }
-    void onTextUpdated(int s, int l) override { calls.push_back("marked:" + std::to_string(s) + "," + std::to_string(l)); }
-    void onCursorMoved(int i) override { calls.push_back("caret:" + std::to_string(i)); }
-    void onSubmit() override { calls.push_back("submit"); }
-    void onEditingEnded() override { calls.push_back("ended"); }
-    void onKeyboardHidden() override { calls.push_back("hidden"); }
-    int cursorMoveQuery(int index, int delta) override { return index + delta; }
-};
+using CallRecorder = test::KeyInputRecorder;
 
 TEST(KeyInputRevertTest, OneLevelOnlyAndNothingBeforeTheFirstEdit) {
     CallRecorder r;
