@@ -290,7 +290,7 @@ void HomeScreenHolder::enter() {
     checkTimer = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
-    links.processPendingRequests(true, progressStage());
+    links.processPendingRequests(true, progressStage(), &home_);
     // The account bridges start with the home, for the device's language, unless the home's configuration
     // value 15 keeps the messaging features off.
     const HomeContext* ownContext = home_.context();
@@ -399,7 +399,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         }
         pendingObject.reset();
     }
-    PendingLinkRequests::instance().processPendingRequests(false, progressStage());
+    PendingLinkRequests::instance().processPendingRequests(false, progressStage(), &home_);
     if (rewardCheckRequested) {
         // The reward list's progress is shown by the home screen's panels; the check settles the request.
         rewardCheckRequested = false;

@@ -6,13 +6,23 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeModelViews.h"
+#include "app/RewardBundlePopup.h"
+#include "app/RewardViews.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "app/WebContentPopup.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "files/TextPaths.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/RewardLists.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
 #include "net/MessageManager.h"
@@ -233,7 +243,56 @@ bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
     return true;
 }
 
-void PendingLinkRequests::processPendingRequests(bool entering, int32_t progressStage) {
+bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (targetScreen == 8) {
+        const CharacterData* character = DataTables::findInTableAs<CharacterData>(targetName, 16, nullptr);
+        if (character == nullptr || character->getTableId() != 16 || character->getFlag2() ||
+            !character->isIntFieldZero() || character->getKind() == 2 || character->getKind() == 7 ||
+            home.player() == nullptr) {
+            debugLog(String::format("link: no character to show for screen 8 ('%s')", targetName.c_str()).c_str());
+            return false;
+        }
+        if (popups != nullptr) {
+            popups->closeAll();
+        }
+        if (!showCharacterValuePopup(*home.player(), character, popups)) {
+            return false;
+        }
+        handled.push_back(String("character popup ") + targetName);
+        return true;
+    }
+    if (targetScreen == 9) {
+        const GameData* item = DataTables::findInTable(targetName, 29, nullptr);
+        if (item == nullptr || item->getTableId() != 29) {
+            debugLog(String::format("link: no item to show for screen 9 ('%s')", targetName.c_str()).c_str());
+            return false;
+        }
+        const HomeContext* context = home.context();
+        const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+        if (RewardBundle* bundle = settings != nullptr ? settings->findOfferForRow(item) : nullptr) {
+            if (!showRewardBundlePopup(bundle, 1, true, &home)) {
+                return false;
+            }
+            handled.push_back(String("reward bundle popup ") + targetName);
+            return true;
+        }
+        if (!itemCheck(item) || popups == nullptr) {
+            debugLog(String::format("link: item '%s' cannot be shown", targetName.c_str()).c_str());
+            return false;
+        }
+        popups->closeAll();
+        if (!popups->showPopup(std::make_unique<ItemRewardPopup>(item, -1, 0, true, &home), false, false, false)) {
+            return false;
+        }
+        handled.push_back(String("item popup ") + targetName);
+        return true;
+    }
+    debugLog(String::format("link: the home opens no screen %d", targetScreen).c_str());
+    return false;
+}
+
+void PendingLinkRequests::processPendingRequests(bool entering, int32_t progressStage, HomeMode* home) {
     // 1. Every accepted link is told to the server as a client event.
     if (!linkText.isEmpty()) {
         auto event = std::make_unique<ClientEvent>(String("link_opened"));
@@ -249,7 +308,11 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->closeAll();
         }
-        handled.push_back(progressStage > 1 ? String::format("screen %d", targetScreen) : String("screen dropped"));
+        if (progressStage <= 1) {
+            handled.push_back(String("screen dropped"));
+        } else if (home == nullptr || !openTargetScreen(*home)) {
+            handled.push_back(String::format("screen %d: nothing shown", targetScreen));
+        }
         targetScreen = -1;
         targetName = targetName2 = targetText = String();
     }

@@ -33,6 +33,7 @@
 
 namespace ql {
 
+class HomeMode;
 class HomeScreenHolder;
 
 struct PendingLinkRequests {
@@ -83,8 +84,13 @@ struct PendingLinkRequests {
     // flight, and counts it as in flight; false when one is, or when it could not be sent.
     bool sendTagContact(int32_t high, int32_t low);
     // Carries out the parked requests (screen targets only when not entering). progressStage: the
-    // player's stage (above 1: the home's screens are reachable).
-    void processPendingRequests(bool entering, int32_t progressStage);
+    // player's stage (above 1: the home's screens are reachable); home: the home whose rows and popups a
+    // screen target opens (null: the target is cleared without a screen).
+    void processPendingRequests(bool entering, int32_t progressStage, HomeMode* home = nullptr);
+    // Screen 8: a character of table 16 the player may look at (not hidden, filter int 0, kind neither 2
+    // nor 7); screen 9: an item of table 29 (its reward bundle when the home has one, else its item
+    // popup). True when a popup opened; a name no such row carries opens nothing.
+    bool openTargetScreen(HomeMode& home);
     void clearAll();
     bool hasParked() const;
 
