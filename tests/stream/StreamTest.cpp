@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,6 +331,37 @@ TEST(Stream, ReadLineCases) {
     StreamPtr stream;
     makeMemoryStream(stream, copyToMappedBuffer("a", 1));
     EXPECT_EQ(stream->readLine(&one, 0), nullptr);
+}
+
+// Relative moves on a 10-byte stream standing at 5: a move before the start stops at 0 instead of wrapping
+// round to a huge position; past the end a mapped file stops at its size, a memory stream does not.
+TEST(Stream, RelativeMovesStopAtTheStart) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.bin"), "0123456789"));
+    struct Case {
+        const char* what;
+        std::function<uint64_t(Stream&)> move;
+        uint64_t mapped;
+        uint64_t memory;
+    } cases[] = {
+        {"skip back", [](Stream& s) { return s.skip(-3), s.position(); }, 2, 2},
+        {"skip back past the start", [](Stream& s) { return s.skip(-10), s.position(); }, 0, 0},
+        {"skip forward past the end", [](Stream& s) { return s.skip(20), s.position(); }, 10, 25},
+        {"from here", [](Stream& s) { return s.seekFrom(-2, 1), s.position(); }, 3, 3},
+        {"from here before the start", [](Stream& s) { return s.seekFrom(-6, 1), s.position(); }, 0, 0},
+        {"from the end", [](Stream& s) { return s.seekFrom(4, 2), s.position(); }, 6, 6},
+        {"from the end before the start", [](Stream& s) { return s.seekFrom(11, 2), s.position(); }, 0, 0},
+        {"from the end, negative offset", [](Stream& s) { return s.seekFrom(-3, 2), s.position(); }, 10, 13},
+        {"from the start", [](Stream& s) { return s.seekFrom(7, 0), s.position(); }, 7, 7},
+    };
+    for (const Case& c : cases) {
+        MappedFileStream mapped(dir.file("a.bin").c_str(), 0, 0);
+        MemoryStream memory(copyToMappedBuffer("0123456789", 10));
+        mapped.seek(5);
+        memory.seek(5);
+        EXPECT_EQ(c.move(mapped), c.mapped) << c.what;
+        EXPECT_EQ(c.move(memory), c.memory) << c.what;
+    }
 }
 
 TEST(Stream, LittleEndianReadsAndTerminatedRead) {
