@@ -1,11 +1,13 @@
 #include "main/HomeTourModelPreviews.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "data/rows/Table29Data.h"
 #include "main/HomeTourLine.h"
 #include "models/AnimationMixer.h"
@@ -38,4 +40,19 @@ void runHomeTourModelPreviews(double seconds) {
                       static_cast<int>(previews.size()), shown.c_str(), first.clipTarget->width, first.clipTarget->height,
                       first.materialOption ? "on" : "off", static_cast<int>(bare.mixer->layers.size()),
                       bare.materialOption ? "on" : "off");
+    // The first preview's layers, as their animation rows set them up.
+    std::string rows;
+    int following = 0;
+    for (const auto& layer : first.mixer->layers) {
+        const auto* rowLayer = dynamic_cast<const ql::RowAnimationLayer*>(layer.get());
+        if (rowLayer == nullptr || rowLayer->row() == nullptr) continue;
+        ++following;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s%s %g-%g speed %g fade-in %g s loop %s mask %d", rows.empty() ? "" : ", ",
+                      rowLayer->row()->getName().c_str(), rowLayer->startFrame, rowLayer->endFrame, rowLayer->speed,
+                      rowLayer->fadeInSeconds, rowLayer->loop ? "on" : "off", rowLayer->defaultMaskValue);
+        rows += text;
+    }
+    printHomeTourLine(seconds, "model previews: %d of %d layer(s) follow their animation rows: %s", following,
+                      static_cast<int>(first.mixer->layers.size()), rows.c_str());
 }

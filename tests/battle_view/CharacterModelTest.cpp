@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -360,7 +362,7 @@ TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTe
         ASSERT_NE(preview.counter, nullptr);
         EXPECT_EQ(*preview.counter, 0);
         EXPECT_FALSE(preview.model->parts.empty());
-        const Table24Data* attack = findInTable24(String("attack"), nullptr);
+        Table24Data* attack = findInTable24(String("attack"), nullptr);
         EXPECT_NE(preview.addAnimation(30, attack, nullptr, nullptr), nullptr);
         EXPECT_EQ(preview.addAnimation(31, nullptr, nullptr, nullptr), nullptr);
     }
@@ -664,6 +666,91 @@ TEST_F(CharacterModelTest, TrailEffectsComeAsASetAndSoundsOneByOne) {
     // Sounds: the definition names none, so each is the character's own.
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(archer->getSound(n, appearance), archer->getOwnSound(n)) << n;
     EXPECT_EQ(archer->getSound(8, appearance), nullptr);
+}
+
+
+// A preview's layers follow their animation rows: made from the row's range, speed, fades, loop flag and
+// mask text, set up again when the row changes, and off the row's listeners once the preview goes.
+TEST_F(CharacterModelTest, APreviewLayerIsSetUpFromItsAnimationRowAndFollowsItsChanges) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table24Data* attack = findInTable24(String("attack"), nullptr);
+    ASSERT_NE(attack, nullptr);
+    struct Saved { int32_t percent, start, end, time2, time3; bool flag1; String markers; } saved{
+        attack->percent, attack->start, attack->end, attack->time2, attack->time3, attack->flag1, attack->markers};
+    const int listenersBefore = attack->getListenerCount();
+    {
+        ModelPreview preview(archer, archer->getDefaultAppearance(), false, 0, String());
+        AnimationLayer* layer = preview.addAnimation(30, attack, nullptr, nullptr);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(dynamic_cast<RowAnimationLayer*>(layer), nullptr);
+        EXPECT_EQ(attack->getListenerCount(), listenersBefore + 1);
+        // attack: frames 31 to 60 at 100 %, 0.1 s fade-in, looping, mask text "45".
+        EXPECT_EQ(layer->startFrame, 31.0f);
+        EXPECT_EQ(layer->endFrame, 60.0f);
+        EXPECT_EQ(layer->currentFrame, 31.0f);
+        EXPECT_EQ(layer->speed, 1.0f);
+        EXPECT_NEAR(layer->fadeInSeconds, 0.1f, 1e-6f);
+        EXPECT_EQ(layer->autoFadeOutSeconds, 0.0f);
+        EXPECT_TRUE(layer->loop);
+        EXPECT_EQ(layer->defaultMaskValue, 45);
+        EXPECT_EQ(layer->resource, preview.model->resource); // the row names no file: the model's own keyframes
+
+        // A changed row sets the layer up again; the speed percent 0 plays at speed 1.
+        struct Case {
+            int32_t percent, start, end, fadeOutMs, autoMs;
+            bool loop;
+            float speed;
+        };
+        for (const Case& c : {Case{50, -5, 20, 250, 400, false, 0.5f}, Case{0, 10, 12, 0, 0, true, 1.0f},
+                              Case{200, 3, 3, 1000, 0, false, 2.0f}}) {
+            attack->percent = c.percent;
+            attack->start = c.start;
+            attack->end = c.end;
+            attack->time2 = c.fadeOutMs;
+            attack->time3 = c.autoMs;
+            attack->flag1 = c.loop;
+            attack->markers = String("2");
+            attack->notifyListeners();
+            EXPECT_EQ(layer->speed, c.speed) << c.percent;
+            EXPECT_EQ(layer->startFrame, static_cast<float>(std::max(0, c.start))) << c.start;
+            EXPECT_EQ(layer->endFrame, static_cast<float>(c.end));
+            EXPECT_NEAR(layer->fadeOutSeconds, c.fadeOutMs * 0.001f, 1e-6f);
+            EXPECT_NEAR(layer->autoFadeOutSeconds, c.autoMs * 0.001f, 1e-6f);
+            EXPECT_EQ(layer->loop, c.loop);
+            EXPECT_EQ(layer->defaultMaskValue, 2);
+        }
+    }
+    EXPECT_EQ(attack->getListenerCount(), listenersBefore);
+    attack->percent = saved.percent;
+    attack->start = saved.start;
+    attack->end = saved.end;
+    attack->time2 = saved.time2;
+    attack->time3 = saved.time3;
+    attack->flag1 = saved.flag1;
+    attack->markers = saved.markers;
+}
+
+// The row's file comes from the data: one that would leave the content folders is refused and the layer
+// keeps the source it has.
+TEST_F(CharacterModelTest, ARowAnimationLayerRefusesAFileOutsideTheContent) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table24Data* idle = findInTable24(String("idle"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    const String savedFile = idle->file;
+    ModelPreview preview(archer, archer->getDefaultAppearance(), false, 0, String());
+    AnimationLayer* layer = preview.addAnimation(31, idle, nullptr, nullptr);
+    ASSERT_NE(layer, nullptr);
+    for (const char* file : {"../outside.qlm", "/etc/passwd"}) {
+        idle->file = String(file);
+        const int errors = errorsDuring([&] { idle->notifyListeners(); });
+        EXPECT_EQ(errors, 1) << file;
+        EXPECT_EQ(layer->resource, preview.model->resource) << file;
+    }
+    idle->file = savedFile;
+    idle->notifyListeners();
+    EXPECT_EQ(layer->resource, preview.model->resource);
 }
 
 } // namespace

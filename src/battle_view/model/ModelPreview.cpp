@@ -1,9 +1,12 @@
 #include "battle_view/model/ModelPreview.h"
 
+#include "battle_view/model/RowAnimationLayer.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
@@ -94,14 +97,13 @@ ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* ap
 
 ModelPreview::~ModelPreview() = default;
 
-AnimationLayer* ModelPreview::addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
+AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow, const Table30Data* clipRow,
                                            const Table07Data* effectRow) {
     AnimationLayer* layer = nullptr;
     if (animationRow != nullptr && mixer != nullptr && model != nullptr) {
-        const float start = static_cast<float>(animationRow->start);
-        const float end = static_cast<float>(std::max(animationRow->start, animationRow->end));
-        layer = mixer->addLayerOnSkeleton(model->skeleton.get(), model->resource, id, start, end);
-        if (layer != nullptr && animationRow->percent > 0) layer->speed = static_cast<float>(animationRow->percent) / 100.0f;
+        // The layer follows its row: a reloaded table sets it up again.
+        layer = mixer->adoptLayer(
+            std::make_unique<RowAnimationLayer>(model->skeleton.get(), animationRow, id, String(), model->resource));
     }
     if (clipRow != nullptr) {
         const float w = static_cast<float>(clipTarget != nullptr ? clipTarget->width : clipTextureSide);

@@ -49,7 +49,7 @@ public:
 
     // Binds the id: a mixer layer over the animation row's frames (null: none made), the clip and the
     // effect when given. The layer made, or null.
-    AnimationLayer* addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
+    AnimationLayer* addAnimation(int32_t id, Table24Data* animationRow, const Table30Data* clipRow,
                                  const Table07Data* effectRow);
 
     // The clip texture's side: 512, or with the free-size option int(256 x pixelScale), lowest bit cleared
