@@ -25,6 +25,7 @@
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourModelUtilities.h"
+#include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
 #include "main/HomeTourCardVisual.h"
 
@@ -396,6 +397,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
+        runHomeTourDisplayRows(seconds);
         runHomeTourViewHelpers(seconds);
         runHomeTourCardVisual(seconds);
         runHomeTourScreenParts(seconds);
