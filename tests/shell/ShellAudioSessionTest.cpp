@@ -10,6 +10,8 @@
 #include "core/Task.h"
 #include "port/window/AudioDeviceSink.h"
 
+#include "DummyAudioDriver.h"
+
 namespace ql {
 namespace {
 
@@ -31,10 +33,6 @@ struct CountingMixer : IAudioMixer {
 class ShellAudioSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* saved = std::getenv("SDL_AUDIODRIVER");
-        hadDriver_ = saved != nullptr;
-        savedDriver_ = saved != nullptr ? saved : "";
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         queue_ = setMainTaskQueue();
         std::string error;
         device_ = AudioDeviceSink::open(error);
@@ -45,15 +43,9 @@ protected:
         session_.reset();
         device_.reset();
         clearMainTaskQueue();
-        if (hadDriver_) {
-            setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
     }
 
-    bool hadDriver_ = false;
-    std::string savedDriver_;
+    test::DummyAudioDriver driver_;
     MainTaskQueue* queue_ = nullptr;
     std::unique_ptr<AudioDeviceSink> device_;
     std::unique_ptr<ShellAudioSession> session_;

@@ -28,6 +28,8 @@
 #include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
 
+#include "DummyAudioDriver.h"
+
 namespace ql {
 namespace {
 
@@ -240,7 +242,7 @@ TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
 // next frame looks at the window's events; that frame's task pass asks for the default device again, and
 // the tone plays on it from then on.
 TEST_F(WindowShellTest, AnAudioDeviceThatGoesAwayIsReplacedByTheDefaultOne) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::DummyAudioDriver driver;
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("tone.wav"), test::makeSineWav(1000, 1.0, 48000, 0.5f)));
     LinuxShell shell(windowSettings(GraphicsApi::kNull));
@@ -276,7 +278,7 @@ TEST_F(WindowShellTest, AnAudioDeviceThatGoesAwayIsReplacedByTheDefaultOne) {
 }
 
 TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::DummyAudioDriver driver;
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("tone.wav"), test::makeSineWav(1000, 1.0, 48000, 0.5f)));
     {
@@ -340,7 +342,6 @@ TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) 
         destroyGameAudioEngine();
         setGameAudioOutput(nullptr, nullptr);
     }
-    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 // Without a display the game runs off-screen, as without a window.

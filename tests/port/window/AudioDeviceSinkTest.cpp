@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "DummyAudioDriver.h"
+
 namespace ql {
 namespace {
 
@@ -18,19 +20,7 @@ namespace {
 // hardware. The environment's own choice comes back afterwards.
 class AudioDeviceSinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* saved = std::getenv("SDL_AUDIODRIVER");
-        hadDriver_ = saved != nullptr;
-        savedDriver_ = saved != nullptr ? saved : "";
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (hadDriver_) {
-            setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
-    }
+    test::DummyAudioDriver driver_;
 
     static std::vector<float> stereoTone(size_t frames, float amplitude) {
         std::vector<float> samples(2 * frames);
@@ -42,8 +32,6 @@ protected:
         return samples;
     }
 
-    bool hadDriver_ = false;
-    std::string savedDriver_;
 };
 
 TEST_F(AudioDeviceSinkTest, MixedBlocksReachTheDeviceClippedAndAFullQueueDropsThem) {
