@@ -392,22 +392,19 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
         const int32_t local = state.getLocalTeam() == 1 ? 1 : 0;
         const int32_t own = set->teamObjectiveCount(local);
         const int32_t enemy = set->teamObjectiveCount(1 - local);
-        if (own > ownObjectiveCount) {
-            emitSound("objective_own");
-            objectiveBannerTime = 0.01f;
-            ++objectiveBannersStarted;
-            objectiveEvent = 0;
-            objectiveEventValue = own;
-        }
-        ownObjectiveCount = own;
-        if (enemy > enemyObjectiveCount) {
-            emitSound("objective_other");
-            objectiveBannerTime = 0.01f;
-            ++objectiveBannersStarted;
-            objectiveEvent = 1;
-            objectiveEventValue = enemy;
-        }
-        enemyObjectiveCount = enemy;
+        // A side whose count grew starts the banner with its own sound; event 0 is the own team, 1 the enemy.
+        const auto countSide = [&](int32_t count, int32_t& last, int32_t event, const char* sound) {
+            if (count > last) {
+                emitSound(sound);
+                objectiveBannerTime = 0.01f;
+                ++objectiveBannersStarted;
+                objectiveEvent = event;
+                objectiveEventValue = count;
+            }
+            last = count;
+        };
+        countSide(own, ownObjectiveCount, 0, "objective_own");
+        countSide(enemy, enemyObjectiveCount, 1, "objective_other");
         return;
     }
     runBanner();
