@@ -16,6 +16,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "views3d/WorldView.h"
 
 namespace ql {
 
@@ -670,7 +671,7 @@ void WorldModelCards::addNodeToObjectCard(SceneNode& node, const void* object) {
     }
 }
 
-void WorldModelCards::removeNode(SceneNode& node, bool releaseMaterials) {
+size_t WorldModelCards::removeNode(SceneNode& node, bool releaseMaterials) {
     removeNodeCard(node);
     if (releaseMaterials && node.view != nullptr) {
         cardForEachMaterial(*node.view, [&](Material& material) { registeredItems.erase(&material); });
@@ -678,6 +679,7 @@ void WorldModelCards::removeNode(SceneNode& node, bool releaseMaterials) {
     if ((node.flags & SceneNode::kDrawn) != 0 && node.view != nullptr && cardViewHasStaticPart(*node.view)) {
         shadowFocusPoints.push_back(node.position);
     }
+    return world != nullptr ? world->removeFollowers(&node) : 0;
 }
 
 } // namespace ql

@@ -28,6 +28,7 @@ class ModelMaterial;
 class Scene;
 class ql3dContext;
 class ql3dRenderEncoder;
+class WorldView;
 
 // The card material's texts: a prefix (a data row's own, else the default) followed by one of three
 // suffixes: the variant for models whose materials reflect (or when forced), the one for low graphics
@@ -311,9 +312,12 @@ struct WorldModelCards {
         if (item != nullptr) registeredItems.insert(item);
     }
     // A node leaving the world: its node card removed; with releaseMaterials its view's materials are no
-    // longer registered; a drawn static node leaves its position as a shadow focus point. The node itself
-    // is its owner's to delete.
-    void removeNode(SceneNode& node, bool releaseMaterials);
+    // longer registered; a drawn static node leaves its position as a shadow focus point; its followed
+    // effects leave the world view's effect system (`world`). The node itself is its owner's to delete.
+    // The count of followed effects removed.
+    size_t removeNode(SceneNode& node, bool releaseMaterials);
+    // The world view whose followed effects a leaving node takes with it (not owned; null: none).
+    WorldView* world = nullptr;
 
 private:
     std::vector<std::unique_ptr<SceneNode>> ownedNodes_;

@@ -293,6 +293,20 @@ void WorldView::updateFollowers() {
     }
 }
 
+size_t WorldView::removeFollowers(const SceneNode* node) {
+    const size_t before = followers_.size();
+    std::erase_if(followers_, [&](const Follower& entry) {
+        if (entry.node != node) {
+            return false;
+        }
+        if (effectHost != nullptr) {
+            effectHost->removeEffect(entry.effectId);
+        }
+        return true;
+    });
+    return before - followers_.size();
+}
+
 void WorldView::forgetMarkers(const SceneNode* node) {
     // A key part belongs to its model: the slot empties when the model leaves (a later model may fill it).
     for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
@@ -301,9 +315,7 @@ void WorldView::forgetMarkers(const SceneNode* node) {
             keyPartNodes_[slot] = nullptr;
         }
     }
-    followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
-                                    [node](const Follower& f) { return f.node == node; }),
-                     followers_.end());
+    removeFollowers(node); // its effects end with it instead of standing where it left
     for (size_t s = 0; s < markers_.size(); ++s) {
         std::vector<MarkerEntry>& list = markers_[s];
         std::vector<TurnEntry>& turns = turns_.layers[s];

@@ -63,6 +63,12 @@ public:
     // Moves the running effect of that id to a position in effect units; false, nothing moved, when no
     // running effect has the id (it has ended).
     virtual bool moveEffect(int32_t id, const Vector3& position) = 0;
+    // Takes the running effect of that id out of the effect system (its model has left the world); false
+    // when no running effect has the id.
+    virtual bool removeEffect(int32_t id) {
+        (void)id;
+        return false;
+    }
 };
 
 // The text a world model's part name carries before the name of the effect that belongs at the part; the
@@ -171,6 +177,10 @@ public:
     // z / 300 / 0.6), in order; a follower whose effect has ended is dropped and the walk goes on with the
     // next. Run at the end of every frame.
     void updateFollowers();
+    // A model leaving the world takes its followed effects with it: every follower of the node has its
+    // effect removed from the effect host by its id and is erased (the others keep their order). The count
+    // erased.
+    size_t removeFollowers(const SceneNode* node);
     // The parts of a model whose part chain (the part, then its parents) holds a part named with the marker
     // suffix, per (node, marker part) and scene: the indices of the model's draw-list parts under it.
     struct MarkerEntry {
