@@ -146,6 +146,9 @@ public:
     // (each selects one corner of the card's block).
     CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device);
     ~CardBatch();
+    // The batch renders its atlas on this device from now on (as the device constructor sets it up); its
+    // cards stay, their materials lose the old device's atlas texture until the next renderAtlas.
+    void useDevice(int32_t renderSetting, std::shared_ptr<ql3dContext> device);
     CardBatch(const CardBatch&) = delete;
     CardBatch& operator=(const CardBatch&) = delete;
 
@@ -293,8 +296,10 @@ struct WorldModelCards {
     std::vector<Vector3> shadowFocusPoints;
 
     // A card for the node (the plain suffix rules with the default prefix); a node that has one only gets
-    // the new value.
-    void addNodeCard(SceneNode& node, float value);
+    // the new value. The node's card.
+    BackdropQuad& addNodeCard(SceneNode& node, float value);
+    // The node's card of the card list (null: none).
+    BackdropQuad* nodeCard(const SceneNode& node) const;
     // The node's card leaves the batch and is destroyed, the node shown again; false when it had none.
     bool removeNodeCard(SceneNode& node);
     // Enters the object's model view (and its second view) on nodes of the object scene, carded unless its
