@@ -513,7 +513,10 @@ bool WorldView::removeObjectModel(const void* object) {
     return cards_->removeObjectModel(object);
 }
 
-void WorldView::addNodeToObjectCard(SceneNode& node, const void* object) { cards_->addNodeToObjectCard(node, object); }
+void WorldView::addNodeToObjectCard(SceneNode& node, const void* object) {
+    waitAll(); // the card's shown nodes are read while its picture is made
+    cards_->addNodeToObjectCard(node, object);
+}
 
 size_t WorldView::removeNode(SceneNode& node, bool releaseMaterials) {
     waitAll();
