@@ -36,6 +36,8 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
     fields.add("visualMode1", &V::visualMode1).add("orientationMode", &V::orientationMode);
     fields.add("useEmitterScale", &V::useEmitterScale).add("image", &V::image);
     fields.add("angleKeys", &V::angleKeys);
+    fields.add("effectScale", &V::effectScale).add("groundProjection", &V::groundProjection);
+    fields.add("groundSlant", &V::groundSlant);
 }
 
 ParticleRenderSink::~ParticleRenderSink() = default;
@@ -136,6 +138,10 @@ void VisualParticleListener::update(uint32_t, const std::vector<Particle>& parti
         const float w = settings.rotationSpeed.sample(normalized) +
                         settings.rotationSpeedSpread.sample(normalized) * (2.0f * u - 1.0f);
         v.rotation += w * step;
+        const Vector3 moved = p.position - p.previousPosition;
+        if (moved.x != 0.0f || moved.y != 0.0f) {
+            v.motionAngle = std::atan2(moved.y, moved.x);
+        }
     }
 }
 
@@ -240,6 +246,7 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         const float r = sequenceUnit(listener.visualSeed, listener.visuals[i].id);
         item.random = r;
         item.position = p.position;
+        item.origin = listener.visuals[i].anchor;
         item.size = s.particleSize * (s.sizeOverLife.sample(t) + s.sizeSpread.sample(t) * (2.0f * r - 1.0f));
         item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading + s.angleOverLife.sample(t) +
                         s.angleSpread.sample(t) * (2.0f * r - 1.0f);
@@ -247,7 +254,9 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         const Vector3 displacement = p.position - p.previousPosition;
         item.stretch = particleStretch(s, displacement, emitter.stepLength, p.age, t, r);
         if (s.alignToMotion && !(s.motionStretch.sample(t) > 0.0f)) {
-            item.rotation = std::atan2(displacement.y, displacement.x);
+            // Turned to its movement; a particle standing still keeps the angle of its last movement.
+            item.rotation = displacement.x != 0.0f || displacement.y != 0.0f ? std::atan2(displacement.y, displacement.x)
+                                                                             : listener.visuals[i].motionAngle;
         }
         float fade = 1.0f;
         if (s.fadeOutTime > 0.0f && p.lifetime - p.age < s.fadeOutTime) {

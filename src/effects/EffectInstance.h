@@ -44,6 +44,12 @@ struct ParticleVisualSettings {
     bool useEmitterScale = false;
     std::string image; // texture or atlas frame name for the renderer
     KeyframeTrack angleKeys; // radians added to each particle's angle over its age in seconds
+    // Read by the 3-D layers (drawParticlesInLayer): the effect drawn scaled by effectScale about each
+    // particle's origin (quads and trails alike), and, with groundProjection, laid onto the ground (its
+    // height turned into depth along y by groundSlant).
+    float effectScale = 1.0f;
+    bool groundProjection = false;
+    float groundSlant = 0.0f;
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);
 };
@@ -53,6 +59,9 @@ struct ParticleVisual {
     float rotation = 0.0f;
     float heading = 0.0f;
     Vector3 anchor;
+    // The direction of the particle's last movement in the xy plane (radians): kept while it stands still,
+    // so that a particle turned to its motion does not snap back to angle 0 when it stops.
+    float motionAngle = 0.0f;
 };
 
 // Ring of the last positions of one particle.
@@ -101,6 +110,7 @@ struct ParticleRenderItem {
     float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u0, v0, u1, v1
     float random = 0.0f; // the particle's own unit random value (picks its sprite from the texture list)
     Vector3 stretch;     // motion stretch in the effect's space (particleStretch); zero: none
+    Vector3 origin;      // where the particle was emitted from (the emitter's place at its birth)
 };
 
 // Implemented by the renderer: receives the particles of an effect, then each trail.

@@ -80,6 +80,7 @@
 #include "main/HomeTourScreenParts.h"
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourArenaScene.h"
+#include "main/HomeTourWorldObjects.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourDownloadPanel.h"
 #include "main/HomeTourRowModel.h"
@@ -409,6 +410,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourShapes(seconds);
         runHomeTourDownloadPanel(seconds);
         runHomeTourArenaScene(seconds);
+        runHomeTourWorldObjects(seconds);
         runHomeTourRowModel(seconds);
         runHomeTourShellHelpers(seconds);
         runHomeTourMapServices(seconds);

@@ -16,6 +16,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "views3d/WorldView.h"
 
 namespace ql {
 
@@ -299,8 +300,19 @@ bool BackdropQuad::prepare(const Camera& camera, const ViewDrawState& state) {
 
 CardBatch::CardBatch(std::shared_ptr<GpuTexture> atlasTexture) : atlasTexture_(std::move(atlasTexture)) {}
 
-CardBatch::CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device)
-    : renderSetting_(renderSetting), device_(std::move(device)) {
+CardBatch::CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device) {
+    useDevice(renderSetting, std::move(device));
+}
+
+void CardBatch::useDevice(int32_t renderSetting, std::shared_ptr<ql3dContext> device) {
+    renderSetting_ = renderSetting;
+    device_ = std::move(device);
+    quadMesh_.reset();
+    // The old device's atlas is no picture on this one.
+    atlasTexture_.reset();
+    for (const Entry& entry : entries_) {
+        if (entry.card != nullptr && entry.card->material) entry.card->material->textureHolders[0].texture = nullptr;
+    }
     drawQueue_ = std::make_unique<DrawList>(device_);
     atlasTarget_ = std::make_unique<OffscreenTarget>();
     atlasTarget_->wantsColour = true;
@@ -548,11 +560,20 @@ size_t queueCardDepth(ViewportModelCards& cards, DrawList& list, ViewDrawState& 
     return queued;
 }
 
-void WorldModelCards::addNodeCard(SceneNode& node, float value) {
+BackdropQuad* WorldModelCards::nodeCard(const SceneNode& node) const {
+    for (const NodeCardEntry& entry : nodeCards) {
+        if (entry.node == &node) {
+            return entry.card.get();
+        }
+    }
+    return nullptr;
+}
+
+BackdropQuad& WorldModelCards::addNodeCard(SceneNode& node, float value) {
     for (NodeCardEntry& entry : nodeCards) {
         if (entry.node == &node) {
             entry.value = value;
-            return;
+            return *entry.card;
         }
     }
     bool variant = false;
@@ -562,6 +583,7 @@ void WorldModelCards::addNodeCard(SceneNode& node, float value) {
     node.setVisible(false);
     batch.addCard(*card, variant, false);
     nodeCards.push_back(NodeCardEntry{&node, std::move(card), value, 0});
+    return *nodeCards.back().card;
 }
 
 bool WorldModelCards::removeNodeCard(SceneNode& node) {
@@ -670,14 +692,16 @@ void WorldModelCards::addNodeToObjectCard(SceneNode& node, const void* object) {
     }
 }
 
-void WorldModelCards::removeNode(SceneNode& node, bool releaseMaterials) {
+size_t WorldModelCards::removeNode(SceneNode& node, bool releaseMaterials) {
     removeNodeCard(node);
     if (releaseMaterials && node.view != nullptr) {
         cardForEachMaterial(*node.view, [&](Material& material) { registeredItems.erase(&material); });
     }
     if ((node.flags & SceneNode::kDrawn) != 0 && node.view != nullptr && cardViewHasStaticPart(*node.view)) {
-        shadowFocusPoints.push_back(node.position);
+        // Its local translation, in the logic frame the shadow fit takes (render y is the logic y negated).
+        shadowFocusPoints.push_back({node.position.x, -node.position.y, node.position.z});
     }
+    return world != nullptr ? world->removeFollowers(&node) : 0;
 }
 
 } // namespace ql

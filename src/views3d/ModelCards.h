@@ -28,6 +28,7 @@ class ModelMaterial;
 class Scene;
 class ql3dContext;
 class ql3dRenderEncoder;
+class WorldView;
 
 // The card material's texts: a prefix (a data row's own, else the default) followed by one of three
 // suffixes: the variant for models whose materials reflect (or when forced), the one for low graphics
@@ -145,6 +146,9 @@ public:
     // (each selects one corner of the card's block).
     CardBatch(int32_t renderSetting, std::shared_ptr<ql3dContext> device);
     ~CardBatch();
+    // The batch renders its atlas on this device from now on (as the device constructor sets it up); its
+    // cards stay, their materials lose the old device's atlas texture until the next renderAtlas.
+    void useDevice(int32_t renderSetting, std::shared_ptr<ql3dContext> device);
     CardBatch(const CardBatch&) = delete;
     CardBatch& operator=(const CardBatch&) = delete;
 
@@ -292,8 +296,10 @@ struct WorldModelCards {
     std::vector<Vector3> shadowFocusPoints;
 
     // A card for the node (the plain suffix rules with the default prefix); a node that has one only gets
-    // the new value.
-    void addNodeCard(SceneNode& node, float value);
+    // the new value. The node's card.
+    BackdropQuad& addNodeCard(SceneNode& node, float value);
+    // The node's card of the card list (null: none).
+    BackdropQuad* nodeCard(const SceneNode& node) const;
     // The node's card leaves the batch and is destroyed, the node shown again; false when it had none.
     bool removeNodeCard(SceneNode& node);
     // Enters the object's model view (and its second view) on nodes of the object scene, carded unless its
@@ -311,9 +317,12 @@ struct WorldModelCards {
         if (item != nullptr) registeredItems.insert(item);
     }
     // A node leaving the world: its node card removed; with releaseMaterials its view's materials are no
-    // longer registered; a drawn static node leaves its position as a shadow focus point. The node itself
-    // is its owner's to delete.
-    void removeNode(SceneNode& node, bool releaseMaterials);
+    // longer registered; a drawn static node leaves its position as a shadow focus point; its followed
+    // effects leave the world view's effect system (`world`). The node itself is its owner's to delete.
+    // The count of followed effects removed.
+    size_t removeNode(SceneNode& node, bool releaseMaterials);
+    // The world view whose followed effects a leaving node takes with it (not owned; null: none).
+    WorldView* world = nullptr;
 
 private:
     std::vector<std::unique_ptr<SceneNode>> ownedNodes_;

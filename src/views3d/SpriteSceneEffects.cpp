@@ -113,6 +113,22 @@ private:
 
     Vector3 place(const Vector3& p) const { return scaled(transform_.transformPoint(p), scene_.sceneScale); }
 
+    // The effect's own scale about the particle's origin (1 when it is not a number).
+    float effectScale() const {
+        return settings_ != nullptr && std::isfinite(settings_->effectScale) ? settings_->effectScale : 1.0f;
+    }
+    // A point of a particle as drawn: scaled about its origin, laid onto the ground when the effect is
+    // projected there (its height becomes depth along y by the slant), then placed like any point.
+    Vector3 drawnPlace(const Vector3& p, const Vector3& origin) const {
+        Vector3 c = origin + (p - origin) * effectScale();
+        if (settings_ != nullptr && settings_->groundProjection) {
+            const float slant = std::isfinite(settings_->groundSlant) ? settings_->groundSlant : 0.0f;
+            c.y += c.z * slant;
+            c.z = 0.0f;
+        }
+        return place(c);
+    }
+
     std::array<float, 4> shown(const float colour[4], float alphaFactor) const {
         auto clamped = [](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); };
         const std::array<float, 4> c =
@@ -127,13 +143,14 @@ private:
 
     size_t layQuad(const ParticleRenderItem& item) {
         const ParticleQuad quad = particleQuad(item, *settings_, frame_);
-        const Vector3 centre = place(item.position) + quad.offset;
+        const float k = effectScale();
+        const Vector3 centre = drawnPlace(item.position, item.origin) + quad.offset * k;
         if (!quad.valid || !finiteVector(centre)) return 0;
         const std::array<float, 4> rgba = shown(item.color, 1.0f);
         if (rgba[3] <= 0.0f) return 0;
         // The quad's own matrix: the unit square (-1 .. 1) onto its half-axes at its centre.
-        list_.matrix = matrixFromColumns4(quad.across, quad.along, quad.across.cross(quad.along), centre, 0.0f, 0.0f,
-                                          0.0f, 1.0f);
+        const Vector3 across = quad.across * k, along = quad.along * k;
+        list_.matrix = matrixFromColumns4(across, along, across.cross(along), centre, 0.0f, 0.0f, 0.0f, 1.0f);
         if (!list_.beginTextureHolder(texture_, material(texture_), {-1.0f, -1.0f, 1.0f, 1.0f})) return 0;
         list_.announceQuad();
         const float* uv = item.uv;
@@ -155,14 +172,16 @@ private:
         Vector3 previousLeft, previousRight;
         float previousV = 0.0f;
         for (size_t i = 0; i < points.size(); ++i) {
-            const Vector3 p = place(points[i]);
-            Vector3 direction = i == 0 ? place(points[1]) - p : p - place(points[i - 1]);
+            const Vector3& origin = entry.item.origin;
+            const Vector3 p = drawnPlace(points[i], origin);
+            Vector3 direction = i == 0 ? drawnPlace(points[1], origin) - p : p - drawnPlace(points[i - 1], origin);
             if (direction.lengthSquared() >= 1e-6f) direction.normalizeExact();
             Vector3 side = normal_.cross(direction);
             if (side.lengthSquared() >= 1e-6f) side.normalizeExact();
             if (side.lengthSquared() < 1e-6f && i != 0) continue; // no width here: the point is skipped
             const float along = static_cast<float>(i) / last; // 0 at the oldest point, 1 at the newest
-            const float half = 0.5f * std::fabs(entry.item.size * settings_->trailWidth.sample(along)) * frame_.scale;
+            const float half =
+                0.5f * std::fabs(entry.item.size * effectScale() * settings_->trailWidth.sample(along)) * frame_.scale;
             const Vector3 left = p + side * half;
             const Vector3 right = p - side * half;
             if (havePrevious && finiteVector(left) && finiteVector(right)) {

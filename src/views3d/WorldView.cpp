@@ -87,6 +87,9 @@ WorldView::WorldView(float screenWidth, float screenHeight, bool mirrored, Worke
         scene = std::make_unique<Scene>();
         scene->camera = &camera;
     }
+    cards_ = std::make_unique<WorldModelCards>(scenes_[kObjectScene].get(), scenes_[kCardScene].get());
+    cards_->world = this;
+    cards_->arenaMirrored = mirrored;
     direction_ = mirrored ? Vector3{1.0f, 1.0f, -3.0f} : Vector3{-1.0f, -1.0f, -3.0f};
     direction_.normalizeExact();
     shadow_.lightDirection = direction_;
@@ -104,7 +107,9 @@ WorldView::~WorldView() {
     if (shadowTask_ != nullptr) {
         shadowTask_->wait();
     }
-    dropAllCards(false); // the cards leave the card layer while it still exists; the models are not touched
+    // The cards leave the card layer, the object nodes theirs, while the layers still exist; the nodes the
+    // cards show are not touched (their owners may have gone before the world).
+    cards_.reset();
 }
 
 void WorldView::waitAll() {
@@ -180,7 +185,7 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
     node->flags = static_cast<uint8_t>(drawn ? node->flags | SceneNode::kDrawn : node->flags & ~SceneNode::kDrawn);
     node->updateTransform(true);
     placedNodes_.push_back(std::move(owned));
-    models_.push_back({node, sceneIndex, {}, nullptr});
+    models_.push_back({node, sceneIndex, {}});
     if (drawn) {
         const ModelDrawList& parts = view->drawList;
         for (size_t i = 0; i < parts.parts.size(); ++i) {
@@ -293,6 +298,20 @@ void WorldView::updateFollowers() {
     }
 }
 
+size_t WorldView::removeFollowers(const SceneNode* node) {
+    const size_t before = followers_.size();
+    std::erase_if(followers_, [&](const Follower& entry) {
+        if (entry.node != node) {
+            return false;
+        }
+        if (effectHost != nullptr) {
+            effectHost->removeEffect(entry.effectId);
+        }
+        return true;
+    });
+    return before - followers_.size();
+}
+
 void WorldView::forgetMarkers(const SceneNode* node) {
     // A key part belongs to its model: the slot empties when the model leaves (a later model may fill it).
     for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
@@ -301,9 +320,7 @@ void WorldView::forgetMarkers(const SceneNode* node) {
             keyPartNodes_[slot] = nullptr;
         }
     }
-    followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
-                                    [node](const Follower& f) { return f.node == node; }),
-                     followers_.end());
+    removeFollowers(node); // its effects end with it instead of standing where it left
     for (size_t s = 0; s < markers_.size(); ++s) {
         std::vector<MarkerEntry>& list = markers_[s];
         std::vector<TurnEntry>& turns = turns_.layers[s];
@@ -350,7 +367,7 @@ size_t WorldView::mergeStaticModels(const std::shared_ptr<ql3dContext>& device) 
         resource = r;
         material = m;
         ++merged;
-        dropCard(models_[e]);
+        cards_->removeNodeCard(*node);
         models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(e));
         std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr));
         const auto owned = std::find_if(placedNodes_.begin(), placedNodes_.end(),
@@ -430,7 +447,7 @@ bool WorldView::addModel(int layer, SceneNode* node, const SceneNode::TransformE
     if (!addNode(layer, node)) {
         return false;
     }
-    models_.push_back({node, layer, effect, nullptr});
+    models_.push_back({node, layer, effect});
     return true;
 }
 
@@ -441,8 +458,9 @@ bool WorldView::removeModel(SceneNode* node) {
     }
     const int layer = it->layer;
     waitAll(); // no task may still be reading the card layer
-    dropCard(*it);
     models_.erase(it);
+    // Its card goes, a drawn static model's place is drawn into the shadow map again, its effects end.
+    removeNode(*node, false);
     std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr)); // no tile keeps it
     return removeNode(layer, node);
 }
@@ -457,65 +475,75 @@ const SceneNode::TransformEffect* WorldView::modelEffect(const SceneNode* node) 
 }
 
 const BackdropQuad* WorldView::modelCard(const SceneNode* node) const {
-    for (const ModelEntry& entry : models_) {
-        if (entry.node == node) {
-            return entry.card.get();
-        }
-    }
-    return nullptr;
+    return node != nullptr ? cards_->nodeCard(*node) : nullptr;
 }
+
+CardBatch* WorldView::cardBatch() const { return &cards_->batch; }
 
 size_t WorldView::cardCount() const {
-    return static_cast<size_t>(
-        std::count_if(models_.begin(), models_.end(), [](const ModelEntry& e) { return e.card != nullptr; }));
+    return cards_->nodeCards.size() +
+           static_cast<size_t>(std::count_if(cards_->objects.begin(), cards_->objects.end(),
+                                             [](const WorldModelCards::ObjectEntry& e) { return e.card != nullptr; }));
 }
 
-void WorldView::dropCard(ModelEntry& entry, bool showModel) {
-    if (entry.card == nullptr) {
-        return;
-    }
-    if (cardBatch_ != nullptr) {
-        cardBatch_->removeCard(*entry.card);
-    }
-    entry.card.reset(); // its node leaves the card layer
-    if (showModel) {
-        entry.node->setVisible(true);
-    }
+BackdropQuad& WorldView::addNodeCard(SceneNode& node, float value) {
+    waitAll(); // no task may still be reading the card layer
+    return cards_->addNodeCard(node, value);
 }
 
-void WorldView::dropAllCards(bool showModels) {
-    for (ModelEntry& entry : models_) {
-        dropCard(entry, showModels);
-    }
+bool WorldView::removeNodeCard(SceneNode& node) {
+    waitAll();
+    return cards_->removeNodeCard(node);
 }
+
+SceneNode* WorldView::addObjectModel(const WorldObjectModel& model, bool force) {
+    waitAll(); // no task may still be reading the object or card layer
+    return cards_->addObjectModel(model, force);
+}
+
+bool WorldView::removeObjectModel(const void* object) {
+    waitAll();
+    const auto it = std::find_if(cards_->objects.begin(), cards_->objects.end(),
+                                 [object](const WorldModelCards::ObjectEntry& e) { return e.object == object; });
+    if (it != cards_->objects.end()) {
+        for (SceneNode* node : {it->node, it->secondNode}) {
+            if (node != nullptr) forgetMarkers(node); // its effects end with it
+        }
+    }
+    return cards_->removeObjectModel(object);
+}
+
+void WorldView::addNodeToObjectCard(SceneNode& node, const void* object) {
+    waitAll(); // the card's shown nodes are read while its picture is made
+    cards_->addNodeToObjectCard(node, object);
+}
+
+size_t WorldView::removeNode(SceneNode& node, bool releaseMaterials) {
+    waitAll();
+    return cards_->removeNode(node, releaseMaterials);
+}
+
+void WorldView::registerMaterialItem(const Material* item) { cards_->registerMaterialItem(item); }
 
 void WorldView::updateCards() {
     for (ModelEntry& entry : models_) {
         ModelView* view = entry.node->view;
-        if (view == nullptr || entry.node->scene == nullptr) {
-            dropCard(entry);
+        // An opaque model (or one out of the world) is shown as itself: its card, if any, goes.
+        if (view == nullptr || entry.node->scene == nullptr || view->colour.multiplyAlpha == 255) {
+            cards_->removeNodeCard(*entry.node);
             continue;
         }
-        const bool opaque = view->colour.multiplyAlpha == 255;
-        if (opaque) {
-            dropCard(entry);
-            continue;
-        }
-        if (entry.card == nullptr) {
-            bool variant = false;
-            const String name = cardMaterialSuffix(kCardMaterialDefaultPrefix, *entry.node, false, variant);
-            entry.card = std::make_unique<BackdropQuad>(scenes_[kCardScene].get(), name, *cardBatch_);
-            entry.card->follow(*entry.node);
+        const bool fresh = cards_->nodeCard(*entry.node) == nullptr;
+        BackdropQuad& card = cards_->addNodeCard(*entry.node, static_cast<float>(view->colour.multiplyAlpha) / 255.0f);
+        if (fresh) {
             // Just over the model: a little less in odd tile columns, so that neighbours do not fight.
             const bool even = static_cast<int64_t>(entry.node->position.x / kTileUnits) % 2 == 0;
             const float up = (even ? 0.99f : 0.98f) * kTileUnits;
-            entry.card->centerOffset = {0.0f, mirrored_ ? -up : up};
-            cardBatch_->addCard(*entry.card, variant, false);
-            entry.node->setVisible(false);
+            card.centerOffset = {0.0f, mirrored_ ? -up : up};
         }
         // The card fades with the model.
-        entry.card->node->setVisible(true);
-        entry.card->view->colour = view->colour;
+        card.node->setVisible(true);
+        card.view->colour = view->colour;
     }
 }
 
@@ -524,9 +552,8 @@ void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
         return;
     }
     waitAll();
-    // The cards belong to the batch of the device they were drawn for: made again with the next frame.
-    dropAllCards();
-    cardBatch_ = device != nullptr ? std::make_unique<CardBatch>(0, device) : std::make_unique<CardBatch>();
+    // The cards stay; their pictures are drawn on this device from now on.
+    cards_->batch.useDevice(0, device);
     listDevice_ = device;
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = std::make_unique<DrawList>(device);
@@ -711,6 +738,12 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
         updateCards();
     }
+    // The places the world's removals and static casters left, for the fit.
+    if (!cards_->shadowFocusPoints.empty()) {
+        shadow_.shadowFocusPoints.insert(shadow_.shadowFocusPoints.end(), cards_->shadowFocusPoints.begin(),
+                                         cards_->shadowFocusPoints.end());
+        cards_->shadowFocusPoints.clear();
+    }
     // The shadow fit: refitted (and redrawn) while focus points are pending; made from the layers' bounds
     // (the whole map as crop window) the first time.
     bool renderShadow = false;
@@ -776,13 +809,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass), then
     // every visible card fitted over its model; both before the layer tasks go out, since a card reads the
     // parts of the model it shows, which its layer's task may turn.
-    if (layerTasks_[kCardScene] == nullptr && !cardBatch_->entries().empty()) {
+    if (layerTasks_[kCardScene] == nullptr && !cards_->batch.entries().empty()) {
         if (device != nullptr) {
             ViewDrawState cardState;
             cardState.set(viewProjection, view, shadowLookup_);
-            cardBatch_->renderAtlas(camera, cardState);
+            cards_->batch.renderAtlas(camera, cardState);
         }
-        cardBatch_->fitQuads(camera, false);
+        cards_->batch.fitQuads(camera, false);
     }
     // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
     if (!tasksOut) {

@@ -39,6 +39,9 @@ class CommandBuffer;
 class Mesh;
 class Task;
 class WorkerPool;
+struct WorldModelCards;
+struct WorldObjectModel;
+class Material;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
@@ -63,6 +66,12 @@ public:
     // Moves the running effect of that id to a position in effect units; false, nothing moved, when no
     // running effect has the id (it has ended).
     virtual bool moveEffect(int32_t id, const Vector3& position) = 0;
+    // Takes the running effect of that id out of the effect system (its model has left the world); false
+    // when no running effect has the id.
+    virtual bool removeEffect(int32_t id) {
+        (void)id;
+        return false;
+    }
 };
 
 // The text a world model's part name carries before the name of the effect that belongs at the part; the
@@ -88,6 +97,8 @@ public:
     // Layers 0 .. 4 hold the world; layer 5 holds the cards, drawn with the ground's transparent half.
     static constexpr int kSceneCount = 6;
     static constexpr int kCardScene = 5;
+    // The layer the battle objects' models enter (addObjectModel), as the characters do.
+    static constexpr int kObjectScene = 1;
     static constexpr int kGroundScene = 3;
     // 300 render units a tile, heights 180 a unit.
     static constexpr float kTileUnits = 300.0f;
@@ -136,10 +147,35 @@ public:
     // shown again. With a device the cards' pictures are drawn into the batch's atlas before the layers.
     // The model's card (null: none).
     const BackdropQuad* modelCard(const SceneNode* node) const;
-    // The card batch (made with the first frame; null before it).
-    CardBatch* cardBatch() const { return cardBatch_.get(); }
-    // Cards the model list holds now.
+    // The card batch of the world's cards (its device is the last frame's).
+    CardBatch* cardBatch() const;
+    // Cards the world holds now: the node cards and the object models' cards.
     size_t cardCount() const;
+    // The world's one card bookkeeping: its object entries, node cards (the translucent models' among them),
+    // registered material items and the shadow focus points its removals leave (handed to the shadow fit
+    // with the next frame).
+    WorldModelCards& modelCards() { return *cards_; }
+    const WorldModelCards& modelCards() const { return *cards_; }
+    // A card in the card layer stands in for the node (hidden meanwhile); a node with one only takes the
+    // new value. The node's card.
+    BackdropQuad& addNodeCard(SceneNode& node, float value);
+    // The node's card goes and the node is shown again; false when it had none.
+    bool removeNodeCard(SceneNode& node);
+    // A battle object's model entering the world: its view (and second view) on nodes of the object layer,
+    // carded unless its row is of kind 13, a static one placed as a shadow caster; its materials registered.
+    // The object's node (null, reported, without a view).
+    SceneNode* addObjectModel(const WorldObjectModel& model, bool force);
+    // The object's first entry leaves the world (its card, nodes and registered materials; a static caster
+    // leaves its place to be drawn into the shadow map again). False without one.
+    bool removeObjectModel(const void* object);
+    // The node joins the card of the object's entry (nothing when it has none).
+    void addNodeToObjectCard(SceneNode& node, const void* object);
+    // A node leaving the world: its card removed, with releaseMaterials its materials no longer registered,
+    // a drawn static node's place drawn into the shadow map again, its followed effects ended. The count of
+    // followed effects ended. The node is its owner's to delete.
+    size_t removeNode(SceneNode& node, bool releaseMaterials);
+    // One material item of a view, registered with the world.
+    void registerMaterialItem(const Material* item);
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
@@ -171,6 +207,10 @@ public:
     // z / 300 / 0.6), in order; a follower whose effect has ended is dropped and the walk goes on with the
     // next. Run at the end of every frame.
     void updateFollowers();
+    // A model leaving the world takes its followed effects with it: every follower of the node has its
+    // effect removed from the effect host by its id and is erased (the others keep their order). The count
+    // erased.
+    size_t removeFollowers(const SceneNode* node);
     // The parts of a model whose part chain (the part, then its parents) holds a part named with the marker
     // suffix, per (node, marker part) and scene: the indices of the model's draw-list parts under it.
     struct MarkerEntry {
@@ -260,15 +300,10 @@ private:
         SceneNode* node = nullptr;
         int layer = 0;
         SceneNode::TransformEffect effect;
-        std::unique_ptr<BackdropQuad> card;
     };
     void updateCards();
     // The node's markers and followers leave every list (the node is going).
     void forgetMarkers(const SceneNode* node);
-    // The entry's card leaves the card batch and its layer; the model is shown again unless the world is
-    // going (its models may have gone before it).
-    void dropCard(ModelEntry& entry, bool showModel = true);
-    void dropAllCards(bool showModels = true);
 
     WorkerPool* pool_;
     std::vector<ModelEntry> models_;
@@ -291,7 +326,8 @@ private:
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
     std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
-    std::unique_ptr<CardBatch> cardBatch_;
+    // After the scenes: the cards and object nodes leave their layers before the layers go.
+    std::unique_ptr<WorldModelCards> cards_;
     // Materials A and B of the shadow list (made with it, before it, so that they go after it).
     std::unique_ptr<DepthCasterMaterials> shadowMaterials_;
     std::unique_ptr<DrawList> shadowList_;

@@ -147,6 +147,48 @@ TEST(KeyframeTrack, AngleKeysTurnDrawnParticles) {
     EXPECT_GT(sink.angles[0], 0.5f);
 }
 
+// A particle turned to its motion takes the direction of its movement in the xy plane; once it stands
+// still it keeps that angle instead of snapping back to 0, and one that never moved in the plane stays at 0.
+TEST(ParticleAngles, TurnedToTheMotionKeepsTheLastAngleWhenStill) {
+    struct Case {
+        const char* gravity;
+        float angle;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {{"[0, -4, 0]", -0.5f * pi}, {"[4, 0, 0]", 0.0f}, {"[-4, 0, 0]", pi},
+                          {"[0, 4, 0]", 0.5f * pi}, {"[0, 0, -4]", 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gravity);
+        EffectDefinition d;
+        const std::string text = std::string(R"({"version": 2, "emitterSettings": {"maxParticles": 1,
+            "lifetimeBase": 10, "mass": 1, "gravity": )") + c.gravity +
+                                 R"(, "modules": [{"type": "BurstEmissionModule", "bursts": [{"time": 0, "count": 1}]}]},
+            "visualSettings": {"particleSize": 1, "alignToMotion": true}})";
+        std::unique_ptr<JsonNode> root(parseJson(String(text.c_str())));
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(readEffectDefinition(d, static_cast<JsonObject&>(*root)));
+        auto effect = d.createInstance();
+        effect->update(0.5f);
+        effect->update(0.5f);
+        struct Sink final : ParticleRenderSink {
+            void beginEffect(const ParticleVisualSettings&, float) override {}
+            void particle(const ParticleRenderItem& item) override { angles.push_back(item.rotation); }
+            void trail(const Vector3*, int32_t, const ParticleRenderItem&) override {}
+            void endEffect() override {}
+            std::vector<float> angles;
+        } sink;
+        effect->collectDrawData(sink);
+        ASSERT_EQ(effect->emitter.particles.size(), 1u);
+        // It stops where it is.
+        Particle& p = effect->emitter.particles[0];
+        p.previousPosition = p.position;
+        effect->collectDrawData(sink);
+        ASSERT_EQ(sink.angles.size(), 2u);
+        EXPECT_NEAR(sink.angles[0], c.angle, 1e-4f);
+        EXPECT_NEAR(sink.angles[1], c.angle, 1e-4f);
+    }
+}
+
 TEST(ColourLayers, DefaultsLookupsAndCounts) {
     const TypeDescriptor* setType = ColourLayerSet::getTypeDescriptor();
     auto* created = static_cast<ColourLayerSet*>(setType->ops->create());

@@ -230,6 +230,52 @@ TEST(ParticlesInLayer, APlaceThatIsNotANumberIsLeftOut) {
     EXPECT_FLOAT_EQ(scene.list(0)->vertices()[0].z, -180.0f);
 }
 
+// The effect's own scale spreads a particle's place and its quad about the particle's origin; projected
+// onto the ground, its height turns into depth along y by the slant and it lies at height 0.
+TEST(ParticlesInLayer, EffectScaleAndGroundProjectionMoveTheQuad) {
+    struct Case {
+        float scale;
+        bool ground;
+        float slant;
+        float centreX, centreY, centreZ, width;
+    };
+    const Case cases[] = {
+        {1.0f, false, 0.0f, 900.0f, 0.0f, 180.0f, 300.0f},   // at (3, 0, 1), origin (1, 0, 0): as it is
+        {2.0f, false, 0.0f, 1500.0f, 0.0f, 360.0f, 600.0f},  // twice as far from the origin, twice as wide
+        {0.5f, false, 0.0f, 600.0f, 0.0f, 90.0f, 150.0f},
+        {1.0f, true, 0.5f, 900.0f, -150.0f, 0.0f, 300.0f},   // height 1 becomes y 0.5 on the ground
+        {2.0f, true, 1.0f, 1500.0f, -600.0f, 0.0f, 600.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        SCOPED_TRACE(c.ground);
+        auto effect = restingParticle();
+        effect->update(1.0f / 60.0f);
+        ASSERT_EQ(effect->emitter.particles.size(), 1u);
+        effect->emitter.particles[0].position = {3.0f, 0.0f, 1.0f};
+        effect->emitter.particles[0].previousPosition = effect->emitter.particles[0].position;
+        effect->listener.visuals[0].anchor = {1.0f, 0.0f, 0.0f};
+        effect->listener.settings.effectScale = c.scale;
+        effect->listener.settings.groundProjection = c.ground;
+        effect->listener.settings.groundSlant = c.slant;
+        VertexListSet scene(7, nullptr);
+        ASSERT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}), 1u);
+        const MeshBatchSink& list = *scene.list(0);
+        ASSERT_EQ(list.vertices().size(), 4u);
+        float minX = 1e9f, maxX = -1e9f, sumX = 0.0f, sumY = 0.0f;
+        for (const MeshVertex& v : list.vertices()) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            sumX += v.x;
+            sumY += v.y;
+            EXPECT_NEAR(v.z, c.centreZ, 1e-3f);
+        }
+        EXPECT_NEAR(sumX / 4.0f, c.centreX, 1e-3f);
+        EXPECT_NEAR(sumY / 4.0f, c.centreY, 1e-3f);
+        EXPECT_NEAR(maxX - minX, c.width, 1e-3f);
+    }
+}
+
 // A trail becomes a ribbon facing the basis's normal, one quad per kept segment (left and right of the
 // newer point, then of the older one), its v running from the oldest point to the newest; a repeated point
 // has no direction and is skipped; a particle past its lifetime keeps only its trail.

@@ -15,6 +15,8 @@
 #include "render/graph/ModelInstance.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
+#include "models/ModelMaterialBinding.h"
+#include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -327,11 +329,12 @@ struct RecordingWorldEffects final : WorldEffectHost {
         Vector3 moved;
         int moves = 0;
         bool ended = false;
+        bool removed = false;
     };
     std::vector<Started> started;
     int32_t spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) override {
         if (name == String("smoke")) return kNoEffect; // the table has no such row
-        started.push_back({std::string(name.c_str()), x, y, z, {}, 0, false});
+        started.push_back({std::string(name.c_str()), x, y, z, {}, 0, false, false});
         return static_cast<int32_t>(started.size()) + 100;
     }
     bool moveEffect(int32_t id, const Vector3& position) override {
@@ -339,6 +342,12 @@ struct RecordingWorldEffects final : WorldEffectHost {
         if (s.ended) return false;
         s.moved = position;
         ++s.moves;
+        return true;
+    }
+    bool removeEffect(int32_t id) override {
+        Started& s = started.at(static_cast<size_t>(id - 101));
+        if (s.ended || s.removed) return false;
+        s.removed = true;
         return true;
     }
 };
@@ -407,6 +416,7 @@ TEST(WorldViewPartEffects, NamedPartsStartTheirEffectsAndAnimatedOnesFollow) {
                 // The model leaves the world: its follower goes with it.
                 EXPECT_TRUE(world.removeModel(node));
                 EXPECT_TRUE(world.followers().empty());
+                EXPECT_TRUE(host.started[0].removed); // its effect ends with it
                 world.draw(Matrix4{}, projection, 0.1f, nullptr, nullptr);
                 EXPECT_EQ(host.started[0].moves, 1);
             }
@@ -444,6 +454,46 @@ TEST(WorldViewPartEffects, AnEndedEffectLosesItsFollowerAndTheRestStillMove) {
     host.started[1].ended = true;
     world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 5000), 0.1f, nullptr, nullptr);
     EXPECT_EQ(world.followers().size(), 2u);
+}
+
+// A node leaving the world's card bookkeeping: its card goes and it is shown again, and the effects that
+// followed it end while another model's followers stay.
+TEST(WorldViewPartEffects, ALeavingNodeTakesItsCardMaterialsAndFollowedEffects) {
+    ModelResource resource;
+    resource.addNode(restingPart("lamp#effect:spark"));
+    resource.addNode(restingPart("hook#effect:glow"));
+    ModelView leaving, staying;
+    for (ModelView* v : {&leaving, &staying}) {
+        v->setAnimatedModel(RuntimeModel::create(String("lamp")), nullptr);
+        v->resource = &resource;
+    }
+    RecordingWorldEffects host;
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    world.effectHost = &host;
+    SceneNode* node = world.addModelNode(&leaving, 1, true, true, false, false, 2.0f, 3.0f, 0.0f);
+    ASSERT_NE(world.addModelNode(&staying, 1, true, true, false, false, 5.0f, 5.0f, 0.0f), nullptr);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(world.followers().size(), 4u);
+
+    world.addNodeCard(*node, 1.0f);
+    ASSERT_FALSE(node->isVisible());
+    ASSERT_EQ(world.cardCount(), 1u);
+    ModelMaterialBinding own{nullptr};
+    world.registerMaterialItem(&own);
+    EXPECT_EQ(world.removeNode(*node, false), 2u);
+    EXPECT_TRUE(world.modelCards().nodeCards.empty());
+    EXPECT_TRUE(world.cardBatch()->entries().empty());
+    EXPECT_TRUE(world.scene(WorldView::kCardScene).nodes.empty());
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_TRUE(host.started[0].removed);
+    EXPECT_TRUE(host.started[1].removed);
+    EXPECT_FALSE(host.started[2].removed);
+    ASSERT_EQ(world.followers().size(), 2u);
+    EXPECT_EQ(world.followers()[0].effectId, 103);
+    EXPECT_EQ(world.modelCards().registeredItems.count(&own), 1u); // kept: only releaseMaterials frees them
+    // Leaving twice finds nothing more to take.
+    EXPECT_EQ(world.removeNode(*node, false), 0u);
 }
 
 } // namespace

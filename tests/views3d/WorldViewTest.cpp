@@ -254,6 +254,70 @@ TEST(WorldViewCards, TheCardsPictureIsDrawnIntoTheAtlasWithTheDevice) {
     world.removeModel(&cube.view.node);
 }
 
+// The world keeps one card bookkeeping: a battle object's card and a translucent model's card live in the
+// same batch and card layer, survive the first frame on a device (the batch takes the device, the cards
+// stay), and what leaves the world hands its place to the next frame's shadow fit.
+TEST(WorldViewCards, ObjectAndModelCardsShareOneBookkeepingAcrossADevice) {
+    auto device = std::make_shared<NullContext>();
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    ModelView wall;
+    DrawListPart part;
+    part.visible = true;
+    wall.drawList.parts.push_back(part);
+    wall.node.view = &wall;
+    int wallObject = 0;
+    WorldObjectModel entering;
+    entering.object = &wallObject;
+    entering.view = &wall;
+    entering.logicX = 300;
+    entering.logicY = 600;
+    SceneNode* wallNode = world.addObjectModel(entering, false);
+    ASSERT_NE(wallNode, nullptr);
+    EXPECT_EQ(wallNode->scene, &world.scene(WorldView::kObjectScene));
+    EXPECT_FALSE(wallNode->isVisible());
+    ModelView fading;
+    fading.node.view = &fading;
+    fading.node.setPosition(0, 0, -4);
+    fading.colour.setAlpha(0.5f);
+    ASSERT_TRUE(world.addModel(2, &fading.node));
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    world.draw(Matrix4{}, projection, 0.016f, nullptr, nullptr);
+    ASSERT_EQ(world.cardCount(), 2u);
+    const BackdropQuad* objectCard = world.modelCards().objects[0].card.get();
+    const BackdropQuad* fadingCard = world.modelCard(&fading.node);
+    ASSERT_NE(fadingCard, nullptr);
+    ASSERT_EQ(world.cardBatch()->entries().size(), 2u);
+    EXPECT_EQ(world.cardBatch()->entries()[0].card, objectCard);
+    EXPECT_EQ(world.cardBatch()->entries()[1].card, fadingCard);
+    EXPECT_EQ(world.scene(WorldView::kCardScene).nodes.size(), 2u);
+    // The wall's static place went to the first fit with the rest of the world.
+    EXPECT_TRUE(world.modelCards().shadowFocusPoints.empty());
+
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), nullptr);
+    world.draw(Matrix4{}, projection, 0.016f, device, encoder.get());
+    EXPECT_EQ(world.modelCards().objects[0].card.get(), objectCard);
+    EXPECT_EQ(world.modelCard(&fading.node), fadingCard);
+    EXPECT_NE(world.cardBatch()->quadMesh(), nullptr); // the batch now draws on the device
+    EXPECT_EQ(world.cardBatch()->entries().size(), 2u);
+
+    const int passes = world.shadowPasses();
+    EXPECT_TRUE(world.removeObjectModel(&wallObject));
+    ASSERT_EQ(world.modelCards().shadowFocusPoints.size(), 1u);
+    EXPECT_EQ(world.modelCards().shadowFocusPoints[0], (Vector3{300, 600, 0}));
+    world.draw(Matrix4{}, projection, 0.016f, device, encoder.get());
+    EXPECT_EQ(world.shadowPasses(), passes + 1);
+    EXPECT_TRUE(world.modelCards().shadowFocusPoints.empty());
+    ASSERT_EQ(world.cardBatch()->entries().size(), 1u);
+    EXPECT_EQ(world.cardBatch()->entries()[0].card, fadingCard);
+    EXPECT_EQ(world.cardCount(), 1u);
+    encoder->endEncoding();
+    EXPECT_TRUE(world.removeModel(&fading.node));
+    EXPECT_EQ(world.cardCount(), 0u);
+    EXPECT_TRUE(world.scene(WorldView::kCardScene).nodes.empty());
+}
+
 // The card stands just over its model: 297 units up the screen in an even tile column, 294 in an odd
 // one (so that neighbouring cards do not fight), down instead when the arena is mirrored.
 TEST(WorldViewCards, CardsOfEvenAndOddTileColumnsStandAtTheirOffsets) {

@@ -23,4 +23,12 @@ bool BattleWorldEffects::moveEffect(int32_t id, const Vector3& position) {
     return true;
 }
 
+bool BattleWorldEffects::removeEffect(int32_t id) {
+    if (effects_.find(id) == nullptr) {
+        return false;
+    }
+    effects_.remove(id);
+    return true;
+}
+
 } // namespace ql

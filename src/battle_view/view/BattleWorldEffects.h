@@ -18,6 +18,8 @@ public:
     int32_t spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) override;
     // The running effect of that id takes the position (tiles); false when the list has none of that id.
     bool moveEffect(int32_t id, const Vector3& position) override;
+    // The running effect of that id leaves the list; false when the list has none of that id.
+    bool removeEffect(int32_t id) override;
 
 private:
     BattleEffectList& effects_;
