@@ -554,11 +554,11 @@ flexbuffers::Reference flexMember(const flexbuffers::Reference& map, const char*
     return flexbuffers::Reference();
 }
 
-// A description's parameters are signed integers, floats, vectors, booleans and texture maps: an unsigned
-// integer is none of them and sets nothing. The JSON tree has one integer kind, so such members are taken
-// out of the converted parameter map here, by the document's own value types (the first of two equal keys
-// decides, as in the tree).
-void dropUnsignedParameters(const uint8_t* data, size_t size, GltfJson& extensions) {
+// A description's parameters are signed integers, floats, (untyped) vectors, booleans and texture maps: an
+// unsigned integer or a typed vector is none of them and sets nothing. The JSON tree has one integer kind
+// and one array kind, so such members are taken out of the converted parameter map here, by the document's
+// own value types (the first of two equal keys decides, as in the tree).
+void dropIgnoredParameters(const uint8_t* data, size_t size, GltfJson& extensions) {
     const flexbuffers::Reference description =
         flexMember(flexbuffers::GetRoot(data, size), gltf_texts::kMaterialDescriptionKey, data, size);
     const flexbuffers::Reference parameters = flexMember(description, gltf_texts::kMaterialParametersKey, data, size);
@@ -585,7 +585,8 @@ void dropUnsignedParameters(const uint8_t* data, size_t size, GltfJson& extensio
             continue;
         }
         std::string key(text, length);
-        if (seen.insert(key).second && values[i].IsUInt()) {
+        if (seen.insert(key).second &&
+            (values[i].IsUInt() || values[i].IsTypedVector() || values[i].IsFixedTypedVector())) {
             converted->erase(key);
         }
     }
@@ -604,7 +605,7 @@ bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial&
         problem = "the material description is not a map";
         return false;
     }
-    dropUnsignedParameters(data, size, extensions); // the buffer was verified by flexBufferToJson
+    dropIgnoredParameters(data, size, extensions); // the buffer was verified by flexBufferToJson
     GltfJson holder = GltfJson::object();
     holder["extensions"] = std::move(extensions);
     keepExtensionMembers(holder, material.extensionsAndExtras);

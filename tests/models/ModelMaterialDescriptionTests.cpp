@@ -200,7 +200,7 @@ TEST(ModelMaterialDescription, FloatsAndIntegersOfTheDocumentKeepTheirKinds) {
 
 TEST(ModelMaterialDescription, ParameterValuesCountByTheirDocumentTypes) {
     // Signed integers and floats are float parameters, booleans boolean ones; an unsigned integer, a string
-    // and a typed vector set nothing, also under a fixed member's key.
+    // and a typed vector (of any length) set nothing, also under a fixed member's key.
     struct Case {
         const char* label;
         void (*value)(flexbuffers::Builder&, const char*);
@@ -218,6 +218,12 @@ TEST(ModelMaterialDescription, ParameterValuesCountByTheirDocumentTypes) {
          [](flexbuffers::Builder& b, const char* k) {
              const float v[2] = {1.0f, 2.0f};
              b.TypedVector(k, [&]() { b.Float(v[0]); b.Float(v[1]); });
+         },
+         0, 0.0f, 0},
+        {"fixed typed vector",
+         [](flexbuffers::Builder& b, const char* k) {
+             const float v[3] = {1.0f, 2.0f, 3.0f};
+             b.FixedTypedVector(k, v, 3);
          },
          0, 0.0f, 0},
     };
