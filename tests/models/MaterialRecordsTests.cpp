@@ -121,6 +121,15 @@ TEST(MaterialRecords, ALibraryReadsItsRecordsBackFromJson) {
     }
 }
 
+// The primary content folder for one test; the file system is reset however the test ends.
+struct PrimaryFolder {
+    explicit PrimaryFolder(const std::string& path) {
+        VirtualFileSystem::instance()->reset();
+        VirtualFileSystem::instance()->setPrimary(path);
+    }
+    ~PrimaryFolder() { VirtualFileSystem::instance()->reset(); }
+};
+
 // The importer takes a material the library knows by name instead of building it from the file.
 TEST(MaterialRecords, TheImporterTakesTheLibrarysMaterialByName) {
     test::TempDir dir;
@@ -129,8 +138,7 @@ TEST(MaterialRecords, TheImporterTakesTheLibrarysMaterialByName) {
                                 std::string(R"({"materials": [{"name": "crate_wood", "shader": "toon", "blend": 2,)"
                                             R"( "parameters": [{"property": "diffuse", "kind": 2, "type": 2,)"
                                             R"( "vector": [0, 0, 1, 1]}]}]})")));
-    VirtualFileSystem::instance()->reset();
-    VirtualFileSystem::instance()->setPrimary(dir.path());
+    const PrimaryFolder folder(dir.path());
     MaterialRecordLibrary library;
     std::string problem;
     ASSERT_TRUE(library.readFile(String("materials.json"), problem)) << problem;
@@ -140,7 +148,6 @@ TEST(MaterialRecords, TheImporterTakesTheLibrarysMaterialByName) {
     ASSERT_TRUE(ModelImporter::importFile(String("prop.qlm"), plain).ok);
     ModelResource fromLibrary;
     ASSERT_TRUE(ModelImporter::importFile(String("prop.qlm"), fromLibrary, &library).ok);
-    VirtualFileSystem::instance()->reset();
     ASSERT_EQ(plain.materials().size(), 1u);
     ASSERT_EQ(fromLibrary.materials().size(), 1u);
     const ModelMaterial& own = *plain.materials()[0];
