@@ -2437,6 +2437,26 @@ def write_clip_file():
     subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, MAIN_CLIP)], check=True)
 
 
+# The material library (models/MaterialRecords.h): described material records that the importers take by
+# name instead of the model file's own material. The home walk imports the prop with it.
+MATERIAL_LIBRARY = "models/materials.json"
+
+
+def write_material_library():
+    library = {"materials": [
+        {"name": "crate_wood", "shader": "toon", "blend": 4, "features": ["culling", "rimLit"],
+         "parameters": [
+             {"property": "diffuse", "kind": 2, "type": 2, "vector": [0.8, 0.6, 0.4, 1.0]},
+             {"property": "rimColor", "kind": 2, "type": 2, "vector": [1.0, 0.9, 0.5, 1.0]},
+             {"property": "factor", "kind": 1, "type": 1, "number": 0.5}]},
+    ]}
+    path = os.path.join(CONTENT, MATERIAL_LIBRARY)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(library, f, indent=1)
+        f.write("\n")
+
+
 def write_sound():
     # The sample sounds are synthesised by make_sounds.py (through libsndfile). Its Ogg files carry a
     # random stream serial, so they are made only into the checkout's own folders, never into another
@@ -2483,4 +2503,5 @@ if __name__ == "__main__":
     write_startup_clip_file()
     write_theme_clip_file()
     write_battle_screen_clip_files()
+    write_material_library()
     print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")

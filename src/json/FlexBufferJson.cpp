@@ -130,6 +130,22 @@ JsonNode* readFlexJson(const flexbuffers::Reference& ref, int depth, bool& ok, c
         }
         return array;
     }
+    if (ref.IsTypedVector() || ref.IsFixedTypedVector()) {
+        // An array of one kind (FlexBuffers writers store arrays of numbers so): its elements one by one.
+        auto* array = new JsonArray();
+        if (ref.IsTypedVector()) {
+            const flexbuffers::TypedVector vector = ref.AsTypedVector();
+            for (size_t i = 0; i < vector.size() && ok; ++i) {
+                if (JsonNode* child = readFlexJson(vector[i], depth + 1, ok, begin, size)) array->add(child);
+            }
+        } else {
+            const flexbuffers::FixedTypedVector vector = ref.AsFixedTypedVector();
+            for (size_t i = 0; i < vector.size() && ok; ++i) {
+                if (JsonNode* child = readFlexJson(vector[i], depth + 1, ok, begin, size)) array->add(child);
+            }
+        }
+        return array;
+    }
     if (ref.IsBool()) {
         return new JsonBoolean(ref.AsBool());
     }

@@ -24,6 +24,7 @@
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
@@ -398,6 +399,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
+        runHomeTourMaterialRecords(seconds);
         runHomeTourDisplayRows(seconds);
         runHomeTourViewHelpers(seconds);
         runHomeTourCardVisual(seconds);

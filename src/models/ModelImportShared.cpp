@@ -2,6 +2,9 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
+
+#include <flatbuffers/flexbuffers.h>
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
@@ -531,6 +534,64 @@ GltfJson descriptionJson(const JsonNode* node) {
     }
 }
 
+// The value of `key` in a FlexBuffers map, found by a walk over its keys (each checked to end inside the
+// buffer); a null reference when the key is absent.
+flexbuffers::Reference flexMember(const flexbuffers::Reference& map, const char* key, const uint8_t* data, size_t size) {
+    if (!map.IsMap()) {
+        return flexbuffers::Reference();
+    }
+    const flexbuffers::Map members = map.AsMap();
+    const flexbuffers::TypedVector keys = members.Keys();
+    const flexbuffers::Vector values = members.Values();
+    const size_t count = keys.size() < values.size() ? keys.size() : values.size();
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = 0;
+        const char* text = keys[i].AsKey();
+        if (flexKeyLength(text, data, size, length) && std::string_view(text, length) == key) {
+            return values[i];
+        }
+    }
+    return flexbuffers::Reference();
+}
+
+// A description's parameters are signed integers, floats, (untyped) vectors, booleans and texture maps: an
+// unsigned integer or a typed vector is none of them and sets nothing. The JSON tree has one integer kind
+// and one array kind, so such members are taken out of the converted parameter map here, by the document's
+// own value types (the first of two equal keys decides, as in the tree).
+void dropIgnoredParameters(const uint8_t* data, size_t size, GltfJson& extensions) {
+    const flexbuffers::Reference description =
+        flexMember(flexbuffers::GetRoot(data, size), gltf_texts::kMaterialDescriptionKey, data, size);
+    const flexbuffers::Reference parameters = flexMember(description, gltf_texts::kMaterialParametersKey, data, size);
+    if (!parameters.IsMap()) {
+        return;
+    }
+    const auto target = extensions.find(gltf_texts::kMaterialDescriptionKey);
+    if (target == extensions.end() || !target->is_object()) {
+        return;
+    }
+    const auto converted = target->find(gltf_texts::kMaterialParametersKey);
+    if (converted == target->end() || !converted->is_object()) {
+        return;
+    }
+    const flexbuffers::Map members = parameters.AsMap();
+    const flexbuffers::TypedVector keys = members.Keys();
+    const flexbuffers::Vector values = members.Values();
+    const size_t count = keys.size() < values.size() ? keys.size() : values.size();
+    std::set<std::string> seen;
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = 0;
+        const char* text = keys[i].AsKey();
+        if (!flexKeyLength(text, data, size, length)) {
+            continue;
+        }
+        std::string key(text, length);
+        if (seen.insert(key).second &&
+            (values[i].IsUInt() || values[i].IsTypedVector() || values[i].IsFixedTypedVector())) {
+            converted->erase(key);
+        }
+    }
+}
+
 } // namespace
 
 bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial& material, std::string& problem) {
@@ -544,6 +605,7 @@ bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial&
         problem = "the material description is not a map";
         return false;
     }
+    dropIgnoredParameters(data, size, extensions); // the buffer was verified by flexBufferToJson
     GltfJson holder = GltfJson::object();
     holder["extensions"] = std::move(extensions);
     keepExtensionMembers(holder, material.extensionsAndExtras);

@@ -1,6 +1,9 @@
 #include "models/ModelMaterialDescription.h"
 
+#include "core/Log.h"
+#include "json/gltf/GltfJson.h"
 #include "json/gltf/GltfMaterialBuilder.h"
+#include "json/gltf/GltfTexts.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelObjectFactory.h"
@@ -35,11 +38,33 @@ std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, c
                                                       const std::string& materialName, const GltfDocument& textures,
                                                       const std::string& directory, const std::string& modelName,
                                                       std::set<std::string>& texturePaths, std::string& problem,
-                                                      const ql3dContext* device) {
+                                                      const ql3dContext* device,
+                                                      std::vector<std::string>* unknownFeatures) {
     GltfMaterial record;
     record.name = materialName;
     if (!gltfMaterialFromDescription(description, size, record, problem)) {
         return nullptr;
+    }
+    if (unknownFeatures != nullptr) {
+        unknownFeatures->clear();
+        const GltfJson* kept = gltfJsonOf(record.extensionsAndExtras);
+        const GltfJson* list = kept;
+        for (const char* key : {gltf_texts::kMaterialContainer, gltf_texts::kMaterialDescriptionKey,
+                                gltf_texts::kMaterialFlagsKey}) {
+            if (list == nullptr || !list->is_object() || !list->contains(key)) {
+                list = nullptr;
+                break;
+            }
+            list = &(*list)[key];
+        }
+        if (list != nullptr && list->is_array()) {
+            for (const GltfJson& element : *list) {
+                if (element.is_string() &&
+                    modelFeatureBit(String(element.get_ref<const std::string&>().c_str())) == 0) {
+                    unknownFeatures->push_back(element.get<std::string>());
+                }
+            }
+        }
     }
     std::unique_ptr<ModelMaterial> material =
         asModelMaterial(buildModelMaterial(resource, textures, record, directory, texturePaths, modelName), resource,
@@ -68,9 +93,14 @@ std::shared_ptr<ModelMaterial> buildRuntimeMaterial(const modelfile::Gltf& root,
     GltfDocument textures;
     modelFileTextureRecords(root, textures);
     std::set<std::string> texturePaths;
+    std::vector<std::string> unknownFeatures;
     std::unique_ptr<ModelMaterial> material =
         buildDescribedMaterial(nullptr, table->extensions()->data(), table->extensions()->size(), name, textures,
-                               directory, modelName, texturePaths, problem, device);
+                               directory, modelName, texturePaths, problem, device, &unknownFeatures);
+    // A feature name the feature table does not know switches nothing on; the material is still built.
+    for (const std::string& feature : unknownFeatures) {
+        debugLog(("model '" + modelName + "', material '" + name + "': unknown feature '" + feature + "'").c_str());
+    }
     if (material == nullptr) {
         problem = "material '" + name + "': " +
                   (problem.empty() ? std::string("the description has no parameters or a member of the wrong kind") : problem);

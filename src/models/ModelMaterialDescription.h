@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 #include "json/gltf/GltfDocument.h"
@@ -35,16 +36,19 @@ void modelFileTextureRecords(const modelfile::Gltf& root, GltfDocument& document
 // Null with a problem text for damaged bytes or a document that is no map; null with an empty problem for
 // a missing or empty description, a description without parameters (the importer's default material
 // stands in) or members of the wrong kinds (reported by the builder). Resolved texture paths are added to
-// texturePaths.
+// texturePaths. With unknownFeatures, the description's feature names that no feature bit is known for
+// are listed there (in their order), whether or not a material is made.
 std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, const uint8_t* description, size_t size,
                                                       const std::string& materialName, const GltfDocument& textures,
                                                       const std::string& directory, const std::string& modelName,
                                                       std::set<std::string>& texturePaths, std::string& problem,
-                                                      const ql3dContext* device = nullptr);
+                                                      const ql3dContext* device = nullptr,
+                                                      std::vector<std::string>* unknownFeatures = nullptr);
 
 // The run-time model builder's material for material table `index` of the file (no owning resource).
 // Null with a problem for an index outside the tables, a table without description, or what
-// buildDescribedMaterial refuses.
+// buildDescribedMaterial refuses. A feature name of the description that no feature bit is known for is
+// written to the debug log naming the model and the material.
 std::shared_ptr<ModelMaterial> buildRuntimeMaterial(const modelfile::Gltf& root, int32_t index,
                                                     const std::string& directory, const std::string& modelName,
                                                     std::string& problem, const ql3dContext* device = nullptr);

@@ -43,7 +43,12 @@ JsonRecordReader::JsonRecordReader(JsonNode* root, IdResolver* resolver)
     }
 }
 
-JsonRecordReader::~JsonRecordReader() = default;
+JsonRecordReader::~JsonRecordReader() {
+    // Every begin has its end by the time the reader goes: an open container means a walk lost its place.
+    if (!stack_.empty()) {
+        reportError(String::format(texts::kUnbalancedAtEnd, static_cast<int>(stack_.size())).c_str(), false);
+    }
+}
 
 void JsonRecordReader::reset() {
     if (!stack_.empty()) {

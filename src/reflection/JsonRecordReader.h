@@ -34,6 +34,7 @@ public:
     // An object root becomes the current object, an array root the current array; any other root is
     // reported. Data rows are looked up through the resolver (the process-wide one when null).
     explicit JsonRecordReader(JsonNode* root, IdResolver* resolver = nullptr);
+    // Reports containers still open (a begin without its end).
     ~JsonRecordReader() override;
     JsonRecordReader(const JsonRecordReader&) = delete;
     JsonRecordReader& operator=(const JsonRecordReader&) = delete;

@@ -17,6 +17,7 @@ inline constexpr const char* kDefaultNameFormat = "%s.default";
 inline constexpr const char* kUnsupportedRoot = "Record visitor: the root node has kind %d, not an object or an array";
 inline constexpr const char* kNoRoot = "Record visitor: no root node";
 inline constexpr const char* kUnbalanced = "Record visitor: reset with %d containers still open";
+inline constexpr const char* kUnbalancedAtEnd = "Record visitor: destroyed with %d containers still open";
 inline constexpr const char* kNoCurrentObject = "Record visitor: no current object for '%s'";
 inline constexpr const char* kNoCurrentArray = "Record visitor: no current array";
 inline constexpr const char* kNoContainerToLeave = "Record visitor: end of a container that was not begun";

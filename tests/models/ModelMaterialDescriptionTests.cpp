@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <flatbuffers/flexbuffers.h>
 
 #include "ModelTestFiles.h"
 #include "json/FlexBufferJson.h"
@@ -195,6 +198,66 @@ TEST(ModelMaterialDescription, FloatsAndIntegersOfTheDocumentKeepTheirKinds) {
     }
 }
 
+TEST(ModelMaterialDescription, ParameterValuesCountByTheirDocumentTypes) {
+    // Signed integers and floats are float parameters, booleans boolean ones; an unsigned integer, a string
+    // and a typed vector (of any length) set nothing, also under a fixed member's key.
+    struct Case {
+        const char* label;
+        void (*value)(flexbuffers::Builder&, const char*);
+        size_t floats;
+        float first;
+        size_t bools;
+    };
+    const Case cases[] = {
+        {"int 3", [](flexbuffers::Builder& b, const char* k) { b.Int(k, 3); }, 1, 3.0f, 0},
+        {"float 2.5", [](flexbuffers::Builder& b, const char* k) { b.Float(k, 2.5f); }, 1, 2.5f, 0},
+        {"uint 3", [](flexbuffers::Builder& b, const char* k) { b.UInt(k, 3u); }, 0, 0.0f, 0},
+        {"bool", [](flexbuffers::Builder& b, const char* k) { b.Bool(k, true); }, 0, 0.0f, 1},
+        {"string", [](flexbuffers::Builder& b, const char* k) { b.String(k, "3"); }, 0, 0.0f, 0},
+        {"typed vector",
+         [](flexbuffers::Builder& b, const char* k) {
+             const float v[2] = {1.0f, 2.0f};
+             b.TypedVector(k, [&]() { b.Float(v[0]); b.Float(v[1]); });
+         },
+         0, 0.0f, 0},
+        {"fixed typed vector",
+         [](flexbuffers::Builder& b, const char* k) {
+             const float v[3] = {1.0f, 2.0f, 3.0f};
+             b.FixedTypedVector(k, v, 3);
+         },
+         0, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        flexbuffers::Builder builder;
+        builder.Map([&]() {
+            builder.Map("QL_engine_material", [&]() {
+                builder.Map("parameters", [&]() {
+                    builder.Float("glow", 1.0f); // keeps the map from being empty
+                    c.value(builder, "opacity");
+                    c.value(builder, "rimPower");
+                });
+            });
+        });
+        builder.Finish();
+        const std::vector<uint8_t>& bytes = builder.GetBuffer();
+        std::set<std::string> paths;
+        std::string problem;
+        std::unique_ptr<ModelMaterial> material = buildDescribedMaterial(
+            nullptr, bytes.data(), bytes.size(), "table", descriptionTextures(), "models/", "ship.qlm", paths, problem);
+        ASSERT_NE(material, nullptr) << c.label << ": " << problem;
+        // "glow" always, "rimPower" when the value is a number parameter.
+        ASSERT_EQ(material->floatParameters.size(), 1u + c.floats) << c.label;
+        for (const auto& [name, value] : material->floatParameters) {
+            if (name == "rimPower") {
+                EXPECT_FLOAT_EQ(value, c.first) << c.label;
+            }
+        }
+        EXPECT_EQ(material->boolParameters.size(), c.bools) << c.label;
+        // The fixed scalar takes floats only.
+        EXPECT_FLOAT_EQ(material->scalar1, std::string(c.label) == "float 2.5" ? 2.5f : 0.0f) << c.label;
+    }
+}
+
 TEST(ModelMaterialDescription, FeatureNamesCarryTheirDefineNumbers) {
     const std::pair<const char*, int> cases[] = {
         {"skinned", 301}, {"culling", 302}, {"vertexAO", 306}, {"shadows", 309}, {"depthOff", 310},
@@ -208,11 +271,11 @@ TEST(ModelMaterialDescription, FeatureNamesCarryTheirDefineNumbers) {
 }
 
 // A binary file's tables: material 0 described, material 1 without description.
-std::vector<uint8_t> packedMaterialTables() {
+std::vector<uint8_t> packedMaterialTables(const char* description = kEveryField) {
     modelfile::GltfT root;
     auto described = std::make_unique<modelfile::MaterialT>();
     described->name = "hull";
-    described->extensions = descriptionBytes(kEveryField);
+    described->extensions = descriptionBytes(description);
     root.materials.push_back(std::move(described));
     auto plain = std::make_unique<modelfile::MaterialT>();
     plain->name = "plain";
@@ -246,6 +309,41 @@ TEST(ModelMaterialDescription, RunTimeMaterialsComeFromTheFilesTables) {
         problem.clear();
         EXPECT_EQ(buildRuntimeMaterial(root, c.index, "models/", "ship.qlm", problem), nullptr) << c.index;
         EXPECT_EQ(problem, c.problem);
+    }
+}
+
+TEST(ModelMaterialDescription, RunTimeMaterialsNameTheFeaturesNoBitIsKnownFor) {
+    struct Case {
+        const char* features;
+        const char* logged; // the features named in the debug log, in order
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {R"(["skinned", "sparkle"])", "sparkle", 0x3u},
+        {R"(["Glossy", "envMapped", "x"])", "Glossy x", 0x402u},
+        {R"(["culling"])", "", 0x2u},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"QL_engine_material": {"name": "hull", "features": )") + c.features +
+                                 R"(, "parameters": {"diffuse": [1.0, 1.0, 1.0, 1.0]}}})";
+        const std::vector<uint8_t> bytes = packedMaterialTables(json.c_str());
+        const modelfile::Gltf& root = *flatbuffers::GetRoot<modelfile::Gltf>(bytes.data());
+        std::string problem;
+        testing::internal::CaptureStdout();
+        std::shared_ptr<ModelMaterial> material = buildRuntimeMaterial(root, 0, "models/", "ship.qlm", problem);
+        const std::string output = testing::internal::GetCapturedStdout();
+        ASSERT_NE(material, nullptr) << c.features << ": " << problem;
+        EXPECT_EQ(material->featureFlags(), c.flags) << c.features;
+        std::string logged;
+        for (size_t at = output.find("unknown feature '"); at != std::string::npos;
+             at = output.find("unknown feature '", at + 1)) {
+            const size_t start = at + std::strlen("unknown feature '");
+            logged += (logged.empty() ? "" : " ") + output.substr(start, output.find('\'', start) - start);
+        }
+        EXPECT_EQ(logged, c.logged) << c.features;
+        if (*c.logged != '\0') {
+            EXPECT_NE(output.find("model 'ship.qlm', material 'hull'"), std::string::npos) << output;
+        }
     }
 }
 

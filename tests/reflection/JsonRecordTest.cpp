@@ -322,6 +322,39 @@ TEST_F(JsonRecordTest, UnbalancedResetIsReported) {
     EXPECT_EQ(getErrorCount(), errors + 1);
 }
 
+TEST_F(JsonRecordTest, AReaderDestroyedWithContainersOpenReportsIt) {
+    // begins: members opened with beginObject; ends: endObject calls. A member that is no object opens
+    // nothing, so the end that follows it has nothing to close.
+    struct Case {
+        const char* text;
+        int begins;
+        int ends;
+        int errors;
+    };
+    const Case cases[] = {
+        {R"({"a": {"b": {}}})", 2, 2, 0},
+        {R"({"a": {"b": {}}})", 1, 0, 1},
+        {R"({"a": {"b": {}}})", 2, 1, 1},
+        {R"({"a": [1, 2]})", 1, 0, 0},
+        {R"({"a": [1, 2]})", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<JsonNode> root = parse(c.text);
+        const int errors = getErrorCount();
+        {
+            JsonRecordReader reader(root.get());
+            const char* names[] = {"a", "b"};
+            for (int i = 0; i < c.begins; ++i) {
+                reader.beginObject(names[i], nullptr);
+            }
+            for (int i = 0; i < c.ends; ++i) {
+                reader.endObject();
+            }
+        }
+        EXPECT_EQ(getErrorCount() - errors, c.errors) << c.text << " " << c.begins << "/" << c.ends;
+    }
+}
+
 // A record in two versions: version 1 stored "hp"; version 2 calls it "health".
 class VersionedRecord : public SerializableRecord {
 public:
