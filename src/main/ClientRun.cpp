@@ -500,7 +500,8 @@ void editMap(ql::MapEditMode& mode, double t) {
     const ql::ClipSlot* icon = newMap.iconSlot();
     const bool firstIconShown = icon != nullptr && icon->getClip() != nullptr;
     const ql::String firstIconRow = newMap.iconRow() != nullptr ? newMap.iconRow()->getName() : ql::String("none");
-    newMap.stepMode(1);
+    // The popup's next-mode button steps on as stepping by one does.
+    if (ql::GameButton* next = newMap.button(ql::NewMapPopup::Button::NextMode)) next->press();
     std::printf("[%7.3f] new map popup icon: %s %s, then %s, %d clip loads in one slot, placeholder %s\n", t,
                 firstIconRow.c_str(), firstIconShown ? "shown" : "not shown",
                 newMap.iconRow() != nullptr ? newMap.iconRow()->getName().c_str() : "none", newMap.iconLoads,
@@ -509,9 +510,16 @@ void editMap(ql::MapEditMode& mode, double t) {
     std::printf("[%7.3f] new map popup no-template marker: %s with nothing chosen, %s with %s\n", t,
                 markerAtStart ? "shown" : "hidden", marker != nullptr && marker->isVisible() ? "shown" : "hidden",
                 newMap.chosenTemplate() != nullptr ? newMap.chosenTemplate()->getName().c_str() : "no template");
-    const bool created = newMap.create();
-    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
-                newMap.templates.size(), created ? "create request sent" : "nothing sent");
+    int32_t popupButtons = 0;
+    for (int b = 0; b < static_cast<int>(ql::NewMapPopup::Button::Count); ++b) {
+        popupButtons += newMap.button(static_cast<ql::NewMapPopup::Button>(b)) != nullptr ? 1 : 0;
+    }
+    if (ql::GameButton* create = newMap.button(ql::NewMapPopup::Button::Create)) create->press();
+    if (ql::GameButton* create = newMap.button(ql::NewMapPopup::Button::Create)) create->press(); // busy: no second
+    const bool created = newMap.busy;
+    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s, %d presses on its %d buttons\n", t,
+                newMap.modeIndex, newMap.modes.size(), newMap.templates.size(),
+                created ? "create request sent" : "nothing sent", newMap.buttonPresses, popupButtons);
     const std::string text = editor->writeMapText();
     mode.update(static_cast<float>(t), 1.0f / 60.0f); // one frame: the cells are tinted for the selection
     const ql::TileMapView* view = screen->view();
