@@ -1390,7 +1390,7 @@ TILE_KINDS = [
     ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
     # EffectName: the effect row a broken tile starts.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
                                   "EffectName": "crate_break"}),
@@ -1399,9 +1399,11 @@ TILE_KINDS = [
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
     ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
     ("cached_046", "4", "ObjectPoint2", {}),
-    ("cached_047", "c", "TeleportC", {}),
-    ("cached_048", "d", "TeleportD", {}),
-    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True}),
+    # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
+    # or 4; else one) laid out like the tile.
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4}),
+    ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
     ("cached_050", "v", "Vine", {"Flag3": True}),
     ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
     ("cached_052", "5", "NoBuild2", {}),

@@ -552,5 +552,49 @@ TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
     EXPECT_FLOAT_EQ(paletteTurnValue(4), 32.0f);
 }
 
+// The preview shows as many models as the kind's model count class says, laid out like the tile; the
+// steeper look of the objective, 'y' and paired kinds; the objective, block and paired kinds stand still
+// at the start of their animation.
+TEST_F(MapScreensTest, APalettePreviewLaysOutTheKindsModelCountAndHoldsSomeKindsStill) {
+    DataTable* kinds = DataTables::getTable(27);
+    ASSERT_NE(kinds, nullptr);
+    const Table47Data* tileSet = location()->getRef1().get();
+    ASSERT_NE(tileSet, nullptr);
+    const struct {
+        const char* row;
+        size_t models;
+        float turn;
+        float tilt;
+        bool held;
+    } cases[] = {
+        {"cached_041", 4, 32.0f, 0.0f, false},  // the bush: four on a unit square
+        {"cached_049", 2, 32.0f, 0.0f, false},  // the fence: two side by side
+        {"cached_047", 0, 32.0f, 35.0f, true},  // a paired teleport: the steeper look (no model to show)
+        {"cached_051", 1, 45.0f, 45.0f, true},  // the objective (the raised model): one, still
+        {"cached_045", 1, 45.0f, 0.0f, false},  // a placed object: one, playing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto* kind = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String(c.row)));
+        ASSERT_NE(kind, nullptr);
+        TilePaletteItem item(kind, tileSet);
+        item.buildPreview();
+        ASSERT_NE(item.viewport(), nullptr);
+        const auto& views = item.viewport()->viewport()->views;
+        ASSERT_EQ(views.size(), c.models);
+        const std::vector<Vector3> places = paletteModelPositions(static_cast<int32_t>(c.models));
+        for (size_t i = 0; i < views.size(); ++i) {
+            const ModelView* model = views[i].get();
+            ASSERT_NE(model, nullptr);
+            EXPECT_FLOAT_EQ(model->node.position.x, places[i].x) << i;
+            EXPECT_FLOAT_EQ(model->node.position.y, places[i].y) << i;
+            EXPECT_EQ(model->clock.speed == 0.0f && model->clock.time == 0.0f, c.held) << i;
+        }
+        EXPECT_FLOAT_EQ(item.turnValue(), c.turn);
+        EXPECT_FLOAT_EQ(item.viewport()->turnParameter, c.turn);
+        EXPECT_FLOAT_EQ(item.tiltValue(), c.tilt);
+    }
+}
+
 } // namespace
 } // namespace ql::test
