@@ -15,6 +15,8 @@
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
+#include "battle_view/theme/ThemeArt.h"
+#include "ui/ClipSlot.h"
 #include "core/ByteStream.h"
 #include "data/DataTable.h"
 #include "data/ResourceRegistry.h"
@@ -477,6 +479,47 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
     ModeIconHolder none;
     none.place(clip, String("no_such_place"), mode, -1);
     EXPECT_EQ(none.slot(), nullptr);
+}
+
+// A counted entry's card takes its icons from its table-63 row: the row's file with its idle export, and
+// its running export while the entry runs; a row naming no idle or running export leaves the mode's art
+// and icon. The icon holder loads the row's export from the row's file.
+TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        int32_t timeLeft;
+        const char* icon; // the export the card's icon shows (empty: the mode's)
+    } cases[] = {
+        {16, 0, "counted_idle_16"},
+        {16, 60, "counted_running_16"},
+        {17, 0, ""},
+        {17, 60, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.timeLeft);
+        ProfileEntry entry(c.kind);
+        entry.countA = c.timeLeft;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        EXPECT_EQ(card.isRunning(), c.timeLeft > 0);
+        if (*c.icon == 0) {
+            // The mode's art and icon, which the sample's clip file does not have: no icon at all.
+            EXPECT_EQ(card.iconSlot(), nullptr);
+            continue;
+        }
+        ASSERT_NE(card.iconSlot(), nullptr);
+        // While running the icon stands in the count part, else on the card.
+        EXPECT_EQ(card.iconSlot()->getParent(), c.timeLeft > 0 ? static_cast<DisplayObject*>(card.content())
+                                                               : static_cast<DisplayObject*>(card.cardClip()));
+        ASSERT_NE(card.iconSlot()->getClip(), nullptr);
+        EXPECT_EQ(std::string(card.iconSlot()->getClip()->getExportName().c_str()), c.icon);
+    }
+    ModeIconHolder icons;
+    ClipSlot* slot = icons.update(-1, 16);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->getClip(), nullptr);
+    EXPECT_EQ(std::string(slot->getClip()->getExportName().c_str()), "counted_icon_16");
 }
 
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
