@@ -1055,7 +1055,13 @@ table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)]
 ])
 table(60, [("option_a", {"Flag1": True, "Int1": 1}), ("option_b", {"Int1": 2, "Text1": "two"})])
 table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 20})])
-table(63, [("cached_122", {"Int1": 16, "Text1": "first", "Int2": 3, "Int3": 2}),
+# The counted entries' rows (Int1 the entry kind): kind 16's icon from its own file and export (Text1),
+# with the exports its card shows while idle and while running; kind 17 names no file.
+# (Their exports enter the main clip file after every other, COUNTED_EXPORTS below.)
+COUNTED_EXPORTS = ["counted_icon_16", "counted_idle_16", "counted_running_16"]
+table(63, [("cached_122", {"Int1": 16, "Text1": COUNTED_EXPORTS[0], "Int2": 3, "Int3": 2,
+                           "IconFile": MAIN_CLIP, "IdleExport": COUNTED_EXPORTS[1],
+                           "RunningExport": COUNTED_EXPORTS[2]}),
             ("cached_123", {"Int1": 17, "Text1": "second", "Int2": 1, "Int3": 4})])
 table(67, [("line_a", {"Text1": "one", "Int1": 1}), ("line_b", {"Text1": "two", "Int1": 2})])
 table(72, [("step_a", {"Int1": 1, "Int2": 2}), ("step_b", {"Int1": 3, "Int2": 4})])
@@ -1390,7 +1396,7 @@ TILE_KINDS = [
     ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
     # EffectName: the effect row a broken tile starts.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
                                   "EffectName": "crate_break"}),
@@ -1399,9 +1405,11 @@ TILE_KINDS = [
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
     ("cached_045", "0", "Object", {"ModelName": "object_point", "RotationStep": 90}),
     ("cached_046", "4", "ObjectPoint2", {}),
-    ("cached_047", "c", "TeleportC", {}),
-    ("cached_048", "d", "TeleportD", {}),
-    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True}),
+    # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
+    # or 4; else one) laid out like the tile.
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4}),
+    ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
     ("cached_050", "v", "Vine", {"Flag3": True}),
     ("cached_051", "8", "Object", {"ModelName": "objective_blue", "FlagLayer1": True}),
     ("cached_052", "5", "NoBuild2", {}),
@@ -2404,6 +2412,8 @@ def write_battle_screen_clip_files():
 
 def write_clip_file():
     minimap_exports()
+    for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
+        export(name)
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
     # loading_screen.json (its ids start at 200, clear of the exports' timelines).
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:

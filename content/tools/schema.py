@@ -50,6 +50,7 @@ _OVERRIDES = {
          "BarSize": INT},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
+    27: {"ModelCount": INT},
     28: {"EventKind": INT, "FeatureKind": INT},
     52: {"EventId": INT},
 }

@@ -17,6 +17,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "core/LongId.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
@@ -70,6 +71,7 @@
 #include "ui/LoadingScreen.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenPopups.h"
 #include "ui/Stage.h"
 #include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
@@ -282,6 +284,29 @@ void reportSupport(double t, bool opened) {
 // The headless player in the map editor the server opened: the first tile row that blocks movement is
 // chosen and three taps place it (the symmetry copies with it), then a long press and a drag paint a line
 // of it; the editor's map text is written.
+// The editor's info button, once the save was answered (while a save waits the panel only says it is
+// busy): the information popup opens over the editor and its ok button closes it.
+void showMapEditInfo(ql::MapEditMode& mode, double t) {
+    ql::MapEditScreen* screen = ql::getMapEditController();
+    if (screen == nullptr) {
+        return;
+    }
+    screen->pressButton(ql::MapEditPanel::Button::Info);
+    ql::PopupManager* popups = ql::PopupManager::findInstance();
+    auto* info = popups != nullptr ? dynamic_cast<ql::TopBarPopup*>(popups->getTopPopup()) : nullptr;
+    bool covered = false;
+    if (info != nullptr) {
+        mode.update(static_cast<float>(t), 1.0f / 60.0f); // the editor covers itself while a popup is open
+        covered = screen->overlay != nullptr && screen->overlay->isVisible();
+    }
+    std::printf("[%7.3f] map editor info: %s, %d sections, home bar %s, the editor %s\n", t,
+                info != nullptr ? "the information popup opened" : "nothing opened",
+                info != nullptr ? info->sectionsFound() : 0,
+                info != nullptr && info->keepsHomeBarVisible() ? "kept up" : "left down",
+                covered ? "covered" : "not covered");
+    if (info != nullptr && info->okButton() != nullptr) info->onButtonPressed(*info->okButton());
+}
+
 void editMap(ql::MapEditMode& mode, double t) {
     ql::MapEditScreen* screen = mode.controller.get();
     ql::MapEditController* editor = mode.logic != nullptr ? mode.logic->editor() : nullptr;
@@ -448,6 +473,22 @@ void editMap(ql::MapEditMode& mode, double t) {
                 firstOption != nullptr ? firstOption->value() : -1, firstWasChosen ? "taken off" : "added",
                 optionsToggled.c_str(), frameToggled, lineToggled.c_str(), optionState().c_str(),
                 optionLine().c_str());
+    // The panel's bar shows an icon for each option the map carries, following the toggles frame by frame.
+    const auto iconIds = [&]() {
+        std::string ids;
+        for (const int32_t id : panel.optionIconIds) ids += std::string(ids.empty() ? "" : ",") + std::to_string(id);
+        return ids.empty() ? std::string("none") : ids;
+    };
+    if (firstOption != nullptr && firstOption->toggleButton() != nullptr) firstOption->toggleButton()->press();
+    mode.update(static_cast<float>(t), 1.0f / 60.0f);
+    const std::string iconsToggled = iconIds();
+    const size_t iconsOnBar = panel.optionIcons.size();
+    if (firstOption != nullptr && firstOption->toggleButton() != nullptr) firstOption->toggleButton()->press();
+    mode.update(static_cast<float>(t), 1.0f / 60.0f);
+    std::printf("[%7.3f] map editor option icons: %zu on the panel's bar after option %d was chosen (%s), %s after "
+                "it was taken off\n",
+                t, iconsOnBar, firstOption != nullptr ? firstOption->value() : -1, iconsToggled.c_str(),
+                iconIds().c_str());
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");
@@ -459,7 +500,8 @@ void editMap(ql::MapEditMode& mode, double t) {
     const ql::ClipSlot* icon = newMap.iconSlot();
     const bool firstIconShown = icon != nullptr && icon->getClip() != nullptr;
     const ql::String firstIconRow = newMap.iconRow() != nullptr ? newMap.iconRow()->getName() : ql::String("none");
-    newMap.stepMode(1);
+    // The popup's next-mode button steps on as stepping by one does.
+    if (ql::GameButton* next = newMap.button(ql::NewMapPopup::Button::NextMode)) next->press();
     std::printf("[%7.3f] new map popup icon: %s %s, then %s, %d clip loads in one slot, placeholder %s\n", t,
                 firstIconRow.c_str(), firstIconShown ? "shown" : "not shown",
                 newMap.iconRow() != nullptr ? newMap.iconRow()->getName().c_str() : "none", newMap.iconLoads,
@@ -468,9 +510,16 @@ void editMap(ql::MapEditMode& mode, double t) {
     std::printf("[%7.3f] new map popup no-template marker: %s with nothing chosen, %s with %s\n", t,
                 markerAtStart ? "shown" : "hidden", marker != nullptr && marker->isVisible() ? "shown" : "hidden",
                 newMap.chosenTemplate() != nullptr ? newMap.chosenTemplate()->getName().c_str() : "no template");
-    const bool created = newMap.create();
-    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
-                newMap.templates.size(), created ? "create request sent" : "nothing sent");
+    int32_t popupButtons = 0;
+    for (int b = 0; b < static_cast<int>(ql::NewMapPopup::Button::Count); ++b) {
+        popupButtons += newMap.button(static_cast<ql::NewMapPopup::Button>(b)) != nullptr ? 1 : 0;
+    }
+    if (ql::GameButton* create = newMap.button(ql::NewMapPopup::Button::Create)) create->press();
+    if (ql::GameButton* create = newMap.button(ql::NewMapPopup::Button::Create)) create->press(); // busy: no second
+    const bool created = newMap.busy;
+    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s, %d presses on its %d buttons\n", t,
+                newMap.modeIndex, newMap.modes.size(), newMap.templates.size(),
+                created ? "create request sent" : "nothing sent", newMap.buttonPresses, popupButtons);
     const std::string text = editor->writeMapText();
     mode.update(static_cast<float>(t), 1.0f / 60.0f); // one frame: the cells are tinted for the selection
     const ql::TileMapView* view = screen->view();
@@ -482,6 +531,18 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "%d marked cells blinking\n",
                 t, view != nullptr ? view->layers().visualCount() : 0, mode.highlights.forbiddenCells,
                 mode.highlights.blinkingCells);
+    // The view shows the cells through the tile set the editor chose when it opened.
+    int32_t modelled = 0;
+    for (int32_t row = 0; view != nullptr && row < editor->height(); ++row) {
+        for (int32_t column = 0; column < editor->width(); ++column) {
+            const ql::TileMapVisual* visual = view->layers().cellVisual(column, row);
+            modelled += visual != nullptr && !visual->model.isEmpty() ? 1 : 0;
+        }
+    }
+    const ql::Table47Data* shownSet = view != nullptr ? view->tileSetRow() : nullptr;
+    std::printf("[%7.3f] map editor tile set: %s%s, %d cells with a model\n", t,
+                shownSet != nullptr ? shownSet->getName().c_str() : "none",
+                shownSet != nullptr && shownSet == mode.tileSetRow ? " (the editor's own)" : "", modelled);
     // The edited map's minimap, as the map info popup shows it, popped in.
     auto minimap = ql::popInMapMinimap(editor->map(), editor->gameMode(), 200.0f, nullptr);
     std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),
@@ -1997,6 +2058,9 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] map editor save answered: %d of %d saves, the last %s\n", secondsSince(start),
                             editor->savesAnswered, editor->savesSent,
                             editor->lastSaveAnswer >= 1 ? "kept" : "refused");
+                if (editor->savesAnswered == 1) {
+                    showMapEditInfo(*editor, secondsSince(start));
+                }
                 std::fflush(stdout);
             }
             if (session->connectionRetries() != retriesSeen) {

@@ -180,4 +180,30 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
                       fieldText(ticketCard.content(), "limit_text").c_str(),
                       xPart != nullptr && xPart->isVisible() ? xPart->getFrameLabel(xPart->getCurrentFrame()).c_str() : "none",
                       fieldText(xPart, "x_title").c_str());
+
+    // A counted entry (kind 16) takes its icons from its table-63 row: idle on the card, running in its
+    // count part; the mode icon holder loads the row's export from the row's file.
+    const auto iconOf = [](const ql::ModeEntryCard& shown) {
+        const ql::ClipSlot* slot = shown.iconSlot();
+        return slot != nullptr && slot->getClip() != nullptr ? std::string(slot->getClip()->getExportName().c_str())
+                                                             : std::string("none");
+    };
+    ql::ProfileEntry idleCounted(16);
+    ql::ModeEntryCard idleCard(&host, std::make_unique<ql::MapSource>(location, &idleCounted, nullptr, nullptr),
+                               &idleCounted, &home.logic());
+    idleCard.build();
+    ql::ProfileEntry runningCounted(16);
+    runningCounted.countA = 600;
+    ql::ModeEntryCard runningCard(&host, std::make_unique<ql::MapSource>(location, &runningCounted, nullptr, nullptr),
+                                  &runningCounted, &home.logic());
+    runningCard.build();
+    const bool inCountPart = runningCard.iconSlot() != nullptr && runningCard.cardClip() != nullptr &&
+                             runningCard.iconSlot()->getParent() == runningCard.cardClip()->findMovieClip("count_part");
+    ql::ModeIconHolder countedIcons;
+    const ql::ClipSlot* countedSlot = countedIcons.update(-1, 16);
+    printHomeTourLine(seconds, "counted card icons: idle %s, running %s%s, the holder's %s", iconOf(idleCard).c_str(),
+                      iconOf(runningCard).c_str(), inCountPart ? " in the count part" : "",
+                      countedSlot != nullptr && countedSlot->getClip() != nullptr
+                          ? countedSlot->getClip()->getExportName().c_str()
+                          : "none");
 }

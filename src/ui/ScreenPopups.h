@@ -74,8 +74,12 @@ public:
 
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { close(); }
-    bool keepsHomeBarVisible() const override { return true; }
-    bool keepsHomeElementsVisible() const override { return false; }
+    bool keepsHomeBarVisible() const override { return homeContent_; }
+    bool keepsHomeElementsVisible() const override { return !homeContent_; }
+    // Opened away from the home (the map editor): the home bar stays down and the home's elements are
+    // left alone.
+    void skipHomeContent() { homeContent_ = false; }
+    bool showsHomeContent() const { return homeContent_; }
     bool onTouchBegin(const TouchEvent& event) override;
     // Showing the popup keeps the section shown alone and the rows past the last text hidden.
     void setVisible(bool visible) override;
@@ -102,6 +106,7 @@ private:
     int current_ = 0;
     String note_;
     int32_t value_ = 0;
+    bool homeContent_ = true;
     GameButton* previous_ = nullptr;
     GameButton* next_ = nullptr;
     GameButton* ok_ = nullptr;

@@ -34,6 +34,7 @@
 #include "ui/TextField.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenPopups.h"
 #include "ui/ScrollView.h"
 
 // The map-editing mode against the shipped data set: its loading, its frame step, the editing screen's
@@ -288,6 +289,9 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     // The view follows the opened map.
     EXPECT_EQ(screen.view()->width(), editor.width());
     EXPECT_EQ(screen.view()->height(), editor.height());
+    // and draws it through the tile set the editor chose, not through a location's (an edited map has none).
+    ASSERT_NE(mode->tileSetRow, nullptr);
+    EXPECT_EQ(screen.view()->tileSetRow(), mode->tileSetRow);
     // The template's map as it stands breaks the map rules: the save check refuses it and takes the
     // camera, closer, toward the first marked cell.
     const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
@@ -384,6 +388,101 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     setModeManager(nullptr);
 }
 
+// The side panel's option icons follow the edited map's options: an icon for every option the map
+// screens' file has a picture of, two to a row below the right bar; the info button opens the "How it
+// works" popup over the editor, leaving the home's bar and elements alone.
+TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWorksPopup) {
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    setPendingMapEditRequest(47000000);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    ASSERT_NE(getMapEditController(), nullptr);
+    MapEditScreen& screen = *getMapEditController();
+    MapEditPanel& panel = screen.panel();
+    MapEditController& editor = *mode->logic->editor();
+    ASSERT_NE(panel.barB, nullptr);
+    const DisplayObject* back = panel.barB->getChildByName("back");
+    ASSERT_NE(back, nullptr);
+    const float left = back->getX() - back->getWidth() / 2.0f;
+    const float top = back->getY() - back->getHeight() / 2.0f;
+    for (const int32_t id : std::vector<int32_t>(editor.optionIds())) {
+        editor.removeOptionId(id);
+    }
+    mode->update(0.0f, 0.05f);
+    EXPECT_TRUE(panel.optionIcons.empty());
+
+    // Options 1 to 4 have pictures; 6 has none and shows nothing.
+    const struct {
+        std::vector<int32_t> options;
+        std::vector<int32_t> icons;
+    } cases[] = {
+        {{2}, {2}},
+        {{1, 2, 3, 6}, {1, 2, 3}},
+        {{3, 4}, {3, 4}},
+        {{6}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        for (const int32_t id : std::vector<int32_t>(editor.optionIds())) {
+            editor.removeOptionId(id);
+        }
+        for (const int32_t id : c.options) {
+            editor.addOptionId(id);
+        }
+        mode->update(0.0f, 0.05f); // the panel follows the map's options in its frame
+        ASSERT_EQ(panel.optionIconIds, c.icons);
+        ASSERT_EQ(panel.optionIcons.size(), c.icons.size());
+        for (size_t i = 0; i < c.icons.size(); ++i) {
+            const int32_t id = c.icons[i];
+            const MovieClip& icon = *panel.optionIcons[i];
+            EXPECT_EQ(icon.getParent(), panel.barB.get());
+            EXPECT_FLOAT_EQ(icon.getScaleX(), MapEditPanel::kOptionIconScale);
+            EXPECT_FLOAT_EQ(icon.getX(), left + 17.0f + (id % 2 != 0 ? 44.0f : 0.0f)) << id;
+            EXPECT_FLOAT_EQ(icon.getY(), top + 26.0f + 42.0f * static_cast<float>(id / 2)) << id;
+        }
+    }
+    // The bar holds no icon twice: every rebuild replaced the last one's.
+    int iconChildren = 0;
+    for (int i = 0; i < panel.barB->getNumChildren(); ++i) {
+        for (const auto& icon : panel.optionIcons) iconChildren += panel.barB->getChildAt(i) == icon.get() ? 1 : 0;
+    }
+    EXPECT_EQ(iconChildren, static_cast<int>(panel.optionIcons.size()));
+
+    // Info: the information popup over the editor, not the home's.
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    screen.pressButton(MapEditPanel::Button::Info);
+    EXPECT_TRUE(panel.infoShown);
+    auto* info = dynamic_cast<TopBarPopup*>(popups->getTopPopup());
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->showsHomeContent());
+    EXPECT_FALSE(info->keepsHomeBarVisible());
+    EXPECT_TRUE(info->keepsHomeElementsVisible());
+    EXPECT_EQ(info->value(), editor.gameMode());
+    mode->update(0.0f, 0.05f);
+    ASSERT_NE(screen.overlay, nullptr);
+    EXPECT_TRUE(screen.overlay->isVisible()); // the editor is covered while it is open
+    info->onButtonPressed(*info->okButton());
+    for (int frames = 0; frames < 30; ++frames) {
+        mode->update(0.0f, 0.05f);
+        popups->update(0.05f);
+    }
+    EXPECT_FALSE(screen.overlay->isVisible());
+
+    MapEditMode::registerMode();
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    setModeManager(nullptr);
+}
+
 TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     MapEditMode::registerMode();
     ModeManager modes;
@@ -409,6 +508,8 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     EXPECT_EQ(editor.height(), 33);
     EXPECT_EQ(editor.kindAt(0, 0)->symbol, '#');
     EXPECT_EQ(editor.countKind(editor.kinds().bySymbol('1')), 3);
+    // The view shows the location's tile set.
+    EXPECT_EQ(screen.view()->tileSetRow(), context.targetLocation->getRef1().get());
     ASSERT_TRUE(screen.select(0));
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);

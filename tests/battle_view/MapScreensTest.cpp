@@ -15,6 +15,8 @@
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
+#include "battle_view/theme/ThemeArt.h"
+#include "ui/ClipSlot.h"
 #include "core/ByteStream.h"
 #include "data/DataTable.h"
 #include "data/ResourceRegistry.h"
@@ -479,6 +481,47 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
     EXPECT_EQ(none.slot(), nullptr);
 }
 
+// A counted entry's card takes its icons from its table-63 row: the row's file with its idle export, and
+// its running export while the entry runs; a row naming no idle or running export leaves the mode's art
+// and icon. The icon holder loads the row's export from the row's file.
+TEST_F(MapScreensTest, ACountedCardTakesItsIconsFromItsKindsRow) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        int32_t timeLeft;
+        const char* icon; // the export the card's icon shows (empty: the mode's)
+    } cases[] = {
+        {16, 0, "counted_idle_16"},
+        {16, 60, "counted_running_16"},
+        {17, 0, ""},
+        {17, 60, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.timeLeft);
+        ProfileEntry entry(c.kind);
+        entry.countA = c.timeLeft;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        EXPECT_EQ(card.isRunning(), c.timeLeft > 0);
+        if (*c.icon == 0) {
+            // The mode's art and icon, which the sample's clip file does not have: no icon at all.
+            EXPECT_EQ(card.iconSlot(), nullptr);
+            continue;
+        }
+        ASSERT_NE(card.iconSlot(), nullptr);
+        // While running the icon stands in the count part, else on the card.
+        EXPECT_EQ(card.iconSlot()->getParent(), c.timeLeft > 0 ? static_cast<DisplayObject*>(card.content())
+                                                               : static_cast<DisplayObject*>(card.cardClip()));
+        ASSERT_NE(card.iconSlot()->getClip(), nullptr);
+        EXPECT_EQ(std::string(card.iconSlot()->getClip()->getExportName().c_str()), c.icon);
+    }
+    ModeIconHolder icons;
+    ClipSlot* slot = icons.update(-1, 16);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->getClip(), nullptr);
+    EXPECT_EQ(std::string(slot->getClip()->getExportName().c_str()), "counted_icon_16");
+}
+
 TEST_F(MapScreensTest, TheValuesOfAnEntryLineUpTheirIconsFromTheAnchor) {
     ChoosingHost host(0);
     ProfileEntry entry(3);
@@ -550,6 +593,50 @@ TEST_F(MapScreensTest, APaletteItemHoldsOnePreviewAndTheEmptyKindNone) {
         EXPECT_FLOAT_EQ(std::abs(p.y), 0.5f);
     }
     EXPECT_FLOAT_EQ(paletteTurnValue(4), 32.0f);
+}
+
+// The preview shows as many models as the kind's model count class says, laid out like the tile; the
+// steeper look of the objective, 'y' and paired kinds; the objective, block and paired kinds stand still
+// at the start of their animation.
+TEST_F(MapScreensTest, APalettePreviewLaysOutTheKindsModelCountAndHoldsSomeKindsStill) {
+    DataTable* kinds = DataTables::getTable(27);
+    ASSERT_NE(kinds, nullptr);
+    const Table47Data* tileSet = location()->getRef1().get();
+    ASSERT_NE(tileSet, nullptr);
+    const struct {
+        const char* row;
+        size_t models;
+        float turn;
+        float tilt;
+        bool held;
+    } cases[] = {
+        {"cached_041", 4, 32.0f, 0.0f, false},  // the bush: four on a unit square
+        {"cached_049", 2, 32.0f, 0.0f, false},  // the fence: two side by side
+        {"cached_047", 0, 32.0f, 35.0f, true},  // a paired teleport: the steeper look (no model to show)
+        {"cached_051", 1, 45.0f, 45.0f, true},  // the objective (the raised model): one, still
+        {"cached_045", 1, 45.0f, 0.0f, false},  // a placed object: one, playing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto* kind = dynamic_cast<const Table27Data*>(kinds->findByNameSilent(String(c.row)));
+        ASSERT_NE(kind, nullptr);
+        TilePaletteItem item(kind, tileSet);
+        item.buildPreview();
+        ASSERT_NE(item.viewport(), nullptr);
+        const auto& views = item.viewport()->viewport()->views;
+        ASSERT_EQ(views.size(), c.models);
+        const std::vector<Vector3> places = paletteModelPositions(static_cast<int32_t>(c.models));
+        for (size_t i = 0; i < views.size(); ++i) {
+            const ModelView* model = views[i].get();
+            ASSERT_NE(model, nullptr);
+            EXPECT_FLOAT_EQ(model->node.position.x, places[i].x) << i;
+            EXPECT_FLOAT_EQ(model->node.position.y, places[i].y) << i;
+            EXPECT_EQ(model->clock.speed == 0.0f && model->clock.time == 0.0f, c.held) << i;
+        }
+        EXPECT_FLOAT_EQ(item.turnValue(), c.turn);
+        EXPECT_FLOAT_EQ(item.viewport()->turnParameter, c.turn);
+        EXPECT_FLOAT_EQ(item.tiltValue(), c.tilt);
+    }
 }
 
 } // namespace

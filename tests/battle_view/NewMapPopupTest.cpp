@@ -99,6 +99,46 @@ TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
     EXPECT_FALSE(popup.create());
 }
 
+// The popup's own buttons: the arrows choose the next or previous mode or template (previous from no
+// choice wraps to the last), create sends the request once.
+TEST_F(NewMapPopupTest, ItsButtonsStepTheChoicesAndCreateOnce) {
+    NewMapPopup popup;
+    popup.name = String("Button arena");
+    for (int b = 0; b < static_cast<int>(NewMapPopup::Button::Count); ++b) {
+        ASSERT_NE(popup.button(static_cast<NewMapPopup::Button>(b)), nullptr) << b;
+    }
+    const auto press = [&popup](NewMapPopup::Button b) { popup.button(b)->press(); };
+    using B = NewMapPopup::Button;
+    struct Step {
+        B button;
+        int32_t modeIndex;
+        int32_t templateIndex;
+    };
+    const Step steps[] = {
+        {B::PreviousMode, 4, 0}, // from no mode: -1 passed on, which wraps to the last
+        {B::NextMode, 0, 0},     // from the last to the first
+        {B::NextMode, 1, 0},
+        {B::PreviousMode, 0, 0},
+        {B::NextTemplate, 0, 0}, // one template: the arrows stay on it
+        {B::PreviousTemplate, 0, 0},
+    };
+    for (const Step& s : steps) {
+        press(s.button);
+        EXPECT_EQ(popup.modeIndex, s.modeIndex) << static_cast<int>(s.button);
+        EXPECT_EQ(popup.templateIndex, s.templateIndex) << static_cast<int>(s.button);
+    }
+    EXPECT_EQ(popup.buttonPresses, 6);
+    press(B::Create);
+    EXPECT_TRUE(popup.busy);
+    const bool again = popup.create();
+    EXPECT_FALSE(again); // the request went out once
+    // A button of another popup is not one of these.
+    NewMapPopup other;
+    popup.onButtonPressed(*other.button(B::NextMode));
+    EXPECT_EQ(popup.modeIndex, 0);
+    EXPECT_EQ(popup.buttonPresses, 7);
+}
+
 TEST_F(NewMapPopupTest, TheChosenModesIconStandsInTheIconPlaceAndLoadsOncePerRow) {
     NewMapPopup popup;
     ASSERT_NE(popup.clip(), nullptr);

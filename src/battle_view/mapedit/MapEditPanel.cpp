@@ -22,7 +22,9 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "battle_view/mapedit/TilePaletteItem.h"
+#include "battle_view/view/MapScreenClips.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenPopups.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -146,6 +148,9 @@ void MapEditPanel::buildClips(float width, float height) {
     using namespace map_edit_panel;
     clearButton = undoButton = redoButton = saveButton = colouringButton = infoButton = exitButton = nullptr;
     symmetryButton = backButton = nullptr;
+    optionIcons.clear();
+    optionIconIds.clear();
+    shownOptionIds.clear();
     palette.reset();
     barA.reset();
     barB.reset();
@@ -207,10 +212,49 @@ void MapEditPanel::buildClips(float width, float height) {
         *b.slot = adoptButton(b.bar, b.name, this, String(b.label), x);
     }
     buildModeInfo();
+    showOptionIcons();
     MapEditController* edit = editor();
     const int32_t symmetry = edit != nullptr ? edit->symmetry() : 0;
     if (symmetryButton != nullptr && symmetry >= 0 && symmetry <= 4) {
         symmetryButton->setLabel(String(kSymmetryLabels[symmetry]));
+    }
+}
+
+void MapEditPanel::showOptionIcons() {
+    optionIcons.clear(); // each icon leaves barB as it goes
+    optionIconIds.clear();
+    const MapEditController* edit = editor();
+    shownOptionIds = edit != nullptr ? edit->optionIds() : std::vector<int32_t>();
+    if (barB == nullptr || edit == nullptr || mode_.logic->context.viewOnly) {
+        return;
+    }
+    const DisplayObject* back = barB->getChildByName("back");
+    const float referenceX = back != nullptr ? back->getX() - back->getWidth() / 2.0f : 0.0f;
+    const float referenceY = back != nullptr ? back->getY() - back->getHeight() / 2.0f : 0.0f;
+    for (const int32_t id : shownOptionIds) {
+        const String exportName = String::format(map_screen_clips::kOptionPictureFormat, id);
+        if (id < 0 || !mapScreensClipFile().hasExport(exportName)) {
+            continue;
+        }
+        std::unique_ptr<MovieClip> icon = createMapScreenClip(exportName);
+        if (icon == nullptr) {
+            continue;
+        }
+        icon->setScale(kOptionIconScale, kOptionIconScale);
+        icon->setPosition(referenceX + 17.0f + (id % 2 != 0 ? 44.0f : 0.0f),
+                          referenceY + 26.0f + 42.0f * static_cast<float>(id / 2));
+        if (!barB->addChild(icon.get())) {
+            continue;
+        }
+        optionIconIds.push_back(id);
+        optionIcons.push_back(std::move(icon));
+    }
+}
+
+void MapEditPanel::followOptionIcons() {
+    const MapEditController* edit = editor();
+    if (barB != nullptr && edit != nullptr && edit->optionIds() != shownOptionIds) {
+        showOptionIcons();
     }
 }
 
@@ -516,7 +560,9 @@ void MapEditPanel::onButton(Button button) {
     }
     switch (button) {
     case Button::ModeInfo:
+        break;
     case Button::Info:
+        showInfo();
         break;
     case Button::Symmetry: {
         const int32_t next = edit->symmetry() >= 4 ? 0 : edit->symmetry() + 1;
@@ -581,6 +627,17 @@ void MapEditPanel::confirmExit(bool dirty) {
     if (!exitConfirmShown) {
         exitRequested = true;
     }
+}
+
+void MapEditPanel::showInfo() {
+    PopupManager* popups = PopupManager::findInstance();
+    const MapEditController* edit = editor();
+    if (popups == nullptr || edit == nullptr) {
+        return;
+    }
+    auto popup = std::make_unique<TopBarPopup>(edit->gameMode());
+    popup->skipHomeContent(); // the editor has no home bar or home elements to keep or hide
+    infoShown = popups->showPopup(std::move(popup), true);
 }
 
 void MapEditPanel::onEntry(int32_t i) {

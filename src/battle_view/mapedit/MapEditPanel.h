@@ -93,6 +93,17 @@ public:
     // the corner. Made again by every build.
     void buildClips(float width, float height);
     void buildModeInfo();
+    // The map's option icons on barB: for every option id of the edited map whose picture the map screens'
+    // file exports, that picture at scale kOptionIconScale, two to a row below barB's back: x = back.x -
+    // back.width / 2 + 17 (+ 44 for an odd id), y = back.y - back.height / 2 + 26 + 42 x (id / 2). The
+    // previous icons go first. Made with the clips and again whenever the map's options change
+    // (followOptionIcons, once a frame); a map only shown, or a panel without barB, shows none.
+    static constexpr float kOptionIconScale = 0.6f;
+    void showOptionIcons();
+    void followOptionIcons();
+    std::vector<std::unique_ptr<MovieClip>> optionIcons; // children of barB
+    std::vector<int32_t> optionIconIds;                  // the option id of each icon
+    std::vector<int32_t> shownOptionIds;                 // the map's options when the icons were made
     // A press of one of the panel's game buttons: the button of its name.
     void onButtonPressed(GameButton& button);
     void onButtonPressed(ql::Button& button) override;
@@ -163,6 +174,10 @@ public:
     static constexpr int kExitConfirmType = 1; // yes / no
     void confirmExit(bool dirty);
     bool exitConfirmShown = false;
+    // The info button: the information popup ("How it works", its numbered sections; the note shows the
+    // map's game mode), opened over the editor without the home's bar or elements.
+    void showInfo();
+    bool infoShown = false;
 
 private:
     MapEditController* editor() const;

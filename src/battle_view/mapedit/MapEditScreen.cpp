@@ -160,6 +160,7 @@ void MapEditScreen::update(float screenDt, float) {
     applyCamera();
     if (panel_ != nullptr) {
         panel_->updateTools(false);
+        panel_->followOptionIcons();
     }
 }
 
@@ -183,10 +184,10 @@ void MapEditScreen::rebuildView() {
     if (editor == nullptr || view_ == nullptr) {
         return;
     }
-    const Table15Data* location = logic->context.targetLocation;
     view_->cellOrientation = [editor](int32_t column, int32_t row) { return editor->linkAt(column, row); };
-    view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
-                          logic->context.viewOnly, editor->gameMode());
+    // The tile set chosen when the screen opened: the shown location's, the document's or the mode's
+    // first (an edited map has no location of its own).
+    view_->buildForEditor(&editor->map(), mode_.tileSetRow, logic->context.viewOnly, editor->gameMode());
     mode_.highlights.refreshHighlights = true;
 }
 

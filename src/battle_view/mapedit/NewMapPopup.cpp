@@ -12,6 +12,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipSlot.h"
+#include "ui/Matrix2x3.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -59,7 +60,17 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     w.addTimeline(11, {{2, "frame_back"}, {10, new_map::kIconFrame}});
     w.addShape(4, {{-120, 90, 120, 120, 180, 60, 60, 255}});
     w.addTimeline(13, {{4, "marker_back"}});
-    w.addTimeline(12, {{1, "back"}, {11, new_map::kModePanel}, {13, new_map::kNoTemplateMarker}});
+    w.addShape(5, {{0, 0, 80, 36, 52, 60, 84, 255}}); // a button's plate
+    w.addTextField(6, String(), {4, 6, 76, 30});
+    w.addTimeline(14, {{5, "plate"}, {6, "label"}});
+    w.addTimeline(12, {{1, "back"},
+                       {11, new_map::kModePanel},
+                       {13, new_map::kNoTemplateMarker},
+                       {14, new_map::kPreviousModeName},
+                       {14, new_map::kNextModeName},
+                       {14, new_map::kPreviousTemplateName},
+                       {14, new_map::kNextTemplateName},
+                       {14, new_map::kCreateName}});
     w.addExport(new_map::kExport, 12);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(new_map::kClipFile)));
@@ -70,6 +81,30 @@ MovieClip* childClip(MovieClip* parent, const char* name) {
     return child != nullptr && child->isMovieClip() ? static_cast<MovieClip*>(child) : nullptr;
 }
 
+// A game button in place of the clip's named child, showing that child, at (x, y); null, reported, when
+// the clip has no such child.
+GameButton* adoptPopupButton(MovieClip* clip, const char* childName, IButtonListener* listener, const char* label,
+                             float x, float y) {
+    DisplayObject* child = clip != nullptr ? clip->getChildByName(childName) : nullptr;
+    if (child == nullptr || !clip->isInstance(child)) {
+        reportError(String::format("the new map popup has no %s", childName));
+        return nullptr;
+    }
+    auto button = std::make_unique<GameButton>();
+    GameButton* raw = button.get();
+    std::unique_ptr<DisplayObject> shown = clip->replaceChild(child, std::move(button));
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    shown->setMatrix(Matrix2x3());
+    raw->setName(String(childName));
+    raw->setup(std::move(shown));
+    raw->setListener(listener);
+    raw->setPosition(x, y);
+    raw->setLabel(String(label));
+    return raw;
+}
+
 } // namespace
 
 NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {
@@ -77,6 +112,24 @@ NewMapPopup::NewMapPopup(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip
         static const std::shared_ptr<ClipFile> face = makeNewMapPopupFace();
         registerBuiltInClipFile(String(new_map::kClipFile), face);
         clip_ = instantiatePanelPart(String(new_map::kClipFile), String(new_map::kExport));
+    }
+    // The mode's arrows beside its panel, the template's below them, create at the bottom.
+    const struct {
+        Button which;
+        const char* name;
+        const char* label;
+        float x, y;
+    } buttons[] = {
+        {Button::PreviousMode, new_map::kPreviousModeName, "<", -190.0f, -18.0f},
+        {Button::NextMode, new_map::kNextModeName, ">", 110.0f, -18.0f},
+        {Button::PreviousTemplate, new_map::kPreviousTemplateName, "<", -190.0f, 40.0f},
+        {Button::NextTemplate, new_map::kNextTemplateName, ">", 110.0f, 40.0f},
+        {Button::Create, new_map::kCreateName, "Create", -40.0f, 94.0f},
+    };
+    if (clip_ != nullptr) {
+        for (const auto& b : buttons) {
+            buttons_[static_cast<size_t>(b.which)] = adoptPopupButton(clip_.get(), b.name, this, b.label, b.x, b.y);
+        }
     }
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount(); ++i) {
@@ -216,6 +269,23 @@ void NewMapPopup::showText(const char* text) {
     lastFloatingText = String(text);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->showFloatingText(lastFloatingText);
+    }
+}
+
+void NewMapPopup::onButtonPressed(ql::Button& pressed) {
+    const auto it = std::find(buttons_.begin(), buttons_.end(), &pressed);
+    if (it == buttons_.end() || *it == nullptr) {
+        return;
+    }
+    ++buttonPresses;
+    const auto down = [](int32_t index) { return index == -1 ? -1 : index - 1; };
+    switch (static_cast<Button>(it - buttons_.begin())) {
+    case Button::PreviousMode: selectMode(down(modeIndex)); break;
+    case Button::NextMode: selectMode(modeIndex + 1); break;
+    case Button::PreviousTemplate: selectTemplate(down(templateIndex)); break;
+    case Button::NextTemplate: selectTemplate(templateIndex + 1); break;
+    case Button::Create: create(); break;
+    case Button::Count: break;
     }
 }
 

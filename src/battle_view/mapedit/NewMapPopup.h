@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "ui/Button.h"
 
 // The new-map popup's choices: a game mode (a row of table 48, offered in table order) and a template of
 // that mode (an enabled row of table 54 that lists the mode), each stepped forwards and backwards with
@@ -18,6 +20,7 @@ namespace ql {
 
 class ClipSlot;
 class DisplayObject;
+class GameButton;
 class GameData;
 class MovieClip;
 class Table48Data;
@@ -35,6 +38,12 @@ inline constexpr const char kIconFrame[] = "icon_frame";
 inline constexpr const char kIconPlaceholder[] = "row_icon";
 // The child clip shown while no template is chosen.
 inline constexpr const char kNoTemplateMarker[] = "no_template_marker";
+// The popup's buttons, each a game button on the child of that name.
+inline constexpr const char kPreviousModeName[] = "previous_mode_btn";
+inline constexpr const char kNextModeName[] = "next_mode_btn";
+inline constexpr const char kPreviousTemplateName[] = "previous_template_btn";
+inline constexpr const char kNextTemplateName[] = "next_template_btn";
+inline constexpr const char kCreateName[] = "create_btn";
 inline constexpr const char kNoIconRowText[] = "new map popup: no row to show the icon of";
 inline constexpr const char kNoTemplateRowText[] = "new map popup: the chosen mode offers no map template";
 // The icon is stretched over the placeholder's box (fit mode 3), alignment 1.
@@ -48,11 +57,12 @@ int32_t wrapIndex(int32_t i, int32_t n);
 // null mode.
 std::vector<const Table54Data*> templatesForMode(const Table48Data* mode);
 
-class NewMapPopup {
+class NewMapPopup : public IButtonListener {
 public:
+    enum class Button { PreviousMode, NextMode, PreviousTemplate, NextTemplate, Create, Count };
     // The modes of table 48 in table order; none chosen yet. The clip is the popup's (null: the built-in one).
     explicit NewMapPopup(std::unique_ptr<MovieClip> clip = nullptr);
-    ~NewMapPopup();
+    ~NewMapPopup() override;
     NewMapPopup(const NewMapPopup&) = delete;
     NewMapPopup& operator=(const NewMapPopup&) = delete;
     // Chooses mode i (wrapped); the template list and the icon follow the mode.
@@ -70,6 +80,12 @@ public:
     // The create button: sends the request when a mode and a template are chosen (once), else shows why
     // not. True when the request went out.
     bool create();
+    // The buttons: next and previous mode or template choose the index one up or one down (down from no
+    // choice passes -1 as it is, which wraps to the last), create sends the request. A button the clip
+    // lacks is null (reported when the popup is made).
+    void onButtonPressed(ql::Button& button) override;
+    GameButton* button(Button which) const { return buttons_[static_cast<size_t>(which)]; }
+    int32_t buttonPresses = 0;
 
     const Table48Data* mode() const;
     const Table54Data* chosenTemplate() const;
@@ -104,6 +120,7 @@ private:
     std::unique_ptr<MovieClip> clip_;
     std::unique_ptr<ClipSlot> icon_; // a display child of the icon frame while both live; goes first
     const GameData* iconRow_ = nullptr;
+    std::array<GameButton*, static_cast<size_t>(Button::Count)> buttons_{}; // owned by the clip
 };
 
 } // namespace ql

@@ -11,6 +11,7 @@
 #include "data/rows/Table47Data.h"
 #include "models/ModelResource.h"
 #include "scene3d/ModelHolder.h"
+#include "tilemap/TileRules.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -47,6 +48,10 @@ bool setSubMeshVisible(ModelView& model, const String& name, bool visible, bool 
     }
     if (changed) model.node.updateTransform(true);
     return changed;
+}
+
+bool holdsPreviewAnimation(int32_t symbol) {
+    return symbol == tile_chars::kEight || symbol == tile_chars::kBlock || isPairedChar(symbol);
 }
 
 bool isEmptyPaletteKind(const Table27Data* kind) { return kind == nullptr || kind->getSymbol() == '.'; }
@@ -90,6 +95,10 @@ std::unique_ptr<ModelView> TilePaletteItem::buildModel(int32_t index, float& ang
     if (chosenModel != nullptr) *chosenModel = modelName;
     angle = static_cast<float>(kind_->getRotationStep() * index % 360);
     if (!partName.isEmpty()) showOnlySubMesh(*model, partName);
+    if (holdsPreviewAnimation(kind_->getSymbol())) {
+        model->clock.time = 0.0f; // stopped at the start of its animation
+        model->clock.speed = 0.0f;
+    }
     return model;
 }
 
@@ -115,7 +124,9 @@ void TilePaletteItem::buildPreview() {
     // 3. The camera looks down on the tile from the side the angle gives.
     cameraAngle_ = tp::kCameraAngle;
     const bool raised = kind_->getModelName() == String(tp::kRaisedModel);
-    const bool objective = kind_->getSymbol() == '8';
+    const int32_t symbol = kind_->getSymbol();
+    const bool objective = symbol == tile_chars::kEight;
+    const bool steep = objective || symbol == tile_chars::kY || isPairedChar(symbol);
     const float lookZ = raised ? 0.2f : objective ? 0.3f : 0.0f;
     const Matrix4 projection = Matrix4::perspective(tp::kFieldOfView, 1.0f, tp::kNearPlane, tp::kFarPlane);
     const Matrix4 view = Matrix4::lookAt({tp::kCameraDistance * std::cos(cameraAngle_),
@@ -123,8 +134,8 @@ void TilePaletteItem::buildPreview() {
                                          {0.0f, 0.0f, lookZ}, {0.0f, 0.0f, 1.0f});
     viewport.setCamera(projection, view, model_viewport::kCameraFlag);
     display->setCameraMatrices(view, projection);
-    // 4. The models laid out like the tile (no tile kind names a count class yet: one model).
-    const int32_t countClass = 1;
+    // 4. The models laid out like the tile, by the kind's model count class.
+    const int32_t countClass = kind_->getModelCount();
     const std::vector<Vector3> positions = paletteModelPositions(countClass);
     modelNames_.clear();
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -140,7 +151,7 @@ void TilePaletteItem::buildPreview() {
     }
     // 5. The turning parameters.
     turnValue_ = paletteTurnValue(countClass);
-    tiltValue_ = raised ? 45.0f : objective ? 35.0f : 0.0f;
+    tiltValue_ = raised ? 45.0f : steep ? 35.0f : 0.0f;
     display->turnParameter = turnValue_;
     display->tiltParameter = tiltValue_;
     // 6. In the placeholder's place.

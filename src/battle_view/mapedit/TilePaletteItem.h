@@ -78,5 +78,8 @@ private:
 
 // The palette's kind is the empty one (symbol '.').
 bool isEmptyPaletteKind(const Table27Data* kind);
+// The preview models of these kinds stand still at the start of their animation: the objective ('8'),
+// the block and the paired kinds.
+bool holdsPreviewAnimation(int32_t symbol);
 
 } // namespace ql

@@ -85,8 +85,8 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(201, {{5, "face"}, {11, "icon"}});
     w.addExport(String(kEventArtExport), 201);
 
-    // A counted entry's timer part.
-    w.addTimeline(302, {{text(-80, 16, 80, 36), "countdown_text"}});
+    // A counted entry's timer part, with the place of the icon it shows while running.
+    w.addTimeline(302, {{text(-80, 16, 80, 36), "countdown_text"}, {10, "icon_place"}});
     // The home's mode card: its state frames, the content and timer parts, the icon place and markers.
     w.addTimeline(301, {{text(-80, -50, 80, -30), "title_text"}, {text(-80, -28, 80, -8), "detail_text"},
                         {text(-80, -6, 80, 14), "info_text"}, {text(-80, 16, 80, 36), "count_text"},

@@ -460,6 +460,10 @@ void ModeEntryCard::refresh() {
         // and 19 show none): while running the mode's icon text in the content's place, else the mode's art,
         // and the mode's table-48 icon when the art is missing.
         const String iconFile(theme_art::kDefaultClipFile);
+        // The counted kinds take their icons from their table-63 row: its file (else the card's) and its
+        // idle and running exports (else the mode's).
+        const Table63Data* counted = (k == 16 || k == 17) ? findTable63RowByKind(k) : nullptr;
+        const String iconSource = counted != nullptr && !counted->getIconFile().isEmpty() ? counted->getIconFile() : file;
         if (iconSlot_ == nullptr && k == 18) {
             iconSlot_ = ClipSlot::replacePlaceholder(
                 std::make_unique<DataClipSlot>(mapScreensFile(), String(map_screen_clips::kFeaturedIconExport)), clip_,
@@ -469,9 +473,13 @@ void ModeEntryCard::refresh() {
             auto slot = std::make_unique<ClipSlot>();
             MovieClip* parent = clip_;
             if (running && content_ != nullptr) {
-                const String icon = (k == 12 || k == 13) ? String("mode_icon_12") : modeIconText(m);
-                slot->setClip(createClipWithFallback(file, iconFile, icon, String()));
+                const String icon = (k == 12 || k == 13)                                   ? String("mode_icon_12")
+                                    : counted != nullptr && !counted->getRunningExport().isEmpty() ? counted->getRunningExport()
+                                                                                                   : modeIconText(m);
+                slot->setClip(createClipWithFallback(iconSource, iconFile, icon, String()));
                 parent = content_;
+            } else if (counted != nullptr && !counted->getIdleExport().isEmpty()) {
+                slot->setClip(createClipWithFallback(iconSource, iconFile, counted->getIdleExport(), String()));
             } else {
                 loadModeArt(*slot, m, iconVariant, file);
             }
@@ -589,10 +597,12 @@ ClipSlot* ModeIconHolder::update(int32_t mode, int32_t kind) {
         return slot_.get();
     }
     if (kind == 16 || kind == 17) {
+        // The row's own file and export when it names both, else its export in the default file.
         const Table63Data* row = findTable63RowByKind(kind);
         if (row != nullptr && !row->getText1().isEmpty()) {
             slot_ = std::make_unique<ClipSlot>();
-            slot_->setClip(createExportedClipChecked(file, row->getText1()));
+            slot_->setClip(createExportedClipChecked(row->getIconFile().isEmpty() ? file : row->getIconFile(),
+                                                     row->getText1()));
             return slot_.get();
         }
     }

@@ -19,7 +19,9 @@
 
 #define QL_TABLE63_COLUMNS(X)                                                                                  \
     X(Int1, "Int1", Int) X(Text1, "Text1", Text) X(Text2, "Text2", Text) X(Text3, "Text3", Text)               \
-    X(Text4, "Text4", Text) X(Text5, "Text5", Text) X(Int2, "Int2", Int) X(Int3, "Int3", Int)
+    X(Text4, "Text4", Text) X(Text5, "Text5", Text) X(Int2, "Int2", Int) X(Int3, "Int3", Int)               \
+    /* the counted kind's icon: its clip file (Text1 its export) and the exports shown when idle / running */ \
+    X(IconFile, "IconFile", Text) X(IdleExport, "IdleExport", Text) X(RunningExport, "RunningExport", Text)
 
 #define QL_TABLE67_COLUMNS(X)                                                                                  \
     X(Text1, "Text1", Text) X(Text2, "Text2", Text) X(Text3, "Text3", Text) X(Text4, "Text4", Text)            \

@@ -56,6 +56,7 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kRotationStep, CsvColumnType::Int).unchecked(),
     Def::cell(kFlagLayer1, CsvColumnType::Bool).unchecked(),
     Def::cell(kEffectName, CsvColumnType::Text).unchecked(),
+    Def::cell(kModelCount, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

@@ -65,6 +65,7 @@ public:
     int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
     const String& getEffectName() const { return cellText(table27_texts::kEffectName); }
+    int32_t getModelCount() const { return cellInt(table27_texts::kModelCount); }
 
     // ---- members (written by createReferences; the bools false and int9 -1 before that) ----
     bool hasText5 = false;

@@ -20,7 +20,8 @@ namespace ql::table27_texts {
     X(ModelName, "ModelName") X(PartName, "PartName") /* the part shown alone (empty: every part) */        \
     X(RotationStep, "RotationStep") /* whole degrees; 0: not turned */                                     \
     X(FlagLayer1, "FlagLayer1") /* the visual stands on layer 1 */                                        \
-    X(EffectName, "EffectName") /* the effect row (table 7) a broken tile of the kind starts */
+    X(EffectName, "EffectName") /* the effect row (table 7) a broken tile of the kind starts */          \
+    X(ModelCount, "ModelCount") /* the editor palette's preview: 2 or 4 models laid out, else one */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};
