@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MessageBanner.h"
+#include "models/Skeleton.h"
 #include "render/Mesh.h"
 #include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
@@ -26,6 +27,7 @@ struct StageLayers3D::Parts {
     std::unique_ptr<ql::MessageBanner> banner;
     int bannerPresses = 0;
     std::unique_ptr<ql::ObjectModelSprite> objectSprite;
+    ql::ObjectModelRowScales objectRow; // the game object's row: a spinner model
     ql::ActionSequence objectCommands;
     bool objectAnimated = false;
 };
@@ -69,7 +71,8 @@ void StageLayers3D::setup(ql::Sprite& root, ql::ModelResource& model, const ql::
     // and about 40 points across; its animation 1 (when the model is posed) switched by a command.
     p.objectSprite = std::make_unique<ql::ObjectModelSprite>(static_cast<float>(kSide), static_cast<float>(kSide),
                                                              true, device);
-    ql::ObjectModelEntry& entry = p.objectSprite->addEntry(model, settings, nullptr, ql::Matrix4{});
+    p.objectRow.specialFlag = true;
+    ql::ObjectModelEntry& entry = p.objectSprite->addEntry(model, settings, &p.objectRow, ql::Matrix4{});
     if (ql::Scene3DModelView* shown = entry.modelView()) {
         const ql::Box3 box = shown->bounds();
         if (box.isValid()) {
@@ -151,6 +154,22 @@ void StageLayers3D::finish(ql::Sprite& root, StageLayers3DSummary& out) {
         out.objectAnimation = p.objectSprite->entries()[0]->mixer->currentAnimationId;
         out.objectCommandsLeft = p.objectCommands.count();
         out.objectAnimated = p.objectAnimated;
+        ql::ObjectModelEntry& first = *p.objectSprite->entries()[0];
+        first.finishSkinning();
+        out.objectSkinnedParts = first.skinnedParts;
+        out.objectSkinsCollected = first.skinningsCollected;
+        out.objectSpinTime = first.spinTime;
+        const ql::Scene3DModelView* posed = first.modelView();
+        out.objectSpinnerFound = posed != nullptr && posed->pose() != nullptr &&
+                                 posed->pose()->findNode(ql::String(ql::ObjectModelEntry::kSpinnerNodeName)) != nullptr;
+        if (const ql::Scene3DModelView* shown = first.modelView()) {
+            for (const auto& binding : shown->skinBindings()) {
+                if (binding == nullptr || binding->finishedResults == 0) continue;
+                out.objectSkinsFinished = binding->finishedResults;
+                out.objectSkinBoxValid = binding->cpuResultValid && binding->bounds.isValid();
+                break;
+            }
+        }
     }
     out.offscreenRenders = p.offscreenLayer->offscreenRenders;
     out.compositeQuads = p.offscreenLayer->compositeQuads;
@@ -190,5 +209,10 @@ void StageLayers3DSummary::print() const {
                     "layer rendered %d time(s), animation %d set by %s command (%s)",
                     objectModels, objectOnScreenFrames, objectLayerRenders, static_cast<int>(objectAnimation),
                     objectCommandsLeft == 0 ? "its" : "no", objectAnimated ? "posed" : "unposed");
+        std::printf(", %d skinned part(s) skinned on a worker each frame, %d result(s) collected, the first part "
+                    "finished %d time(s) with %s box",
+                    objectSkinnedParts, objectSkinsCollected, objectSkinsFinished, objectSkinBoxValid ? "a posed" : "no");
+        std::printf(", its row's spinner turning for %.2f s (%s)", static_cast<double>(objectSpinTime),
+                    objectSpinnerFound ? "its node turned" : "the model has no spinner node");
     }
 }

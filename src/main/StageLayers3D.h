@@ -34,6 +34,12 @@ struct StageLayers3DSummary {
     float bannerAlpha = 0.0f;
     int bannerPresses = 0;
     size_t objectModels = 0;
+    int objectSkinnedParts = 0;    // parts the first entry skinned on the CPU each frame
+    int objectSkinsCollected = 0;  // results collected (and finished) at the next update
+    int objectSkinsFinished = 0;   // finished results of the first skinned part, its box valid or not
+    bool objectSkinBoxValid = false;
+    float objectSpinTime = 0.0f;    // the flagged row's spinner time
+    bool objectSpinnerFound = false; // whether the model has the spinner node
     int objectOnScreenFrames = 0;
     int objectLayerRenders = 0;
     int32_t objectAnimation = -1;

@@ -636,6 +636,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int shadowCasterDraws = 0;      // draws of the model into those regions
     uint32_t shadowWidth = 0, shadowHeight = 0;
     size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
+    size_t stageSkinnedGpuBytes = 0;                         // ... written into the frame's GPU vertex buffer
     int stageCrossFades = 0;        // cross-fades between the character's two animations
     size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
     size_t stageSkinBindings = 0, stageBoundBones = 0, stageUnboundBones = 0; // its parts' skin bindings
@@ -1496,7 +1497,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
-            ql::FrameGraph stageSkinGraph(2);
+            // With a resource pool of the device: its skinning pass writes the deformed vertices straight into
+            // the frame's GPU vertex buffer.
+            ql::FrameGraph stageSkinGraph(2, std::make_shared<ql::GpuResourcePool>(device));
             // The scene of the stage's model views, made by the scene factory with one overlay layer (its own
             // sprite).
             const std::unique_ptr<ql::Scene> stageScenePtr = ql::getSceneFactory().createViewportScene(1, 1, 0);
@@ -2253,6 +2256,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
+                    stageSkinnedGpuBytes = stageCharacter.skinnedGpuBytes;
                     stagePaletteSlots = stageCharacter.paletteSlots;
                     stageSkinBindings = ql::skinBindingCount(stageCharacter.skinningView());
                     stageBoundBones = stageUnboundBones = 0;
@@ -2753,6 +2757,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             "the stage's corner)",
                             stageTouchDrawables, stageCornerDrawables);
             }
+            std::printf(", its skinned vertices written straight into a GPU vertex buffer: %zu byte(s)", stageSkinnedGpuBytes);
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "

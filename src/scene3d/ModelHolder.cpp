@@ -908,9 +908,11 @@ void ModelView::updateAnimatedModel(float dt) {
         const SkinnedVertexResource& done = skinningGraph->skinnedVertices();
         skinnedParts = 0;
         skinnedVertices = 0;
+        skinnedGpuBytes = 0;
         for (const SkinnedPartRange& range : done.ranges) {
             if (range.model == &skinning_ && range.bytes != 0) {
                 ++skinnedParts;
+                if (done.buffer != nullptr) skinnedGpuBytes += range.bytes;
                 skinnedVertices += range.part < skinning_.parts.size() ? skinning_.parts[range.part].positions.size() : 0;
             }
         }

@@ -282,6 +282,8 @@ public:
     // Parts and vertices the last collected skinning deformed.
     size_t skinnedParts = 0;
     size_t skinnedVertices = 0;
+    // Bytes of them the pass wrote into the frame's GPU vertex buffer (0: they went to CPU memory).
+    size_t skinnedGpuBytes = 0;
     // With the GPU path enabled for this device (not owned), each frame's joint matrices also go to the
     // process's joint palette; a skin too large for a palette is left to the CPU pass.
     ql3dContext* paletteDevice = nullptr;

@@ -16,6 +16,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/SceneBounds.h"
+#include "scene3d/Scene3DSkinning.h"
 #include "ui/DrawContext.h"
 
 namespace ql {
@@ -32,12 +33,6 @@ const ModelPart* scene3DFirstSkinnedPart(const ModelResource& model) {
         }
     }
     return nullptr;
-}
-
-const ModelMesh* scene3DSkinnedMeshOf(const ModelPart* part) {
-    if (part == nullptr) return nullptr;
-    const auto* component = static_cast<const MeshComponent*>(part->findComponent(PartComponent::kSkinnedMesh));
-    return component != nullptr && component->mesh != nullptr && !component->mesh->bones.empty() ? component->mesh : nullptr;
 }
 
 // A part's matrix as drawn: the draw-list matrix, scaled about the origin unless the scale is 1.
@@ -130,8 +125,8 @@ void Scene3DModelView::setModel(ModelResource* resource, const Scene3DDrawSettin
         pose_->clear();
         pose_->buildFromResource(*model_);
         if (buildSkinBindings) {
-            for (const DrawListPart& part : drawList.parts) {
-                const ModelMesh* mesh = scene3DSkinnedMeshOf(part.node);
+            for (size_t i = 0; i < drawList.parts.size(); ++i) {
+                const ModelMesh* mesh = skinnedMeshOfPart(*this, i);
                 if (mesh == nullptr) {
                     skinBindings_.push_back(nullptr);
                     continue;

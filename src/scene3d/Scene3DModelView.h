@@ -20,6 +20,7 @@
 namespace ql {
 
 class AnimationLayer;
+class GpuBuffer;
 class Material;
 class ModelMaterial;
 class ModelResource;
@@ -35,8 +36,34 @@ struct Scene3DDrawSettings {
 
 // The joints of one skinned draw-list part bound to the view's pose: for each bone of the part's mesh, the
 // pose node of the bone's name (-1 when the pose has none).
+// The CPU skinning state of the part (see Scene3DSkinning.h): the pose's joint matrices of the last skin, the
+// skinned vertices kept on the CPU and the device buffer they are copied into, and the box of the result.
 struct Scene3DSkinBinding {
     std::vector<int32_t> poseNodes;
+
+    // The skinned vertices on the device: outputBuffer from outputOffset, vertex count x outputStride bytes.
+    std::shared_ptr<GpuBuffer> outputBuffer;
+    uint32_t outputOffset = 0;
+    // The skinned vertices as the worker writes them (the device buffer is only touched on the main thread).
+    std::vector<float> cpuCopy;
+    // The mesh's bind-pose attributes, read once from its streams (positions 3, normals 3, tangents 4 floats).
+    std::vector<float> sourcePositions;
+    std::vector<float> sourceNormals;
+    std::vector<float> sourceTangents;
+    size_t vertexCount = 0;
+    size_t outputStride = 0; // bytes: position, then normal and tangent when the mesh has them
+    // Box of the part in model space as last finished, and its centre.
+    Box3 bounds = Box3::empty();
+    Vector3 centre;
+    std::vector<Matrix4> jointMatrices;  // pose node world x inverse bind, per joint
+    std::vector<Matrix4> normalMatrices; // transposed inverse of each joint matrix (mesh with normals)
+    bool cpuResultValid = false;
+    bool cpuResultPending = false;
+    int32_t jointCount = 0;
+    uint64_t frameToken = 0;  // the device's frame value when the result was finished
+    Box3 cpuBounds = Box3::empty(); // box of the last CPU result
+    // CPU results finished into this binding.
+    int finishedResults = 0;
 };
 
 // A 2-D box in normalised device coordinates, empty at first (min = +largest float, max = -largest float).

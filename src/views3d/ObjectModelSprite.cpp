@@ -1,11 +1,16 @@
 #include "views3d/ObjectModelSprite.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/Log.h"
+#include "core/Task.h"
 #include "core/Vector3.h"
 #include "models/AnimationMixer.h"
 #include "models/ModelResource.h"
+#include "models/Skeleton.h"
+#include "scene3d/ModelHolder.h"
+#include "scene3d/Scene3DSkinning.h"
 #include "scene3d/Scene3DModelView.h"
 #include "ui/MovieClip.h"
 #include "ui/Scene3DView.h"
@@ -30,7 +35,21 @@ float ObjectModelRowScales::scaleFor(int32_t mode) const {
 
 ObjectModelEntry::ObjectModelEntry() : mixer(std::make_unique<AnimationMixer>()) {}
 
-ObjectModelEntry::~ObjectModelEntry() = default;
+ObjectModelEntry::~ObjectModelEntry() {
+    // The task works on this entry's view: it ends before the view goes.
+    finishSkinning();
+}
+
+bool ObjectModelEntry::finishSkinning() {
+    if (skinningTask == nullptr) return false;
+    skinningTask->run(); // takes the task over when no worker has started it
+    skinningTask->wait();
+    skinningTask.reset();
+    if (skinningCompletion != nullptr && *skinningCompletion) (*skinningCompletion)();
+    skinningCompletion.reset();
+    ++skinningsCollected;
+    return true;
+}
 
 Scene3DModelView* ObjectModelEntry::modelView() const {
     return view != nullptr ? scene3DModelOf(*view) : nullptr;
@@ -43,8 +62,25 @@ float ObjectModelEntry::animationDuration(int32_t id) const {
 
 void ObjectModelEntry::update(float dt) {
     if (mixer == nullptr) return;
+    // The last frame's skinning is collected before the pose changes again.
+    finishSkinning();
     Scene3DModelView* model = modelView();
-    if (model != nullptr && model->pose() != nullptr) mixer->update(model->pose(), dt);
+    Skeleton* pose = model != nullptr ? model->pose() : nullptr;
+    if (row != nullptr && row->specialFlag && pose != nullptr) {
+        spinTime += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+        if (SkeletonNode* spinner = pose->findNode(String(kSpinnerNodeName))) {
+            spinner->adjustMatrix = Matrix4::rotationDegrees(Vector3{0, 1, 0}, ModelView::spinnerDegrees(spinTime));
+        }
+    }
+    if (pose != nullptr) mixer->update(pose, dt);
+    // The entry always skins on the CPU: the parts are prepared here and skinned on a worker.
+    skinnedParts = model != nullptr ? prepareViewCpuSkin(*model, device.get()) : 0;
+    if (skinnedParts > 0) {
+        auto completion = std::make_shared<std::function<void()>>();
+        ql3dContext* target = device.get();
+        skinningCompletion = completion;
+        skinningTask = WorkerPool::getInstance()->post([model, target, completion] { *completion = skinViewCpuTask(*model, target); });
+    }
     // The clip of the heaviest playing animation (the first of equal weights); else that of the current id.
     const ClipBinding* winner = nullptr;
     float best = 0.0f;
@@ -82,6 +118,7 @@ ObjectModelSprite::ObjectModelSprite(float width, float height, bool orthographi
     : orthographic(orthographic), width(width), height(height), sizeScale(height / 768.0f) {
     const int32_t w = width >= 1.0f ? static_cast<int32_t>(width) : 1;
     const int32_t h = height >= 1.0f ? static_cast<int32_t>(height) : 1;
+    device_ = device;
     layer_ = createScene3DLayer(w, h, nullptr, std::move(device));
     // The layer's rectangle is the sprite's, centred on the sprite's origin.
     layer_->bounds = {0, 0, width, height};
@@ -109,6 +146,7 @@ ObjectModelEntry& ObjectModelSprite::addEntry(std::unique_ptr<Scene3DView> view,
     auto entry = std::make_unique<ObjectModelEntry>();
     entry->row = row;
     entry->view = std::move(view);
+    entry->device = device_;
     if (Scene3DModelView* view = entry->modelView()) view->setCameraIndex(-1);
     if (entry->view != nullptr) layer_->addChild(entry->view.get());
     placements.push_back(placement);

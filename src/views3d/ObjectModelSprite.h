@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ class MovieClip;
 class Scene3DLayer;
 class Scene3DModelView;
 class Scene3DView;
+class Task;
 class ql3dContext;
 struct Scene3DDrawSettings;
 
@@ -36,6 +38,8 @@ struct Scene3DDrawSettings;
 struct ObjectModelRowScales {
     std::array<float, 7> modeScale{};
     float defaultScale = 1.0f;
+    // The row's model has a spinner node (the entry's stored spinner name) that turns while it is shown.
+    bool specialFlag = false;
     // The scale of that mode: its own value when above 0, else the default.
     float scaleFor(int32_t mode) const;
 };
@@ -51,9 +55,16 @@ struct ObjectModelEntry {
     ObjectModelEntry();
     ~ObjectModelEntry();
 
-    // Advances the mixer over the view's pose by dt; then the bound clip of the heaviest playing animation
-    // (else of the mixer's current id) becomes the current one, restarted at its first frame.
+    // The spinner node every entry turns when its row's flag is set.
+    static constexpr const char* kSpinnerNodeName = "step_turn";
+
+    // Collects the last frame's skinning (waits for its task, then finishes every skinned part), turns the
+    // spinner node of a flagged row, advances the mixer over the view's pose by dt, prepares the skinned
+    // parts and posts their CPU skinning to the worker pool; then the bound clip of the heaviest playing
+    // animation (else of the mixer's current id) becomes the current one, restarted at its first frame.
     void update(float dt);
+    // Waits for the pending skinning task, however long it takes, and finishes its parts; false when none.
+    bool finishSkinning();
     // The duration in seconds of that animation of the model (0 when the mixer has none of that id).
     float animationDuration(int32_t id) const;
     Scene3DModelView* modelView() const;
@@ -65,6 +76,16 @@ struct ObjectModelEntry {
     std::vector<ClipBinding> bindings;
     // Clip switches made by update.
     int clipSwitches = 0;
+    // The device the skinned parts' output buffers are made on (may be null).
+    std::shared_ptr<ql3dContext> device;
+    // The spinner's time: only grows while the row's flag is set.
+    float spinTime = 0.0f;
+    // The skinning task of the last update (null when none) and its answer, run when it is collected.
+    std::shared_ptr<Task> skinningTask;
+    std::shared_ptr<std::function<void()>> skinningCompletion;
+    // Parts prepared by the last update, and skinning results collected so far.
+    int skinnedParts = 0;
+    int skinningsCollected = 0;
 };
 
 // The stored camera names of the models: index 0 to 2; any other index is reported and yields the fallback.
@@ -119,6 +140,7 @@ public:
     bool usedNamedCamera = false;
 
 private:
+    std::shared_ptr<ql3dContext> device_;
     std::unique_ptr<Scene3DLayer> layer_;
     std::vector<std::unique_ptr<ObjectModelEntry>> entries_;
 };

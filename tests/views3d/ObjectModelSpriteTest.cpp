@@ -7,6 +7,9 @@
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
 #include "render/Mesh.h"
 #include "render/device/null/NullContext.h"
 #include "scene3d/Scene3DModelView.h"
@@ -185,4 +188,114 @@ TEST(ObjectModelSprite, StoredCameraNamesAndTheFallback) {
     EXPECT_EQ(getErrorCount(), errors + 1);
     EXPECT_EQ(getStoredCameraName(-1), fallback);
     for (const String& name : names) EXPECT_FALSE(name == fallback);
+}
+
+namespace {
+
+// A skinned quad whose four vertices follow the bone "step_turn" below "root" (both model nodes), with
+// one material.
+std::unique_ptr<ModelResource> makeSpinnerModel() {
+    auto model = std::make_unique<ModelResource>();
+    auto material = std::make_unique<ModelMaterial>();
+    material->name = String("plain");
+    model->addMaterial(std::move(material));
+    ModelPart* root = nullptr;
+    for (const char* name : {"root", "step_turn", "body"}) {
+        auto part = std::make_unique<ModelPart>();
+        part->name = String(name);
+        part->parent = name[0] == 's' ? root : nullptr;
+        part->resetKeyframes(1);
+        if (name[0] == 'r') root = part.get();
+        if (name[0] == 's') part->keyframes[0].translation[1] = 1.0f;
+        if (name[0] == 'b') {
+            auto mesh = std::make_unique<ModelMesh>();
+            mesh->name = String("body");
+            auto stream = std::make_unique<VertexStream>();
+            stream->name = String("POSITION");
+            stream->componentCount = 3;
+            stream->vertexCount = 4;
+            stream->floats = {1, 1, 0, -1, 1, 0, -1, 1, 1, 1, 1, 1};
+            mesh->streams.push_back(std::move(stream));
+            auto group = std::make_unique<IndexGroup>();
+            group->materialName = String("plain");
+            group->triangleCount = 2;
+            group->bytesPerIndex = 4;
+            for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u}) {
+                for (int b = 0; b < 4; ++b) group->data.push_back(static_cast<uint8_t>(index >> (8 * b)));
+            }
+            mesh->indexGroups.push_back(std::move(group));
+            for (const char* bone : {"root", "step_turn"}) {
+                auto record = std::make_unique<Bone>();
+                record->name = String(bone);
+                if (bone[0] == 's') record->inverseBindMatrix = Matrix4::fromTranslation(0, -1, 0);
+                mesh->bones.push_back(std::move(record));
+            }
+            mesh->skinVertexCount = 4;
+            mesh->jointWords.assign(4, 0x01000000u);
+            mesh->weights.assign(16, 0);
+            for (size_t v = 0; v < 4; ++v) mesh->weights[4 * v] = 65535;
+            auto component = std::make_unique<MeshComponent>(PartComponent::kSkinnedMesh);
+            component->mesh = mesh.get();
+            part->addComponent(std::move(component));
+            model->addMesh(std::move(mesh));
+        }
+        model->addNode(std::move(part));
+    }
+    return model;
+}
+
+} // namespace
+
+// Each update collects the skinning its previous update posted (the parts finished on the main thread,
+// their posed box given to the draw-list part) and posts the next; a flagged row turns the entry's spinner
+// node by the spinner's angle of its time, an unflagged or missing row leaves it alone. An entry that goes
+// with a task still pending waits for it.
+TEST(ObjectModelSprite, EntriesSkinOnAWorkerAndTurnTheirSpinner) {
+    struct Case {
+        const char* what;
+        bool row;
+        bool flagged;
+    };
+    const Case cases[] = {{"no row", false, false}, {"an unflagged row", true, false}, {"a flagged row", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = std::make_shared<NullContext>();
+        std::unique_ptr<ModelResource> model = makeSpinnerModel();
+        ObjectModelRowScales row;
+        row.specialFlag = c.flagged;
+        {
+            ObjectModelSprite sprite(96.0f, 96.0f, true, device);
+            ObjectModelEntry& entry =
+                sprite.addEntry(*model, Scene3DDrawSettings{device, nullptr}, c.row ? &row : nullptr, Matrix4{});
+            Scene3DModelView* view = entry.modelView();
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(view->pose(), nullptr);
+            ASSERT_EQ(view->skinBindingCount(), 1u);
+            Scene3DSkinBinding& binding = *view->skinBindings()[0];
+            entry.update(0.5f);
+            EXPECT_EQ(entry.skinnedParts, 1);
+            EXPECT_NE(entry.skinningTask, nullptr);
+            EXPECT_EQ(entry.skinningsCollected, 0);
+            EXPECT_FALSE(binding.cpuResultValid);
+            device->beginFrame();
+            entry.update(1.5f);
+            EXPECT_EQ(entry.skinningsCollected, 1);
+            EXPECT_TRUE(binding.cpuResultValid);
+            EXPECT_TRUE(binding.cpuResultPending); // the next result is on its way
+            EXPECT_EQ(binding.frameToken, device->frameCounter());
+            EXPECT_EQ(binding.vertexCount, 4u);
+            ASSERT_TRUE(binding.bounds.isValid());
+            const Box3& drawn = view->drawList.parts[0].skinBounds;
+            EXPECT_EQ(drawn.minX, binding.bounds.minX);
+            EXPECT_EQ(drawn.maxZ, binding.bounds.maxZ);
+            EXPECT_FLOAT_EQ(entry.spinTime, c.flagged ? 2.0f : 0.0f);
+            const SkeletonNode* spinner = view->pose()->findNode(String(ObjectModelEntry::kSpinnerNodeName));
+            ASSERT_NE(spinner, nullptr);
+            // At 2 s: 30 degrees a second and the wobble's full 10 on top.
+            const Matrix4 expected = c.flagged ? Matrix4::rotationDegrees(Vector3{0, 1, 0}, 70.0f) : Matrix4{};
+            for (int k = 0; k < 16; ++k) EXPECT_NEAR(spinner->adjustMatrix.m[k], expected.m[k], 1e-5f) << k;
+            // The sprite goes with the last task pending.
+        }
+        device->shutdown();
+    }
 }

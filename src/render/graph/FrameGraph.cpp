@@ -11,8 +11,9 @@ FrameGraph::FrameGraph(int workerCount, std::shared_ptr<GpuResourcePool> pool)
     if (pool_) {
         graph_.addService(std::make_unique<GpuResourcePoolService>(pool_));
         palettes_ = graph_.createTransientBuffer(kPaletteUsage, "bone-palettes");
+        vertices_ = graph_.createTransientBuffer(kVertexUsage, "skinned-vertex-buffer");
     }
-    SkinningPass::add(graph_, graph_.importResource(models_), &skinned_, palettes_);
+    SkinningPass::add(graph_, graph_.importResource(models_), &skinned_, palettes_, vertices_);
 }
 
 bool FrameGraph::beginFrame() {

@@ -20,11 +20,12 @@ public:
     // A wait this long for a frame's passes is reported and the frame goes on without their results.
     static constexpr std::chrono::milliseconds kFrameWaitBound{250};
 
-    // Usage of the bone-palette buffers (uniform data).
+    // Usage of the bone-palette buffers (uniform data) and of the skinned-vertex buffers.
     static constexpr uint32_t kPaletteUsage = 4;
+    static constexpr uint32_t kVertexUsage = 1;
 
-    // With a resource pool, the skinning pass also writes each model's bone palette into a per-frame GPU
-    // buffer from it, which endFrame fences on the frame's command buffer.
+    // With a resource pool, the skinning pass writes the deformed vertices and each model's bone palette
+    // into per-frame GPU buffers from it, which endFrame fences on the frame's command buffer.
     explicit FrameGraph(int workerCount = 2, std::shared_ptr<GpuResourcePool> pool = nullptr);
     FrameGraph(const FrameGraph&) = delete;
     FrameGraph& operator=(const FrameGraph&) = delete;
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<GpuResourcePool> pool_;
     RenderGraph graph_;
     TransientBuffer* palettes_ = nullptr;
+    TransientBuffer* vertices_ = nullptr;
     ModelListResource* models_ = nullptr;
     SkinnedVertexResource* skinned_ = nullptr;
     bool running_ = false;

@@ -8,7 +8,7 @@
 namespace ql {
 
 ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output,
-                                TransientBuffer* palettes) {
+                                TransientBuffer* palettes, TransientBuffer* vertexBuffer) {
     if (models == nullptr || models->resource == nullptr ||
         models->resource->typeId() != graphResourceTypeId<ModelListResource>()) {
         reportError("render graph: the skinning pass needs a version of the skinned-model list", true);
@@ -24,7 +24,12 @@ ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, Skinne
     ResourceNode* token = builder.write(graph.addResource(std::make_unique<TokenResource>("skinned")));
     builder.write(vertices);
     if (palettes != nullptr) builder.write(palettes);
-    builder.passAs<CallbackPass<SkinningPassData>>()->data.models = builder.read(models);
+    SkinningPassData& data = builder.passAs<CallbackPass<SkinningPassData>>()->data;
+    data.models = builder.read(models);
+    if (vertexBuffer != nullptr) {
+        data.vertexBuffer = vertexBuffer;
+        data.bufferNode = builder.read(graph.importResource(vertexBuffer));
+    }
     builder.commit();
     if (output != nullptr) {
         *output = vertices;
@@ -51,7 +56,11 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     out.ranges.clear();
     out.palettes.clear();
     out.used = 0;
+    out.buffer.reset();
     if (data.models == nullptr || !data.models->wait()) {
+        return;
+    }
+    if (data.bufferNode != nullptr && !data.bufferNode->wait()) {
         return;
     }
     const auto& instances = static_cast<ModelListResource*>(data.models->resource)->instances;
@@ -72,8 +81,18 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     }
     std::optional<UploadStream> paletteStream;
     if (data.paletteBuffer != nullptr && paletteBytes != 0) paletteStream.emplace(data.paletteBuffer, paletteBytes);
-    if (out.bytes.size() < total) {
-        out.bytes.resize(total);
+    // One node of the frame's vertex buffer for every part, written through its mapping; without one (or
+    // when the pool has none) the frame's bytes.
+    uint8_t* base = nullptr;
+    if (data.vertexBuffer != nullptr && data.vertexBuffer->allocate(total)) {
+        base = data.vertexBuffer->map(0, 0, 2);
+        if (base != nullptr) out.buffer = data.vertexBuffer->buffer();
+    }
+    if (base == nullptr) {
+        if (out.bytes.size() < total) {
+            out.bytes.resize(total);
+        }
+        base = out.bytes.data();
     }
     // Every model keeps its own matrices, palettes and jobs for the frame, so that all parts go to the
     // helpers at once and the pass waits for them once (not once per model).
@@ -135,7 +154,7 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
             PartSkinJob& job = data.partJobs[partBase + p];
             job = {model,
                    &part,
-                   out.bytes.data() + offset,
+                   base + offset,
                    palettes,
                    model->skins.size(),
                    skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
@@ -151,6 +170,7 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
         partBase += model->parts.size();
     }
     pass.runSubJobs(true);
+    if (out.buffer != nullptr) data.vertexBuffer->unmap();
     out.used = offset;
 }
 

@@ -40,7 +40,8 @@ struct SkinPaletteRange {
     uint32_t jointCount = 0;
 };
 
-// The deformed vertex data of the frame: every part at a 16-byte aligned offset. The bytes only grow, so
+// The deformed vertex data of the frame: every part at a 16-byte aligned offset, written straight into the
+// frame's GPU vertex buffer when the pass has one (`buffer`), else into `bytes`. The bytes only grow, so
 // a steady frame reuses them.
 class SkinnedVertexResource : public GraphResource {
 public:
@@ -48,6 +49,8 @@ public:
     explicit SkinnedVertexResource(std::string name = "skinned-vertices")
         : GraphResource(std::move(name), graphResourceTypeId<SkinnedVertexResource>()) {}
     std::vector<uint8_t> bytes;
+    // The GPU buffer of this frame's vertices (null: they are in `bytes`); the ranges' offsets are in it.
+    std::shared_ptr<GpuBuffer> buffer;
     std::vector<SkinnedPartRange> ranges;
     size_t used = 0;
     // Filled when the pass has a palette buffer.
@@ -66,6 +69,9 @@ struct PartSkinJob {
 
 struct SkinningPassData {
     ResourceNode* models = nullptr;
+    // Read node of the imported transient vertex buffer (usage 1), null without one.
+    ResourceNode* bufferNode = nullptr;
+    TransientBuffer* vertexBuffer = nullptr;
     SkinnedVertexResource* output = nullptr;
     std::vector<Matrix4> jointMatrices;
     std::vector<Matrix4> normalMatrices;
@@ -78,10 +84,12 @@ class SkinningPass {
 public:
     // Adds the pass reading `models` (a version of a ModelListResource) and returns the token it writes,
     // which later passes read to find the deformed vertices complete; `output` receives the vertex
-    // resource. With `palettes`, each model's joint matrices are also written there for the GPU. Null
-    // (reported) without a model list.
+    // resource. With `palettes`, each model's joint matrices are also written there for the GPU. With
+    // `vertices` (a transient buffer of usage 1), the deformed vertices go straight into one node of it sized
+    // for the whole frame, mapped for writing while the parts are skinned. Null (reported) without a model
+    // list.
     static ResourceNode* add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output = nullptr,
-                             TransientBuffer* palettes = nullptr);
+                             TransientBuffer* palettes = nullptr, TransientBuffer* vertices = nullptr);
     static void execute(SkinningPassData& data, GraphPass& pass);
     static void skinPart(void* job);
 };

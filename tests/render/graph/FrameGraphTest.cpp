@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/device/GpuResource.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/graph/FrameGraph.h"
 
 namespace ql {
@@ -43,6 +45,54 @@ TEST(FrameGraphTest, ListedModelsAreSkinnedEachFrameOnTheWorkers) {
     ASSERT_TRUE(frames.endFrame());
     EXPECT_TRUE(frames.skinnedVertices().ranges.empty());
     EXPECT_EQ(frames.framesCompleted(), 4u);
+}
+
+// With a resource pool the deformed vertices go straight into the frame's GPU vertex buffer (one node for
+// the frame, mapped while the parts are skinned, unmapped after) and the CPU bytes stay unused; without a
+// pool they go to the CPU bytes. A frame with no listed model allocates nothing.
+TEST(FrameGraphTest, WithAPoolTheVerticesAreWrittenIntoTheFramesGpuBuffer) {
+    ModelInstance model;
+    model.nodeWorldMatrices = {Matrix4::fromTranslation(1, 2, 3)};
+    model.skins.push_back({{0}, {Matrix4::identity()}});
+    MeshPart part;
+    part.positions = {{0, 0, 0}, {1, 1, 1}};
+    part.joints = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}};
+    part.weights = {{{1, 0, 0, 0}}, {{1, 0, 0, 0}}};
+    model.parts.push_back(part);
+    const float expected[6] = {1, 2, 3, 2, 3, 4};
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled ? "pooled" : "no pool");
+        std::shared_ptr<ql3dContext> device = createMetalContext(); // CPU-visible buffer contents
+        FrameGraph frames(2, pooled ? std::make_shared<GpuResourcePool>(device) : nullptr);
+        frames.models() = {&model};
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(frames.beginFrame());
+            ASSERT_TRUE(frames.endFrame());
+            const SkinnedVertexResource& out = frames.skinnedVertices();
+            ASSERT_EQ(out.ranges.size(), 1u);
+            float values[6] = {};
+            ASSERT_EQ(out.ranges[0].bytes, sizeof values);
+            if (pooled) {
+                ASSERT_NE(out.buffer, nullptr);
+                EXPECT_TRUE(out.bytes.empty());
+                EXPECT_EQ(out.buffer->usage(), FrameGraph::kVertexUsage);
+                const uint8_t* mapped = out.buffer->map(out.ranges[0].offset, sizeof values, 1);
+                ASSERT_NE(mapped, nullptr);
+                std::memcpy(values, mapped, sizeof values);
+                out.buffer->unmap();
+            } else {
+                EXPECT_EQ(out.buffer, nullptr);
+                std::memcpy(values, out.bytes.data() + out.ranges[0].offset, sizeof values);
+            }
+            for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(values[i], expected[i]) << frame << " " << i;
+        }
+        frames.models().clear();
+        ASSERT_TRUE(frames.beginFrame());
+        ASSERT_TRUE(frames.endFrame());
+        EXPECT_EQ(frames.skinnedVertices().buffer, nullptr);
+        EXPECT_TRUE(frames.skinnedVertices().ranges.empty());
+        device->shutdown();
+    }
 }
 
 } // namespace
