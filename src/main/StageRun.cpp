@@ -622,6 +622,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    int plinthMatrixReadBacks = 0; // frames whose written plinth matrix its parameters gave back unchanged
     int plinthEffectRecorded = 0;                            // its parts recorded from its model
     std::string modelMaterialName; // the sample model's material bound through its parameters
     int stageRuntimeMaterials = 0; // the run-time character's primitives with a described material
@@ -2128,6 +2129,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
                                                                  kHeight - 28.0f, kWidth, kHeight);
                     ql::writeUniformElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, m.data());
+                    // The matrix as the instance now holds it, the bytes its next bind uploads.
+                    std::array<float, 16> held{};
+                    if (ql::readParameterElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, held.data()) &&
+                        held == m)
+                        ++plinthMatrixReadBacks;
                     // The plinth as a one-part model recorded through a draw request.
                     ql::DrawRequest plinthRequest(effectQueue);
                     plinthRequest.model = plinthRecordedModel;
@@ -2764,9 +2770,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "
                     "material pipeline(s) and %lld cache hit(s)",
                     plinthDraws, plinthMerged, plinthPipelines, plinthHits);
-        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
+        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s), its "
+                    "matrix read back from its parameters %d time(s) (both "
                     "plinths %.1f units across as one model), its %d part draw(s) recorded from a one-part model",
-                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth), plinthEffectRecorded);
+                    plinthEffectReplays, plinthEffectVariants, plinthMatrixReadBacks,
+                    static_cast<double>(plinthModelWidth), plinthEffectRecorded);
     }
     if (viewportFrames >= 0) {
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
