@@ -656,6 +656,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     bool stageModelViewPicked = false; // its centre pixel touches the model
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
     float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
+    std::array<float, 2> stageCentreGround{0.0f, 0.0f}; // the ground under the screen's centre, through the scene
+    std::array<float, 2> stageOriginPixel{0.0f, 0.0f};  // where the scene shows the world's origin
+    bool stageConversions = false;
     size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
     float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
     bool stageTreeMatches = false;                      // the character's tree has that box too
@@ -2193,6 +2196,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageOverlayY = overlay->getMatrix().ty;
                     }
                     stageGroundWidth = stageScene.visibleGroundWidth;
+                    stageCentreGround = stageScene.screenToGround(kWidth * 0.5f, kHeight * 0.5f, 0.0f);
+                    stageOriginPixel = stageScene.worldToScreen(0.0f, 0.0f, 0.0f);
+                    stageConversions = true;
                     // Touches through the scene sprite: one at the overlay's place reaches the character's
                     // node, one at the stage's corner reaches nothing.
                     stageCharacter.node.setInteractive(true);
@@ -2754,6 +2760,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
             std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
                         stageTreeMatches ? "the same as" : "not");
+            if (stageConversions) {
+                std::printf(", the ground under its screen's centre at (%.1f, %.1f) and the world's origin seen at "
+                            "(%.0f, %.0f)",
+                            static_cast<double>(stageCentreGround[0]), static_cast<double>(stageCentreGround[1]),
+                            static_cast<double>(stageOriginPixel[0]), static_cast<double>(stageOriginPixel[1]));
+            }
             if (stageTouchDrawables >= 0) {
                 std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "
                             "the stage's corner)",
