@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Pure colour arithmetic: HSV conversions and the unpackings of colour words. Channels are floats in [0, 1].
@@ -28,5 +29,11 @@ std::array<float, 4> unpackRgba(uint32_t c);
 std::array<float, 4> colorFromArgb(uint32_t c);
 // (bits 24-31, bits 0-7, bits 8-15, bits 16-23) / 255: alpha, blue, green, red of a 0xAARRGGBB word.
 std::array<float, 4> unpackColorWord(uint32_t word);
+
+// The unsigned 16-bit value held in element `index` of an array of 32-bit elements, as value / 65535
+// (0 .. 1): the element's low half, or its high half when `second` is set (elements that pack two values).
+inline float normalizedShortAt(const uint32_t* array, size_t index, bool second) {
+    return static_cast<float>(second ? array[index] >> 16 : array[index] & 0xFFFFu) / 65535.0f;
+}
 
 } // namespace ql

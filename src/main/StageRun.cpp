@@ -622,6 +622,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    int plinthMatrixReadBacks = 0; // frames whose written plinth matrix its parameters gave back unchanged
     int plinthEffectRecorded = 0;                            // its parts recorded from its model
     std::string modelMaterialName; // the sample model's material bound through its parameters
     int stageRuntimeMaterials = 0; // the run-time character's primitives with a described material
@@ -656,6 +657,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     bool stageModelViewPicked = false; // its centre pixel touches the model
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
     float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
+    std::array<float, 2> stageCentreGround{0.0f, 0.0f}; // the ground under the screen's centre, through the scene
+    std::array<float, 2> stageOriginPixel{0.0f, 0.0f};  // where the scene shows the world's origin
+    bool stageConversions = false;
     size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
     float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
     bool stageTreeMatches = false;                      // the character's tree has that box too
@@ -2131,6 +2135,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
                                                                  kHeight - 28.0f, kWidth, kHeight);
                     ql::writeUniformElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, m.data());
+                    // The matrix as the instance now holds it, the bytes its next bind uploads.
+                    std::array<float, 16> held{};
+                    if (ql::readParameterElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, held.data()) &&
+                        held == m)
+                        ++plinthMatrixReadBacks;
                     // The plinth as a one-part model recorded through a draw request.
                     ql::DrawRequest plinthRequest(effectQueue);
                     plinthRequest.model = plinthRecordedModel;
@@ -2190,6 +2199,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageOverlayY = overlay->getMatrix().ty;
                     }
                     stageGroundWidth = stageScene.visibleGroundWidth;
+                    stageCentreGround = stageScene.screenToGround(kWidth * 0.5f, kHeight * 0.5f, 0.0f);
+                    stageOriginPixel = stageScene.worldToScreen(0.0f, 0.0f, 0.0f);
+                    stageConversions = true;
                     // Touches through the scene sprite: one at the overlay's place reaches the character's
                     // node, one at the stage's corner reaches nothing.
                     stageCharacter.node.setInteractive(true);
@@ -2752,6 +2764,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
             std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
                         stageTreeMatches ? "the same as" : "not");
+            if (stageConversions) {
+                std::printf(", the ground under its screen's centre at (%.1f, %.1f) and the world's origin seen at "
+                            "(%.0f, %.0f)",
+                            static_cast<double>(stageCentreGround[0]), static_cast<double>(stageCentreGround[1]),
+                            static_cast<double>(stageOriginPixel[0]), static_cast<double>(stageOriginPixel[1]));
+            }
             if (stageTouchDrawables >= 0) {
                 std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "
                             "the stage's corner)",
@@ -2769,9 +2787,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "
                     "material pipeline(s) and %lld cache hit(s)",
                     plinthDraws, plinthMerged, plinthPipelines, plinthHits);
-        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
+        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s), its "
+                    "matrix read back from its parameters %d time(s) (both "
                     "plinths %.1f units across as one model), its %d part draw(s) recorded from a one-part model",
-                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth), plinthEffectRecorded);
+                    plinthEffectReplays, plinthEffectVariants, plinthMatrixReadBacks,
+                    static_cast<double>(plinthModelWidth), plinthEffectRecorded);
     }
     if (viewportFrames >= 0) {
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "

@@ -234,6 +234,7 @@ bool ModelMaterialBinding::build(const std::string& programPath, ModelMaterial& 
     if (device_ != nullptr && device_->supportsFeature(kInstancingCapability) && materialInstancingEnabled())
         sets[2].programs = lookup(modelProgramVariantPath(programPath, 2));
     textureMask_ = modelTextureMask(material);
+    setSourceName(material.name.c_str());
     for (ProgramSet& set : sets) set.resolveUniforms(*this);
     setProgramSets(sets);
     material_ = &material;

@@ -59,7 +59,8 @@ public:
     // The material's option bit that asks for variant 1.
     static constexpr uint32_t kSecondVariantOption = 1u << 2;
 
-    explicit ModelMaterialBinding(std::shared_ptr<ql3dContext> device, std::string name = "model material");
+    // Without a name of its own, its messages name the model material it was built for.
+    explicit ModelMaterialBinding(std::shared_ptr<ql3dContext> device, std::string name = {});
     ~ModelMaterialBinding() override;
 
     // Fills the three program sets from `programPath` (variant 0) and its variant paths, resolves their

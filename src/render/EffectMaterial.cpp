@@ -409,4 +409,24 @@ bool writeUniformElements(EffectMaterial& material, uint64_t nameHash, int32_t t
     return true;
 }
 
+bool readParameterElements(const EffectMaterial& material, uint64_t nameHash, int32_t type, uint32_t first,
+                           uint32_t count, void* destination) {
+    const EffectParameter* p = material.findParameter(nameHash);
+    if (p == nullptr || p->kind != EffectParameter::kUniform || p->type != type) return false;
+    const uint32_t n = p->elementCount <= 0 ? 1u : static_cast<uint32_t>(p->elementCount);
+    if (first >= n) return false;
+    const auto& buffers = material.uniformBuffers();
+    if (p->buffer < 0 || static_cast<size_t>(p->buffer) >= buffers.size()) return false;
+    const UniformBufferEntry& entry = buffers[static_cast<size_t>(p->buffer)];
+    if (entry.contents.data() == nullptr) return false;
+    count = std::min(n - first, count);
+    if (count == 0) return true;
+    const uint64_t size = vertexFormatInfo(static_cast<uint32_t>(type)).bytes;
+    const uint64_t at = static_cast<uint64_t>(p->offset) + uint64_t{first} * size;
+    const uint64_t end = at + uint64_t{count} * size;
+    if (p->offset < 0 || size == 0 || destination == nullptr || end > entry.contents.length()) return false;
+    std::memcpy(destination, static_cast<const uint8_t*>(entry.contents.data()) + at, static_cast<size_t>(count * size));
+    return true;
+}
+
 } // namespace ql

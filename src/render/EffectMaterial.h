@@ -153,6 +153,7 @@ public:
     uint64_t baseMask() const { return baseMask_; }
     RenderPipelineDesc& basePipeline() { return basePipeline_; }
     std::vector<UniformBufferEntry>& uniformBuffers() { return uniformBuffers_; }
+    const std::vector<UniformBufferEntry>& uniformBuffers() const { return uniformBuffers_; }
     void addTextureInput(EffectTextureInput input) { textureInputs_.push_back(input); }
     void setTexture(uint32_t slot, std::shared_ptr<GpuTexture> texture, std::shared_ptr<SamplerState> sampler = nullptr);
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
@@ -194,5 +195,12 @@ std::shared_ptr<EffectMaterial> createMaterialInstance(const std::shared_ptr<Eff
 // its bytes would lie outside its buffer; true without writing when nothing is left to write.
 bool writeUniformElements(EffectMaterial& material, uint64_t nameHash, int32_t type, uint32_t first, uint32_t count,
                           const void* source);
+
+// Its reader: copies min(count, elements - first) elements of `type` from element `first` on into
+// `destination`. False when no parameter has the hash, it is no uniform of that type, `first` is past its
+// elements, its buffer holds no contents yet (nothing was written or loaded) or its bytes would lie outside
+// that buffer; true without copying when nothing is left to read.
+bool readParameterElements(const EffectMaterial& material, uint64_t nameHash, int32_t type, uint32_t first,
+                           uint32_t count, void* destination);
 
 } // namespace ql

@@ -166,6 +166,12 @@ ProgramMaterial::ProgramMaterial(std::shared_ptr<ql3dContext> device, std::strin
     for (ProgramSet& set : sets_) set.reset();
 }
 
+const std::string& ProgramMaterial::messageName() const {
+    static const std::string unnamed = "unnamed";
+    if (!name_.empty()) return name_;
+    return sourceName_.empty() ? unnamed : sourceName_;
+}
+
 std::shared_ptr<ShaderFunction> ProgramMaterial::buildStage(const std::string& name,
                                                             const std::vector<std::string>& defines) const {
     if (builder_) return builder_(name, defines);
@@ -352,7 +358,7 @@ std::shared_ptr<RenderPipelineState> ProgramMaterial::pipelineState(ql3dRenderEn
     customizePipeline(desc);
     auto pipeline = device_->createRenderPipeline(desc);
     if (pipeline == nullptr) {
-        debugLog(String("material ") + String(name_.c_str()) + ": no pipeline with its programs, trying the fallback programs");
+        debugLog(String("material ") + String(messageName().c_str()) + ": no pipeline with its programs, trying the fallback programs");
         const size_t wanted = params.variant >= 0 && params.variant < 3 ? static_cast<size_t>(params.variant) : 0;
         bool haveSets = false;
         for (size_t v = 0; v < 3; ++v) {

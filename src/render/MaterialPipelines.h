@@ -136,6 +136,11 @@ public:
                     ql3dRenderEncoder& encoder) override;
 
     const std::string& name() const { return name_; }
+    // The object the material was made from (a model file's material, say): its name stands in for an
+    // empty material name in the material's messages.
+    void setSourceName(std::string name) { sourceName_ = std::move(name); }
+    // The name messages give: the material's own, else its source's, else "unnamed".
+    const std::string& messageName() const;
     const ProgramSet& programSet(size_t variant) const { return sets_[variant < 3 ? variant : 0]; }
     size_t cachedPipelineCount() const;
     uint64_t cacheHits() const { return hits_; }
@@ -167,6 +172,7 @@ private:
 
     std::shared_ptr<ql3dContext> device_;
     std::string name_;
+    std::string sourceName_;
     uint32_t flags_;
     uint32_t featureFlags_ = 0;
     std::array<uint32_t, 5> suppressors_{};

@@ -137,6 +137,14 @@ public:
     // Copies the camera's matrices (reported without a camera) and measures the ground the usable screen
     // spans across its middle.
     virtual void updateCameraMatrices();
+    // The camera's conversions between screen pixels and the ground at `height` / world points. The Into
+    // forms fill caller storage and give false without a camera or when the point cannot be had (storage
+    // then untouched); screenToGround returns the ground point and reports an error when it fails ((0, 0)
+    // then); worldToScreen returns the pixel pair ((0, 0) without a camera or behind it).
+    bool screenToGroundInto(float& x, float& y, float px, float py, float height) const;
+    std::array<float, 2> screenToGround(float px, float py, float height) const;
+    bool worldToScreenInto(float& x, float& y, float wx, float wy, float wz) const;
+    std::array<float, 2> worldToScreen(float wx, float wy, float wz) const;
     virtual void setSceneLayerVisible(bool) {}
     // Places every overlay node's sprite over its node (see placeOverlay).
     virtual void placeOverlays();

@@ -149,11 +149,42 @@ void Scene::updateCameraMatrices() {
     float w = 0.0f, h = 0.0f;
     screen.usableSize(w, h);
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    if (camera->screenToGround(x0, y0, 0.0f, h / 2.0f, 0.0f) && camera->screenToGround(x1, y1, w, h / 2.0f, 0.0f)) {
+    if (screenToGroundInto(x0, y0, 0.0f, h / 2.0f, 0.0f) && screenToGroundInto(x1, y1, w, h / 2.0f, 0.0f)) {
         visibleGroundWidth = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
     } else {
         visibleGroundWidth = 0.0f;
     }
+}
+
+bool Scene::screenToGroundInto(float& x, float& y, float px, float py, float height) const {
+    float gx = 0.0f, gy = 0.0f;
+    if (camera == nullptr || !camera->screenToGround(gx, gy, px, py, height)) return false;
+    x = gx;
+    y = gy;
+    return true;
+}
+
+std::array<float, 2> Scene::screenToGround(float px, float py, float height) const {
+    std::array<float, 2> point{0.0f, 0.0f};
+    if (!screenToGroundInto(point[0], point[1], px, py, height)) {
+        reportError(String::format("scene: no ground point under the pixel (%.1f, %.1f)%s", static_cast<double>(px),
+                                   static_cast<double>(py), camera == nullptr ? " without a camera" : ""));
+    }
+    return point;
+}
+
+bool Scene::worldToScreenInto(float& x, float& y, float wx, float wy, float wz) const {
+    float sx = 0.0f, sy = 0.0f;
+    if (camera == nullptr || !camera->worldToScreen(sx, sy, wx, wy, wz)) return false;
+    x = sx;
+    y = sy;
+    return true;
+}
+
+std::array<float, 2> Scene::worldToScreen(float wx, float wy, float wz) const {
+    std::array<float, 2> pixel{0.0f, 0.0f};
+    worldToScreenInto(pixel[0], pixel[1], wx, wy, wz);
+    return pixel;
 }
 
 void Scene::updateSpriteSceneUniforms() {

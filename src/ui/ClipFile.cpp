@@ -12,6 +12,7 @@
 #include <set>
 
 #include "core/Log.h"
+#include "core/Color.h"
 #include "core/CompressedStream.h"
 #include "core/MappedBuffer.h"
 #include "core/ZstdStream.h"
@@ -1000,8 +1001,8 @@ bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {
                     last = i;
                 }
             }
-            it.uv = {static_cast<float>(u[first]) / 65535.0f, static_cast<float>(v[first]) / 65535.0f,
-                     static_cast<float>(u[last]) / 65535.0f, static_cast<float>(v[last]) / 65535.0f};
+            it.uv = {normalizedShortAt(u, first, false), normalizedShortAt(v, first, false),
+                     normalizedShortAt(u, last, false), normalizedShortAt(v, last, false)};
             it.clipTexture = texture;
             it.material = DrawContext::kStraightImageMaterial;
         }

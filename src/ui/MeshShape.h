@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Color.h"
 #include "render/BatchRenderer.h"
 #include "render/ProjectedPolygon.h"
 #include "core/Matrix4.h"
@@ -33,8 +34,8 @@ struct ShapeVertex {
 
     void setPosition(float px, float py) { x = px; y = py; }
     void setUv(float u, float v);
-    float u() const { return static_cast<float>(uv & 0xFFFFu) / 65535.0f; }
-    float v() const { return static_cast<float>(uv >> 16) / 65535.0f; }
+    float u() const { return normalizedShortAt(&uv, 0, false); }
+    float v() const { return normalizedShortAt(&uv, 0, true); }
 };
 
 // One triangle strip with its texture and colour (1 = full) and the material it draws with.

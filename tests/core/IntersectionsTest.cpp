@@ -147,5 +147,21 @@ TEST(ColorTest, HsvAndWordPackings) {
     EXPECT_FLOAT_EQ(linearMap(2, 1, 3, 4), 2.5f);
 }
 
+TEST(ValueConversions, NormalizedShortsReadAnElementOrEitherHalfOfAPair) {
+    const uint32_t pairs[] = {0xFFFF0000u, 0x00018000u, 0x0000FFFFu};
+    struct Case {
+        float got, want;
+    };
+    const Case cases[] = {
+        {normalizedShortAt(pairs, 2, false), 1.0f}, // a value alone in its element
+        {normalizedShortAt(pairs, 2, true), 0.0f},
+        {normalizedShortAt(pairs, 0, false), 0.0f},   // the low half of 0xFFFF0000
+        {normalizedShortAt(pairs, 0, true), 1.0f},    // its high half
+        {normalizedShortAt(pairs, 1, false), 32768.0f / 65535.0f},
+        {normalizedShortAt(pairs, 1, true), 1.0f / 65535.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_FLOAT_EQ(cases[i].got, cases[i].want) << "case " << i;
+}
+
 } // namespace
 } // namespace ql

@@ -169,7 +169,13 @@ TEST(ModelMaterialBinding, VariantsAreBuiltOnlyWhenAskedForAndFallBackToTheFirst
     BindingFixture f;
     ModelMaterialBinding binding(f.device);
     ModelMaterial material;
+    material.name = String("hull paint");
     EXPECT_FALSE(binding.build("no_such_program", material));
+    // A binding without a name of its own speaks of the material it was built for; a named one keeps its name.
+    EXPECT_EQ(binding.messageName(), "hull paint");
+    ModelMaterialBinding named(f.device, "stage model");
+    named.build("no_such_program", material);
+    EXPECT_EQ(named.messageName(), "stage model");
 }
 
 TEST(ModelMaterialBinding, WritesColoursVectorsSwitchesAndFlipRowsAtTheDeclaredOffsets) {

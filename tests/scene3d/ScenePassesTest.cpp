@@ -116,6 +116,55 @@ TEST(ScenePasses, CameraMatricesAndSpriteUniforms) {
     EXPECT_FLOAT_EQ(u.fadeStart, -1.0f);
 }
 
+// The scene's conversions forward to its camera; without one, or off the ground, they say so.
+TEST(ScenePasses, ScreenAndGroundConversionsGoThroughTheCamera) {
+    ViewportScene scene(1, 1, 0);
+    auto camera = scenePassesTestCamera();
+    struct Case {
+        const char* what;
+        bool withCamera;
+        float px, py;        // a pixel
+        bool onGround;       // whether it has a ground point at height 0
+        float gx, gy;        // that point (0, 0 when it has none)
+        int errors;          // reported by the returning form
+    };
+    const Case cases[] = {
+        {"the screen's centre", true, 100, 50, true, 0, 0, 0},
+        {"a corner", true, 0, 100, true, -100, -50, 0},
+        {"no camera", false, 100, 50, false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        scene.camera = c.withCamera ? camera.get() : nullptr;
+        float x = 7.0f, y = 7.0f;
+        EXPECT_EQ(scene.screenToGroundInto(x, y, c.px, c.py, 0.0f), c.onGround) << c.what;
+        EXPECT_FLOAT_EQ(x, c.onGround ? c.gx : 7.0f) << c.what << ": storage untouched on failure";
+        EXPECT_FLOAT_EQ(y, c.onGround ? c.gy : 7.0f) << c.what;
+        std::array<float, 2> point{};
+        EXPECT_EQ(test::errorsDuring([&] { point = scene.screenToGround(c.px, c.py, 0.0f); }), c.errors) << c.what;
+        EXPECT_NEAR(point[0], c.gx, 1e-3f) << c.what;
+        EXPECT_NEAR(point[1], c.gy, 1e-3f) << c.what;
+        // Back to the screen: the same pixel, or nothing without a camera.
+        float sx = 7.0f, sy = 7.0f;
+        EXPECT_EQ(scene.worldToScreenInto(sx, sy, c.gx, c.gy, 0.0f), c.withCamera) << c.what;
+        const std::array<float, 2> pixel = scene.worldToScreen(c.gx, c.gy, 0.0f);
+        EXPECT_NEAR(pixel[0], c.withCamera ? c.px : 0.0f, 1e-3f) << c.what;
+        EXPECT_NEAR(pixel[1], c.withCamera ? c.py : 0.0f, 1e-3f) << c.what;
+    }
+    // A ray that never meets the ground (a camera looking along it) has no point: reported, (0, 0).
+    Camera level(200.0f, 100.0f);
+    level.projection = Matrix4::orthographic(-100, 100, -50, 50, -10, 10);
+    level.inverseProjection = level.projection.inverted();
+    level.view = Matrix4::lookAt({0, -5, 1}, {0, 0, 1}, {0, 0, 1});
+    level.inverseView = level.view.inverted();
+    scene.camera = &level;
+    float x = 7.0f, y = 7.0f;
+    EXPECT_FALSE(scene.screenToGroundInto(x, y, 100, 50, 0.0f));
+    EXPECT_EQ(x, 7.0f);
+    std::array<float, 2> point{1, 1};
+    EXPECT_EQ(test::errorsDuring([&] { point = scene.screenToGround(100, 50, 0.0f); }), 1);
+    EXPECT_EQ(point, (std::array<float, 2>{0.0f, 0.0f}));
+}
+
 // Overlays over their nodes: placed at the node's pixel, or pulled toward the screen centre along their
 // direction until their bounds touch the usable edge; scaled to the ground unless their mode keeps it.
 TEST(ScenePasses, OverlayPlacementTable) {

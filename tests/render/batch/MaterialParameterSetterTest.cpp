@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -163,6 +164,50 @@ TEST(MaterialParameterSetter, ElementWritesStayInsideTheParameterAndItsBuffer) {
     EXPECT_FALSE(writeUniformElements(f.material(), 0x1234, kFloat4, 0, 1, values));
     EXPECT_EQ(f.bytes(1).size(), 12u);
     EXPECT_FALSE(writeUniformElements(f.material(), strength, kFloat, 0, 1, nullptr)) << "no source bytes";
+}
+
+TEST(MaterialParameterSetter, ElementReadsGiveBackWhatWasWrittenAndRefuseTheRest) {
+    SetterFixture f;
+    auto hash = [](const char* name) {
+        uint64_t h = 0;
+        fnv1a64OfCString(&h, name);
+        return h;
+    };
+    float out[4] = {-1, -1, -1, -1};
+    // Nothing written yet: the buffer holds no contents to read.
+    EXPECT_FALSE(readParameterElements(f.material(), hash("weights"), kFloat, 0, 1, out));
+    const float values[3] = {5, 6, 7};
+    ASSERT_TRUE(writeUniformElements(f.material(), hash("weights"), kFloat, 0, 3, values));
+    f.material().addParameter({0x1234, EffectParameter::kUniform, kFloat4, 1, 1, 8}); // past its buffer
+    f.material().addParameter({0x5678, EffectParameter::kBinding, kFloat, 1, 1, 0});
+    struct Case {
+        const char* what;
+        uint64_t hash;
+        int32_t type;
+        uint32_t first, count;
+        bool ok;
+        std::vector<float> read; // the values copied; the rest of `out` stays -1
+    };
+    const Case cases[] = {
+        {"all three", hash("weights"), kFloat, 0, 3, true, {5, 6, 7}},
+        {"from the second, asking for more than is left", hash("weights"), kFloat, 1, 4, true, {6, 7}},
+        {"none asked", hash("weights"), kFloat, 2, 0, true, {}},
+        {"past the elements", hash("weights"), kFloat, 3, 1, false, {}},
+        {"another type", hash("weights"), kInt, 0, 1, false, {}},
+        {"no such parameter", hash("missing"), kFloat, 0, 1, false, {}},
+        {"a binding, not a uniform", 0x5678, kFloat, 0, 1, false, {}},
+        {"its bytes outside the buffer", 0x1234, kFloat4, 0, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(out), std::end(out), -1.0f);
+        EXPECT_EQ(readParameterElements(f.material(), c.hash, c.type, c.first, c.count, out), c.ok) << c.what;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(out[i], i < c.read.size() ? c.read[i] : -1.0f) << c.what << ", value " << i;
+    }
+    // A value written through the setter reads back through the same parameter.
+    f.setter.setFloat("strength", 2.5f);
+    EXPECT_TRUE(readParameterElements(f.material(), hash("strength"), kFloat, 0, 1, out));
+    EXPECT_EQ(out[0], 2.5f);
 }
 
 TEST(MaterialParameterSetter, TexturesSamplersAndBlending) {

@@ -9,6 +9,7 @@
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "core/Log.h"
 #include "render/DrawList.h"
 #include "render/MaterialPipelines.h"
 #include "render/Mesh.h"
@@ -230,6 +231,42 @@ TEST(MaterialPipelineCache, FailedPipelinesFallBackAndAreBuiltAgain) {
     f.device->failNextPipelines(0);
     EXPECT_NE(material->pipelineStateForVariant(*f.encoder, lines, positionUvLayout(false), instances), nullptr);
     EXPECT_EQ(material->cachedPipelineCount(), entries);
+}
+
+TEST(MaterialPipelineCache, AFailedPipelineIsReportedUnderTheMaterialsOrItsSourcesName) {
+    struct Lines : IDebugLogListener {
+        std::vector<std::string> failures;
+        void onLogLine(const String& text, uint32_t) override {
+            if (std::strstr(text.c_str(), "no pipeline with its programs") != nullptr) failures.emplace_back(text.c_str());
+        }
+    };
+    struct Case {
+        const char* own;
+        const char* source;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"plinth", "hull paint", "plinth"},
+        {"", "hull paint", "hull paint"},
+        {"", "", "unnamed"},
+    };
+    for (const Case& c : cases) {
+        MaterialFixture f;
+        ProgramMaterial material(f.device, c.own);
+        material.setSourceName(c.source);
+        material.setProgramBuilder(f.builder());
+        ASSERT_TRUE(material.build("lit_vert", "lit_frag"));
+        EXPECT_EQ(material.messageName(), c.named);
+        Lines lines;
+        IDebugLogListener* previous = getDebugLogListener();
+        setDebugLogListener(&lines);
+        f.device->failNextPipelines(1);
+        InstanceLayout instances;
+        EXPECT_NE(material.pipelineStateForVariant(*f.encoder, PipelineParams{}, positionUvLayout(false), instances), nullptr);
+        setDebugLogListener(previous);
+        ASSERT_EQ(lines.failures.size(), 1u) << c.named;
+        EXPECT_EQ(lines.failures[0].rfind("material " + std::string(c.named) + ":", 0), 0u) << lines.failures[0];
+    }
 }
 
 UniformBlockInfo block(int32_t binding, std::vector<std::pair<std::string, uint64_t>> members) {
