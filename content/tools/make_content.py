@@ -1097,7 +1097,8 @@ table(15, [
     ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel",
                     "TextKey": text("TID_MAP_MEADOW_CACHED", "Meadow (saved)", "Wiese (gespeichert)",
                                     "Prairie (enregistrée)")}),
-    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel",
+    # The meadow's objective tiles show the gate's model in the editor (ObjectRow: its linked area object).
+    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel", "ObjectRow": "Gate",
                     "TextKey": text("TID_MAP_MEADOW", "Meadow", "Wiese", "Prairie")}),
 ], extra=[TEXT_KEY])
 

@@ -17,6 +17,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "core/LongId.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
@@ -482,6 +483,18 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "%d marked cells blinking\n",
                 t, view != nullptr ? view->layers().visualCount() : 0, mode.highlights.forbiddenCells,
                 mode.highlights.blinkingCells);
+    // The view shows the cells through the tile set the editor chose when it opened.
+    int32_t modelled = 0;
+    for (int32_t row = 0; view != nullptr && row < editor->height(); ++row) {
+        for (int32_t column = 0; column < editor->width(); ++column) {
+            const ql::TileMapVisual* visual = view->layers().cellVisual(column, row);
+            modelled += visual != nullptr && !visual->model.isEmpty() ? 1 : 0;
+        }
+    }
+    const ql::Table47Data* shownSet = view != nullptr ? view->tileSetRow() : nullptr;
+    std::printf("[%7.3f] map editor tile set: %s%s, %d cells with a model\n", t,
+                shownSet != nullptr ? shownSet->getName().c_str() : "none",
+                shownSet != nullptr && shownSet == mode.tileSetRow ? " (the editor's own)" : "", modelled);
     // The edited map's minimap, as the map info popup shows it, popped in.
     auto minimap = ql::popInMapMinimap(editor->map(), editor->gameMode(), 200.0f, nullptr);
     std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),

@@ -288,6 +288,9 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     // The view follows the opened map.
     EXPECT_EQ(screen.view()->width(), editor.width());
     EXPECT_EQ(screen.view()->height(), editor.height());
+    // and draws it through the tile set the editor chose, not through a location's (an edited map has none).
+    ASSERT_NE(mode->tileSetRow, nullptr);
+    EXPECT_EQ(screen.view()->tileSetRow(), mode->tileSetRow);
     // The template's map as it stands breaks the map rules: the save check refuses it and takes the
     // camera, closer, toward the first marked cell.
     const Vector2 lookedBefore{screen.camera.cameraX, screen.camera.cameraY};
@@ -409,6 +412,10 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     EXPECT_EQ(editor.height(), 33);
     EXPECT_EQ(editor.kindAt(0, 0)->symbol, '#');
     EXPECT_EQ(editor.countKind(editor.kinds().bySymbol('1')), 3);
+    // The view shows the location's tile set; its objective tiles take the model of the location's
+    // linked area object (the gate).
+    EXPECT_EQ(screen.view()->tileSetRow(), context.targetLocation->getRef1().get());
+    EXPECT_EQ(std::string(screen.view()->linkedObjectModel.c_str()), "gate");
     ASSERT_TRUE(screen.select(0));
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);

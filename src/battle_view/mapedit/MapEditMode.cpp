@@ -350,6 +350,13 @@ bool MapEditMode::openFirstDocument() {
     if (MapEditController* editor = logic->editor()) {
         editor->applyModeTileLimits(); // the limits of the game mode the map is made for
     }
+    // The opened map is drawn through its own tile set when it has one.
+    const MapDocument* document =
+        logic->context.documents.empty() ? nullptr : logic->context.documents.front().get();
+    if (document != nullptr && document->getTileSet() != nullptr && !logic->context.viewOnly) {
+        tileSetRow = document->getTileSet();
+        readTileSetColours();
+    }
     if (controller != nullptr) {
         controller->rebuildView(); // the opened map may have another size
     }
