@@ -31,6 +31,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "tilemap/MapDocument.h"
+#include "tilemap/MapServices.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -245,6 +246,26 @@ TEST_F(MapScreensTest, ABadgeTakesTheIconsPlaceAndHeightAndAnotherIdReplacesIt) 
     ASSERT_TRUE(unfitted.setId(4, false));
     EXPECT_NEAR(unfitted.clip()->getHeight(), ownHeight, 0.01f);
     EXPECT_FALSE(CreatorBadge(button, nullptr).setId(1, true)) << "no icon place";
+}
+
+TEST_F(MapScreensTest, AMapLevelComesFromTheThresholdsOfTheSettingsRowAndNamesItsText) {
+    struct Case {
+        int32_t value;
+        int32_t level;
+        const char* text;
+    };
+    ScopedTestTexts texts;
+    texts.set("TID_MAP_LEVEL_0", "Beginner");
+    texts.set("TID_MAP_LEVEL_1", "Skilled");
+    texts.set("TID_MAP_LEVEL_2", "Expert");
+    // The sample thresholds are 10, 20 and 30: the first at least the value, else the last.
+    const Case cases[] = {{-4, 0, "Beginner"}, {5, 0, "Beginner"}, {10, 0, "Beginner"}, {11, 1, "Skilled"},
+                          {20, 1, "Skilled"}, {30, 2, "Expert"}, {35, 2, "Expert"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(levelIndexFor(c.value), c.level);
+        EXPECT_EQ(std::string(levelText(c.value).c_str()), c.text);
+    }
 }
 
 TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
