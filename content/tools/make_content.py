@@ -55,6 +55,10 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The map levels by index (tilemap/MapServices.h, map_level::kLevelKeyFormat).
+text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
+text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
+text("TID_MAP_LEVEL_2", "Expert", "Experte", "Expert")
 # The messages by type (models/ModelUtilities.h; <NAME> replaced by the sender).
 text("TID_TYPE_MESSAGE", "Something new is waiting for you.", "Etwas Neues wartet auf dich.", "Du nouveau vous attend.")
 text("TID_TYPE_MESSAGE_NAMED", "<NAME> has something new for you.", "<NAME> hat etwas Neues für dich.",
@@ -907,6 +911,8 @@ def setting_rows():
     rows.append(("TextFitExtraSteps", {"IntValue": 8}))
     # How every new sprite's timelines step: 0 one frame per due step, 1 catch up, 2 catch up and tween.
     rows.append(("FrameStepMode", {"IntValue": 0}))
+    # The map levels' thresholds: a value up to 10 is level 0, up to 20 level 1, anything above level 2.
+    rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
     return rows
 
 
@@ -1103,7 +1109,8 @@ table(15, [
     ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel",
                     "TextKey": text("TID_MAP_MEADOW_CACHED", "Meadow (saved)", "Wiese (gespeichert)",
                                     "Prairie (enregistrée)")}),
-    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel",
+    # The meadow's objective tiles show the gate's model in the editor (ObjectRow: its linked area object).
+    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel", "ObjectRow": "Gate",
                     "TextKey": text("TID_MAP_MEADOW", "Meadow", "Wiese", "Prairie")}),
 ], extra=[TEXT_KEY])
 

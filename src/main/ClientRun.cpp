@@ -527,10 +527,17 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "(%d refused), %zu bytes of map text\n",
                 t, mode.logic->value, screen->selection().size(), editor->width(), editor->height(),
                 screen->placements, screen->refusals, text.size());
-    std::printf("[%7.3f] map editor view: %d cell visuals, %d empty cells darkened where the tile may not stand, "
-                "%d marked cells blinking\n",
-                t, view != nullptr ? view->layers().visualCount() : 0, mode.highlights.forbiddenCells,
-                mode.highlights.blinkingCells);
+    // The cells' visuals apart from the tile set's environment models around the map.
+    int32_t cellVisuals = 0;
+    int32_t environmentModels = 0;
+    for (int32_t kind = 0; view != nullptr && kind < ql::CellStore::kLayerCount; ++kind) {
+        for (const ql::TileMapVisual& visual : view->layers().layer(kind)) {
+            ++(visual.column >= 0 ? cellVisuals : environmentModels);
+        }
+    }
+    std::printf("[%7.3f] map editor view: %d cell visuals and %d environment models, %d empty cells darkened "
+                "where the tile may not stand, %d marked cells blinking\n",
+                t, cellVisuals, environmentModels, mode.highlights.forbiddenCells, mode.highlights.blinkingCells);
     // The view shows the cells through the tile set the editor chose when it opened.
     int32_t modelled = 0;
     for (int32_t row = 0; view != nullptr && row < editor->height(); ++row) {

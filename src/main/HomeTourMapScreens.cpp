@@ -206,4 +206,18 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
                       countedSlot != nullptr && countedSlot->getClip() != nullptr
                           ? countedSlot->getClip()->getExportName().c_str()
                           : "none");
+    // An entry whose first value names its maker: the details button shows the maker's badge in its icon's
+    // place; a value below 1 names none and leaves the button hidden.
+    for (int32_t maker : {2, 0}) {
+        ql::ProfileEntry made(14);
+        made.values = {maker};
+        auto popup = ql::createMapInfoPopup(location, &made, nullptr, nullptr);
+        const ql::Button* details = popup->button(ql::MapInfoPopup::Press::kDetails);
+        const ql::CreatorBadge* badge = popup->creatorBadge();
+        const ql::DisplayObject* icon =
+            details != nullptr && details->getOwnerClip() != nullptr ? details->getOwnerClip()->getChildByName("icon") : nullptr;
+        printHomeTourLine(seconds, "map info details of maker %d: button %s, badge %d%s", maker,
+                          details != nullptr && details->isVisible() ? "shown" : "hidden", badge != nullptr ? badge->id() : -1,
+                          badge != nullptr && icon != nullptr && icon == badge->clip() ? " in the icon's place" : "");
+    }
 }

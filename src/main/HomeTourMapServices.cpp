@@ -93,4 +93,11 @@ void runHomeTourMapServices(double seconds) {
                       closed, closed - stillClosed, listed, readBack ? "read back" : "lost", gWalkFailure.c_str(),
                       defaultBack ? "yes" : "no", kHeldFile, held ? "once" : "not", heldCount, afterAgain, afterGone,
                       stamp.c_str());
+    // The map levels of three values, by the thresholds of table 9's map level row.
+    std::string levels;
+    for (int32_t value : {5, 20, 35}) {
+        levels += (levels.empty() ? "" : ", ") + std::to_string(value) + " level " +
+                  std::to_string(ql::levelIndexFor(value)) + " \"" + ql::levelText(value).c_str() + "\"";
+    }
+    printHomeTourLine(seconds, "map levels: %s", levels.c_str());
 }

@@ -10,8 +10,11 @@
 
 #include "battle/TileMap.h"
 #include "core/ByteStream.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "tilemap/MapTextLayout.h"
 #include "tilemap/TileRules.h"
 
@@ -64,6 +67,18 @@ int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value) {
         }
     }
     return static_cast<int32_t>(thresholds.size()) - 1;
+}
+
+int32_t levelIndexFor(int32_t value) {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row =
+        settings != nullptr ? settings->findSetting(String(map_level::kThresholdSetting), false) : nullptr;
+    if (row == nullptr) return -1;
+    return levelIndexFor(std::vector<int32_t>(row->intValues.begin(), row->intValues.end()), value);
+}
+
+String levelText(int32_t value) {
+    return *localize(String::format(map_level::kLevelKeyFormat, levelIndexFor(value)));
 }
 
 // ---- the clock ----

@@ -49,6 +49,17 @@ bool readMapLayoutExtra(MapLayoutExtra& extra, ByteStream& stream);
 // The first index whose threshold is at least `value`; the last index when none; -1 for no thresholds.
 int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value);
 
+namespace map_level {
+// Table 9's row of the map level thresholds (its int list) and the text key of a level by its index.
+inline constexpr const char kThresholdSetting[] = "MapLevelThresholds";
+inline constexpr const char kLevelKeyFormat[] = "TID_MAP_LEVEL_%d";
+} // namespace map_level
+
+// levelIndexFor over the thresholds of table 9's map level row (-1 without the table or the row).
+int32_t levelIndexFor(int32_t value);
+// The localized text of the level key of levelIndexFor (value) (the key itself when it has no text).
+String levelText(int32_t value);
+
 // The current time in UTC as "YYYY-MM-DD hh:mm:ss UTC"; empty when the clock gives none.
 String utcTimestamp();
 

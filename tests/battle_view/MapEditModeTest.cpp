@@ -508,8 +508,10 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     EXPECT_EQ(editor.height(), 33);
     EXPECT_EQ(editor.kindAt(0, 0)->symbol, '#');
     EXPECT_EQ(editor.countKind(editor.kinds().bySymbol('1')), 3);
-    // The view shows the location's tile set.
+    // The view shows the location's tile set; its objective tiles take the model of the location's
+    // linked area object (the gate).
     EXPECT_EQ(screen.view()->tileSetRow(), context.targetLocation->getRef1().get());
+    EXPECT_EQ(std::string(screen.view()->linkedObjectModel.c_str()), "gate");
     ASSERT_TRUE(screen.select(0));
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);

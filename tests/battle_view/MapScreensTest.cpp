@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "../ui/UiTestTexts.h"
 #include "SampleDataTest.h"
@@ -32,6 +33,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "tilemap/MapDocument.h"
+#include "tilemap/MapServices.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -175,6 +177,96 @@ TEST_F(MapScreensTest, TheMinimapTakesTheFrameOfItsModeAndEntriesThatAreNoMapSho
         auto popup = createMapInfoPopup(location(), &entry, nullptr, nullptr);
         EXPECT_EQ(popup->minimap(), nullptr);
         EXPECT_EQ(shownFrame(*popup->getClip()), 0);
+    }
+}
+
+TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue) {
+    struct Case {
+        std::vector<int32_t> values;
+        bool shown; // the details button
+        int32_t badge; // the maker shown (0: none)
+    };
+    const Case cases[] = {
+        {{2, 7}, true, 2}, // the first value names the maker
+        {{4}, true, 4},
+        {{9}, false, 0},   // no export for that maker
+        {{0}, false, 0},   // ids below 1 name no maker
+        {{-3}, false, 0},
+        {{}, false, -1},   // no values: no badge at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values.size() << " values, first " << (c.values.empty() ? 0 : c.values[0]));
+        ProfileEntry entry(14);
+        entry.values = c.values;
+        auto popup = createMapInfoPopup(location(), &entry, nullptr, nullptr);
+        Button* details = popup->button(MapInfoPopup::Press::kDetails);
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->isVisible(), c.shown);
+        const CreatorBadge* badge = popup->creatorBadge();
+        if (c.badge < 0) {
+            EXPECT_EQ(badge, nullptr);
+            continue;
+        }
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->id(), c.badge);
+        const DisplayObject* icon = details->getOwnerClip()->getChildByName("icon");
+        EXPECT_EQ(icon != nullptr && icon == badge->clip(), c.shown) << "the badge stands in the icon's place";
+    }
+}
+
+TEST_F(MapScreensTest, ABadgeTakesTheIconsPlaceAndHeightAndAnotherIdReplacesIt) {
+    auto popup = createMapInfoPopup(location(), nullptr, nullptr, nullptr);
+    MovieClip* button = popup->button(MapInfoPopup::Press::kDetails)->getOwnerClip();
+    ASSERT_NE(button, nullptr);
+    DisplayObject* icon = button->getChildByName("icon");
+    ASSERT_NE(icon, nullptr);
+    icon->setPosition(12.0f, -7.0f);
+    CreatorBadge badge(button, icon);
+    EXPECT_FALSE(badge.setIdIfPositive(0));
+    EXPECT_EQ(badge.id(), 0);
+    EXPECT_EQ(button->getChildByName("icon"), icon) << "an id below 1 leaves the icon";
+    // The sample icon has no height: the badge keeps its own size, at the icon's place.
+    ASSERT_TRUE(badge.setId(3, true));
+    ASSERT_NE(badge.clip(), nullptr);
+    EXPECT_EQ(button->getChildByName("icon"), badge.clip());
+    EXPECT_FLOAT_EQ(badge.clip()->getX(), 12.0f);
+    EXPECT_FLOAT_EQ(badge.clip()->getY(), -7.0f);
+    const float ownHeight = badge.clip()->getHeight();
+    ASSERT_GT(ownHeight, 0.0f);
+    EXPECT_FALSE(badge.setId(5, true)) << "no such export";
+    EXPECT_EQ(badge.id(), 3);
+    ASSERT_TRUE(badge.setIdIfPositive(1)) << "another id replaces the badge";
+    EXPECT_EQ(badge.id(), 1);
+    EXPECT_EQ(button->getChildByName("icon"), badge.clip());
+    // Over a place twice the export's height, a fitted badge is scaled to it; one not fitted is not.
+    MovieClip* tall = const_cast<MovieClip*>(badge.clip());
+    tall->setScale(2.0f);
+    CreatorBadge fitted(button, tall);
+    ASSERT_TRUE(fitted.setId(2, true));
+    EXPECT_NEAR(fitted.clip()->getHeight(), 2.0f * ownHeight, 0.01f);
+    CreatorBadge unfitted(button, const_cast<MovieClip*>(fitted.clip()));
+    ASSERT_TRUE(unfitted.setId(4, false));
+    EXPECT_NEAR(unfitted.clip()->getHeight(), ownHeight, 0.01f);
+    EXPECT_FALSE(CreatorBadge(button, nullptr).setId(1, true)) << "no icon place";
+}
+
+TEST_F(MapScreensTest, AMapLevelComesFromTheThresholdsOfTheSettingsRowAndNamesItsText) {
+    struct Case {
+        int32_t value;
+        int32_t level;
+        const char* text;
+    };
+    ScopedTestTexts texts;
+    texts.set("TID_MAP_LEVEL_0", "Beginner");
+    texts.set("TID_MAP_LEVEL_1", "Skilled");
+    texts.set("TID_MAP_LEVEL_2", "Expert");
+    // The sample thresholds are 10, 20 and 30: the first at least the value, else the last.
+    const Case cases[] = {{-4, 0, "Beginner"}, {5, 0, "Beginner"}, {10, 0, "Beginner"}, {11, 1, "Skilled"},
+                          {20, 1, "Skilled"}, {30, 2, "Expert"}, {35, 2, "Expert"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(levelIndexFor(c.value), c.level);
+        EXPECT_EQ(std::string(levelText(c.value).c_str()), c.text);
     }
 }
 

@@ -163,16 +163,23 @@ TEST_F(TileMapViewGroupsTest, PlacedObjectsShowTheirOwnModelByModeAndHalf) {
         const char* upper; // the objective in the upper half
         const char* lower;
         bool held;
+        const char* linked = ""; // the model text of the location's linked object row
     };
     const Case cases[] = {
         {true, 0, "objective_red", "objective_blue", true},
         {true, 17, "objective_mode17", "objective_mode17", true},
         {true, 11, "objective_blue", "objective_blue", true},
         {false, 0, "objective_blue", "objective_blue", false},
+        // A linked object names the objective on both halves, but not on modes 11 and 17 nor in battles.
+        {true, 0, "objective_gate", "objective_gate", true, "gate"},
+        {true, 17, "objective_mode17", "objective_mode17", true, "gate"},
+        {true, 11, "objective_blue", "objective_blue", true, "gate"},
+        {false, 0, "objective_blue", "objective_blue", false, "gate"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.editor << " mode " << c.gameMode);
+        SCOPED_TRACE(testing::Message() << c.editor << " mode " << c.gameMode << " linked '" << c.linked << "'");
         TileMapView view;
+        view.linkedObjectModel = String(c.linked);
         if (c.editor) {
             view.buildForEditor(&map, meadow_, false, c.gameMode);
         } else {

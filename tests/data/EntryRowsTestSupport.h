@@ -14,6 +14,7 @@
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/rows/EntryRowClasses.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/RowColumns.h"
 
@@ -110,10 +111,13 @@ protected:
         }
     }
     // The entry table (15) with the tables it refers to: the arena's clip row (table 47, "arena.clip" with
-    // its export "arena_export") and the fixtures of tables 51, 54 and 48. References stay unresolved.
+    // its export "arena_export"), the gate its objective links (table 18, model text "gate") and the
+    // fixtures of tables 51, 54 and 48. References stay unresolved.
     static void loadEntryTables() {
         RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
         loadText(47, csvFor(Table47Data::sColumns, {{"arena", {{"Text2", "arena.clip"}, {"Text3", "arena_export"}}}}));
+        RowFactory::registerRowClass<Table18Data>(18, "Table18Data");
+        loadText(18, csvFor(Table18Data::columns(), {{"gate", {{"Text1", "gate"}}}}));
         loadFixtures({51, 54, 48, 15});
     }
     // Fixture files, then one resolution.

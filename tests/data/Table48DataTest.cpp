@@ -115,15 +115,21 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
     EXPECT_TRUE(own->getFlag1());
     EXPECT_TRUE(own->getFlag4());
     EXPECT_EQ(nameOf(own->getRef1().row()), "arena");
+    // The objective's linked object: a table-18 row by name, none for an empty cell.
+    EXPECT_EQ(nameOf(own->getLinkedObjectRow().row()), "gate");
+    ASSERT_NE(own->getLinkedObjectRow().get(), nullptr);
+    EXPECT_EQ(own->getLinkedObjectRow()->getText1(), "gate");
+    EXPECT_EQ(entry("half_own")->getLinkedObjectRow().row(), nullptr);
 }
 
 TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
-    loadText(15, "Name,Text1,Ref1,Flag1,ClipFile,ClipExport,Flag2,Text2,Ref2,Flag3,Flag4\n"
-                 "String,String,String,Boolean,String,String,Boolean,String,String,Boolean,Boolean\n"
-                 "bare,,,,,,,,,,\nlost,,nowhere,,,,,,entry_2,,\n");
+    loadText(15, "Name,Text1,Ref1,Flag1,ClipFile,ClipExport,Flag2,Text2,Ref2,Flag3,Flag4,ObjectRow\n"
+                 "String,String,String,Boolean,String,String,Boolean,String,String,Boolean,Boolean,String\n"
+                 "bare,,,,,,,,,,,\nlost,,nowhere,,,,,,entry_2,,,no_object\n");
     ErrorCounter errors;
     DataTables::resolveReferences();
-    EXPECT_EQ(errors.count(), 1); // "nowhere" in table 47
+    EXPECT_EQ(errors.count(), 2); // "nowhere" in table 47, "no_object" in table 18
+    EXPECT_EQ(entry("lost")->getLinkedObjectRow().row(), nullptr);
     for (const char* name : {"bare", "lost"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(entry(name)->getClipFile(), "");

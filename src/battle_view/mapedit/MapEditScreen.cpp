@@ -10,6 +10,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
@@ -185,6 +186,9 @@ void MapEditScreen::rebuildView() {
         return;
     }
     view_->cellOrientation = [editor](int32_t column, int32_t row) { return editor->linkAt(column, row); };
+    const Table15Data* location = logic->context.targetLocation;
+    const Table18Data* linkedObject = location != nullptr ? location->getLinkedObjectRow().get() : nullptr;
+    view_->linkedObjectModel = linkedObject != nullptr ? linkedObject->getText1() : String();
     // The tile set chosen when the screen opened: the shown location's, the document's or the mode's
     // first (an edited map has no location of its own).
     view_->buildForEditor(&editor->map(), mode_.tileSetRow, logic->context.viewOnly, editor->gameMode());

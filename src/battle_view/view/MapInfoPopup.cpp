@@ -148,6 +148,35 @@ std::unique_ptr<ArenaMinimap> placeMinimap(const MapSource& source, MovieClip& c
     return minimap;
 }
 
+CreatorBadge::CreatorBadge(MovieClip* button, DisplayObject* icon) : button_(button), hasPlace_(icon != nullptr) {
+    if (icon != nullptr) {
+        iconX_ = icon->getX();
+        iconY_ = icon->getY();
+        iconHeight_ = icon->getHeight();
+    }
+}
+
+bool CreatorBadge::setId(int32_t id, bool fitIcon) {
+    const String exportName = String::format(map_screen_clips::kCreatorExportFormat, id);
+    if (button_ == nullptr || !hasPlace_ || !mapScreensClipFile().hasExport(exportName)) return false;
+    std::unique_ptr<MovieClip> creator = createMapScreenClip(exportName);
+    if (creator == nullptr) return false;
+    const float h = creator->getHeight();
+    MovieClip* shown = creator.get();
+    // The first badge takes the icon's place in the button (the icon goes); a later one replaces the earlier.
+    // The place taken over carries the old child's transform: the badge is placed and sized after it.
+    if (!button_->setNamedInstance("icon", std::move(creator))) return false;
+    shown->setScale(fitIcon && h > 0.0f && iconHeight_ > 0.0f ? iconHeight_ / h : 1.0f);
+    shown->setPosition(iconX_, iconY_);
+    clip_ = shown;
+    id_ = id;
+    return true;
+}
+
+bool CreatorBadge::setIdIfPositive(int32_t id) {
+    return id >= 1 && setId(id, true);
+}
+
 MapInfoPopup::MapInfoPopup(std::unique_ptr<MapSource> source, const std::optional<std::array<int32_t, 6>>& score)
     : Popup(map_info::kKind, mapScreensFile(), String(map_screen_clips::kMapInfoExport), PanelLook()),
       source_(std::move(source)), score_(score) {
@@ -208,18 +237,8 @@ void MapInfoPopup::build() {
     bool details = false;
     if (entry != nullptr && !entry->values.empty()) {
         detailsValue_ = entry->values.front();
-        const String exportName = String::format(map_screen_clips::kCreatorExportFormat, detailsValue_);
-        if (mapScreensClipFile().hasExport(exportName) && detailsIcon != nullptr && detailsClip != nullptr) {
-            std::unique_ptr<MovieClip> creator = createMapScreenClip(exportName);
-            if (creator != nullptr) {
-                const float h = creator->getHeight();
-                if (h > 0.0f) creator->setScale(detailsIcon->getHeight() / h);
-                creator->setPosition(detailsIcon->getX(), detailsIcon->getY());
-                detailsIcon->setVisible(false);
-                detailsClip->setNamedInstance("icon", std::move(creator));
-                details = true;
-            }
-        }
+        creatorBadge_ = std::make_unique<CreatorBadge>(detailsClip, detailsIcon);
+        details = creatorBadge_->setIdIfPositive(detailsValue_);
     }
     show(Press::kDetails, details);
     // 10. The close button sounds like every popup button.

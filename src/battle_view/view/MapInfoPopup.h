@@ -17,6 +17,7 @@ namespace ql {
 class ArenaMinimap;
 class Button;
 class ClipSlot;
+class DisplayObject;
 class GameButton;
 class MapSource;
 class MovieClip;
@@ -49,6 +50,33 @@ int32_t modeMultiplier(int32_t mode);
 // caller keeps it while the clip shows it), or null without a layout.
 std::unique_ptr<ArenaMinimap> placeMinimap(const MapSource& source, MovieClip& clip, bool noMinimap);
 
+// The maker's badge on the details button: the map-screens export of the maker's id ("creator_<id>") takes
+// the place of the button's icon child. A badge not given an id shows the icon.
+class CreatorBadge {
+public:
+    // `button`: the details button's clip; `icon`: its icon child, whose place and height the badge takes.
+    CreatorBadge(MovieClip* button, DisplayObject* icon);
+
+    // Shows maker `id`'s export in the icon's place (`fitIcon`: scaled to the icon's height, else at its
+    // own size, as also beside an icon without a height), replacing the icon or an earlier badge. False, the badge unchanged, when the file has no
+    // export for that id or the button has no icon place.
+    bool setId(int32_t id, bool fitIcon);
+    // setId(id, true) for ids of 1 and more; smaller ids leave the badge as it is (false).
+    bool setIdIfPositive(int32_t id);
+
+    int32_t id() const { return id_; } // 0: no maker shown
+    const MovieClip* clip() const { return clip_; }
+
+private:
+    MovieClip* button_ = nullptr;
+    bool hasPlace_ = false;
+    float iconX_ = 0.0f;
+    float iconY_ = 0.0f;
+    float iconHeight_ = 0.0f;
+    int32_t id_ = 0;
+    MovieClip* clip_ = nullptr; // owned by the button's clip
+};
+
 class MapInfoPopup : public Popup {
 public:
     enum class Press { kClose, kDetails, kInfo, kExtra, kScore, kMode24, kAction, kName };
@@ -68,6 +96,8 @@ public:
     const MapSource& source() const { return *source_; }
     ArenaMinimap* minimap() const { return minimap_.get(); }
     int32_t detailsValue() const { return detailsValue_; }
+    // The maker's badge on the details button (null when the entry has no values).
+    const CreatorBadge* creatorBadge() const { return creatorBadge_.get(); }
     Button* button(Press which) const;
     // The texts the last press showed in a bubble (empty when the press closed it).
     const String& lastBubbleText() const { return lastBubbleText_; }
@@ -92,6 +122,7 @@ private:
     MovieClip* panel2_ = nullptr;
     std::array<Button*, 8> buttons_{};
     int32_t detailsValue_ = -1;
+    std::unique_ptr<CreatorBadge> creatorBadge_;
     String lastBubbleText_;
 };
 

@@ -356,6 +356,7 @@ constexpr char kTileJoinedGroup = 'L';
 constexpr char kTileEdgeGroup = 'M';
 // The placed objects' stored texts.
 constexpr const char* kTileObjectMode17Model = "objective_mode17";
+constexpr const char* kTileObjectLinkedPrefix = "objective_";
 constexpr const char* kTileObjectUpperFrom = "_blue";
 constexpr const char* kTileObjectUpperTo = "_red";
 constexpr const char* kTileObjectMirrorFrom = "_left";
@@ -563,10 +564,13 @@ void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& ki
     if (editorBuild_) {
         switch (kind.symbol) {
         case '8':
-            // The objective: the mode's own model, or its upper-half colour on modes with two sides.
+            // The objective: the mode's own model, the model of the location's linked object, or its
+            // upper-half colour on modes with two sides.
             held = true;
             if (editorGameMode_ == 17) {
                 visual.model = String(kTileObjectMode17Model);
+            } else if (editorGameMode_ != 11 && !linkedObjectModel.isEmpty()) {
+                visual.model = String(kTileObjectLinkedPrefix) + linkedObjectModel;
             } else if (editorGameMode_ != 11 && row < height_ / 2) {
                 visual.model = model.replace(String(kTileObjectUpperFrom), String(kTileObjectUpperTo));
             }

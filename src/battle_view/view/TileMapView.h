@@ -216,6 +216,9 @@ public:
     int32_t orientationAt(int32_t column, int32_t row) const {
         return cellOrientation ? cellOrientation(column, row) : -1;
     }
+    // The model text of the linked object row of the location being edited (empty: the location has
+    // none): the editor's objective tiles show "objective_" followed by it on modes other than 11 and 17.
+    String linkedObjectModel;
 
     // Full builds from the map: every visual of the view is replaced. The editor's build skips 'y' cells
     // while the editor's game mode is 11 and marks empty cells when the view may be edited.

@@ -1,6 +1,7 @@
 #include "data/rows/Table15Data.h"
 
 #include "data/DataTables.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 
@@ -30,6 +31,7 @@ const ColumnDef<Table15Data> Table15Data::kColumnDefs[] = {
     referenceColumn<&Table15Data::ref2>(kRef2, 48),
     Def::cell(kFlag3, CsvColumnType::Bool),
     Def::cell(kFlag4, CsvColumnType::Bool),
+    referenceColumn<&Table15Data::objectRow>(kObjectRow, 18),
 };
 ColumnTable<Table15Data, kColumnCount> Table15Data::sColumns(Table15Data::kColumnDefs, kColumnNames);
 

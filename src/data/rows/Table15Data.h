@@ -16,6 +16,7 @@
 
 namespace ql {
 
+class Table18Data;
 class Table47Data;
 class Table48Data;
 
@@ -46,8 +47,13 @@ public:
     const RowRef<Table47Data>& getRef1() const { return ref1; }
     const RowRef<Table48Data>& getRef2() const { return ref2; }
 
+    // The area object the entry's objective shows (ObjectRow, table 18): the editor's objective tiles take
+    // their model from it.
+    const RowRef<Table18Data>& getLinkedObjectRow() const { return objectRow; }
+
     RowRef<Table47Data> ref1;
     RowRef<Table48Data> ref2;
+    RowRef<Table18Data> objectRow;
 
     static const ColumnDef<Table15Data> kColumnDefs[table15_texts::kColumnCount];
     static ColumnTable<Table15Data, table15_texts::kColumnCount> sColumns;
