@@ -602,6 +602,8 @@ text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offr
 text("TID_ROW_STAGE_GO", "Go", "Los", "Go")
 text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
+# The title of a text a game web page shares.
+text("TID_WEB_SHARE_TITLE", "Shared from the game", "Aus dem Spiel geteilt", "Partagé depuis le jeu")
 # The theme popups' texts (battle_view/theme/).
 text('TID_THEME_SPRING', 'Spring festival', 'Frühlingsfest', 'Fête du printemps')
 text('TID_THEME_TEXT_A', '<TEXT>: level <LEVEL> again with <REWARD>', '<TEXT>: Stufe <LEVEL> erneut mit <REWARD>', '<TEXT> : niveau <LEVEL> encore avec <REWARD>')
