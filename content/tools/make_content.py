@@ -895,6 +895,12 @@ def setting_rows():
     rows.append(("KakaoEnabled", {"BoolValue": True}))
     # The log-in event is reported, and server popups opened during a battle's reward list pop open.
     rows.append(("EventReportingSwitch", {"BoolValue": True}))
+    # The sites whose pages may load in the game's web panels and command it: hosts (themselves or any
+    # sub-domain) and https site prefixes; the first lists the game's own pages, the second the download pages.
+    rows.append(("WebSiteHosts", {"TextValues": ["site.quillon-game.invalid"],
+                                  "TextValues2": ["notes.quillon-game.invalid", "news.quillon-game.invalid"]}))
+    rows.append(("WebSitePrefixes", {"TextValues": ["https://help.quillon-game.invalid/pages/"],
+                                     "TextValues2": ["https://cdn.quillon-game.invalid/download/"]}))
     # Customer support: the in-app service (not the link fallback), the device's language handed to it, new
     # players in their own conversation mode, the spare operation from the fifth saved visit, and the
     # support button opening a conversation rather than the help page.

@@ -13,6 +13,8 @@
 #include "app/WebAddressChecks.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -50,6 +52,32 @@ const WebPanelScreen& webPanelScreen() {
     return webPanelScreenState();
 }
 
+namespace {
+std::vector<String> settingsSiteList(const char* setting, bool second) {
+    std::vector<String> list;
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(setting), false) : nullptr;
+    if (row == nullptr) {
+        return list;
+    }
+    const StringArray& texts = second ? row->textValues2 : row->textValues;
+    for (int i = 0; i < texts.count(); ++i) {
+        if (!texts[i].isEmpty()) {
+            list.push_back(texts[i]);
+        }
+    }
+    return list;
+}
+} // namespace
+
+std::vector<String> settingsSiteHosts(bool downloadPages) {
+    return settingsSiteList(wpn::kSiteHostsSetting, downloadPages);
+}
+
+std::vector<String> settingsSitePrefixes(bool downloadPages) {
+    return settingsSiteList(wpn::kSitePrefixesSetting, downloadPages);
+}
+
 String siteOfBase(const String& base) {
     const String name = webPageName(base);
     for (const char* entry : wpn::kEntryPageNames) {
@@ -70,7 +98,9 @@ bool isAddressAllowed(const String& url, const String& base) {
     if (!base.isEmpty() && isSameSite(url, siteOfBase(base))) {
         return true;
     }
-    return matchesSiteLists(url, {}, WebPage::allowedSites()) || isDownloadAddress(url);
+    std::vector<String> prefixes = settingsSitePrefixes(false);
+    prefixes.insert(prefixes.end(), WebPage::allowedSites().begin(), WebPage::allowedSites().end());
+    return matchesSiteLists(url, settingsSiteHosts(false), prefixes) || isDownloadAddress(url);
 }
 
 const String& selectedGamePageAddress() {
@@ -88,18 +118,19 @@ bool isDownloadAddress(const String& url) {
     if (WebView::isLocalAddress(page)) {
         return !WebView::localPagePath(page).empty();
     }
-    const DownloadManager* downloads = DownloadManager::global();
-    if (downloads == nullptr) {
-        return false;
-    }
+    // The manager's three bases (while there is a manager), then table 9's download site lists.
     std::vector<String> sites;
-    for (int index = 0; index < 3; ++index) {
-        const String base = downloads->getBaseUrlPrefix(index);
-        if (!base.isEmpty()) {
-            sites.push_back(base);
+    if (const DownloadManager* downloads = DownloadManager::global()) {
+        for (int index = 0; index < 3; ++index) {
+            const String base = downloads->getBaseUrlPrefix(index);
+            if (!base.isEmpty()) {
+                sites.push_back(base);
+            }
         }
     }
-    return matchesSiteLists(url, {}, sites);
+    const std::vector<String> prefixes = settingsSitePrefixes(true);
+    sites.insert(sites.end(), prefixes.begin(), prefixes.end());
+    return matchesSiteLists(url, settingsSiteHosts(true), sites);
 }
 
 String webPageName(const String& url) {

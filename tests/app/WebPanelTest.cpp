@@ -16,6 +16,11 @@
 #include "app/SoundManager.h"
 #include "app/WebPage.h"
 #include "app/WebPageCommands.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 #include "net/ClientEvent.h"
 #include "port/http/HttpTransport.h"
 #include "ui/Popup.h"
@@ -330,6 +335,54 @@ TEST(WebPanelTest, AnEntryPageBaseAllowsItsFolderAndNothingBeside) {
     EXPECT_STREQ(siteOfBase(String("https://h.invalid/app/page.html")).c_str(), "https://h.invalid/app/page.html");
     EXPECT_TRUE(isSelectedGameAddress(String("https://pages.ql.invalid/app/index.html")));
     EXPECT_FALSE(isSelectedGameAddress(String("https://h.invalid/app/index.html")));
+    WebPage::setAllowedSites(sitesBefore);
+}
+
+// The sites of the settings table: the game's own hosts and prefixes let its pages load and command a
+// panel; the download pages' lists make download addresses. Neither list lets in a look-alike.
+TEST(WebPanelTest, TheSettingsTablesSiteListsAdmitTheirPagesAndNoLookAlike) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    const std::vector<String> sitesBefore = WebPage::allowedSites();
+    WebPage::setAllowedSites({});
+    EXPECT_EQ(settingsSiteHosts(false), (std::vector<String>{String("site.quillon-game.invalid")}));
+    EXPECT_EQ(settingsSitePrefixes(true), (std::vector<String>{String("https://cdn.quillon-game.invalid/download/")}));
+    const struct {
+        const char* url;
+        bool own;      // isAddressAllowed with no base
+        bool download; // isDownloadAddress
+    } cases[] = {
+        {"https://site.quillon-game.invalid/news", true, false},
+        {"https://a.b.site.quillon-game.invalid/", true, false},            // a sub-domain of a listed host
+        {"https://help.quillon-game.invalid/pages/faq.html", true, false},  // inside the own prefix
+        {"https://help.quillon-game.invalid/pagesx/faq.html", false, false}, // beside it
+        {"https://notes.quillon-game.invalid/today", true, true},           // download pages pass both checks
+        {"https://news.quillon-game.invalid/", true, true},                 // the list's second entry
+        {"https://cdn.quillon-game.invalid/download/n.html", true, true},
+        {"https://cdn.quillon-game.invalid/other/n.html", false, false},
+        {"https://xsite.quillon-game.invalid/", false, false},              // ends with the host, no dot
+        {"https://site.quillon-game.invalid.evil/", false, false},
+        {"https://evil.invalid/?site.quillon-game.invalid", false, false},
+        {"https://site.quillon-game.invalid@evil.invalid/", false, false},  // userinfo
+        {"http://site.quillon-game.invalid/", false, false},                // not https
+        {"https://quillon-game.invalid/", false, false},                    // the parent of a listed host
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAddressAllowed(String(c.url), String()), c.own) << c.url;
+        EXPECT_EQ(isDownloadAddress(String(c.url)), c.download) << c.url;
+    }
+
+    // A data set without the rows lists nothing: only the bundle and the panels' own bases pass.
+    Table03Data* hosts = DataTable09::getRegistered()->findSetting(String(web_panel::kSiteHostsSetting), false);
+    ASSERT_NE(hosts, nullptr);
+    const StringArray kept = hosts->textValues;
+    hosts->textValues = StringArray();
+    EXPECT_TRUE(settingsSiteHosts(false).empty());
+    EXPECT_FALSE(isAddressAllowed(String("https://site.quillon-game.invalid/news"), String()));
+    hosts->textValues = kept;
     WebPage::setAllowedSites(sitesBefore);
 }
 
