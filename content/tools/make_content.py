@@ -895,6 +895,8 @@ def setting_rows():
     rows.append(("KakaoEnabled", {"BoolValue": True}))
     # The log-in event is reported, and server popups opened during a battle's reward list pop open.
     rows.append(("EventReportingSwitch", {"BoolValue": True}))
+    # The event page opens from the game's triggers.
+    rows.append(("EventPagesEnabled", {"BoolValue": True}))
     # The sites whose pages may load in the game's web panels and command it: hosts (themselves or any
     # sub-domain) and https site prefixes; the first lists the game's own pages, the second the download pages.
     rows.append(("WebSiteHosts", {"TextValues": ["site.quillon-game.invalid"],
