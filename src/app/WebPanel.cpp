@@ -13,6 +13,9 @@
 #include "app/WebAddressChecks.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
+#include "data/CachedColumn.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
@@ -104,9 +107,8 @@ bool isAddressAllowed(const String& url, const String& base) {
 }
 
 const String& selectedGamePageAddress() {
-    // No row of our game data carries a page address: the empty text stands for every entry.
-    static const String none;
-    return none;
+    static const CachedTextColumn page(language_texts::kWebPageColumn);
+    return page.readCachedColumnText(getSelectedGameData());
 }
 
 bool isSelectedGameAddress(const String& url) {
@@ -521,7 +523,8 @@ WebPopup::WebPopup(const String& clipFile, const String& exportName, const Strin
     const float c = (screen.height - (screen.top + screen.bottom) / s) / wpn::kPopupDesignHeight;
     anchorObject->setScale(anchorObject->getScaleX() * c, anchorObject->getScaleY() * c);
     anchorObject->setPosition(anchorObject->getX() * c, anchorObject->getY() * c);
-    base_ = page.isEmpty() ? String(wpn::kDefaultPopupPage) : page;
+    // The page given, else the selected row's page, else the default.
+    base_ = !page.isEmpty() ? page : !selectedGamePageAddress().isEmpty() ? selectedGamePageAddress() : String(wpn::kDefaultPopupPage);
     // The popup's pages are those of its page's folder.
     panel_ = std::make_unique<OwnWebPanel>(anchorObject, relativePageAddress(base_, String()), std::move(transport));
     addChild(panel_.get());

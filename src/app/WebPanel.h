@@ -79,8 +79,8 @@ const WebPanelScreen& webPanelScreen();
 bool isAddressAllowed(const String& url, const String& base);
 // The base with its entry page cut off (after its last separator); any other base as given.
 String siteOfBase(const String& base);
-// The page address of the selected game entry (the empty text: no entry carries one) and the check of an
-// address against it (isAddressAllowed).
+// The page address of the selected game-data row (its language_texts::kWebPageColumn; the empty text
+// without a row or a page) and the check of an address against it (isAddressAllowed).
 const String& selectedGamePageAddress();
 bool isSelectedGameAddress(const String& url);
 // Whether the address is a page of the download manager's sites (its three bases and table 9's download
@@ -207,7 +207,8 @@ protected:
 // The popup that shows one page in an OwnWebPanel over a child of its clip.
 class WebPopup final : public Panel {
 public:
-    // page: the selected row's address (empty: kDefaultPopupPage).
+    // page: the address to open (empty: the selected row's page, selectedGamePageAddress, else
+    // kDefaultPopupPage).
     WebPopup(const String& clipFile, const String& exportName, const String& anchorName, const String& page,
              std::unique_ptr<IHttpTransport> transport = nullptr);
     ~WebPopup() override;

@@ -18,6 +18,8 @@
 #include "app/WebPageCommands.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "files/VirtualFileSystem.h"
@@ -338,6 +340,13 @@ TEST(WebPanelTest, AnEntryPageBaseAllowsItsFolderAndNothingBeside) {
     WebPage::setAllowedSites(sitesBefore);
 }
 
+// Selects a data row for the scope and gives the earlier selection back.
+struct SelectedRowScope {
+    explicit SelectedRowScope(const GameData* row) : before(getSelectedGameData()) { setSelectedGameData(row); }
+    ~SelectedRowScope() { setSelectedGameData(before); }
+    const GameData* before;
+};
+
 // The sites of the settings table: the game's own hosts and prefixes let its pages load and command a
 // panel; the download pages' lists make download addresses. Neither list lets in a look-alike.
 TEST(WebPanelTest, TheSettingsTablesSiteListsAdmitTheirPagesAndNoLookAlike) {
@@ -430,6 +439,53 @@ TEST_F(WebPanelEventsTest, TheShareAndTheFirstDownloadPageAreReportedToTheServer
               "web_panel {\"category\":\"download_page\",\"detail\":\"first_load_ms\",\"value\":\"750\"}");
 }
 
+// The popup's page is the selected data row's page when the row has one: the sample's English row names
+// one, the French row none; a page given to the popup comes first. The own panels trust the row page's folder.
+TEST(WebPanelTest, ThePopupOpensTheSelectedRowsPageAndTheOwnPanelTrustsItsFolder) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTables::getTable(1) == nullptr || DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    WebPanelScreen screen;
+    screen.width = 1024.0f;
+    screen.height = 576.0f;
+    setWebPanelScreen(screen);
+    const std::vector<String> sitesBefore = WebPage::allowedSites();
+    WebPage::setAllowedSites({});
+    const struct {
+        const char* row; // null: no selected row
+        const char* given;
+        const char* base;
+    } cases[] = {
+        {"EN", "", "https://pages.ql.invalid/popup/en/index.html"},
+        {"FR", "", web_panel::kDefaultPopupPage},
+        {nullptr, "", web_panel::kDefaultPopupPage},
+        {"EN", "https://pages.ql.invalid/other.html", "https://pages.ql.invalid/other.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row != nullptr ? c.row : "no row");
+        GameData* row = c.row != nullptr ? DataTables::getTable(1)->findByNameSilent(String(c.row)) : nullptr;
+        ASSERT_TRUE(c.row == nullptr || row != nullptr);
+        const SelectedRowScope selected(row);
+        auto urls = std::make_shared<std::vector<std::string>>();
+        WebPopup popup(String(), String(), String(), String(c.given), std::make_unique<PanelTestTransport>(urls));
+        EXPECT_STREQ(popup.baseAddress().c_str(), c.base);
+        popup.step(0.016f);
+        ASSERT_FALSE(urls->empty());
+        EXPECT_EQ(urls->back(), c.base);
+    }
+    {
+        const SelectedRowScope selected(DataTables::getTable(1)->findByNameSilent(String("EN")));
+        EXPECT_STREQ(selectedGamePageAddress().c_str(), "https://pages.ql.invalid/popup/en/index.html");
+        EXPECT_TRUE(isSelectedGameAddress(String("https://pages.ql.invalid/popup/en/help.html")));
+        EXPECT_FALSE(isSelectedGameAddress(String("https://pages.ql.invalid/popup/fr/help.html"))); // beside it
+        EXPECT_FALSE(isSelectedGameAddress(String("https://pages.ql.invalid.evil/popup/en/help.html")));
+    }
+    WebPage::setAllowedSites(sitesBefore);
+    setWebPanelScreen(WebPanelScreen{});
+}
+
 TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
     WebPanelScreen screen;
     screen.width = 1024.0f;
@@ -437,6 +493,7 @@ TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
     screen.scale = 1.0f;
     setWebPanelScreen(screen);
     auto urls = std::make_shared<std::vector<std::string>>();
+    const SelectedRowScope noRow(nullptr); // no selected row: the default page
     WebPopup popup(String(), String(), String(), String(), std::make_unique<PanelTestTransport>(urls));
     EXPECT_STREQ(popup.baseAddress().c_str(), web_panel::kDefaultPopupPage);
     popup.step(0.016f);
