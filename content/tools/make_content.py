@@ -606,6 +606,8 @@ text("TID_OFFER_POPUP_SELECTED", "Best offer", "Bestes Angebot", "Meilleure offr
 text("TID_ROW_STAGE_GO", "Go", "Los", "Go")
 text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
+# The title of a text a game web page shares.
+text("TID_WEB_SHARE_TITLE", "Shared from the game", "Aus dem Spiel geteilt", "Partagé depuis le jeu")
 # The theme popups' texts (battle_view/theme/).
 text('TID_THEME_SPRING', 'Spring festival', 'Frühlingsfest', 'Fête du printemps')
 text('TID_THEME_TEXT_A', '<TEXT>: level <LEVEL> again with <REWARD>', '<TEXT>: Stufe <LEVEL> erneut mit <REWARD>', '<TEXT> : niveau <LEVEL> encore avec <REWARD>')
@@ -786,7 +788,9 @@ TEXT_KEY = ("TextKey", S)
 # ---- table 1: languages ----
 table(1, [
     ("EN", {"TextFile": "texts/en.csv", "Text1": "English", "Enabled": True, "EnabledAlt": True,
-            "GroupDigits": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1}),
+            "GroupDigits": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
+            # The web popup's page for players of this language (the other languages take the default).
+            "WebPage": "https://pages.ql.invalid/popup/en/index.html"}),
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
             "LinkedLanguages": ["EN", "FR"]}),
@@ -897,6 +901,14 @@ def setting_rows():
     rows.append(("KakaoEnabled", {"BoolValue": True}))
     # The log-in event is reported, and server popups opened during a battle's reward list pop open.
     rows.append(("EventReportingSwitch", {"BoolValue": True}))
+    # The event page opens from the game's triggers.
+    rows.append(("EventPagesEnabled", {"BoolValue": True}))
+    # The sites whose pages may load in the game's web panels and command it: hosts (themselves or any
+    # sub-domain) and https site prefixes; the first lists the game's own pages, the second the download pages.
+    rows.append(("WebSiteHosts", {"TextValues": ["site.quillon-game.invalid"],
+                                  "TextValues2": ["notes.quillon-game.invalid", "news.quillon-game.invalid"]}))
+    rows.append(("WebSitePrefixes", {"TextValues": ["https://help.quillon-game.invalid/pages/"],
+                                     "TextValues2": ["https://cdn.quillon-game.invalid/download/"]}))
     # Customer support: the in-app service (not the link fallback), the device's language handed to it, new
     # players in their own conversation mode, the spare operation from the fifth saved visit, and the
     # support button opening a conversation rather than the help page.

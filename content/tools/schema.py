@@ -113,6 +113,7 @@ def _language_table():
     cols += [(u, TEXT) for u in urls] + [(u + suffix, TEXT) for u in urls]
     cols.append((re.search(r'kLinkUrl6Column\[\] = "(\w+)";', texts).group(1), TEXT))
     cols.append((re.search(r'kLinkUrl6AltColumn\[\] = "(\w+)";', texts).group(1), TEXT))
+    cols.append((re.search(r'kWebPageColumn\[\] = "(\w+)";', texts).group(1), TEXT))
     for name, is_bool in re.findall(r'\{"(\w+)", (true|false)\}', loader):
         cols.append((name, BOOL if is_bool == "true" else TEXT))
     return cols

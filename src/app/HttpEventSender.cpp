@@ -9,6 +9,7 @@
 #include "app/WebContentPopup.h"
 #include "core/Log.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "render/ScreenMetrics.h"
@@ -158,8 +159,13 @@ void HttpEventSender::onTrigger(const String& name) {
 }
 
 bool HttpEventSender::checkTrigger(const ModeManager* modes, const String& name, bool requireState, int homeState) {
-    if (httpEventSender() == nullptr || DataTable09::getRegistered() == nullptr || modes == nullptr ||
+    DataTable09* settings = DataTable09::getRegistered();
+    if (httpEventSender() == nullptr || settings == nullptr || modes == nullptr ||
         modes->currentHomeMode() == nullptr || modes->hasPendingKind() || (requireState && homeState != 1)) {
+        return false;
+    }
+    const Table03Data* on = settings->findSetting(String(event_page::kTriggerSetting), false);
+    if (on == nullptr || !on->boolValue) {
         return false;
     }
     onTrigger(name);

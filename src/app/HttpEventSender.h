@@ -51,6 +51,9 @@ inline constexpr const char kDefaultAlign[] = "bottom";
 inline constexpr const char kScriptFunction[] = "window.qlEventPage";
 // The page's commands (whole addresses) and the event prefix (17 characters, the event name after it).
 inline constexpr const char kCloseCommand[] = "qlevent://close";
+// The settings table's (table 9) switch of the game's triggers: the page opens from a trigger only while
+// its row's BoolValue is set (a missing row counts as off).
+inline constexpr const char kTriggerSetting[] = "EventPagesEnabled";
 inline constexpr const char kOpenCommand[] = "qlevent://open";
 inline constexpr const char kShowCommand[] = "qlevent://show";
 inline constexpr const char kTouchesOffCommand[] = "qlevent://notouch";
@@ -90,8 +93,9 @@ public:
     void getResponseReceived(const uint8_t* bytes, size_t length);
     // Opens the page once per configuration when the name is the configured trigger.
     void onTrigger(const String& name);
-    // onTrigger once the game can show the page: data table 9 loaded, a home mode current and no mode
-    // change pending; with requireState the home's state value must be 1. False when a gate held it back.
+    // onTrigger once the game can show the page: data table 9 loaded with its trigger switch on
+    // (event_page::kTriggerSetting), a home mode current and no mode change pending; with requireState the
+    // home's state value must be 1. False when a gate held it back.
     bool checkTrigger(const ModeManager* modes, const String& name, bool requireState, int homeState);
     void openPage();
     void ensureView();

@@ -283,6 +283,33 @@ WebContentPopup::~WebContentPopup() {
     }
 }
 
+bool WebContentPopup::canGoBack() const {
+    if (isClosing() || isClosed() || webView_ == nullptr) {
+        return false;
+    }
+    if (backStepping_ && webView_->isLoading()) {
+        return false;
+    }
+    return webView_->canGoBack();
+}
+
+bool WebContentPopup::goBack() {
+    if (!canGoBack()) {
+        return false;
+    }
+    backStepping_ = webView_->goBack();
+    if (backStepping_) {
+        ++backSteps;
+    }
+    return backStepping_;
+}
+
+void WebContentPopup::onBackButton(Button& button) {
+    if (!goBack()) {
+        Popup::onBackButton(button);
+    }
+}
+
 bool WebContentPopup::commandsAllowed() const {
     if (webView_ == nullptr) {
         return false;

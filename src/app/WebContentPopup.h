@@ -101,6 +101,15 @@ public:
     // The player's tab choice (the tab group's selection).
     void selectTab(int index);
 
+    // The page's back step: false once the popup is closing or closed, or while the previous back step is still loading;
+    // else whether the view has an earlier page.
+    bool canGoBack() const override;
+    // Loads the view's earlier page when canGoBack; false otherwise (nothing is done).
+    bool goBack();
+    // The back button steps back through the pages; with no earlier page it acts as a popup's back button.
+    void onBackButton(Button& button) override;
+    int backSteps = 0;
+
     WebView* webPanel() const { return webView_.get(); }
     int32_t tabKind(int index) const;
     int tabCount() const { return static_cast<int>(tabEntries.size()); }
@@ -140,6 +149,7 @@ private:
     Commands commands_{*this};
     void load(const String& address);
 
+    bool backStepping_ = false;
     std::unique_ptr<WebView> webView_;
     std::unique_ptr<WebContentRecord> record_;
 };

@@ -11,6 +11,7 @@
 #include "app/QLIDManager.h"
 #include "app/SoundManager.h"
 #include "app/WebContentPopup.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -46,6 +47,14 @@ String webCommandParameter(const String& command, const char* name) {
 }
 
 namespace {
+
+String webCommandShareTitle() {
+    const String* text = getLocalizedText(web_command::kShareTitleKey);
+    if (lastLookupFailed() || text == nullptr || text->isEmpty() || *text == web_command::kShareTitleKey) {
+        return String(web_command::kShareTitle);
+    }
+    return *text;
+}
 
 bool webCommandIs(const String& command, const char* name) {
     const std::string_view n(name);
@@ -99,7 +108,7 @@ void handleWebCommand(WebPageOwner& owner, const String& command) {
     } else if (webCommandIs(command, kShare)) {
         const String text = webCommandParameter(command, kTextParameter);
         sendClientEvent(String(kShareEvent), String(kShareCategory), String(kShareDetail), text);
-        shareText(text, String(kShareTitle), String());
+        shareText(text, webCommandShareTitle(), String());
         ++owner.sharedTexts;
     } else if (webCommandIs(command, kText)) {
         const String text = webCommandParameter(command, kTextParameter);

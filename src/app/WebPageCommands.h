@@ -42,6 +42,8 @@ inline constexpr const char kItemsSuffix[] = "]);";
 inline constexpr const char kShareEvent[] = "web_share";
 inline constexpr const char kShareCategory[] = "web_page";
 inline constexpr const char kShareDetail[] = "share";
+// The share's title: the localized text of kShareTitleKey, kShareTitle where the text table has none.
+inline constexpr const char kShareTitleKey[] = "TID_WEB_SHARE_TITLE";
 inline constexpr const char kShareTitle[] = "Share";
 // Any other command becomes a game link: kLinkBase + kLinkSeparator + command.
 inline constexpr const char kLinkBase[] = "qlgame://web";

@@ -13,6 +13,11 @@
 #include "app/WebAddressChecks.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
+#include "data/CachedColumn.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -50,6 +55,32 @@ const WebPanelScreen& webPanelScreen() {
     return webPanelScreenState();
 }
 
+namespace {
+std::vector<String> settingsSiteList(const char* setting, bool second) {
+    std::vector<String> list;
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(setting), false) : nullptr;
+    if (row == nullptr) {
+        return list;
+    }
+    const StringArray& texts = second ? row->textValues2 : row->textValues;
+    for (int i = 0; i < texts.count(); ++i) {
+        if (!texts[i].isEmpty()) {
+            list.push_back(texts[i]);
+        }
+    }
+    return list;
+}
+} // namespace
+
+std::vector<String> settingsSiteHosts(bool downloadPages) {
+    return settingsSiteList(wpn::kSiteHostsSetting, downloadPages);
+}
+
+std::vector<String> settingsSitePrefixes(bool downloadPages) {
+    return settingsSiteList(wpn::kSitePrefixesSetting, downloadPages);
+}
+
 String siteOfBase(const String& base) {
     const String name = webPageName(base);
     for (const char* entry : wpn::kEntryPageNames) {
@@ -70,13 +101,14 @@ bool isAddressAllowed(const String& url, const String& base) {
     if (!base.isEmpty() && isSameSite(url, siteOfBase(base))) {
         return true;
     }
-    return matchesSiteLists(url, {}, WebPage::allowedSites()) || isDownloadAddress(url);
+    std::vector<String> prefixes = settingsSitePrefixes(false);
+    prefixes.insert(prefixes.end(), WebPage::allowedSites().begin(), WebPage::allowedSites().end());
+    return matchesSiteLists(url, settingsSiteHosts(false), prefixes) || isDownloadAddress(url);
 }
 
 const String& selectedGamePageAddress() {
-    // No row of our game data carries a page address: the empty text stands for every entry.
-    static const String none;
-    return none;
+    static const CachedTextColumn page(language_texts::kWebPageColumn);
+    return page.readCachedColumnText(getSelectedGameData());
 }
 
 bool isSelectedGameAddress(const String& url) {
@@ -88,18 +120,19 @@ bool isDownloadAddress(const String& url) {
     if (WebView::isLocalAddress(page)) {
         return !WebView::localPagePath(page).empty();
     }
-    const DownloadManager* downloads = DownloadManager::global();
-    if (downloads == nullptr) {
-        return false;
-    }
+    // The manager's three bases (while there is a manager), then table 9's download site lists.
     std::vector<String> sites;
-    for (int index = 0; index < 3; ++index) {
-        const String base = downloads->getBaseUrlPrefix(index);
-        if (!base.isEmpty()) {
-            sites.push_back(base);
+    if (const DownloadManager* downloads = DownloadManager::global()) {
+        for (int index = 0; index < 3; ++index) {
+            const String base = downloads->getBaseUrlPrefix(index);
+            if (!base.isEmpty()) {
+                sites.push_back(base);
+            }
         }
     }
-    return matchesSiteLists(url, {}, sites);
+    const std::vector<String> prefixes = settingsSitePrefixes(true);
+    sites.insert(sites.end(), prefixes.begin(), prefixes.end());
+    return matchesSiteLists(url, settingsSiteHosts(true), sites);
 }
 
 String webPageName(const String& url) {
@@ -490,7 +523,8 @@ WebPopup::WebPopup(const String& clipFile, const String& exportName, const Strin
     const float c = (screen.height - (screen.top + screen.bottom) / s) / wpn::kPopupDesignHeight;
     anchorObject->setScale(anchorObject->getScaleX() * c, anchorObject->getScaleY() * c);
     anchorObject->setPosition(anchorObject->getX() * c, anchorObject->getY() * c);
-    base_ = page.isEmpty() ? String(wpn::kDefaultPopupPage) : page;
+    // The page given, else the selected row's page, else the default.
+    base_ = !page.isEmpty() ? page : !selectedGamePageAddress().isEmpty() ? selectedGamePageAddress() : String(wpn::kDefaultPopupPage);
     // The popup's pages are those of its page's folder.
     panel_ = std::make_unique<OwnWebPanel>(anchorObject, relativePageAddress(base_, String()), std::move(transport));
     addChild(panel_.get());

@@ -44,7 +44,18 @@ inline constexpr int32_t kOpenedType = 10055;
 inline constexpr const char kFirstPageEvent[] = "web_panel";
 inline constexpr const char kFirstPageCategory[] = "download_page";
 inline constexpr const char kFirstPageDetail[] = "first_load_ms";
+// The site lists of the settings table (table 9): the host row lists hosts that pass as themselves or with
+// any sub-domain, the prefix row https site prefixes (a page inside the prefix's path); the rows' first
+// lists (TextValues) are the game's own sites, their second lists (TextValues2) the download pages' sites.
+// A missing row lists nothing.
+inline constexpr const char kSiteHostsSetting[] = "WebSiteHosts";
+inline constexpr const char kSitePrefixesSetting[] = "WebSitePrefixes";
 } // namespace web_panel
+
+// The site lists of table 9 (web_panel::kSiteHostsSetting / kSitePrefixesSetting): the own sites' lists, or
+// with downloadPages the download pages' lists; empty without table 9 or the row.
+std::vector<String> settingsSiteHosts(bool downloadPages);
+std::vector<String> settingsSitePrefixes(bool downloadPages);
 
 // The screen the panels measure against: pixels, the safe-area insets and the content scale (0 counts
 // as 0.1). The client sets it from its stage.
@@ -63,15 +74,17 @@ const WebPanelScreen& webPanelScreen();
 
 // Whether a page of that address may load in (and command) a panel: a page of the bundle's web folder, an
 // https page of the site base (when not empty; a base naming an entry page, kEntryPageNames, stands for
-// its folder), of the game's own sites (WebPage::setAllowedSites) or of the download manager's sites.
+// its folder), of the game's own sites (table 9's own site lists and WebPage::setAllowedSites) or of the
+// download manager's sites.
 bool isAddressAllowed(const String& url, const String& base);
 // The base with its entry page cut off (after its last separator); any other base as given.
 String siteOfBase(const String& base);
-// The page address of the selected game entry (the empty text: no entry carries one) and the check of an
-// address against it (isAddressAllowed).
+// The page address of the selected game-data row (its language_texts::kWebPageColumn; the empty text
+// without a row or a page) and the check of an address against it (isAddressAllowed).
 const String& selectedGamePageAddress();
 bool isSelectedGameAddress(const String& url);
-// Whether the address is a page of the download manager's sites (or of the bundle).
+// Whether the address is a page of the download manager's sites (its three bases and table 9's download
+// site lists) or of the bundle.
 bool isDownloadAddress(const String& url);
 // The page name of an address: its path after the last '/', without query or fragment.
 String webPageName(const String& url);
@@ -194,7 +207,8 @@ protected:
 // The popup that shows one page in an OwnWebPanel over a child of its clip.
 class WebPopup final : public Panel {
 public:
-    // page: the selected row's address (empty: kDefaultPopupPage).
+    // page: the address to open (empty: the selected row's page, selectedGamePageAddress, else
+    // kDefaultPopupPage).
     WebPopup(const String& clipFile, const String& exportName, const String& anchorName, const String& page,
              std::unique_ptr<IHttpTransport> transport = nullptr);
     ~WebPopup() override;

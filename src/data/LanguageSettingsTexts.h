@@ -30,6 +30,9 @@ inline constexpr const char kLinkedLanguagesColumn[] = "LinkedLanguages";
 inline constexpr const char* const kLinkUrlColumns[5] = {"LinkUrl1", "LinkUrl2", "LinkUrl3", "LinkUrl4", "LinkUrl5"};
 inline constexpr const char kLinkUrl6Column[] = "LinkUrl6";
 inline constexpr const char kLinkUrl6AltColumn[] = "LinkUrl6Alt";
+// The page address of the row: the game's web popup opens it, and the own web panels trust its site.
+// Read where used (CachedTextColumn): a table without the column gives the empty text.
+inline constexpr const char kWebPageColumn[] = "WebPage";
 // With the alternate-column switch set, the link columns 1 to 5 are read with this suffix.
 inline constexpr const char kAltColumnSuffix[] = "Alt";
 // The code of a language without a text file of its own.

@@ -15,6 +15,7 @@
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourAccountPages.h"
+#include "main/HomeTourWebBack.h"
 #include "main/HomeTourPlatformAccounts.h"
 #include "main/HomeTourRowFields.h"
 #include "main/HomeTourTextSupport.h"
@@ -391,6 +392,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCardMessage(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
+        runHomeTourWebBack(seconds);
         runHomeTourGameCenter(seconds);
         runHomeTourNativeUi(seconds);
         runHomeTourListPopup(seconds);

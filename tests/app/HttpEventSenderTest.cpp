@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "AppTestModes.h"
+#include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/ModeManager.h"
 #include "app/TouchDispatcher.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 #include "port/http/HttpTransport.h"
 
 namespace ql {
@@ -192,6 +198,45 @@ TEST(HttpEventSenderTest, TheGameTriggerWaitsUntilTheHomeCanShowThePage) {
     EXPECT_FALSE(f.sender->checkTrigger(&manager, String("home"), false, 1));
     EXPECT_EQ(f.sender->webView(), nullptr);
     EXPECT_FALSE(f.sender->shown);
+}
+
+// With the settings table loaded, the trigger opens the page only while the table's switch is on, and a
+// trigger that asks for the home's state only in state 1.
+TEST(HttpEventSenderTest, TheSettingsSwitchAndTheHomesStateGateTheTrigger) {
+    const struct {
+        bool setting;
+        bool requireState;
+        int homeState;
+        bool opens;
+    } cases[] = {
+        {true, false, 0, true}, {false, false, 0, false}, {true, true, 0, false},
+        {true, true, 2, false}, {true, true, 1, true},    {false, true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setting << " " << c.requireState << " " << c.homeState);
+        EventSenderFixture f; // its game's end unloads the tables: they are loaded for each case
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTable09::getRegistered() == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        Table03Data* on = DataTable09::getRegistered()->findSetting(String(event_page::kTriggerSetting), false);
+        ASSERT_NE(on, nullptr);
+        EXPECT_TRUE(on->boolValue); // the sample turns it on
+        on->boolValue = c.setting;
+        f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+        f.frames(2);
+        test::ModeLog log;
+        test::ScopedTestModes modes(log);
+        TouchDispatcher touches;
+        ModeManager manager(&touches);
+        ASSERT_TRUE(manager.setPendingKind(ModeKind::kHome));
+        manager.update(0.0f, 0.05f);
+        ASSERT_TRUE(manager.isModeKind(ModeKind::kHome));
+        EXPECT_EQ(f.sender->checkTrigger(&manager, String("home"), c.requireState, c.homeState), c.opens);
+        EXPECT_EQ(f.sender->webView() != nullptr, c.opens);
+        on->boolValue = true;
+    }
 }
 
 TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPage) {

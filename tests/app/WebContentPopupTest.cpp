@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "TestSupport.h"
 #include "port/web/WebView.h"
+#include "ui/Button.h"
 #include "ui/DisplayObject.h"
 
 namespace ql {
@@ -122,6 +124,55 @@ TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
     EXPECT_STREQ(popup.record()->text.c_str(), "second");
     EXPECT_STREQ(webPageText().c_str(), "second"); // refreshed with the new text
     EXPECT_FALSE(popup.webPanel()->evaluatedScripts().empty());
+}
+
+namespace {
+void loadAndFinish(WebView& view, const std::string& url) {
+    ASSERT_TRUE(view.loadUrl(url));
+    for (int i = 0; i < 20 && view.isLoading(); ++i) {
+        view.pump();
+    }
+}
+} // namespace
+
+TEST(WebContentPopupTest, TheBackButtonStepsBackThroughThePagesUntilThePopupCloses) {
+    WebView::setWebFolder(test::sourcePath("content/web"));
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    WebView& view = *popup.webPanel();
+    Button back;
+    EXPECT_FALSE(popup.canGoBack()); // no page yet
+    EXPECT_FALSE(popup.goBack());
+    popup.onBackButton(back); // nothing to step back to: a popup's own back (no close button: nothing)
+    EXPECT_EQ(popup.backSteps, 0);
+
+    const std::string first = WebView::webFolder() + "/help.html";
+    const std::string second = WebView::webFolder() + "/account_parked.html";
+    loadAndFinish(view, first);
+    EXPECT_FALSE(popup.canGoBack()); // one page: no earlier one
+    loadAndFinish(view, second);
+    ASSERT_TRUE(popup.canGoBack());
+    popup.onBackButton(back);
+    EXPECT_EQ(popup.backSteps, 1);
+    EXPECT_EQ(view.url(), first);
+    if (view.isLoading()) {
+        EXPECT_FALSE(popup.canGoBack()); // a back step still loading takes no second one
+        EXPECT_FALSE(popup.goBack());
+    }
+    for (int i = 0; i < 20 && view.isLoading(); ++i) {
+        view.pump();
+    }
+    EXPECT_FALSE(popup.canGoBack()); // back at the first page
+    EXPECT_FALSE(popup.goBack());
+    EXPECT_EQ(popup.backSteps, 1);
+
+    // A closing popup steps back no more, even with an earlier page.
+    loadAndFinish(view, second);
+    ASSERT_TRUE(popup.canGoBack());
+    popup.close();
+    EXPECT_FALSE(popup.canGoBack());
+    EXPECT_FALSE(popup.goBack());
+    EXPECT_EQ(view.url(), second);
+    WebView::setWebFolder(std::string());
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
+#include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/QLIDManager.h"
 #include "app/WebContentPopup.h"
+#include "core/LocalizedText.h"
+#include "port/device/DeviceInfo.h"
 #include "port/web/WebView.h"
 
 namespace ql {
@@ -45,6 +50,67 @@ TEST(WebPageCommandsTest, CommandAddressesAndParametersAreReadWithinTheirText) {
     };
     for (const auto& p : parameters) {
         EXPECT_STREQ(webCommandParameter(String(p.command), p.name).c_str(), p.value) << p.command;
+    }
+}
+
+// A system of version 8, where a shared text goes to the pasteboard and an alert shows its title.
+class PasteboardSystem final : public DeviceQueryProvider {
+public:
+    AdvertisingValue advertisingValue() override { return AdvertisingValue{}; }
+    void requestUserAgent(std::function<void(const String&)> done) override { done(String("agent")); }
+    void requestAttribution(std::shared_ptr<AttributionBlock> block) override { block->fill(false, {}); }
+    String systemVersion() override { return String("8.4"); }
+    String vendorIdentifier() override { return String(); }
+};
+
+// A one-language text table of the given keys, installed for its lifetime.
+class ShareTitleTexts final : public ITextTable {
+public:
+    explicit ShareTitleTexts(std::map<std::string, String> texts) : texts_(std::move(texts)), saved_(getTextTable()) {
+        setTextTable(this);
+        setCurrentLanguageIndex(0);
+    }
+    ~ShareTitleTexts() override { setTextTable(saved_); }
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts_.find(std::string(key));
+        return it == texts_.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+
+private:
+    std::map<std::string, String> texts_;
+    ITextTable* saved_;
+};
+
+TEST(WebPageCommandsTest, TheSharedTextGoesOutUnderTheLocalizedTitle) {
+    const struct {
+        std::map<std::string, String> texts;
+        const char* alert;
+    } cases[] = {
+        {{{web_command::kShareTitleKey, String("Aus dem Spiel geteilt")}}, "Aus dem Spiel geteilt: "},
+        {{{"TID_OTHER", String("x")}}, "Share: "},                // no such text: the English title
+        {{{web_command::kShareTitleKey, String()}}, "Share: "},   // an empty text counts as none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alert);
+        resetDeviceReportForTesting();
+        PasteboardSystem system;
+        setDeviceQueryProvider(&system);
+        RecordingShareTarget shared;
+        setShareTarget(&shared);
+        {
+            ShareTitleTexts texts(c.texts);
+            WebPageOwner owner;
+            handleWebCommand(owner, String("share?text=look%21"));
+            EXPECT_EQ(owner.sharedTexts, 1);
+        }
+        EXPECT_EQ(shared.pasteboard, "look!");
+        EXPECT_EQ(shared.alerts, std::vector<std::string>{c.alert});
+        setShareTarget(nullptr);
+        setDeviceQueryProvider(nullptr);
+        resetDeviceReportForTesting();
     }
 }
 

@@ -16,6 +16,13 @@
 #include "app/SoundManager.h"
 #include "app/WebPage.h"
 #include "app/WebPageCommands.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 #include "net/ClientEvent.h"
 #include "port/http/HttpTransport.h"
 #include "ui/Popup.h"
@@ -333,6 +340,61 @@ TEST(WebPanelTest, AnEntryPageBaseAllowsItsFolderAndNothingBeside) {
     WebPage::setAllowedSites(sitesBefore);
 }
 
+// Selects a data row for the scope and gives the earlier selection back.
+struct SelectedRowScope {
+    explicit SelectedRowScope(const GameData* row) : before(getSelectedGameData()) { setSelectedGameData(row); }
+    ~SelectedRowScope() { setSelectedGameData(before); }
+    const GameData* before;
+};
+
+// The sites of the settings table: the game's own hosts and prefixes let its pages load and command a
+// panel; the download pages' lists make download addresses. Neither list lets in a look-alike.
+TEST(WebPanelTest, TheSettingsTablesSiteListsAdmitTheirPagesAndNoLookAlike) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    const std::vector<String> sitesBefore = WebPage::allowedSites();
+    WebPage::setAllowedSites({});
+    EXPECT_EQ(settingsSiteHosts(false), (std::vector<String>{String("site.quillon-game.invalid")}));
+    EXPECT_EQ(settingsSitePrefixes(true), (std::vector<String>{String("https://cdn.quillon-game.invalid/download/")}));
+    const struct {
+        const char* url;
+        bool own;      // isAddressAllowed with no base
+        bool download; // isDownloadAddress
+    } cases[] = {
+        {"https://site.quillon-game.invalid/news", true, false},
+        {"https://a.b.site.quillon-game.invalid/", true, false},            // a sub-domain of a listed host
+        {"https://help.quillon-game.invalid/pages/faq.html", true, false},  // inside the own prefix
+        {"https://help.quillon-game.invalid/pagesx/faq.html", false, false}, // beside it
+        {"https://notes.quillon-game.invalid/today", true, true},           // download pages pass both checks
+        {"https://news.quillon-game.invalid/", true, true},                 // the list's second entry
+        {"https://cdn.quillon-game.invalid/download/n.html", true, true},
+        {"https://cdn.quillon-game.invalid/other/n.html", false, false},
+        {"https://xsite.quillon-game.invalid/", false, false},              // ends with the host, no dot
+        {"https://site.quillon-game.invalid.evil/", false, false},
+        {"https://evil.invalid/?site.quillon-game.invalid", false, false},
+        {"https://site.quillon-game.invalid@evil.invalid/", false, false},  // userinfo
+        {"http://site.quillon-game.invalid/", false, false},                // not https
+        {"https://quillon-game.invalid/", false, false},                    // the parent of a listed host
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAddressAllowed(String(c.url), String()), c.own) << c.url;
+        EXPECT_EQ(isDownloadAddress(String(c.url)), c.download) << c.url;
+    }
+
+    // A data set without the rows lists nothing: only the bundle and the panels' own bases pass.
+    Table03Data* hosts = DataTable09::getRegistered()->findSetting(String(web_panel::kSiteHostsSetting), false);
+    ASSERT_NE(hosts, nullptr);
+    const StringArray kept = hosts->textValues;
+    hosts->textValues = StringArray();
+    EXPECT_TRUE(settingsSiteHosts(false).empty());
+    EXPECT_FALSE(isAddressAllowed(String("https://site.quillon-game.invalid/news"), String()));
+    hosts->textValues = kept;
+    WebPage::setAllowedSites(sitesBefore);
+}
+
 TEST(WebPanelTest, AClientEventCarriesCategoryDetailAndValueInThatOrder) {
     const std::unique_ptr<ClientEvent> event =
         makeClientEvent(String("web_share"), String("web_page"), String("share"), String("a \"b\""));
@@ -377,6 +439,53 @@ TEST_F(WebPanelEventsTest, TheShareAndTheFirstDownloadPageAreReportedToTheServer
               "web_panel {\"category\":\"download_page\",\"detail\":\"first_load_ms\",\"value\":\"750\"}");
 }
 
+// The popup's page is the selected data row's page when the row has one: the sample's English row names
+// one, the French row none; a page given to the popup comes first. The own panels trust the row page's folder.
+TEST(WebPanelTest, ThePopupOpensTheSelectedRowsPageAndTheOwnPanelTrustsItsFolder) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTables::getTable(1) == nullptr || DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    WebPanelScreen screen;
+    screen.width = 1024.0f;
+    screen.height = 576.0f;
+    setWebPanelScreen(screen);
+    const std::vector<String> sitesBefore = WebPage::allowedSites();
+    WebPage::setAllowedSites({});
+    const struct {
+        const char* row; // null: no selected row
+        const char* given;
+        const char* base;
+    } cases[] = {
+        {"EN", "", "https://pages.ql.invalid/popup/en/index.html"},
+        {"FR", "", web_panel::kDefaultPopupPage},
+        {nullptr, "", web_panel::kDefaultPopupPage},
+        {"EN", "https://pages.ql.invalid/other.html", "https://pages.ql.invalid/other.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row != nullptr ? c.row : "no row");
+        GameData* row = c.row != nullptr ? DataTables::getTable(1)->findByNameSilent(String(c.row)) : nullptr;
+        ASSERT_TRUE(c.row == nullptr || row != nullptr);
+        const SelectedRowScope selected(row);
+        auto urls = std::make_shared<std::vector<std::string>>();
+        WebPopup popup(String(), String(), String(), String(c.given), std::make_unique<PanelTestTransport>(urls));
+        EXPECT_STREQ(popup.baseAddress().c_str(), c.base);
+        popup.step(0.016f);
+        ASSERT_FALSE(urls->empty());
+        EXPECT_EQ(urls->back(), c.base);
+    }
+    {
+        const SelectedRowScope selected(DataTables::getTable(1)->findByNameSilent(String("EN")));
+        EXPECT_STREQ(selectedGamePageAddress().c_str(), "https://pages.ql.invalid/popup/en/index.html");
+        EXPECT_TRUE(isSelectedGameAddress(String("https://pages.ql.invalid/popup/en/help.html")));
+        EXPECT_FALSE(isSelectedGameAddress(String("https://pages.ql.invalid/popup/fr/help.html"))); // beside it
+        EXPECT_FALSE(isSelectedGameAddress(String("https://pages.ql.invalid.evil/popup/en/help.html")));
+    }
+    WebPage::setAllowedSites(sitesBefore);
+    setWebPanelScreen(WebPanelScreen{});
+}
+
 TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
     WebPanelScreen screen;
     screen.width = 1024.0f;
@@ -384,6 +493,7 @@ TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
     screen.scale = 1.0f;
     setWebPanelScreen(screen);
     auto urls = std::make_shared<std::vector<std::string>>();
+    const SelectedRowScope noRow(nullptr); // no selected row: the default page
     WebPopup popup(String(), String(), String(), String(), std::make_unique<PanelTestTransport>(urls));
     EXPECT_STREQ(popup.baseAddress().c_str(), web_panel::kDefaultPopupPage);
     popup.step(0.016f);
