@@ -5,6 +5,7 @@
 #include "ui/ScreenTextHelpers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -656,7 +657,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
     float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
     size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
+    // The light camera of the last fit lights the next frame's front pass; the lights its draw parameters
+    // carried in the last frame, and whether their first was that camera.
+    ql::Matrix4 stageFittedLight;
+    bool stageLightFitted = false;
+    int32_t stagePassLights = -1;
+    bool stagePassLitByFit = false;
     float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
+    float stageModelNodeWidth = -1.0f; // the tree box width of the node holding the played run-time model
+    bool stageModelNodeShown = false;   // whether that model's visibility component says it is shown
     bool stageTreeMatches = false;                      // the character's tree has that box too
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
@@ -1495,6 +1504,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The same file as a run-time model whose clip player plays its animation every frame; the turn
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            // The node that holds it: its clip player plays through the node, and the node's tree box is the
+            // model's bounds under the node's placement.
+            ql::SceneNode stageModelNode;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             ql::FrameGraph stageSkinGraph(2);
             // The scene of the stage's model views, made by the scene factory with one overlay layer (its own
@@ -1552,6 +1564,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     // The instance shown is a clone whose player plays the loaded model's animation.
                     stageRuntimeModel = built->clone();
                     stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, built));
+                    stageModelNode.setModel(stageRuntimeModel);
                     for (const auto& track : built->animation->tracks) {
                         stageClipNodes += track.size() >= 2 ? 1 : 0;
                     }
@@ -2144,8 +2157,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 const ql::ModelAnimation* stageClip =
                     stageRuntimeModel && stageRuntimeModel->sourceModel() ? stageRuntimeModel->sourceModel()->animation.get() : nullptr;
                 if (stageClip != nullptr) {
-                    stageRuntimeModel->updateComponents(step * stageClip->frameRate);
+                    stageModelNode.updateModels(step * stageClip->frameRate);
                     stageRuntimeModel->updateTransforms();
+                    {
+                        ql::Box3 held = ql::Box3::empty();
+                        stageModelNode.treeBounds(held);
+                        stageModelNodeWidth = held.isValid() ? held.maxX - held.minX : 0.0f;
+                        const auto* shown = static_cast<const ql::ModelVisibilityComponent*>(
+                            stageRuntimeModel->findComponent(ql::ModelVisibilityComponent::kindHashOfClass()));
+                        stageModelNodeShown = shown != nullptr && shown->visible;
+                    }
                     for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
                         if (n < stageClip->tracks.size() && stageClip->tracks[n].size() >= 2) {
                             stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);
@@ -2224,7 +2245,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     frontPass.viewOverride = &frontView;
                     frontPass.projectionOverride = &frontProjection;
                     frontPass.markDrawn = true;
+                    if (stageLightFitted) {
+                        frontPass.lightMatrices[0] = stageFittedLight;
+                        frontPass.lightCount = 1;
+                    } else {
+                        frontPass.lightCount = 0;
+                    }
                     stageScene.collectPass(frontPass);
+                    stagePassLights = scenePass.lightCount();
+                    stagePassLitByFit = stageLightFitted && std::equal(std::begin(scenePass.lightMatrices[0].m),
+                                                                       std::end(scenePass.lightMatrices[0].m),
+                                                                       std::begin(stageFittedLight.m));
                     stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
                     // The last frame's walk of the scene's lists keeps its draw statistics for the report.
@@ -2249,6 +2280,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         ql::Matrix4 lightMatrix;
                         stageShadowFitCasters =
                             stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowList, nullptr);
+                        stageFittedLight = lightMatrix;
+                        stageLightFitted = true;
                         stageShadowList.clear();
                     }
                     stageSkinnedParts = stageCharacter.skinnedParts;
@@ -2748,6 +2781,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
             std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
                         stageTreeMatches ? "the same as" : "not");
+            if (stagePassLights >= 0) {
+                std::printf(", its front pass lit by %d light(s)%s", stagePassLights,
+                            stagePassLitByFit ? " through the light camera fitted the frame before" : "");
+            }
+            if (stageModelNodeWidth >= 0.0f) {
+                std::printf(", its run-time model played through a scene node of its own (%s, its tree box %.2f units wide)",
+                            stageModelNodeShown ? "shown" : "hidden", static_cast<double>(stageModelNodeWidth));
+            }
             if (stageTouchDrawables >= 0) {
                 std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "
                             "the stage's corner)",

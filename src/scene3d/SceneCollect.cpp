@@ -34,6 +34,9 @@ ViewDrawState* Scene::preparePass(const ScenePass& pass) {
     params->viewProjection = projection * view;
     params->view = view;
     params->shadowMatrix = pass.passMatrix;
+    params->lightMatrices = pass.lightMatrices;
+    for (size_t i = 0; i < pass.lightValues.size(); ++i) params->lightWords[i] = pass.lightValues[i];
+    params->lightWords[4] = std::clamp(pass.lightCount, 0, 4);
     params->passIndex = pass.passId;
     return params;
 }

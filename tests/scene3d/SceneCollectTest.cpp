@@ -129,6 +129,54 @@ TEST(SceneCollect, ListsOverridesAndMatrixPasses) {
     EXPECT_EQ(plain.collectPass(ScenePass{}), 0u);
 }
 
+// A pass's lights reach its draw parameters: the four matrices, the four values in the first words and the
+// count (held to 0..4) in the fifth; a matrix pass lights through its matrix; reset clears them again.
+TEST(SceneCollect, APassHandsItsLightsToTheDrawParameters) {
+    struct Case {
+        const char* what;
+        int32_t count;
+        int32_t expectedCount;
+    } cases[] = {
+        {"one light, the default", 1, 1},
+        {"all four", 4, 4},
+        {"more than four are four", 7, 4},
+        {"a negative count is none", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneCollectFixture f;
+        f.add(0, -5, 0, true);
+        f.scene.updateTransforms();
+        ScenePass pass;
+        pass.lightCount = c.count;
+        for (int i = 0; i < 4; ++i) {
+            pass.lightMatrices[static_cast<size_t>(i)] = Matrix4::fromTranslation(static_cast<float>(i + 1), 0, 0);
+            pass.lightValues[static_cast<size_t>(i)] = 10 * (i + 1);
+        }
+        EXPECT_EQ(f.scene.collectPass(pass), 1u);
+        const ViewDrawState& params = *f.scene.drawParams;
+        EXPECT_EQ(params.lightCount(), c.expectedCount);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(params.lightMatrices[i].m[12], static_cast<float>(i + 1));
+            EXPECT_EQ(params.lightWords[i], 10 * static_cast<int32_t>(i + 1));
+        }
+        EXPECT_EQ(params.lightWords[5], 0);
+        EXPECT_EQ(params.lightWords[6], 0);
+    }
+    SceneCollectFixture f;
+    f.add(0, -5, 0, true);
+    f.scene.updateTransforms();
+    EXPECT_EQ(f.scene.collectForMatrix(Matrix4::fromTranslation(0, 0, 3), 2, ColorTransform{}, nullptr), 1u);
+    ViewDrawState& params = *f.scene.drawParams;
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[14], 3.0f);
+    EXPECT_EQ(params.lightCount(), 1);
+    params.reset();
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[14], 0.0f);
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[0], 1.0f);
+    EXPECT_EQ(params.lightCount(), 0);
+    EXPECT_EQ(params.passIndex, -1);
+}
+
 // The shadow casters: drawn, visible nodes with views; indexed ones by their boxes when culling.
 TEST(SceneCollect, ShadowCastersTable) {
     struct Case {

@@ -10,7 +10,9 @@
 #include "LogCapture.h"
 #include "SceneTestCube.h"
 #include "TestSupport.h"
+#include "models/ModelClipPlayer.h"
 #include "models/ModelImporter.h"
+#include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
 #include "render/device/null/NullContext.h"
 #include "scene3d/Camera.h"
@@ -555,6 +557,92 @@ TEST(SceneNode, PartEffectRecordsFollowATransformEffect) {
     view.node.updateTransformEffect(rise, 0.0f);
     EXPECT_EQ(rise.kind, 0);
     EXPECT_TRUE(view.node.partEffects.empty());
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A run-time model held at a node: an attached node is updatable while the model has a playing component
+// (however the two are put together), its visibility component follows the node, updateModels plays the
+// component and the node's tree box takes in the model's bounds under the node's placement.
+TEST(SceneNode, ARunTimeModelAtTheNodeIsPlayedShownAndBounded) {
+    const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    auto device = createNullContext();
+    std::string problem;
+    const std::shared_ptr<RuntimeModel> built =
+        buildUploadedRuntimeModel(device, bytes.data(), bytes.size(), String("models/character.qlm"), problem);
+    ASSERT_NE(built, nullptr) << problem;
+    const auto* bounds = static_cast<const ModelBoundsComponent*>(built->findComponent(ModelBoundsComponent::kindHash()));
+    ASSERT_TRUE(bounds != nullptr && bounds->bounds != nullptr && !bounds->bounds->box.isEmpty());
+    const Box3 own = bounds->bounds->box;
+    struct Case {
+        const char* what;
+        bool playing;
+        bool attachFirst;
+        size_t updatable;
+    } cases[] = {
+        {"a playing model given to an attached node", true, true, 1},
+        {"a playing model given before the node is attached", true, false, 1},
+        {"a model that plays nothing", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<RuntimeModel> held = built->clone();
+        ModelClipPlayer* player = nullptr;
+        if (c.playing) {
+            auto made = std::make_unique<ModelClipPlayer>(*held, built);
+            player = made.get();
+            held->addComponent(std::move(made));
+        }
+        Scene scene;
+        SceneNode node(&scene);
+        node.setPosition(10, 0, 0);
+        if (c.attachFirst) node.onAddedToScene();
+        node.setModel(held);
+        if (!c.attachFirst) node.onAddedToScene();
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        // The model given again leaves the list and enters it once more.
+        node.setModel(held);
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        scene.updateModels(2.0f);
+        if (player != nullptr) EXPECT_FLOAT_EQ(player->clock, 2.0f);
+        auto* shown = static_cast<ModelVisibilityComponent*>(held->findComponent(ModelVisibilityComponent::kindHashOfClass()));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->visible);
+        node.setVisible(false);
+        EXPECT_FALSE(shown->visible);
+        Box3 tree = Box3::empty();
+        node.treeBounds(tree);
+        EXPECT_FLOAT_EQ(tree.minX, own.minX + 10.0f);
+        EXPECT_FLOAT_EQ(tree.maxY, own.maxY);
+        node.onRemovedFromScene();
+        EXPECT_TRUE(scene.updatableNodes.empty());
+        node.onAddedToScene();
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        node.clearModel();
+        EXPECT_TRUE(scene.updatableNodes.empty());
+        EXPECT_EQ(node.model, nullptr);
+        tree = Box3::empty();
+        node.treeBounds(tree);
+        EXPECT_FALSE(tree.isValid());
+        node.onRemovedFromScene();
+    }
+    // A model given to an invisible node is hidden at once, and only one visibility component is made.
+    SceneNode hidden;
+    hidden.setVisible(false);
+    std::shared_ptr<RuntimeModel> held = built->clone();
+    hidden.setModel(held);
+    hidden.setVisible(true);
+    hidden.setVisible(false);
+    size_t components = 0;
+    for (const auto& component : held->components) components += component->isKind(ModelVisibilityComponent::kindHashOfClass()) ? 1 : 0;
+    EXPECT_EQ(components, 1u);
+    EXPECT_FALSE(static_cast<ModelVisibilityComponent*>(held->findComponent(ModelVisibilityComponent::kindHashOfClass()))->visible);
     device->shutdown();
 }
 
