@@ -666,6 +666,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
     float stageModelNodeWidth = -1.0f; // the tree box width of the node holding the played run-time model
     bool stageModelNodeShown = false;   // whether that model's visibility component says it is shown
+    size_t stageSpriteShadowParts = 0;  // parts the light fit queued into the scene sprite's own shadow list
     bool stageTreeMatches = false;                      // the character's tree has that box too
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
@@ -2279,10 +2280,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         light.normalize();
                         ql::Matrix4 lightMatrix;
                         stageShadowFitCasters =
-                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowList, nullptr);
+                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, nullptr);
                         stageFittedLight = lightMatrix;
                         stageLightFitted = true;
-                        stageShadowList.clear();
+                        stageSpriteShadowParts =
+                            stageSceneSprite.shadowList.items().size() + stageSceneSprite.shadowList.secondItems().size();
+                        stageSceneSprite.shadowList.clear();
                     }
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
@@ -2788,6 +2791,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             if (stageModelNodeWidth >= 0.0f) {
                 std::printf(", its run-time model played through a scene node of its own (%s, its tree box %.2f units wide)",
                             stageModelNodeShown ? "shown" : "hidden", static_cast<double>(stageModelNodeWidth));
+            }
+            if (stageLightFitted) {
+                std::printf(", its light fit queuing %zu part(s) into the scene sprite's own shadow list", stageSpriteShadowParts);
             }
             if (stageTouchDrawables >= 0) {
                 std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "

@@ -10,6 +10,7 @@
 #include "render/device/null/NullContext.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
+#include "scene3d/SceneSprite.h"
 
 namespace ql {
 namespace {
@@ -204,6 +205,40 @@ TEST(SceneCollect, ShadowCastersTable) {
         EXPECT_EQ(drawn, want);
         EXPECT_TRUE(shadows.cullEnabled);
         EXPECT_FLOAT_EQ(f.scene.shadowDrawParams->viewProjection.m[0], f.projection.m[0]);
+    }
+}
+
+// Without a list of their own the casters go into the scene sprite's shadow list; a scene without a sprite
+// queues nothing.
+TEST(SceneCollect, CastersWithoutAListGoToTheSpritesShadowList) {
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 50.0f : -50.0f, (i & 2) ? 50.0f : -50.0f, (i & 4) ? 10.0f : -10.0f};
+    const Vector3 light{0.0f, 0.0f, -1.0f};
+    struct Case {
+        const char* what;
+        bool withSprite;
+        bool fit; // the light fit, else the casters for a camera
+        size_t queued;
+    } cases[] = {
+        {"the light fit with a sprite", true, true, 1},
+        {"the casters for a camera with a sprite", true, false, 1},
+        {"the light fit without a sprite", false, true, 0},
+        {"the casters for a camera without a sprite", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneCollectFixture f;
+        f.add(0, -5, 0, false);
+        f.scene.updateTransforms();
+        std::unique_ptr<SceneSprite> sprite = c.withSprite ? std::make_unique<SceneSprite>(f.scene, 0, f.device) : nullptr;
+        Matrix4 result;
+        const size_t queued = c.fit ? f.scene.fitShadowCamera(corners, light, result, nullptr, nullptr)
+                                    : f.scene.collectCastersForCamera(f.projection, nullptr, nullptr, false);
+        EXPECT_EQ(queued, c.queued);
+        if (sprite != nullptr) {
+            EXPECT_EQ(sprite->shadowList.items().size() + sprite->shadowList.secondItems().size(), c.queued);
+            EXPECT_TRUE(sprite->mainList.items().empty());
+        }
     }
 }
 
