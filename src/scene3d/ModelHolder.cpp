@@ -328,6 +328,18 @@ Vector3 SceneNode::getWorldEulerAngles() const {
             std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees};
 }
 
+Quaternion SceneNode::getWorldRotation() const {
+    const Vector3 angles = getWorldEulerAngles();
+    const float hx = angles.x * 0.017453292f * 0.5f, hy = angles.y * 0.017453292f * 0.5f, hz = angles.z * 0.017453292f * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy), sz = std::sin(hz), cz = std::cos(hz);
+    Quaternion q;
+    q.x = sx * cy * cz - cx * sy * sz;
+    q.y = cx * sy * cz + sx * cy * sz;
+    q.z = cx * cy * sz - sx * sy * cz;
+    q.w = cx * cy * cz + sx * sy * sz;
+    return q;
+}
+
 void SceneNode::setInteractive(bool interactive) {
     flags = static_cast<uint8_t>(interactive ? (flags | kInteractive) : (flags & ~kInteractive));
     if (overlaySprite != nullptr) overlaySprite->setInteractive(interactive);

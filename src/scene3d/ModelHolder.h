@@ -96,6 +96,8 @@ public:
     float getWorldAverageScale() const;
     // The world rotation as (rotationX, rotationY, rotationZ) degrees.
     Vector3 getWorldEulerAngles() const;
+    // The quaternion of those angles (half-angle sines and cosines of X, Y and Z).
+    Quaternion getWorldRotation() const;
     void setInteractive(bool interactive);
     // Clearing it (the scene going away) turns a culling slot back into -2 and forgets the scene.
     void setAttachedFlag(bool attached);

@@ -648,3 +648,45 @@ TEST(SceneNode, ARunTimeModelAtTheNodeIsPlayedShownAndBounded) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The world rotation as a quaternion of the world's angles: one axis at a time, and a turn under a turned
+// parent adding up.
+TEST(SceneNode, TheWorldRotationIsTheQuaternionOfTheWorldAngles) {
+    const float r = 0.70710678f;
+    struct Case {
+        const char* what;
+        float x, y, z;       // the node's rotations, degrees
+        float parentZ;       // the parent's turn about z
+        Quaternion expected; // x, y, z, w
+    } cases[] = {
+        {"unturned", 0, 0, 0, 0, {0, 0, 0, 1}},
+        {"90 about z", 0, 0, 90, 0, {0, 0, r, r}},
+        {"30 about x", 30, 0, 0, 0, {0.25881904f, 0, 0, 0.96592583f}},
+        {"40 about y", 0, 40, 0, 0, {0, 0.34202014f, 0, 0.93969262f}},
+        {"90 about z under a parent turned 90", 0, 0, 90, 90, {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneNode parent;
+        parent.setRotationZ(c.parentZ);
+        SceneNode node;
+        parent.addChild(&node);
+        node.setRotation({c.x, c.y, c.z});
+        const Quaternion q = node.getWorldRotation();
+        EXPECT_NEAR(q.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(std::fabs(q.z), std::fabs(c.expected.z), 1e-4f);
+        EXPECT_NEAR(std::fabs(q.w), std::fabs(c.expected.w), 1e-4f);
+        if (c.parentZ == 0.0f) {
+            EXPECT_NEAR(q.z, c.expected.z, 1e-4f);
+            EXPECT_NEAR(q.w, c.expected.w, 1e-4f);
+        }
+        node.removeFromParent();
+    }
+}
+
+} // namespace
+} // namespace ql
