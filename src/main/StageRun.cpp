@@ -5,6 +5,7 @@
 #include "ui/ScreenTextHelpers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -661,7 +662,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::array<float, 2> stageOriginPixel{0.0f, 0.0f};  // where the scene shows the world's origin
     bool stageConversions = false;
     size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
+    // The light camera of the last fit lights the next frame's front pass; the lights its draw parameters
+    // carried in the last frame, and whether their first was that camera.
+    ql::Matrix4 stageFittedLight;
+    bool stageLightFitted = false;
+    int32_t stagePassLights = -1;
+    bool stagePassLitByFit = false;
     float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
+    float stageModelNodeWidth = -1.0f; // the tree box width of the node holding the played run-time model
+    bool stageModelNodeShown = false;   // whether that model's visibility component says it is shown
+    size_t stageSpriteShadowParts = 0;  // parts the light fit queued into the scene sprite's own shadow list
     bool stageTreeMatches = false;                      // the character's tree has that box too
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
@@ -1500,6 +1510,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The same file as a run-time model whose clip player plays its animation every frame; the turn
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            // The node that holds it: its clip player plays through the node, and the node's tree box is the
+            // model's bounds under the node's placement.
+            ql::SceneNode stageModelNode;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             // With a resource pool of the device: its skinning pass writes the deformed vertices straight into
             // the frame's GPU vertex buffer.
@@ -1559,6 +1572,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     // The instance shown is a clone whose player plays the loaded model's animation.
                     stageRuntimeModel = built->clone();
                     stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, built));
+                    stageModelNode.setModel(stageRuntimeModel);
                     for (const auto& track : built->animation->tracks) {
                         stageClipNodes += track.size() >= 2 ? 1 : 0;
                     }
@@ -2156,8 +2170,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 const ql::ModelAnimation* stageClip =
                     stageRuntimeModel && stageRuntimeModel->sourceModel() ? stageRuntimeModel->sourceModel()->animation.get() : nullptr;
                 if (stageClip != nullptr) {
-                    stageRuntimeModel->updateComponents(step * stageClip->frameRate);
+                    stageModelNode.updateModels(step * stageClip->frameRate);
                     stageRuntimeModel->updateTransforms();
+                    {
+                        ql::Box3 held = ql::Box3::empty();
+                        stageModelNode.treeBounds(held);
+                        stageModelNodeWidth = held.isValid() ? held.maxX - held.minX : 0.0f;
+                        const auto* shown = static_cast<const ql::ModelVisibilityComponent*>(
+                            stageRuntimeModel->findComponent(ql::ModelVisibilityComponent::kindHashOfClass()));
+                        stageModelNodeShown = shown != nullptr && shown->visible;
+                    }
                     for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
                         if (n < stageClip->tracks.size() && stageClip->tracks[n].size() >= 2) {
                             stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);
@@ -2239,7 +2261,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     frontPass.viewOverride = &frontView;
                     frontPass.projectionOverride = &frontProjection;
                     frontPass.markDrawn = true;
+                    if (stageLightFitted) {
+                        frontPass.lightMatrices[0] = stageFittedLight;
+                        frontPass.lightCount = 1;
+                    } else {
+                        frontPass.lightCount = 0;
+                    }
                     stageScene.collectPass(frontPass);
+                    stagePassLights = scenePass.lightCount();
+                    stagePassLitByFit = stageLightFitted && std::equal(std::begin(scenePass.lightMatrices[0].m),
+                                                                       std::end(scenePass.lightMatrices[0].m),
+                                                                       std::begin(stageFittedLight.m));
                     stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
                     // The last frame's walk of the scene's lists keeps its draw statistics for the report.
@@ -2263,8 +2295,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         light.normalize();
                         ql::Matrix4 lightMatrix;
                         stageShadowFitCasters =
-                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowList, nullptr);
-                        stageShadowList.clear();
+                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, nullptr);
+                        stageFittedLight = lightMatrix;
+                        stageLightFitted = true;
+                        stageSpriteShadowParts =
+                            stageSceneSprite.shadowList.items().size() + stageSceneSprite.shadowList.secondItems().size();
+                        stageSceneSprite.shadowList.clear();
                     }
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
@@ -2769,6 +2805,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             "(%.0f, %.0f)",
                             static_cast<double>(stageCentreGround[0]), static_cast<double>(stageCentreGround[1]),
                             static_cast<double>(stageOriginPixel[0]), static_cast<double>(stageOriginPixel[1]));
+            }
+            if (stagePassLights >= 0) {
+                std::printf(", its front pass lit by %d light(s)%s", stagePassLights,
+                            stagePassLitByFit ? " through the light camera fitted the frame before" : "");
+            }
+            if (stageModelNodeWidth >= 0.0f) {
+                std::printf(", its run-time model played through a scene node of its own (%s, its tree box %.2f units wide)",
+                            stageModelNodeShown ? "shown" : "hidden", static_cast<double>(stageModelNodeWidth));
+            }
+            if (stageLightFitted) {
+                std::printf(", its light fit queuing %zu part(s) into the scene sprite's own shadow list", stageSpriteShadowParts);
             }
             if (stageTouchDrawables >= 0) {
                 std::printf(", its node touched at its overlay through the scene's sprite (%d drawable(s) reached, %d at "

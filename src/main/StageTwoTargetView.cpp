@@ -151,6 +151,14 @@ std::string StageTwoTargetView::summary() const {
                       parts_->grid.width, parts_->grid.height, parts_->bakeTarget.width, parts_->bakeTarget.height,
                       parts_->bakeDraws);
         text += line;
+        // The turn of each row as its first tile's world rotation gives it.
+        if (parts_->tiles.size() >= 4) {
+            const float first = Quaternion::angleBetweenDegrees(Quaternion::identity(), parts_->tiles[0]->node.getWorldRotation());
+            const float second = Quaternion::angleBetweenDegrees(Quaternion::identity(), parts_->tiles[3]->node.getWorldRotation());
+            std::snprintf(line, sizeof line, " (rows turned %.0f and %.0f degree(s) in the world)", static_cast<double>(first),
+                          static_cast<double>(second));
+            text += line;
+        }
     }
     return text;
 }

@@ -87,8 +87,7 @@ uint64_t ModelClipPlayer::kindHashOfClass() {
 }
 
 bool ModelClipPlayer::isKind(uint64_t hash) const {
-    static const uint64_t animatedKind = modelNameHash("AnimatedModelComponent");
-    return hash == kindHash || hash == animatedKind || ModelComponent::isKind(hash);
+    return hash == kindHash || hash == ModelComponent::updatableKindHash() || ModelComponent::isKind(hash);
 }
 
 std::unique_ptr<ModelComponent> ModelClipPlayer::clone(RuntimeModel& target) const {

@@ -44,6 +44,36 @@ uint64_t ModelComponent::baseKindHash() {
 
 bool ModelComponent::isKind(uint64_t kindHash) const { return kindHash == baseKindHash(); }
 
+uint64_t ModelComponent::updatableKindHash() {
+    static const uint64_t hash = modelNameHash("AnimatedModelComponent");
+    return hash;
+}
+
+uint64_t ModelVisibilityComponent::kindHashOfClass() {
+    static const uint64_t hash = modelNameHash("ModelVisibilityComponent");
+    return hash;
+}
+
+bool ModelVisibilityComponent::isKind(uint64_t hash) const {
+    return hash == kindHashOfClass() || ModelComponent::isKind(hash);
+}
+
+std::unique_ptr<ModelComponent> ModelVisibilityComponent::clone(RuntimeModel& target) const {
+    auto copy = std::make_unique<ModelVisibilityComponent>(target);
+    copy->visible = visible;
+    return copy;
+}
+
+ModelVisibilityComponent& ensureVisibilityComponent(RuntimeModel& model) {
+    if (auto* found = static_cast<ModelVisibilityComponent*>(model.findComponent(ModelVisibilityComponent::kindHashOfClass()))) {
+        return *found;
+    }
+    auto component = std::make_unique<ModelVisibilityComponent>(model);
+    ModelVisibilityComponent& made = *component;
+    model.addComponent(std::move(component));
+    return made;
+}
+
 void RuntimeNode::copyTo(RuntimeNode& target) const {
     target.name = name;
     target.nameHash = nameHash;

@@ -84,7 +84,24 @@ public:
     virtual void update(float /*dt*/) {}
 
     static uint64_t baseKindHash();
+    // The kind of components that play something each frame (a clip player): a scene node holding a model
+    // with one of them is one of its scene's updatable nodes.
+    static uint64_t updatableKindHash();
 };
+
+// Whether the model is shown: the scene node holding the model keeps it equal to its visible flag.
+class ModelVisibilityComponent final : public ModelComponent {
+public:
+    explicit ModelVisibilityComponent(RuntimeModel& owner) : model(&owner) {}
+    static uint64_t kindHashOfClass();
+    bool isKind(uint64_t kindHash) const override;
+    std::unique_ptr<ModelComponent> clone(RuntimeModel& target) const override;
+    bool visible = true;
+    RuntimeModel* model;
+};
+
+// The model's visibility component, made and appended to its components when it has none.
+ModelVisibilityComponent& ensureVisibilityComponent(RuntimeModel& model);
 
 class RuntimeNode {
 public:

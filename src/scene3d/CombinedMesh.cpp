@@ -202,6 +202,14 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
                 if (slot < 0) {
                     slot = static_cast<int>(groups.size());
                     groups.push_back(CombinedGroup{material, nullptr, 0, 0});
+                    // Without a shader key the range cannot pick its program; the range is kept, the
+                    // material's own draw state decides later.
+                    if (material->shaderKey.isEmpty()) {
+                        reportError(String(("combined mesh of " + std::string(resource.name().view()) + ": material " +
+                                            std::string(material->name.view()) + " of " +
+                                            std::string(parts[p]->name.view()) + " has no shader key")
+                                               .c_str()));
+                    }
                 }
                 groups[static_cast<size_t>(slot)].count += 3u * static_cast<uint32_t>(combinedTriangles(*group));
                 total += 3u * static_cast<uint64_t>(combinedTriangles(*group));

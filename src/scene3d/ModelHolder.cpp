@@ -6,6 +6,7 @@
 
 #include "core/Easing.h"
 #include "core/Log.h"
+#include "models/RuntimeModel.h"
 #include "render/MeshSkinBinding.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
@@ -95,6 +96,32 @@ void SceneNode::reset() {
     overlayModeA = 1;
     overlayScaleMode = 2;
     flags = static_cast<uint8_t>((flags & 0x80) | kDirty | kVisible | kDrawn);
+    clearModel();
+}
+
+bool SceneNode::playsEachFrame(const RuntimeModel* held) {
+    return held != nullptr && held->findComponent(ModelComponent::updatableKindHash()) != nullptr;
+}
+
+void SceneNode::setModel(std::shared_ptr<RuntimeModel> newModel) {
+    const bool attached = isAttached() && scene != nullptr;
+    if (attached && modelUpdatable_) {
+        scene->removeUpdatable(this);
+        modelUpdatable_ = false;
+    }
+    model = std::move(newModel);
+    if (model != nullptr) ensureVisibilityComponent(*model).visible = isVisible();
+    if (attached && playsEachFrame(model.get())) {
+        scene->addUpdatable(this);
+        modelUpdatable_ = true;
+    }
+    updateTransform(false);
+}
+
+void SceneNode::clearModel() {
+    if (modelUpdatable_ && isAttached() && scene != nullptr) scene->removeUpdatable(this);
+    modelUpdatable_ = false;
+    model.reset();
 }
 
 Vector3 SceneNode::pivotOffset() const {
@@ -301,6 +328,18 @@ Vector3 SceneNode::getWorldEulerAngles() const {
             std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees};
 }
 
+Quaternion SceneNode::getWorldRotation() const {
+    const Vector3 angles = getWorldEulerAngles();
+    const float hx = angles.x * 0.017453292f * 0.5f, hy = angles.y * 0.017453292f * 0.5f, hz = angles.z * 0.017453292f * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy), sz = std::sin(hz), cz = std::cos(hz);
+    Quaternion q;
+    q.x = sx * cy * cz - cx * sy * sz;
+    q.y = cx * sy * cz + sx * cy * sz;
+    q.z = cx * cy * sz - sx * sy * cz;
+    q.w = cx * cy * cz + sx * sy * sz;
+    return q;
+}
+
 void SceneNode::setInteractive(bool interactive) {
     flags = static_cast<uint8_t>(interactive ? (flags | kInteractive) : (flags & ~kInteractive));
     if (overlaySprite != nullptr) overlaySprite->setInteractive(interactive);
@@ -446,6 +485,7 @@ void SceneNode::setVisible(bool visible) {
         view->active = visible;
     }
     if (overlaySprite != nullptr) overlaySprite->setVisible(visible);
+    if (model != nullptr) ensureVisibilityComponent(*model).visible = visible;
 }
 
 void SceneNode::setDrawnRecursive(bool drawn) {
@@ -602,6 +642,10 @@ void SceneNode::onAddedToScene() {
     if (updatable_) {
         scene->addUpdatable(this);
     }
+    modelUpdatable_ = playsEachFrame(model.get());
+    if (modelUpdatable_) {
+        scene->addUpdatable(this);
+    }
     if (parent == nullptr) {
         scene->addRoot(this);
     } else if (boneIndex != -1) {
@@ -628,6 +672,10 @@ void SceneNode::onRemovedFromScene() {
         scene->removeUpdatable(this);
         updatable_ = false;
     }
+    if (modelUpdatable_) {
+        scene->removeUpdatable(this);
+        modelUpdatable_ = false;
+    }
     if (parent == nullptr) {
         scene->removeRoot(this);
     } else if (boneIndex != -1) {
@@ -646,6 +694,13 @@ void SceneNode::onRemovedFromScene() {
 void SceneNode::updateModels(float dt) {
     if (view != nullptr) {
         view->update(dt);
+    }
+    if (model != nullptr) {
+        // Held for the step: a component may let the node's last reference go.
+        const std::shared_ptr<RuntimeModel> held = model;
+        for (const auto& component : held->components) {
+            if (component != nullptr && component->isKind(ModelComponent::updatableKindHash())) component->update(dt);
+        }
     }
     refreshPartMatrices();
 }

@@ -96,6 +96,8 @@ public:
     float getWorldAverageScale() const;
     // The world rotation as (rotationX, rotationY, rotationZ) degrees.
     Vector3 getWorldEulerAngles() const;
+    // The quaternion of those angles (half-angle sines and cosines of X, Y and Z).
+    Quaternion getWorldRotation() const;
     void setInteractive(bool interactive);
     // Clearing it (the scene going away) turns a culling slot back into -2 and forgets the scene.
     void setAttachedFlag(bool attached);
@@ -186,6 +188,14 @@ public:
     // Replaces the model view drawn at the node (not owned), which takes the node's interactive and visible
     // flags; an attached node leaves or enters the updatable list as the views animate.
     void setModelView(class ModelView* newView);
+    // The run-time model held at the node (shared with its cache and other nodes; null: none). Its
+    // visibility component (made when missing) follows the node's visible flag; an attached node is one of
+    // the scene's updatable nodes while the model has a component that plays each frame, and updateModels
+    // advances those components.
+    std::shared_ptr<RuntimeModel> model;
+    void setModel(std::shared_ptr<RuntimeModel> newModel);
+    // Leaves the updatable list as the model entered it, and lets the model go.
+    void clearModel();
     // The view's part states placed at the render matrix times each part's matrix (scaled about the part's
     // origin by the view's uniform scale).
     void refreshPartMatrices();
@@ -207,7 +217,9 @@ private:
     Vector3 pivotOffset() const;
     void afterChange();
     void detachFromParent(bool keepWorld);
-    bool updatable_ = false; // entered the scene's updatable list on attaching
+    bool updatable_ = false;      // entered the scene's updatable list for its animated view
+    bool modelUpdatable_ = false; // entered it (once more) for its run-time model's playing component
+    static bool playsEachFrame(const RuntimeModel* held);
     float scalar_ = 0.0f;
     bool valid_ = true;
 };

@@ -193,6 +193,12 @@ public:
     // part by its posed box). The count of casters queued.
     size_t fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
                            std::vector<SceneNode*>* drawnNodes, DrawList& list, ViewDrawState* params);
+    // The same two into the shadow list of the scene's sprite (nothing without a sprite).
+    DrawList* defaultShadowList();
+    size_t collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, ViewDrawState* params,
+                                   bool cull);
+    size_t fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                           std::vector<SceneNode*>* drawnNodes, ViewDrawState* params);
 
     int32_t kind = 0;
     std::vector<Sprite*> overlayLayers; // owned except the entry at sceneLayerIndex

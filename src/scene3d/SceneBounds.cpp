@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "models/RuntimeMeshUpload.h"
+#include "models/RuntimeModel.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
@@ -54,6 +56,12 @@ void SceneNode::treeBounds(Box3& box) const {
         ++visited;
         if (node->view != nullptr && !node->view->drawList.parts.empty()) {
             sceneBoundsMergeUnder(box, drawListBounds(node->view->drawList), node->renderMatrix);
+        }
+        if (const std::shared_ptr<RuntimeModel> held = node->model) {
+            const auto* bounds = static_cast<const ModelBoundsComponent*>(held->findComponent(ModelBoundsComponent::kindHash()));
+            if (bounds != nullptr && bounds->bounds != nullptr && !bounds->bounds->box.isEmpty()) {
+                sceneBoundsMergeUnder(box, bounds->bounds->box, node->renderMatrix);
+            }
         }
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
             if (*it != nullptr) pending.push_back(*it);

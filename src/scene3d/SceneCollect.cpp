@@ -5,6 +5,7 @@
 #include "render/DrawList.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneSprite.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Visibility.h"
 
@@ -34,6 +35,9 @@ ViewDrawState* Scene::preparePass(const ScenePass& pass) {
     params->viewProjection = projection * view;
     params->view = view;
     params->shadowMatrix = pass.passMatrix;
+    params->lightMatrices = pass.lightMatrices;
+    for (size_t i = 0; i < pass.lightValues.size(); ++i) params->lightWords[i] = pass.lightValues[i];
+    params->lightWords[4] = std::clamp(pass.lightCount, 0, 4);
     params->passIndex = pass.passId;
     return params;
 }
@@ -176,6 +180,20 @@ bool sceneCollectIsCaster(const SceneNode* node) {
 }
 
 } // namespace
+
+DrawList* Scene::defaultShadowList() { return sprite != nullptr ? &sprite->shadowList : nullptr; }
+
+size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, ViewDrawState* params,
+                                      bool cull) {
+    DrawList* list = defaultShadowList();
+    return list != nullptr ? collectCastersForCamera(matrix, drawnNodes, *list, params, cull) : 0;
+}
+
+size_t Scene::fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                              std::vector<SceneNode*>* drawnNodes, ViewDrawState* params) {
+    DrawList* list = defaultShadowList();
+    return list != nullptr ? fitShadowCamera(corners, lightDirection, result, drawnNodes, *list, params) : 0;
+}
 
 size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, DrawList& list,
                                       ViewDrawState* params, bool cull) {

@@ -17,6 +17,8 @@ void ViewDrawState::reset() {
     viewProjection = Matrix4{};
     view = Matrix4{};
     shadowMatrix = Matrix4{};
+    lightMatrices = {};
+    lightWords = {};
     passIndex = -1;
     shadowTexture.reset();
     colour = ColorTransform{};

@@ -42,6 +42,11 @@ public:
     Matrix4 viewProjection;
     Matrix4 view;
     Matrix4 shadowMatrix;
+    // The pass's lights (identity when the pass gives none) and seven words: the four light values, then
+    // the light count (0 to 4); the last two are spare. Zero at construction and reset.
+    std::array<Matrix4, 4> lightMatrices{};
+    std::array<int32_t, 7> lightWords{};
+    int32_t lightCount() const { return lightWords[4]; }
     int32_t passIndex = -1;
     std::shared_ptr<GpuTexture> shadowTexture;
     ColorTransform colour;

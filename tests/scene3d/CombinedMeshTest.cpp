@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "core/Log.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
 #include "render/DrawList.h"
@@ -66,6 +68,8 @@ struct CombinedTestModel {
         for (const char* name : {"first", "second"}) {
             auto material = std::make_unique<ModelMaterial>();
             material->name = name;
+            material->shaderName = "model";
+            material->updateShaderKey();
             (material->name == String("first") ? first : second) = material.get();
             resource.addMaterial(std::move(material));
         }
@@ -168,6 +172,54 @@ TEST(CombinedMesh, CacheAndFilters) {
     EXPECT_EQ(held->indexCount(), 6u);
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
+    device->shutdown();
+}
+
+// What the build reports while it goes on: each problem named with the resource, the part or material and
+// the attribute; a clean build reports nothing.
+TEST(CombinedMesh, ProblemsAreReportedAndTheBuildGoesOn) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { reported.emplace_back(text); });
+    auto device = createNullContext();
+    CombinedTestModel model;
+    auto bare = std::make_unique<ModelMaterial>();
+    bare->name = "bare";
+    model.resource.addMaterial(std::move(bare));
+    const ModelMesh* plain = model.add(combinedTestMesh("plain", "first", 2, Matrix4{}));
+    const ModelMesh* keyless = model.add(combinedTestMesh("keyless", "bare", 2, Matrix4{}));
+    const ModelMesh* lost = model.add(combinedTestMesh("lost", "nowhere", 2, Matrix4{}));
+    const ModelMesh* coloured = model.add(combinedTestMesh("coloured", "first", 2, Matrix4::fromTranslation(2, 0, 0), 0.5f));
+    auto wideColour = combinedTestMesh("five", "first", 2, Matrix4{}, 0.5f);
+    wideColour->streams[1]->componentCount = 5;
+    wideColour->streams[1]->floats.assign(20, 1.0f);
+    const ModelMesh* five = model.add(std::move(wideColour));
+    struct Case {
+        const char* name;
+        std::vector<const ModelMesh*> parts;
+        const char* message; // null: nothing reported
+        bool built;
+    };
+    for (const Case& k : {Case{"a clean part", {plain}, nullptr, true},
+                          Case{"a material without a shader key", {keyless}, "material bare of keyless has no shader key", true},
+                          Case{"a group whose material is missing", {lost, plain}, "no material nowhere for lost", true},
+                          Case{"a colour of five components", {five}, "colour of 5 components left out", true},
+                          Case{"parts that disagree about the colour", {plain, coloured}, "attribute COLOR_0 present in one part and missing in coloured", true}}) {
+        SCOPED_TRACE(k.name);
+        reported.clear();
+        CombinedMeshCache cache;
+        auto mesh = cache.build(model.resource, device, k.parts.data(), k.parts.size(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(mesh != nullptr, k.built);
+        if (k.message == nullptr) {
+            EXPECT_TRUE(reported.empty()) << reported.front();
+        } else {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_NE(reported[0].find(k.message), std::string::npos) << reported[0];
+        }
+        cache.clear();
+    }
+    setErrorHook(previous);
     device->shutdown();
 }
 

@@ -10,6 +10,7 @@
 #include "render/device/null/NullContext.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
+#include "scene3d/SceneSprite.h"
 
 namespace ql {
 namespace {
@@ -129,6 +130,54 @@ TEST(SceneCollect, ListsOverridesAndMatrixPasses) {
     EXPECT_EQ(plain.collectPass(ScenePass{}), 0u);
 }
 
+// A pass's lights reach its draw parameters: the four matrices, the four values in the first words and the
+// count (held to 0..4) in the fifth; a matrix pass lights through its matrix; reset clears them again.
+TEST(SceneCollect, APassHandsItsLightsToTheDrawParameters) {
+    struct Case {
+        const char* what;
+        int32_t count;
+        int32_t expectedCount;
+    } cases[] = {
+        {"one light, the default", 1, 1},
+        {"all four", 4, 4},
+        {"more than four are four", 7, 4},
+        {"a negative count is none", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneCollectFixture f;
+        f.add(0, -5, 0, true);
+        f.scene.updateTransforms();
+        ScenePass pass;
+        pass.lightCount = c.count;
+        for (int i = 0; i < 4; ++i) {
+            pass.lightMatrices[static_cast<size_t>(i)] = Matrix4::fromTranslation(static_cast<float>(i + 1), 0, 0);
+            pass.lightValues[static_cast<size_t>(i)] = 10 * (i + 1);
+        }
+        EXPECT_EQ(f.scene.collectPass(pass), 1u);
+        const ViewDrawState& params = *f.scene.drawParams;
+        EXPECT_EQ(params.lightCount(), c.expectedCount);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(params.lightMatrices[i].m[12], static_cast<float>(i + 1));
+            EXPECT_EQ(params.lightWords[i], 10 * static_cast<int32_t>(i + 1));
+        }
+        EXPECT_EQ(params.lightWords[5], 0);
+        EXPECT_EQ(params.lightWords[6], 0);
+    }
+    SceneCollectFixture f;
+    f.add(0, -5, 0, true);
+    f.scene.updateTransforms();
+    EXPECT_EQ(f.scene.collectForMatrix(Matrix4::fromTranslation(0, 0, 3), 2, ColorTransform{}, nullptr), 1u);
+    ViewDrawState& params = *f.scene.drawParams;
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[14], 3.0f);
+    EXPECT_EQ(params.lightCount(), 1);
+    params.reset();
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[14], 0.0f);
+    EXPECT_FLOAT_EQ(params.lightMatrices[0].m[0], 1.0f);
+    EXPECT_EQ(params.lightCount(), 0);
+    EXPECT_EQ(params.passIndex, -1);
+}
+
 // The shadow casters: drawn, visible nodes with views; indexed ones by their boxes when culling.
 TEST(SceneCollect, ShadowCastersTable) {
     struct Case {
@@ -156,6 +205,40 @@ TEST(SceneCollect, ShadowCastersTable) {
         EXPECT_EQ(drawn, want);
         EXPECT_TRUE(shadows.cullEnabled);
         EXPECT_FLOAT_EQ(f.scene.shadowDrawParams->viewProjection.m[0], f.projection.m[0]);
+    }
+}
+
+// Without a list of their own the casters go into the scene sprite's shadow list; a scene without a sprite
+// queues nothing.
+TEST(SceneCollect, CastersWithoutAListGoToTheSpritesShadowList) {
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 50.0f : -50.0f, (i & 2) ? 50.0f : -50.0f, (i & 4) ? 10.0f : -10.0f};
+    const Vector3 light{0.0f, 0.0f, -1.0f};
+    struct Case {
+        const char* what;
+        bool withSprite;
+        bool fit; // the light fit, else the casters for a camera
+        size_t queued;
+    } cases[] = {
+        {"the light fit with a sprite", true, true, 1},
+        {"the casters for a camera with a sprite", true, false, 1},
+        {"the light fit without a sprite", false, true, 0},
+        {"the casters for a camera without a sprite", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneCollectFixture f;
+        f.add(0, -5, 0, false);
+        f.scene.updateTransforms();
+        std::unique_ptr<SceneSprite> sprite = c.withSprite ? std::make_unique<SceneSprite>(f.scene, 0, f.device) : nullptr;
+        Matrix4 result;
+        const size_t queued = c.fit ? f.scene.fitShadowCamera(corners, light, result, nullptr, nullptr)
+                                    : f.scene.collectCastersForCamera(f.projection, nullptr, nullptr, false);
+        EXPECT_EQ(queued, c.queued);
+        if (sprite != nullptr) {
+            EXPECT_EQ(sprite->shadowList.items().size() + sprite->shadowList.secondItems().size(), c.queued);
+            EXPECT_TRUE(sprite->mainList.items().empty());
+        }
     }
 }
 

@@ -10,7 +10,9 @@
 #include "LogCapture.h"
 #include "SceneTestCube.h"
 #include "TestSupport.h"
+#include "models/ModelClipPlayer.h"
 #include "models/ModelImporter.h"
+#include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
 #include "render/device/null/NullContext.h"
 #include "scene3d/Camera.h"
@@ -556,6 +558,134 @@ TEST(SceneNode, PartEffectRecordsFollowATransformEffect) {
     EXPECT_EQ(rise.kind, 0);
     EXPECT_TRUE(view.node.partEffects.empty());
     device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A run-time model held at a node: an attached node is updatable while the model has a playing component
+// (however the two are put together), its visibility component follows the node, updateModels plays the
+// component and the node's tree box takes in the model's bounds under the node's placement.
+TEST(SceneNode, ARunTimeModelAtTheNodeIsPlayedShownAndBounded) {
+    const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    auto device = createNullContext();
+    std::string problem;
+    const std::shared_ptr<RuntimeModel> built =
+        buildUploadedRuntimeModel(device, bytes.data(), bytes.size(), String("models/character.qlm"), problem);
+    ASSERT_NE(built, nullptr) << problem;
+    const auto* bounds = static_cast<const ModelBoundsComponent*>(built->findComponent(ModelBoundsComponent::kindHash()));
+    ASSERT_TRUE(bounds != nullptr && bounds->bounds != nullptr && !bounds->bounds->box.isEmpty());
+    const Box3 own = bounds->bounds->box;
+    struct Case {
+        const char* what;
+        bool playing;
+        bool attachFirst;
+        size_t updatable;
+    } cases[] = {
+        {"a playing model given to an attached node", true, true, 1},
+        {"a playing model given before the node is attached", true, false, 1},
+        {"a model that plays nothing", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<RuntimeModel> held = built->clone();
+        ModelClipPlayer* player = nullptr;
+        if (c.playing) {
+            auto made = std::make_unique<ModelClipPlayer>(*held, built);
+            player = made.get();
+            held->addComponent(std::move(made));
+        }
+        Scene scene;
+        SceneNode node(&scene);
+        node.setPosition(10, 0, 0);
+        if (c.attachFirst) node.onAddedToScene();
+        node.setModel(held);
+        if (!c.attachFirst) node.onAddedToScene();
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        // The model given again leaves the list and enters it once more.
+        node.setModel(held);
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        scene.updateModels(2.0f);
+        if (player != nullptr) EXPECT_FLOAT_EQ(player->clock, 2.0f);
+        auto* shown = static_cast<ModelVisibilityComponent*>(held->findComponent(ModelVisibilityComponent::kindHashOfClass()));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->visible);
+        node.setVisible(false);
+        EXPECT_FALSE(shown->visible);
+        Box3 tree = Box3::empty();
+        node.treeBounds(tree);
+        EXPECT_FLOAT_EQ(tree.minX, own.minX + 10.0f);
+        EXPECT_FLOAT_EQ(tree.maxY, own.maxY);
+        node.onRemovedFromScene();
+        EXPECT_TRUE(scene.updatableNodes.empty());
+        node.onAddedToScene();
+        EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
+        node.clearModel();
+        EXPECT_TRUE(scene.updatableNodes.empty());
+        EXPECT_EQ(node.model, nullptr);
+        tree = Box3::empty();
+        node.treeBounds(tree);
+        EXPECT_FALSE(tree.isValid());
+        node.onRemovedFromScene();
+    }
+    // A model given to an invisible node is hidden at once, and only one visibility component is made.
+    SceneNode hidden;
+    hidden.setVisible(false);
+    std::shared_ptr<RuntimeModel> held = built->clone();
+    hidden.setModel(held);
+    hidden.setVisible(true);
+    hidden.setVisible(false);
+    size_t components = 0;
+    for (const auto& component : held->components) components += component->isKind(ModelVisibilityComponent::kindHashOfClass()) ? 1 : 0;
+    EXPECT_EQ(components, 1u);
+    EXPECT_FALSE(static_cast<ModelVisibilityComponent*>(held->findComponent(ModelVisibilityComponent::kindHashOfClass()))->visible);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The world rotation as a quaternion of the world's angles: one axis at a time, and a turn under a turned
+// parent adding up.
+TEST(SceneNode, TheWorldRotationIsTheQuaternionOfTheWorldAngles) {
+    const float r = 0.70710678f;
+    struct Case {
+        const char* what;
+        float x, y, z;       // the node's rotations, degrees
+        float parentZ;       // the parent's turn about z
+        Quaternion expected; // x, y, z, w
+    } cases[] = {
+        {"unturned", 0, 0, 0, 0, {0, 0, 0, 1}},
+        {"90 about z", 0, 0, 90, 0, {0, 0, r, r}},
+        {"30 about x", 30, 0, 0, 0, {0.25881904f, 0, 0, 0.96592583f}},
+        {"40 about y", 0, 40, 0, 0, {0, 0.34202014f, 0, 0.93969262f}},
+        {"90 about z under a parent turned 90", 0, 0, 90, 90, {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneNode parent;
+        parent.setRotationZ(c.parentZ);
+        SceneNode node;
+        parent.addChild(&node);
+        node.setRotation({c.x, c.y, c.z});
+        const Quaternion q = node.getWorldRotation();
+        EXPECT_NEAR(q.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(std::fabs(q.z), std::fabs(c.expected.z), 1e-4f);
+        EXPECT_NEAR(std::fabs(q.w), std::fabs(c.expected.w), 1e-4f);
+        if (c.parentZ == 0.0f) {
+            EXPECT_NEAR(q.z, c.expected.z, 1e-4f);
+            EXPECT_NEAR(q.w, c.expected.w, 1e-4f);
+        }
+        node.removeFromParent();
+    }
 }
 
 } // namespace
