@@ -614,4 +614,20 @@ void GameButton::notifyListener() {
     }
 }
 
+GameButton* replaceChildWithGameButton(MovieClip& owner, DisplayObject* child, const char* name, bool resetColour) {
+    auto button = std::make_unique<GameButton>();
+    GameButton* raw = button.get();
+    std::unique_ptr<DisplayObject> shown = owner.replaceChild(child, std::move(button));
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    shown->setMatrix(Matrix2x3());
+    if (resetColour) {
+        shown->setColorTransform(ColorTransform());
+    }
+    raw->setName(String(name));
+    raw->setup(std::move(shown));
+    return raw;
+}
+
 } // namespace ql

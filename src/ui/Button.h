@@ -268,6 +268,11 @@ bool findButtonLabelScale(MovieClip* clip, float& scaleX, float& scaleY);
 // Plays a button's click sound through the game button's sound hook (nothing for an empty name or
 // without a hook).
 void playButtonSound(const String& sound);
+// A game button put in the place of `child`, a child of `owner`: the button takes the child's name and
+// shows the child at its own origin (with `resetColour` the child also drops its colour transform). Null,
+// with nothing changed, when `child` is not an instance of `owner`.
+GameButton* replaceChildWithGameButton(MovieClip& owner, DisplayObject* child, const char* name,
+                                       bool resetColour = false);
 
 } // namespace ql
 

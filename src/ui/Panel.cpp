@@ -486,18 +486,12 @@ GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {
         reportError(String::format("no child %s to make a button of", childName != nullptr ? childName : "(null)"));
         return nullptr;
     }
-    auto* owner = static_cast<MovieClip*>(child->getParent());
-    auto button = std::make_unique<GameButton>();
-    GameButton* raw = button.get();
-    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(button));
-    if (shown == nullptr) {
+    GameButton* raw =
+        replaceChildWithGameButton(*static_cast<MovieClip*>(child->getParent()), child, childName, true);
+    if (raw == nullptr) {
         reportError(String::format("child %s is not an instance of its clip", childName));
         return nullptr;
     }
-    shown->setMatrix(Matrix2x3());
-    shown->setColorTransform(ColorTransform());
-    raw->setName(childName);
-    raw->setup(std::move(shown));
     // The panel hears its presses, as of the buttons it makes on its own clip.
     raw->setListener(this);
     adopted_.push_back(raw);

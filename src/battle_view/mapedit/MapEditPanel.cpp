@@ -89,17 +89,11 @@ GameButton* adoptButton(MovieClip* clip, const char* childName, IButtonListener*
         reportError(String::format("the map editor's panel has no %s", childName));
         return nullptr;
     }
-    auto* owner = static_cast<MovieClip*>(child->getParent());
-    auto button = std::make_unique<GameButton>();
-    GameButton* raw = button.get();
     const float y = child->getMatrix().ty;
-    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(button));
-    if (shown == nullptr) {
+    GameButton* raw = replaceChildWithGameButton(*static_cast<MovieClip*>(child->getParent()), child, childName);
+    if (raw == nullptr) {
         return nullptr;
     }
-    shown->setMatrix(Matrix2x3());
-    raw->setName(String(childName));
-    raw->setup(std::move(shown));
     raw->setListener(listener);
     raw->setPosition(x, y);
     raw->setLabel(label);

@@ -90,15 +90,10 @@ GameButton* adoptPopupButton(MovieClip* clip, const char* childName, IButtonList
         reportError(String::format("the new map popup has no %s", childName));
         return nullptr;
     }
-    auto button = std::make_unique<GameButton>();
-    GameButton* raw = button.get();
-    std::unique_ptr<DisplayObject> shown = clip->replaceChild(child, std::move(button));
-    if (shown == nullptr) {
+    GameButton* raw = replaceChildWithGameButton(*clip, child, childName);
+    if (raw == nullptr) {
         return nullptr;
     }
-    shown->setMatrix(Matrix2x3());
-    raw->setName(String(childName));
-    raw->setup(std::move(shown));
     raw->setListener(listener);
     raw->setPosition(x, y);
     raw->setLabel(String(label));
