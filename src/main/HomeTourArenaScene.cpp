@@ -14,6 +14,11 @@
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/ScenePasses.h"
+#include "ui/ShapeKinds.h"
+#include "views3d/AnimatedTexture.h"
+#include "core/MappedBuffer.h"
+#include "render/device/GpuResource.h"
 #include "views3d/WorldView.h"
 
 namespace {
@@ -78,9 +83,11 @@ void runHomeTourArenaScene(double seconds) {
     // Two pieces of a wall with a pool, merged once the map is built: the stone into one mesh in scene 1,
     // the water into the world's extra mesh.
     ql::ModelResource wallModel;
+    ql::ModelMaterial* waterMaterial = nullptr;
     for (const char* name : {"stone", "water"}) {
         auto material = std::make_unique<ql::ModelMaterial>();
         material->name = name;
+        waterMaterial = material.get();
         wallModel.addMaterial(std::move(material));
     }
     ql::ModelView wallPieces[2];
@@ -167,13 +174,43 @@ void runHomeTourArenaScene(double seconds) {
     world.draw(ql::Matrix4{}, ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 5000.0f), 0.1f, nullptr, nullptr);
     const size_t followersAfterEnd = world.followers().size();
     world.effectHost = nullptr;
+    // The pool's water flows: its material samples a flip-book of four frames, 0.1 s each, that the world's
+    // frames move on. The gate carries a name tag whose pixel size follows the camera's distance.
+    std::vector<std::shared_ptr<ql::GpuTexture>> waterFrames;
+    ql::TextureDesc frameDesc;
+    frameDesc.width = 2;
+    frameDesc.height = 2;
+    for (int i = 0; i < 4; ++i) {
+        waterFrames.push_back(device->createTextureWithData(frameDesc, ql::MappedBuffer(), 8));
+    }
+    auto flowing = std::make_shared<ql::FlipBookTexture>(waterFrames, 0.1f);
+    world.addAnimatedTexture(ql::String("water"), flowing);
+    waterMaterial->setTextureSlot(&flowing->slot());
+    ql::Sprite overlay;
+    auto* nameTag = new ql::SceneOverlaySprite();
+    nameTag->addChild(new ql::TexturedQuadShape());
+    overlay.addChild(nameTag);
+    const bool tagged = shown != nullptr && world.addScaledSprite(shown, nameTag, 20.0f);
+    const ql::Vector3 gateAt = shown != nullptr ? ql::Vector3{shown->renderMatrix.m[12], shown->renderMatrix.m[13],
+                                                              shown->renderMatrix.m[14]}
+                                                : ql::Vector3{};
+    for (int frame = 0; frame < 3; ++frame) {
+        world.draw(ql::Matrix4::fromTranslation(-gateAt.x, -gateAt.y, -(gateAt.z + 6000.0f)),
+                   ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 50000.0f), 0.125f, nullptr, nullptr);
+    }
+    const int tagPixels = nameTag->pixelSize;
+    world.draw(ql::Matrix4::fromTranslation(-gateAt.x, -gateAt.y, -gateAt.z),
+               ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 50000.0f), 0.0f, nullptr, nullptr);
+    const bool tagHiddenAtCamera = tagged && !nameTag->isVisible();
+    const bool waterShown = waterMaterial->textureHolders[0].drawnTexture() == waterFrames[flowing->frameIndex()];
     printHomeTourLine(seconds,
                       "arena scene: gate at %.0f,%.0f,%.0f turned %.0f, stand-in at z %.0f; shadow focus points +%zu "
                       "then +%zu; %zu marker(s) in scene 1 (%s over %zu part(s)); key part slot 0 %s; tiles: gate on "
                       "2,1 %s, stand-in on 0,0 %s; scene 5 %s; %zu wall piece(s) merged into %zu stone triangle(s), "
                       "%zu water triangle(s) in the extra mesh, the gate still on 2,1 %s; its torch turned toward the focus: %s; "
                       "brazier: %d effect(s) started, the glow at %.0f,%.0f followed to %.0f,%.0f by %zu follower(s), "
-                      "%zu left once it ended",
+                      "%zu left once it ended; the water on frame %zu of %zu after 0.375 s (its material shows it: %s); "
+                      "the gate's name tag %d pixel(s) from 6000 units, hidden at the camera: %s",
                       shown != nullptr ? shown->position.x : 0.0f, shown != nullptr ? shown->position.y : 0.0f,
                       shown != nullptr ? shown->position.z : 0.0f, shown != nullptr ? shown->rotationZ : 0.0f,
                       hidden != nullptr ? hidden->position.z : 0.0f, focusAfterGate - focusBefore,
@@ -184,5 +221,6 @@ void runHomeTourArenaScene(double seconds) {
                       world.tileModel(2, 1) == shown ? "yes" : "no", world.tileModel(0, 0) == hidden ? "yes" : "no",
                       refused == nullptr ? "refused" : "taken", merged, combined, arenaTriangles(world.extraMesh().get()),
                       world.tileModel(2, 1) == shown ? "yes" : "no", torchTurned ? "yes" : "no", startedEffects, startX, startY,
-                      followedX, followedY, followersAtStart, followersAfterEnd);
+                      followedX, followedY, followersAtStart, followersAfterEnd, flowing->frameIndex(), flowing->frameCount(),
+                      waterShown ? "yes" : "no", tagPixels, tagHiddenAtCamera ? "yes" : "no");
 }

@@ -15,6 +15,8 @@ public:
     // Its own bounds rectangle, in its own space, in place of what it draws.
     bool hasOwnBounds = false;
     QuadRect ownBounds{0, 0, 0, 0};
+    // The whole pixel size its element was last given (setPixelSize; 0: never).
+    int32_t pixelSize = 0;
     // The node it shows over (not owned).
     class SceneNode* node = nullptr;
 };

@@ -18,6 +18,8 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
+#include "ui/TextField.h"
+#include "scene3d/ScenePasses.h"
 #include "views3d/VertexListSet.h"
 
 namespace ql {
@@ -312,7 +314,82 @@ size_t WorldView::removeFollowers(const SceneNode* node) {
     return before - followers_.size();
 }
 
+void setPixelSize(SceneOverlaySprite* sprite, int32_t n) {
+    if (sprite == nullptr) {
+        return;
+    }
+    sprite->pixelSize = n;
+    if (sprite->getNumChildren() == 0) {
+        return;
+    }
+    DisplayObject* element = sprite->getChildAt(0);
+    if (auto* text = dynamic_cast<TextField*>(element)) {
+        text->setFontSize(n);
+    } else if (element != nullptr) {
+        element->setMatrix(fitBoundsInto(*element, static_cast<float>(n), static_cast<float>(n)));
+    }
+}
+
+bool WorldView::addScaledSprite(const SceneNode* object, SceneOverlaySprite* sprite, float baseSize) {
+    if (object == nullptr || sprite == nullptr ||
+        std::any_of(scaledSprites_.begin(), scaledSprites_.end(), [sprite](const ScaledSprite& e) { return e.sprite == sprite; })) {
+        return false;
+    }
+    ScaledSprite entry;
+    entry.object = object;
+    entry.sprite = sprite;
+    entry.baseSize = baseSize;
+    entry.baseScale = sprite->getMatrix().a;
+    scaledSprites_.push_back(entry);
+    return true;
+}
+
+bool WorldView::removeScaledSprite(const SceneOverlaySprite* sprite) {
+    const size_t before = scaledSprites_.size();
+    std::erase_if(scaledSprites_, [sprite](const ScaledSprite& e) { return e.sprite == sprite; });
+    return scaledSprites_.size() != before;
+}
+
+void WorldView::updateScaledSprites() {
+    const Vector3 eye = camera.eye();
+    for (ScaledSprite& entry : scaledSprites_) {
+        const Matrix4& m = entry.object->renderMatrix;
+        const float dx = m.m[12] - eye.x, dy = m.m[13] - eye.y, dz = m.m[14] - eye.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float size = distance > 0.0f ? entry.baseSize * cameraSizeFactor * 12000.0f / distance : 0.0f;
+        if (!(distance > 0.0f) || !std::isfinite(size)) {
+            entry.sprite->setVisible(false); // at the camera itself: hidden rather than divided by zero
+            continue;
+        }
+        entry.size = size;
+        entry.sprite->setVisible(true);
+        setPixelSize(entry.sprite, static_cast<int32_t>(std::ceil(size)));
+        ColorTransform black;
+        black.multiplyRed = 0;
+        black.multiplyGreen = 0;
+        black.multiplyBlue = 0;
+        black.multiplyAlpha = 255;
+        entry.sprite->setColorTransform(black);
+        entry.sprite->setScale(entry.baseScale * size);
+    }
+}
+
+bool WorldView::addAnimatedTexture(const String& name, std::shared_ptr<AnimatedTexture> texture) {
+    if (texture == nullptr) {
+        return false;
+    }
+    animatedTextures_[name] = std::move(texture);
+    return true;
+}
+
+void WorldView::updateAnimatedTextures(float dt) {
+    for (auto& [name, texture] : animatedTextures_) {
+        texture->advance(dt);
+    }
+}
+
 void WorldView::forgetMarkers(const SceneNode* node) {
+    std::erase_if(scaledSprites_, [node](const ScaledSprite& e) { return e.object == node; });
     // A key part belongs to its model: the slot empties when the model leaves (a later model may fill it).
     for (size_t slot = 0; slot < keyParts_.size(); ++slot) {
         if (keyPartNodes_[slot] == node) {
@@ -520,6 +597,7 @@ void WorldView::addNodeToObjectCard(SceneNode& node, const void* object) {
 
 size_t WorldView::removeNode(SceneNode& node, bool releaseMaterials) {
     waitAll();
+    std::erase_if(scaledSprites_, [&node](const ScaledSprite& e) { return e.object == &node; });
     return cards_->removeNode(node, releaseMaterials);
 }
 
@@ -738,6 +816,8 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
         updateCards();
     }
+    // The overlays sized by their objects' distance, under this frame's camera.
+    updateScaledSprites();
     // The places the world's removals and static casters left, for the fit.
     if (!cards_->shadowFocusPoints.empty()) {
         shadow_.shadowFocusPoints.insert(shadow_.shadowFocusPoints.end(), cards_->shadowFocusPoints.begin(),
@@ -816,6 +896,11 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
             cards_->batch.renderAtlas(camera, cardState);
         }
         cards_->batch.fitQuads(camera, false);
+    }
+    // The materials' animated textures move on before the layer tasks key their items by texture (not while
+    // a task of an earlier frame may still read them).
+    if (!tasksOut && shadowTask_ == nullptr) {
+        updateAnimatedTextures(dt);
     }
     // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
     if (!tasksOut) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "scene3d/DepthCasterMaterial.h"
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
+#include "views3d/AnimatedTexture.h"
 
 // The 3-D arena world's frame: one camera, five render layers (scenes) and one shadow map. Each frame
 // the worker pool collects the shadow casters of all layers into the shadow list while the main thread
@@ -45,6 +47,11 @@ class Material;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
+class SceneOverlaySprite;
+
+// Stores the whole pixel size n in an overlay sprite and in its element: a text field child takes it as its
+// font size, any other first child is fitted into an n x n box. Nothing for a null sprite.
+void setPixelSize(SceneOverlaySprite* sprite, int32_t n);
 
 // What waiting for one worker task came to.
 enum class WorldTaskWait : uint8_t {
@@ -211,6 +218,36 @@ public:
     // effect removed from the effect host by its id and is erased (the others keep their order). The count
     // erased.
     size_t removeFollowers(const SceneNode* node);
+    // Sprites over the world whose pixel size follows their object's distance from the camera (name tags,
+    // ground marks). Each frame: size = baseSize x cameraSizeFactor x 12000 / distance(object, camera
+    // position); the sprite is shown with setPixelSize(sprite, ceil(size)), coloured black (multipliers
+    // 0, 0, 0, 255) and scaled to baseScale x size. At distance 0 (or a non-finite size) the sprite is hidden
+    // instead. The object's place is its node's world translation.
+    struct ScaledSprite {
+        const SceneNode* object = nullptr;
+        SceneOverlaySprite* sprite = nullptr;
+        float baseSize = 1.0f;
+        float size = 0.0f;
+        float baseScale = 1.0f; // the sprite's scale when it was added
+    };
+    // Not owned: the sprite stays its container's (the overlay). False, nothing added, for a null object or
+    // sprite, or a sprite already listed. An object leaving the world (removeNode / removeModel) takes its
+    // sprites off the list.
+    bool addScaledSprite(const SceneNode* object, SceneOverlaySprite* sprite, float baseSize);
+    bool removeScaledSprite(const SceneOverlaySprite* sprite);
+    const std::vector<ScaledSprite>& scaledSprites() const { return scaledSprites_; }
+    // The battle camera's size factor (its zoom as the overlays see it).
+    float cameraSizeFactor = 1.0f;
+    // Sizes, shows and tints the scaled sprites from the camera of the last frame (run by draw).
+    void updateScaledSprites();
+
+    // The animated textures the world's materials sample, by name; each is advanced with the frame time in
+    // name order by every frame, on the main thread before the layers are collected. Adding a name again
+    // replaces its texture; a null texture is refused (false).
+    bool addAnimatedTexture(const String& name, std::shared_ptr<AnimatedTexture> texture);
+    const std::map<String, std::shared_ptr<AnimatedTexture>>& animatedTextures() const { return animatedTextures_; }
+    void updateAnimatedTextures(float dt);
+
     // The parts of a model whose part chain (the part, then its parents) holds a part named with the marker
     // suffix, per (node, marker part) and scene: the indices of the model's draw-list parts under it.
     struct MarkerEntry {
@@ -315,6 +352,8 @@ private:
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
     std::array<std::vector<MarkerEntry>, 5> markers_;
     std::vector<Follower> followers_;
+    std::vector<ScaledSprite> scaledSprites_;
+    std::map<String, std::shared_ptr<AnimatedTexture>> animatedTextures_;
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
     std::array<const ModelPart*, 4> keyParts_{};
