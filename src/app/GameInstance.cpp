@@ -1,5 +1,6 @@
 #include "app/GameInstance.h"
 #include "app/QLIDManager.h"
+#include "core/GameClock.h"
 #include "port/device/AppNotifications.h"
 
 #include "assets/AssetDatabase.h"
@@ -612,6 +613,7 @@ void GameInstance::resume() {
 
 void GameInstance::update(float dt, float /*dt2*/) {
     gameTime_ += dt;
+    setGameClockMilliseconds(static_cast<int64_t>(static_cast<double>(gameTime_) * 1000.0));
     stageDt_ += dt; // the display tree advances by the time since it last drew
     if (paused_ && renderGrace_) {
         ++graceFrames_;

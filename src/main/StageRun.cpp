@@ -115,6 +115,7 @@
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
 #include "models/ModelMaterial.h"
+#include "core/GameClock.h"
 #include "models/ModelMaterialBinding.h"
 #include "models/RuntimeMeshUpload.h"
 #include "models/ModelLinks.h"
@@ -629,6 +630,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageRuntimeMaterials = 0; // the run-time character's primitives with a described material
     std::string stageRuntimeMaterialKey; // the shader key of the last of them
     int modelTextureMask = -1, modelTexturesLoaded = 0;
+    float stageModelClockSeconds = -1.0f; // the game clock its material read at its last frame
     int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
     int stageModelLinks = 0;    // links between the stage's run-time models
     float stageModelHeight = 0; // the run-time model's height from its merged mesh bounds
@@ -1765,6 +1767,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 ribbon.setMatrix(bottom);
             }
             for (int frame = 0; frame < frames; ++frame) {
+                // The game clock runs by the frames' steps: what draws with time draws the same every run.
+                ql::setGameClockMilliseconds(static_cast<int64_t>(static_cast<double>(step) * 1000.0 * frame));
+                if (stageModelMaterial == &stageModelBinding && stageModelBinding.material() != nullptr) {
+                    stageModelClockSeconds = stageModelBinding.material()->timeSeconds();
+                }
                 if (fadingMesh && frame == frames - 1 && frames > 1) {
                     fadingMarker.colour.setAlpha(1.0f);
                 }
@@ -2767,6 +2774,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (modelTextureMask >= 0) {
             std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",
                         modelMaterialName.c_str(), static_cast<unsigned>(modelTextureMask), modelTexturesLoaded);
+            if (stageModelClockSeconds >= 0.0f) {
+                std::printf(", its last frame drawn at %.3f s of the game clock", stageModelClockSeconds);
+            }
         }
         if (shadowRegions >= 0) {
             std::printf(", its shadow map of %u x %u drawn in %d region pass(es) with %d caster draw(s)", shadowWidth,

@@ -1,5 +1,6 @@
 #include "models/ModelMaterial.h"
 
+#include "core/GameClock.h"
 #include "render/DrawList.h"
 #include "render/device/ql3dContext.h"
 #include "render/RenderToolkit.h"
@@ -83,6 +84,8 @@ String& ModelMaterial::texture(int slot) {
 const String& ModelMaterial::texture(int slot) const {
     return const_cast<ModelMaterial*>(this)->texture(slot);
 }
+
+float ModelMaterial::timeSeconds() const { return static_cast<float>(static_cast<double>(gameClockMilliseconds()) / 1000.0); }
 
 bool ModelMaterial::needsSorting() const {
     if (sortOverride == 0) {

@@ -104,6 +104,9 @@ public:
 
     // The value the parameter binding writes as the material's float.
     virtual float evaluate() const { return scalar1; }
+    // The game clock's elapsed milliseconds / 1000: the time the material's programs animate by (a material
+    // with feature bit 15 scrolls its texture coordinates by params x and y per second).
+    virtual float timeSeconds() const;
 
     // The define text of the feature flags and filled texture slots, each define on its own line with its
     // feature number. Bit 10 adds a second define when the device reports feature 3.

@@ -23,17 +23,19 @@ namespace ql {
 namespace {
 
 // Batch-layout vertices (position, texture coordinates, colour) through the matrix of vertex block 1;
-// block 2 holds the texture transform and holder 0's flip row.
+// block 2 holds the texture transform, holder 0's flip row and, for a material with parameters (feature
+// bit 15), the scroll of its texture coordinates: params x and y per second of the game clock.
 constexpr const char* kModelBindingVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
 layout(std140) uniform VertexUniforms1 { mat4 matrix; };
-layout(std140) uniform VertexUniforms2 { vec4 vector1; vec4 flipRow0; } modelVertex;
+layout(std140) uniform VertexUniforms2 { vec4 vector1; vec4 flipRow0; vec4 params; int int1; float timeSeconds; } modelVertex;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec2 t = uv * modelVertex.vector1.xy + modelVertex.vector1.zw;
+    if ((modelVertex.int1 & 0x8000) != 0) t += modelVertex.params.xy * modelVertex.timeSeconds;
     vUv = t * modelVertex.flipRow0.xy + modelVertex.flipRow0.zw;
     vColor = color;
     gl_Position = matrix * vec4(position, 1.0);
@@ -54,7 +56,7 @@ void main() {
 }
 )";
 
-constexpr int32_t kModelBindingFloat4 = 31, kModelBindingInt = 32, kModelBindingFloat4x4 = 102;
+constexpr int32_t kModelBindingFloat = 28, kModelBindingFloat4 = 31, kModelBindingInt = 32, kModelBindingFloat4x4 = 102;
 constexpr const char* kModelBindingSecondSuffix = "_second";
 constexpr const char* kModelBindingInstancedSuffix = "_instanced";
 
@@ -62,8 +64,10 @@ constexpr const char* kModelBindingInstancedSuffix = "_instanced";
 std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex) {
     UniformBlockInfo matrix{"VertexUniforms1", 1, 64, {{kModelBindingFloat4x4, 1, 0, "matrix"}}};
     if (vertex) {
-        return {matrix, {"VertexUniforms2", MaterialBlock::kModelMaterial, 32,
-                         {{kModelBindingFloat4, 1, 0, "vector1"}, {kModelBindingFloat4, 1, 16, "flipRow0"}}}};
+        return {matrix, {"VertexUniforms2", MaterialBlock::kModelMaterial, 64,
+                         {{kModelBindingFloat4, 1, 0, "vector1"}, {kModelBindingFloat4, 1, 16, "flipRow0"},
+                          {kModelBindingFloat4, 1, 32, "params"}, {kModelBindingInt, 1, 48, "int1"},
+                          {kModelBindingFloat, 1, 52, "timeSeconds"}}}};
     }
     return {{"FragmentUniforms2", MaterialBlock::kModelMaterial, 48,
              {{kModelBindingFloat4, 1, 0, "colour1"}, {kModelBindingFloat4, 1, 16, "colour3"},
@@ -273,6 +277,8 @@ bool ModelMaterialBinding::bind(ql3dRenderEncoder& encoder, const ModelMaterial&
     values.int2 = static_cast<int32_t>(textureMask_);
     values.stagePixelSize = stagePixelSize_;
     values.materialFloat = material.evaluate();
+    values.params = material.params;
+    values.timeSeconds = material.timeSeconds();
     for (size_t h = 0; h < values.flipped.size(); ++h) values.flipped[h] = material.textureHolders[h].flipped;
     if (device_ != nullptr) {
         values.rowsTopFirst = device_->deviceProperty(2) != 0 ? 1 : 0;

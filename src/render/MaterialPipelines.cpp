@@ -50,7 +50,7 @@ constexpr std::array<std::pair<uint32_t, int>, 9> kMaterialOptionalMembers = {
 constexpr std::array<const char*, ProgramSet::kModelMaterialMembers> kMaterialModelNames = {
     "colour1", "colour2", "colour3", "vector1", "colour4", "colour5", "int1", "int3", "int4", "int2", "vector2",
     "stagePixelSize", "materialFloat", "flipRow0", "flipRow1", "flipRow2", "flipRow3", "flipRow4", "flipRow5",
-    "flipRow6", "flipRow7", "flipRow8", "flipRow9", "flipRow10", "flipRow11"};
+    "flipRow6", "flipRow7", "flipRow8", "flipRow9", "flipRow10", "flipRow11", "params", "timeSeconds"};
 constexpr std::array<const char*, ProgramSet::kLightMembers> kMaterialLightNames = {
     "lightPositions", "lightColours", "lightCount", "ambientColour", "exposure"};
 constexpr std::array<const char*, ProgramSet::kFrameMembers> kMaterialFrameNames = {

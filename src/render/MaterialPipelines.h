@@ -67,7 +67,7 @@ struct ProgramSet {
     std::array<int32_t, 2> elementCounts{1, 1};
     // The model-material block (binding 2) per stage: member offsets in the order of modelMaterialNames,
     // and the block's size (0: the stage has no such block).
-    static constexpr size_t kModelMaterialMembers = 25;
+    static constexpr size_t kModelMaterialMembers = 27;
     std::array<std::array<int32_t, kModelMaterialMembers>, 2> modelMaterial{};
     std::array<uint64_t, 2> modelMaterialSize{0, 0};
 
@@ -77,7 +77,7 @@ struct ProgramSet {
     // The names of the per-draw block's members, in the order of `perDraw`.
     static const std::array<const char*, kPerDrawMembers>& perDrawNames();
     // colour1, colour2, colour3, vector1, colour4, colour5, int1, int3, int4, int2, vector2, stagePixelSize,
-    // materialFloat, flipRow0 .. flipRow11.
+    // materialFloat, flipRow0 .. flipRow11, params, timeSeconds.
     static const std::array<const char*, kModelMaterialMembers>& modelMaterialNames();
 };
 

@@ -166,6 +166,8 @@ bool writeModelMaterialUniforms(ql3dRenderEncoder& encoder, const MaterialUnifor
             uniformPut(block, size, layout.offsets, kModelVector2, values.vector2.data(), 16);
             uniformPut(block, size, layout.offsets, kModelStagePixelSize, values.stagePixelSize.data(), 8);
             uniformPut(block, size, layout.offsets, kModelFloat, &values.materialFloat, 4);
+            uniformPut(block, size, layout.offsets, kModelParams, values.params.data(), 16);
+            uniformPut(block, size, layout.offsets, kModelTimeSeconds, &values.timeSeconds, 4);
         });
     }
     return true;

@@ -64,11 +64,12 @@ struct LitMaterialValues {
     std::shared_ptr<GpuTexture> texture;
 };
 
-// Offsets of a model-material layout, in order (the flip rows of texture holders 0..11 last).
+// Offsets of a model-material layout, in order (the flip rows of texture holders 0..11, then the
+// material's parameter vector and the game clock's seconds).
 enum ModelMaterialUniform : size_t {
     kModelColour1, kModelColour2, kModelColour3, kModelVector1, kModelColour4, kModelColour5, kModelInt1,
     kModelInt3, kModelInt4, kModelInt2, kModelVector2, kModelStagePixelSize, kModelFloat, kModelFlipRow0,
-    kModelUniformCount = kModelFlipRow0 + 12
+    kModelParams = kModelFlipRow0 + 12, kModelTimeSeconds, kModelUniformCount
 };
 
 struct ModelMaterialValues {
@@ -81,6 +82,8 @@ struct ModelMaterialValues {
     float materialFloat = 0;
     std::array<bool, 12> flipped{}; // texture holder i's rows need flipping
     int rowsTopFirst = 0;           // 1 when the device stores texture rows top first
+    std::array<float, 4> params{0, 0, 0, 0}; // the material's parameter vector
+    float timeSeconds = 0;                   // the game clock's seconds at the draw
 };
 std::array<float, 4> unpackMaterialColour(uint32_t packed);
 

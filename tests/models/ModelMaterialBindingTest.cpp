@@ -10,6 +10,7 @@
 #include "PngImage.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
+#include "core/GameClock.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
 #include "render/DrawList.h"
@@ -196,7 +197,7 @@ TEST(ModelMaterialBinding, WritesColoursVectorsSwitchesAndFlipRowsAtTheDeclaredO
     EXPECT_EQ(material.extras, 4) << "two extra writes of each stage for variant 0";
     const std::vector<uint8_t>& vertex = material.vertex;
     const std::vector<uint8_t>& fragment = material.fragment;
-    ASSERT_EQ(vertex.size(), 32u);
+    ASSERT_EQ(vertex.size(), 64u);
     ASSERT_EQ(fragment.size(), 48u);
     EXPECT_EQ(floatsAt(vertex, 0, 4), (std::vector<float>{2, 3, 0.5f, 0.25f}));
     EXPECT_EQ(floatsAt(vertex, 16, 4), (std::vector<float>{1, -1, 0, 1})) << "rows stored bottom first";
@@ -259,6 +260,35 @@ TEST(ModelMaterialBinding, StagesWithoutABlockBindNothing) {
     EXPECT_NE(f.encoder.block(true, kModelMaterialBlockIndex), nullptr);
     EXPECT_EQ(f.encoder.block(false, kModelMaterialBlockIndex), nullptr);
     EXPECT_EQ(f.encoder.blocks.size(), 1u);
+}
+
+// The vertex block carries the material's parameter vector, its feature flags and the game clock's seconds
+// at the draw: what a material with parameters scrolls its texture coordinates by.
+TEST(ModelMaterialBinding, TheVertexBlockCarriesTheParametersAndTheGameClock) {
+    BindingFixture f;
+    const int64_t before = gameClockMilliseconds();
+    struct Case {
+        int64_t clock;
+        float seconds;
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{1500, 1.5f}, Case{-20, 0.0f}, Case{86400250, 86400.25f}}) {
+        SCOPED_TRACE(c.clock);
+        setGameClockMilliseconds(c.clock);
+        ModelMaterialBinding binding(f.device);
+        CopyingMaterial material;
+        material.setFlags(0x8002);
+        material.params = {0.25f, -0.5f, 7.0f, 8.0f};
+        ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+        EXPECT_FLOAT_EQ(material.timeSeconds(), c.seconds);
+        ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+        ASSERT_EQ(material.vertex.size(), 64u);
+        EXPECT_EQ(floatsAt(material.vertex, 32, 4), (std::vector<float>{0.25f, -0.5f, 7.0f, 8.0f}));
+        int32_t flags = 0;
+        std::memcpy(&flags, material.vertex.data() + 48, 4);
+        EXPECT_EQ(flags, 0x8002);
+        EXPECT_FLOAT_EQ(floatsAt(material.vertex, 52, 1)[0], c.seconds);
+    }
+    setGameClockMilliseconds(before);
 }
 
 TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefused) {
@@ -430,6 +460,46 @@ TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
     test::expectPixel(image, 3, 8, {128, 0, 0, 255});   // red texel x colour
     test::expectPixel(image, 12, 8, {0, 0, 128, 255});  // blue texel x colour
     material.textureHolders[0].texture.reset();
+    device->shutdown();
+}
+
+// A material with parameters (feature bit 15) scrolls its texture by params x and y per second of the game
+// clock; without the bit, or at time 0, the texture stays where it is. The left probe reads u = 0.29 (red)
+// unscrolled and u = 0.79 (blue) half a texture further.
+TEST(ModelMaterialBindingImage, AMaterialWithParametersScrollsItsTextureByTheGameClock) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const int64_t before = gameClockMilliseconds();
+    struct Case {
+        uint32_t flags;
+        int64_t clock;
+        std::array<float, 2> scroll;
+        std::array<int, 4> left;
+    };
+    const Case cases[] = {
+        {0x2, 1000, {0.5f, 0.0f}, {255, 0, 0, 255}},    // no parameters: no scroll
+        {0x8002, 0, {0.5f, 0.0f}, {255, 0, 0, 255}},    // time 0
+        {0x8002, 1000, {0.5f, 0.0f}, {0, 0, 255, 255}}, // one second at half a texture per second
+        {0x8002, 2000, {0.25f, 0.0f}, {0, 0, 255, 255}},
+        {0x8002, 1000, {0.0f, 0.5f}, {255, 0, 0, 255}}, // a scroll along v keeps the column's colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " at " << c.clock);
+        setGameClockMilliseconds(c.clock);
+        ModelMaterialBinding binding(device);
+        ModelMaterial material;
+        material.setFlags(c.flags);
+        material.colour1 = 0xFFFFFFFFu;
+        material.setRenderMode(4);
+        material.params = {c.scroll[0], c.scroll[1], 0.0f, 0.0f};
+        fillTwoColourMaterial(device, material);
+        ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+        const auto [submitted, image] = drawModelSquare(device, binding, 16);
+        EXPECT_EQ(submitted, 1u);
+        test::expectPixel(image, 3, 8, c.left);
+        material.textureHolders[0].texture.reset();
+    }
+    setGameClockMilliseconds(before);
     device->shutdown();
 }
 
