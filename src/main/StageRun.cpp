@@ -58,6 +58,7 @@
 #include "views3d/EffectSprite.h"
 #include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
+#include "views3d/ModelSprite.h"
 #include "views3d/SceneGeometry.h"
 #include "views3d/TimedScreenEffects.h"
 #include "text/GlyphCache.h"
@@ -653,6 +654,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
     float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
+    int stageModelSpriteDraws = 0;     // draws of the model sprite holding that view
+    float stageModelSpriteRate = 0.0f; // the play rate it drove the view at
+    int stageModelSpriteLive = 0;      // live model sprites at the end of the run
     int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
     size_t stageModelViewParts = 0;    // parts it queued in its last frame
     bool stageModelViewPicked = false; // its centre pixel touches the model
@@ -1396,12 +1400,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // list built from the model, drawn in the viewport of its clip rectangle at the top right through a
             // camera fitted to its bounds.
             ql::FixedPipelineMaterial stageModelViewFallback(ql::RenderToolkit(device).positionMatrixPipelineDescription());
-            std::unique_ptr<ql::Scene3DView> stageModelDisplay;
+            // The view is held by a model sprite, which drives its play rate and clips what it draws to the
+            // view's box.
+            ql::Scene3DView* stageModelDisplay = nullptr;
+            std::unique_ptr<ql::ModelSprite> stageModelSprite;
             ql::Matrix4 stageModelDisplayCamera;
             ql::Matrix4 stageModelDisplayProjection;
             if (stageModelImport.ok && stageModelMesh.mesh) {
-                stageModelDisplay = ql::getScene3DViewFactory().createForModel(
-                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr);
+                stageModelSprite = ql::ModelSprite::create(1, nullptr, nullptr, 0, 1.0f, 1.0f);
+                stageModelSprite->setView(ql::getScene3DViewFactory().createForModel(
+                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr));
+                stageModelDisplay = stageModelSprite->getView();
                 // The camera looks at the box of what the view draws.
                 const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay);
                 const ql::Box3 drawnBox = shown != nullptr ? shown->bounds() : ql::Box3{};
@@ -1419,7 +1428,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 displayPlace.tx = static_cast<float>(kWidth) - 170.0f;
                 displayPlace.ty = 10.0f;
                 stageModelDisplay->setMatrix(displayPlace);
-                stage.root().addChild(stageModelDisplay.get());
+                {
+                    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+                    renderer.batches().toScaledPoint(displayPlace.tx, displayPlace.ty, x0, y0);
+                    renderer.batches().toScaledPoint(displayPlace.tx + 160.0f, displayPlace.ty + 160.0f, x1, y1);
+                    const auto& origin = renderer.batches().viewportPixels();
+                    stageModelSprite->clipEnabled = 1;
+                    stageModelSprite->clipRect = {x0 - static_cast<float>(origin[0]), y0 - static_cast<float>(origin[1]),
+                                                  x1 - static_cast<float>(origin[0]), y1 - static_cast<float>(origin[1])};
+                }
+                stage.root().addChild(stageModelSprite.get());
             }
             // The model through two 3-D layers, as a card of the card batch, and a banner over the root view.
             StageLayers3D stageLayers3D;
@@ -1686,7 +1704,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // the marker's model sprite before every frame, shown beside the atlas icon.
             // The clip outlives the sprite (whose clip texture resolves its pending work when it is destroyed).
             std::unique_ptr<ql::MovieClip> faceClip = clipFile ? clipFile->instantiateExport("loading_screen") : nullptr;
-            ql::ModelSprite markerSprite(device, 48, 48);
+            ql::ModelClipTextureSet markerSprite(device, 48, 48);
             ql::Shape face;
             bool faceShown = false;
             if (faceClip) {
@@ -1795,6 +1813,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 boardMap.step();
                 const bool faceDrawn = faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0;
                 markerSprite.resolvePending();
+                // Work the loading threads prepared for the model sprites' clip textures.
+                ql::ModelSprite::resolveAllModelSprites();
                 if (faceDrawn && !faceShown) {
                     faceShown = true;
                     ql::ShapeItem item;
@@ -2487,7 +2507,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             stageLayers3D.finish(stage.root(), layers3d);
             if (stageModelDisplay) {
-                stage.root().removeChild(stageModelDisplay.get());
+                stage.root().removeChild(stageModelSprite.get());
+                stageModelSpriteDraws = stageModelSprite->draws;
+                stageModelSpriteRate = stageModelSprite->drivenRate();
+                stageModelSpriteLive = static_cast<int>(ql::ModelSprite::liveSprites().size());
                 if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
                     stageModelViewFrames = shown->framesDrawn;
                     stageModelViewParts = shown->lastQueuedParts;
@@ -2828,6 +2851,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "
                         "centre: %s)",
                         stageModelViewParts, stageModelViewFrames, stageModelViewPicked ? "yes" : "no");
+            std::printf(", held by a model sprite drawn %d time(s) that drove its play rate at %.2f and clipped it to "
+                        "its box (%d live model sprite(s))",
+                        stageModelSpriteDraws, static_cast<double>(stageModelSpriteRate), stageModelSpriteLive);
         }
     }
     if (plinthDraws >= 0) {
