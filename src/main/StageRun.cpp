@@ -611,6 +611,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t lastDraws = 0;
     long long softPixels = -1; // colours counted in the read-back frame
     int cardFrames = -1;        // -1: no clip to pre-render
+    int cardSwapFrame = -1;     // the frame a second clip given to the card stopped at (-1: none given)
+    int cardSwapShown = -1;     // the frame the card showed before
+    int cardSwapStripLeft = -1; // pre-rendered frames left after it
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     size_t effectSpriteTriangles = 0; // triangles the effect sprite's layers drew in the last frame
     size_t effectSpriteLayers = 0;
@@ -2594,6 +2597,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         widgetShelf.reset();
         ql::releaseCachedTexts(); // the screens' kept texts go with the screen
         ql::PopupManager::destroyInstance();
+        // The loading card takes a second copy of its clip: its strip goes and the copy stops at the
+        // frame the strip showed last.
+        if (card && clipFile) {
+            const int shown = card->shownFrame();
+            if (card->setClip(clipFile->instantiateExport("loading_screen")) && card->content() != nullptr) {
+                cardSwapFrame = card->content()->getCurrentFrame();
+                cardSwapShown = shown;
+                cardSwapStripLeft = card->preRenderedFrames();
+            }
+        }
         stage.root().removeAllChildren();
         chat.reset();
         settingsForm.reset();
@@ -2623,6 +2636,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
     if (cardFrames >= 0) {
         std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+        if (cardSwapFrame >= 0) {
+            std::printf(" (given a second copy of its clip at the end: %d frame image(s) left, the copy stopped at "
+                        "frame %d, shown last %d)",
+                        cardSwapStripLeft, cardSwapFrame, cardSwapShown);
+        }
     }
     if (exportDrawn) {
         std::printf(", its export drawn into a 96 x 54 clip-export texture");
