@@ -58,6 +58,7 @@
 #include "views3d/EffectSprite.h"
 #include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
+#include "views3d/ModelSprite.h"
 #include "views3d/SceneGeometry.h"
 #include "views3d/TimedScreenEffects.h"
 #include "text/GlyphCache.h"
@@ -611,6 +612,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t lastDraws = 0;
     long long softPixels = -1; // colours counted in the read-back frame
     int cardFrames = -1;        // -1: no clip to pre-render
+    int cardSwapFrame = -1;     // the frame a second clip given to the card stopped at (-1: none given)
+    int cardSwapShown = -1;     // the frame the card showed before
+    int cardSwapStripLeft = -1; // pre-rendered frames left after it
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     size_t effectSpriteTriangles = 0; // triangles the effect sprite's layers drew in the last frame
     size_t effectSpriteLayers = 0;
@@ -655,6 +659,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
     float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
+    int stageModelSpriteDraws = 0;     // draws of the model sprite holding that view
+    float stageModelSpriteRate = 0.0f; // the play rate it drove the view at
+    int stageModelSpriteLive = 0;      // live model sprites at the end of the run
     int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
     size_t stageModelViewParts = 0;    // parts it queued in its last frame
     bool stageModelViewPicked = false; // its centre pixel touches the model
@@ -1398,12 +1405,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // list built from the model, drawn in the viewport of its clip rectangle at the top right through a
             // camera fitted to its bounds.
             ql::FixedPipelineMaterial stageModelViewFallback(ql::RenderToolkit(device).positionMatrixPipelineDescription());
-            std::unique_ptr<ql::Scene3DView> stageModelDisplay;
+            // The view is held by a model sprite, which drives its play rate and clips what it draws to the
+            // view's box.
+            ql::Scene3DView* stageModelDisplay = nullptr;
+            std::unique_ptr<ql::ModelSprite> stageModelSprite;
             ql::Matrix4 stageModelDisplayCamera;
             ql::Matrix4 stageModelDisplayProjection;
             if (stageModelImport.ok && stageModelMesh.mesh) {
-                stageModelDisplay = ql::getScene3DViewFactory().createForModel(
-                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr);
+                stageModelSprite = ql::ModelSprite::create(1, nullptr, nullptr, 0, 1.0f, 1.0f);
+                stageModelSprite->setView(ql::getScene3DViewFactory().createForModel(
+                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr));
+                stageModelDisplay = stageModelSprite->getView();
                 // The camera looks at the box of what the view draws.
                 const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay);
                 const ql::Box3 drawnBox = shown != nullptr ? shown->bounds() : ql::Box3{};
@@ -1421,7 +1433,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 displayPlace.tx = static_cast<float>(kWidth) - 170.0f;
                 displayPlace.ty = 10.0f;
                 stageModelDisplay->setMatrix(displayPlace);
-                stage.root().addChild(stageModelDisplay.get());
+                {
+                    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+                    renderer.batches().toScaledPoint(displayPlace.tx, displayPlace.ty, x0, y0);
+                    renderer.batches().toScaledPoint(displayPlace.tx + 160.0f, displayPlace.ty + 160.0f, x1, y1);
+                    const auto& origin = renderer.batches().viewportPixels();
+                    stageModelSprite->clipEnabled = 1;
+                    stageModelSprite->clipRect = {x0 - static_cast<float>(origin[0]), y0 - static_cast<float>(origin[1]),
+                                                  x1 - static_cast<float>(origin[0]), y1 - static_cast<float>(origin[1])};
+                }
+                stage.root().addChild(stageModelSprite.get());
             }
             // The model through two 3-D layers, as a card of the card batch, and a banner over the root view.
             StageLayers3D stageLayers3D;
@@ -1688,7 +1709,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // the marker's model sprite before every frame, shown beside the atlas icon.
             // The clip outlives the sprite (whose clip texture resolves its pending work when it is destroyed).
             std::unique_ptr<ql::MovieClip> faceClip = clipFile ? clipFile->instantiateExport("loading_screen") : nullptr;
-            ql::ModelSprite markerSprite(device, 48, 48);
+            ql::ModelClipTextureSet markerSprite(device, 48, 48);
             ql::Shape face;
             bool faceShown = false;
             if (faceClip) {
@@ -1802,6 +1823,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 boardMap.step();
                 const bool faceDrawn = faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0;
                 markerSprite.resolvePending();
+                // Work the loading threads prepared for the model sprites' clip textures.
+                ql::ModelSprite::resolveAllModelSprites();
                 if (faceDrawn && !faceShown) {
                     faceShown = true;
                     ql::ShapeItem item;
@@ -2494,7 +2517,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             stageLayers3D.finish(stage.root(), layers3d);
             if (stageModelDisplay) {
-                stage.root().removeChild(stageModelDisplay.get());
+                stage.root().removeChild(stageModelSprite.get());
+                stageModelSpriteDraws = stageModelSprite->draws;
+                stageModelSpriteRate = stageModelSprite->drivenRate();
+                stageModelSpriteLive = static_cast<int>(ql::ModelSprite::liveSprites().size());
                 if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
                     stageModelViewFrames = shown->framesDrawn;
                     stageModelViewParts = shown->lastQueuedParts;
@@ -2578,6 +2604,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         widgetShelf.reset();
         ql::releaseCachedTexts(); // the screens' kept texts go with the screen
         ql::PopupManager::destroyInstance();
+        // The loading card takes a second copy of its clip: its strip goes and the copy stops at the
+        // frame the strip showed last.
+        if (card && clipFile) {
+            const int shown = card->shownFrame();
+            if (card->setClip(clipFile->instantiateExport("loading_screen")) && card->content() != nullptr) {
+                cardSwapFrame = card->content()->getCurrentFrame();
+                cardSwapShown = shown;
+                cardSwapStripLeft = card->preRenderedFrames();
+            }
+        }
         stage.root().removeAllChildren();
         chat.reset();
         settingsForm.reset();
@@ -2607,6 +2643,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
     if (cardFrames >= 0) {
         std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+        if (cardSwapFrame >= 0) {
+            std::printf(" (given a second copy of its clip at the end: %d frame image(s) left, the copy stopped at "
+                        "frame %d, shown last %d)",
+                        cardSwapStripLeft, cardSwapFrame, cardSwapShown);
+        }
     }
     if (exportDrawn) {
         std::printf(", its export drawn into a 96 x 54 clip-export texture");
@@ -2838,6 +2879,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "
                         "centre: %s)",
                         stageModelViewParts, stageModelViewFrames, stageModelViewPicked ? "yes" : "no");
+            std::printf(", held by a model sprite drawn %d time(s) that drove its play rate at %.2f and clipped it to "
+                        "its box (%d live model sprite(s))",
+                        stageModelSpriteDraws, static_cast<double>(stageModelSpriteRate), stageModelSpriteLive);
         }
     }
     if (plinthDraws >= 0) {

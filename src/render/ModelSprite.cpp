@@ -112,18 +112,18 @@ bool ModelClipTexture::render(const BatchRenderer& like, bool& rendered, float d
 
 std::shared_ptr<GpuTexture> ModelClipTexture::texture() const { return target_ ? target_->texture() : nullptr; }
 
-ModelSprite::ModelSprite(std::shared_ptr<ql3dContext> device, int width, int height)
+ModelClipTextureSet::ModelClipTextureSet(std::shared_ptr<ql3dContext> device, int width, int height)
     : device_(std::move(device)), textures_(device_, width, height) {}
 
-ModelSprite::~ModelSprite() = default;
+ModelClipTextureSet::~ModelClipTextureSet() = default;
 
-ModelClipTexture& ModelSprite::addClipTexture(ModelClipTexture::Content content) {
+ModelClipTexture& ModelClipTextureSet::addClipTexture(ModelClipTexture::Content content) {
     clipTextures_.push_back(
         std::make_unique<ModelClipTexture>(device_, textures_.first(), textures_.second(), std::move(content)));
     return *clipTextures_.back();
 }
 
-int ModelSprite::renderClipTextures(const BatchRenderer& screen, float dt) {
+int ModelClipTextureSet::renderClipTextures(const BatchRenderer& screen, float dt) {
     if (textures_.count() != clipTextures_.size()) textures_.setCount(clipTextures_.size());
     int drawn = 0;
     for (size_t i = 0; i < clipTextures_.size(); ++i) {
@@ -137,7 +137,7 @@ int ModelSprite::renderClipTextures(const BatchRenderer& screen, float dt) {
     return drawn;
 }
 
-void ModelSprite::resolvePending() {
+void ModelClipTextureSet::resolvePending() {
     for (auto& texture : clipTextures_) texture->resolvePending();
 }
 

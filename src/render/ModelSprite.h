@@ -104,12 +104,12 @@ private:
     int renders_ = 0;
 };
 
-// The 2D side of a model sprite: its clip textures, rendered together before the model is drawn, and the
+// The 2D side of a model sprite (views3d/ModelSprite.h): its clip textures, rendered together before the model is drawn, and the
 // texture set its faces sample (slot i shows clip texture i).
-class ModelSprite {
+class ModelClipTextureSet {
 public:
-    explicit ModelSprite(std::shared_ptr<ql3dContext> device, int width = 64, int height = 64);
-    ~ModelSprite();
+    explicit ModelClipTextureSet(std::shared_ptr<ql3dContext> device, int width = 64, int height = 64);
+    ~ModelClipTextureSet();
 
     ModelClipTexture& addClipTexture(ModelClipTexture::Content content);
     size_t clipTextureCount() const { return clipTextures_.size(); }

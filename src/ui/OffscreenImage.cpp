@@ -41,6 +41,26 @@ bool OffscreenImage::renderInto(SnapshotTarget& target, BatchRenderer& /*like*/,
     });
 }
 
+bool OffscreenImage::setClip(std::unique_ptr<MovieClip> clip) {
+    if (clip.get() == content_.get()) {
+        (void)clip.release(); // the same clip, owned here already
+        return false;
+    }
+    while (!frames_.empty()) {
+        frames_.pop_back();
+    }
+    content_ = std::move(clip);
+    stale_ = true;
+    time_ = 0.0f;
+    if (content_ && lastFrame_ != -1) {
+        if (lastFrame_ < content_->getFrameCount()) {
+            content_->gotoAndStop(lastFrame_);
+        }
+        content_->stopAllRecursive();
+    }
+    return true;
+}
+
 bool OffscreenImage::preRender(BatchRenderer& like) {
     if (!content_ || isPreRendered()) {
         return isPreRendered();
@@ -90,10 +110,11 @@ bool OffscreenImage::draw(DrawContext& context, const Matrix2x3& parentMatrix, c
             live_ = std::make_unique<SnapshotTarget>(context.renderer->device(), width_, height_, context.renderer);
         }
         // Drawn again only when the clip moved on.
-        if (renders_ == 0 || pendingDt_ != 0.0f || content_->getCurrentFrame() != lastFrame_) {
+        if (renders_ == 0 || stale_ || pendingDt_ != 0.0f || content_->getCurrentFrame() != lastFrame_) {
             if (renderInto(*live_, *context.renderer, pendingDt_)) {
                 ++renders_;
             }
+            stale_ = false;
             pendingDt_ = 0.0f;
             lastFrame_ = content_->getCurrentFrame();
         }

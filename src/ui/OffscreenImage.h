@@ -26,6 +26,11 @@ public:
     ~OffscreenImage() override;
 
     MovieClip* content() const { return content_.get(); }
+    // Shows `clip` from now on (the old clip is deleted). The clip shown already changes nothing (false).
+    // Otherwise the pre-rendered frames are dropped, last first, and the image draws the new clip live at
+    // its next draw; when a frame was shown, the clip goes to and stops at that frame when it has one of
+    // that number, and every timeline in it is stopped.
+    bool setClip(std::unique_ptr<MovieClip> clip);
     void setAnimating(bool animating) { animating_ = animating; }
     bool isAnimating() const { return animating_; }
     // Draws every frame of the clip into a texture of its own (once), on the device of `like` with its
@@ -56,6 +61,7 @@ private:
     float pendingDt_ = 0.0f;
     int lastFrame_ = -1;
     int renders_ = 0;
+    bool stale_ = false; // the live texture shows a clip no longer held
     std::unique_ptr<SnapshotTarget> live_;
     std::vector<std::unique_ptr<SnapshotTarget>> frames_;
 };

@@ -249,6 +249,66 @@ TEST_F(SnapshotImageTest, AnOffscreenImageShowsItsClipPreRenderedOrLive) {
     stage.root().removeAllChildren();
 }
 
+// A still clip of one frame: the blue band alone.
+std::unique_ptr<MovieClip> bandClip() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 32, 16, 0, 0, 255, 255}});
+    ClipFileFrame only{{{0, 0xFFFF, 0xFFFF}}, "band"};
+    w.addTimelineFrames(10, {{1, "band"}}, {only}, 10);
+    w.addExport("band", 10);
+    const auto bytes = w.write();
+    static std::shared_ptr<ClipFile> file;
+    file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("band.qc"));
+    return file ? file->instantiateExport("band") : nullptr;
+}
+
+TEST_F(SnapshotImageTest, AnOffscreenImageGivenAnotherClipDropsItsStripAndShowsTheNewClipStopped) {
+    QL_REQUIRE_GL(device_);
+    Stage stage;
+    OffscreenImage strip(twoFrameClip(), 32, 16);
+    ASSERT_NE(strip.content(), nullptr);
+    stage.root().addChild(&strip);
+    frame(stage, 0.0f);
+    ASSERT_TRUE(strip.preRender(renderer_->batches()));
+    strip.update(0.15f);
+    ASSERT_EQ(strip.shownFrame(), 1);
+
+    // The clip shown already: nothing changes, the strip stays.
+    std::unique_ptr<MovieClip> same(strip.content());
+    EXPECT_FALSE(strip.setClip(std::move(same)));
+    EXPECT_EQ(strip.preRenderedFrames(), 2);
+    ASSERT_NE(strip.content(), nullptr);
+
+    // Another clip of two frames: it stops at the frame shown, and the image draws it live.
+    const int drawnBefore = strip.renderCount(); // the live drawing before the strip was made
+    auto next = twoFrameClip();
+    MovieClip* nextClip = next.get();
+    EXPECT_TRUE(strip.setClip(std::move(next)));
+    EXPECT_EQ(strip.content(), nextClip);
+    EXPECT_FALSE(strip.isPreRendered());
+    EXPECT_EQ(nextClip->getCurrentFrame(), 1);
+    EXPECT_EQ(nextClip->getPlayState(), MovieClip::kStopped);
+    const auto live = frame(stage, 0.2f);
+    EXPECT_EQ(strip.renderCount(), drawnBefore + 1);
+    test::expectPixel(live, 20, 4, {255, 0, 0, 255}); // the second frame's square, at the right
+    test::expectPixel(live, 4, 4, {0, 0, 255, 255});
+    frame(stage, 0.0f);
+    EXPECT_EQ(strip.renderCount(), drawnBefore + 1) << "a stopped clip is not drawn again";
+
+    // A clip without that frame is only stopped, and the new clip is drawn even on its old frame number.
+    auto band = bandClip();
+    ASSERT_NE(band, nullptr);
+    MovieClip* bandShown = band.get();
+    EXPECT_TRUE(strip.setClip(std::move(band)));
+    EXPECT_EQ(bandShown->getCurrentFrame(), 0);
+    EXPECT_EQ(bandShown->getPlayState(), MovieClip::kStopped);
+    const auto still = frame(stage, 0.0f);
+    EXPECT_EQ(strip.renderCount(), drawnBefore + 2);
+    test::expectPixel(still, 20, 4, {0, 0, 255, 255});
+    test::expectPixel(still, 4, 4, {0, 0, 255, 255});
+    stage.root().removeAllChildren();
+}
+
 TEST_F(SnapshotImageTest, BlendModesOfSpritesReachTheirShapes) {
     QL_REQUIRE_GL(device_);
     struct Row {

@@ -146,7 +146,7 @@ TEST(TextureSetHolder, StartsWithNoSelectionAndShowsTheChosenSlot) {
 
 TEST(ModelClipTexture, PendingWorkPreparedElsewhereRunsOnTheResolvingThreadOnce) {
     auto device = createNullContext();
-    ModelSprite sprite(device, 16, 16);
+    ModelClipTextureSet sprite(device, 16, 16);
     ModelClipTexture& first = sprite.addClipTexture({});
     ModelClipTexture& second = sprite.addClipTexture({});
     std::vector<int> order;
@@ -189,7 +189,7 @@ TEST(ModelClipTexture, ASpriteDestroyedWithPendingWorkWaitsForItAndAppliesIt) {
     std::future<void> release = go.get_future();
     std::thread releaser;
     {
-        ModelSprite sprite(device, 16, 16);
+        ModelClipTextureSet sprite(device, 16, 16);
         std::shared_future<void> started = release.share();
         sprite.addClipTexture({}).setPending(std::async(std::launch::async, [started, &applied] {
             started.wait();
@@ -220,7 +220,7 @@ TEST(ModelSprite, RendersEachClipTextureIntoItsSlotAndLeavesTheScreenAlone) {
     screen.setScale(1.5f);
     screen.setClipRect(true, {10, 10, 50, 50});
     {
-        ModelSprite sprite(device, 16, 8);
+        ModelClipTextureSet sprite(device, 16, 8);
         std::vector<float> steps;
         // The first texture: a red band at the top (the content's own coordinates: top-left origin);
         // the second: green over its whole area.
