@@ -28,6 +28,14 @@ VertexListSet* BattleSceneView::effectSet(int i) const {
     return i == 0 || i == 1 ? content_->effectSets[static_cast<size_t>(i)].get() : nullptr;
 }
 
+void BattleSceneView::setOffscreenPassSize(int32_t size) { content_->offscreenPassSize = size; }
+
+void BattleSceneView::setShownAsPicture(bool picture) { content_->showAsPicture = picture; }
+
+const SceneOffscreenPass* BattleSceneView::offscreenPass() const { return content_->offscreenPass(); }
+
+int32_t BattleSceneView::pictureFrames() const { return content_->pictureFrames; }
+
 void BattleSceneView::removeEffectLayer() {
     // A list the world has made again since is gone: only the current one can still hold the layer.
     DrawList* ground = world_->drawList(kEffectLayerScene);
