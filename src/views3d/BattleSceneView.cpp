@@ -15,6 +15,10 @@ BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mir
     : world_(std::make_shared<WorldView>(screenWidth, screenHeight, mirrored)) {
     content_ = std::make_shared<WorldViewContent>(world_);
     setContent(content_);
+    // Room for the battle's few children above the world, and for the overlay's sprites, so that adding
+    // them moves no list.
+    reserveChildren(kChildCapacity);
+    overlay_.reserveChildren(kOverlayCapacity);
 }
 
 BattleSceneView::~BattleSceneView() {

@@ -50,6 +50,7 @@ public:
     // frame that has a device, null before.
     VertexListSet* effectSet(int i) const;
     static constexpr int kOverlayCapacity = 10;
+    static constexpr int kChildCapacity = 4;
     // The offscreen pass the world is drawn into when shown as a picture (see WorldViewContent): its size
     // is the game instance's pass-size setting, given before the first frame on a device; null before.
     void setOffscreenPassSize(int32_t size);

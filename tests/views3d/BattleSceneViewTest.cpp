@@ -147,6 +147,29 @@ TEST(BattleSceneViewCamera, TheWorldsCameraTakesThePixelSizeOfTheFrame) {
     EXPECT_FLOAT_EQ(view.world().camera.viewportHeight, 144);
 }
 
+// The view has room for its 4 children and its overlay for 10 sprites: filling them moves neither list;
+// the overlay's sprites never become the view's children.
+TEST(BattleSceneViewChildren, TheViewAndItsOverlayKeepRoomForTheirChildren) {
+    BattleSceneView view(64, 64, false);
+    std::vector<std::unique_ptr<Sprite>> children;
+    struct Case {
+        Sprite* parent;
+        int room;
+    };
+    for (const Case& c : {Case{&view, 4}, Case{&view.overlay(), 10}}) {
+        EXPECT_EQ(c.parent->getChildCapacity(), c.room);
+        for (int i = 0; i < c.room; ++i) {
+            children.push_back(std::make_unique<Sprite>());
+            ASSERT_TRUE(c.parent->addChild(children.back().get()));
+        }
+        EXPECT_EQ(c.parent->getChildCapacity(), c.room);
+    }
+    EXPECT_EQ(view.getNumChildren(), 4);
+    EXPECT_EQ(view.overlay().getNumChildren(), 10);
+    view.removeAllChildren();
+    view.overlay().removeAllChildren();
+}
+
 } // namespace
 } // namespace ql
 
