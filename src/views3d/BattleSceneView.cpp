@@ -19,10 +19,11 @@ BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mir
     // them moves no list.
     reserveChildren(kChildCapacity);
     overlay_.reserveChildren(kOverlayCapacity);
+    reset();
 }
 
 BattleSceneView::~BattleSceneView() {
-    settleFrameTask();
+    reset();
     // The mesh layer reads effect set 1, which goes with the content; the world may be held elsewhere.
     removeEffectLayer();
     effectLayer_.reset();
@@ -113,6 +114,17 @@ bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
         overlayRenderer.finish();
     }
     return any;
+}
+
+void BattleSceneView::reset() {
+    settleFrameTask();
+    frameTask = nullptr;
+    overlayPass = nullptr;
+    world_->effectHost = nullptr;
+    frameTasksRun = 0;
+    frameTasksLate = 0;
+    effectLayerFrames = 0;
+    setCameraMatrices(Matrix4{}, Matrix4{});
 }
 
 bool BattleSceneView::frameTaskDone() const { return frameTask_ == nullptr || frameTask_->isDone(); }

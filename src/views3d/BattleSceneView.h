@@ -87,6 +87,12 @@ public:
     int32_t frameTasksRun = 0;
     int32_t frameTasksLate = 0;
 
+    // Puts the view to its neutral state: a frame task still running waited for, the battle's hooks let go
+    // (frame task, overlay pass, the world's effect host: the world may outlive the view), the counters 0
+    // and both camera matrices identity. The constructor starts from it; the destructor and the battle's
+    // root, as it lets go of the view, call it.
+    void reset();
+
 private:
     // Puts the effect layer on the ground list for this frame, or takes it off (see effectLayer).
     void placeEffectLayer();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,6 +148,60 @@ TEST(BattleSceneViewCamera, TheWorldsCameraTakesThePixelSizeOfTheFrame) {
     view.draw(sizeless, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30);
     EXPECT_FLOAT_EQ(view.world().camera.viewportWidth, 256);
     EXPECT_FLOAT_EQ(view.world().camera.viewportHeight, 144);
+}
+
+// An effect system that starts nothing.
+class NoEffects final : public WorldEffectHost {
+public:
+    int32_t spawnNamedEffect(const String&, int32_t, int32_t, int32_t) override { return kNoEffect; }
+    bool moveEffect(int32_t, const Vector3&) override { return false; }
+};
+
+// Reset leaves no frame task running, lets go of the battle's hooks (the world, which may outlive
+// the view, no longer reaches the battle's effects) and puts the counters and camera matrices back; the
+// view then draws on without a frame task.
+TEST(BattleSceneViewReset, LeavesNoFrameTaskRunningAndLetsGoOfTheBattlesHooks) {
+    BattleSceneView view(64, 64, false);
+    std::shared_ptr<WorldView> world = view.worldPointer();
+    EXPECT_TRUE(view.frameTaskDone());
+    NoEffects effects;
+    world->effectHost = &effects;
+    std::atomic<int> ran{0};
+    int passes = 0;
+    view.overlayPass = [&](BattleSceneView&, float) { ++passes; };
+    view.frameTask = [&] { ++ran; };
+    Matrix4 camera;
+    camera.m[12] = 5;
+    view.setCameraMatrices(camera, camera);
+    DrawContext frame;
+    frame.viewport = {0, 0, 64, 64};
+    view.draw(frame, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30);
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(view.frameTasksRun, 1);
+    // The second frame's task is a slow one: the draw waits for it, reset finds nothing left running.
+    std::atomic<bool> finished{false};
+    view.frameTask = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished = true;
+    };
+    view.draw(frame, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30);
+    EXPECT_EQ(passes, 2);
+    view.reset();
+    EXPECT_TRUE(finished.load());
+    EXPECT_TRUE(view.frameTaskDone());
+    EXPECT_FALSE(static_cast<bool>(view.frameTask));
+    EXPECT_FALSE(static_cast<bool>(view.overlayPass));
+    EXPECT_EQ(world->effectHost, nullptr);
+    EXPECT_EQ(view.frameTasksRun, 0);
+    EXPECT_EQ(view.frameTasksLate, 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(view.getViewMatrix().m[i], Matrix4{}.m[i]);
+        EXPECT_FLOAT_EQ(view.getProjection().m[i], Matrix4{}.m[i]);
+    }
+    view.draw(frame, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30);
+    EXPECT_EQ(passes, 2); // no overlay pass after reset
+    EXPECT_EQ(view.frameTasksRun, 0);
 }
 
 // The view has room for its 4 children and its overlay for 10 sprites: filling them moves neither list;
