@@ -48,6 +48,7 @@
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
+#include "scene3d/SceneOffscreenPass.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "models/ModelPayload.h"
@@ -712,12 +713,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     casterB = b->name().c_str();
                 }
             }
+            const ql::SceneOffscreenPass* pass = world.offscreenPass();
+            const std::string passSize = pass != nullptr ? std::to_string(pass->passSize) + " x " + std::to_string(pass->passSize) +
+                                                               " pixels"
+                                                         : std::string("not made");
             std::printf("battle scene view: the world's camera of %.0fx%.0f pixels, effect set 1 %s, its list 4 drawn "
                         "among the ground's items in %d frame(s), its shadow map drawn %d time(s) (%zu caster part(s) in the last "
-                        "pass) through \"%s\" and \"%s\"\n",
+                        "pass) through \"%s\" and \"%s\", its offscreen pass %s (the world shown through it as a picture in %d "
+                        "frame(s))\n",
                         static_cast<double>(camera.viewportWidth), static_cast<double>(camera.viewportHeight),
                         world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames,
-                        world.worldPointer()->shadowPasses(), world.worldPointer()->lastShadowItems(), casterA.c_str(), casterB.c_str());
+                        world.worldPointer()->shadowPasses(), world.worldPointer()->lastShadowItems(), casterA.c_str(), casterB.c_str(), passSize.c_str(),
+                        world.pictureFrames());
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

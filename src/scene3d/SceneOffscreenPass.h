@@ -17,6 +17,7 @@ namespace ql {
 class GpuTexture;
 class Mesh;
 class ql3dContext;
+class ql3dRenderEncoder;
 
 // Draws a mesh of clip-space positions and texture coordinates (two floats each, stride 16) with the texel
 // of the texture it is given, bound on fragment texture slot 0.
@@ -57,6 +58,11 @@ public:
     ~SceneOffscreenPass();
     SceneOffscreenPass(const SceneOffscreenPass&) = delete;
     SceneOffscreenPass& operator=(const SceneOffscreenPass&) = delete;
+
+    // Lays the target's picture over the box (top-left pixels: left, top, right, bottom) of the screen's
+    // pass through the quad material, building the quad's mesh on the first call; the draws made (0: no
+    // picture or no mesh).
+    uint32_t layOver(const std::shared_ptr<ql3dContext>& device, ql3dRenderEncoder& screen, const int box[4]);
 
     int32_t passSize = 0;
     std::vector<DrawItem> items;

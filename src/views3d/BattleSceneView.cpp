@@ -15,10 +15,15 @@ BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mir
     : world_(std::make_shared<WorldView>(screenWidth, screenHeight, mirrored)) {
     content_ = std::make_shared<WorldViewContent>(world_);
     setContent(content_);
+    // Room for the battle's few children above the world, and for the overlay's sprites, so that adding
+    // them moves no list.
+    reserveChildren(kChildCapacity);
+    overlay_.reserveChildren(kOverlayCapacity);
+    reset();
 }
 
 BattleSceneView::~BattleSceneView() {
-    settleFrameTask();
+    reset();
     // The mesh layer reads effect set 1, which goes with the content; the world may be held elsewhere.
     removeEffectLayer();
     effectLayer_.reset();
@@ -27,6 +32,14 @@ BattleSceneView::~BattleSceneView() {
 VertexListSet* BattleSceneView::effectSet(int i) const {
     return i == 0 || i == 1 ? content_->effectSets[static_cast<size_t>(i)].get() : nullptr;
 }
+
+void BattleSceneView::setOffscreenPassSize(int32_t size) { content_->offscreenPassSize = size; }
+
+void BattleSceneView::setShownAsPicture(bool picture) { content_->showAsPicture = picture; }
+
+const SceneOffscreenPass* BattleSceneView::offscreenPass() const { return content_->offscreenPass(); }
+
+int32_t BattleSceneView::pictureFrames() const { return content_->pictureFrames; }
 
 void BattleSceneView::removeEffectLayer() {
     // A list the world has made again since is gone: only the current one can still hold the layer.
@@ -101,6 +114,17 @@ bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
         overlayRenderer.finish();
     }
     return any;
+}
+
+void BattleSceneView::reset() {
+    settleFrameTask();
+    frameTask = nullptr;
+    overlayPass = nullptr;
+    world_->effectHost = nullptr;
+    frameTasksRun = 0;
+    frameTasksLate = 0;
+    effectLayerFrames = 0;
+    setCameraMatrices(Matrix4{}, Matrix4{});
 }
 
 bool BattleSceneView::frameTaskDone() const { return frameTask_ == nullptr || frameTask_->isDone(); }

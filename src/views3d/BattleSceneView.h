@@ -16,6 +16,7 @@
 namespace ql {
 
 class DrawList;
+class SceneOffscreenPass;
 class Task;
 class VertexListMeshLayer;
 class VertexListSet;
@@ -49,6 +50,14 @@ public:
     // frame that has a device, null before.
     VertexListSet* effectSet(int i) const;
     static constexpr int kOverlayCapacity = 10;
+    static constexpr int kChildCapacity = 4;
+    // The offscreen pass the world is drawn into when shown as a picture (see WorldViewContent): its size
+    // is the game instance's pass-size setting, given before the first frame on a device; null before.
+    void setOffscreenPassSize(int32_t size);
+    void setShownAsPicture(bool picture);
+    const SceneOffscreenPass* offscreenPass() const;
+    // Frames the world was drawn through the offscreen pass.
+    int32_t pictureFrames() const;
     // The overlay renderer of 2D objects lying on the floor (layer 0, drawn before the world's models) or
     // over the scene (layer 1, after them), and the pass that gives it this frame's draws: run at the start
     // of every visible draw; the renderer finishes its batches at the end of it.
@@ -77,6 +86,12 @@ public:
     void settleFrameTask();
     int32_t frameTasksRun = 0;
     int32_t frameTasksLate = 0;
+
+    // Puts the view to its neutral state: a frame task still running waited for, the battle's hooks let go
+    // (frame task, overlay pass, the world's effect host: the world may outlive the view), the counters 0
+    // and both camera matrices identity. The constructor starts from it; the destructor and the battle's
+    // root, as it lets go of the view, call it.
+    void reset();
 
 private:
     // Puts the effect layer on the ground list for this frame, or takes it off (see effectLayer).

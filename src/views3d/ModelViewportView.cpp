@@ -410,51 +410,7 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
 }
 
 uint32_t ModelViewportContent::layPicture(ql3dRenderEncoder& screen, const int clip[4]) {
-    SceneOffscreenPass& pass = *offscreenPass_;
-    std::shared_ptr<GpuTexture> picture = pass.target.texture();
-    if (picture == nullptr) {
-        return 0;
-    }
-    if (pass.mesh == nullptr) {
-        // The whole viewport of the pass, the picture's top row at its top; devices whose textures keep
-        // their first row at the top see it with the positions turned.
-        const float ySign = device_->deviceProperty(2) != 0 ? -1.0f : 1.0f;
-        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-        float vertices[6][4] = {};
-        for (size_t i = 0; i < 6; ++i) {
-            vertices[i][0] = corners[i][0];
-            vertices[i][1] = ySign * corners[i][1];
-            vertices[i][2] = (corners[i][0] + 1.0f) * 0.5f;
-            vertices[i][3] = (corners[i][1] + 1.0f) * 0.5f;
-        }
-        VertexLayout layout;
-        layout.add(0, 29, 0, -1); // float2 position
-        layout.add(1, 29, 0, -1); // float2 texture coordinate
-        layout.attributes[0].name = "position";
-        layout.attributes[1].name = "uv";
-        pass.mesh = Mesh::create(device_, vertices, sizeof vertices, layout, {{0, 6}});
-        if (pass.mesh == nullptr) {
-            return 0;
-        }
-    }
-    pass.material.setTextureSlot(std::move(picture));
-    screen.setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
-                       static_cast<float>(clip[3] - clip[1]), 0.0f, 1.0f);
-    DrawPassDesc quad;
-    quad.cullFaces = false;
-    quad.colourWriteMask = 255;
-    quad.manageDepthStencil = true;
-    quad.depthWrite = false;
-    quad.depthTest = false;
-    quad.depthNear = 0.0f;
-    quad.depthFar = 1.0f;
-    quad.stencilEnabled = false;
-    DrawItem item;
-    item.mesh = pass.mesh.get();
-    item.partIndex = 0;
-    item.material = &pass.material;
-    pass.list.queue(item);
-    return pass.list.flush(screen, quad);
+    return offscreenPass_->layOver(device_, screen, clip);
 }
 
 } // namespace ql

@@ -11,10 +11,13 @@
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
 #include "scene3d/CombinedMesh.h"
+#include "scene3d/SceneOffscreenPass.h"
 #include "views3d/ModelCards.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
@@ -964,6 +967,9 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
         effectSets[0] = VertexListSet::createBattleSet(device);
         effectSets[1] = VertexListSet::createBattleSet(device);
     }
+    if (device != nullptr && offscreenPass_ == nullptr) {
+        offscreenPass_ = std::make_unique<SceneOffscreenPass>(device, std::max(offscreenPassSize, 16), true);
+    }
     // The battle's sprite scenes see the world through its camera.
     for (const auto& set : effectSets) {
         if (set != nullptr) {
@@ -972,15 +978,42 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
     }
     const std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
     float saved[6] = {};
+    const QuadRect& box = frame.viewport; // top-left pixels, as the encoder takes them
     if (encoder != nullptr && context.renderer != nullptr) {
         // What the 2D content drew so far lies under the world.
         context.renderer->flush();
         encoder->getViewport(saved);
-        const QuadRect& box = frame.viewport; // top-left pixels, as the encoder takes them
         encoder->setViewport(box.left, box.top, box.right - box.left, box.bottom - box.top, 0.0f, 1.0f);
     }
-    world_->draw(frame.view, frame.projection, frameDt, encoder != nullptr ? device : nullptr, encoder.get(),
-                 frame.colour);
+    // As a picture: the world goes into the offscreen target, the box's image over all of it.
+    std::shared_ptr<ql3dRenderEncoder> into = encoder;
+    lastFrameAsPicture = false;
+    if (encoder != nullptr && device != nullptr && offscreenPass_ != nullptr &&
+        offscreenPass_->target.framebuffer() != nullptr) {
+        const std::shared_ptr<ql3dFramebuffer>& frameTarget = encoder->framebuffer();
+        const bool frameHasDepth = frameTarget == nullptr || depthStencilFormatOf(frameTarget->desc()) != 0;
+        if (showAsPicture || !frameHasDepth) {
+            OffscreenTarget& target = offscreenPass_->target;
+            std::fill(std::begin(target.clearColour), std::end(target.clearColour), 0.0f);
+            std::shared_ptr<ql3dRenderEncoder> picture = target.beginFullPass(*device);
+            if (picture != nullptr) {
+                picture->setViewport(0, 0, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f,
+                                     1.0f);
+                into = std::move(picture);
+                lastFrameAsPicture = true;
+                pushRenderContext(into);
+            }
+        }
+    }
+    world_->draw(frame.view, frame.projection, frameDt, into != nullptr ? device : nullptr, into.get(), frame.colour);
+    if (lastFrameAsPicture) {
+        popRenderContext();
+        offscreenPass_->target.endPass();
+        const int clip[4] = {static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+                             static_cast<int>(box.bottom)};
+        offscreenPass_->layOver(device, *encoder, clip);
+        ++pictureFrames;
+    }
     if (encoder != nullptr && context.renderer != nullptr) {
         encoder->setViewport(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
     }

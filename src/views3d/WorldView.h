@@ -394,6 +394,7 @@ private:
 // A world view's frame as the content of a Scene3DView (the battle's BattleSceneView, views3d/
 // BattleSceneView.h): drawn at the view's place in the display list into the screen's pass, inside the
 // view's clip box, under the view's camera matrices.
+class SceneOffscreenPass;
 class VertexListSet;
 
 class WorldViewContent : public IScene3DContent {
@@ -406,8 +407,20 @@ public:
     float frameDt = 0.0f;
     std::array<std::unique_ptr<VertexListSet>, 2> effectSets;
 
+    // The offscreen pass (passSize the game instance's setting, read when the pass is made with the first
+    // frame on a device): the world is drawn into it and its picture laid over the view's box by alpha when
+    // asked (showAsPicture) or when the frame's target has no depth buffer, which the world's layers need.
+    // Otherwise the world draws straight into the frame's pass.
+    int32_t offscreenPassSize = 256;
+    bool showAsPicture = false;
+    const SceneOffscreenPass* offscreenPass() const { return offscreenPass_.get(); }
+    // Frames drawn through the offscreen pass; whether the last one was.
+    int32_t pictureFrames = 0;
+    bool lastFrameAsPicture = false;
+
 private:
     std::shared_ptr<WorldView> world_;
+    std::unique_ptr<SceneOffscreenPass> offscreenPass_;
 };
 
 } // namespace ql

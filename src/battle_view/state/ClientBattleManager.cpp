@@ -207,6 +207,9 @@ void ClientBattleManager::enter() {
     };
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
+        if (view->sceneView != nullptr) {
+            view->sceneView->setOffscreenPassSize(game->offscreenPassSize());
+        }
         showScreenIn(game->getStage()->root(), 1.0f); // above the world and overlay layers
     }
     // The start overlay beside the intro's own countdown ring, in the overlay layer.

@@ -108,10 +108,8 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
 
 BattleViewLayers::~BattleViewLayers() {
     if (sceneView != nullptr) {
-        sceneView->settleFrameTask(); // it works on the sight below
+        sceneView->reset(); // its frame task works on the sight below; a world held elsewhere outlives our effects
         sceneView->removeFromParent();
-        sceneView->world().effectHost = nullptr; // a world held elsewhere outlives the battle's effects
-        sceneView->overlayPass = nullptr;
     }
     if (visionMask != nullptr) visionMask->removeFromParent();
 }
@@ -139,9 +137,8 @@ void BattleViewLayers::attachTo(Sprite& parent) {
 
 void BattleViewLayers::releaseWorld() {
     if (sceneView != nullptr) {
-        sceneView->settleFrameTask();
+        sceneView->reset();
         sceneView->removeFromParent();
-        sceneView->world().effectHost = nullptr;
     }
     if (visionMask != nullptr) visionMask->setWorld(nullptr);
     sceneView.reset();
