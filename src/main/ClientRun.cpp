@@ -723,15 +723,15 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
     ql::WebAccountPage& page = window->page();
     ql::WebView* view = page.webView();
     if (step == 0) {
-        if (!page.shown || view == nullptr) {
+        if (!page.shown || view == nullptr || window->isSliding()) {
             if (page.failed) {
                 std::printf("[%7.3f] account pages: the page failed to load\n", t);
                 step = 2;
             }
             return;
         }
-        std::printf("[%7.3f] account pages: %s shown, %zu bytes (kept as text, not run)\n", t, view->url().c_str(),
-                    view->pageText().size());
+        std::printf("[%7.3f] account pages: %s shown, %zu bytes (kept as text, not run), the window slid in to y %.0f\n", t,
+                    view->url().c_str(), view->pageText().size(), view->y());
         const std::string site = view->url();
         const std::string host = site.substr(0, site.find('/', std::string("https://").size()));
         const std::string token(clientAccountToken().view());
@@ -776,8 +776,10 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
                     accounts.messagesSent);
         std::fflush(stdout);
         step = 1;
-    } else if (step == 1 && !page.loading) {
-        std::printf("[%7.3f] account pages: parked on %s\n", t, view != nullptr ? view->url().c_str() : "nothing");
+    } else if (step == 1 && !page.loading && !window->isSliding()) {
+        std::printf("[%7.3f] account pages: parked on %s, the window slid out (page %s)\n", t,
+                    view != nullptr ? view->url().c_str() : "nothing",
+                    view != nullptr && view->isVisible() ? "still visible" : "hidden");
         std::fflush(stdout);
         step = 2;
     }
