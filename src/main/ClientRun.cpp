@@ -715,9 +715,10 @@ void runAccountClaims(ql::GameQLIDManager& accounts, int& answered, double t) {
 // the page's links in order, as taps would, and each reply is printed by its function and size (a reply
 // may carry the current account's token, which is never printed). The bind goes to the game server; the
 // server's acceptance answers the page's bind callback.
-void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, int& step, double t) {
+void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, const ql::ModeManager* modes, int& step,
+                       double t) {
     ql::WebAccountWindow* window = web.window();
-    if (window == nullptr || step >= 2) {
+    if (window == nullptr || step >= 4) {
         return;
     }
     ql::WebAccountPage& page = window->page();
@@ -782,6 +783,31 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
                     view != nullptr && view->isVisible() ? "still visible" : "hidden");
         std::fflush(stdout);
         step = 2;
+    } else if (step == 2) {
+        // Once the home is up the player presses its account button: the window opens again, the button
+        // waits for it.
+        const auto* home = modes != nullptr && !modes->hasPendingKind()
+                               ? static_cast<const ql::HomeMode*>(modes->currentHomeMode())
+                               : nullptr;
+        ql::HomeScreenHolder* holder = home != nullptr && home->isReady() ? home->controller() : nullptr;
+        if (holder == nullptr) {
+            return;
+        }
+        const bool asked = holder->onAccountButton();
+        std::printf("[%7.3f] home account button: window %s, button state %d\n", t, asked ? "asked for" : "not offered",
+                    holder->accountViewState);
+        std::fflush(stdout);
+        step = asked ? 3 : 4;
+    } else if (step == 3 && page.shown && !window->isSliding()) {
+        const auto* home = modes != nullptr ? static_cast<const ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+        ql::HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+        web.closeAllWindows(true);
+        std::printf("[%7.3f] home account button: the page shown and closed, button state %d (%s), refresh %s\n", t,
+                    holder != nullptr ? holder->accountViewState : -1,
+                    holder != nullptr && holder->accountViewState == 2 ? "linked" : "no account",
+                    holder != nullptr && holder->accountRefresh ? "asked" : "not asked");
+        std::fflush(stdout);
+        step = 4;
     }
 }
 
@@ -1462,7 +1488,7 @@ int runClient(const ClientRunOptions& options) {
             }
             if (webAccounts != nullptr) {
                 webAccounts->update(1.0f / 60.0f);
-                runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
+                runWebAccountStep(accountService, *webAccounts, game->modeManager(), webAccountStep, secondsSince(start));
             }
             webPopupRun.frame(1.0f / 60.0f, secondsSince(start));
             battles.update(secondsSince(start));
