@@ -643,7 +643,9 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
         // The log-in first: the game still holds its stored credential, so the account-load message goes
         // out (a bind drops that credential: the server keeps the game account with the service's account).
         sdk.loadAccountWithEmail(email, clientAccountToken(), true);
-        std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
+        const ql::GameInstance* game = ql::GameInstance::current();
+        std::printf("[%7.3f] account logged in: %s, the game reloads (account slot value %d)\n", t,
+                    accounts.currentQlid().c_str(), game != nullptr ? game->accountSlotValue : 0);
         const int sentBefore = accounts.messagesSent;
         sdk.bindAccountWithToken(ql::String("local-game-token"), clientAccountToken(), email, true);
         std::printf("[%7.3f] account bound: %s, %zu stored accounts, bind %s, SDK told: %s\n", t,

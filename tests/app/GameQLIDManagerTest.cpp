@@ -875,6 +875,7 @@ TEST_F(GameQLIDManagerTest, BindAndServerErrorsDropTheSlotsGameCredential) {
         EXPECT_FALSE(fixture.loading.getCredential(2).valid);
         // Only the slot's reset removes the account's name as well.
         EXPECT_EQ(keychainHasItem(std::string(LoadingState::kAccountNameKeys[0])), current);
+        EXPECT_EQ(game.accountSlotValue, current ? 0 : -1); // the game's slot value goes with the slot's reset
         EXPECT_TRUE(game.isReloadRequested());
         keychainDeleteItem(std::string(LoadingState::kAccountNameKeys[0]));
     }
