@@ -64,6 +64,9 @@ public:
     bool serviceWindowOpen = false;
     int serviceWindowCounter = 0;
     int64_t serviceResumeTicks = 0;
+    // The account slot the game keeps for the service: -1 once the loading state reset an account slot
+    // (its account forgotten), until the next start.
+    int32_t accountSlotValue = 0;
     // The game's accounts are forgotten and the game starts over (the account service moved to another
     // environment).
     void resetAccountState();

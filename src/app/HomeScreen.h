@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/String.h"
+
 #include <cstdint>
 
 #include "ui/DisplayObject.h"
@@ -43,6 +45,18 @@ public:
     }
     bool subPanelOpen = false;
     int32_t updates = 0;
+
+    // The screen's open actions (kind, with the text naming what asked for it); kind 5 is the one the web
+    // panels' right swipe asks for.
+    static constexpr int32_t kWebSwipeAction = 5;
+    void openAction(int32_t kind, const String& text) {
+        lastOpenAction = kind;
+        lastOpenText = text;
+        ++openActions;
+    }
+    int32_t lastOpenAction = -1;
+    String lastOpenText;
+    int32_t openActions = 0;
 
     // What the events hand over.
     void notifyA() { ++notifications; }

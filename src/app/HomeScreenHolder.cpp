@@ -1,4 +1,7 @@
 #include "app/HomeScreenHolder.h"
+#include "app/QLIDManager.h"
+#include "home/HomeScreenModel.h"
+#include "ui/PopupManager.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeScreen.h"
 #include "app/HomeSharedQueries.h"
@@ -150,6 +153,20 @@ bool HomeScreenHolder::onScreenButton(Button* button, bool alternative) {
 void HomeScreenHolder::onButtonPressed(Button& button) {
     const auto* game = dynamic_cast<const GameButton*>(&button);
     onScreenButton(&button, game != nullptr && game->isPulsing());
+}
+
+bool HomeScreenHolder::onAccountButton() {
+    QLIDManager* account = getQLIDManager();
+    if (account == nullptr || !isServiceFeatureAvailable() || showNoticeIfConfig6Set(home_.logic())) {
+        return false;
+    }
+    // The home keeps no side menu open here: only the popups go.
+    if (PopupManager* popups = getPopupManager()) {
+        popups->closeAll();
+    }
+    accountViewState = 1;
+    account->openWindow(String());
+    return true;
 }
 
 int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }

@@ -84,6 +84,10 @@ public:
     bool accountPending = false;
     int accountViewState = 0;
     bool accountRefresh = false;
+    // The side menu's account button: while the account service is offered and the configuration notice
+    // (value 6) does not apply, the popups close, the account button waits for the window (state 1) and
+    // the window opens on its first view. True when the window was asked for.
+    bool onAccountButton();
 
     // A button of the home screen was pressed (alternative: the button shows its second state); reported
     // to the server while eventReporting is on. True when an event went out.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/GameInstance.h"
 #include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "net/MessageManager.h"
@@ -151,6 +152,9 @@ void LoadingState::clearCredential(int slot) {
 
 void LoadingState::forgetAccount(int slot) {
     clearCredential(slot);
+    if (GameInstance* game = GameInstance::current(); game != nullptr && slot >= 0 && slot < kSlotCount) {
+        game->accountSlotValue = -1;
+    }
     for (const char* key : kAccountNameKeys) {
         keychainDeleteItem(std::string(key));
     }

@@ -59,20 +59,12 @@ void accountPageMeasureDevice() {
         return;
     }
     ++gAccountPageMeasurements;
-    // Free, active and inactive memory, as the kernel counts them (kB).
-    long long kib = 0;
-    bool any = false;
-    std::ifstream meminfo("/proc/meminfo");
-    std::string name;
-    long long value = 0;
-    std::string unit;
-    while (meminfo >> name >> value >> unit) {
-        if (name == "MemFree:" || name == "Active:" || name == "Inactive:") {
-            kib += value;
-            any = true;
-        }
-    }
-    gAccountPageMemoryMB = any && kib > 0 ? static_cast<int>(kib / 1024) : 0;
+    // Free, active, inactive and pinned memory, as the kernel counts them (kB); a bounded read.
+    std::string text(64 * 1024, '\0');
+    std::ifstream meminfo("/proc/meminfo", std::ios::binary);
+    meminfo.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(meminfo.gcount()));
+    gAccountPageMemoryMB = WebAccountPage::memoryMBFromMemInfo(text);
     std::string model;
     std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
     std::getline(product, model);
@@ -89,6 +81,46 @@ void accountPageMeasureDevice() {
 }
 
 } // namespace
+
+int WebAccountPage::memoryMBFromMemInfo(std::string_view text) {
+    static constexpr std::string_view kCounted[] = {"MemFree:", "Active:", "Inactive:", "Unevictable:"};
+    long long kib = 0;
+    bool any = false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const size_t space = line.find(' ');
+        const std::string_view name = line.substr(0, space);
+        bool counted = false;
+        for (const std::string_view wanted : kCounted) {
+            counted = counted || name == wanted;
+        }
+        if (!counted || space == std::string_view::npos) {
+            continue;
+        }
+        std::string_view rest = line.substr(space);
+        while (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        long long value = 0;
+        size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            if (value > (1LL << 50)) {
+                return 0; // no machine has that much: a broken figure
+            }
+            value = value * 10 + (rest[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || rest.substr(digits) != " kB") {
+            return 0;
+        }
+        kib += value;
+        any = true;
+    }
+    const long long mb = kib / 1024;
+    return any && mb > 0 && mb <= 0x7fffffffLL ? static_cast<int>(mb) : 0;
+}
 
 WebAccountPage::WebAccountPage(WebQLIDManager* owner, int x, int y, int width, int height,
                                std::unique_ptr<IHttpTransport> transport)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ public:
     // The process's figures (memory: free, active and inactive memory in MiB, 0 when unreadable; the
     // model: the machine's product name in lower case, at most 255 bytes, "linux" when unknown).
     static int processMemoryMB();
+    // The memory figure of a /proc/meminfo text: free, active, inactive and unevictable (the kernel's
+    // pinned pages) kB, in MB; 0 when none of them is there or a figure cannot be read.
+    static int memoryMBFromMemInfo(std::string_view text);
     static const String& processModelName();
     static int deviceMeasurements();
 

@@ -8,6 +8,10 @@
 
 #include "app/ClientEventSenders.h"
 #include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
 #include "app/LinkRouter.h"
 #include "app/SoundManager.h"
 #include "app/WebAddressChecks.h"
@@ -271,8 +275,15 @@ bool WebPanel::onPageFinished(const String& url) {
 }
 
 void WebPanel::onSwipedRight() {
-    // Counted for the owner: the home screen's page action it leads to is the home screen's.
     ++swipesHome;
+    // The swipe leads to the current home screen's open action of kind 5.
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    if (holder != nullptr && holder->homeScreen != nullptr) {
+        holder->homeScreen->openAction(HomeScreen::kWebSwipeAction, String(kSwipeActionText));
+    }
 }
 
 bool WebPanel::commandsAllowed() const {

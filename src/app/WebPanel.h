@@ -143,6 +143,8 @@ public:
     // What the page's commands act on; its music ducks are the panel's musicLowered.
     WebPageOwner pageOwner;
     int ignoredCommands = 0;
+    // Right swipes on the page; each asks the home screen for its open action 5 under this text.
+    static constexpr const char* kSwipeActionText = "web_panel";
     int swipesHome = 0;
     int outsideLinks = 0;
 

@@ -11,6 +11,11 @@
 
 namespace ql {
 
+namespace {
+// Frame steps that add up to the slide's time end it, whatever the rounding of their sum.
+constexpr float kSlideSnap = 1e-4f;
+} // namespace
+
 WebAccountWindow::WebAccountWindow(WebQLIDManager* owner, int x, int y, int width, int height,
                                    std::unique_ptr<IHttpTransport> transport)
     : page_(std::make_unique<WebAccountPage>(owner, x, y, width, height, std::move(transport))) {}
@@ -20,12 +25,37 @@ WebAccountWindow::~WebAccountWindow() = default;
 void WebAccountWindow::open() {
     open_ = true;
     sinceLoadEnded_ = 0.0f;
+    // A window still closing turns round from where it is.
+    motion_ = slide_ > 0.0f ? Motion::kOpening : Motion::kNone;
+    if (page_->shown && page_->webView() != nullptr) {
+        // Also stops a slide-out that would hide the view.
+        page_->webView()->animateFrame(false, static_cast<float>(page_->frameX),
+                                       static_cast<float>(page_->frameY) + offsetY(), static_cast<float>(page_->frameX),
+                                       static_cast<float>(page_->frameY), static_cast<float>(page_->frameWidth),
+                                       static_cast<float>(page_->frameHeight), slide_ * kOpenSeconds);
+    }
 }
 
 void WebAccountWindow::close() {
     open_ = false;
-    hidePage();
+    if (!page_->shown || page_->webView() == nullptr) {
+        // Nothing on screen to move: the window is out at once.
+        hidePage();
+        motion_ = Motion::kNone;
+        slide_ = 1.0f;
+        return;
+    }
+    motion_ = Motion::kClosing;
+    WebAccountPage& page = *page_;
+    page.webView()->animateFrame(true, static_cast<float>(page.frameX), static_cast<float>(page.frameY) + offsetY(),
+                                 static_cast<float>(page.frameX), static_cast<float>(page.frameY) + slideDistance(),
+                                 static_cast<float>(page.frameWidth), static_cast<float>(page.frameHeight),
+                                 (1.0f - slide_) * kCloseSeconds);
 }
+
+float WebAccountWindow::slideDistance() const { return static_cast<float>(page_->frameY + page_->frameHeight); }
+
+float WebAccountWindow::offsetY() const { return slide_ * slideDistance(); }
 
 int WebAccountWindow::page_shownState() const {
     if (page_->failed) {
@@ -37,8 +67,15 @@ int WebAccountWindow::page_shownState() const {
 void WebAccountWindow::showPage() {
     WebAccountPage& page = *page_;
     if (page.webView() != nullptr) {
-        page.webView()->show(static_cast<float>(page.frameX), static_cast<float>(page.frameY),
-                             static_cast<float>(page.frameWidth), static_cast<float>(page.frameHeight), 1.0f);
+        const float x = static_cast<float>(page.frameX);
+        const float y = static_cast<float>(page.frameY);
+        page.webView()->show(x, y + offsetY(), static_cast<float>(page.frameWidth), static_cast<float>(page.frameHeight),
+                             1.0f);
+        if (motion_ == Motion::kOpening) {
+            // Shown while the window still slides in: the page rides along for the rest of the way.
+            page.webView()->animateFrame(false, x, y + offsetY(), x, y, static_cast<float>(page.frameWidth),
+                                         static_cast<float>(page.frameHeight), slide_ * kOpenSeconds);
+        }
     }
     page.shown = true;
 }
@@ -61,6 +98,22 @@ void WebAccountWindow::update(float dt) {
         sinceLoadEnded_ = 0.0f;
     } else {
         sinceLoadEnded_ += dt;
+    }
+    const float step = dt > 0.0f ? dt : 0.0f;
+    if (motion_ == Motion::kOpening) {
+        slide_ -= step / kOpenSeconds;
+        if (slide_ <= kSlideSnap) {
+            slide_ = 0.0f;
+            motion_ = Motion::kNone;
+        }
+    } else if (motion_ == Motion::kClosing) {
+        slide_ += step / kCloseSeconds;
+        if (slide_ >= 1.0f - kSlideSnap) {
+            // The view hid itself at the end of its move.
+            slide_ = 1.0f;
+            motion_ = Motion::kNone;
+            hidePage();
+        }
     }
     if (!open_) {
         backShown_ = false;

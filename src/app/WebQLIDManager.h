@@ -24,6 +24,9 @@ class WebAccountWindow {
 public:
     static constexpr float kShowDelay = 0.2f;
     static constexpr float kHideAfterLoading = 2.0f;
+    // The window slides up into its frame when opened and back down below it when closed.
+    static constexpr float kOpenSeconds = 0.3f;
+    static constexpr float kCloseSeconds = 0.3f;
 
     WebAccountWindow(WebQLIDManager* owner, int x, int y, int width, int height,
                      std::unique_ptr<IHttpTransport> transport = nullptr);
@@ -40,14 +43,23 @@ public:
     bool loadingIndicatorShown() const { return open_ && page_shownState() == 0; }
     bool failureViewShown() const { return open_ && page_shownState() == 1; }
     bool backControlShown() const { return backShown_; }
+    // While opening or closing the window (and the page with it) is moved down by offsetY pixels:
+    // the frame's bottom edge (y + height) at the start of an opening and at the end of a closing.
+    bool isSliding() const { return motion_ != Motion::kNone; }
+    float offsetY() const;
 
 private:
     // 0: neither shown nor failed, 1: failed, 2: shown.
     int page_shownState() const;
     void showPage();
     void hidePage();
+    float slideDistance() const;
 
+    enum class Motion { kNone, kOpening, kClosing };
     std::unique_ptr<WebAccountPage> page_;
+    Motion motion_ = Motion::kNone;
+    // 0: in its frame, 1: slid out below it.
+    float slide_ = 1.0f;
     bool open_ = false;
     bool backShown_ = false;
     float sinceLoadEnded_ = 0.0f;

@@ -643,7 +643,9 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
         // The log-in first: the game still holds its stored credential, so the account-load message goes
         // out (a bind drops that credential: the server keeps the game account with the service's account).
         sdk.loadAccountWithEmail(email, clientAccountToken(), true);
-        std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
+        const ql::GameInstance* game = ql::GameInstance::current();
+        std::printf("[%7.3f] account logged in: %s, the game reloads (account slot value %d)\n", t,
+                    accounts.currentQlid().c_str(), game != nullptr ? game->accountSlotValue : 0);
         const int sentBefore = accounts.messagesSent;
         sdk.bindAccountWithToken(ql::String("local-game-token"), clientAccountToken(), email, true);
         std::printf("[%7.3f] account bound: %s, %zu stored accounts, bind %s, SDK told: %s\n", t,
@@ -715,23 +717,24 @@ void runAccountClaims(ql::GameQLIDManager& accounts, int& answered, double t) {
 // the page's links in order, as taps would, and each reply is printed by its function and size (a reply
 // may carry the current account's token, which is never printed). The bind goes to the game server; the
 // server's acceptance answers the page's bind callback.
-void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, int& step, double t) {
+void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, const ql::ModeManager* modes, int& step,
+                       double t) {
     ql::WebAccountWindow* window = web.window();
-    if (window == nullptr || step >= 2) {
+    if (window == nullptr || step >= 4) {
         return;
     }
     ql::WebAccountPage& page = window->page();
     ql::WebView* view = page.webView();
     if (step == 0) {
-        if (!page.shown || view == nullptr) {
+        if (!page.shown || view == nullptr || window->isSliding()) {
             if (page.failed) {
                 std::printf("[%7.3f] account pages: the page failed to load\n", t);
                 step = 2;
             }
             return;
         }
-        std::printf("[%7.3f] account pages: %s shown, %zu bytes (kept as text, not run)\n", t, view->url().c_str(),
-                    view->pageText().size());
+        std::printf("[%7.3f] account pages: %s shown, %zu bytes (kept as text, not run), the window slid in to y %.0f\n", t,
+                    view->url().c_str(), view->pageText().size(), view->y());
         const std::string site = view->url();
         const std::string host = site.substr(0, site.find('/', std::string("https://").size()));
         const std::string token(clientAccountToken().view());
@@ -776,10 +779,37 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
                     accounts.messagesSent);
         std::fflush(stdout);
         step = 1;
-    } else if (step == 1 && !page.loading) {
-        std::printf("[%7.3f] account pages: parked on %s\n", t, view != nullptr ? view->url().c_str() : "nothing");
+    } else if (step == 1 && !page.loading && !window->isSliding()) {
+        std::printf("[%7.3f] account pages: parked on %s, the window slid out (page %s)\n", t,
+                    view != nullptr ? view->url().c_str() : "nothing",
+                    view != nullptr && view->isVisible() ? "still visible" : "hidden");
         std::fflush(stdout);
         step = 2;
+    } else if (step == 2) {
+        // Once the home is up the player presses its account button: the window opens again, the button
+        // waits for it.
+        const auto* home = modes != nullptr && !modes->hasPendingKind()
+                               ? static_cast<const ql::HomeMode*>(modes->currentHomeMode())
+                               : nullptr;
+        ql::HomeScreenHolder* holder = home != nullptr && home->isReady() ? home->controller() : nullptr;
+        if (holder == nullptr) {
+            return;
+        }
+        const bool asked = holder->onAccountButton();
+        std::printf("[%7.3f] home account button: window %s, button state %d\n", t, asked ? "asked for" : "not offered",
+                    holder->accountViewState);
+        std::fflush(stdout);
+        step = asked ? 3 : 4;
+    } else if (step == 3 && page.shown && !window->isSliding()) {
+        const auto* home = modes != nullptr ? static_cast<const ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+        ql::HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+        web.closeAllWindows(true);
+        std::printf("[%7.3f] home account button: the page shown and closed, button state %d (%s), refresh %s\n", t,
+                    holder != nullptr ? holder->accountViewState : -1,
+                    holder != nullptr && holder->accountViewState == 2 ? "linked" : "no account",
+                    holder != nullptr && holder->accountRefresh ? "asked" : "not asked");
+        std::fflush(stdout);
+        step = 4;
     }
 }
 
@@ -1460,7 +1490,7 @@ int runClient(const ClientRunOptions& options) {
             }
             if (webAccounts != nullptr) {
                 webAccounts->update(1.0f / 60.0f);
-                runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
+                runWebAccountStep(accountService, *webAccounts, game->modeManager(), webAccountStep, secondsSince(start));
             }
             webPopupRun.frame(1.0f / 60.0f, secondsSince(start));
             battles.update(secondsSince(start));

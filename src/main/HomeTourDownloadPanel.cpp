@@ -2,10 +2,27 @@
 
 #include <string>
 
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
 #include "app/WebPanel.h"
 #include "main/HomeTourLine.h"
 #include "port/web/WebView.h"
 #include "ui/Stage.h"
+
+namespace {
+
+const ql::HomeScreen* currentHomeScreen() {
+    ql::GameInstance* game = ql::GameInstance::current();
+    ql::ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    const auto* home = modes != nullptr ? static_cast<const ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+    const ql::HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    return holder != nullptr ? holder->homeScreen.get() : nullptr;
+}
+
+} // namespace
 
 void runHomeTourDownloadPanel(double seconds) {
     ql::Stage* stage = ql::mainStage();
@@ -36,6 +53,9 @@ void runHomeTourDownloadPanel(double seconds) {
     bool reported = false;
     int shared = 0;
     int outside = 0;
+    bool swiped = false;
+    int homeAction = -1;
+    std::string homeActionText;
     {
         ql::SharedWebPanel panel(&anchor);
         // A page of the bundle's web folder: the only local pages a panel loads.
@@ -54,12 +74,21 @@ void runHomeTourDownloadPanel(double seconds) {
         panel.webView->followLink("https://elsewhere.invalid/", ql::WebView::LinkTarget::kMainFrame);
         shared = panel.pageOwner.sharedTexts;
         outside = panel.outsideLinks;
+        // A right swipe across the page (the view's report: the page may sit under the walk's popup) asks
+        // the home screen for its open action.
+        panel.swipedRight();
+        swiped = panel.swipesHome == 1;
+        if (const ql::HomeScreen* home = currentHomeScreen()) {
+            homeAction = home->lastOpenAction;
+            homeActionText = home->lastOpenText.c_str();
+        }
     }
     stage->root().removeChild(&anchor);
     ql::setWebPanelScreen(screenBefore);
     printHomeTourLine(seconds,
                       "download panel: the help page loaded %s, shown %s%s, first page reported %s, %d text(s) shared, %d outside "
-                      "link(s) handed to the game, shared view kept %s",
+                      "link(s) handed to the game, shared view kept %s, a right swipe %s (home screen action %d '%s')",
                       loaded ? "yes" : "no", shown ? "yes" : "no", covered ? " (under a popup)" : "", reported ? "yes" : "no", shared, outside,
-                      ql::hasSharedDownloadWebView() ? "yes" : "no");
+                      ql::hasSharedDownloadWebView() ? "yes" : "no", swiped ? "heard" : "not heard", homeAction,
+                      homeActionText.c_str());
 }

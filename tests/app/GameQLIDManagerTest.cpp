@@ -1,6 +1,8 @@
 // The game's account manager: bind, log-in, forget and log-out through the SDK connection, and the
 // connection's window bookkeeping.
 #include "app/GameQLIDManager.h"
+#include "ReadyHome.h"
+#include "app/HomeScreenHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,35 @@ TEST_F(GameQLIDManagerTest, EnvironmentsKeepTheirOwnAccounts) {
     KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kAccountsEntry));
     KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kCurrentIdEntry));
     KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kBoundMarkerEntry));
+}
+
+TEST_F(GameQLIDManagerTest, TheHomesAccountButtonOpensTheWindowAndWaitsForIt) {
+    const struct {
+        bool enabled;
+        bool notice; // configuration value 6 is 1
+        bool opened;
+        int state;
+    } cases[] = {
+        {true, false, true, 1},
+        {true, true, false, 0},  // the configuration notice applies
+        {false, false, false, 0}, // the service is not offered
+    };
+    QLIDManager* const installed = getQLIDManager();
+    for (const auto& c : cases) {
+        GameQLIDManager manager;
+        manager.enabled = c.enabled;
+        setQLIDManager(&manager);
+        test::ReadyHome home([&c](HomeSettings& settings, HomeModel&) { settings.addConfigValue(6, c.notice ? 1 : 0); });
+        HomeScreenHolder* view = home.mode->controller();
+        ASSERT_NE(view, nullptr);
+        QuillonId::clearCalls();
+        EXPECT_EQ(view->onAccountButton(), c.opened) << c.enabled << c.notice;
+        EXPECT_EQ(view->accountViewState, c.state) << c.enabled << c.notice;
+        EXPECT_EQ(manager.windowOpens(), c.opened ? 1 : 0);
+        EXPECT_EQ(manager.connection->isWindowOpen(), c.opened);
+        EXPECT_EQ(gameQlidCalled("presentWindow(, )"), c.opened); // the first view, no link
+        setQLIDManager(installed);
+    }
 }
 
 TEST_F(GameQLIDManagerTest, ConnectionWindowsAndFacadeArguments) {
@@ -844,6 +875,7 @@ TEST_F(GameQLIDManagerTest, BindAndServerErrorsDropTheSlotsGameCredential) {
         EXPECT_FALSE(fixture.loading.getCredential(2).valid);
         // Only the slot's reset removes the account's name as well.
         EXPECT_EQ(keychainHasItem(std::string(LoadingState::kAccountNameKeys[0])), current);
+        EXPECT_EQ(game.accountSlotValue, current ? 0 : -1); // the game's slot value goes with the slot's reset
         EXPECT_TRUE(game.isReloadRequested());
         keychainDeleteItem(std::string(LoadingState::kAccountNameKeys[0]));
     }

@@ -111,11 +111,63 @@ TEST(WebQLIDManagerTest, TheWindowShowsThePageOnceLoadedAndParksItWhenClosed) {
     f.manager.closeWindows(true);
     EXPECT_EQ(f.manager.dismissed, 1);
     EXPECT_FALSE(f.connection->isWindowOpen());
+    EXPECT_TRUE(f.connection->window()->isSliding()); // slides out, then hides
+    f.frames(6);
     EXPECT_FALSE(page.webView()->isVisible());
-    f.frames(1);
+    EXPECT_FALSE(page.shown);
     EXPECT_EQ(page.webView()->url(), WebQLIDManager::parkedAddress().c_str());
     EXPECT_FALSE(WebView::localPagePath(page.webView()->url()).empty());
     EXPECT_TRUE(page.pendingValue.isEmpty());
+}
+
+TEST(WebQLIDManagerTest, TheWindowSlidesInWhenOpenedAndOutWhenClosed) {
+    WebConnectionFixture f; // frame 10,20 300 x 400: the window slides by its bottom edge, 420 pixels
+    f.connection->presentWindow(String("login"));
+    WebAccountWindow& window = *f.connection->window();
+    WebAccountPage& page = f.page();
+    EXPECT_TRUE(window.isSliding());
+    EXPECT_FLOAT_EQ(window.offsetY(), 420.0f);
+
+    // Frames of 0.05 s over the 0.3 s opening; the page shows 0.2 s after its load ended, still moving.
+    const struct {
+        int frames;
+        float offset;
+        bool shown;
+        float viewY; // checked while shown
+    } opening[] = {{2, 280.0f, false, 0.0f}, {2, 140.0f, true, 160.0f}, {1, 70.0f, true, 90.0f}, {1, 0.0f, true, 20.0f}};
+    for (const auto& c : opening) {
+        f.frames(c.frames);
+        EXPECT_NEAR(window.offsetY(), c.offset, 0.1f) << c.offset;
+        EXPECT_EQ(page.shown, c.shown) << c.offset;
+        if (c.shown) {
+            EXPECT_TRUE(page.webView()->isVisible());
+            EXPECT_NEAR(page.webView()->y(), c.viewY, 0.1f) << c.offset;
+        }
+    }
+    EXPECT_FALSE(window.isSliding());
+    EXPECT_EQ(f.manager.opened, 1);
+
+    f.connection->closeAllWindows();
+    EXPECT_EQ(f.manager.dismissed, 1);
+    f.frames(3); // half-way out: still on screen
+    EXPECT_TRUE(page.webView()->isVisible());
+    EXPECT_NEAR(page.webView()->y(), 230.0f, 0.1f);
+    EXPECT_NEAR(window.offsetY(), 210.0f, 0.1f);
+
+    // Opened again half-way out: the window turns round from where it is and stays on screen.
+    f.connection->presentWindow(String("settings"));
+    f.frames(3);
+    EXPECT_FALSE(window.isSliding());
+    EXPECT_FLOAT_EQ(window.offsetY(), 0.0f);
+    EXPECT_TRUE(page.webView()->isVisible());
+    EXPECT_NEAR(page.webView()->y(), 20.0f, 0.1f);
+
+    f.connection->closeAllWindows();
+    f.frames(6);
+    EXPECT_FALSE(window.isSliding());
+    EXPECT_FALSE(page.shown);
+    EXPECT_FALSE(page.webView()->isVisible());
+    EXPECT_FLOAT_EQ(window.offsetY(), 420.0f);
 }
 
 TEST(WebQLIDManagerTest, AFailedPageShowsTheFailureViewAndTheNextLoadStartsAfresh) {
@@ -230,6 +282,29 @@ TEST(WebQLIDManagerTest, TheDeviceFiguresAreMeasuredOncePerProcess) {
     EXPECT_FALSE(f.page().deviceModelName.isEmpty());
     const std::string config = f.page().configurationJson().c_str();
     EXPECT_NE(config.find("\"deviceMemoryMB\":" + std::to_string(f.page().deviceMemoryMB)), std::string::npos);
+}
+
+TEST(WebQLIDManagerTest, TheMemoryFigureCountsFreeActiveInactiveAndPinnedPages) {
+    const struct {
+        const char* text;
+        int mb;
+    } cases[] = {
+        // The four counted lines among others (MemTotal, the Active(anon) split, lines without a unit).
+        {"MemTotal:       16000000 kB\nMemFree:         1048576 kB\nActive:          2097152 kB\n"
+         "Inactive:        1048576 kB\nActive(anon):     512000 kB\nUnevictable:       10240 kB\n"
+         "HugePages_Total:       0\n",
+         4106},
+        {"MemFree:    2048 kB\nUnevictable:    1024 kB", 3}, // no newline at the end
+        {"MemTotal:  16000000 kB\nHugePages_Total:  0\n", 0}, // none of the counted lines
+        {"", 0},
+        {"MemFree: lots\n", 0},                          // a figure that is no number
+        {"MemFree: 2048 MB\n", 0},                       // another unit
+        {"MemFree: 99999999999999999999999 kB\n", 0},   // too large to be true
+        {"MemFree: 512 kB\n", 0},                         // under a megabyte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WebAccountPage::memoryMBFromMemInfo(c.text), c.mb) << c.text;
+    }
 }
 
 } // namespace
