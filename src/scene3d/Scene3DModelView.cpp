@@ -340,12 +340,8 @@ Box3 Scene3DModelView::bounds() const {
 }
 
 void Scene3DModelView::evaluateNodeAnimation(float time) {
-    for (DrawListPart& part : drawList.parts) {
-        if (part.node != nullptr && !part.node->keyframes.empty()) {
-            part.matrix = matrixOfTransform(partTransform(*part.node, nullptr, time, start_, end_));
-        }
-    }
-    drawList.lastAnimationTime = time;
+    // The view's clock within its play range poses the draw list's animated parts and attached cameras.
+    drawList.updatePose(false, time, start_, end_);
 }
 
 void Scene3DModelView::timeRange(float& start, float& end) const {
