@@ -13,6 +13,8 @@
 #include "ui/Scene3DView.h"
 #include "views3d/ModelCards.h"
 #include "views3d/ObjectModelSprite.h"
+#include "scene3d/SceneDrawLists.h"
+#include "views3d/LayerTarget.h"
 #include "views3d/Scene3DLayer.h"
 
 struct StageLayers3D::Parts {
@@ -151,6 +153,9 @@ void StageLayers3D::finish(ql::Sprite& root, StageLayers3DSummary& out) {
         out.objectModels = p.objectSprite->entries().size();
         out.objectOnScreenFrames = p.objectSprite->onScreenFrames;
         out.objectLayerRenders = p.objectSprite->layer()->offscreenRenders;
+        if (const ql::LayerTarget* layerTarget = p.objectSprite->layer()->target.get()) {
+            if (layerTarget->drawList != nullptr) out.objectSkinnedDraws = layerTarget->drawList->list.bindCounts().skinnedDraws;
+        }
         out.objectAnimation = p.objectSprite->entries()[0]->mixer->currentAnimationId;
         out.objectCommandsLeft = p.objectCommands.count();
         out.objectAnimated = p.objectAnimated;
@@ -210,8 +215,9 @@ void StageLayers3DSummary::print() const {
                     objectModels, objectOnScreenFrames, objectLayerRenders, static_cast<int>(objectAnimation),
                     objectCommandsLeft == 0 ? "its" : "no", objectAnimated ? "posed" : "unposed");
         std::printf(", %d skinned part(s) skinned on a worker each frame, %d result(s) collected, the first part "
-                    "finished %d time(s) with %s box",
-                    objectSkinnedParts, objectSkinsCollected, objectSkinsFinished, objectSkinBoxValid ? "a posed" : "no");
+                    "finished %d time(s) with %s box, drawn %u time(s) from its skinned vertices",
+                    objectSkinnedParts, objectSkinsCollected, objectSkinsFinished, objectSkinBoxValid ? "a posed" : "no",
+                    objectSkinnedDraws);
         std::printf(", its row's spinner turning for %.2f s (%s)", static_cast<double>(objectSpinTime),
                     objectSpinnerFound ? "its node turned" : "the model has no spinner node");
     }

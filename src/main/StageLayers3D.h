@@ -38,6 +38,7 @@ struct StageLayers3DSummary {
     int objectSkinsCollected = 0;  // results collected (and finished) at the next update
     int objectSkinsFinished = 0;   // finished results of the first skinned part, its box valid or not
     bool objectSkinBoxValid = false;
+    uint32_t objectSkinnedDraws = 0; // draws of the object layer from a part's skinned vertices
     float objectSpinTime = 0.0f;    // the flagged row's spinner time
     bool objectSpinnerFound = false; // whether the model has the spinner node
     int objectOnScreenFrames = 0;

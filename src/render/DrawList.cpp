@@ -134,10 +134,41 @@ UploadBufferPool& DrawList::uniformPool(ql3dRenderEncoder& encoder) {
     return *uniforms_;
 }
 
+const MeshStream* DrawSkin::skinnedStream() const {
+    if (!cpuResultValid || outputBuffer == nullptr) return nullptr;
+    stream_.buffer = outputBuffer;
+    stream_.offset = outputOffset;
+    return &stream_;
+}
+
+int64_t DrawItem::extraKey() const {
+    uint64_t key = 0;
+    for (int i = 7; i >= 0; --i) key = (key << 8) | extra[static_cast<size_t>(i)];
+    return static_cast<int64_t>(key);
+}
+
+std::array<uint8_t, 16> DrawItem::extraData() const {
+    std::array<uint8_t, 16> data{};
+    std::copy(extra.begin() + 8, extra.end(), data.begin());
+    return data;
+}
+
 void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial,
                              int textureBindMode, int depthMode, uint32_t instanceCount) {
     if (item.mesh == nullptr) return;
     const MeshStream* stream = item.secondaryStream.get();
+    // A skinned part without a stream of its own draws from its deformed vertices once a result is in the
+    // skinning's buffer: bound as the second stream, read through the mesh's second-stream layout when the
+    // mesh declares one.
+    bool skinnedLayout = false;
+    if (stream == nullptr && item.skin != nullptr) {
+        if (const MeshStream* skinned = item.skin->skinnedStream()) {
+            stream = skinned;
+            skinnedLayout = !item.mesh->secondaryLayout().attributes.empty();
+            ++counts_.skinnedDraws;
+        }
+    }
+    const bool secondLayout = item.secondaryStream != nullptr || skinnedLayout;
     // 1. Geometry.
     if (item.mesh != lastMesh_ || stream != lastStream_) {
         item.mesh->bindGeometry(encoder, stream);
@@ -148,8 +179,8 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
     // 2-4. Material, variant, layout, cull mode.
     Material* material = overrideMaterial != nullptr ? overrideMaterial : item.material;
     if (material == nullptr) return;
-    const int32_t variant = instanceCount > 1 ? 2 : stream == nullptr ? 0 : (optionalGpuPathEnabled() ? 1 : 0);
-    const VertexLayout& layout = stream != nullptr ? item.mesh->secondaryLayout() : item.mesh->baseLayout();
+    const int32_t variant = instanceCount > 1 ? 2 : !secondLayout ? 0 : (optionalGpuPathEnabled() ? 1 : 0);
+    const VertexLayout& layout = secondLayout ? item.mesh->secondaryLayout() : item.mesh->baseLayout();
     const int32_t cull = !pass_.cullFaces ? 0 : item.mirrored ? 1 : 2;
     pipelineParams_.colourWriteMask = pass_.colourWriteMask;
     // 5. Pipeline.
@@ -488,7 +519,7 @@ namespace {
 // Whether two items can be drawn as instances of one draw: the same geometry and part, colour kind,
 // material, parameters, binding and winding (instance data and sort fields may differ).
 bool drawListSameRun(const DrawItem& a, const DrawItem& b) {
-    return a.mesh == b.mesh && a.secondaryStream == b.secondaryStream && a.partIndex == b.partIndex &&
+    return a.mesh == b.mesh && a.secondaryStream == b.secondaryStream && a.skin == b.skin && a.partIndex == b.partIndex &&
            a.instanceFlags == b.instanceFlags && a.material == b.material && a.params == b.params &&
            a.binding == b.binding && a.mirrored == b.mirrored;
 }
@@ -525,7 +556,8 @@ uint32_t debugThreadIndex() {
 
 std::string debugRunKeyChanges(const DrawItem& a, const DrawItem& b) {
     std::string words = "run ends:";
-    if (a.mesh != b.mesh || a.secondaryStream != b.secondaryStream || a.partIndex != b.partIndex) words += " geometry";
+    if (a.mesh != b.mesh || a.secondaryStream != b.secondaryStream || a.skin != b.skin || a.partIndex != b.partIndex)
+        words += " geometry";
     if (a.instanceFlags != b.instanceFlags) words += " instance-flags";
     if (a.material != b.material) words += " material";
     if (a.params != b.params) words += " params";

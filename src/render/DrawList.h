@@ -168,8 +168,26 @@ private:
 // negative offset, or that would not fit the stride, are not written.
 void writeInstanceRecord(uint8_t* record, const InstanceLayout& layout, const InstanceData& instance);
 
+// The deformed vertices of a skinned part as a draw reads them: the device buffer the skinning wrote (from
+// outputOffset) and the box of the last finished result with its centre. A draw takes the vertices only
+// once a result is finished into the buffer.
+struct DrawSkin {
+    std::shared_ptr<GpuBuffer> outputBuffer;
+    uint32_t outputOffset = 0;
+    Box3 bounds = Box3::empty();
+    Vector3 centre;
+    bool cpuResultValid = false;
+
+    // The skinned vertices as a second stream (null until a result is finished into the output buffer).
+    const MeshStream* skinnedStream() const;
+
+private:
+    mutable MeshStream stream_;
+};
+
 struct DrawItem {
     const Mesh* mesh = nullptr;
+    const DrawSkin* skin = nullptr; // the part's skinned vertices, or null for a rigid part
     std::shared_ptr<MeshStream> secondaryStream;
     int32_t partIndex = 0;
     Material* material = nullptr;
@@ -183,6 +201,12 @@ struct DrawItem {
     const void* sortRef = nullptr;
     uint8_t instanceFlags = 0;
     uint64_t userValue = 0; // passed through to a custom submitter
+    // The caller's custom-key entry as given (its 64-bit key, then 16 bytes of data); zero without one.
+    std::array<uint8_t, 24> extra{};
+    bool hasExtra = false;
+    // The key and the data of `extra` (little-endian key, as the entry was written).
+    int64_t extraKey() const;
+    std::array<uint8_t, 16> extraData() const;
 };
 
 // How a list is ordered before it is drawn.
@@ -346,6 +370,7 @@ public:
     struct BindCounts {
         uint32_t geometry = 0, pipelines = 0, params = 0, depthStencil = 0;
         uint32_t instancedDraws = 0, instances = 0;
+        uint32_t skinnedDraws = 0; // draws (an item or a run) from a part's skinned vertices
     };
     const BindCounts& bindCounts() const { return counts_; }
     uint32_t instanceBufferCapacity() const { return instanceCapacity_; }

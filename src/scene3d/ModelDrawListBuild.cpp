@@ -122,11 +122,30 @@ void ModelDrawList::rebuild(ModelResource& resource, const ModelDrawSettings* se
 }
 
 void ModelDrawList::updatePose(bool allParts, float time, float loopStart, float loopEnd) {
+    lastAnimationTime = time;
+    // Rigid entries, relative to the owner part when the list draws one part's subtree.
+    const auto* ownerPart = static_cast<const ModelPart*>(owner);
     for (DrawListPart& part : parts) {
         if (part.node == nullptr || part.kind != 0 || (!allParts && !part.animated)) continue;
-        part.matrix = matrixOfTransform(partTransform(*part.node, nullptr, time, loopStart, loopEnd));
+        part.matrix = matrixOfTransform(partTransform(*part.node, ownerPart, time, loopStart, loopEnd));
     }
-    lastAnimationTime = time;
+    // Attached cameras look from their part toward their target part, or along their own axis.
+    for (DrawListAttachment& attachment : attachments) {
+        if (attachment.node == nullptr) continue;
+        const Matrix4 m = matrixOfTransform(partTransform(*attachment.node, nullptr, time, loopStart, loopEnd));
+        const Vector3 eye{m.m[12], m.m[13], m.m[14]};
+        const Vector3 up{m.m[4], m.m[5], m.m[6]};
+        Vector3 target;
+        if (const auto* aim = static_cast<const ModelPart*>(attachment.user)) {
+            const TransformTRS t = partTransform(*aim, nullptr, time, loopStart, loopEnd);
+            target = t.translation;
+        } else if (cameraAxisX != 0) {
+            target = {eye.x - m.m[0], eye.y - m.m[1], eye.z - m.m[2]};
+        } else {
+            target = {eye.x - m.m[8], eye.y - m.m[9], eye.z - m.m[10]};
+        }
+        attachment.matrix = Matrix4::lookAt(eye, target, up);
+    }
 }
 
 } // namespace ql

@@ -750,7 +750,7 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
         if (colour != nullptr) state.colour = *colour;
         // The part's own materials; a list with an override (a shadow list's depth material) draws with it.
         Material* const* materials = drawList.getMaterials(i);
-        queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+        queued = submitPart(list, *mesh, nullptr, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;
 }

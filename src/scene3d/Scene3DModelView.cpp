@@ -230,7 +230,9 @@ bool Scene3DModelView::drawModel(DrawList& list, ViewDrawState& drawState, const
         // The part's own materials only when there is one for every sub-mesh.
         Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
         const size_t before = list.items().size() + list.secondItems().size();
-        submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr);
+        // A skinned part's items carry its binding: they sort by and draw from its posed vertices.
+        const DrawSkin* skin = i < skinBindings_.size() ? skinBindings_[i].get() : nullptr;
+        submitPart(list, *part.mesh, skin, drawState, state, materials, true, 0, false, nullptr);
         if (list.items().size() + list.secondItems().size() > before) {
             any = true;
             ++queued;
@@ -338,12 +340,8 @@ Box3 Scene3DModelView::bounds() const {
 }
 
 void Scene3DModelView::evaluateNodeAnimation(float time) {
-    for (DrawListPart& part : drawList.parts) {
-        if (part.node != nullptr && !part.node->keyframes.empty()) {
-            part.matrix = matrixOfTransform(partTransform(*part.node, nullptr, time, start_, end_));
-        }
-    }
-    drawList.lastAnimationTime = time;
+    // The view's clock within its play range poses the draw list's animated parts and attached cameras.
+    drawList.updatePose(false, time, start_, end_);
 }
 
 void Scene3DModelView::timeRange(float& start, float& end) const {

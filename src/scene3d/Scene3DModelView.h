@@ -38,12 +38,12 @@ struct Scene3DDrawSettings {
 // pose node of the bone's name (-1 when the pose has none).
 // The CPU skinning state of the part (see Scene3DSkinning.h): the pose's joint matrices of the last skin, the
 // skinned vertices kept on the CPU and the device buffer they are copied into, and the box of the result.
-struct Scene3DSkinBinding {
+// The draw side (DrawSkin): the skinned vertices on the device, outputBuffer from outputOffset, vertex count x
+// outputStride bytes; `bounds` the part's box in model space as last finished, `centre` its centre, and
+// `cpuResultValid` once a CPU result is finished. Draw items of the part point at it.
+struct Scene3DSkinBinding : DrawSkin {
     std::vector<int32_t> poseNodes;
 
-    // The skinned vertices on the device: outputBuffer from outputOffset, vertex count x outputStride bytes.
-    std::shared_ptr<GpuBuffer> outputBuffer;
-    uint32_t outputOffset = 0;
     // The skinned vertices as the worker writes them (the device buffer is only touched on the main thread).
     std::vector<float> cpuCopy;
     // The mesh's bind-pose attributes, read once from its streams (positions 3, normals 3, tangents 4 floats).
@@ -52,12 +52,8 @@ struct Scene3DSkinBinding {
     std::vector<float> sourceTangents;
     size_t vertexCount = 0;
     size_t outputStride = 0; // bytes: position, then normal and tangent when the mesh has them
-    // Box of the part in model space as last finished, and its centre.
-    Box3 bounds = Box3::empty();
-    Vector3 centre;
     std::vector<Matrix4> jointMatrices;  // pose node world x inverse bind, per joint
     std::vector<Matrix4> normalMatrices; // transposed inverse of each joint matrix (mesh with normals)
-    bool cpuResultValid = false;
     bool cpuResultPending = false;
     int32_t jointCount = 0;
     uint64_t frameToken = 0;  // the device's frame value when the result was finished

@@ -287,7 +287,7 @@ size_t Scene::fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightD
             state.matrix = view.partMatrix(node->renderMatrix, i);
             const Box3* skinBox = parts.getSkinBinding(i) != nullptr ? &parts.parts[i].skinBounds : nullptr;
             if (!partVisibleForCamera(list, *mesh, skinBox, *p, state, nullptr)) continue;
-            if (!submitPart(list, *mesh, *p, state, nullptr, true, 0, false, nullptr)) continue;
+            if (!submitPart(list, *mesh, nullptr, *p, state, nullptr, true, 0, false, nullptr)) continue;
             any = true;
             const Box3& local = skinBox != nullptr && !skinBox->isEmpty() ? *skinBox : mesh->bounds();
             local.extendByTransformedBox(lightView * state.matrix, casters);

@@ -123,15 +123,20 @@ float sceneDrawViewDepth(const Matrix4& m, const Vector3& p) { return m.m[2] * p
 
 } // namespace
 
-bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,
-                bool allowCull, uint64_t userValue, bool mirrored, const DrawCustomKey* customKeys) {
+bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDrawState& drawState, PartState& part,
+                Material* const* materials, bool allowCull, uint64_t userValue, bool mirrored,
+                const DrawCustomKey* customKeys) {
     const Matrix4 m = drawState.viewProjection * part.matrix;
     const Box3& bounds = mesh.bounds();
     if (allowCull && list.cullEnabled && !bounds.isEmpty()) {
         const auto planes = frustumPlanesFromMatrix(m);
         if (!boxInsidePlanes(bounds, planes.data(), planes.size())) return false;
     }
-    const auto& centre = mesh.boundsCentre();
+    // The depth keys of a posed part follow its skinned box.
+    const bool skinnedBox = skin != nullptr && skin->cpuResultValid && skin->bounds.isValid();
+    const std::array<float, 3> centre = skinnedBox ? std::array<float, 3>{skin->centre.x, skin->centre.y, skin->centre.z}
+                                                   : std::array<float, 3>{mesh.boundsCentre()[0], mesh.boundsCentre()[1],
+                                                                          mesh.boundsCentre()[2]};
     const bool merged = mesh.mergedRange() != nullptr && list.firstOverride() != nullptr && list.secondOverride() != nullptr;
     const size_t n = merged ? 1 : subMeshCount(mesh);
     if (n == 0) return true;
@@ -146,6 +151,14 @@ bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, Part
         if (material == nullptr) continue;
         DrawItem item;
         item.mesh = &mesh;
+        item.skin = skin;
+        if (customKeys != nullptr) {
+            // The whole entry: its key as 8 little-endian bytes, then its 16 bytes of data.
+            const auto key = static_cast<uint64_t>(customKeys[i].key);
+            for (size_t b = 0; b < 8; ++b) item.extra[b] = static_cast<uint8_t>(key >> (8 * b));
+            std::copy(customKeys[i].data.begin(), customKeys[i].data.end(), item.extra.begin() + 8);
+            item.hasExtra = true;
+        }
         item.partIndex = static_cast<int32_t>(i);
         item.material = material;
         item.params = &part;

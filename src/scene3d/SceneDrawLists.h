@@ -179,8 +179,12 @@ struct DrawCustomKey {
 // nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
 // centre, 1 the mesh's serial and sub-mesh, 2 the material's serial (or the custom key) with the mesh as
 // tie-breaker, 3 the texture's serial; mirrored items sort first in modes 1 and 2.
-bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,
-                bool allowCull, uint64_t userValue, bool mirrored, const DrawCustomKey* customKeys);
+// `skin` (null: a rigid part) travels with the items: the depth key takes its box's centre when it has a
+// finished result, and the list draws the items from its skinned vertices. Each item's `extra` holds its custom-key
+// entry (zero without custom keys).
+bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDrawState& drawState, PartState& part,
+                Material* const* materials, bool allowCull, uint64_t userValue, bool mirrored,
+                const DrawCustomKey* customKeys);
 
 // Queues the visible parts of the view at its node's render matrix; `drawModel` first sets every queued
 // part's colour, `drawModelPlain` keeps the part states' colours. True when a submission queued anything.

@@ -25,7 +25,8 @@ MeshDrawCounts MeshLayer::draw(ql3dRenderEncoder& encoder, DrawList& list, const
     std::vector<int64_t> keys;
     keys.reserve(items.size());
     for (const DrawItem& item : items) {
-        keys.push_back(item.sortKey);
+        // An item given its own key by the caller is placed between the spans by that key.
+        keys.push_back(item.hasExtra ? item.extraKey() : item.sortKey);
     }
     if (sink.vertices().empty()) {
         segments.clear(); // nothing to draw between the items

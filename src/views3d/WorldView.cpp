@@ -773,12 +773,33 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
         layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
     }
     layerTasks_[s] = pool_->post([this, s] {
-        if (s < TurnLayers::kLayerCount && !turns_.layers[s].empty()) {
-            turnTowardTarget(turns_, nullptr, s, frameDt_); // the target was set before the tasks went out
+        if (s == static_cast<size_t>(kCardScene)) {
+            worldDecalJob();
+        } else {
+            worldLayerJob(s);
         }
-        collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
-        lists_[s]->sort();
     });
+}
+
+void WorldView::worldLayerJob(size_t layer) {
+    if (layer < TurnLayers::kLayerCount && !turns_.layers[layer].empty()) {
+        turnTowardTarget(turns_, nullptr, layer, frameDt_); // the target was set before the tasks went out
+    }
+    collectVisibleMarked(*scenes_[layer], *lists_[layer], layerStates_[layer], layerStates_[layer].colour);
+    lists_[layer]->sort();
+}
+
+void WorldView::worldDecalJob() {
+    const auto s = static_cast<size_t>(kCardScene);
+    collectVisibleMarked(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
+    lists_[s]->sort();
+}
+
+void WorldView::worldShadowJob() {
+    for (auto& scene : scenes_) {
+        collectShadowCasters(*scene, *shadowList_, shadowState_, false);
+    }
+    shadowList_->sort();
 }
 
 int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
@@ -860,12 +881,7 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         shadowState_.reset();
         const Matrix4 cropped = shadow_.cropMatrix * shadow_.lightViewProjection;
         shadowState_.set(cropped, shadow_.lightView, cropped);
-        shadowTask_ = pool_->post([this] {
-            for (auto& scene : scenes_) {
-                collectShadowCasters(*scene, *shadowList_, shadowState_, false);
-            }
-            shadowList_->sort();
-        });
+        shadowTask_ = pool_->post([this] { worldShadowJob(); });
         shadowTask_->setName("world shadow casters");
     }
     // The shadow pass, on its own command buffer.

@@ -331,6 +331,12 @@ private:
                    ql3dRenderEncoder* encoder, const DrawPassDesc& base);
     bool waitLayer(int scene);
     void postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour);
+    // The jobs the pool runs each frame, each writing only its own list and its own scene's nodes: a render
+    // layer's (its turn list toward the target, its visible nodes marked and queued, the list sorted), the
+    // card layer's, and the shadow casters of every layer into the shadow list.
+    void worldLayerJob(size_t layer);
+    void worldDecalJob();
+    void worldShadowJob();
     void waitAll();
 
     struct ModelEntry {

@@ -246,7 +246,7 @@ TEST(CombinedMeshImage, EqualToItsPartsDrawnOneByOne) {
             encoder.setViewport(0, 0, kSide, kSide, 0, 1);
             for (size_t i = 0; i < meshes.size(); ++i) {
                 states[i].matrix = meshes[i].second;
-                submitPart(list, *meshes[i].first, pass, states[i], nullptr, false, 0, false, nullptr);
+                submitPart(list, *meshes[i].first, nullptr, pass, states[i], nullptr, false, 0, false, nullptr);
             }
             return list.flush(encoder, passDesc);
         });

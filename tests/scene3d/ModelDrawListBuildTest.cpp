@@ -174,5 +174,63 @@ TEST(ModelDrawListBuild, SkinnedMeshesCamerasAndAnimation) {
     device->shutdown();
 }
 
+// A pose at a time: animated rigid entries follow their track relative to the list's owner part (the
+// owner's own place left out), still ones keep their matrix unless all parts are asked for, and attached
+// cameras look from their part toward their target part or along their own axis.
+TEST(ModelDrawListBuild, APoseMovesAnimatedPartsAndAimsAttachedCameras) {
+    auto place = [](ModelPart& part, size_t key, float time, float x, float y, float z) {
+        part.keyframes[key].time = time;
+        part.keyframes[key].translation[0] = x;
+        part.keyframes[key].translation[1] = y;
+        part.keyframes[key].translation[2] = z;
+    };
+    ModelPart root, arm, still, eye, aim;
+    root.resetKeyframes(1);
+    place(root, 0, 0, 0, 0, 10);
+    arm.parent = &root;
+    arm.resetKeyframes(2);
+    place(arm, 0, 0, 1, 0, 0);
+    place(arm, 1, 10, 3, 0, 0);
+    still.resetKeyframes(1);
+    place(still, 0, 0, 7, 0, 0);
+    eye.resetKeyframes(1);
+    place(eye, 0, 0, 0, 0, 5);
+    aim.resetKeyframes(1);
+    place(aim, 0, 0, 0, 2, 0);
+    struct Case {
+        const char* name;
+        const void* owner;
+        bool allParts;
+        uint8_t cameraAxisX;
+        const ModelPart* target;
+        Vector3 arm, still, lookTarget;
+    };
+    const Case cases[] = {
+        {"owned by the root", &root, false, 0, nullptr, {2, 0, 0}, {0, 0, 0}, {0, 0, 4}},
+        {"whole model", nullptr, false, 0, nullptr, {2, 0, 10}, {0, 0, 0}, {0, 0, 4}},
+        {"all parts, aimed", nullptr, true, 0, &aim, {2, 0, 10}, {7, 0, 0}, {0, 2, 0}},
+        {"camera along x", nullptr, false, 1, nullptr, {2, 0, 10}, {0, 0, 0}, {-1, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        ModelDrawList list;
+        list.owner = const_cast<void*>(c.owner);
+        list.cameraAxisX = c.cameraAxisX;
+        list.parts.resize(2);
+        list.parts[0].node = &arm;
+        list.parts[0].animated = true;
+        list.parts[1].node = &still;
+        list.addAttachment(nullptr, &eye, const_cast<ModelPart*>(c.target));
+        list.updatePose(c.allParts, 5.0f, 0.0f, 10.0f);
+        EXPECT_FLOAT_EQ(list.lastAnimationTime, 5.0f) << c.name;
+        const Matrix4& a = list.parts[0].matrix;
+        EXPECT_NEAR(a.m[12], c.arm.x, 1e-5f) << c.name;
+        EXPECT_NEAR(a.m[13], c.arm.y, 1e-5f) << c.name;
+        EXPECT_NEAR(a.m[14], c.arm.z, 1e-5f) << c.name;
+        EXPECT_NEAR(list.parts[1].matrix.m[12], c.still.x, 1e-5f) << c.name;
+        const Matrix4 expected = Matrix4::lookAt({0, 0, 5}, c.lookTarget, {0, 1, 0});
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(list.attachments[0].matrix.m[i], expected.m[i], 1e-5f) << c.name << " " << i;
+    }
+}
+
 } // namespace
 } // namespace ql

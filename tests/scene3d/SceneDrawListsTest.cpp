@@ -77,8 +77,8 @@ TEST(SceneDrawLists, SortKeysOfEachMode) {
     // Depth: the far mesh's sub-meshes first.
     DrawList list(device);
     list.setFirstSortMode(kSortByDepth);
-    EXPECT_TRUE(submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr));
-    EXPECT_TRUE(submitPart(list, *far, pass, farPart, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *near, nullptr, pass, nearPart, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *far, nullptr, pass, farPart, nullptr, true, 0, false, nullptr));
     ASSERT_EQ(list.items().size(), 3u);
     list.sort();
     EXPECT_EQ(list.items()[0].mesh, far.get());
@@ -87,13 +87,13 @@ TEST(SceneDrawLists, SortKeysOfEachMode) {
     // Order: by mesh serial, sub-meshes in order; a mirrored part before every other.
     list.clear();
     list.setFirstSortMode(kSortByOrder);
-    submitPart(list, *far, pass, farPart, nullptr, true, 0, false, nullptr);
-    submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr);
+    submitPart(list, *far, nullptr, pass, farPart, nullptr, true, 0, false, nullptr);
+    submitPart(list, *near, nullptr, pass, nearPart, nullptr, true, 0, false, nullptr);
     list.sort();
     EXPECT_EQ(list.items()[0].mesh, near.get()); // made first
     EXPECT_EQ(list.items()[1].partIndex, 0);
     EXPECT_EQ(list.items()[2].partIndex, 1);
-    submitPart(list, *far, pass, farPart, nullptr, true, 0, true, nullptr);
+    submitPart(list, *far, nullptr, pass, farPart, nullptr, true, 0, true, nullptr);
     list.sort();
     EXPECT_TRUE(list.items()[0].mirrored);
     EXPECT_LT(list.items()[0].sortKey, 0);
@@ -108,9 +108,9 @@ TEST(SceneDrawLists, SortKeysOfEachMode) {
     EXPECT_EQ(PartState{}.palette, nullptr);
     EXPECT_EQ(tinted.colourKind(), 1);
     Material* both[2] = {&first, &first};
-    submitPart(list, *far, pass, farPart, both, true, 0, false, nullptr);
-    submitPart(list, *near, pass, tinted, nullptr, true, 0, false, nullptr);
-    submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr);
+    submitPart(list, *far, nullptr, pass, farPart, both, true, 0, false, nullptr);
+    submitPart(list, *near, nullptr, pass, tinted, nullptr, true, 0, false, nullptr);
+    submitPart(list, *near, nullptr, pass, nearPart, nullptr, true, 0, false, nullptr);
     list.sort();
     ASSERT_EQ(list.items().size(), 4u);
     EXPECT_EQ(list.items()[0].mesh, near.get());
@@ -123,9 +123,66 @@ TEST(SceneDrawLists, SortKeysOfEachMode) {
     DrawCustomKey keys[2];
     keys[0].key = 50;
     keys[1].key = -50;
-    submitPart(list, *far, pass, farPart, nullptr, true, 0, false, keys);
+    submitPart(list, *far, nullptr, pass, farPart, nullptr, true, 0, false, keys);
     list.sort();
     EXPECT_EQ(list.items()[0].partIndex, 1);
+    device->shutdown();
+}
+
+// A skinned part's items carry its binding and sort by its posed box once a result is finished; a caller's
+// custom-key entries arrive whole in the items' extra bytes.
+TEST(SceneDrawLists, SkinsAndCustomKeysTravelWithTheItems) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial first(true), second(true);
+    auto mesh = sceneDrawTestMesh(device, {&first, &second});
+    ASSERT_TRUE(mesh);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -10);
+    DrawSkin walkedAway, notYet;
+    walkedAway.cpuResultValid = true;
+    walkedAway.bounds = Box3::fromCorners({-1, -1, -31}, {1, 1, -29});
+    walkedAway.centre = {0, 0, -30};
+    notYet.bounds = walkedAway.bounds;
+    notYet.centre = walkedAway.centre;
+    const float meshDepth = (pass.viewProjection * part.matrix).m[14];
+    const Matrix4 m = pass.viewProjection * part.matrix;
+    const float posedDepth = m.m[10] * -30.0f + m.m[14];
+    struct Case {
+        const char* name;
+        const DrawSkin* skin;
+        float depth;
+    };
+    for (const Case& c : {Case{"rigid", nullptr, meshDepth}, Case{"posed", &walkedAway, posedDepth},
+                          Case{"no result yet", &notYet, meshDepth}}) {
+        DrawList list(device);
+        list.setFirstSortMode(kSortByDepth);
+        ASSERT_TRUE(submitPart(list, *mesh, c.skin, pass, part, nullptr, true, 0, false, nullptr)) << c.name;
+        ASSERT_EQ(list.items().size(), 2u) << c.name;
+        for (const DrawItem& item : list.items()) {
+            EXPECT_EQ(item.skin, c.skin) << c.name;
+            EXPECT_EQ(item.sortKey, depthSortKey(c.depth)) << c.name;
+            EXPECT_FALSE(item.hasExtra) << c.name;
+            EXPECT_EQ(item.extra, (std::array<uint8_t, 24>{})) << c.name;
+        }
+    }
+    DrawCustomKey keys[2];
+    keys[0].key = -2;
+    keys[1].key = 0x0102030405060708;
+    for (uint8_t b = 0; b < 16; ++b) keys[1].data[b] = static_cast<uint8_t>(0xA0 + b);
+    DrawList list(device);
+    ASSERT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 0, false, keys));
+    ASSERT_EQ(list.items().size(), 2u);
+    const DrawItem& a = list.items()[0];
+    const DrawItem& b = list.items()[1];
+    EXPECT_TRUE(a.hasExtra && b.hasExtra);
+    EXPECT_EQ(a.extraKey(), -2);
+    EXPECT_EQ(a.extraData(), (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(b.extraKey(), 0x0102030405060708);
+    EXPECT_EQ(b.extra[0], 0x08); // the key's low byte first
+    EXPECT_EQ(b.extraData()[0], 0xA0);
+    EXPECT_EQ(b.extraData()[15], 0xAF);
+    EXPECT_EQ(b.instanceFlags, 0); // no colour kind with custom keys
     device->shutdown();
 }
 
@@ -141,17 +198,17 @@ TEST(SceneDrawLists, ListsPassesCullAndEmptyMeshes) {
     part.matrix = Matrix4::fromTranslation(0, 0, -10);
     DrawList list(device);
     list.passMask = 1;
-    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 7, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 7, false, nullptr));
     EXPECT_EQ(list.items().size(), 1u);
     EXPECT_EQ(list.secondItems().size(), 1u);
     EXPECT_EQ(list.items()[0].userValue, 7u);
-    EXPECT_TRUE(submitPart(list, *empty, pass, part, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *empty, nullptr, pass, part, nullptr, true, 0, false, nullptr));
     PartState behind;
     behind.matrix = Matrix4::fromTranslation(0, 0, 10);
-    EXPECT_FALSE(submitPart(list, *mesh, pass, behind, nullptr, true, 0, false, nullptr));
-    EXPECT_TRUE(submitPart(list, *mesh, pass, behind, nullptr, false, 0, false, nullptr)); // no cull asked
+    EXPECT_FALSE(submitPart(list, *mesh, nullptr, pass, behind, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, behind, nullptr, false, 0, false, nullptr)); // no cull asked
     list.cullEnabled = false;
-    EXPECT_TRUE(submitPart(list, *mesh, pass, behind, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, behind, nullptr, true, 0, false, nullptr));
     EXPECT_EQ(list.items().size(), 3u);
     device->shutdown();
 }
@@ -451,7 +508,7 @@ TEST(SceneDrawLists, StoredPassStateDrawsTheSortedLists) {
     ViewDrawState pass = sceneDrawTestPass();
     PartState part;
     part.matrix = Matrix4::fromTranslation(0, 0, -5);
-    ASSERT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    ASSERT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 0, false, nullptr));
     auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
     auto commands = device->mainCommandQueue()->commandBuffer();
     auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
@@ -472,10 +529,10 @@ TEST(SceneDrawLists, ASubMeshWithoutMaterialTakesTheOverride) {
     PartState part;
     part.matrix = Matrix4::fromTranslation(0, 0, -5);
     DrawList list(device);
-    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 0, false, nullptr));
     EXPECT_TRUE(list.items().empty());
     list.setFirstOverride(&depthOnly, 0);
-    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 0, false, nullptr));
     ASSERT_EQ(list.items().size(), 1u);
     EXPECT_EQ(list.items()[0].material, &depthOnly);
     device->shutdown();

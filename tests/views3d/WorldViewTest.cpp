@@ -145,6 +145,47 @@ TEST(WorldViewFrame, PassesInTheirOrderAndTheShadowOnlyWhenAsked) {
     view.node.onRemovedFromScene();
 }
 
+// Each layer's job marks the nodes it queued: a node in front of the camera is drawn this frame, one behind
+// it or hidden is not, in a render layer and in the card layer alike; a later frame marks them anew.
+TEST(WorldViewFrame, TheLayerJobsMarkTheNodesTheyQueued) {
+    auto device = createNullContext();
+    auto cube = test::sceneTestCube(device, {255, 0, 0, 255});
+    ASSERT_NE(cube, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription(), 4);
+    WorkerPool pool(2, "world-test");
+    WorldView world(64, 64, false, &pool);
+    struct Case {
+        const char* name;
+        int layer;
+        float z;
+        bool hidden;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in front, layer 1", 1, -5.0f, false, true},        {"behind, layer 1", 1, 5.0f, false, false},
+        {"hidden, layer 2", 2, -5.0f, true, false},           {"in front, card layer", WorldView::kCardScene, -6.0f, false, true},
+        {"behind, card layer", WorldView::kCardScene, 6.0f, false, false},
+    };
+    std::vector<std::unique_ptr<WorldTestModel>> models;
+    for (const Case& c : cases) {
+        models.push_back(std::make_unique<WorldTestModel>());
+        models.back()->make(cube, &material, c.z);
+        models.back()->view.node.setVisible(!c.hidden);
+        models.back()->view.node.drawnThisFrame = !c.drawn; // the collection must overwrite it
+        ASSERT_TRUE(world.addNode(c.layer, &models.back()->view.node)) << c.name;
+    }
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    world.draw(Matrix4{}, projection, 0.0f, device, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(models[i]->view.node.drawnThisFrame, cases[i].drawn) << cases[i].name;
+    }
+    models[0]->view.node.setPosition(0, 0, 5); // walks behind the camera
+    world.draw(Matrix4{}, projection, 0.0f, device, nullptr);
+    EXPECT_FALSE(models[0]->view.node.drawnThisFrame);
+    for (auto& model : models) model->view.node.onRemovedFromScene();
+    device->shutdown();
+}
+
 // A model's transform effect plays over its placed transform each frame and ends after its duration; the
 // model then stands where it was placed. Removing it takes it out of its layer.
 TEST(WorldViewFrame, AModelsTransformEffectPlaysUntilItEnds) {

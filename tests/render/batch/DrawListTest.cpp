@@ -301,6 +301,64 @@ TEST(DrawListTest, RunsAndThresholdTable) {
     device->shutdown();
 }
 
+// Items of a skinned part draw from its deformed vertices once a result is finished: the skinned buffer is
+// the geometry (bound again when the skin changes), and items of different skins never share a run.
+TEST(DrawListTest, SkinnedItemsDrawFromTheirPartsDeformedVertices) {
+    auto device = createNullContext();
+    auto mesh = Mesh::create(device, std::vector<uint8_t>(sizeof(Vertex) * 6).data(), sizeof(Vertex) * 6,
+                             batchVertexLayout(), {{0, 6}});
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial material;
+    material.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawSkin posed, otherPosed, unfinished, noBuffer;
+    posed.outputBuffer = device->createBuffer(6 * 12, 0, 0);
+    posed.outputOffset = 24;
+    posed.cpuResultValid = true;
+    otherPosed = posed;
+    otherPosed.outputBuffer = device->createBuffer(6 * 12, 0, 0);
+    unfinished.outputBuffer = device->createBuffer(6 * 12, 0, 0);
+    noBuffer.cpuResultValid = true;
+    ASSERT_NE(posed.skinnedStream(), nullptr);
+    EXPECT_EQ(posed.skinnedStream()->buffer, posed.outputBuffer);
+    EXPECT_EQ(posed.skinnedStream()->offset, 24u);
+    EXPECT_EQ(unfinished.skinnedStream(), nullptr);
+    EXPECT_EQ(noBuffer.skinnedStream(), nullptr);
+    auto item = [&](const DrawSkin* skin) {
+        DrawItem out;
+        out.mesh = mesh.get();
+        out.material = &material;
+        out.skin = skin;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<DrawItem> items;
+        uint32_t draws, instancedDraws, geometry, skinnedDraws;
+    };
+    const std::vector<Case> cases = {
+        {"rigid, rigid", {item(nullptr), item(nullptr)}, 1, 1, 1, 0},
+        {"one skin twice", {item(&posed), item(&posed)}, 1, 1, 1, 1},
+        {"two skins", {item(&posed), item(&otherPosed)}, 2, 0, 2, 2},
+        {"skinned then rigid", {item(&posed), item(nullptr)}, 2, 0, 2, 1},
+        {"no result yet", {item(&unfinished)}, 1, 0, 1, 0},
+        {"no buffer", {item(&noBuffer)}, 1, 0, 1, 0},
+    };
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    for (const Case& c : cases) {
+        DrawList list(device);
+        list.setFirstMergeThreshold(1);
+        for (const DrawItem& i : c.items) EXPECT_TRUE(list.queue(i));
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+        EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), c.draws) << c.name;
+        EXPECT_EQ(list.bindCounts().instancedDraws, c.instancedDraws) << c.name;
+        EXPECT_EQ(list.bindCounts().geometry, c.geometry) << c.name;
+        EXPECT_EQ(list.bindCounts().skinnedDraws, c.skinnedDraws) << c.name;
+        encoder->endEncoding();
+    }
+    device->shutdown();
+}
+
 // With the statistics switch on, a walk records its item count, each run or single item, why each run
 // ended and a summary, and counts its runs; with it off it records nothing. A record taken over by another
 // list starts over, and a list's texts stop growing at their limit.
