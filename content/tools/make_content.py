@@ -1633,7 +1633,12 @@ table(47, [
                      "GroupHModels": ["tree_a", "tree_b"], "GroupIModels": ["rock"], "GroupISteps": [180],
                      "GroupJModels": ["water"], "GroupLModels": ["pillar"], "GroupNModels": ["mud_a", "mud_b"],
                      "GroupNParts": ["wet", "dry"], "BorderValue": 1, "TintRed": 40, "TintGreen": 120,
-                     "TintBlue": 200},
+                     "TintBlue": 200,
+                     # The minimap's own symbols of this tile set (the clip file's shared ones here); its
+                     # tile exports would start with the prefix, and without them the bare names show.
+                     "MinimapPrefix": "minimap_meadow_", "MinimapCentre": "minimap_centre",
+                     "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
+                     "MinimapSideB": "minimap_side_marker_right"},
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
                       "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1"}),

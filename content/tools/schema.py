@@ -52,6 +52,7 @@ _OVERRIDES = {
     24: {},
     27: {"ModelCount": INT},
     28: {"EventKind": INT, "FeatureKind": INT},
+    47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},
 }
 

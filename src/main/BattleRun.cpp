@@ -38,6 +38,7 @@
 #include "battle/Battle.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/rows/Table47Data.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -659,9 +660,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         ql::HeldName minimapClipFile;
         const bool minimapClips = minimapClipFile.acquire(ql::String(ql::kRewardClipFile));
         int popFrames = 0;
-        auto minimap = ql::popInMapMinimap(battle->getTileMap(), result.gameMode, 200.0f, &popFrames);
-        std::printf("minimap: %d x %d arena, %zu tile symbols and %zu markers, all shown after %d frames%s\n",
-                    battle->getTileMap().width(), battle->getTileMap().height(), minimap->tileSymbols().size(),
+        // The symbols of the tile set the battle view draws the arena with.
+        const ql::ClientBattleManager* shownBy = battleMode->controller.get();
+        const ql::Table47Data* tileSet =
+            shownBy != nullptr && shownBy->view != nullptr ? shownBy->view->tileMapView.tileSetRow() : nullptr;
+        auto minimap = ql::popInMapMinimap(battle->getTileMap(), result.gameMode, 200.0f, &popFrames, tileSet);
+        std::printf("minimap: %d x %d arena (tile set %s), %zu tile symbols and %zu markers, all shown after %d frames%s\n",
+                    battle->getTileMap().width(), battle->getTileMap().height(),
+                    tileSet != nullptr ? tileSet->getName().c_str() : "none", minimap->tileSymbols().size(),
                     minimap->markerSymbols().size(),
                     popFrames, minimapClips ? "" : " (no clip file)");
     }

@@ -551,7 +551,7 @@ void editMap(ql::MapEditMode& mode, double t) {
                 shownSet != nullptr ? shownSet->getName().c_str() : "none",
                 shownSet != nullptr && shownSet == mode.tileSetRow ? " (the editor's own)" : "", modelled);
     // The edited map's minimap, as the map info popup shows it, popped in.
-    auto minimap = ql::popInMapMinimap(editor->map(), editor->gameMode(), 200.0f, nullptr);
+    auto minimap = ql::popInMapMinimap(editor->map(), editor->gameMode(), 200.0f, nullptr, shownSet);
     std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),
                 editor->height(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
                 minimap->done() ? ", all shown" : "");

@@ -11,8 +11,10 @@
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
+#include "datatools/TileGraphic.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "main/HomeTourLine.h"
@@ -79,6 +81,32 @@ public:
 
 void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
     const ql::Table15Data* location = ql::findInTable15(ql::String("meadow_map"), nullptr);
+    // The location's tile set names the minimap's centre, mode and side symbols: the modes that show them,
+    // on the location's layout with and without the row.
+    {
+        const ql::MapSource source(location, nullptr, nullptr, nullptr);
+        const ql::Table47Data* tileSet = source.getTileSet();
+        const ql::MinimapTileSet symbols = ql::minimapTileSetOf(tileSet);
+        std::string counts;
+        if (std::unique_ptr<ql::TileCodeGrid> layout = source.createLayout()) {
+            for (int32_t mode : {0, 5, 8}) {
+                auto own = ql::ArenaMinimap::create(symbols, mode, *layout, 200.0f, 100.0f, 20.0f,
+                                                    ql::mainClipMinimapSymbols());
+                auto bare = ql::ArenaMinimap::create({}, mode, *layout, 200.0f, 100.0f, 20.0f,
+                                                     ql::mainClipMinimapSymbols());
+                const size_t withRow = own->tileSymbols().size() + own->markerSymbols().size();
+                const size_t without = bare->tileSymbols().size() + bare->markerSymbols().size();
+                counts += (counts.empty() ? "" : ", ") + std::string("mode ") + std::to_string(mode) + " +" +
+                          std::to_string(withRow - without);
+            }
+        }
+        printHomeTourLine(seconds,
+                          "map info minimap symbols of tile set %s: prefix \"%s\", centre %s, mode symbol %s, sides %s "
+                          "and %s. %s",
+                          tileSet != nullptr ? tileSet->getName().c_str() : "none", symbols.prefix.c_str(),
+                          symbols.centreSymbol.c_str(), symbols.modeSymbol.c_str(), symbols.sideSymbolA.c_str(),
+                          symbols.sideSymbolB.c_str(), counts.c_str());
+    }
     // A location of the game data.
     showMapInfo(seconds, "location meadow_map", ql::createMapInfoPopup(location, nullptr, nullptr, nullptr));
     // The player's own map of the small layout, made on the location's template.

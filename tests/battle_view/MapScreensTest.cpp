@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -178,6 +180,57 @@ TEST_F(MapScreensTest, TheMinimapTakesTheFrameOfItsModeAndEntriesThatAreNoMapSho
         EXPECT_EQ(popup->minimap(), nullptr);
         EXPECT_EQ(shownFrame(*popup->getClip()), 0);
     }
+}
+
+// The tile-set row names the minimap's centre, mode and side symbols; each mode puts them in its place
+// (cells of 10 pixels on an 8 x 4 layout), and a row naming none leaves those places empty.
+TEST_F(MapScreensTest, TheTileSetRowNamesTheMinimapsModeSymbols) {
+    const Table47Data* meadow = findInTable47(String("meadow"), nullptr);
+    ASSERT_NE(meadow, nullptr);
+    const MinimapTileSet symbols = minimapTileSetOf(meadow);
+    EXPECT_STREQ(symbols.prefix.c_str(), "minimap_meadow_");
+    TileCodeGrid grid(8, 4);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 8; ++c) grid.setCode(c, r, '.');
+    grid.setCode(1, 1, '8');
+    grid.setCode(5, 1, '8');
+    grid.setCode(3, 2, '5');
+    struct Case {
+        int32_t mode;
+        std::vector<std::tuple<std::string, float, float, bool>> placed; // name, x, y, in the tile symbols
+    };
+    const std::vector<Case> cases = {
+        {0, {{"minimap_centre", 40.0f, 20.0f, true}}},
+        {5, {{"minimap_centre", 40.0f, 20.0f, true}, {"minimap_side_marker_left", 60.0f, 20.0f, false},
+             {"minimap_side_marker_right", 60.0f, 300.0f, false}}},
+        {8, {{"minimap_point", 35.0f, 19.0f, true}}},
+        {2, {{"minimap_point", 15.0f, 9.0f, true}, {"minimap_point", 55.0f, 9.0f, true}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mode);
+        std::vector<std::pair<const DisplayObject*, std::string>> made;
+        auto maker = [&made](const String& name) -> std::unique_ptr<DisplayObject> {
+            auto symbol = std::make_unique<Sprite>();
+            made.emplace_back(symbol.get(), name.c_str());
+            return symbol;
+        };
+        auto map = ArenaMinimap::create(symbols, test.mode, grid, 80.0f, 40.0f, 10.0f, maker);
+        std::vector<std::tuple<std::string, float, float, bool>> placed;
+        for (const auto& [object, name] : made) {
+            if (name == minimap_exports::kFloor) continue;
+            const auto& tiles = map->tileSymbols();
+            const bool tile = std::find(tiles.begin(), tiles.end(), object) != tiles.end();
+            placed.emplace_back(name, std::round(object->getX() * 10.0f) / 10.0f,
+                                std::round(object->getY() * 10.0f) / 10.0f, tile);
+        }
+        EXPECT_EQ(placed, test.placed);
+        // Without the row's names nothing but the floor shows in these modes.
+        made.clear();
+        auto bare = ArenaMinimap::create(minimapTileSetOf(nullptr), test.mode, grid, 80.0f, 40.0f, 10.0f, maker);
+        for (const auto& [object, name] : made) EXPECT_EQ(name, minimap_exports::kFloor);
+    }
+    const MinimapTileSet none = minimapTileSetOf(findInTable47(String("meadow_night"), nullptr));
+    EXPECT_TRUE(none.centreSymbol.isEmpty() && none.modeSymbol.isEmpty() && none.sideSymbolA.isEmpty());
 }
 
 TEST_F(MapScreensTest, TheDetailsButtonShowsTheMakersBadgeOfTheEntrysFirstValue) {

@@ -140,9 +140,10 @@ std::unique_ptr<ArenaMinimap> placeMinimap(const MapSource& source, MovieClip& c
     }
     const float width = area->getWidth();
     const float height = area->getHeight();
+    const MinimapTileSet symbols = minimapTileSetOf(source.getTileSet());
     std::unique_ptr<ArenaMinimap> minimap =
-        ArenaMinimap::create({}, mode, *layout, width, height, kMinimapSymbolSize, mainClipMinimapSymbols(),
-                             tileGraphicMinimapSelector({}));
+        ArenaMinimap::create(symbols, mode, *layout, width, height, kMinimapSymbolSize, mainClipMinimapSymbols(),
+                             tileGraphicMinimapSelector(symbols.prefix));
     minimap->setPosition(frame->getX() - width / 2.0f, frame->getY() - height / 2.0f);
     clip.addChild(minimap.get());
     return minimap;

@@ -10,6 +10,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/ResourceRegistry.h"
 #include "datatools/TileGraphic.h"
 #include "datatools/TileGraphicTexts.h"
@@ -478,12 +479,25 @@ MinimapTileSelector tileGraphicMinimapSelector(const String& prefix) {
     };
 }
 
-std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames) {
+MinimapTileSet minimapTileSetOf(const Table47Data* tileSet) {
+    MinimapTileSet symbols;
+    if (tileSet == nullptr) return symbols;
+    symbols.prefix = tileSet->getMinimapPrefix();
+    symbols.centreSymbol = tileSet->getMinimapCentre();
+    symbols.modeSymbol = tileSet->getMinimapModeSymbol();
+    symbols.sideSymbolA = tileSet->getMinimapSideA();
+    symbols.sideSymbolB = tileSet->getMinimapSideB();
+    return symbols;
+}
+
+std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames,
+                                              const Table47Data* tileSet) {
     const TileCodeGrid grid = minimapGridOf(map);
     const float pixelHeight = grid.getWidth() > 0 ? pixelWidth * grid.getHeight() / grid.getWidth() : 0.0f;
-    std::unique_ptr<ArenaMinimap> minimap = ArenaMinimap::create({}, mode, grid, pixelWidth, pixelHeight, 20.0f,
+    const MinimapTileSet symbols = minimapTileSetOf(tileSet);
+    std::unique_ptr<ArenaMinimap> minimap = ArenaMinimap::create(symbols, mode, grid, pixelWidth, pixelHeight, 20.0f,
                                                                  mainClipMinimapSymbols(),
-                                                                 tileGraphicMinimapSelector({}));
+                                                                 tileGraphicMinimapSelector(symbols.prefix));
     int32_t shown = 0;
     while (!minimap->done() && shown < 600) {
         minimap->update(1.0f / 60.0f);

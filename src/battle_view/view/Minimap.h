@@ -33,6 +33,10 @@ struct MinimapTileSet {
     String sideSymbolB;  // mode 5, cell (6, 30)
 };
 
+class Table47Data;
+// The minimap symbols a tile-set row names; all empty without a row.
+MinimapTileSet minimapTileSetOf(const Table47Data* tileSet);
+
 // Makes a new symbol of the clip file's export; null when the file has no such export.
 using MinimapSymbolMaker = std::function<std::unique_ptr<DisplayObject>(const String& exportName)>;
 // Makes the tile symbol of a cell that is not an 'a' kind (the shared tile symbol selector); may give null.
@@ -125,6 +129,7 @@ MinimapTileSelector tileGraphicMinimapSelector(const String& prefix);
 // The minimap of a battle's map in the mode, pixelWidth wide (its height in proportion), from the main
 // clip file and the tile selector, popped in at 60 frames a second (at most 600 frames); `frames` (may be
 // null) receives the frames it took.
-std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames);
+std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames,
+                                              const Table47Data* tileSet = nullptr);
 
 } // namespace ql

@@ -154,6 +154,11 @@ const ColumnDef<Table47Data> Table47Data::kColumnDefs[] = {
     Def::cell(kTintRed, CsvColumnType::Int).unchecked(),
     Def::cell(kTintGreen, CsvColumnType::Int).unchecked(),
     Def::cell(kTintBlue, CsvColumnType::Int).unchecked(),
+    Def::cell(kMinimapPrefix, CsvColumnType::Text).unchecked(),
+    Def::cell(kMinimapCentre, CsvColumnType::Text).unchecked(),
+    Def::cell(kMinimapModeSymbol, CsvColumnType::Text).unchecked(),
+    Def::cell(kMinimapSideA, CsvColumnType::Text).unchecked(),
+    Def::cell(kMinimapSideB, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<Table47Data, kColumnCount> Table47Data::sColumns(Table47Data::kColumnDefs, kColumnNames);

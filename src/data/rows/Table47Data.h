@@ -144,6 +144,12 @@ public:
     int32_t getTintRed() const { return cellInt(table47_texts::kTintRed); }
     int32_t getTintGreen() const { return cellInt(table47_texts::kTintGreen); }
     int32_t getTintBlue() const { return cellInt(table47_texts::kTintBlue); }
+    // The minimap's symbols of this tile set (empty when the row names none).
+    const String& getMinimapPrefix() const { return cellText(table47_texts::kMinimapPrefix); }
+    const String& getMinimapCentre() const { return cellText(table47_texts::kMinimapCentre); }
+    const String& getMinimapModeSymbol() const { return cellText(table47_texts::kMinimapModeSymbol); }
+    const String& getMinimapSideA() const { return cellText(table47_texts::kMinimapSideA); }
+    const String& getMinimapSideB() const { return cellText(table47_texts::kMinimapSideB); }
 
     bool hasProperty(const String& key) const;
     // The value stored for the key, or the key itself when the map lacks it.

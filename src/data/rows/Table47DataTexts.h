@@ -45,7 +45,11 @@ namespace ql::table47_texts {
     X(GroupMModels, "GroupMModels") X(GroupMParts, "GroupMParts") X(GroupMSteps, "GroupMSteps") \
     X(GroupNModels, "GroupNModels") X(GroupNParts, "GroupNParts") X(GroupNSteps, "GroupNSteps") \
     X(BorderValue, "BorderValue") /* 1: the neighbour test counts cells beyond the map as the same kind */ \
-    X(TintRed, "TintRed") X(TintGreen, "TintGreen") X(TintBlue, "TintBlue") /* a tint colour, 0 to 255 each */
+    X(TintRed, "TintRed") X(TintGreen, "TintGreen") X(TintBlue, "TintBlue") /* a tint colour, 0 to 255 each */ \
+    /* the map info popup's minimap: the prefix of its tile exports, the centre symbol (modes 0 and 5), the \
+       mode symbol (modes 2 and 8) and the two side symbols of mode 5 */ \
+    X(MinimapPrefix, "MinimapPrefix") X(MinimapCentre, "MinimapCentre") X(MinimapModeSymbol, "MinimapModeSymbol") \
+    X(MinimapSideA, "MinimapSideA") X(MinimapSideB, "MinimapSideB")
 
 enum Column : int { QL_TABLE47_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE47_COLUMNS(QL_COLUMN_TEXT)};
