@@ -43,9 +43,10 @@ public:
     // The state that waits for the home's files.
     static constexpr int kLoadingFilesState = 4;
     // The home's own files, queued on entering and loaded behind the overlay before the home data is
-    // taken: the main clip file, the button sound, the hero's texture and the knight's model texture; the
-    // fifth is the season's clip file (homeSeasonClipFile).
-    static constexpr const char* const kHomeFiles[] = {"ui/main.qc", "sounds/click.wav", "textures/hero.png",
+    // taken: the button sound, the home's music, the hero's texture and the knight's model texture; the
+    // fifth is the season's clip file (homeSeasonClipFile). The base clip file is not among them: the home
+    // screen loads it as its theme's file and unloads it again when it goes, unless others hold it.
+    static constexpr const char* const kHomeFiles[] = {"sounds/click.wav", "sounds/theme.ogg", "textures/hero.png",
                                                        "textures/checker.png"};
 
     explicit HomeMode(ClientSession* session);

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "ReadyHome.h"
+#include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 namespace {
@@ -25,7 +28,13 @@ void expectNoFailedFileLeft(const std::string& path) {
     }
 }
 
-TEST(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch) {
+// The home's files come from the sample content.
+class HomeLoadBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { VirtualFileSystem::instance()->setPrimary(test::sourcePath("content")); }
+};
+
+TEST_F(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch) {
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     test::ReadyHome::deliverHomeData(session);
     HomeMode mode(&session);
@@ -50,10 +59,12 @@ TEST(HomeLoadBatchTest, EnteringQueuesTheHomeFilesAndTheLastStepDeletesTheBatch)
         expectNoFailedFileLeft(file);
     }
     expectNoFailedFileLeft(std::string(homeSeasonClipFile().view()));
+    EXPECT_EQ(mode.filesLoaded(), 5);
+    EXPECT_EQ(mode.filesDropped(), 0);
     mode.leave();
 }
 
-TEST(HomeLoadBatchTest, AMissingFileIsDroppedSoThatALaterLoadRetriesIt) {
+TEST_F(HomeLoadBatchTest, AMissingFileIsDroppedSoThatALaterLoadRetriesIt) {
     const String season = homeSeasonClipFile();
     const std::string missing = "clips/no_such_season.qc";
     setHomeSeasonClipFile(String(missing.c_str()));
@@ -66,13 +77,15 @@ TEST(HomeLoadBatchTest, AMissingFileIsDroppedSoThatALaterLoadRetriesIt) {
             mode.loadStep(0.016f);
         }
         EXPECT_TRUE(mode.isReady()); // a file that cannot load does not hold the home back
+        EXPECT_EQ(mode.filesLoaded(), 4);
+        EXPECT_EQ(mode.filesDropped(), 1);
         EXPECT_FALSE(ResourceRegistry::instance().hasFile(missing));
         mode.leave();
     }
     setHomeSeasonClipFile(season);
 }
 
-TEST(HomeLoadBatchTest, WithoutHomeDataTheFilesLoadAndTheModeWaitsInStateFive) {
+TEST_F(HomeLoadBatchTest, WithoutHomeDataTheFilesLoadAndTheModeWaitsInStateFive) {
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     HomeMode mode(&session);
     mode.enter();
@@ -85,6 +98,39 @@ TEST(HomeLoadBatchTest, WithoutHomeDataTheFilesLoadAndTheModeWaitsInStateFive) {
     // Every file done: (1/7 + 5/7) x 0.5 + 0.5.
     EXPECT_NEAR(mode.getLoadProgress(), (1.0f / 7.0f + 5.0f / 7.0f) * 0.5f + 0.5f, 1e-5f);
     mode.leave();
+}
+
+// With the loads done on the pumping thread only, the home's files stay pending until loading state 4
+// completes them: the progress follows the batch's pending share and the state.
+TEST_F(HomeLoadBatchTest, ProgressFollowsThePendingFilesUntilStateFourCompletesThem) {
+    ResourceLoader& loader = ResourceLoader::instance();
+    const int workers = loader.getWorkerCount();
+    loader.setWorkerCount(0);
+    // Files loaded by earlier tests of this process would not be pending.
+    for (const char* file : HomeMode::kHomeFiles) {
+        unloadResourcePath(file);
+    }
+    unloadResourcePath(std::string(homeSeasonClipFile().view()));
+    {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        HomeMode mode(&session);
+        mode.enter();
+        ASSERT_EQ(mode.resourceTotal(), 5);
+        // Every file pending in state 0: (0 + 0/7) x 0.5 + 0.5.
+        EXPECT_NEAR(mode.getLoadProgress(), 0.5f, 1e-5f);
+        mode.loadStep(0.016f);
+        ASSERT_EQ(mode.loadingState(), HomeMode::kLoadingFilesState);
+        EXPECT_NEAR(mode.getLoadProgress(), (4.0f / 7.0f) * 0.5f + 0.5f, 1e-5f);
+        for (int i = 0; i < 10 && mode.loadingState() == HomeMode::kLoadingFilesState; ++i) {
+            mode.loadStep(0.016f);
+        }
+        EXPECT_EQ(mode.loadingState(), 5);
+        EXPECT_EQ(mode.filesLoaded(), 5);
+        EXPECT_EQ(mode.filesDropped(), 0);
+        EXPECT_NEAR(mode.getLoadProgress(), (1.0f / 7.0f + 5.0f / 7.0f) * 0.5f + 0.5f, 1e-5f);
+        mode.leave();
+    }
+    loader.setWorkerCount(workers);
 }
 
 } // namespace
