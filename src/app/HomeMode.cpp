@@ -17,7 +17,15 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
 #include "app/TeamRoomBridge.h"
+#include "app/SoundManager.h"
 #include "core/Log.h"
+#include "core/Time.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "data/ResourceRegistryTexts.h"
+#include "ui/ClipFile.h"
+#include "ui/TextureResources.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
 #include "home/HomeContext.h"
@@ -27,6 +35,22 @@
 #include "net/MessageManager.h"
 
 namespace ql {
+
+namespace {
+
+// A loading step waits at most this long for the home's files.
+constexpr double kLoadBudgetMilliseconds = 100.0;
+
+String& seasonClipFile() {
+    static String path("clips/theme_spring.qc");
+    return path;
+}
+
+} // namespace
+
+const String& homeSeasonClipFile() { return seasonClipFile(); }
+
+void setHomeSeasonClipFile(const String& path) { seasonClipFile() = path; }
 
 HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 
@@ -94,12 +118,89 @@ void HomeMode::onTouchCancelled(int touchId) {
 }
 
 void HomeMode::enter() {
+    loadBatch_.reset();
+    loadBatch_ = std::make_unique<ResourceLoadBatch>();
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
-    frameSteps_.enter();
     state_ = 0;
+    startLoadBatch();
+    ticker_.resetLastSentTick();
+    logicStopped_ = false;
+    frameSteps_.enter();
     speed = 1.0f;
     ticker_.setReady(false);
-    logicStopped_ = false;
+}
+
+void HomeMode::startLoadBatch() {
+    registerClipFileKind();
+    registerSoundFileKind();
+    registerTextureResourceKinds();
+    for (const char* file : kHomeFiles) {
+        loadBatch_->addPath(String(file));
+    }
+    if (!homeSeasonClipFile().isEmpty()) {
+        loadBatch_->addPath(homeSeasonClipFile());
+    }
+    loadBatch_->start();
+    resourceTotal_ = loadBatch_->getPathCount();
+    filesLoaded_ = 0;
+    filesDropped_ = 0;
+}
+
+bool HomeMode::finishLoadBatch() {
+    if (loadBatch_ == nullptr) {
+        return true;
+    }
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    ResourceLoader& loader = ResourceLoader::instance();
+    const int64_t started = getTimeTicks();
+    while (!loadBatch_->isDone()) {
+        FinishedLoad load;
+        if (loader.takeFinished(load)) {
+            loader.complete(load);
+            continue;
+        }
+        const double spent = elapsedMilliseconds(started, getTimeTicks());
+        if (spent >= kLoadBudgetMilliseconds) {
+            return false; // the next step goes on
+        }
+        {
+            // Nothing outstanding and nothing finished: no thread will load what the batch still lacks
+            // (a file was dropped from the registry while the batch waited). The home goes on without it.
+            auto held = registry.lock();
+            if (loader.getOutstandingCount() == 0 && !loader.hasFinished()) {
+                if (!loadBatch_->allLoaded()) {
+                    reportError(String::format(resource_texts::kUnfinishable, loadBatch_->getPathCount(),
+                                               loadBatch_->countFailed()));
+                }
+                loadBatch_->markDone();
+                break;
+            }
+        }
+        if (loader.runQueuedTask()) {
+            continue;
+        }
+        const int wait = std::max(1, static_cast<int>(kLoadBudgetMilliseconds - spent));
+        if (loader.waitFinished(load, std::min(wait, 10))) {
+            loader.complete(load);
+        }
+    }
+    // A failed file stays registered as failed, and nothing would load it again: dropped, so that the
+    // screen that needs it (or the next home) retries.
+    filesLoaded_ = 0;
+    filesDropped_ = 0;
+    for (const ResourcePathRecord& record : loadBatch_->getPaths()) {
+        auto held = registry.lock();
+        const ResourceEntry* entry = registry.loadedEntry(ResourceRegistry::withoutScheme(record.path));
+        if (entry != nullptr && !entry->hasFailed()) {
+            ++filesLoaded_;
+            continue;
+        }
+        ++filesDropped_;
+        if (entry != nullptr) {
+            unloadResourcePath(record.path);
+        }
+    }
+    return true;
 }
 
 void HomeMode::leave() {
@@ -117,6 +218,19 @@ void HomeMode::leave() {
 
 void HomeMode::loadStep(float /*dt*/) {
     switch (state_) {
+    case 0:
+        state_ = kLoadingFilesState;
+        speed = 1.0f;
+        return;
+    case 1:
+    case 2:
+        state_ = kLoadingFilesState;
+        return;
+    case kLoadingFilesState:
+        if (finishLoadBatch()) {
+            state_ = 5;
+        }
+        return;
     case 5: {
         // The server's home data: without it the mode waits here.
         if (session_ == nullptr || !session_->hasHomeData()) {
@@ -138,6 +252,7 @@ void HomeMode::loadStep(float /*dt*/) {
         return;
     }
     case 6:
+        loadBatch_.reset(); // the files stay registered for the home's screens
         state_ = kReadyState;
         ticker_.setReady(true);
         if (MessageManager* manager = MessageManager::global()) {
@@ -151,22 +266,40 @@ void HomeMode::loadStep(float /*dt*/) {
         // The home's model is the current one while the home runs (screens look its entries up).
         setCurrentHomeModel(context() != nullptr ? context()->getModel() : nullptr);
         setCurrentHomeLogic(&logic_); // the clock of recent-id lists and expiry checks
+        if (PopupManager::findInstance() == nullptr) {
+            getPopupManager(); // made on first use, on the game's popup layer
+        }
         createController();
         // Once per game instance: the advertising identifier, then the device report.
         if (GameInstance* game = GameInstance::current()) {
             sendAdvertisingIdOnce(*game);
         }
         return;
-    default:
-        if (state_ < kReadyState) {
-            ++state_;
-        }
+    default: // 3 and the ready state: nothing
         return;
     }
 }
 
 float HomeMode::getLoadProgress() const {
-    return state_ >= kReadyState ? 1.0f : 0.5f + 0.5f * static_cast<float>(state_) / kReadyState;
+    if (state_ >= kReadyState) {
+        return 1.0f;
+    }
+    if (loadBatch_ == nullptr) {
+        return 0.5f;
+    }
+    float share = 1.0f / 7.0f;
+    if (resourceTotal_ > 0) {
+        // The batch's files still loading (none once the batch is done).
+        int pending = 0;
+        if (!loadBatch_->isDone()) {
+            ResourceRegistry& registry = ResourceRegistry::instance();
+            for (const ResourcePathRecord& record : loadBatch_->getPaths()) {
+                pending += registry.isPending(record.path) ? 1 : 0;
+            }
+        }
+        share = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal_)) / 7.0f;
+    }
+    return (share + static_cast<float>(state_) / 7.0f) * 0.5f + 0.5f;
 }
 
 void HomeMode::update(float time, float dt) {

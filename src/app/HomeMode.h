@@ -27,6 +27,7 @@ class HomeScreenHolder;
 class HomeContext;
 class PlayerState;
 class Message;
+class ResourceLoadBatch;
 class TeamRoomMessageSender;
 class TeamRoomTextListener;
 
@@ -39,6 +40,14 @@ public:
     static constexpr int kBatchTickLimit = 200;    // an empty batch at the latest after this many ticks
     static constexpr int kMaxTicksPerUpdate = 100; // a long frame catches up at most 5 s at once
     static constexpr int kReadyState = 7;
+    // The state that waits for the home's files.
+    static constexpr int kLoadingFilesState = 4;
+    // The home's own files, queued on entering and loaded behind the overlay before the home data is
+    // taken: the button sound, the home's music, the hero's texture and the knight's model texture; the
+    // fifth is the season's clip file (homeSeasonClipFile). The base clip file is not among them: the home
+    // screen loads it as its theme's file and unloads it again when it goes, unless others hold it.
+    static constexpr const char* const kHomeFiles[] = {"sounds/click.wav", "sounds/theme.ogg", "textures/hero.png",
+                                                       "textures/checker.png"};
 
     explicit HomeMode(ClientSession* session);
     ~HomeMode() override;
@@ -109,6 +118,16 @@ public:
     // The copy of the player taken when the home data arrived (installPlayerCopy); null before.
     const PlayerState* playerCopy() const { return playerCopy_.get(); }
 
+    // The batch of the home's files (null before entering and once the controller is made) and the number
+    // of its entries when it was started.
+    const ResourceLoadBatch* loadBatch() const { return loadBatch_.get(); }
+    int resourceTotal() const { return resourceTotal_; }
+    int loadingState() const { return state_; }
+    // What the last batch gave once it was done: its files that loaded, and those that failed and were
+    // dropped from the registry (both 0 until then).
+    int filesLoaded() const { return filesLoaded_; }
+    int filesDropped() const { return filesDropped_; }
+
     const HomeFrameSteps& frameSteps() const { return frameSteps_; }
     // The screen time (the frames' time times speed) of every ready update so far.
     float timeInMode() const { return timeInMode_; }
@@ -126,10 +145,19 @@ private:
     void updateLogic(float dt);
 
     void createController();
+    // Queues the home's files into a new batch and starts it.
+    void startLoadBatch();
+    // Completes finished loads for at most 100 ms, working on queued loads meanwhile; true once the
+    // batch is done. Files that failed are then dropped from the registry, so that a later load retries.
+    bool finishLoadBatch();
 
     ClientSession* session_;
     LogicListenerSlot listenerSlot_; // outlives the logic and the player state that tell it
     int state_ = 0;
+    std::unique_ptr<ResourceLoadBatch> loadBatch_;
+    int resourceTotal_ = 0;
+    int filesLoaded_ = 0;
+    int filesDropped_ = 0;
     std::unique_ptr<PlayerState> player_; // the logic reads it; this mode owns it
     std::unique_ptr<PlayerState> playerCopy_; // as the home data brought it, for the application
     LongId playerId_;
@@ -145,6 +173,11 @@ private:
     std::unique_ptr<TeamRoomTextListener> roomListener_;
     std::shared_ptr<const void> alive_ = std::make_shared<int>(0);
 };
+
+// The clip file of the running season, queued with the home's files (clips/theme_spring.qc unless set;
+// an empty text queues nothing).
+const String& homeSeasonClipFile();
+void setHomeSeasonClipFile(const String& path);
 
 // Deletes the holder's previous copy, stores a clone of the player in it and hands a copy of the
 // player's account id to the running game instance (when there is one).

@@ -651,6 +651,8 @@ public:
 
     bool isLogicStopped() const { return logicStopped_; }
     int32_t getLastSentTick() const { return lastSentTick_; }
+    // A home entered again starts counting its sent ticks from 0.
+    void resetLastSentTick() { lastSentTick_ = 0; }
     double getAccumulator() const { return accumulator_; }
     int getBatchesSent() const { return batchesSent_; }
 
@@ -664,7 +666,7 @@ private:
     bool forceSingleTick_ = true;
     bool logicStopped_ = false;
     bool finalBatchSent_ = false;
-    int32_t lastSentTick_ = -1;
+    int32_t lastSentTick_ = 0;
     int batchesSent_ = 0;
 };
 

@@ -1609,6 +1609,8 @@ int runClient(const ClientRunOptions& options) {
                 }
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
+                std::printf("[%7.3f] home files: %d of %d loaded behind the overlay, %d failed and dropped\n",
+                            secondsSince(start), home->filesLoaded(), home->resourceTotal(), home->filesDropped());
                 if (home->controller() != nullptr && home->controller()->isEntered()) {
                     std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
                                 ql::HomeScreenHolder::nameText().c_str());

@@ -14,6 +14,7 @@
 #include "main/HomeTourCardMessage.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
+#include "main/HomeTourSystemQueries.h"
 #include "main/HomeTourAccountPages.h"
 #include "main/HomeTourWebBack.h"
 #include "main/HomeTourPlatformAccounts.h"
@@ -395,6 +396,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourWebBack(seconds);
         runHomeTourGameCenter(seconds);
         runHomeTourNativeUi(seconds);
+        runHomeTourSystemQueries(seconds);
         runHomeTourListPopup(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);

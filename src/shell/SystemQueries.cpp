@@ -10,7 +10,8 @@ namespace ql {
 
 namespace {
 
-std::atomic<unsigned> g_deferredEdges{0};
+// The game view defers the system gestures on all four edges until a screen says otherwise.
+std::atomic<unsigned> g_deferredEdges{15};
 
 // UTF-8 to code points; a byte that starts no valid sequence becomes one replacement character.
 std::u32string decodeUtf8(const char* s, size_t n) {
