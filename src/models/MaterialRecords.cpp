@@ -56,10 +56,6 @@ void describeParameter(FieldVisitor& visitor, PropertyValue& parameter) {
     }
 }
 
-String textOf(const std::string& text) {
-    return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
-}
-
 } // namespace
 
 void DescribedMaterialRecord::describe(FieldVisitor& visitor) {
