@@ -56,8 +56,9 @@ TEST(WorldScaledSprites, ASpritesPixelSizeFollowsItsObjectsDistanceFromTheCamera
         world.cameraSizeFactor = c.factor;
         SceneNode object;
         object.renderMatrix = Matrix4::fromTranslation(300.0f, 600.0f, 0.0f);
+        TexturedQuadShape picture; // the tag's picture: a 2 x 2 quad (a sprite does not own its children)
         SceneOverlaySprite tag;
-        auto* image = new TexturedQuadShape(); // the tag's picture: a 2 x 2 quad
+        TexturedQuadShape* image = &picture;
         tag.addChild(image);
         tag.setScale(0.5f);
         ASSERT_TRUE(world.addScaledSprite(&object, &tag, c.baseSize));
