@@ -55,6 +55,10 @@ void setHomeSeasonClipFile(const String& path) { seasonClipFile() = path; }
 HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 
 HomeMode::~HomeMode() {
+    // Loads of an unfinished batch still run on the workers: they are finished here, so that none outlives
+    // the home (or, at exit, the file system it reads through).
+    while (!finishLoadBatch()) {
+    }
     // The reminders are made again from the home as it is left.
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();
@@ -118,6 +122,9 @@ void HomeMode::onTouchCancelled(int touchId) {
 }
 
 void HomeMode::enter() {
+    // A batch of an earlier entry that is still loading finishes first.
+    while (!finishLoadBatch()) {
+    }
     loadBatch_.reset();
     loadBatch_ = std::make_unique<ResourceLoadBatch>();
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
