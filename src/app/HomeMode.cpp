@@ -297,13 +297,7 @@ float HomeMode::getLoadProgress() const {
     float share = 1.0f / 7.0f;
     if (resourceTotal_ > 0) {
         // The batch's files still loading (none once the batch is done).
-        int pending = 0;
-        if (!loadBatch_->isDone()) {
-            ResourceRegistry& registry = ResourceRegistry::instance();
-            for (const ResourcePathRecord& record : loadBatch_->getPaths()) {
-                pending += registry.isPending(record.path) ? 1 : 0;
-            }
-        }
+        const int pending = loadBatch_->countPending();
         share = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal_)) / 7.0f;
     }
     return (share + static_cast<float>(state_) / 7.0f) * 0.5f + 0.5f;

@@ -209,6 +209,18 @@ bool ResourceLoadBatch::startAndWait() {
     return true;
 }
 
+int ResourceLoadBatch::countPending() const {
+    if (getState() == kCreated || isDone()) {
+        return 0;
+    }
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    int pending = 0;
+    for (const ResourcePathRecord& record : paths_) {
+        pending += registry.isPending(record.path) ? 1 : 0;
+    }
+    return pending;
+}
+
 bool ResourceLoadBatch::allLoaded() {
     ResourceRegistry& registry = ResourceRegistry::instance();
     auto held = registry.lock();

@@ -76,6 +76,9 @@ public:
     bool allLoaded();
     // Paths of the batch whose load failed or that are not registered.
     int countFailed();
+    // Paths of the batch whose loads are still pending in the registry: none before the batch starts or
+    // once it is done.
+    int countPending() const;
     const std::vector<ResourcePathRecord>& getPaths() const { return paths_; }
     int getPathCount() const { return static_cast<int>(paths_.size()); }
 

@@ -494,13 +494,7 @@ float BattleMode::getLoadProgress() const {
     }
     float s = 1.0f / 7.0f;
     if (resourceTotal > 0) {
-        int pending = 0;
-        if (loadBatch->getState() != ResourceLoadBatch::kCreated && !loadBatch->isDone()) {
-            ResourceRegistry& registry = ResourceRegistry::instance();
-            for (const ResourcePathRecord& record : loadBatch->getPaths()) {
-                pending += registry.isPending(record.path) ? 1 : 0;
-            }
-        }
+        const int pending = loadBatch->countPending();
         s = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal)) / 7.0f;
     }
     return (s + static_cast<float>(state) / 7.0f) * 0.5f + 0.5f;
