@@ -157,40 +157,15 @@ bool HomeMode::finishLoadBatch() {
     if (loadBatch_ == nullptr) {
         return true;
     }
-    ResourceRegistry& registry = ResourceRegistry::instance();
-    ResourceLoader& loader = ResourceLoader::instance();
-    const int64_t started = getTimeTicks();
-    while (!loadBatch_->isDone()) {
-        FinishedLoad load;
-        if (loader.takeFinished(load)) {
-            loader.complete(load);
-            continue;
-        }
-        const double spent = elapsedMilliseconds(started, getTimeTicks());
-        if (spent >= kLoadBudgetMilliseconds) {
-            return false; // the next step goes on
-        }
-        {
-            // Nothing outstanding and nothing finished: no thread will load what the batch still lacks
-            // (a file was dropped from the registry while the batch waited). The home goes on without it.
-            auto held = registry.lock();
-            if (loader.getOutstandingCount() == 0 && !loader.hasFinished()) {
-                if (!loadBatch_->allLoaded()) {
-                    reportError(String::format(resource_texts::kUnfinishable, loadBatch_->getPathCount(),
-                                               loadBatch_->countFailed()));
-                }
-                loadBatch_->markDone();
-                break;
-            }
-        }
-        if (loader.runQueuedTask()) {
-            continue;
-        }
-        const int wait = std::max(1, static_cast<int>(kLoadBudgetMilliseconds - spent));
-        if (loader.waitFinished(load, std::min(wait, 10))) {
-            loader.complete(load);
-        }
+    // At most the budget a frame. A batch that can never finish (a file was dropped from the registry
+    // while it waited) is reported by the step; the home goes on without those files.
+    if (loadBatch_->completeLoads(kLoadBudgetMilliseconds) == ResourceLoadBatch::LoadProgress::kRunning) {
+        return false; // the next step goes on
     }
+    if (!loadBatch_->isDone()) {
+        loadBatch_->markDone();
+    }
+    ResourceRegistry& registry = ResourceRegistry::instance();
     // A failed file stays registered as failed, and nothing would load it again: dropped, so that the
     // screen that needs it (or the next home) retries.
     filesLoaded_ = 0;

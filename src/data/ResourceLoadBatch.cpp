@@ -1,6 +1,7 @@
 #include "data/ResourceLoadBatch.h"
 
 #include "core/Log.h"
+#include "core/Time.h"
 #include "files/DirectoryListing.h"
 #include "files/ResourceReloader.h"
 #include "files/StandardDirectories.h"
@@ -10,11 +11,15 @@
 #include "data/ResourceRegistryTexts.h"
 #include "data/rows/Table04Data.h"
 
+#include <algorithm>
+
 namespace ql {
 
 namespace {
 
 constexpr int kWaitSliceMilliseconds = 50;
+// A budgeted step waits in short slices, so that it ends close to its budget.
+constexpr int kBudgetedWaitSliceMilliseconds = 10;
 
 std::string batchLowerAscii(std::string text) {
     for (char& c : text) {
@@ -171,17 +176,31 @@ void ResourceLoadBatch::startLoading(bool loadNow) {
 
 bool ResourceLoadBatch::startAndWait() {
     start();
+    return completeLoads(-1.0) != LoadProgress::kUnfinishable;
+}
+
+ResourceLoadBatch::LoadProgress ResourceLoadBatch::completeLoads(double budgetMilliseconds) {
     ResourceRegistry& registry = ResourceRegistry::instance();
     ResourceLoader& loader = ResourceLoader::instance();
+    const bool budgeted = budgetMilliseconds >= 0.0;
+    const int64_t started = budgeted ? getTimeTicks() : 0;
     while (!isDone()) {
         FinishedLoad load;
         if (loader.takeFinished(load)) {
             loader.complete(load);
             continue;
         }
+        double spent = 0.0;
+        if (budgeted) {
+            spent = elapsedMilliseconds(started, getTimeTicks());
+            if (spent >= budgetMilliseconds) {
+                return LoadProgress::kRunning;
+            }
+        }
         {
             // Loads are counted as outstanding under the registry's lock, so with the lock held "nothing
-            // outstanding" means that no thread will ever load what this batch still lacks.
+            // outstanding" means that no thread will ever load what this batch still lacks (a path was
+            // dropped from the registry while the batch waited).
             auto held = registry.lock();
             if (loader.getOutstandingCount() == 0 && !loader.hasFinished()) {
                 if (allLoaded()) {
@@ -195,18 +214,23 @@ bool ResourceLoadBatch::startAndWait() {
                     }
                 }
                 reportError(String::format(resource_texts::kUnfinishable, getPathCount(), missing));
-                return false;
+                return LoadProgress::kUnfinishable;
             }
         }
         // Rather than wait for the workers, take a share of their work.
         if (loader.runQueuedTask()) {
             continue;
         }
-        if (loader.waitFinished(load, kWaitSliceMilliseconds)) {
+        int wait = kWaitSliceMilliseconds;
+        if (budgeted) {
+            wait = std::min(kBudgetedWaitSliceMilliseconds,
+                            std::max(1, static_cast<int>(budgetMilliseconds - spent)));
+        }
+        if (loader.waitFinished(load, wait)) {
             loader.complete(load);
         }
     }
-    return true;
+    return LoadProgress::kDone;
 }
 
 int ResourceLoadBatch::countPending() const {

@@ -71,6 +71,13 @@ public:
     // start, then complete finished loads until done. False when the batch can never finish (a path was
     // removed from the registry while the batch waited, so nothing will load it); that is reported.
     bool startAndWait();
+    // How far completeLoads got.
+    enum class LoadProgress { kDone, kRunning, kUnfinishable };
+    // Completes finished loads of the started batch (taking queued work from the workers when none is
+    // finished) until it is done, for at most budgetMilliseconds (a negative budget: until done). kRunning
+    // when the budget ran out first; kUnfinishable, reported with the number of paths missing, when
+    // nothing is outstanding or finished but a path is not loaded: no thread will ever load it.
+    LoadProgress completeLoads(double budgetMilliseconds);
 
     // Whether every path is registered with a completed entry (takes the registry lock).
     bool allLoaded();

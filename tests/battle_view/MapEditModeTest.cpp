@@ -119,7 +119,9 @@ TEST_F(MapEditModeTest, TheCurrentEditorIsFoundOnlyWhileTheManagerEditsAMap) {
         ASSERT_TRUE(modes.isModeKind(c.kind));
         EXPECT_EQ(getCurrentMapEditMode() != nullptr, c.editing);
         EXPECT_EQ(getCurrentMapEditMode(), getCurrentMapEditMode(&modes));
-        if (c.editing) EXPECT_EQ(getCurrentMapEditMode(), modes.getCurrentMode());
+        if (c.editing) {
+            EXPECT_EQ(getCurrentMapEditMode(), modes.getCurrentMode());
+        }
     }
     setModeManager(nullptr);
     EXPECT_EQ(getCurrentMapEditMode(), nullptr) << "no manager installed";
