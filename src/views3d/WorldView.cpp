@@ -377,6 +377,83 @@ void WorldView::updateScaledSprites() {
     }
 }
 
+void WorldView::updateWorldObjects() {
+    const Vector3 eye = camera.eye();
+    const SceneNode* marked = nullptr;
+    const SceneNode* teamLast = nullptr;
+    lastObjectsShown_ = 0;
+    for (WorldModelCards::ObjectEntry& entry : cards_->objects) {
+        WorldObjectVisual* visual = entry.visual;
+        const bool shown = visual == nullptr || (visual->hasDisplayObject && visual->displayColour.multiplyAlpha != 0);
+        if (visual != nullptr) {
+            if (gameMode == 5 && visual->carriesMarker) marked = entry.node;
+            if (gameMode < 0 || visual->ownTeam) teamLast = entry.node;
+        } else if (gameMode < 0) {
+            teamLast = entry.node;
+        }
+        if (!shown) {
+            entry.node->flags = static_cast<uint8_t>(entry.node->flags & ~SceneNode::kDrawn);
+            if (entry.overlay != nullptr) entry.overlay->setVisible(false);
+            continue;
+        }
+        entry.node->flags = static_cast<uint8_t>(entry.drawModel ? entry.node->flags | SceneNode::kDrawn
+                                                                 : entry.node->flags & ~SceneNode::kDrawn);
+        ++lastObjectsShown_;
+        if (entry.overlay == nullptr) continue;
+        const Matrix4& m = entry.node->renderMatrix;
+        const float dx = m.m[12] - eye.x, dy = m.m[13] - eye.y, dz = m.m[14] - eye.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float baseSize = visual != nullptr ? visual->overlayBaseSize : 1.0f;
+        const float size = distance > 0.0f ? baseSize * cameraSizeFactor * 12000.0f / distance : 0.0f;
+        if (!(distance > 0.0f) || !std::isfinite(size)) {
+            entry.overlay->setVisible(false); // at the camera itself
+            continue;
+        }
+        entry.size = size;
+        entry.overlay->setVisible(true);
+        if (visual != nullptr) entry.overlay->setColorTransform(visual->displayColour);
+        setPixelSize(entry.overlay, static_cast<int32_t>(std::ceil(size)));
+    }
+    focusObject_ = marked != nullptr ? marked : teamLast;
+}
+
+void WorldView::collectWorldObjects() {
+    std::vector<WorldModelCards::ObjectEntry>& objects = cards_->objects;
+    const void* firstBefore = objects.empty() ? nullptr : objects.front().object;
+    const void* lastBefore = objects.empty() ? nullptr : objects.back().object;
+    std::sort(objects.begin(), objects.end(), [](const WorldModelCards::ObjectEntry& a, const WorldModelCards::ObjectEntry& b) {
+        const int32_t left = a.visual != nullptr ? a.visual->drawOrder : 0;
+        const int32_t right = b.visual != nullptr ? b.visual->drawOrder : 0;
+        return left < right;
+    });
+    if (!objects.empty() && (objects.front().object != firstBefore || objects.back().object != lastBefore)) {
+        ++objectReorderFrames_;
+    }
+    // The quarter turn that takes the model's y axis to z.
+    const Matrix4 turn = Matrix4::fromRows(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+    for (WorldModelCards::ObjectEntry& entry : objects) {
+        if (entry.visual != nullptr) entry.visual->collectSkinning();
+        if (entry.secondNode != nullptr) {
+            entry.secondNode->renderMatrix = entry.node->renderMatrix * turn;
+        }
+    }
+}
+
+void WorldView::tintWorldObjectOverlays() {
+    for (WorldModelCards::ObjectEntry& entry : cards_->objects) {
+        if (entry.overlay == nullptr || !entry.overlay->isVisible()) continue;
+        ColorTransform tint;
+        if (entry.visual != nullptr) {
+            tint.multiplyRed = entry.visual->tintColour.multiplyRed;
+            tint.multiplyGreen = entry.visual->tintColour.multiplyGreen;
+            tint.multiplyBlue = entry.visual->tintColour.multiplyBlue;
+            tint.multiplyAlpha = entry.visual->tintColour.multiplyAlpha;
+        }
+        entry.overlay->setColorTransform(tint);
+        entry.overlay->setScale(entry.overlayBaseScale * entry.size);
+    }
+}
+
 bool WorldView::addAnimatedTexture(const String& name, std::shared_ptr<AnimatedTexture> texture) {
     if (texture == nullptr) {
         return false;
@@ -589,6 +666,7 @@ bool WorldView::removeObjectModel(const void* object) {
         for (SceneNode* node : {it->node, it->secondNode}) {
             if (node != nullptr) forgetMarkers(node); // its effects end with it
         }
+        if (focusObject_ == it->node) focusObject_ = nullptr;
     }
     return cards_->removeObjectModel(object);
 }
@@ -836,6 +914,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
             entry.node->updateTransformEffect(entry.effect, dt);
         }
     }
+    // The world objects: shown or not (their drawn bit), their overlays sized, the frame's focus object.
+    if (!tasksOut) {
+        updateWorldObjects();
+    }
     // Translucent models take cards, opaque ones give theirs back (not while a task reads the card layer).
     if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
         updateCards();
@@ -905,6 +987,12 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    // The world objects in draw order, their skinning collected and their second models placed, then their
+    // overlays tinted; before the layer tasks and the cards read the nodes.
+    if (!tasksOut) {
+        collectWorldObjects();
+        tintWorldObjectOverlays();
+    }
     // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass), then
     // every visible card fitted over its model; both before the layer tasks go out, since a card reads the
     // parts of the model it shows, which its layer's task may turn.
@@ -923,8 +1011,8 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     }
     // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
     if (!tasksOut) {
-        if (focusNode != nullptr) {
-            const Matrix4& t = focusNode->renderMatrix;
+        if (const SceneNode* focus = focusNode != nullptr ? focusNode : focusObject_; focus != nullptr) {
+            const Matrix4& t = focus->renderMatrix;
             turns_.target = {t.m[12], t.m[13], t.m[14]};
         } else {
             turns_.target = focusPoint;

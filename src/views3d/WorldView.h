@@ -177,6 +177,30 @@ public:
     bool removeObjectModel(const void* object);
     // The node joins the card of the object's entry (nothing when it has none).
     void addNodeToObjectCard(SceneNode& node, const void* object);
+    // The world objects' frame, before the layers are collected (run by draw; main thread):
+    // updateWorldObjects: an object whose visual has its display object with an alpha multiplier above 0
+    // has its node's drawn bit take the entry's draw-model flag and its overlay (if any) sized by its
+    // distance from the camera (overlay base size x cameraSizeFactor x 12000 / distance, kept in the entry),
+    // shown, given the display object's colour and setPixelSize(ceil(size)); any other has the drawn bit
+    // cleared and its overlay hidden (also at the camera itself, rather than dividing by zero). An object
+    // entered without a visual is always shown. It also picks the frame's focus object: the last object
+    // carrying a marker in game mode 5, else the last of the local player's team (any object outside
+    // battles).
+    void updateWorldObjects();
+    // The objects sorted by their visual's draw order, ascending; each visual collects its models'
+    // skinning; a second node takes the first node's render matrix x the quarter turn taking y to z.
+    void collectWorldObjects();
+    // Every object whose overlay's node is visible: the overlay takes the second display object's
+    // multipliers as its colour and its base scale x the entry's size as its scale.
+    void tintWorldObjectOverlays();
+    // The world object the frame's markers turn toward (its node; null: none), when focusNode is not set.
+    const SceneNode* focusObject() const { return focusObject_; }
+    // The current battle's game-mode value (-1 outside battles), set by the battle each frame.
+    int32_t gameMode = -1;
+    // The last frame's world objects shown, and the frames in which the draw-order sort changed the first or
+    // the last of them.
+    size_t lastObjectsShown() const { return lastObjectsShown_; }
+    int objectReorderFrames() const { return objectReorderFrames_; }
     // A node leaving the world: its card removed, with releaseMaterials its materials no longer registered,
     // a drawn static node's place drawn into the shadow map again, its followed effects ended. The count of
     // followed effects ended. The node is its owner's to delete.
@@ -362,6 +386,9 @@ private:
     std::map<String, std::shared_ptr<AnimatedTexture>> animatedTextures_;
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
+    const SceneNode* focusObject_ = nullptr;
+    size_t lastObjectsShown_ = 0;
+    int objectReorderFrames_ = 0;
     std::array<const ModelPart*, 4> keyParts_{};
     std::array<const SceneNode*, 4> keyPartNodes_{}; // the node whose model holds each slot's part
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;
