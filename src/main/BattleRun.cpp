@@ -741,6 +741,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "frame(s)\n",
                         entered.objects.size(), carded, shownWorld.lastObjectsShown(), shownWorld.gameMode,
                         shownWorld.focusObject() != nullptr ? "a world object" : "nothing", shownWorld.objectReorderFrames());
+            std::printf("battle world sprites: %zu ground overlay(s) of the modelled characters in the world, %zu laid into "
+                        "the main sprite scene in the last frame, the world's 2-D list drawn in %d frame(s) (%zu item(s), "
+                        "%zu triangle(s) in the last)\n",
+                        shownWorld.spritesInWorld().size(), shownWorld.lastSpritesPlaced(), shownWorld.spriteListFrames(),
+                        shownWorld.spriteDrawList().size(), shownWorld.lastSpriteTriangles());
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

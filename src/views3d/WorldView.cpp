@@ -454,6 +454,82 @@ void WorldView::tintWorldObjectOverlays() {
     }
 }
 
+bool WorldView::addSpriteInWorld(DisplayObject* object, int32_t layer, bool fixedBasis) {
+    if (object == nullptr || layer < 0 || layer >= kSpriteLayers ||
+        std::any_of(spritesInWorld_.begin(), spritesInWorld_.end(), [object](const SpriteInWorld& e) { return e.object == object; })) {
+        return false;
+    }
+    SpriteInWorld entry;
+    entry.object = object;
+    entry.layer = layer;
+    entry.fixedBasis = fixedBasis;
+    spritesInWorld_.push_back(entry);
+    return true;
+}
+
+bool WorldView::placeSpriteInWorld(const DisplayObject* object, const Vector3& position, float scale) {
+    for (SpriteInWorld& entry : spritesInWorld_) {
+        if (entry.object != object) continue;
+        entry.position = position;
+        entry.scale = std::isfinite(scale) ? scale : 1.0f;
+        return true;
+    }
+    return false;
+}
+
+bool WorldView::removeSpriteInWorld(const DisplayObject* object) {
+    const size_t before = spritesInWorld_.size();
+    std::erase_if(spritesInWorld_, [object](const SpriteInWorld& e) { return e.object == object; });
+    return spritesInWorld_.size() != before;
+}
+
+void WorldView::placeSpritesInWorld(float dt) {
+    lastSpritesPlaced_ = 0;
+    VertexListSet* scene = spriteScenes[0];
+    if (scene == nullptr) {
+        return;
+    }
+    for (const SpriteInWorld& entry : spritesInWorld_) {
+        const bool finite = std::isfinite(entry.position.x) && std::isfinite(entry.position.y) && std::isfinite(entry.position.z);
+        if (!finite || !entry.object->isVisible()) {
+            continue;
+        }
+        const Vector3 a = entry.fixedBasis ? scene->params.axisA : scene->params.frameAxisA;
+        const Vector3 b = entry.fixedBasis ? scene->params.axisB : scene->params.frameAxisB;
+        const float k = entry.scale;
+        if (scene->drawSprite(entry.object, entry.position, {a.x * k, a.y * k, a.z * k}, {b.x * k, b.y * k, b.z * k},
+                              static_cast<size_t>(entry.layer), dt, spriteRenderer)) {
+            ++lastSpritesPlaced_;
+        }
+    }
+}
+
+void WorldView::gatherSpriteLayers() {
+    spriteList_.clear();
+    spriteLayerStarts_.fill(0);
+    for (int set = 0; set < 2; ++set) {
+        VertexListSet* scene = spriteScenes[static_cast<size_t>(set)];
+        for (int layer = 0; layer < kSpriteLayers; ++layer) {
+            if (set == 0) spriteLayerStarts_[static_cast<size_t>(layer)] = spriteList_.size();
+            const MeshBatchSink* list = scene != nullptr ? scene->list(static_cast<size_t>(layer)) : nullptr;
+            if (list != nullptr && !list->strips().empty()) spriteList_.push_back({set, layer});
+        }
+        if (set == 0) spriteLayerStarts_[kSpriteLayers] = spriteList_.size();
+    }
+}
+
+size_t WorldView::drawSpriteItems(size_t first, size_t end) {
+    size_t triangles = 0;
+    end = std::min(end, spriteList_.size());
+    for (size_t i = first; i < end && spriteRenderer != nullptr; ++i) {
+        const SpriteListItem& item = spriteList_[i];
+        if (const VertexListSet* scene = spriteScenes[static_cast<size_t>(item.scene)]) {
+            triangles += scene->drawLayer(static_cast<size_t>(item.layer), *spriteRenderer);
+        }
+    }
+    return triangles;
+}
+
 bool WorldView::addAnimatedTexture(const String& name, std::shared_ptr<AnimatedTexture> texture) {
     if (texture == nullptr) {
         return false;
@@ -1025,6 +1101,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         }
         postLayer(i, viewProjection, view, colour);
     }
+    // The sprites in the world laid into the main sprite scene, then both scenes' lists gathered into the
+    // 2-D draw list (on the main thread: a display object's draw reaches the process's texture and glyph
+    // caches).
+    if (!tasksOut) {
+        placeSpritesInWorld(dt);
+    }
+    gatherSpriteLayers();
     // The layers in their depth slices.
     DrawPassDesc base;
     const bool ground = waitLayer(3);
@@ -1038,6 +1121,23 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     flushList(4, back, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
     const bool far = waitLayer(0);
     flushList(0, far, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
+    // The 2-D draw list's first run, main layers 0 .. 3, at depth 0.5 under the main scene's camera.
+    lastSpriteTriangles_ = 0;
+    const bool drawSprites = spriteRenderer != nullptr && spriteScenes[0] != nullptr && !spriteList_.empty();
+    float spriteViewport[6] = {};
+    if (drawSprites) {
+        if (encoder != nullptr) {
+            encoder->getViewport(spriteViewport);
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.5f, 0.5f);
+        }
+        spriteRenderer->flush();
+        spriteRenderer->pushProjection(spriteScenes[0]->matrices[2]);
+        lastSpriteTriangles_ += drawSpriteItems(0, spriteLayerStarts_[4]);
+        spriteRenderer->flush();
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 1.0f);
+        }
+    }
     // The transparent halves, drawn over the opaque content without writing depth.
     DrawPassDesc transparent = base;
     transparent.depthWrite = false;
@@ -1045,6 +1145,26 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     flushList(3, ground, WorldPass::List::Second, 0.0f, 0.25f, encoder, transparent);
     const bool cards = waitLayer(kCardScene);
     flushList(kCardScene, cards, WorldPass::List::Both, 0.0f, 0.25f, encoder, transparent);
+    // The 2-D list's layer 4, then the rest, nearest in depth; the list is reset and the scenes emptied.
+    if (drawSprites) {
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 0.25f);
+        }
+        lastSpriteTriangles_ += drawSpriteItems(spriteLayerStarts_[4], spriteLayerStarts_[5]);
+        lastSpriteTriangles_ += drawSpriteItems(spriteLayerStarts_[5], spriteList_.size());
+        spriteRenderer->flush();
+        spriteRenderer->popProjection();
+        spriteRenderer->endQuadRun();
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 1.0f);
+        }
+        ++spriteListFrames_;
+    }
+    if (!spriteList_.empty()) {
+        for (VertexListSet* scene : spriteScenes) {
+            if (scene != nullptr) scene->clearLayers();
+        }
+    }
     if (encoder != nullptr) {
         float v[6] = {};
         encoder->getViewport(v);
@@ -1060,7 +1180,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
 
 WorldViewContent::WorldViewContent(std::shared_ptr<WorldView> world) : world_(std::move(world)) {}
 
-WorldViewContent::~WorldViewContent() = default;
+WorldViewContent::~WorldViewContent() {
+    // The world may outlive its content: it must not keep the content's sprite scenes.
+    if (world_ != nullptr) {
+        world_->spriteScenes = {};
+        world_->spriteRenderer = nullptr;
+    }
+}
 
 bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
     if (world_ == nullptr) {
@@ -1109,7 +1235,10 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
             }
         }
     }
+    world_->spriteScenes = {effectSets[0].get(), effectSets[1].get()};
+    world_->spriteRenderer = context.renderer;
     world_->draw(frame.view, frame.projection, frameDt, into != nullptr ? device : nullptr, into.get(), frame.colour);
+    world_->spriteRenderer = nullptr;
     if (lastFrameAsPicture) {
         popRenderContext();
         offscreenPass_->target.endPass();

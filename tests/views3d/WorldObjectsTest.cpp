@@ -4,10 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "render/BatchRenderer.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/ScenePasses.h"
 #include "ui/ShapeKinds.h"
+#include "ui/DrawContext.h"
 #include "views3d/ModelCards.h"
+#include "views3d/VertexListSet.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -238,6 +241,103 @@ TEST(WorldObjects, AnObjectEnteredWithoutACardStaysShown) {
     EXPECT_TRUE(node->isVisible());
     EXPECT_EQ(world.cardCount(), 0u);
     EXPECT_FALSE(world.modelCards().objects[0].drawModel) << "a skinned model is no static caster";
+}
+
+// A 10 x 10 square that records the placement of the list it is laid into.
+class PlacedSquare final : public DisplayObject {
+public:
+    bool draw(DrawContext& context, const Matrix2x3& m, const ColorTransform&, uint32_t, float) override {
+        if (const auto* sink = dynamic_cast<const MeshBatchSink*>(context.renderer->vertexSink())) placement = sink->matrix;
+        context.renderer->addQuad(nullptr, 0, rectOf(m.tx, m.ty, m.tx + 10.0f, m.ty + 10.0f), {1, 1, 1, 1});
+        ++draws;
+        return true;
+    }
+    Matrix4 placement;
+    int draws = 0;
+};
+
+// Each frame the sprites in the world are laid into their layer of the main sprite scene at their place, on
+// the fixed basis or the camera-facing one (scaled); both scenes' lists with strips make the world's 2-D
+// draw list, the main layers' starts remembered; the list is drawn through the renderer and the scenes'
+// lists emptied for the next frame.
+TEST(WorldSprites, SpritesAreLaidIntoTheirLayersAndTheTwoDListKeepsTheLayersStarts) {
+    WorldView world(1024.0f, 576.0f);
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    main.params.axisA = {6.25f, 0.0f, 0.0f};
+    main.params.axisB = {0.0f, 6.25f, 0.0f};
+    main.params.frameAxisA = {0.0f, 6.25f, 0.0f}; // a camera turned a quarter
+    main.params.frameAxisB = {6.25f, 0.0f, 0.0f};
+    BatchRenderer renderer(nullptr);
+    world.spriteScenes = {&main, &secondary};
+    world.spriteRenderer = &renderer;
+    PlacedSquare ground, tag, top;
+    ASSERT_TRUE(world.addSpriteInWorld(&ground, 1, true));
+    ASSERT_TRUE(world.addSpriteInWorld(&tag, 4, false));
+    ASSERT_TRUE(world.addSpriteInWorld(&top, 6, true));
+    EXPECT_FALSE(world.addSpriteInWorld(&ground, 2, true)) << "listed once";
+    EXPECT_FALSE(world.addSpriteInWorld(nullptr, 1, true));
+    EXPECT_FALSE(world.addSpriteInWorld(&tag, 7, true)) << "seven layers";
+    ASSERT_TRUE(world.placeSpriteInWorld(&ground, {600.0f, -300.0f, 0.0f}, 2.0f));
+    ASSERT_TRUE(world.placeSpriteInWorld(&tag, {0.0f, 0.0f, -90.0f}, 1.0f));
+    PlacedSquare stranger;
+    EXPECT_FALSE(world.placeSpriteInWorld(&stranger, {}, 1.0f)) << "not listed";
+    // Something the secondary scene holds goes after all of the main scene's layers.
+    PlacedSquare other;
+    ASSERT_TRUE(secondary.drawSprite(&other, {0.0f, 0.0f, 0.0f}, {1, 0, 0}, {0, 1, 0}, 2, 0.0f, &renderer));
+
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastSpritesPlaced(), 3u);
+    EXPECT_EQ(ground.draws, 1);
+    // Fixed basis, scaled 2, at its place: pixel (x, y) lands at place + x axisA + y axisB.
+    const Vector3 corner = ground.placement.transformPoint({10.0f, 10.0f, 0.0f});
+    EXPECT_NEAR(corner.x, 600.0f + 125.0f, 1e-3f);
+    EXPECT_NEAR(corner.y, -300.0f + 125.0f, 1e-3f);
+    // The camera-facing basis is the scene's frame axes (the camera's right and up).
+    const Vector3 right = tag.placement.transformDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(right.x, main.params.frameAxisA.x, 1e-4f);
+    EXPECT_NEAR(right.y, main.params.frameAxisA.y, 1e-4f);
+    const auto& items = world.spriteDrawList();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].layer, 1);
+    EXPECT_EQ(items[1].layer, 4);
+    EXPECT_EQ(items[2].layer, 6);
+    EXPECT_EQ(items[3].scene, 1);
+    EXPECT_EQ(items[3].layer, 2);
+    const size_t starts[8] = {0, 0, 1, 1, 1, 2, 2, 3};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(world.spriteLayerStart(i), starts[i]) << i;
+    EXPECT_EQ(world.lastSpriteTriangles(), 8u) << "four squares of two triangles";
+    EXPECT_EQ(world.spriteListFrames(), 1);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_TRUE(main.list(i)->strips().empty());
+        EXPECT_TRUE(secondary.list(i)->strips().empty());
+    }
+}
+
+// A hidden sprite or one at a place that is not a number is left out; a sprite taken out is no longer laid;
+// without sprite scenes nothing is laid or drawn.
+TEST(WorldSprites, HiddenUnplacedAndRemovedSpritesAreLeftOut) {
+    WorldView world(1024.0f, 576.0f);
+    PlacedSquare hidden, lost, gone;
+    ASSERT_TRUE(world.addSpriteInWorld(&hidden, 0, true));
+    ASSERT_TRUE(world.addSpriteInWorld(&lost, 0, true));
+    ASSERT_TRUE(world.addSpriteInWorld(&gone, 0, true));
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastSpritesPlaced(), 0u) << "no sprite scenes";
+    EXPECT_EQ(world.spriteListFrames(), 0);
+
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    BatchRenderer renderer(nullptr);
+    world.spriteScenes = {&main, &secondary};
+    world.spriteRenderer = &renderer;
+    hidden.setVisible(false);
+    world.placeSpriteInWorld(&lost, {std::nanf(""), 0.0f, 0.0f}, 1.0f);
+    ASSERT_TRUE(world.removeSpriteInWorld(&gone));
+    EXPECT_FALSE(world.removeSpriteInWorld(&gone));
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastSpritesPlaced(), 0u);
+    EXPECT_EQ(hidden.draws + lost.draws + gone.draws, 0);
+    EXPECT_TRUE(world.spriteDrawList().empty());
+    EXPECT_EQ(world.spritesInWorld().size(), 2u);
 }
 
 } // namespace

@@ -254,9 +254,11 @@ CharacterModelDraw::CharacterModelDraw()
 }
 
 CharacterModelDraw::~CharacterModelDraw() {
-    if (const std::shared_ptr<WorldView> world = world_.lock(); world != nullptr && worldNode_ != nullptr) {
-        world->removeObjectModel(this);
+    if (const std::shared_ptr<WorldView> world = world_.lock(); world != nullptr) {
+        if (worldNode_ != nullptr) world->removeObjectModel(this);
+        if (groundSprite_ != nullptr) world->removeSpriteInWorld(groundSprite_);
     }
+    groundSprite_ = nullptr;
     worldNode_ = nullptr;
     view_.reset();
     meshes_.clear();
@@ -270,6 +272,21 @@ void CharacterModelDraw::setSkinningCollector(std::function<void()> collector) {
     static_cast<CharacterWorldVisual&>(*worldVisual_).collector = std::move(collector);
 }
 
+void CharacterModelDraw::setGroundSprite(DisplayObject* sprite, float logicX, float logicY, float scale) {
+    const std::shared_ptr<WorldView> world = world_.lock();
+    if (world == nullptr) {
+        groundSprite_ = nullptr;
+        return;
+    }
+    if (sprite != groundSprite_) {
+        if (groundSprite_ != nullptr) world->removeSpriteInWorld(groundSprite_);
+        groundSprite_ = sprite != nullptr && world->addSpriteInWorld(sprite, kGroundSpriteLayer, true) ? sprite : nullptr;
+    }
+    if (groundSprite_ != nullptr) {
+        world->placeSpriteInWorld(groundSprite_, {logicX, -logicY, 0.0f}, std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+    }
+}
+
 void CharacterModelDraw::setShown(bool shown) {
     view_->node.setVisible(shown);
     if (worldNode_ != nullptr) worldNode_->setVisible(shown);
@@ -278,10 +295,12 @@ void CharacterModelDraw::setShown(bool shown) {
 bool CharacterModelDraw::attach(const std::shared_ptr<WorldView>& world) {
     if (world == nullptr) return false;
     if (world_.lock() == world && worldNode_ != nullptr) return true;
-    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr && worldNode_ != nullptr) {
-        old->removeObjectModel(this);
+    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr) {
+        if (worldNode_ != nullptr) old->removeObjectModel(this);
+        if (groundSprite_ != nullptr) old->removeSpriteInWorld(groundSprite_);
     }
     worldNode_ = nullptr;
+    groundSprite_ = nullptr;
     world_ = world;
     WorldObjectModel entering;
     entering.object = this;

@@ -22,6 +22,7 @@
 namespace ql {
 
 class AssembledModel;
+class DisplayObject;
 class Material;
 class Mesh;
 class ModelMaterial;
@@ -96,6 +97,8 @@ class CharacterModelDraw {
 public:
     // The world-view layer the characters stand in.
     static constexpr int kLayer = 1;
+    // The sprite-scene layer of the characters' ground overlays.
+    static constexpr int32_t kGroundSpriteLayer = 1;
 
     CharacterModelDraw();
     // Leaves the world view first (its collection tasks waited for), then frees the meshes.
@@ -126,6 +129,11 @@ public:
     WorldObjectVisual& worldVisual() { return *worldVisual_; }
     // Run when the world view collects its objects' skinning (the pose still being made is joined).
     void setSkinningCollector(std::function<void()> collector);
+    // A 2-D display object lying flat on the ground at the character's place (its ground overlay), one of
+    // the world's sprites in the world while attached (not owned; null: none); the model's destructor
+    // takes it out of the world.
+    void setGroundSprite(DisplayObject* sprite, float logicX, float logicY, float scale);
+    DisplayObject* groundSprite() const { return groundSprite_; }
     bool drawable() const { return built_ && !meshes_.empty(); }
     ModelView& view() { return *view_; }
     size_t meshCount() const { return meshes_.size(); }
@@ -135,6 +143,7 @@ private:
     std::unique_ptr<ModelView> view_;
     std::weak_ptr<WorldView> world_;
     SceneNode* worldNode_ = nullptr;
+    DisplayObject* groundSprite_ = nullptr;
     std::unique_ptr<WorldObjectVisual> worldVisual_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
     bool built_ = false;

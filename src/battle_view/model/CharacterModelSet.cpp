@@ -227,6 +227,10 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
             look.drawOrder = placed ? object->y : 0;
             look.ownTeam = visual->isOwnTeam();
             model->draw->setSkinningCollector([model] { model->finishPose(); });
+            // The ground overlay of a modelled character lies in the world, under its model.
+            DisplayObject* ground = shownNow && second != nullptr && second->isVisible() ? second->content() : nullptr;
+            model->draw->setGroundSprite(ground, static_cast<float>(object->x), static_cast<float>(object->y),
+                                         second != nullptr ? second->getScaleX() : 1.0f);
             if (placed) {
                 const Matrix4 base = model->model()->parts.empty() ? Matrix4::identity() : model->model()->parts.front().baseMatrix;
                 const float facing = character != nullptr ? static_cast<float>(character->facing) : 0.0f;
