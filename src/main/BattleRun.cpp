@@ -51,6 +51,7 @@
 #include "files/VirtualFileSystem.h"
 #include "scene3d/SceneOffscreenPass.h"
 #include "views3d/BattleSceneView.h"
+#include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 #include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
@@ -731,6 +732,20 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames,
                         world.worldPointer()->shadowPasses(), world.worldPointer()->lastShadowItems(), casterA.c_str(), casterB.c_str(), passSize.c_str(),
                         world.pictureFrames());
+            const ql::WorldView& shownWorld = *world.worldPointer();
+            const ql::WorldModelCards& entered = shownWorld.modelCards();
+            const size_t carded = static_cast<size_t>(std::count_if(entered.objects.begin(), entered.objects.end(),
+                                                                    [](const ql::WorldModelCards::ObjectEntry& e) { return e.card != nullptr; }));
+            std::printf("battle world objects: %zu character(s) entered the world's object list (%zu with a card), %zu "
+                        "shown in the last frame, game mode %d, the markers turned toward %s, reordered by depth in %d "
+                        "frame(s)\n",
+                        entered.objects.size(), carded, shownWorld.lastObjectsShown(), shownWorld.gameMode,
+                        shownWorld.focusObject() != nullptr ? "a world object" : "nothing", shownWorld.objectReorderFrames());
+            std::printf("battle world sprites: %zu ground overlay(s) of the modelled characters in the world, %zu laid into "
+                        "the main sprite scene in the last frame, the world's 2-D list drawn in %d frame(s) (%zu item(s), "
+                        "%zu triangle(s) in the last)\n",
+                        shownWorld.spritesInWorld().size(), shownWorld.lastSpritesPlaced(), shownWorld.spriteListFrames(),
+                        shownWorld.spriteDrawList().size(), shownWorld.lastSpriteTriangles());
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

@@ -4,6 +4,8 @@
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/ScenePasses.h"
+#include "ui/ShapeKinds.h"
 #include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 
@@ -48,6 +50,18 @@ void runHomeTourWorldObjects(double seconds) {
     entering.logicX = 900;
     entering.logicY = 300;
     entering.rowKind = 13;
+    // The crate's name tag over it, sized by its distance from the camera and tinted by its second display
+    // object; its visual fades it out later.
+    ql::WorldObjectVisual crateVisual;
+    crateVisual.hasDisplayObject = true;
+    crateVisual.overlayBaseSize = 2.0f;
+    crateVisual.tintColour.setMultiplyRgb(1.0f, 0.5f, 0.0f);
+    ql::TexturedQuadShape tagPicture;
+    ql::SceneOverlaySprite crateTag;
+    ql::TexturedQuadShape* tagImage = &tagPicture;
+    crateTag.addChild(tagImage);
+    entering.visual = &crateVisual;
+    entering.overlay = &crateTag;
     ql::SceneNode* crateNode = world.addObjectModel(entering, false);
     const ql::WorldModelCards& cards = world.modelCards();
     const size_t objects = cards.objects.size();
@@ -66,6 +80,15 @@ void runHomeTourWorldObjects(double seconds) {
     const ql::Matrix4 projection = ql::Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 5000.0f);
     world.draw(ql::Matrix4{}, projection, 0.1f, nullptr, nullptr);
     world.draw(ql::Matrix4{}, projection, 0.1f, nullptr, nullptr);
+    // The camera 6000 units from the crate: its tag 2 x 12000 / 6000 = 4 pixels, tinted orange.
+    crateNode->setPosition(0.0f, 0.0f, 0.0f);
+    world.draw(ql::Matrix4::fromTranslation(0.0f, 0.0f, -6000.0f), projection, 0.1f, nullptr, nullptr);
+    const int tagPixels = crateTag.pixelSize;
+    const bool tagTinted = crateTag.isVisible() && crateTag.getColorTransform().multiplyGreen == 127 &&
+                           crateTag.getColorTransform().multiplyBlue == 0;
+    crateVisual.displayColour.multiplyAlpha = 0;
+    world.draw(ql::Matrix4::fromTranslation(0.0f, 0.0f, -6000.0f), projection, 0.1f, nullptr, nullptr);
+    const bool tagHiddenFaded = !crateTag.isVisible();
     const int passesBefore = world.shadowPasses();
     // Everything leaves: the wall leaves its place to be drawn into the shadow map again.
     const bool wallLeft = world.removeObjectModel(&wallObject);
@@ -80,10 +103,11 @@ void runHomeTourWorldObjects(double seconds) {
                       "shadow: %s; the crate shown as itself: %s; %zu material item(s) registered; the tent behind %zu "
                       "node card(s), hidden: %s; %zu card(s) in the batch; the wall left: %s (%zu focus point(s), the "
                       "shadow map drawn %d more time(s)); the tent shown again: %s; %zu object(s), %zu card(s) and %zu "
-                      "item(s) left",
+                      "item(s) left; the crate's tag %d pixel(s) from 6000 units, tinted by its second display object: %s, "
+                      "hidden once the crate faded out: %s",
                       objects, wallNode != nullptr && crateNode != nullptr ? "both" : "not both",
                       wallCarded ? "carded" : "not carded", wallShows, wallCasts ? "yes" : "no", crateShown ? "yes" : "no",
                       registered, nodeCards, tentHidden ? "yes" : "no", batchCards, wallLeft ? "yes" : "no", focusLeft,
                       redrawn, tentShown ? "yes" : "no", cards.objects.size(), world.cardBatch()->entries().size(),
-                      cards.registeredItems.size());
+                      cards.registeredItems.size(), tagPixels, tagTinted ? "yes" : "no", tagHiddenFaded ? "yes" : "no");
 }

@@ -614,7 +614,12 @@ SceneNode* WorldModelCards::addObjectModel(const WorldObjectModel& model, bool f
     entry.object = model.object;
     entry.logicPosition = {static_cast<float>(model.logicX), static_cast<float>(model.logicY),
                            static_cast<float>(model.logicZ)};
-    if (model.rowKind != 13) {
+    entry.visual = model.visual;
+    entry.overlay = model.overlay;
+    if (model.overlay != nullptr) {
+        entry.overlayBaseScale = model.overlay->getMatrix().a;
+    }
+    if (model.rowKind != 13 && model.withCard) {
         bool variant = false, special = false;
         const String name = cardMaterialName(model.rowName, model.rowCardMaterial, *node, force, variant, special);
         entry.card = std::make_unique<BackdropQuad>(cardScene, name, batch);
@@ -649,6 +654,7 @@ SceneNode* WorldModelCards::addObjectModel(const WorldObjectModel& model, bool f
     }
     cardSetDrawn(*node, staticCaster);
     entry.staticCaster = staticCaster;
+    entry.drawModel = staticCaster;
     cardForEachMaterial(*model.view, [&](Material& material) { registerMaterialItem(&material); });
     objects.push_back(std::move(entry));
     return node;

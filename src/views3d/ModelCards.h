@@ -254,6 +254,27 @@ struct CardSizing {
 // hidden and queues nothing, as does an entry without a card. Returns the nodes that queued parts.
 size_t queueCardDepth(ViewportModelCards& cards, DrawList& list, ViewDrawState& state, const CardSizing& sizing);
 
+class SceneOverlaySprite;
+
+// What the world view reads each frame of a world object's visual (the battle object's drawn side, written
+// by its owner on the main thread before the frame): whether it has its display object, that display
+// object's colour (its alpha multiplier 0: the object is not shown), the colour of its second display
+// object (the overlay's tint), the draw-order value the objects are sorted by and the overlay's base size.
+// collectSkinning takes the previous frame's skinning results of the visual's model views.
+class WorldObjectVisual {
+public:
+    virtual ~WorldObjectVisual() = default;
+    virtual void collectSkinning() {}
+    bool hasDisplayObject = false;
+    ColorTransform displayColour;
+    ColorTransform tintColour;
+    int32_t drawOrder = 0;
+    float overlayBaseSize = 1.0f;
+    // Of the local player's team; carrying a marker (what the markers turn toward in game mode 5).
+    bool ownTeam = true;
+    bool carriesMarker = false;
+};
+
 // A world object as the world view enters it.
 struct WorldObjectModel {
     const void* object = nullptr;     // the battle object (the key)
@@ -265,6 +286,12 @@ struct WorldObjectModel {
     bool hasSkinData = false;
     String rowName;
     String rowCardMaterial;
+    // The object's visual (not owned; null: the object is always shown as entered) and the overlay sprite
+    // over it (not owned: it stays its container's; null: none).
+    WorldObjectVisual* visual = nullptr;
+    SceneOverlaySprite* overlay = nullptr;
+    // False: no card even for a row of another kind than 13 (the battle's characters, drawn as themselves).
+    bool withCard = true;
 };
 
 // The world view's model bookkeeping.
@@ -277,6 +304,11 @@ struct WorldModelCards {
         float size = 0.0f;
         bool staticCaster = false;
         Vector3 logicPosition;
+        WorldObjectVisual* visual = nullptr;
+        SceneOverlaySprite* overlay = nullptr;
+        float overlayBaseScale = 1.0f; // the overlay's scale when it entered
+        // The drawn bit (shadow casting) the node takes while the object is shown.
+        bool drawModel = false;
     };
     struct NodeCardEntry {
         SceneNode* node = nullptr;

@@ -377,6 +377,159 @@ void WorldView::updateScaledSprites() {
     }
 }
 
+void WorldView::updateWorldObjects() {
+    const Vector3 eye = camera.eye();
+    const SceneNode* marked = nullptr;
+    const SceneNode* teamLast = nullptr;
+    lastObjectsShown_ = 0;
+    for (WorldModelCards::ObjectEntry& entry : cards_->objects) {
+        WorldObjectVisual* visual = entry.visual;
+        const bool shown = visual == nullptr || (visual->hasDisplayObject && visual->displayColour.multiplyAlpha != 0);
+        if (visual != nullptr) {
+            if (gameMode == 5 && visual->carriesMarker) marked = entry.node;
+            if (gameMode < 0 || visual->ownTeam) teamLast = entry.node;
+        } else if (gameMode < 0) {
+            teamLast = entry.node;
+        }
+        if (!shown) {
+            entry.node->flags = static_cast<uint8_t>(entry.node->flags & ~SceneNode::kDrawn);
+            if (entry.overlay != nullptr) entry.overlay->setVisible(false);
+            continue;
+        }
+        entry.node->flags = static_cast<uint8_t>(entry.drawModel ? entry.node->flags | SceneNode::kDrawn
+                                                                 : entry.node->flags & ~SceneNode::kDrawn);
+        ++lastObjectsShown_;
+        if (entry.overlay == nullptr) continue;
+        const Matrix4& m = entry.node->renderMatrix;
+        const float dx = m.m[12] - eye.x, dy = m.m[13] - eye.y, dz = m.m[14] - eye.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float baseSize = visual != nullptr ? visual->overlayBaseSize : 1.0f;
+        const float size = distance > 0.0f ? baseSize * cameraSizeFactor * 12000.0f / distance : 0.0f;
+        if (!(distance > 0.0f) || !std::isfinite(size)) {
+            entry.overlay->setVisible(false); // at the camera itself
+            continue;
+        }
+        entry.size = size;
+        entry.overlay->setVisible(true);
+        if (visual != nullptr) entry.overlay->setColorTransform(visual->displayColour);
+        setPixelSize(entry.overlay, static_cast<int32_t>(std::ceil(size)));
+    }
+    focusObject_ = marked != nullptr ? marked : teamLast;
+}
+
+void WorldView::collectWorldObjects() {
+    std::vector<WorldModelCards::ObjectEntry>& objects = cards_->objects;
+    const void* firstBefore = objects.empty() ? nullptr : objects.front().object;
+    const void* lastBefore = objects.empty() ? nullptr : objects.back().object;
+    std::sort(objects.begin(), objects.end(), [](const WorldModelCards::ObjectEntry& a, const WorldModelCards::ObjectEntry& b) {
+        const int32_t left = a.visual != nullptr ? a.visual->drawOrder : 0;
+        const int32_t right = b.visual != nullptr ? b.visual->drawOrder : 0;
+        return left < right;
+    });
+    if (!objects.empty() && (objects.front().object != firstBefore || objects.back().object != lastBefore)) {
+        ++objectReorderFrames_;
+    }
+    // The quarter turn that takes the model's y axis to z.
+    const Matrix4 turn = Matrix4::fromRows(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+    for (WorldModelCards::ObjectEntry& entry : objects) {
+        if (entry.visual != nullptr) entry.visual->collectSkinning();
+        if (entry.secondNode != nullptr) {
+            entry.secondNode->renderMatrix = entry.node->renderMatrix * turn;
+        }
+    }
+}
+
+void WorldView::tintWorldObjectOverlays() {
+    for (WorldModelCards::ObjectEntry& entry : cards_->objects) {
+        if (entry.overlay == nullptr || !entry.overlay->isVisible()) continue;
+        ColorTransform tint;
+        if (entry.visual != nullptr) {
+            tint.multiplyRed = entry.visual->tintColour.multiplyRed;
+            tint.multiplyGreen = entry.visual->tintColour.multiplyGreen;
+            tint.multiplyBlue = entry.visual->tintColour.multiplyBlue;
+            tint.multiplyAlpha = entry.visual->tintColour.multiplyAlpha;
+        }
+        entry.overlay->setColorTransform(tint);
+        entry.overlay->setScale(entry.overlayBaseScale * entry.size);
+    }
+}
+
+bool WorldView::addSpriteInWorld(DisplayObject* object, int32_t layer, bool fixedBasis) {
+    if (object == nullptr || layer < 0 || layer >= kSpriteLayers ||
+        std::any_of(spritesInWorld_.begin(), spritesInWorld_.end(), [object](const SpriteInWorld& e) { return e.object == object; })) {
+        return false;
+    }
+    SpriteInWorld entry;
+    entry.object = object;
+    entry.layer = layer;
+    entry.fixedBasis = fixedBasis;
+    spritesInWorld_.push_back(entry);
+    return true;
+}
+
+bool WorldView::placeSpriteInWorld(const DisplayObject* object, const Vector3& position, float scale) {
+    for (SpriteInWorld& entry : spritesInWorld_) {
+        if (entry.object != object) continue;
+        entry.position = position;
+        entry.scale = std::isfinite(scale) ? scale : 1.0f;
+        return true;
+    }
+    return false;
+}
+
+bool WorldView::removeSpriteInWorld(const DisplayObject* object) {
+    const size_t before = spritesInWorld_.size();
+    std::erase_if(spritesInWorld_, [object](const SpriteInWorld& e) { return e.object == object; });
+    return spritesInWorld_.size() != before;
+}
+
+void WorldView::placeSpritesInWorld(float dt) {
+    lastSpritesPlaced_ = 0;
+    VertexListSet* scene = spriteScenes[0];
+    if (scene == nullptr) {
+        return;
+    }
+    for (const SpriteInWorld& entry : spritesInWorld_) {
+        const bool finite = std::isfinite(entry.position.x) && std::isfinite(entry.position.y) && std::isfinite(entry.position.z);
+        if (!finite || !entry.object->isVisible()) {
+            continue;
+        }
+        const Vector3 a = entry.fixedBasis ? scene->params.axisA : scene->params.frameAxisA;
+        const Vector3 b = entry.fixedBasis ? scene->params.axisB : scene->params.frameAxisB;
+        const float k = entry.scale;
+        if (scene->drawSprite(entry.object, entry.position, {a.x * k, a.y * k, a.z * k}, {b.x * k, b.y * k, b.z * k},
+                              static_cast<size_t>(entry.layer), dt, spriteRenderer)) {
+            ++lastSpritesPlaced_;
+        }
+    }
+}
+
+void WorldView::gatherSpriteLayers() {
+    spriteList_.clear();
+    spriteLayerStarts_.fill(0);
+    for (int set = 0; set < 2; ++set) {
+        VertexListSet* scene = spriteScenes[static_cast<size_t>(set)];
+        for (int layer = 0; layer < kSpriteLayers; ++layer) {
+            if (set == 0) spriteLayerStarts_[static_cast<size_t>(layer)] = spriteList_.size();
+            const MeshBatchSink* list = scene != nullptr ? scene->list(static_cast<size_t>(layer)) : nullptr;
+            if (list != nullptr && !list->strips().empty()) spriteList_.push_back({set, layer});
+        }
+        if (set == 0) spriteLayerStarts_[kSpriteLayers] = spriteList_.size();
+    }
+}
+
+size_t WorldView::drawSpriteItems(size_t first, size_t end) {
+    size_t triangles = 0;
+    end = std::min(end, spriteList_.size());
+    for (size_t i = first; i < end && spriteRenderer != nullptr; ++i) {
+        const SpriteListItem& item = spriteList_[i];
+        if (const VertexListSet* scene = spriteScenes[static_cast<size_t>(item.scene)]) {
+            triangles += scene->drawLayer(static_cast<size_t>(item.layer), *spriteRenderer);
+        }
+    }
+    return triangles;
+}
+
 bool WorldView::addAnimatedTexture(const String& name, std::shared_ptr<AnimatedTexture> texture) {
     if (texture == nullptr) {
         return false;
@@ -589,6 +742,7 @@ bool WorldView::removeObjectModel(const void* object) {
         for (SceneNode* node : {it->node, it->secondNode}) {
             if (node != nullptr) forgetMarkers(node); // its effects end with it
         }
+        if (focusObject_ == it->node) focusObject_ = nullptr;
     }
     return cards_->removeObjectModel(object);
 }
@@ -836,6 +990,10 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
             entry.node->updateTransformEffect(entry.effect, dt);
         }
     }
+    // The world objects: shown or not (their drawn bit), their overlays sized, the frame's focus object.
+    if (!tasksOut) {
+        updateWorldObjects();
+    }
     // Translucent models take cards, opaque ones give theirs back (not while a task reads the card layer).
     if (layerTasks_[kCardScene] == nullptr && shadowTask_ == nullptr) {
         updateCards();
@@ -905,6 +1063,12 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    // The world objects in draw order, their skinning collected and their second models placed, then their
+    // overlays tinted; before the layer tasks and the cards read the nodes.
+    if (!tasksOut) {
+        collectWorldObjects();
+        tintWorldObjectOverlays();
+    }
     // The cards' pictures: every visible card's models drawn into the batch's atlas (its own pass), then
     // every visible card fitted over its model; both before the layer tasks go out, since a card reads the
     // parts of the model it shows, which its layer's task may turn.
@@ -923,8 +1087,8 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     }
     // The markers' target, read by every layer task (not while one of an earlier frame may still read it).
     if (!tasksOut) {
-        if (focusNode != nullptr) {
-            const Matrix4& t = focusNode->renderMatrix;
+        if (const SceneNode* focus = focusNode != nullptr ? focusNode : focusObject_; focus != nullptr) {
+            const Matrix4& t = focus->renderMatrix;
             turns_.target = {t.m[12], t.m[13], t.m[14]};
         } else {
             turns_.target = focusPoint;
@@ -937,6 +1101,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         }
         postLayer(i, viewProjection, view, colour);
     }
+    // The sprites in the world laid into the main sprite scene, then both scenes' lists gathered into the
+    // 2-D draw list (on the main thread: a display object's draw reaches the process's texture and glyph
+    // caches).
+    if (!tasksOut) {
+        placeSpritesInWorld(dt);
+    }
+    gatherSpriteLayers();
     // The layers in their depth slices.
     DrawPassDesc base;
     const bool ground = waitLayer(3);
@@ -950,6 +1121,23 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     flushList(4, back, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
     const bool far = waitLayer(0);
     flushList(0, far, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
+    // The 2-D draw list's first run, main layers 0 .. 3, at depth 0.5 under the main scene's camera.
+    lastSpriteTriangles_ = 0;
+    const bool drawSprites = spriteRenderer != nullptr && spriteScenes[0] != nullptr && !spriteList_.empty();
+    float spriteViewport[6] = {};
+    if (drawSprites) {
+        if (encoder != nullptr) {
+            encoder->getViewport(spriteViewport);
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.5f, 0.5f);
+        }
+        spriteRenderer->flush();
+        spriteRenderer->pushProjection(spriteScenes[0]->matrices[2]);
+        lastSpriteTriangles_ += drawSpriteItems(0, spriteLayerStarts_[4]);
+        spriteRenderer->flush();
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 1.0f);
+        }
+    }
     // The transparent halves, drawn over the opaque content without writing depth.
     DrawPassDesc transparent = base;
     transparent.depthWrite = false;
@@ -957,6 +1145,26 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     flushList(3, ground, WorldPass::List::Second, 0.0f, 0.25f, encoder, transparent);
     const bool cards = waitLayer(kCardScene);
     flushList(kCardScene, cards, WorldPass::List::Both, 0.0f, 0.25f, encoder, transparent);
+    // The 2-D list's layer 4, then the rest, nearest in depth; the list is reset and the scenes emptied.
+    if (drawSprites) {
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 0.25f);
+        }
+        lastSpriteTriangles_ += drawSpriteItems(spriteLayerStarts_[4], spriteLayerStarts_[5]);
+        lastSpriteTriangles_ += drawSpriteItems(spriteLayerStarts_[5], spriteList_.size());
+        spriteRenderer->flush();
+        spriteRenderer->popProjection();
+        spriteRenderer->endQuadRun();
+        if (encoder != nullptr) {
+            encoder->setViewport(spriteViewport[0], spriteViewport[1], spriteViewport[2], spriteViewport[3], 0.0f, 1.0f);
+        }
+        ++spriteListFrames_;
+    }
+    if (!spriteList_.empty()) {
+        for (VertexListSet* scene : spriteScenes) {
+            if (scene != nullptr) scene->clearLayers();
+        }
+    }
     if (encoder != nullptr) {
         float v[6] = {};
         encoder->getViewport(v);
@@ -972,7 +1180,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
 
 WorldViewContent::WorldViewContent(std::shared_ptr<WorldView> world) : world_(std::move(world)) {}
 
-WorldViewContent::~WorldViewContent() = default;
+WorldViewContent::~WorldViewContent() {
+    // The world may outlive its content: it must not keep the content's sprite scenes.
+    if (world_ != nullptr) {
+        world_->spriteScenes = {};
+        world_->spriteRenderer = nullptr;
+    }
+}
 
 bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
     if (world_ == nullptr) {
@@ -1021,7 +1235,10 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
             }
         }
     }
+    world_->spriteScenes = {effectSets[0].get(), effectSets[1].get()};
+    world_->spriteRenderer = context.renderer;
     world_->draw(frame.view, frame.projection, frameDt, into != nullptr ? device : nullptr, into.get(), frame.colour);
+    world_->spriteRenderer = nullptr;
     if (lastFrameAsPicture) {
         popRenderContext();
         offscreenPass_->target.endPass();

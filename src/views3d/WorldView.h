@@ -35,7 +35,9 @@
 namespace ql {
 
 class BackdropQuad;
+class BatchRenderer;
 class CardBatch;
+class DisplayObject;
 class CombinedMeshCache;
 class CommandBuffer;
 class Mesh;
@@ -48,6 +50,7 @@ class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
 class SceneOverlaySprite;
+class VertexListSet;
 
 // Stores the whole pixel size n in an overlay sprite and in its element: a text field child takes it as its
 // font size, any other first child is fitted into an n x n box. Nothing for a null sprite.
@@ -177,6 +180,30 @@ public:
     bool removeObjectModel(const void* object);
     // The node joins the card of the object's entry (nothing when it has none).
     void addNodeToObjectCard(SceneNode& node, const void* object);
+    // The world objects' frame, before the layers are collected (run by draw; main thread):
+    // updateWorldObjects: an object whose visual has its display object with an alpha multiplier above 0
+    // has its node's drawn bit take the entry's draw-model flag and its overlay (if any) sized by its
+    // distance from the camera (overlay base size x cameraSizeFactor x 12000 / distance, kept in the entry),
+    // shown, given the display object's colour and setPixelSize(ceil(size)); any other has the drawn bit
+    // cleared and its overlay hidden (also at the camera itself, rather than dividing by zero). An object
+    // entered without a visual is always shown. It also picks the frame's focus object: the last object
+    // carrying a marker in game mode 5, else the last of the local player's team (any object outside
+    // battles).
+    void updateWorldObjects();
+    // The objects sorted by their visual's draw order, ascending; each visual collects its models'
+    // skinning; a second node takes the first node's render matrix x the quarter turn taking y to z.
+    void collectWorldObjects();
+    // Every object whose overlay's node is visible: the overlay takes the second display object's
+    // multipliers as its colour and its base scale x the entry's size as its scale.
+    void tintWorldObjectOverlays();
+    // The world object the frame's markers turn toward (its node; null: none), when focusNode is not set.
+    const SceneNode* focusObject() const { return focusObject_; }
+    // The current battle's game-mode value (-1 outside battles), set by the battle each frame.
+    int32_t gameMode = -1;
+    // The last frame's world objects shown, and the frames in which the draw-order sort changed the first or
+    // the last of them.
+    size_t lastObjectsShown() const { return lastObjectsShown_; }
+    int objectReorderFrames() const { return objectReorderFrames_; }
     // A node leaving the world: its card removed, with releaseMaterials its materials no longer registered,
     // a drawn static node's place drawn into the shadow map again, its followed effects ended. The count of
     // followed effects ended. The node is its owner's to delete.
@@ -240,6 +267,46 @@ public:
     float cameraSizeFactor = 1.0f;
     // Sizes, shows and tints the scaled sprites from the camera of the last frame (run by draw).
     void updateScaledSprites();
+
+    // Sprites in the world: 2-D display objects laid into the main sprite scene (spriteScenes[0]) every
+    // frame at their place (render units), on the scene's fixed basis (its billboard axes: flat on the
+    // ground) or the camera-facing one, scaled by `scale`, into sprite-scene layer `layer` (0 .. 6). Not
+    // owned: a sprite is its owner's, who moves it with placeSpriteInWorld and takes it out before deleting
+    // it. False, nothing added, for a null object, a layer outside 0 .. 6 or an object already listed.
+    struct SpriteInWorld {
+        DisplayObject* object = nullptr;
+        Vector3 position;
+        int32_t layer = 0;
+        bool fixedBasis = true;
+        float scale = 1.0f;
+    };
+    static constexpr int kSpriteLayers = 7;
+    bool addSpriteInWorld(DisplayObject* object, int32_t layer, bool fixedBasis);
+    // Moves a listed sprite (false when the object is not listed).
+    bool placeSpriteInWorld(const DisplayObject* object, const Vector3& position, float scale);
+    bool removeSpriteInWorld(const DisplayObject* object);
+    const std::vector<SpriteInWorld>& spritesInWorld() const { return spritesInWorld_; }
+    // The world's two sprite scenes, main and secondary (not owned: the content's; null: the sprites are
+    // not placed), and the batch renderer that lays the sprites into them when a scene has none of its own
+    // and draws the world's 2-D draw list (null: the list is gathered but not drawn).
+    std::array<VertexListSet*, 2> spriteScenes{};
+    BatchRenderer* spriteRenderer = nullptr;
+    // The world view's 2-D draw list of the last frame: every sprite-scene list that held strips, the main
+    // scene's layers in order, then the secondary's; spriteLayerStart(i) is where main layer i starts in it
+    // (i = 7: its end). Drawn in three runs: the main layers 0 .. 3 before the transparent halves of
+    // layers 1 and 3, then layer 4, then the rest; the scenes' lists are emptied after.
+    struct SpriteListItem {
+        int32_t scene = 0;
+        int32_t layer = 0;
+    };
+    const std::vector<SpriteListItem>& spriteDrawList() const { return spriteList_; }
+    size_t spriteLayerStart(int layer) const {
+        return spriteLayerStarts_[static_cast<size_t>(std::clamp(layer, 0, kSpriteLayers))];
+    }
+    // Sprites placed and triangles the 2-D list handed to the renderer in the last frame; frames it drew.
+    size_t lastSpritesPlaced() const { return lastSpritesPlaced_; }
+    size_t lastSpriteTriangles() const { return lastSpriteTriangles_; }
+    int spriteListFrames() const { return spriteListFrames_; }
 
     // The animated textures the world's materials sample, by name; each is advanced with the frame time in
     // name order by every frame, on the main thread before the layers are collected. Adding a name again
@@ -345,6 +412,12 @@ private:
         SceneNode::TransformEffect effect;
     };
     void updateCards();
+    // Lays the sprites in the world into the main sprite scene (task TA's work) and gathers both scenes'
+    // non-empty lists into the 2-D draw list with the main layers' starts (TC's).
+    void placeSpritesInWorld(float dt);
+    void gatherSpriteLayers();
+    // Draws the 2-D list's items first .. end through spriteRenderer.
+    size_t drawSpriteItems(size_t first, size_t end);
     // The node's markers and followers leave every list (the node is going).
     void forgetMarkers(const SceneNode* node);
 
@@ -362,6 +435,15 @@ private:
     std::map<String, std::shared_ptr<AnimatedTexture>> animatedTextures_;
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
+    std::vector<SpriteInWorld> spritesInWorld_;
+    std::vector<SpriteListItem> spriteList_;
+    std::array<size_t, kSpriteLayers + 1> spriteLayerStarts_{};
+    size_t lastSpritesPlaced_ = 0;
+    size_t lastSpriteTriangles_ = 0;
+    int spriteListFrames_ = 0;
+    const SceneNode* focusObject_ = nullptr;
+    size_t lastObjectsShown_ = 0;
+    int objectReorderFrames_ = 0;
     std::array<const ModelPart*, 4> keyParts_{};
     std::array<const SceneNode*, 4> keyPartNodes_{}; // the node whose model holds each slot's part
     std::unique_ptr<CombinedMeshCache> mergedMeshes_;

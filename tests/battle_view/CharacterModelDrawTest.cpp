@@ -33,6 +33,7 @@
 #include "render/device/ql3dContext.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/TextureResources.h"
+#include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 
 // The drawn side of the characters' models: the skin that the pose job fills, the model's node in the
@@ -223,6 +224,49 @@ TEST_F(CharacterModelDrawTest, TheDrawnSideLeavesTheWorldWithItsModel) {
     world.reset();
     EXPECT_FALSE(draw->attached());
     draw.reset();
+}
+
+// A character is one of the world's objects, shown as itself (no card) on the world's node, which takes its
+// placement and visibility; its ground overlay lies in the world at its place while it has one, and both
+// leave the world with the drawn side.
+TEST_F(CharacterModelDrawTest, TheCharacterIsAWorldObjectWithItsGroundOverlay) {
+    WorkerPool pool(1, "model-draw-test");
+    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
+    Sprite ring, other;
+    {
+        CharacterModelDraw draw;
+        draw.setGroundSprite(&ring, 0.0f, 0.0f, 1.0f); // not attached: nowhere to lie
+        EXPECT_EQ(draw.groundSprite(), nullptr);
+        ASSERT_TRUE(draw.attach(world));
+        const WorldModelCards& cards = world->modelCards();
+        ASSERT_EQ(cards.objects.size(), 1u);
+        EXPECT_EQ(cards.objects[0].node, draw.worldNode());
+        EXPECT_EQ(cards.objects[0].card, nullptr);
+        EXPECT_EQ(cards.objects[0].visual, &draw.worldVisual());
+        EXPECT_EQ(draw.worldNode()->scene, &world->scene(WorldView::kObjectScene));
+        draw.place(600.0f, 300.0f, 10.0f, 90.0f, 2.0f, Matrix4::identity());
+        EXPECT_FLOAT_EQ(draw.worldNode()->position.x, 600.0f);
+        EXPECT_FLOAT_EQ(draw.worldNode()->position.y, -300.0f);
+        EXPECT_FLOAT_EQ(draw.worldNode()->position.z, -6.0f);
+        draw.setShown(false);
+        EXPECT_FALSE(draw.worldNode()->isVisible());
+
+        draw.setGroundSprite(&ring, 600.0f, 300.0f, 1.5f);
+        ASSERT_EQ(world->spritesInWorld().size(), 1u);
+        const WorldView::SpriteInWorld& lying = world->spritesInWorld()[0];
+        EXPECT_EQ(lying.object, &ring);
+        EXPECT_TRUE(lying.fixedBasis);
+        EXPECT_EQ(lying.position, (Vector3{600.0f, -300.0f, 0.0f}));
+        EXPECT_FLOAT_EQ(lying.scale, 1.5f);
+        draw.setGroundSprite(&other, 0.0f, 0.0f, 1.0f); // another overlay takes its place
+        ASSERT_EQ(world->spritesInWorld().size(), 1u);
+        EXPECT_EQ(world->spritesInWorld()[0].object, &other);
+        draw.setGroundSprite(nullptr, 0.0f, 0.0f, 1.0f);
+        EXPECT_TRUE(world->spritesInWorld().empty());
+        draw.setGroundSprite(&ring, 0.0f, 0.0f, 1.0f);
+    }
+    EXPECT_TRUE(world->modelCards().objects.empty());
+    EXPECT_TRUE(world->spritesInWorld().empty()) << "no overlay left behind for a model that is gone";
 }
 
 // The world's camera puts a logic point where the world layer shows it, and heights up the screen.

@@ -16,6 +16,7 @@
 #include "render/device/GpuResource.h"
 #include "render/graph/ModelInstance.h"
 #include "scene3d/ModelHolder.h"
+#include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -232,39 +233,99 @@ void CharacterModelSkin::setPartMaterial(size_t part, size_t j, std::shared_ptr<
     materialsChanged = true;
 }
 
-CharacterModelDraw::CharacterModelDraw() : view_(std::make_unique<ModelView>()) {
+namespace {
+
+// The character as a world object: its skinning collected through the battle's collector.
+class CharacterWorldVisual final : public WorldObjectVisual {
+public:
+    void collectSkinning() override {
+        if (collector) collector();
+    }
+    std::function<void()> collector;
+};
+
+} // namespace
+
+CharacterModelDraw::CharacterModelDraw()
+    : view_(std::make_unique<ModelView>()), worldVisual_(std::make_unique<CharacterWorldVisual>()) {
     view_->node.view = view_.get();
     view_->node.cullIndex = -2;
+    worldVisual_->hasDisplayObject = true;
 }
 
 CharacterModelDraw::~CharacterModelDraw() {
-    if (const std::shared_ptr<WorldView> world = world_.lock(); world != nullptr && view_->node.isAttached()) {
-        world->removeNode(kLayer, &view_->node);
+    if (const std::shared_ptr<WorldView> world = world_.lock(); world != nullptr) {
+        if (worldNode_ != nullptr) world->removeObjectModel(this);
+        if (groundSprite_ != nullptr) world->removeSpriteInWorld(groundSprite_);
     }
+    groundSprite_ = nullptr;
+    worldNode_ = nullptr;
     view_.reset();
     meshes_.clear();
 }
 
 bool CharacterModelDraw::attached() const {
-    return !world_.expired() && view_->node.isAttached();
+    return !world_.expired() && worldNode_ != nullptr;
+}
+
+void CharacterModelDraw::setSkinningCollector(std::function<void()> collector) {
+    static_cast<CharacterWorldVisual&>(*worldVisual_).collector = std::move(collector);
+}
+
+void CharacterModelDraw::setGroundSprite(DisplayObject* sprite, float logicX, float logicY, float scale) {
+    const std::shared_ptr<WorldView> world = world_.lock();
+    if (world == nullptr) {
+        groundSprite_ = nullptr;
+        return;
+    }
+    if (sprite != groundSprite_) {
+        if (groundSprite_ != nullptr) world->removeSpriteInWorld(groundSprite_);
+        groundSprite_ = sprite != nullptr && world->addSpriteInWorld(sprite, kGroundSpriteLayer, true) ? sprite : nullptr;
+    }
+    if (groundSprite_ != nullptr) {
+        world->placeSpriteInWorld(groundSprite_, {logicX, -logicY, 0.0f}, std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+    }
+}
+
+void CharacterModelDraw::setShown(bool shown) {
+    view_->node.setVisible(shown);
+    if (worldNode_ != nullptr) worldNode_->setVisible(shown);
 }
 
 bool CharacterModelDraw::attach(const std::shared_ptr<WorldView>& world) {
     if (world == nullptr) return false;
-    if (world_.lock() == world && view_->node.isAttached()) return true;
-    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr && view_->node.isAttached()) {
-        old->removeNode(kLayer, &view_->node);
+    if (world_.lock() == world && worldNode_ != nullptr) return true;
+    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr) {
+        if (worldNode_ != nullptr) old->removeObjectModel(this);
+        if (groundSprite_ != nullptr) old->removeSpriteInWorld(groundSprite_);
     }
+    worldNode_ = nullptr;
+    groundSprite_ = nullptr;
     world_ = world;
-    return world->addNode(kLayer, &view_->node);
+    WorldObjectModel entering;
+    entering.object = this;
+    entering.view = view_.get();
+    entering.hasSkinData = true; // skinned on the pose job: never a static shadow caster
+    entering.visual = worldVisual_.get();
+    entering.withCard = false;
+    worldNode_ = world->addObjectModel(entering, false);
+    if (worldNode_ == nullptr) return false;
+    worldNode_->localBounds = view_->node.localBounds;
+    worldNode_->setPosition(view_->node.position.x, view_->node.position.y, view_->node.position.z);
+    worldNode_->setRotationZ(view_->node.rotationZ);
+    worldNode_->setUniformScale(view_->node.scale.x);
+    worldNode_->setVisible(view_->node.isVisible());
+    return true;
 }
 
 void CharacterModelDraw::place(float logicX, float logicY, float logicZ, float facingDegrees, float scale,
                                const Matrix4& partBase) {
-    SceneNode& node = view_->node;
-    node.setPosition(logicX, -logicY, -0.6f * logicZ);
-    node.setRotationZ(std::isfinite(facingDegrees) ? facingDegrees : 0.0f);
-    node.setUniformScale(std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+    for (SceneNode* node : {&view_->node, worldNode_}) {
+        if (node == nullptr) continue;
+        node->setPosition(logicX, -logicY, -0.6f * logicZ);
+        node->setRotationZ(std::isfinite(facingDegrees) ? facingDegrees : 0.0f);
+        node->setUniformScale(std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+    }
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
 }
 
@@ -301,6 +362,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         } else {
             view_->node.localBounds = {-2, -2, -2, 2, 2, 2};
         }
+        if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         if (meshes_.size() != skin.pieces.size()) {
             reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +22,15 @@
 namespace ql {
 
 class AssembledModel;
+class DisplayObject;
 class Material;
 class Mesh;
 class ModelMaterial;
 class ModelView;
 class Skeleton;
+class SceneNode;
 class SkinBinding;
+class WorldObjectVisual;
 class WorldView;
 class ql3dContext;
 
@@ -93,6 +97,8 @@ class CharacterModelDraw {
 public:
     // The world-view layer the characters stand in.
     static constexpr int kLayer = 1;
+    // The sprite-scene layer of the characters' ground overlays.
+    static constexpr int32_t kGroundSpriteLayer = 1;
 
     CharacterModelDraw();
     // Leaves the world view first (its collection tasks waited for), then frees the meshes.
@@ -109,9 +115,25 @@ public:
     // toward -z (the models' up once their parts exchange y and z), turned to the facing (degrees), at the
     // model's scale.
     void place(float logicX, float logicY, float logicZ, float facingDegrees, float scale, const Matrix4& partBase);
-    // Hangs the node in the world view's character layer (again after the world changed); false without one.
+    // Enters the world view as one of its world objects (WorldView::addObjectModel: a node of its object
+    // layer, the character's layer, showing the model view, with worldVisual() as the object's visual),
+    // again after the world changed; false without a world. The battle's characters enter without a
+    // card: they are drawn as themselves, each frame's new pose uploaded into their meshes.
     bool attach(const std::shared_ptr<WorldView>& world);
     bool attached() const;
+    // The world's node showing the model (null while not attached).
+    SceneNode* worldNode() const { return worldNode_; }
+    // Shows or hides the model (the view's node and the world's).
+    void setShown(bool shown);
+    // What the world view reads of the character each frame (written by the battle's update).
+    WorldObjectVisual& worldVisual() { return *worldVisual_; }
+    // Run when the world view collects its objects' skinning (the pose still being made is joined).
+    void setSkinningCollector(std::function<void()> collector);
+    // A 2-D display object lying flat on the ground at the character's place (its ground overlay), one of
+    // the world's sprites in the world while attached (not owned; null: none); the model's destructor
+    // takes it out of the world.
+    void setGroundSprite(DisplayObject* sprite, float logicX, float logicY, float scale);
+    DisplayObject* groundSprite() const { return groundSprite_; }
     bool drawable() const { return built_ && !meshes_.empty(); }
     ModelView& view() { return *view_; }
     size_t meshCount() const { return meshes_.size(); }
@@ -120,6 +142,9 @@ public:
 private:
     std::unique_ptr<ModelView> view_;
     std::weak_ptr<WorldView> world_;
+    SceneNode* worldNode_ = nullptr;
+    DisplayObject* groundSprite_ = nullptr;
+    std::unique_ptr<WorldObjectVisual> worldVisual_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
     bool built_ = false;
     uint64_t uploadedVersion_ = 0;

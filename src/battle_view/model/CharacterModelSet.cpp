@@ -8,9 +8,11 @@
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "app/GameInstance.h"
 #include "core/Log.h"
 #include "data/ResourceEntry.h"
@@ -21,6 +23,7 @@
 #include "render/RenderToolkit.h"
 #include "render/TextureSlot.h"
 #include "ui/TextureResources.h"
+#include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -190,6 +193,11 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
         ownWorld_ = false;
     }
     const std::shared_ptr<WorldView> world = world_.lock();
+    if (world != nullptr) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        world->gameMode = state != nullptr ? state->gameMode : -1;
+    }
     std::vector<int32_t> modelled;
     std::map<int32_t, CharacterModel*> shown;
     for (const auto& object : set.objects) {
@@ -207,7 +215,22 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
             const auto* character = asCharacter(object.get());
             const bool placed = object->x != ClientBattleObject::kNotPlaced;
             const bool shownNow = placed && object->visibility > 0 && (character == nullptr || character->isAlive());
-            model->draw->view().node.setVisible(shownNow);
+            model->draw->setShown(shownNow);
+            // What the world reads of the character's visual this frame: its main display object's colour
+            // (hidden: alpha 0), the tint of its overlay holder, its depth as draw order and its team.
+            WorldObjectVisual& look = model->draw->worldVisual();
+            look.hasDisplayObject = true;
+            look.displayColour = visual->mainHolder().getColorTransform();
+            if (!shownNow) look.displayColour.multiplyAlpha = 0;
+            const VisualHolder* second = visual->overlayHolder();
+            look.tintColour = second != nullptr ? second->getColorTransform() : look.displayColour;
+            look.drawOrder = placed ? object->y : 0;
+            look.ownTeam = visual->isOwnTeam();
+            model->draw->setSkinningCollector([model] { model->finishPose(); });
+            // The ground overlay of a modelled character lies in the world, under its model.
+            DisplayObject* ground = shownNow && second != nullptr && second->isVisible() ? second->content() : nullptr;
+            model->draw->setGroundSprite(ground, static_cast<float>(object->x), static_cast<float>(object->y),
+                                         second != nullptr ? second->getScaleX() : 1.0f);
             if (placed) {
                 const Matrix4 base = model->model()->parts.empty() ? Matrix4::identity() : model->model()->parts.front().baseMatrix;
                 const float facing = character != nullptr ? static_cast<float>(character->facing) : 0.0f;
