@@ -116,6 +116,7 @@
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
 #include "models/ModelMaterial.h"
+#include "models/UniformModelMaterial.h"
 #include "core/GameClock.h"
 #include "models/ModelMaterialBinding.h"
 #include "models/RuntimeMeshUpload.h"

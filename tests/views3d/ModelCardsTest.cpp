@@ -4,6 +4,7 @@
 
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
+#include "models/UniformModelMaterial.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 
