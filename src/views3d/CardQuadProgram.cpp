@@ -49,7 +49,8 @@ in vec3 vAtlas;
 out vec4 fragColor;
 void main() {
     vec4 picture = texture(texture0, vAtlas.xy / vAtlas.z);
-    fragColor = vec4(picture.rgb + card.fragmentVector.rgb * picture.a, picture.a * card.fragmentVector.a);
+    // The atlas holds premultiplied pictures: fading scales colour and alpha alike.
+    fragColor = vec4(picture.rgb + card.fragmentVector.rgb * picture.a, picture.a) * card.fragmentVector.a;
 }
 )";
 

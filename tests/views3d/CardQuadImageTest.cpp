@@ -27,12 +27,13 @@ std::shared_ptr<GpuTexture> twoColourAtlas(const std::shared_ptr<GlContext>& dev
     return makeTextureWithPixels(device, pixels, 4, 1, 16, PixelFormat::kRgba8, 2, 0, 1, 1, 1, 1);
 }
 
-// The card's view's one part drawn with an identity draw matrix over a cleared 16 x 16 frame.
-std::pair<uint32_t, test::RgbaImage> drawCard(const std::shared_ptr<GlContext>& device, BackdropQuad& card) {
+// The card's view's one part drawn with the draw matrix (the identity unless given) over a cleared 16 x 16
+// frame.
+std::pair<uint32_t, test::RgbaImage> drawCard(const std::shared_ptr<GlContext>& device, BackdropQuad& card,
+                                              const Matrix4& drawMatrix = Matrix4()) {
     const DrawListPart& part = card.view->drawList.parts.at(0);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::vector<uint8_t> matrix(sizeof identity);
-    std::memcpy(matrix.data(), identity, sizeof identity);
+    std::vector<uint8_t> matrix(sizeof drawMatrix.m);
+    std::memcpy(matrix.data(), drawMatrix.m, sizeof drawMatrix.m);
     ByteDrawParams params(matrix);
     DrawList list(device);
     DrawItem item;
@@ -51,7 +52,7 @@ std::pair<uint32_t, test::RgbaImage> drawCard(const std::shared_ptr<GlContext>& 
 
 // The card quad is drawn from its material's uniforms alone: the corners place it (the left half of the
 // frame), the viewport size and the first texture transform map its pixels into the atlas, the fragment
-// vector adds its colour. Moving the transform's offset moves the picture; moving the corners moves the quad.
+// vector adds its colour and fades the card. Moving the transform's offset moves the picture; moving the corners moves the quad.
 TEST(CardQuadImage, TheCardMaterialsUniformsPlaceAndColourTheQuad) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
@@ -78,6 +79,7 @@ TEST(CardQuadImage, TheCardMaterialsUniformsPlaceAndColourTheQuad) {
         {"left half, whole picture", 0.0f, 0.0f, {0, 0, 0, 1}, {255, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}},
         {"picture moved by the offset", 0.0f, 4.0f, {0, 0, 0, 1}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}},
         {"green added", 0.0f, 0.0f, {0, 1, 0, 1}, {255, 255, 0, 255}, {0, 255, 255, 255}, {0, 0, 0, 255}},
+        {"faded to half", 0.0f, 0.0f, {0, 0, 0, 0.5f}, {128, 0, 0, 255}, {0, 0, 128, 255}, {0, 0, 0, 255}},
         {"whole frame", 1.0f, 0.0f, {0, 0, 0, 1}, {255, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}},
     };
     for (const Case& c : cases) {
@@ -97,6 +99,16 @@ TEST(CardQuadImage, TheCardMaterialsUniformsPlaceAndColourTheQuad) {
         test::expectPixel(image, 6, 8, c.at6);
         test::expectPixel(image, 12, 8, c.at12);
     }
+    // The draw item's matrix places the corners: moved one half frame right, the quad covers the right half,
+    // which the picture fills from its offset of 8 pixels on.
+    card.material->colourValues = {{{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}}};
+    card.material->transformOffsets[0] = {8.0f, 0.0f};
+    card.material->fragmentVector = {0, 0, 0, 1};
+    const auto [submitted, moved] = drawCard(device, card, Matrix4::fromTranslation(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(submitted, 1u);
+    test::expectPixel(moved, 6, 8, {0, 0, 0, 255});
+    test::expectPixel(moved, 10, 8, {255, 0, 0, 255});
+    test::expectPixel(moved, 14, 8, {0, 0, 255, 255});
     card.material->textureHolders[0].texture.reset();
     card.destroy();
     device->shutdown();
