@@ -14,7 +14,7 @@ namespace ql {
 namespace {
 
 // The atlas coordinates are linear in screen space: they travel multiplied by the clip w and are divided
-// by the interpolated w in the fragment stage, which undoes the perspective-correct interpolation.
+// by the interpolated w in the fragment stage, which undoes the interpolation's division by depth.
 constexpr const char* kCardQuadVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec4 position;
 layout(std140) uniform VertexUniforms2 {
