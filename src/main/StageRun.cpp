@@ -116,6 +116,7 @@
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
 #include "models/ModelMaterial.h"
+#include "models/UniformModelMaterial.h"
 #include "core/GameClock.h"
 #include "models/ModelMaterialBinding.h"
 #include "models/RuntimeMeshUpload.h"
@@ -726,6 +727,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int worldShadowPasses = 0, worldLateTasks = 0;
     int worldCardFrames = 0;        // frames the fading model was shown through its card
     size_t worldCardAtlasFrames = 0; // frames its card's picture was drawn into the world's card atlas
+    uint64_t worldCardQuadWrites = 0; // the card material's vertex blocks written so far
+    int worldCardQuadFrames = 0;     // frames its card's quad was drawn with the card material's uniforms
     bool worldFadingShown = false;  // the fading model shown as itself once opaque again
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -2152,9 +2155,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
-                if (fadingMesh && stageWorldView.world().modelCard(&fadingMarker.node) != nullptr &&
-                    !fadingMarker.node.isVisible()) {
+                if (const ql::BackdropQuad* fadingCard = stageWorldView.world().modelCard(&fadingMarker.node);
+                    fadingMesh && fadingCard != nullptr && !fadingMarker.node.isVisible()) {
                     ++worldCardFrames;
+                    // The quad's block written for this frame's draw: its corners, the atlas mapping.
+                    if (fadingCard->material && fadingCard->material->valueWrites() > worldCardQuadWrites) {
+                        worldCardQuadWrites = fadingCard->material->valueWrites();
+                        ++worldCardQuadFrames;
+                    }
                 }
                 // The marker and its plinth turn together, each list drawn without face culling.
                 auto submitTurning = [&](ql::DrawList& list, ql::ByteDrawParams& params, float y) {
@@ -2923,6 +2931,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its fading model shown through a card for %d frame(s) (its picture drawn into the card atlas in "
                     "%zu) and as itself when opaque: %s",
                     worldCardFrames, worldCardAtlasFrames, worldFadingShown ? "yes" : "no");
+        std::printf(", its card's quad drawn with the card material's uniforms in %d frame(s)", worldCardQuadFrames);
     }
     layers3d.print();
     std::printf("%s", twoTargetLine.c_str());

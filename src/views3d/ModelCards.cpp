@@ -10,12 +10,14 @@
 #include "core/Log.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
+#include "models/UniformModelMaterial.h"
 #include "render/Mesh.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "views3d/CardQuadProgram.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -112,14 +114,35 @@ BackdropQuad::BackdropQuad(Scene* cardScene, const String& materialName, const C
     if (scene_ != nullptr) {
         scene_->addNode(node);
     }
-    material = std::make_unique<ModelMaterial>();
+    material = std::make_unique<UniformModelMaterial>();
     material->texture(0) = kCardTexturePath;
     material->setRenderMode(0);
     material->shaderName = materialName;
     material->flags = kCardMaterialFlags;
     material->updateShaderKey();
     material->textureHolders[0].texture = batch.atlasTexture();
+    attachQuad(batch);
     view->drawList.animated = false;
+}
+
+bool BackdropQuad::attachQuad(const CardBatch& batch) {
+    if (!view || !material) return false;
+    view->drawList.parts.clear();
+    view->partStates.clear();
+    quadBinding.reset();
+    const std::shared_ptr<ql3dContext>& device = batch.device();
+    if (device == nullptr || batch.quadMesh() == nullptr) return true;
+    auto binding = std::make_unique<UniformMaterialBinding>(device, "model card");
+    // Every card material text names the one card quad program.
+    binding->setProgramLookup([device, key = std::string(material->shaderKey.view())](const std::string& path) {
+        return path == key ? cardQuadProgram(device) : nullptr;
+    });
+    if (!binding->build(std::string(material->shaderKey.view()), *material)) return false;
+    quadBinding = std::move(binding);
+    view->drawList.addMesh(batch.quadMesh(), nullptr, nullptr);
+    view->drawList.parts[0].materials = {quadBinding.get()};
+    view->drawList.animated = false;
+    return true;
 }
 
 BackdropQuad::~BackdropQuad() { destroy(); }
@@ -150,6 +173,7 @@ void BackdropQuad::destroy() {
     }
     view.reset();
     node = nullptr;
+    quadBinding.reset();
     material.reset();
     target.reset();
     programWord = 0;
@@ -248,6 +272,15 @@ bool BackdropQuad::fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHe
     quadParams[17] = offsetBY;
     quadParams[18] = atlasWidth != 0 ? 1.0f / static_cast<float>(atlasWidth) : 0.0f;
     quadParams[19] = atlasHeight != 0 ? 1.0f / static_cast<float>(atlasHeight) : 0.0f;
+    if (material) {
+        for (size_t i = 0; i < 4; ++i) {
+            material->colourValues[i] = {quadParams[3 * i], quadParams[3 * i + 1], quadParams[3 * i + 2]};
+        }
+        material->vertexPair = {W, H};
+        material->transformOffsets[0] = {quadParams[14], quadParams[15]};
+        material->transformOffsets[1] = {quadParams[16], quadParams[17]};
+        material->transformScale = {quadParams[18], quadParams[19]};
+    }
     return true;
 }
 
@@ -323,7 +356,12 @@ void CardBatch::useDevice(int32_t renderSetting, std::shared_ptr<ql3dContext> de
     material_->flags = 0x8000;
     material_->params = {0.0f, 0.0f, 1.0f, 0.0f};
     material_->updateShaderKey();
-    if (device_ == nullptr) return;
+    if (device_ == nullptr) {
+        for (const Entry& entry : entries_) {
+            if (entry.card != nullptr) entry.card->attachQuad(*this); // no device: no quad to draw
+        }
+        return;
+    }
     // Four vertices, the rows of the identity: each picks one corner of the card's block.
     static const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof rows);
@@ -337,6 +375,10 @@ void CardBatch::useDevice(int32_t renderSetting, std::shared_ptr<ql3dContext> de
     if (mesh && mesh->setVertexStreams(4, bytes, layout, nullptr, {}, false) &&
         mesh->setIndices(6, false, indices, {{0, 6, nullptr}})) {
         quadMesh_ = std::move(mesh);
+    }
+    // The cards made before draw their quads on this device.
+    for (const Entry& entry : entries_) {
+        if (entry.card != nullptr) entry.card->attachQuad(*this);
     }
 }
 
@@ -438,6 +480,14 @@ size_t CardBatch::fitQuads(const Camera& camera, bool useModelBounds) {
         if (card->fit(camera, atlasWidth_, atlasHeight_, entry.x, entry.y, entry.x2, entry.y2, useModelBounds,
                       rowsFromTop)) {
             ++fitted;
+        }
+        if (card->material) {
+            // The card fades with its model; its picture's padding in atlas units.
+            const float alpha = card->view ? static_cast<float>(card->view->colour.multiplyAlpha) / 255.0f : 1.0f;
+            card->material->fragmentVector = {0.0f, 0.0f, 0.0f, alpha};
+            const float size = static_cast<float>(std::max(card->pixelSize, 0));
+            card->material->fragmentPair = {card->material->transformScale[0] * size,
+                                            card->material->transformScale[1] * size};
         }
     }
     return fitted;

@@ -26,6 +26,8 @@ class Camera;
 class Mesh;
 class ModelMaterial;
 class Scene;
+class UniformMaterialBinding;
+class UniformModelMaterial;
 class ql3dContext;
 class ql3dRenderEncoder;
 class WorldView;
@@ -66,6 +68,10 @@ public:
     // batch's quad through a new card material named `materialName` (render mode 0, the card flags, its
     // shader key made and its first texture the batch's atlas texture).
     BackdropQuad(Scene* cardScene, const String& materialName, const CardBatch& batch);
+    // The card's view draws the batch's quad mesh (shared) as its only part, through a binding of the card
+    // material to the card quad program on the batch's device; without a device or quad mesh the view has
+    // no part. False when the program could not be built (the part is not added).
+    bool attachQuad(const CardBatch& batch);
     ~BackdropQuad();
     BackdropQuad(const BackdropQuad&) = delete;
     BackdropQuad& operator=(const BackdropQuad&) = delete;
@@ -83,7 +89,9 @@ public:
     // faces the camera; the quad's bounds and centre (the models' bounds' centre with useModelBounds, else
     // the first model's position, plus the centre offsets); the atlas mapping of quadParams (offsets of the
     // rectangle origin from the two atlas positions, 1/atlas size). rowsFromTop: the device's textures keep
-    // their first row at the top (both offsets' y become H - y - atlasHeight). False without a model.
+    // their first row at the top (both offsets' y become H - y - atlasHeight). The card material takes the
+    // block as its uniform values: the corners, the viewport size, the two offsets and the shared scale of
+    // its texture transforms. False without a model.
     bool fit(const Camera& camera, int32_t atlasWidth, int32_t atlasHeight, int32_t atlasX, int32_t atlasY,
              int32_t secondX, int32_t secondY, bool useModelBounds, bool rowsFromTop);
     // The crop matrix that maps a rectangle (origin, size; pixels, y upwards) of a W x H viewport onto the
@@ -104,7 +112,9 @@ public:
     // The card's own view (its draw list the batch's quad) and its node, owned.
     std::unique_ptr<ModelView> view;
     SceneNode* node = nullptr;
-    std::unique_ptr<ModelMaterial> material;
+    std::unique_ptr<UniformModelMaterial> material;
+    // The card material bound to the card quad program (what the view's quad part draws with).
+    std::unique_ptr<UniformMaterialBinding> quadBinding;
     std::unique_ptr<LayerTarget> target;
     uint64_t programWord = 0;
     int32_t pixelSize = 0;
@@ -163,8 +173,11 @@ public:
     // drawn into its cell (and its second picture's); the cards' materials take the atlas texture. False
     // when nothing could be drawn (no device, nothing fits).
     bool renderAtlas(const Camera& camera, const ViewDrawState& state);
-    // Fits every shown card's quad to the camera (BackdropQuad::fit) with its atlas positions.
+    // Fits every shown card's quad to the camera (BackdropQuad::fit) with its atlas positions; each card
+    // material's fragment values become (0, 0, 0, the card view's alpha multiplier / 255) and the
+    // transforms' scale times the card's pixel size.
     size_t fitQuads(const Camera& camera, bool useModelBounds);
+    const std::shared_ptr<ql3dContext>& device() const { return device_; }
 
     static constexpr const char* kCardShaderName = "card_quad";
 

@@ -4,6 +4,10 @@
 
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
+#include "models/UniformModelMaterial.h"
+#include "render/Mesh.h"
+#include "render/device/null/NullContext.h"
+#include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 
@@ -94,6 +98,71 @@ TEST(ModelCards, CardMaterialAndReferenceProgram) {
     EXPECT_TRUE(card.shownNodes.empty());
     EXPECT_TRUE(overlay.nodes.empty());
     card.destroy(); // twice is harmless
+}
+
+// A card's view draws the batch's one quad mesh through its material bound to the card quad program, whose
+// blocks give the material every offset; a batch without a device gives no quad, and a card made before the
+// batch had a device gets its quad when the device comes (and loses it when the device goes).
+TEST(ModelCards, TheCardsViewDrawsTheBatchQuadThroughItsUniformMaterial) {
+    CardBatch bare;
+    BackdropQuad early(nullptr, "model_card_plain", bare);
+    bare.addCard(early, false, false);
+    EXPECT_TRUE(early.view->drawList.parts.empty());
+    EXPECT_EQ(early.quadBinding, nullptr);
+
+    auto device = std::make_shared<NullContext>();
+    bare.useDevice(0, device);
+    ASSERT_NE(bare.quadMesh(), nullptr);
+    BackdropQuad late(nullptr, "model_card_low", bare);
+    for (BackdropQuad* card : {&early, &late}) {
+        ASSERT_EQ(card->view->drawList.parts.size(), 1u);
+        const DrawListPart& part = card->view->drawList.parts[0];
+        EXPECT_EQ(part.mesh, bare.quadMesh()); // shared, not copied
+        ASSERT_EQ(part.materials.size(), 1u);
+        EXPECT_EQ(part.materials[0], card->quadBinding.get());
+        const UniformModelMaterial::Offsets& o = card->material->offsets();
+        for (int32_t offset : {o.colours[0], o.colours[3], o.transformRows[0], o.transformRows[3], o.vertexPair,
+                               o.fragmentVector, o.fragmentPair, o.drawMatrix}) {
+            EXPECT_GE(offset, 0);
+        }
+    }
+    bare.useDevice(0, nullptr);
+    EXPECT_TRUE(early.view->drawList.parts.empty());
+    EXPECT_EQ(early.quadBinding, nullptr);
+    bare.removeCard(early);
+}
+
+// Fitting a card hands its quad block to the card material: the corners, the viewport size, both atlas
+// offsets and the shared scale; the batch then gives it the card view's alpha and the scale times the
+// card's pixel size as its fragment values.
+TEST(ModelCards, FittingACardGivesItsMaterialTheQuadBlock) {
+    CardBatch batch;
+    CardTestModel model;
+    model.view.node.setPosition(0.0f, 0.0f, -5.0f);
+    model.view.node.updateTransform(true);
+    BackdropQuad card(nullptr, "model_card_plain", batch);
+    card.follow(model.view.node);
+    card.target->rect = {10.0f, 20.0f, 30.0f, 40.0f};
+    card.setPixelSize(4);
+    card.view->colour.setAlpha(0.5f);
+    batch.addCard(card, false, false);
+    card.node->setVisible(true);
+    Camera camera(200.0f, 100.0f);
+    camera.projection = Matrix4::perspective(60.0f, 2.0f, 1.0f, 50.0f);
+    camera.inverseProjection = camera.projection.inverted();
+    ASSERT_EQ(batch.fitQuads(camera, false), 1u);
+    const UniformModelMaterial& m = *card.material;
+    for (size_t i = 0; i < 4; ++i) {
+        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(m.colourValues[i][k], card.quadParams[3 * i + k]) << i << " " << k;
+    }
+    EXPECT_EQ(m.vertexPair, (std::array<float, 2>{200.0f, 100.0f}));
+    EXPECT_EQ(m.transformOffsets[0], (std::array<float, 2>{card.quadParams[14], card.quadParams[15]}));
+    EXPECT_EQ(m.transformOffsets[1], (std::array<float, 2>{card.quadParams[16], card.quadParams[17]}));
+    EXPECT_EQ(m.transformScale, (std::array<float, 2>{card.quadParams[18], card.quadParams[19]}));
+    EXPECT_EQ(m.fragmentVector[3], static_cast<float>(card.view->colour.multiplyAlpha) / 255.0f);
+    EXPECT_LT(m.fragmentVector[3], 1.0f);
+    EXPECT_EQ(m.fragmentPair, (std::array<float, 2>{card.quadParams[18] * 4.0f, card.quadParams[19] * 4.0f}));
+    batch.removeCard(card);
 }
 
 TEST(ModelCards, ViewportModelsShareACardOnlyWhenTheKeyHasOne) {
