@@ -2388,7 +2388,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     if (stageSkinnedList.submit(*encoder) > 0) {
                         ++stageGpuSkinnedFrames;
                         stageGpuSkinnedJoints = stageSkinParams.values.bones.size();
-                        if (stageModelPipelines.activePipelineState() == stageModelPipelines.alternate())
+                        if (stageModelPipelines.activePipelineState() == stageModelPipelines.alternatePipelineState())
                             ++stageAlternateDraws;
                         if (const auto program = stageModelPipelines.pipelineProgram(); program && program->vertex)
                             stageGpuSkinnedProgram = program->vertex->name();

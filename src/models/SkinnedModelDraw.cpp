@@ -340,7 +340,7 @@ bool ModelPipelineChoice::buildAlternate(const std::shared_ptr<ql3dContext>& dev
         debugLog(String::format("model material '%s': no lit skinned program", material.name.c_str()));
         return false;
     }
-    alternate_ = std::move(alternate);
+    alternatePipelineState_ = std::move(alternate);
     variant_ = variant;
     return true;
 }
@@ -352,11 +352,11 @@ void ModelPipelineChoice::takeDraw(const DrawParams* params) {
     // A base model material has one pipeline state; a variant keeps its choice as its current one.
     const bool alternate =
         variant_ != nullptr && variant_->chooseAlternate(data.paletteOffset, data.jointCount, data.normalCount);
-    current_ = alternate && alternate_ ? static_cast<Material*>(alternate_.get()) : primary_;
+    currentPipelineState_ = alternate && alternatePipelineState_ ? static_cast<Material*>(alternatePipelineState_.get()) : primary_;
 }
 
 std::shared_ptr<ProgramPair> ModelPipelineChoice::pipelineProgram() const {
-    if (const auto* programs = dynamic_cast<const ProgramMaterial*>(current_)) return programs->programSet(0).programs;
+    if (const auto* programs = dynamic_cast<const ProgramMaterial*>(currentPipelineState_)) return programs->programSet(0).programs;
     return nullptr;
 }
 

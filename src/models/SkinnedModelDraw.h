@@ -112,39 +112,39 @@ public:
     // Chooses the alternate state when the draw's skin data says it is skinned and there is one.
     void takeDraw(const DrawParams* params) override;
     // The state chosen last, and its programs (null for a state without programs of its own).
-    Material* activePipelineState() const { return current_; }
+    Material* activePipelineState() const { return currentPipelineState_; }
     std::shared_ptr<ProgramPair> pipelineProgram() const;
-    const LitSkinnedBinding* alternate() const { return alternate_.get(); }
+    const LitSkinnedBinding* alternatePipelineState() const { return alternatePipelineState_.get(); }
 
-    bool hasDirectPipeline() const override { return current_->hasDirectPipeline(); }
+    bool hasDirectPipeline() const override { return currentPipelineState_->hasDirectPipeline(); }
     const PipelineDescription* pipelineDesc(const PipelineParams& params) const override {
-        return current_->pipelineDesc(params);
+        return currentPipelineState_->pipelineDesc(params);
     }
-    void bindResources(ql3dRenderEncoder& encoder) override { current_->bindResources(encoder); }
+    void bindResources(ql3dRenderEncoder& encoder) override { currentPipelineState_->bindResources(encoder); }
     std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
                                                        const VertexLayout& layout, const PipelineDescription* description,
                                                        uint32_t flags, InstanceLayout& instanceLayout) override {
-        return current_->pipelineState(encoder, params, layout, description, flags, instanceLayout);
+        return currentPipelineState_->pipelineState(encoder, params, layout, description, flags, instanceLayout);
     }
     std::shared_ptr<RenderPipelineState> applyPipeline(const uint8_t* instanceColour, UploadBufferPool& pool,
                                                        const PipelineParams& params, const VertexLayout& layout,
                                                        InstanceLayout& instanceLayout) override {
-        return current_->applyPipeline(instanceColour, pool, params, layout, instanceLayout);
+        return currentPipelineState_->applyPipeline(instanceColour, pool, params, layout, instanceLayout);
     }
     void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
                     ql3dRenderEncoder& encoder) override {
-        current_->bindParams(params, pool, pipelineParams, encoder);
+        currentPipelineState_->bindParams(params, pool, pipelineParams, encoder);
     }
-    std::shared_ptr<GpuTexture> texture() const override { return current_->texture(); }
-    uint32_t flags() const override { return current_->flags(); }
-    uint32_t passMask() const override { return current_->passMask(); }
-    void beforeDraw(ql3dRenderEncoder& encoder) override { current_->beforeDraw(encoder); }
-    void afterDraw(ql3dRenderEncoder& encoder) override { current_->afterDraw(encoder); }
+    std::shared_ptr<GpuTexture> texture() const override { return currentPipelineState_->texture(); }
+    uint32_t flags() const override { return currentPipelineState_->flags(); }
+    uint32_t passMask() const override { return currentPipelineState_->passMask(); }
+    void beforeDraw(ql3dRenderEncoder& encoder) override { currentPipelineState_->beforeDraw(encoder); }
+    void afterDraw(ql3dRenderEncoder& encoder) override { currentPipelineState_->afterDraw(encoder); }
 
 private:
     Material* primary_;
-    Material* current_ = primary_;
-    std::unique_ptr<LitSkinnedBinding> alternate_;
+    Material* currentPipelineState_ = primary_;
+    std::unique_ptr<LitSkinnedBinding> alternatePipelineState_;
     class VariantModelMaterial* variant_ = nullptr;
 };
 

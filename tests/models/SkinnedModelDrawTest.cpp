@@ -211,7 +211,7 @@ TEST(ModelPipelineChoice, TheDrawsSkinDataChoosesTheAlternateState) {
         auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
         EXPECT_EQ(list.submit(*encoder), 2u); // in submission order
         encoder->endEncoding();
-        EXPECT_EQ(choice.alternate()->draws(), c.alternate ? 1u : 0u) << c.offset << " " << c.joints << " " << c.normals;
+        EXPECT_EQ(choice.alternatePipelineState()->draws(), c.alternate ? 1u : 0u) << c.offset << " " << c.joints << " " << c.normals;
         // The rigid draw came last: the primary state is the current one again.
         EXPECT_EQ(choice.activePipelineState(), &primary);
         EXPECT_FALSE(material.currentIsAlternate());
@@ -289,7 +289,7 @@ test::RgbaImage drawCharacterPose(const std::shared_ptr<GlContext>& device, cons
         return list.submit(encoder);
     });
     EXPECT_EQ(submitted, 1u);
-    *alternateDraws = static_cast<uint32_t>(choice.alternate() != nullptr ? choice.alternate()->draws() : 0);
+    *alternateDraws = static_cast<uint32_t>(choice.alternatePipelineState() != nullptr ? choice.alternatePipelineState()->draws() : 0);
     return image;
 }
 
