@@ -119,6 +119,7 @@
 #include "models/UniformModelMaterial.h"
 #include "core/GameClock.h"
 #include "models/ModelMaterialBinding.h"
+#include "models/SkinnedModelDraw.h"
 #include "models/RuntimeMeshUpload.h"
 #include "models/ModelLinks.h"
 #include "models/ModelClipPlayer.h"
@@ -664,6 +665,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     float stageModelSpriteRate = 0.0f; // the play rate it drove the view at
     int stageModelSpriteLive = 0;      // live model sprites at the end of the run
     int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
+    int stageGpuSkinnedFrames = -1;    // frames the GPU-skinned character drew (-1: no such draw set up)
+    int stageAlternateDraws = 0;       // ... of them through its material's alternate pipeline state
+    size_t stageGpuSkinnedJoints = 0;  // joints of its bone palette in the last frame
+    std::string stageGpuSkinnedProgram; // the vertex stage of the pipeline state it drew through last
     size_t stageModelViewParts = 0;    // parts it queued in its last frame
     bool stageModelViewPicked = false; // its centre pixel touches the model
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
@@ -1387,6 +1392,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 modelParts = static_cast<int>(stageModel.parts().size());
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
+            }
+            // The sample character once more, skinned on the GPU: its skinned part in the lit skinned layout, drawn
+            // through its material's pipeline states, where the draw's skin data (the posed twin's joint
+            // matrices as its bone palette) chooses the alternate, lit skinned one.
+            const ql::LitSkinnedMesh stageLitMesh =
+                stageModelImport.ok ? ql::buildLitSkinnedMesh(device, stageModel) : ql::LitSkinnedMesh();
+            ql::ModelPipelineChoice stageModelPipelines(stageModelBinding);
+            ql::SkinnedDrawParams stageSkinParams;
+            ql::DrawList stageSkinnedList(device);
+            if (stageLitMesh.mesh && stageModelMaterial == &stageModelBinding &&
+                stageModelPipelines.buildAlternate(device, *stageModel.materials()[0])) {
+                ql::DrawItem item;
+                item.mesh = stageLitMesh.mesh.get();
+                item.material = &stageModelPipelines;
+                item.params = &stageSkinParams;
+                stageSkinnedList.items().push_back(item);
+                stageGpuSkinnedFrames = 0;
             }
             // The model's draw list as a model view builds it, every rigid mesh combined with those of the same
             // vertex streams (after the material's own draw state is made: the meshes share it).
@@ -2354,6 +2376,32 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageBoundBones += skin.binding->bones.size() - skin.binding->unboundBones;
                     }
                 }
+                if (!stageSkinnedList.items().empty()) {
+                    // The pose of the mixer-posed twin as the draw's palette, turned about its upright axis with
+                    // the sample model beside it and lit from the front left.
+                    stageSkinParams.setBones(stageCharacter.jointMatrices(0));
+                    ql::LitMaterialValues& lit = stageSkinParams.values;
+                    lit.model = ql::Matrix4::rotationRadians({0, 1, 0}, 0.05f * static_cast<float>(frame) + stageSway);
+                    lit.normal = lit.model;
+                    const std::array<float, 16> place =
+                        stageModelMatrix(0.0f, stageLitMesh.bounds, 80.0f, kWidth - 260.0f, kHeight - 60.0f, kWidth, kHeight);
+                    std::copy(place.begin(), place.end(), lit.viewProjection.m);
+                    lit.vector = {-0.4f, 0.5f, -0.75f, 0.0f};
+                    const std::array<float, 4> base = ql::unpackMaterialColour(stageModel.materials()[0]->colour1);
+                    lit.groupB = base[3] > 0.0f ? std::array<float, 3>{base[0], base[1], base[2]}
+                                                : std::array<float, 3>{1.0f, 1.0f, 1.0f};
+                    ql::DrawPassDesc skinnedPass;
+                    skinnedPass.cullFaces = false;
+                    stageSkinnedList.beginPass(skinnedPass);
+                    if (stageSkinnedList.submit(*encoder) > 0) {
+                        ++stageGpuSkinnedFrames;
+                        stageGpuSkinnedJoints = stageSkinParams.values.bones.size();
+                        if (stageModelPipelines.activePipelineState() == stageModelPipelines.alternatePipelineState())
+                            ++stageAlternateDraws;
+                        if (const auto program = stageModelPipelines.pipelineProgram(); program && program->vertex)
+                            stageGpuSkinnedProgram = program->vertex->name();
+                    }
+                }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
                                                                      80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
@@ -2882,6 +2930,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             stageTouchDrawables, stageCornerDrawables);
             }
             std::printf(", its skinned vertices written straight into a GPU vertex buffer: %zu byte(s)", stageSkinnedGpuBytes);
+            if (stageGpuSkinnedFrames >= 0) {
+                std::printf(", skinned on the GPU in %d frame(s) by a bone palette of %zu joint(s), %d of them through its "
+                            "material's alternate pipeline state ('%s')",
+                            stageGpuSkinnedFrames, stageGpuSkinnedJoints, stageAlternateDraws,
+                            stageGpuSkinnedProgram.c_str());
+            }
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "

@@ -183,6 +183,9 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
     const VertexLayout& layout = secondLayout ? item.mesh->secondaryLayout() : item.mesh->baseLayout();
     const int32_t cull = !pass_.cullFaces ? 0 : item.mirrored ? 1 : 2;
     pipelineParams_.colourWriteMask = pass_.colourWriteMask;
+    // The list's override params stand for every item's own; the material chooses its pipeline state by them.
+    DrawParams* params = overrideParams_ != nullptr ? overrideParams_ : item.params;
+    material->takeDraw(params);
     // 5. Pipeline.
     bool pipelineChanged = false;
     if (material->hasDirectPipeline()) {
@@ -238,8 +241,7 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
         if (!texture) texture = defaultTexture_;
         if (texture) encoder.setFragmentTexture(texture, 5);
     }
-    // 7. Parameters: the list's override params stand for every item's own.
-    DrawParams* params = overrideParams_ != nullptr ? overrideParams_ : item.params;
+    // 7. Parameters.
     if (params != nullptr && params->bindsItself()) {
         if (params != lastParams_) {
             params->bind(encoder);

@@ -55,6 +55,17 @@ struct DepthStencilKey {
     bool equals(const DepthStencilKey& other) const;
 };
 
+// The skin data a draw hands its material: the first word is where the draw's joint matrices start in
+// its bone palette (-1: the draw has none), then its joint count and its normal-matrix count. A material
+// with an alternate pipeline for skinned draws chooses it by these (Material::takeDraw).
+struct DrawSkinData {
+    int32_t paletteOffset = -1;
+    uint16_t jointCount = 0;
+    uint16_t normalCount = 0;
+    // Whether the draw is skinned: a palette offset other than -1 or either count not 0.
+    bool skinned() const { return paletteOffset != -1 || jointCount != 0 || normalCount != 0; }
+};
+
 // A per-draw parameter block.
 class DrawParams {
 public:
@@ -66,6 +77,8 @@ public:
     virtual void bind(ql3dRenderEncoder& encoder) { (void)encoder; }
     // The bytes a material uploads for it (vertex block 1 of the fixed pipelines).
     virtual const std::vector<uint8_t>& bytes() const = 0;
+    // The draw's skin data (null: a rigid draw).
+    virtual const DrawSkinData* skinData() const { return nullptr; }
 };
 
 // Parameters as plain bytes (a matrix, a colour ...).
@@ -103,6 +116,10 @@ public:
     // through applyPipeline.
     virtual bool hasDirectPipeline() const = 0;
     virtual const PipelineDescription* pipelineDesc(const PipelineParams& params) const = 0;
+    // Takes a draw before its pipeline is looked up (`params` are the parameters it is drawn with, null for
+    // none): a material with more than one pipeline state chooses the one the draw is made with here, and
+    // the operations below then answer for that state. Nothing by default.
+    virtual void takeDraw(const DrawParams* params) { (void)params; }
     virtual void bindResources(ql3dRenderEncoder& encoder) { (void)encoder; }
     virtual std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
                                                                const VertexLayout& layout,

@@ -927,22 +927,29 @@ int ModelView::chooseClipBinding() const {
     return -1;
 }
 
+std::vector<Matrix4> ModelView::jointMatrices(size_t s) const {
+    std::vector<Matrix4> joints;
+    if (s >= skinning_.skins.size()) return joints;
+    const Skin& skin = skinning_.skins[s];
+    if (skin.binding != nullptr) {
+        // The skin binding's matrices of this frame's pose.
+        joints = skin.binding->skinMatrices;
+    } else {
+        joints.resize(skin.jointNodes.size());
+        for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
+            joints[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
+            if (j < skin.inverseBindMatrices.size()) joints[j].multiply(skin.inverseBindMatrices[j]);
+        }
+    }
+    return joints;
+}
+
 void ModelView::writeJointPalette() {
     paletteSlots = 0;
     paletteTokens_.resize(skinning_.skins.size(), ~uint64_t(0));
     SkinningPool& pool = SkinningPool::instance();
     for (size_t s = 0; s < skinning_.skins.size(); ++s) {
-        const Skin& skin = skinning_.skins[s];
-        if (skin.binding != nullptr) {
-            // The skin binding's matrices of this frame's pose.
-            paletteJoints_ = skin.binding->skinMatrices;
-        } else {
-            paletteJoints_.resize(skin.jointNodes.size());
-            for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
-                paletteJoints_[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
-                if (j < skin.inverseBindMatrices.size()) paletteJoints_[j].multiply(skin.inverseBindMatrices[j]);
-            }
-        }
+        paletteJoints_ = jointMatrices(s);
         PaletteAllocation where;
         const PaletteResult result = pool.allocate(paletteJoints_.data(), nullptr, paletteJoints_.size(), paletteTokens_[s],
                                                    static_cast<uint64_t>(updates), where);

@@ -299,6 +299,9 @@ public:
     // With the GPU path enabled for this device (not owned), each frame's joint matrices also go to the
     // process's joint palette; a skin too large for a palette is left to the CPU pass.
     ql3dContext* paletteDevice = nullptr;
+    // The joint matrices of skin `skin` in the pose of the last update: each joint's node world matrix times
+    // its inverse bind matrix (the skin binding's matrices when it has one); empty for a skin the view lacks.
+    std::vector<Matrix4> jointMatrices(size_t skin) const;
     size_t paletteSlots = 0;     // slots written last frame
     size_t paletteRefusals = 0;  // skins refused as too large, all frames
     // The spinner: a node of this name turns 30 degrees about y each whole second, settling with a wobble.
