@@ -224,8 +224,12 @@ TEST_F(CharacterBarsInBattle, TheStateClipsAndTheTeamBarFollowTheRecord) {
         own->update(hero, 0.05f);
         EXPECT_EQ(own->stateClipA->isVisible(), k.a);
         EXPECT_EQ(own->stateClipB->isVisible(), k.b);
-        if (k.b) EXPECT_GT(own->stateClipB->getCurrentFrame(), 0) << "it plays from frame 1";
-        if (!k.a) EXPECT_EQ(own->stateClipA->getCurrentFrame(), 0) << "off, it stops at 0";
+        if (k.b) {
+            EXPECT_GT(own->stateClipB->getCurrentFrame(), 0) << "it plays from frame 1";
+        }
+        if (!k.a) {
+            EXPECT_EQ(own->stateClipA->getCurrentFrame(), 0) << "off, it stops at 0";
+        }
     }
     const struct {
         int32_t carried;
