@@ -35,6 +35,7 @@
 #include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/HomeMode.h"
+#include "app/ModelViewportDisplay.h"
 #include "app/AccountOffers.h"
 #include "app/HomeShortcuts.h"
 #include "app/ScreenHooks.h"
@@ -692,6 +693,14 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
         frameGraph_ = std::make_unique<FrameGraph>(2, std::make_shared<GpuResourcePool>(device));
     }
     frameGraph_->beginFrame();
+    // The viewports alive as the frame begins, taken under the registry's lock: one constructed or torn
+    // down on another thread meanwhile is either wholly in the snapshot or not in it. The snapshot is let
+    // go with the frame, so no pointer of it outlives a viewport.
+    takeViewportSnapshot();
+    struct ViewportSnapshotRelease {
+        std::vector<IScene3DContent*>& viewports;
+        ~ViewportSnapshotRelease() { viewports.clear(); }
+    } viewportSnapshotRelease{frameViewports_};
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
         // The display tree draws inside the frame's pass.
         const auto drawStage = [&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
@@ -721,6 +730,18 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     }
     // The frame's bone palettes are reused once this command buffer has completed.
     frameGraph_->endFrame(commandBuffer.weak_from_this().lock());
+}
+
+void GameInstance::takeViewportSnapshot() {
+    frameViewports_.clear();
+    const ModelViewportServices& services = modelViewportServices();
+    if (!services.snapshotViewports) {
+        return;
+    }
+    services.snapshotViewports(frameViewports_);
+    frameViewportCount_ = frameViewports_.size();
+    mostFrameViewports_ = std::max(mostFrameViewports_, frameViewportCount_);
+    ++viewportSnapshots_;
 }
 
 void GameInstance::setRenderContextProvider(RenderContextProvider provider) {

@@ -30,6 +30,7 @@ namespace ql {
 class Stage;
 class StageRenderer;
 class FrameGraph;
+class IScene3DContent;
 
 class GameInstance : public Application {
 public:
@@ -234,6 +235,12 @@ public:
     // The frame's render graph (made by the first rendered frame; null before). The scene lists its
     // skinned models in it; render starts it before recording and waits for it before the commit.
     FrameGraph* frameGraph() const { return frameGraph_.get(); }
+    // The model viewports alive when the last rendered frame began (the registry's snapshot each frame's
+    // render takes through the installed viewport services), the most one frame saw and the frames that
+    // took a snapshot. The snapshot itself lives only while its frame records.
+    size_t frameViewportCount() const { return frameViewportCount_; }
+    size_t mostFrameViewports() const { return mostFrameViewports_; }
+    int64_t viewportSnapshots() const { return viewportSnapshots_; }
 
     // System alerts (app/SystemAlerts.cpp): shows now (true) or defers the alert of the kind; the pressed
     // button comes back through onAlertButton (0 = first).
@@ -308,12 +315,18 @@ public:
     const StoredActionReplayState& storedActions() const { return storedActions_; }
 
 private:
+    // The frame's snapshot of the model viewport registry (nothing without the services' snapshot).
+    void takeViewportSnapshot();
     ModeKind firstModeKind() const;
     // Deletes the particle-effect library, then makes and loads a new one through the maker.
     void remakeParticleLibrary();
 
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameGraph> frameGraph_;
+    std::vector<IScene3DContent*> frameViewports_; // this frame's snapshot, emptied when the frame is done
+    size_t frameViewportCount_ = 0;
+    size_t mostFrameViewports_ = 0;
+    int64_t viewportSnapshots_ = 0;
     bool renderEnabled_ = true;
     bool trackingEnabled_ = false;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/Matrix4.h"
 #include "core/String.h"
@@ -95,6 +96,9 @@ struct ModelViewportServices {
     std::function<bool(ModelView& instance, const Table29Data* modelRow, const CharacterData* dataRow,
                        const ModelMaterial* light)>
         loadModel;
+    // Appends the content of every model viewport alive to `out`, under the viewports' registry lock;
+    // every rendered frame takes this snapshot as it begins.
+    std::function<void(std::vector<IScene3DContent*>& out)> snapshotViewports;
 };
 void setModelViewportServices(ModelViewportServices services);
 const ModelViewportServices& modelViewportServices();

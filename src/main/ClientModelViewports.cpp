@@ -86,6 +86,11 @@ void installClientModelViewports(std::shared_ptr<ql::ql3dContext> device, const 
         }
         return content;
     };
+    services.snapshotViewports = [](std::vector<ql::IScene3DContent*>& out) {
+        std::vector<ql::ModelViewportContent*> alive;
+        ql::ModelViewportContent::snapshotAll(alive);
+        out.insert(out.end(), alive.begin(), alive.end());
+    };
     services.loadModel = [](ql::ModelView& instance, const ql::Table29Data* modelRow, const ql::CharacterData*,
                             const ql::ModelMaterial*) { return loadClientViewportModel(instance, modelRow); };
     ql::setModelViewportServices(std::move(services));

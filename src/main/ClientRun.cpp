@@ -2163,6 +2163,13 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            if (options.homePopups) {
+                // The frame's render routine snapshots the model viewport registry as each frame begins.
+                std::printf("[%7.3f] frame viewports: %zu model viewport(s) alive as the last frame began, at most %zu "
+                            "in one frame, %lld frame(s) snapshotted\n",
+                            secondsSince(start), game->frameViewportCount(), game->mostFrameViewports(),
+                            static_cast<long long>(game->viewportSnapshots()));
+            }
             if (options.localBattleMode >= 0) {
                 // The battle's particle effects, from the library the game's start loaded.
                 std::printf("[%7.3f] battle particle effects: %d played from the effect library (%d load(s))\n",

@@ -697,6 +697,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     // The model viewport at the stage's right edge: its frames, the passes of its last frame, its shadow
     // passes and the pixel columns the edge left it.
     int viewportFrames = -1;
+    int viewportEffectFrames = 0;
+    size_t viewportEffectDraws = 0;
+    size_t viewportEffectChunks = 0;
     size_t viewportPasses = 0;
     size_t viewportLayerPasses = 0; // layer 0's pass table, from its set-up commands
     int viewportSortedLists = 0;
@@ -1071,6 +1074,21 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             smoke->setMatrix(foot);
             stage.root().addChild(smoke.get());
         }
+        // The same smoke rising from the viewport's stand: an effect of the viewport, laid into its effect
+        // list 4 each frame and drawn through its layer 1 over the stand's depth. Played again when it ends.
+        std::shared_ptr<ql::ParticleTextures> viewportSmokeTextures;
+        const ql::EffectDefinition* viewportSmoke = effects.find("torch_smoke");
+        const auto playViewportSmoke = [&] {
+            if (viewportSmoke == nullptr) return;
+            if (!viewportSmokeTextures) {
+                viewportSmokeTextures = std::make_shared<ql::ParticleTextures>(device, 32, contentDir + "/textures/particles");
+            }
+            ql::LayerParticleStyle style;
+            style.textureOf = [textures = viewportSmokeTextures](const std::string& image) { return textures->find(image); };
+            stageViewportContent->effects().effects.push_back(std::make_unique<ql::ParticleSceneEffect>(
+                viewportSmoke->createInstance(), ql::ModelViewportContent::kEffectLayerList, std::move(style)));
+        };
+        playViewportSmoke();
         // The same smoke played by an effect sprite in the bottom right corner under a marker square: the
         // particles laid into the sprite's first layer as quads, the square into the second as a flat
         // sprite, both drawn through the stage's renderer.
@@ -1822,6 +1840,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     fadingMarker.colour.setAlpha(1.0f);
                 }
                 widgetShelf->step(stage, popups, frame, frames, step);
+                if (stageViewportContent->effects().effects.empty()) {
+                    playViewportSmoke();
+                }
                 stageCards.batch.fitCards();
                 stageLayers3D.frame(frame);
                 // Two quads of one state side by side: the sink joins the second to the first in one batch.
@@ -2598,6 +2619,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         viewportFrames = stageViewportContent->framesDrawn;
+        viewportEffectFrames = stageViewportContent->effectFrames;
+        viewportEffectChunks = stageViewportContent->lastEffectCounts.chunks;
+        viewportEffectDraws = stageViewportContent->lastEffectCounts.draws;
         viewportPasses = stageViewportContent->lastPasses.size();
         if (const ql::RenderLayer* layer0 = stageViewportContent->layer(0)) {
             viewportLayerPasses = layer0->passTable.entries.size();
@@ -2977,6 +3001,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", shown %d time(s) through its %d x %d offscreen target", sceneSpriteOffscreen, sceneSpriteTargetSide,
                     sceneSpriteTargetSide);
         std::printf(", its two quads joined in %zu batch(es) of %zu vertices", sceneSpriteBatches, sceneSpriteVertices);
+        std::printf(", the model viewport's smoke effect laid into its effect list 4 and drawn through its layer 1 in %d frame(s) "
+                    "(%zu chunk(s), %zu draw(s) in the last)",
+                    viewportEffectFrames, viewportEffectChunks, viewportEffectDraws);
     }
     if (worldFrames >= 0) {
         std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "

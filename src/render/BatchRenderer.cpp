@@ -670,7 +670,7 @@ BatchRenderer::shaderVariants(uint32_t state, uint32_t blendMode, bool flipTextu
 
 std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state,
                                                                 bool flipTexture, uint32_t textureFormat,
-                                                                bool colourWrites) {
+                                                                bool colourWrites, const VertexLayout* vertexLayout) {
     const uint32_t blend = state & BatchState::kBlendMask;
     const auto [vertex, fragment] = shaderVariants(state, blend, flipTexture, textureFormat);
     const auto& framebuffer = encoder.framebuffer();
@@ -678,10 +678,12 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRender
     const uint32_t colourFormat = targetFormatsOf(framebuffer->desc()).formats[0];
     const uint32_t depthStencilFormat = depthStencilFormatOf(framebuffer->desc());
     const uint32_t samples = framebuffer->desc().sampleCount;
+    // A given layout is told apart by its stride (the strip vertices' 24 bytes against the batch's 36).
+    const uint32_t layoutStride = vertexLayout != nullptr ? vertexLayout->stride : 0;
     for (const ProgramPipeline& entry : programPipelines_) {
         if (entry.vertex == vertex.get() && entry.fragment == fragment.get() && entry.blend == blend &&
             entry.colourFormat == colourFormat && entry.depthStencilFormat == depthStencilFormat &&
-            entry.samples == samples && entry.colourWrites == colourWrites)
+            entry.samples == samples && entry.colourWrites == colourWrites && entry.layoutStride == layoutStride)
             return entry.pipeline;
     }
     RenderPipelineDesc desc;
@@ -691,7 +693,7 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRender
     layout.stride = sizeof(BatchVertex);
     layout.attributes = {VertexAttribute{0, 29, 0, "position", 0}, VertexAttribute{1, 29, 8, "uv", 0},
                          VertexAttribute{2, 31, 16, "color", 0}};
-    desc.vertexLayouts = {layout};
+    desc.vertexLayouts = {vertexLayout != nullptr ? *vertexLayout : layout};
     desc.cullMode = 0;
     desc.sampleCount = samples;
     desc.depthFormat = desc.stencilFormat = depthStencilFormat;
@@ -710,7 +712,7 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRender
     }
     auto pipeline = device_->createRenderPipeline(desc);
     programPipelines_.push_back(
-        {vertex.get(), fragment.get(), blend, colourFormat, depthStencilFormat, samples, colourWrites, pipeline});
+        {vertex.get(), fragment.get(), blend, colourFormat, depthStencilFormat, samples, colourWrites, layoutStride, pipeline});
     return pipeline;
 }
 

@@ -32,6 +32,7 @@ class UploadBufferPool;
 class StripMeshSink;
 class StreamingMemoryOwner;
 class BatchRenderer;
+struct VertexLayout;
 
 // The draw state word of a quad: bits 0-6 the material (0..127), bits 7-9 the blend mode. Materials 20,
 // 24, ..., 80 are custom materials with uniform blocks and textures of their own (16 slots).
@@ -152,9 +153,11 @@ public:
     std::pair<std::shared_ptr<ShaderFunction>, std::shared_ptr<ShaderFunction>>
     shaderVariants(uint32_t state, uint32_t blendMode, bool flipTexture, uint32_t textureFormat);
     // The pipeline of a draw state's program variant for the encoder's target (blend of the state's mode,
-    // the batch vertex layout); failures are kept too. Null without both stages or a target.
+    // the batch vertex layout, or `vertexLayout` when given: the 3-D views' 24-byte strip vertices); failures
+    // are kept too. Null without both stages or a target.
     std::shared_ptr<RenderPipelineState> pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state, bool flipTexture,
-                                                     uint32_t textureFormat, bool colourWrites);
+                                                     uint32_t textureFormat, bool colourWrites,
+                                                     const VertexLayout* vertexLayout = nullptr);
     // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
     // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
     // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
@@ -452,6 +455,7 @@ private:
         const ShaderFunction* fragment;
         uint32_t blend, colourFormat, depthStencilFormat, samples;
         bool colourWrites;
+        uint32_t layoutStride; // 0: the batch vertex layout
         std::shared_ptr<RenderPipelineState> pipeline;
     };
     std::vector<ProgramPipeline> programPipelines_; // never shrinks

@@ -353,6 +353,7 @@ public:
     void setFirstMergeThreshold(int32_t threshold) { firstThreshold_ = threshold; }
     void setSecondMergeThreshold(int32_t threshold) { secondThreshold_ = threshold; }
     void setFirstCustomSubmitter(DrawListCustomSubmitter* submitter) { firstCustom_ = submitter; }
+    DrawListCustomSubmitter* firstCustomSubmitter() const { return firstCustom_; }
     void setSecondCustomSubmitter(DrawListCustomSubmitter* submitter) { secondCustom_ = submitter; }
     // Replaces every item's parameters when set.
     void setOverrideParams(DrawParams* params) { overrideParams_ = params; }

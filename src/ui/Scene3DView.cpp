@@ -89,7 +89,8 @@ bool Scene3DView::draw(DrawContext& context, const Matrix2x3& parentMatrix, cons
             // The measured box is the clip rectangle (3-D content has no 2D box of its own).
             any = hasClipRect_ && context.touchesViewport(matrix, clipRect_);
         } else if (!hasClipRect_ || context.touchesViewport(matrix, clipRect_)) {
-            const Scene3DFrame frame = frameFor(context, matrix, colour);
+            Scene3DFrame frame = frameFor(context, matrix, colour);
+            frame.dt = dt;
             lastViewport_ = frame.viewport;
             if (hasClipRect_ && context.renderer != nullptr) {
                 context.renderer->setClipRect(true, frame.viewport);

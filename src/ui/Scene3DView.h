@@ -24,6 +24,7 @@ struct Scene3DFrame {
     Matrix4 view;
     Matrix4 projection;
     float time = 0.0f;
+    float dt = 0.0f; // the draw's frame time, seconds
     float uniformScale = 1.0f;
     ColorTransform colour;
 };

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "render/BatchRenderer.h"
 #include "render/Mesh.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
@@ -15,6 +16,8 @@
 #include "render/device/ql3dContext.h"
 #include "scene3d/SceneDrawLists.h"
 #include "ui/DrawContext.h"
+#include "views3d/MeshLayer.h"
+#include "views3d/SpriteSceneEffects.h"
 #include "views3d/ModelCards.h"
 
 namespace ql {
@@ -113,7 +116,7 @@ ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewpo
     : ModelViewportContent(std::move(viewport), QuadRect{0.0f, 0.0f, width, height}) {}
 
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, const QuadRect& rect)
-    : viewport_(std::move(viewport)), rect_(rect) {
+    : viewport_(std::move(viewport)), effects_(std::make_unique<SceneEffectHost>()), rect_(rect) {
     std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
     viewportRegistry().push_back(this);
 }
@@ -161,6 +164,8 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
         effectLists_ = VertexListSet::createViewportSet(device_);
     }
     colour_ = frame.colour; // the parent's colour already combined with the view's own
+    // The effects play by the draw's frame time (one that is not a number plays nothing, a stall at most 10 s).
+    frameDt_ = std::isfinite(frame.dt) ? std::clamp(frame.dt, 0.0f, 10.0f) : 0.0f;
     drawScale_ = context.renderer != nullptr ? context.renderer->scale() : 1.0f;
     // The screen is the target's viewport (the frame's own box while there is none).
     const QuadRect& target = context.viewport;
@@ -269,6 +274,14 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         overrideList_->setSecondDepthMode(0);
         offscreenPass_ = std::make_unique<SceneOffscreenPass>(device_, std::max(offscreenPassSize, 16), true);
     }
+    if (effectLists_ != nullptr && layers_[1] != nullptr && effectLayer_ == nullptr) {
+        // Effect list 4 is layer 1's: its strips go among the layer's items by key, over the models'
+        // depth without writing any.
+        effectLayer_ = std::make_unique<VertexListMeshLayer>(*effectLists_, kEffectLayerList);
+        effectLayer_->mesh().depthWrite = false;
+        layers_[1]->mainList.setFirstCustomSubmitter(effectLayer_.get());
+    }
+    playEffects(camera, frameDt_);
     shadowDraws = 0;
     modelDraws = 0;
     depthOnlyNodes = 0;
@@ -386,6 +399,27 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
         depthOnlyDraws += depthOnlyList_->flush(*screen, desc);
         return;
     }
+    if (pass.kind == ViewportPass::Kind::SpriteLayersBack) {
+        const MeshBatchSink* strips = effectLists_ != nullptr ? effectLists_->list(kEffectLayerList) : nullptr;
+        if (screen == nullptr || effectLayer_ == nullptr || layers_[1] == nullptr || strips == nullptr ||
+            strips->strips().empty()) {
+            return; // an empty list is not drawn
+        }
+        screen->setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
+                            static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
+        // The strips take the batch renderer's programs under the viewport's camera.
+        BatchRenderer* renderer = currentBatchRenderer();
+        if (renderer != nullptr) {
+            renderer->pushProjection(mainParams_.viewProjection);
+        }
+        layers_[1]->mainList.flushFirstList(*screen, desc);
+        if (renderer != nullptr) {
+            renderer->popProjection();
+        }
+        lastEffectCounts = effectLayer_->lastCounts;
+        ++effectFrames;
+        return;
+    }
     if (screen == nullptr ||
         (pass.kind != ViewportPass::Kind::FrontOpaque && pass.kind != ViewportPass::Kind::FrontTransparent)) {
         return;
@@ -407,6 +441,34 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
                         static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
     modelDraws += pass.kind == ViewportPass::Kind::FrontOpaque ? modelList_->flushFirstList(*screen, desc)
                                                                 : modelList_->flushSecondList(*screen, desc);
+}
+
+void ModelViewportContent::playEffects(const Camera& camera, float dt) {
+    lastEffectCounts = {};
+    if (effectLists_ == nullptr) {
+        return;
+    }
+    // Refilled every frame: what the last frame collected goes first.
+    effectLists_->clearLayers();
+    std::vector<std::unique_ptr<SceneEffect>>& running = effects_->effects;
+    if (running.empty()) {
+        return;
+    }
+    const Vector3 right = effectLists_->params.frameAxisA;
+    const Vector3 up = effectLists_->params.frameAxisB;
+    effectLists_->copyCamera(camera.view, camera.projection);
+    effectLists_->params.frameAxisA = right;
+    effectLists_->params.frameAxisB = up;
+    const int32_t ms = static_cast<int32_t>(dt * 1000.0f);
+    for (size_t i = 0; i < running.size();) {
+        if (running[i]->advance(ms)) {
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+    // The last added first, then the runs in key order.
+    updateEffectOverlay(*effects_, *effectLists_, dt);
 }
 
 uint32_t ModelViewportContent::layPicture(ql3dRenderEncoder& screen, const int clip[4]) {

@@ -24,6 +24,9 @@
 
 namespace ql {
 
+struct SceneEffectHost;
+class VertexListMeshLayer;
+
 struct ViewportModelCards;
 
 // The state a pass draws with.
@@ -169,6 +172,16 @@ public:
     bool lastFrameAsPicture = false;
     // Materials A and B (null before the first frame with a device).
     const DepthCasterMaterials* overrideMaterials() const { return overrideMaterials_.get(); }
+    // The vertex list of the effect set that layer 1 draws among its items.
+    static constexpr size_t kEffectLayerList = 4;
+    // The viewport's running effects: each frame every one plays on by the frame's time (one that has
+    // finished goes) and collects into the effect lists under the viewport's camera, the last added first.
+    // List 4 draws through layer 1's mesh layer (the first list's custom walk of its main list) with the
+    // world sprites, tested against the models' depth and writing none; an empty list is not drawn.
+    SceneEffectHost& effects() { return *effects_; }
+    // Frames whose effect list 4 was drawn, and the strips' chunks and draws of the last such frame.
+    int effectFrames = 0;
+    MeshDrawCounts lastEffectCounts;
 
 private:
     // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
@@ -181,6 +194,11 @@ private:
 
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
+    std::unique_ptr<SceneEffectHost> effects_;
+    std::unique_ptr<VertexListMeshLayer> effectLayer_; // over list 4, layer 1's custom walk; after the set
+    float frameDt_ = 0.0f; // the last drawn scene's frame time
+    // Plays the effects on by dt and collects them into the effect lists under the camera.
+    void playEffects(const Camera& camera, float dt);
     // Before the lists that point at them, so that they go after them.
     std::unique_ptr<DepthCasterMaterials> overrideMaterials_;
     // Layers 0 to 2 of the viewport's scene under the viewport's camera, made with the first device frame;

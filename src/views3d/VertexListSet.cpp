@@ -231,7 +231,10 @@ MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& verte
     if (pipeline == nullptr && renderer != nullptr && renderer->hasMaterialProgram(s.state)) {
         // Render-target textures keep their rows bottom first.
         const bool flip = s.texture && (s.texture->desc().usage & 4u) != 0;
-        pipeline = renderer->pipelineFor(encoder, s.state, flip, s.texture ? s.texture->desc().pixelFormat : 0, true);
+        // The strips' vertices are the 24-byte list vertices, not the renderer's own.
+        static const VertexLayout meshLayout = batchVertexLayout();
+        pipeline = renderer->pipelineFor(encoder, s.state, flip, s.texture ? s.texture->desc().pixelFormat : 0, true,
+                                         &meshLayout);
     }
     for (const auto& [start, count] : meshBatchChunks(vertices, s.firstVertex, end)) {
         const UploadBufferPool::Placed placed =

@@ -12,6 +12,7 @@
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
@@ -83,6 +84,54 @@ TEST(GameLoopTest, AFixedStepRunsEveryFrameOnTheNullDevice) {
     loop.game.setClearColor(0xFF102030u);
     EXPECT_EQ(loop.game.clearColor(), 0x102030FFu);
     EXPECT_NE(loop.game.makeRenderTask(*loop.device), task);
+}
+
+// Stands for a model viewport's drawn content in the registry the frame snapshots.
+class ListedViewport : public IScene3DContent {
+public:
+    bool drawScene(DrawContext&, const Scene3DFrame&) override { return false; }
+};
+
+TEST(GameLoopTest, EachRenderedFrameSnapshotsTheViewportsAliveAsItBegins) {
+    ModeLog log;
+    Loop loop(log);
+    ListedViewport a, b, c;
+    std::vector<IScene3DContent*> registry;
+    int asked = 0;
+    ModelViewportServices services;
+    services.snapshotViewports = [&](std::vector<IScene3DContent*>& out) {
+        ++asked;
+        out.insert(out.end(), registry.begin(), registry.end());
+    };
+    setModelViewportServices(std::move(services));
+    struct Uninstall {
+        ~Uninstall() { setModelViewportServices({}); }
+    } uninstall;
+
+    // Frames with none, then three, then one alive.
+    EXPECT_EQ(loop.driver->runFixedStep(2, 1.0f / 60.0f), 2);
+    EXPECT_EQ(loop.game.frameViewportCount(), 0u);
+    registry = {&a, &b, &c};
+    EXPECT_EQ(loop.driver->runFixedStep(1, 1.0f / 60.0f), 1);
+    EXPECT_EQ(loop.game.frameViewportCount(), 3u);
+    registry = {&b};
+    EXPECT_EQ(loop.driver->runFixedStep(3, 1.0f / 60.0f), 3);
+    EXPECT_EQ(loop.game.frameViewportCount(), 1u);
+    EXPECT_EQ(loop.game.mostFrameViewports(), 3u);
+    // One snapshot per rendered frame.
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(loop.game.viewportSnapshots(), 6);
+    const uint64_t rendered = loop.driver->framesRendered();
+    EXPECT_EQ(static_cast<uint64_t>(asked), rendered);
+}
+
+TEST(GameLoopTest, AFrameWithoutViewportServicesTakesNoSnapshot) {
+    ModeLog log;
+    Loop loop(log);
+    setModelViewportServices({});
+    EXPECT_EQ(loop.driver->runFixedStep(3, 1.0f / 60.0f), 3);
+    EXPECT_EQ(loop.game.viewportSnapshots(), 0);
+    EXPECT_EQ(loop.game.frameViewportCount(), 0u);
 }
 
 TEST(GameLoopTest, NothingOfTheDeviceOutlivesItsShutdownAfterTheFrameLoop) {

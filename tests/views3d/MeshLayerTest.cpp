@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/BitmapText.h"
+#include "render/RenderToolkit.h"
+#include "render/device/GpuResource.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
@@ -71,6 +73,32 @@ TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLa
     EXPECT_EQ(layer_->lastItems, 3u);
     EXPECT_TRUE(layer_->sink.vertices().empty());
     EXPECT_TRUE(layer_->segments.empty());
+}
+
+// The renderer's pipeline for a strip reads the 24-byte list vertices the strips upload (position x, y, z,
+// packed u, v, two colours), not the renderer's own 36-byte quad vertices: a quad pipeline would read the
+// strips' bytes as other fields.
+TEST_F(MeshLayerDraw, StripsAreDrawnWithAPipelineOfTheListVertexLayout) {
+    ASSERT_NE(encoder_, nullptr);
+    addStrip(2);
+    layer_->segments = {{0, 0, 1}};
+    const MeshDrawCounts counts = layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get());
+    ASSERT_EQ(counts.draws, 1u);
+    // The pipeline the strip was drawn with is the one kept for the list layout: asked again it comes from
+    // the renderer's cache, though the device would now refuse to make one.
+    // The renderer's own quads keep a pipeline of their layout beside it.
+    const std::shared_ptr<RenderPipelineState> quad = renderer_->pipelineFor(*encoder_, kBitmapTextMaterial, false, 0, true);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->desc().vertexLayouts[0].stride, sizeof(BatchVertex));
+    const VertexLayout listLayout = batchVertexLayout();
+    device_->failNextPipelines(1);
+    const std::shared_ptr<RenderPipelineState> strip =
+        renderer_->pipelineFor(*encoder_, kBitmapTextMaterial, false, 0, true, &listLayout);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->desc().vertexLayouts.size(), 1u);
+    EXPECT_EQ(strip->desc().vertexLayouts[0].stride, sizeof(MeshVertex));
+    EXPECT_EQ(strip->desc().vertexLayouts[0].attributes.size(), 4u);
+    EXPECT_NE(quad, strip);
 }
 
 // A render layer's vertex-list command with a target attaches the set's list to that draw list: its strips

@@ -6,7 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "effects/EffectInstance.h"
+#include "effects/ParticleModules.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
 #include "render/device/null/NullContext.h"
+#include "ui/DrawContext.h"
+#include "views3d/MeshLayer.h"
+#include "views3d/SpriteSceneEffects.h"
 #include "views3d/ModelViewportView.h"
 
 namespace ql {
@@ -228,6 +238,81 @@ struct NullDeviceFrame {
     DrawContext context;
     Scene3DFrame frame;
 };
+
+// `count` particles bursting at once, each living `lifetime` seconds.
+std::unique_ptr<EffectInstance> burstOfParticles(float lifetime, int count) {
+    EmitterSettings emitter;
+    emitter.maxParticles = count;
+    emitter.lifetimeBase = ScalarCurve{lifetime};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, count});
+    emitter.modules.push_back(burst);
+    ParticleVisualSettings visual;
+    visual.particleSize = 1.0f;
+    return std::make_unique<EffectInstance>(emitter, visual);
+}
+
+// Frames of a viewport on the null device with a pass open, at 1/10 s apart.
+struct ViewportEffectFrames {
+    ViewportEffectFrames() {
+        context.renderer = &renderer;
+        context.viewport = {0, 0, 400, 300};
+        frame.viewport = {0, 0, 200, 100};
+        frame.dt = 0.1f;
+        RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.depthAttachment.loadAction = 2;
+        target = device->createRenderTarget(400, 300, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        commands = device->mainCommandQueue()->commandBuffer();
+        encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+        renderer.beginFrame(400, 300);
+    }
+    bool draw(ModelViewportContent& content) {
+        pushRenderContext(encoder);
+        pushCurrentBatchRenderer(&renderer);
+        const bool drawn = content.drawScene(context, frame);
+        popCurrentBatchRenderer();
+        popRenderContext();
+        return drawn;
+    }
+    std::shared_ptr<NullContext> device = std::make_shared<NullContext>();
+    BatchRenderer renderer{device};
+    DrawContext context;
+    Scene3DFrame frame;
+    std::shared_ptr<ql3dFramebuffer> target;
+    std::shared_ptr<CommandBuffer> commands;
+    std::shared_ptr<ql3dRenderEncoder> encoder;
+};
+
+TEST(ModelViewportContent, ItsEffectsDrawThroughLayerOnesMeshLayerUntilTheyFinish) {
+    ViewportEffectFrames frames;
+    ASSERT_NE(frames.encoder, nullptr);
+    ModelViewportContent content(std::make_shared<ModelViewport>(), 200, 100);
+    // No effect: list 4 stays empty and is not drawn.
+    ASSERT_TRUE(frames.draw(content));
+    EXPECT_EQ(content.effectFrames, 0);
+    ASSERT_NE(content.layer(1), nullptr);
+    EXPECT_NE(content.layer(1)->mainList.firstCustomSubmitter(), nullptr) << "layer 1 walks list 4";
+
+    auto particles = std::make_unique<ParticleSceneEffect>(burstOfParticles(0.25f, 3), ModelViewportContent::kEffectLayerList,
+                                                           LayerParticleStyle{});
+    content.effects().effects.push_back(std::move(particles));
+    int drawnWithStrips = 0;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(frames.draw(content));
+        drawnWithStrips += content.lastEffectCounts.chunks > 0 ? 1 : 0;
+    }
+    // The particles showed, each such frame's strips handed to the device through the layer, then the
+    // finished effect went.
+    EXPECT_GT(drawnWithStrips, 0);
+    EXPECT_EQ(content.effectFrames, drawnWithStrips);
+    EXPECT_TRUE(content.effects().effects.empty());
+    const int framesWithEffects = content.effectFrames;
+    ASSERT_TRUE(frames.draw(content));
+    EXPECT_EQ(content.effectFrames, framesWithEffects) << "nothing left to draw";
+    ASSERT_NE(content.effectLists(), nullptr);
+    EXPECT_TRUE(content.effectLists()->list(ModelViewportContent::kEffectLayerList)->strips().empty());
+}
 
 TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDevice) {
     NullDeviceFrame onDevice;
