@@ -26,6 +26,7 @@
 #include "shell/TouchList.h"
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
+#include "port/input/KeyInput.h"
 #include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextEntryKeys.h"
 #include "app/SystemAlerts.h"
@@ -51,6 +52,17 @@ Window* g_shellClipboardWindow = nullptr;
 bool shellWindowClipboard(const std::string& text) {
     return g_shellClipboardWindow != nullptr && g_shellClipboardWindow->setClipboardText(text);
 }
+
+// The window's input method as the shown entry's platform delegate: a text the game replaces by itself
+// drops the composition the input method held over the old one.
+class WindowTextInputDelegate : public KeyInputDelegate {
+public:
+    void textWillChange() override {
+        if (g_shellClipboardWindow != nullptr) g_shellClipboardWindow->clearComposition();
+    }
+};
+
+WindowTextInputDelegate g_windowTextInputDelegate;
 
 } // namespace
 
@@ -174,6 +186,7 @@ bool LinuxShell::openWindow(const SurfaceConfig& surface) {
     ShellScreen::instance().setScreenSize(settings_.width, settings_.height, window_->pixelScale());
     g_shellClipboardWindow = window_.get();
     defaultShareTarget().setClipboardHook(&shellWindowClipboard);
+    setSystemTextInputDelegate(&g_windowTextInputDelegate);
     return true;
 }
 
@@ -415,6 +428,17 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         case Key::kEnd: key = EditingKey::kEnd; break;
         case Key::kEscape: key = EditingKey::kEscape; break;
         case Key::kSelectAll: key = EditingKey::kSelectAll; break;
+        case Key::kDeleteForward: key = EditingKey::kDeleteForward; break;
+        case Key::kWordLeft: key = EditingKey::kWordLeft; break;
+        case Key::kWordRight: key = EditingKey::kWordRight; break;
+        case Key::kPaste:
+            pasteText(String(window_->clipboardText().c_str()));
+            return;
+        case Key::kCopy: {
+            String copied;
+            if (copySelectedText(copied)) window_->setClipboardText(std::string(copied.view()));
+            return;
+        }
         case Key::kOther: return;
         }
         if (!pressEditingKey(key, event.shift) && key == EditingKey::kEscape && game_ != nullptr) {
@@ -563,6 +587,7 @@ void LinuxShell::deinitGame() {
     if (g_shellClipboardWindow == window_.get()) {
         g_shellClipboardWindow = nullptr;
         defaultShareTarget().setClipboardHook(nullptr);
+        setSystemTextInputDelegate(nullptr);
     }
     window_.reset();
     clearMainTaskQueue();
