@@ -40,6 +40,7 @@
 #include "app/SoundManager.h"
 #include "port/audio/AudioEngine.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 
 namespace ql {
@@ -63,6 +64,16 @@ public:
 };
 
 WindowTextInputDelegate g_windowTextInputDelegate;
+
+// The keyboard bar's text view shows a font of the game when the game has loaded one of that name.
+bool registerBarFont(const String& name) {
+    const FontManager* fonts = FontManager::get();
+    if (fonts == nullptr) return false;
+    for (int i = 0; i < fonts->getFontCount(); ++i) {
+        if (fonts->getFontName(i).view() == name.view()) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -91,6 +102,7 @@ LinuxShell::~LinuxShell() { deinitGame(); }
 
 bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SleepAwareClock::start();
+    KeyboardNativeTextfield::setFontRegistration(&registerBarFont);
     if (applicationInfo().texts.empty()) {
         // The package's information: its version and the link scheme it answers.
         ApplicationInfo info;
