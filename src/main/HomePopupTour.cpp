@@ -1,6 +1,7 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeTourPopup.h"
 #include "main/HomeTourPanelScreens.h"
+#include "main/HomeTourEditingKeys.h"
 #include "main/HomeTourKeyboardBar.h"
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourHolderReactions.h"
@@ -447,6 +448,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourSelection(seconds);
     runHomeTourPanelScreens(seconds);
     runHomeTourKeyboardBar(seconds);
+    runHomeTourEditingKeys(seconds);
     runHomeTourScreenPopups(seconds);
     runHomeTourCollection(seconds);
     runHomeTourScreenHooks(seconds);

@@ -41,5 +41,25 @@ void runHomeTourKeyboardBar(double seconds) {
                       barEditing ? "yes" : "no", inBar.c_str(), entry->view().getMaxLength(), entryBefore.c_str(),
                       std::string(entry->getText().view()).c_str(), entry->view().isShown() ? "no" : "yes",
                       confirm->confirmButton()->isEnabled() ? "yes" : "no");
+    if (bar != nullptr) {
+        // The bar as laid out, then sent once more through its button.
+        const ql::KeyboardNativeTextfield::NativeTextView& view = bar->textView();
+        const ql::KeyboardNativeTextfield::SendButton& button = bar->sendButton();
+        const ql::KeyboardNativeTextfield::StackView& stack = bar->stackView();
+        entry->setActive(true);
+        ql::typeText(ql::String("OK"));
+        ql::KeyboardNativeTextfield* shown = entry->view().accessoryBar();
+        if (shown != nullptr) shown->tapSendButton();
+        printHomeTourLine(seconds,
+                          "keyboard bar layout: bar %.0fx%.0f white %.2f mask %d, text view at %.0f,%.0f %.0fx%.0f "
+                          "(return key %d, capitals %d, corner %.0f, font \"%s\" %.0f registered %s), button \"%s\" at "
+                          "%.0f,%.0f %.0fx%.0f, stack margins %.0f; the button sent \"%s\"",
+                          bar->frame().width, bar->frame().height, bar->backgroundWhite(), bar->autoresizingMask(),
+                          view.frame.x, view.frame.y, view.frame.width, view.frame.height, view.returnKeyType,
+                          view.autocapitalizationType, view.cornerRadius, view.fontName.c_str(), view.fontSize,
+                          view.fontRegistered ? "yes" : "no", button.title.c_str(), button.frame.x, button.frame.y,
+                          button.frame.width, button.frame.height, stack.layoutMargin,
+                          std::string(entry->getText().view()).c_str());
+    }
     confirm->close();
 }

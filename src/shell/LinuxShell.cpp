@@ -26,6 +26,7 @@
 #include "shell/TouchList.h"
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
+#include "port/input/KeyInput.h"
 #include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextEntryKeys.h"
 #include "app/SystemAlerts.h"
@@ -39,6 +40,7 @@
 #include "app/SoundManager.h"
 #include "port/audio/AudioEngine.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 
 namespace ql {
@@ -50,6 +52,27 @@ Window* g_shellClipboardWindow = nullptr;
 
 bool shellWindowClipboard(const std::string& text) {
     return g_shellClipboardWindow != nullptr && g_shellClipboardWindow->setClipboardText(text);
+}
+
+// The window's input method as the shown entry's platform delegate: a text the game replaces by itself
+// drops the composition the input method held over the old one.
+class WindowTextInputDelegate : public KeyInputDelegate {
+public:
+    void textWillChange() override {
+        if (g_shellClipboardWindow != nullptr) g_shellClipboardWindow->clearComposition();
+    }
+};
+
+WindowTextInputDelegate g_windowTextInputDelegate;
+
+// The keyboard bar's text view shows a font of the game when the game has loaded one of that name.
+bool registerBarFont(const String& name) {
+    const FontManager* fonts = FontManager::get();
+    if (fonts == nullptr) return false;
+    for (int i = 0; i < fonts->getFontCount(); ++i) {
+        if (fonts->getFontName(i).view() == name.view()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -79,6 +102,7 @@ LinuxShell::~LinuxShell() { deinitGame(); }
 
 bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SleepAwareClock::start();
+    KeyboardNativeTextfield::setFontRegistration(&registerBarFont);
     if (applicationInfo().texts.empty()) {
         // The package's information: its version and the link scheme it answers.
         ApplicationInfo info;
@@ -174,6 +198,7 @@ bool LinuxShell::openWindow(const SurfaceConfig& surface) {
     ShellScreen::instance().setScreenSize(settings_.width, settings_.height, window_->pixelScale());
     g_shellClipboardWindow = window_.get();
     defaultShareTarget().setClipboardHook(&shellWindowClipboard);
+    setSystemTextInputDelegate(&g_windowTextInputDelegate);
     return true;
 }
 
@@ -415,6 +440,17 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         case Key::kEnd: key = EditingKey::kEnd; break;
         case Key::kEscape: key = EditingKey::kEscape; break;
         case Key::kSelectAll: key = EditingKey::kSelectAll; break;
+        case Key::kDeleteForward: key = EditingKey::kDeleteForward; break;
+        case Key::kWordLeft: key = EditingKey::kWordLeft; break;
+        case Key::kWordRight: key = EditingKey::kWordRight; break;
+        case Key::kPaste:
+            pasteText(String(window_->clipboardText().c_str()));
+            return;
+        case Key::kCopy: {
+            String copied;
+            if (copySelectedText(copied)) window_->setClipboardText(std::string(copied.view()));
+            return;
+        }
         case Key::kOther: return;
         }
         if (!pressEditingKey(key, event.shift) && key == EditingKey::kEscape && game_ != nullptr) {
@@ -563,6 +599,7 @@ void LinuxShell::deinitGame() {
     if (g_shellClipboardWindow == window_.get()) {
         g_shellClipboardWindow = nullptr;
         defaultShareTarget().setClipboardHook(nullptr);
+        setSystemTextInputDelegate(nullptr);
     }
     window_.reset();
     clearMainTaskQueue();

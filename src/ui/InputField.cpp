@@ -7,6 +7,7 @@
 #include "core/Utf8.h"
 #include "port/input/KeyInput.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "ui/ClipWidget.h"
 #include "ui/ShellOverlay.h"
 #include "ui/TextField.h"
@@ -271,6 +272,17 @@ void PanelInputField::showEnteredText() {
 
 LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {
     setShowAccessoryView(true);
+    // The bar above the keyboard shows the text in the field's own font.
+    const Font* font = field != nullptr ? field->getFont() : nullptr;
+    if (const FontManager* fonts = FontManager::get(); font != nullptr && fonts != nullptr) {
+        // The name the game's font registry knows the field's font by.
+        for (int i = 0; i < fonts->getFontCount(); ++i) {
+            if (fonts->getFont(i) == font) {
+                setFontName(fonts->getFontName(i));
+                break;
+            }
+        }
+    }
     setMaxTextLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
 }
 

@@ -1,5 +1,6 @@
 // Keystroke sequences into an entry field with a length limit and a blocked text: the view's text stays
-// within its limit in UTF-16 units and valid, and the field shows what the entry accepted.
+// within its limit in UTF-16 units and valid, and the field shows what the entry accepted; replacements,
+// range reads and word moves over any range stay inside the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.setActive(true);
     size_t at = 1;
     while (at + 1 < size) {
-        const uint8_t op = data[at] % 8;
+        const uint8_t op = data[at] % 11;
         const uint8_t argument = data[at + 1];
         const size_t length = std::min<size_t>(data[at + 1] % 8, size - at - 2);
         const ql::String piece(reinterpret_cast<const char*>(data + at + 2), static_cast<int>(length));
@@ -38,6 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: view.moveCaret(static_cast<int>(length) - 4); break;
         case 5: view.select(static_cast<int>(length) - 2, static_cast<int>(argument >> 3)); break;
         case 6: view.extendSelection(static_cast<int>(length) - 4); break;
+        case 7: {
+            // A replacement over any range, also one before the start or past the end.
+            const ql::IndexedRange range{static_cast<int>(argument % 16) - 4, static_cast<int>(argument >> 4)};
+            view.replaceRange(range, piece);
+            break;
+        }
+        case 8: {
+            const ql::IndexedRange range{static_cast<int>(argument % 16) - 4, static_cast<int>(argument >> 4) - 2};
+            const ql::String inRange = view.textInRange(range);
+            if (inRange.length() > view.text().length()) std::abort();
+            break;
+        }
+        case 9: {
+            const auto to = view.tokenizer().positionFromPositionToWordBoundary(
+                view.caretPosition(), (argument & 1) != 0 ? ql::TextLayoutDirection::kRight : ql::TextLayoutDirection::kLeft);
+            if (to && (to->index < 0 || to->index > view.utf16Length())) std::abort();
+            if (to) view.setSelectedTextRange(view.textRangeFromPosition(*to, *to));
+            break;
+        }
         default: input.setActive(true); break;
         }
         if (limit > 0 && view.utf16Length() > limit) {

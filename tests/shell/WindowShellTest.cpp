@@ -196,6 +196,35 @@ TEST_F(WindowShellTest, UpAndDownThroughTheWindowQueueMoveTheEntrysCaretByLines)
     }
 }
 
+// The clipboard keys and the word and forward-delete keys put into the window's queue edit the entry whose
+// keyboard is up: a copy lands on the window's clipboard, a paste takes it from there.
+TEST_F(WindowShellTest, ClipboardAndWordKeysThroughTheWindowQueueEditTheEntry) {
+    using Key = WindowEvent::Key;
+    LinuxShell shell(windowSettings(GraphicsApi::kNull));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(shell.window(), nullptr);
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    ASSERT_TRUE(shell.window()->setClipboardText("big "));
+    TextInput entry;
+    entry.setText("hello world");
+    entry.setActive(true);
+    // The window's input method is the shown entry's platform side.
+    EXPECT_NE(entry.view().inputDelegate(), nullptr);
+    for (const auto& [key, shift] : std::vector<std::pair<Key, bool>>{{Key::kWordLeft, false}, {Key::kPaste, false},
+                                                                      {Key::kWordRight, true}, {Key::kCopy, false}}) {
+        ASSERT_TRUE(shell.window()->pushKey(key, shift));
+    }
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    EXPECT_STREQ(entry.getText().c_str(), "hello big world");
+    EXPECT_EQ(shell.window()->clipboardText(), "world");
+    ASSERT_TRUE(shell.window()->pushKey(Key::kLeft, false));
+    ASSERT_TRUE(shell.window()->pushKey(Key::kDeleteForward, false));
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    EXPECT_STREQ(entry.getText().c_str(), "hello big orld");
+    EXPECT_EQ(entry.view().caret(), 10);
+    entry.setActive(false);
+}
+
 // A new window size becomes the view's, the screen's and the frame's; closing the window pauses the game
 // as the background does and no frame is drawn afterwards.
 TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {

@@ -106,6 +106,13 @@ int characterStop(const String& text, int index, int delta) {
     return codePointsBefore(units, at);
 }
 
+namespace {
+KeyInputDelegate* g_systemTextInputDelegate = nullptr;
+} // namespace
+
+void setSystemTextInputDelegate(KeyInputDelegate* delegate) { g_systemTextInputDelegate = delegate; }
+KeyInputDelegate* systemTextInputDelegate() { return g_systemTextInputDelegate; }
+
 KeyInput::~KeyInput() = default;
 
 void KeyInput::setMaxLength(int utf16Units) {
@@ -115,6 +122,10 @@ void KeyInput::setMaxLength(int utf16Units) {
 }
 
 void KeyInput::setText(const String& text) {
+    if (inputDelegate_ != nullptr) {
+        inputDelegate_->selectionWillChange();
+        inputDelegate_->textWillChange();
+    }
     text_ = toUtf16(text);
     if (nativeInputAccessoryView_ != nullptr) {
         nativeInputAccessoryView_->setPlaceholderText(text);
@@ -126,6 +137,10 @@ void KeyInput::setText(const String& text) {
     collapse();
     if (listener_ != nullptr) {
         listener_->onCursorMoved(caret());
+    }
+    if (inputDelegate_ != nullptr) {
+        inputDelegate_->textDidChange();
+        inputDelegate_->selectionDidChange();
     }
 }
 
@@ -142,6 +157,8 @@ KeyboardNativeTextfield* KeyInput::inputAccessoryView() {
 
 void KeyInput::show() {
     shown_ = true;
+    // The platform's delegate belongs to the view that has the focus.
+    inputDelegate_ = systemTextInputDelegate();
     // Coming up, the keyboard asks for its accessory view.
     if (KeyboardNativeTextfield* bar = inputAccessoryView()) {
         bar->show();
@@ -153,6 +170,7 @@ void KeyInput::hide() {
         nativeInputAccessoryView_->hide();
     }
     shown_ = false;
+    inputDelegate_ = nullptr;
 }
 
 void KeyInput::textEditingEnded(const String& text) {
@@ -229,6 +247,19 @@ void KeyInput::saveRevertCopy() {
 }
 
 void KeyInput::revert() {
+    if (inputDelegate_ != nullptr) {
+        inputDelegate_->selectionWillChange();
+        inputDelegate_->textWillChange();
+    }
+    struct DidChange {
+        KeyInput& input;
+        ~DidChange() {
+            if (input.inputDelegate_ != nullptr) {
+                input.inputDelegate_->textDidChange();
+                input.inputDelegate_->selectionDidChange();
+            }
+        }
+    } didChange{*this};
     if (!hasRevertCopy_) {
         debugLog("text entry: nothing to revert");
         return;
@@ -391,18 +422,25 @@ void KeyInput::placeCaret(int target, bool extend) {
     listener_->onCursorMoved(caret());
 }
 
+int KeyInput::characterMoveTarget(int delta) const {
+    delta = std::max(delta, -INT_MAX);
+    const std::optional<IndexedPosition> to = positionFromPosition(
+        caretPosition(), delta < 0 ? TextLayoutDirection::kLeft : TextLayoutDirection::kRight, delta < 0 ? -delta : delta);
+    return to ? codePointsBefore(text_, to->index) : -1;
+}
+
 void KeyInput::moveCaret(int delta) {
     if (!shown_ || listener_ == nullptr || delta == 0) {
         return;
     }
-    placeCaret(listener_->cursorMoveQuery(caret(), delta), false);
+    placeCaret(characterMoveTarget(delta), false);
 }
 
 void KeyInput::extendSelection(int delta) {
     if (!shown_ || listener_ == nullptr || delta == 0) {
         return;
     }
-    placeCaret(listener_->cursorMoveQuery(caret(), delta), true);
+    placeCaret(characterMoveTarget(delta), true);
 }
 
 void KeyInput::moveCaretByLine(int step) {
@@ -479,6 +517,215 @@ void KeyInput::keyboardDidHide() {
     if (listener_ != nullptr) {
         listener_->onKeyboardHidden();
     }
+}
+
+namespace {
+
+std::string rangeLine(const char* what, int location, int length) {
+    return std::string(what) + " (at " + std::to_string(location) + ", length " + std::to_string(length) + ")";
+}
+
+// The whole characters (user-perceived) around [start, end) of the text: the range grown to the boundary
+// at or before its start and the one at or after its end.
+void widenToCharacters(const std::u16string& text, int& start, int& end) {
+    const int32_t length = static_cast<int32_t>(text.size());
+    if (length == 0) return;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || it == nullptr) {
+        // No break data: at least never split a surrogate pair.
+        if (start > 0 && start < length && U16_IS_TRAIL(text[static_cast<size_t>(start)])) --start;
+        if (end > 0 && end < length && U16_IS_TRAIL(text[static_cast<size_t>(end)])) ++end;
+        return;
+    }
+    const icu::UnicodeString u(false, text.data(), length);
+    it->setText(u);
+    // Walked from the start: the iterator's own moves snap an offset inside a surrogate pair first.
+    int before = 0;
+    int after = length;
+    for (int32_t at = it->first(); at != icu::BreakIterator::DONE; at = it->next()) {
+        if (at <= start) before = at;
+        if (at >= end) {
+            after = at;
+            break;
+        }
+    }
+    start = before;
+    end = std::max(after, start);
+}
+
+} // namespace
+
+std::optional<IndexedPosition> KeyInputTokenizer::positionFromPositionToWordBoundary(IndexedPosition position,
+                                                                                     TextLayoutDirection direction) const {
+    const std::u16string& text = input_.utf16Text();
+    const int32_t length = static_cast<int32_t>(text.size());
+    const int at = std::clamp(position.index, 0, static_cast<int>(length));
+    const bool forward = direction == TextLayoutDirection::kForward || direction == TextLayoutDirection::kRight ||
+                         direction == TextLayoutDirection::kDown;
+    if (forward ? at >= length : at <= 0) return std::nullopt;
+    // The words of the text as [start, end) spans (spaces and punctuation are no words).
+    std::vector<std::pair<int, int>> words;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status) && it != nullptr) {
+        const icu::UnicodeString u(false, text.data(), length);
+        it->setText(u);
+        int32_t start = it->first();
+        for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+            if (it->getRuleStatus() >= UBRK_WORD_NONE_LIMIT) words.emplace_back(start, end);
+        }
+    } else {
+        // No break data: runs of letters and digits of the basic range.
+        int start = -1;
+        for (int i = 0; i <= length; ++i) {
+            const char16_t c = i < length ? text[static_cast<size_t>(i)] : u' ';
+            const bool inWord = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F;
+            if (inWord && start < 0) start = i;
+            if (!inWord && start >= 0) {
+                words.emplace_back(start, i);
+                start = -1;
+            }
+        }
+    }
+    if (forward) {
+        for (const auto& [start, end] : words) {
+            if (end > at) return IndexedPosition{end};
+        }
+        return IndexedPosition{static_cast<int>(length)};
+    }
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (word->first < at) return IndexedPosition{word->first};
+    }
+    return IndexedPosition{0};
+}
+
+const KeyInputTokenizer& KeyInput::tokenizer() {
+    if (tokenizer_ == nullptr) tokenizer_ = std::make_unique<KeyInputTokenizer>(*this);
+    return *tokenizer_;
+}
+
+std::optional<IndexedPosition> KeyInput::positionFromPosition(IndexedPosition position, int offset) const {
+    const int64_t moved = static_cast<int64_t>(position.index) + offset;
+    if (moved < 0 || moved > utf16Length()) return std::nullopt;
+    return IndexedPosition{static_cast<int>(moved)};
+}
+
+std::optional<IndexedPosition> KeyInput::positionFromPosition(IndexedPosition position, TextLayoutDirection direction,
+                                                              int offset) const {
+    if (listener_ == nullptr) return std::nullopt;
+    const int start = std::clamp(position.index, 0, utf16Length());
+    const int answer = listener_->cursorMoveQuery(codePointsBefore(text_, start),
+                                                  direction == TextLayoutDirection::kLeft ? -offset : offset);
+    if (answer < 0) return std::nullopt;
+    int units = unitsForCodePoints(text_, answer);
+    int before = units;
+    int after = units;
+    widenToCharacters(text_, before, after);
+    if (before != units) units = units > start ? after : before;
+    return IndexedPosition{units};
+}
+
+IndexedRange KeyInput::textRangeFromPosition(IndexedPosition from, IndexedPosition to) const {
+    const IndexedRange range{std::min(from.index, to.index), std::abs(to.index - from.index)};
+    if (range.location < 0 || range.location + range.length > utf16Length()) {
+        debugLog(rangeLine("text entry: a range runs past the text", range.location, range.length).c_str());
+    }
+    return range;
+}
+
+String KeyInput::textInRange(const IndexedRange& range) const {
+    const int length = utf16Length();
+    if (range.location < 0 || range.length < 0 || range.location > length || range.length > length - range.location) {
+        debugLog(rangeLine("text entry: no text in the range", range.location, range.length).c_str());
+        return String();
+    }
+    return toUtf8(text_, static_cast<size_t>(range.location), static_cast<size_t>(range.location + range.length));
+}
+
+IndexedPosition KeyInput::positionWithinRange(const IndexedRange& range, TextLayoutDirection direction) {
+    return direction == TextLayoutDirection::kRight || direction == TextLayoutDirection::kDown ? range.end() : range.start();
+}
+
+IndexedRange KeyInput::characterRangeByExtendingPosition(IndexedPosition position, TextLayoutDirection direction) {
+    if (direction == TextLayoutDirection::kLeft || direction == TextLayoutDirection::kUp) return IndexedRange{position.index - 1, 1};
+    return IndexedRange{position.index, 1};
+}
+
+IndexedRange KeyInput::selectedTextRange() const {
+    return IndexedRange{std::min(anchor_, caret_), std::abs(anchor_ - caret_)};
+}
+
+std::optional<IndexedRange> KeyInput::markedTextRange() const {
+    return markedLength_ > 0 ? std::optional<IndexedRange>(IndexedRange{markedStart_, markedLength_}) : std::nullopt;
+}
+
+void KeyInput::setSelectedTextRange(const IndexedRange& range) {
+    const int length = utf16Length();
+    const int start = std::clamp(range.location, 0, length);
+    const int end = static_cast<int>(
+        std::clamp<int64_t>(static_cast<int64_t>(range.location) + std::max(range.length, 0), start, length));
+    if (start != range.location || end - start != range.length) {
+        debugLog(rangeLine("text entry: the selection was clipped to the text", range.location, range.length).c_str());
+    }
+    const bool committed = markedLength_ > 0;
+    markedStart_ = 0;
+    markedLength_ = 0;
+    anchor_ = start;
+    caret_ = end;
+    if (listener_ == nullptr) return;
+    if (committed) listener_->onTextUpdated(0, 0);
+    reportSelection();
+    listener_->onCursorMoved(caret());
+}
+
+void KeyInput::extendSelectionTo(IndexedPosition position) {
+    if (!shown_) {
+        return;
+    }
+    const bool committed = markedLength_ > 0;
+    markedStart_ = 0;
+    markedLength_ = 0;
+    caret_ = std::clamp(position.index, 0, utf16Length());
+    if (listener_ == nullptr) {
+        return;
+    }
+    if (committed) {
+        listener_->onTextUpdated(0, 0);
+    }
+    reportSelection();
+    listener_->onCursorMoved(caret());
+}
+
+std::optional<IndexedPosition> KeyInput::replaceRange(const IndexedRange& range, const String& text) {
+    if (!shown_) {
+        return std::nullopt;
+    }
+    saveRevertCopy();
+    const std::u16string replacement = toUtf16(text);
+    const int length = utf16Length();
+    int start = std::clamp(range.location, 0, length);
+    const int64_t rangeEnd = static_cast<int64_t>(range.location) + std::max(range.length, 0);
+    int end = static_cast<int>(std::clamp<int64_t>(rangeEnd, start, length));
+    if (start != range.location || end - start != range.length) {
+        debugLog(rangeLine("text entry: the replaced range was clipped to the text", range.location, range.length).c_str());
+    }
+    widenToCharacters(text_, start, end);
+    // A selection after the replaced text moves with it.
+    const int delta = static_cast<int>(replacement.size()) - (end - start);
+    const int selectionStart = std::min(anchor_, caret_);
+    if (end <= selectionStart) {
+        anchor_ += delta;
+        caret_ += delta;
+    }
+    text_.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), replacement);
+    const int newLength = utf16Length();
+    anchor_ = std::clamp(anchor_, 0, newLength);
+    caret_ = std::clamp(caret_, 0, newLength);
+    markedStart_ = 0;
+    markedLength_ = 0;
+    changed();
+    return IndexedPosition{std::min(start + static_cast<int>(replacement.size()), utf16Length())};
 }
 
 } // namespace ql

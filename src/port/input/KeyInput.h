@@ -1,7 +1,10 @@
 #pragma once
 
+#include <climits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 #include "port/input/KeyboardNativeTextfield.h"
@@ -27,6 +30,63 @@
 // bar is sent (textEditingEnded: onTextChanged, onSubmit, onEditingEnded, then the keyboard goes down).
 
 namespace ql {
+
+// Positions and ranges of the platform's text-input protocol: UTF-16 unit indices of the entry's text.
+struct IndexedPosition {
+    int index = 0;
+    static IndexedPosition positionWithIndex(int index) { return IndexedPosition{index}; }
+    bool operator==(const IndexedPosition&) const = default;
+};
+
+struct IndexedRange {
+    // The location of "no range" (the marked range when nothing is being composed).
+    static constexpr int kNotFound = INT_MAX;
+    int location = 0;
+    int length = 0;
+    // Nothing for a location of kNotFound.
+    static std::optional<IndexedRange> rangeWithNSRange(int location, int length) {
+        if (location == kNotFound) return std::nullopt;
+        return IndexedRange{location, length};
+    }
+    IndexedPosition start() const { return IndexedPosition{location}; }
+    IndexedPosition end() const { return IndexedPosition{location + length}; }
+    bool isEmpty() const { return length == 0; }
+    bool operator==(const IndexedRange&) const = default;
+};
+
+// The protocol's directions: storage (forward, backward) and layout (right, left, up, down).
+enum class TextLayoutDirection { kForward = 0, kBackward = 1, kRight = 2, kLeft = 3, kUp = 4, kDown = 5 };
+
+// The platform side of a shown keyboard view, told before and after the game changes the text or the
+// selection by itself (setText, revert), so that an input method drops what it was composing.
+class KeyInputDelegate {
+public:
+    virtual ~KeyInputDelegate() = default;
+    virtual void selectionWillChange() {}
+    virtual void selectionDidChange() {}
+    virtual void textWillChange() {}
+    virtual void textDidChange() {}
+};
+
+// The delegate the platform gives every keyboard view while it is shown (the desktop window's input
+// method); null for none. Not owned.
+void setSystemTextInputDelegate(KeyInputDelegate* delegate);
+KeyInputDelegate* systemTextInputDelegate();
+
+class KeyInput;
+
+// Word boundaries of a keyboard view's text, for moves by whole words (control and an arrow key).
+class KeyInputTokenizer {
+public:
+    explicit KeyInputTokenizer(const KeyInput& input) : input_(input) {}
+    // Forward / right: the end of the next word after `position`; backward / left: the start of the word
+    // before it; the text's end or start when no word lies that way; nothing at that end already.
+    std::optional<IndexedPosition> positionFromPositionToWordBoundary(IndexedPosition position,
+                                                                      TextLayoutDirection direction) const;
+
+private:
+    const KeyInput& input_;
+};
 
 class KeyInputListener {
 public:
@@ -126,6 +186,48 @@ public:
     void revert();
     bool canRevert() const { return hasRevertCopy_; }
 
+    // The platform's text-input protocol, in UTF-16 units. Out-of-range ranges are clipped, or answered
+    // with the empty text, and leave a debug line.
+    void setInputDelegate(KeyInputDelegate* delegate) { inputDelegate_ = delegate; }
+    KeyInputDelegate* inputDelegate() const { return inputDelegate_; }
+    // Made on the first request.
+    const KeyInputTokenizer& tokenizer();
+    const std::u16string& utf16Text() const { return text_; }
+    IndexedPosition beginningOfDocument() const { return IndexedPosition{0}; }
+    IndexedPosition endOfDocument() const { return IndexedPosition{utf16Length()}; }
+    // index + offset; nothing below 0 or beyond the text.
+    std::optional<IndexedPosition> positionFromPosition(IndexedPosition position, int offset) const;
+    // Where the listener's cursorMoveQuery puts a move of `offset` characters that way (left negates it);
+    // nothing without a listener or for its -1. An answer inside a composed character moves to that
+    // character's end when it lies beyond the start, else to its start.
+    std::optional<IndexedPosition> positionFromPosition(IndexedPosition position, TextLayoutDirection direction,
+                                                        int offset) const;
+    // {smaller index, difference}; a range beyond the text leaves a debug line and is still given.
+    IndexedRange textRangeFromPosition(IndexedPosition from, IndexedPosition to) const;
+    String textInRange(const IndexedRange& range) const;
+    static int comparePosition(IndexedPosition a, IndexedPosition b) {
+        return a.index < b.index ? -1 : (a.index == b.index ? 0 : 1);
+    }
+    static int offsetFromPosition(IndexedPosition from, IndexedPosition to) { return to.index - from.index; }
+    // The range's end for right and down, its start otherwise.
+    static IndexedPosition positionWithinRange(const IndexedRange& range, TextLayoutDirection direction);
+    // One unit to the right (or down) of the position, or to its left (or up).
+    static IndexedRange characterRangeByExtendingPosition(IndexedPosition position, TextLayoutDirection direction);
+    IndexedRange selectedTextRange() const;
+    // The caret's end of the selection.
+    IndexedPosition caretPosition() const { return IndexedPosition{caret_}; }
+    // The caret to the position (clipped), the selection's other end staying; composing text is committed.
+    void extendSelectionTo(IndexedPosition position);
+    // Nothing without marked text.
+    std::optional<IndexedRange> markedTextRange() const;
+    // The selection (clipped to the text; the caret at its end; composing text is committed) and the caret
+    // to the listener.
+    void setSelectedTextRange(const IndexedRange& range);
+    // Replaces a range (widened to whole characters) by the text, as a paste or a correction does; a
+    // selection after the range moves with it, composing text ends. The listener hears of it as of any
+    // edit. Answers the position after the new text; nothing (and no change) while hidden.
+    std::optional<IndexedPosition> replaceRange(const IndexedRange& range, const String& text);
+
 private:
     void saveRevertCopy();
     void changed();
@@ -133,6 +235,8 @@ private:
     void collapse() { anchor_ = caret_; }
     // The caret to the listener's answer (nothing for -1); the selection collapses unless extended.
     void placeCaret(int target, bool extend);
+    // The code-point index a move of `delta` characters from the caret reaches, -1 for none.
+    int characterMoveTarget(int delta) const;
     void reportSelection();
     // Removes the selection (nothing when empty) and leaves the caret at its start.
     bool eraseSelection();
@@ -154,6 +258,8 @@ private:
     String submitText_ = "\n";
     String fontName_;
     std::unique_ptr<KeyboardNativeTextfield> nativeInputAccessoryView_;
+    std::unique_ptr<KeyInputTokenizer> tokenizer_;
+    KeyInputDelegate* inputDelegate_ = nullptr;
     int maxLength_ = 0;
     int maxTextLength_ = 0; // as set
     int keyboardType_ = 0;

@@ -1,6 +1,7 @@
 #include "port/input/KeyboardNativeTextfield.h"
 
 #include <algorithm>
+#include <string>
 
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -29,7 +30,11 @@ String barUtf8(const std::u16string& text) {
     return String(out.c_str(), static_cast<int>(out.size()));
 }
 
+KeyboardNativeTextfield::FontRegistration g_fontRegistration = nullptr;
+
 } // namespace
+
+void KeyboardNativeTextfield::setFontRegistration(FontRegistration registration) { g_fontRegistration = registration; }
 
 void KeyboardNativeTextfield::setScreenSize(float width, float height) {
     if (width > 0.0f && height > 0.0f) {
@@ -55,14 +60,31 @@ KeyboardNativeTextfield::KeyboardNativeTextfield(KeyboardNativeTextfieldDelegate
 
 void KeyboardNativeTextfield::createAccessoryView() {
     const float w = screenSize().width;
+    backgroundWhite_ = kBackgroundWhite;
     nativeTextView.frame = Frame{5.0f, 5.0f, w - 70.0f, 30.0f};
     nativeTextView.keyboardType = inputDelegate != nullptr ? inputDelegate->keyboardType() : 0;
     if (!m_fontName.isEmpty()) {
+        nativeTextView.fontRegistered = g_fontRegistration != nullptr && g_fontRegistration(m_fontName);
+        if (!nativeTextView.fontRegistered) {
+            debugLog((std::string("keyboard bar: the font ") + std::string(m_fontName.view()) +
+                      " could not be registered")
+                         .c_str());
+        }
         nativeTextView.fontName = m_fontName;
         nativeTextView.fontSize = kFontSize;
     }
     nativeTextView.text = barUtf16(m_placeholderText);
+    sendButton_ = SendButton{Frame{w - 60.0f, 5.0f, 55.0f, 30.0f}, String(kSendTitle), kTouchUpInside};
+    // The smallest normal float: in effect no gap between the two.
+    stackView_ = StackView{frame_, FLT_MIN, 5.0f, true};
+    autoresizingMask_ = kFlexibleSize;
     built_ = true;
+}
+
+void KeyboardNativeTextfield::tapSendButton() {
+    if (built_ && (sendButton_.controlEvents & kTouchUpInside) != 0) {
+        sendText();
+    }
 }
 
 void KeyboardNativeTextfield::keyboardShown() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <string>
 
 #include "core/String.h"
@@ -11,8 +12,9 @@
 // shouldChangeTextInRange: the return text sends, a text with a line break is refused whole, and the
 // delegate's maximum length (-1: none) bounds the result.
 //
-// This headless form is not drawn: it keeps the bar's frame, its text view's state and the send button's
-// title for the shell and the tests. Main thread only.
+// This headless form is not drawn: it keeps the bar's layout (its frame and background, the text view's
+// frame, traits and font, the send button, the stack that arranges the two) for the shell and the tests.
+// Main thread only.
 
 namespace ql {
 
@@ -52,7 +54,38 @@ public:
         int keyboardType = 0;
         String fontName;
         float fontSize = 0.0f;
+        // The font was found among the game's fonts and registered for the system's text view.
+        bool fontRegistered = false;
+        bool editable = true;
+        int returnKeyType = 9;          // done
+        int autocorrectionType = 0;     // the system's default
+        int autocapitalizationType = 2; // sentences
+        float backgroundWhite = 1.0f;   // opaque white (the desktop has no system background colour)
+        float cornerRadius = 4.0f;
     };
+
+    // The send button right of the text view: a tap (touch up inside, event 64) sends the bar.
+    struct SendButton {
+        Frame frame;
+        String title;
+        int controlEvents = 0;
+    };
+
+    // The stack arranging the text view and the button over the whole bar, pinned to its four sides.
+    struct StackView {
+        Frame frame;
+        float spacing = 0.0f;
+        float layoutMargin = 0.0f; // on every side
+        bool layoutMarginsRelativeArrangement = false;
+    };
+    static constexpr int kTouchUpInside = 64;
+    // Flexible width and height.
+    static constexpr int kFlexibleSize = 18;
+
+    // Registers the font of a name among the game's fonts for the system's text views; false when the
+    // game has no font of that name. The shell installs it; without it no font is registered.
+    using FontRegistration = bool (*)(const String& fontName);
+    static void setFontRegistration(FontRegistration registration);
 
     // The screen the bar spans (the window's size; the shell sets it when the window opens or resizes).
     static void setScreenSize(float width, float height);
@@ -91,6 +124,12 @@ public:
     bool isEditing() const { return built_ && nativeTextView.firstResponder; }
     String text() const;
     const NativeTextView& textView() const { return nativeTextView; }
+    const SendButton& sendButton() const { return sendButton_; }
+    const StackView& stackView() const { return stackView_; }
+    float backgroundWhite() const { return backgroundWhite_; }
+    int autoresizingMask() const { return autoresizingMask_; }
+    // A tap on the send button: sends the bar (nothing before its views are built).
+    void tapSendButton();
     const String& placeholderText() const { return m_placeholderText; }
     int sendCount() const { return sends_; }
 
@@ -106,6 +145,10 @@ private:
     bool waitingForDidShowNotification = false;
     bool built_ = false;
     Frame frame_;
+    SendButton sendButton_;
+    StackView stackView_;
+    float backgroundWhite_ = 0.0f;
+    int autoresizingMask_ = 0;
     int sends_ = 0;
 };
 

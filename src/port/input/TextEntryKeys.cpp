@@ -2,6 +2,8 @@
 
 #include "port/input/TextInput.h"
 
+#include <optional>
+
 namespace ql {
 
 namespace {
@@ -80,8 +82,42 @@ bool pressEditingKey(EditingKey key, bool shift) {
     switch (key) {
     case EditingKey::kBackspace: view->deleteBackward(); break;
     case EditingKey::kReturn: view->insertText(String("\n")); break;
-    case EditingKey::kLeft: entryKeysMove(*view, -1, false, shift); break;
-    case EditingKey::kRight: entryKeysMove(*view, 1, false, shift); break;
+    case EditingKey::kLeft:
+    case EditingKey::kRight: {
+        const bool right = key == EditingKey::kRight;
+        const IndexedRange selected = view->selectedTextRange();
+        if (!shift && !selected.isEmpty() && !view->markedTextRange()) {
+            const IndexedPosition end =
+                KeyInput::positionWithinRange(selected, right ? TextLayoutDirection::kRight : TextLayoutDirection::kLeft);
+            view->setSelectedTextRange(view->textRangeFromPosition(end, end));
+        } else {
+            entryKeysMove(*view, right ? 1 : -1, false, shift);
+        }
+        break;
+    }
+    case EditingKey::kDeleteForward: {
+        const IndexedRange selected = view->selectedTextRange();
+        if (!selected.isEmpty()) {
+            view->replaceRange(selected, String());
+        } else if (view->positionFromPosition(selected.start(), 1)) {
+            view->replaceRange(KeyInput::characterRangeByExtendingPosition(selected.start(), TextLayoutDirection::kRight),
+                               String());
+        }
+        break;
+    }
+    case EditingKey::kWordLeft:
+    case EditingKey::kWordRight: {
+        const TextLayoutDirection way = key == EditingKey::kWordRight ? TextLayoutDirection::kRight : TextLayoutDirection::kLeft;
+        const std::optional<IndexedPosition> to =
+            view->tokenizer().positionFromPositionToWordBoundary(view->caretPosition(), way);
+        if (!to) break;
+        if (shift) {
+            view->extendSelectionTo(*to);
+        } else {
+            view->setSelectedTextRange(view->textRangeFromPosition(*to, *to));
+        }
+        break;
+    }
     case EditingKey::kUp: entryKeysMove(*view, -1, true, shift); break;
     case EditingKey::kDown: entryKeysMove(*view, 1, true, shift); break;
     case EditingKey::kHome: view->select(0, 0); break;
@@ -89,6 +125,30 @@ bool pressEditingKey(EditingKey key, bool shift) {
     case EditingKey::kEscape: view->keyboardDidHide(); break;
     case EditingKey::kSelectAll: view->selectAll(); break;
     }
+    return true;
+}
+
+bool pasteText(const String& text) {
+    KeyInput* view = shownKeyInput();
+    if (view == nullptr || text.isEmpty()) return false;
+    if (KeyboardNativeTextfield* bar = editingBar(*view)) {
+        bar->typeText(text);
+        return true;
+    }
+    const std::optional<IndexedRange> marked = view->markedTextRange();
+    const IndexedRange replaced = marked ? *marked : view->selectedTextRange();
+    const std::optional<IndexedPosition> after = view->replaceRange(replaced, text);
+    // The caret follows the pasted text (a replaced selection leaves it where the selection began).
+    if (after && !replaced.isEmpty()) view->setSelectedTextRange(view->textRangeFromPosition(*after, *after));
+    return true;
+}
+
+bool copySelectedText(String& out) {
+    KeyInput* view = shownKeyInput();
+    if (view == nullptr || editingBar(*view) != nullptr) return false;
+    const IndexedRange selected = view->selectedTextRange();
+    if (selected.isEmpty()) return false;
+    out = view->textInRange(selected);
     return true;
 }
 

@@ -22,13 +22,22 @@ enum class EditingKey {
     kEnd,
     kEscape,     // the keyboard goes away
     kSelectAll,
+    kDeleteForward,  // deletes the selection or the character after the caret
+    kWordLeft,       // caret to the start of the word before it / the end of the word after it (with shift:
+    kWordRight,      // the selection grows)
 };
 
 bool typeText(const String& text);
 // Empty text ends the composition, committing nothing. The caret goes to `cursor` code points into the
 // composed text with `length` of it selected (-1: the caret at its end).
 bool composeText(const String& text, int cursor = -1, int length = 0);
+// Left and right without shift on a selection put the caret at its start and end.
 bool pressEditingKey(EditingKey key, bool shift);
+// The clipboard's text in place of the selection (or of the text being composed, or at the caret); in the
+// accessory bar at its end, refused whole when too long or with a line break.
+bool pasteText(const String& text);
+// The selected text of the entry whose keyboard is up, for the clipboard; false without a selection.
+bool copySelectedText(String& out);
 // The longest text (UTF-16 units) the current input's keyboard view takes; 0 without a limit or an input.
 int maxTextLength();
 

@@ -30,8 +30,11 @@ WindowEvent::Key windowKeyOf(const SDL_Keysym& key) {
     case SDLK_BACKSPACE: return WindowEvent::Key::kBackspace;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return WindowEvent::Key::kReturn;
-    case SDLK_LEFT: return WindowEvent::Key::kLeft;
-    case SDLK_RIGHT: return WindowEvent::Key::kRight;
+    case SDLK_LEFT: return control ? WindowEvent::Key::kWordLeft : WindowEvent::Key::kLeft;
+    case SDLK_RIGHT: return control ? WindowEvent::Key::kWordRight : WindowEvent::Key::kRight;
+    case SDLK_DELETE: return WindowEvent::Key::kDeleteForward;
+    case SDLK_v: return control ? WindowEvent::Key::kPaste : WindowEvent::Key::kOther;
+    case SDLK_c: return control ? WindowEvent::Key::kCopy : WindowEvent::Key::kOther;
     case SDLK_UP: return WindowEvent::Key::kUp;
     case SDLK_DOWN: return WindowEvent::Key::kDown;
     case SDLK_HOME: return WindowEvent::Key::kHome;
@@ -335,6 +338,17 @@ bool Window::pushKey(WindowEvent::Key key, bool shift) {
         code = SDLK_a;
         modifiers = static_cast<Uint16>(modifiers | KMOD_LCTRL);
         break;
+    case WindowEvent::Key::kDeleteForward: code = SDLK_DELETE; break;
+    case WindowEvent::Key::kPaste:
+    case WindowEvent::Key::kCopy:
+    case WindowEvent::Key::kWordLeft:
+    case WindowEvent::Key::kWordRight:
+        code = key == WindowEvent::Key::kPaste ? SDLK_v
+               : key == WindowEvent::Key::kCopy ? SDLK_c
+               : key == WindowEvent::Key::kWordLeft ? SDLK_LEFT
+                                                   : SDLK_RIGHT;
+        modifiers = static_cast<Uint16>(modifiers | KMOD_LCTRL);
+        break;
     case WindowEvent::Key::kOther: code = SDLK_F13; break;
     }
     SDL_Event event{};
@@ -412,6 +426,8 @@ bool Window::showPixels(const uint8_t* rgba, int width, int height) {
     SDL_FreeSurface(frame);
     return ok;
 }
+
+void Window::clearComposition() { SDL_ClearComposition(); }
 
 bool Window::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
 

@@ -27,7 +27,12 @@ struct WindowEvent {
         kFocusGained,
     };
     // The editing keys a text entry understands; kOther for every other key.
-    enum class Key { kOther, kBackspace, kReturn, kLeft, kRight, kHome, kEnd, kEscape, kSelectAll, kUp, kDown };
+    // Control (or the command key) with A, V and C selects all, pastes and copies; with an arrow it moves by
+    // words.
+    enum class Key {
+        kOther, kBackspace, kReturn, kLeft, kRight, kHome, kEnd, kEscape, kSelectAll, kUp, kDown,
+        kPaste, kCopy, kDeleteForward, kWordLeft, kWordRight,
+    };
 
     Kind kind = Kind::kClose;
     // Pointer events: 0 for the mouse, 1 .. kMaxFingers for fingers (held from down to up).
@@ -109,6 +114,9 @@ public:
     // Windows without GL: shows one frame of width x height RGBA pixels (top row first), scaled to the
     // window; false when the pixels do not match the size or the window cannot show them.
     bool showPixels(const uint8_t* rgba, int width, int height);
+
+    // The input method forgets what it was composing (the game replaced the text under it).
+    void clearComposition();
 
     // The system clipboard.
     bool setClipboardText(const std::string& text);

@@ -217,3 +217,65 @@ TEST(KeyInputRevertTest, BackspaceAtTheStartStillReportsTheText) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Finds only the font "Game Sans" and keeps the names it was asked for.
+std::vector<std::string> g_askedFonts;
+bool registerOnlyGameSans(const String& name) {
+    g_askedFonts.emplace_back(name.view());
+    return name.view() == "Game Sans";
+}
+
+struct LayoutDelegate : KeyboardNativeTextfieldDelegate {
+    void textEditingEnded(const String& text) override { sent.emplace_back(text.view()); }
+    void focusLost() override {}
+    int getMaxLength() const override { return -1; }
+    int keyboardType() const override { return 0; }
+    std::vector<std::string> sent;
+};
+
+TEST(KeyboardBarTest, TheBarIsLaidOutAcrossTheScreenWithItsButtonAndRegistersItsFont) {
+    const KeyboardNativeTextfield::Frame screen = KeyboardNativeTextfield::screenSize();
+    KeyboardNativeTextfield::setScreenSize(400.0f, 300.0f);
+    KeyboardNativeTextfield::setFontRegistration(&registerOnlyGameSans);
+    g_askedFonts.clear();
+    LayoutDelegate delegate;
+    KeyboardNativeTextfield bar(&delegate, String("hi"), String("Game Sans"));
+    EXPECT_EQ(bar.frame().width, 400.0f);
+    EXPECT_FLOAT_EQ(bar.backgroundWhite(), 0.9f);
+    EXPECT_EQ(bar.autoresizingMask(), KeyboardNativeTextfield::kFlexibleSize);
+    const KeyboardNativeTextfield::NativeTextView& view = bar.textView();
+    EXPECT_EQ(view.frame.width, 330.0f);
+    EXPECT_TRUE(view.editable);
+    EXPECT_EQ(view.returnKeyType, 9);
+    EXPECT_EQ(view.autocapitalizationType, 2);
+    EXPECT_TRUE(view.fontRegistered);
+    EXPECT_EQ(view.fontSize, 11.0f);
+    const KeyboardNativeTextfield::SendButton& button = bar.sendButton();
+    EXPECT_EQ(button.frame.x, 340.0f);
+    EXPECT_EQ(button.frame.width, 55.0f);
+    EXPECT_EQ(button.title.view(), "Send");
+    EXPECT_EQ(bar.stackView().frame.width, 400.0f);
+    EXPECT_EQ(bar.stackView().layoutMargin, 5.0f);
+    EXPECT_GT(bar.stackView().spacing, 0.0f);
+    EXPECT_LT(bar.stackView().spacing, 1e-30f);
+
+    // A font the game lacks is asked for, not registered, and the bar still shows its text.
+    KeyboardNativeTextfield other(&delegate, String("x"), String("Missing"));
+    EXPECT_FALSE(other.textView().fontRegistered);
+    EXPECT_EQ(g_askedFonts, (std::vector<std::string>{"Game Sans", "Missing"}));
+
+    // The button sends what the bar holds; a bar still waiting for the keyboard has no button yet.
+    bar.tapSendButton();
+    EXPECT_EQ(delegate.sent, (std::vector<std::string>{"hi"}));
+    KeyboardNativeTextfield waiting(&delegate, String("later"), String(), true);
+    waiting.tapSendButton();
+    EXPECT_EQ(delegate.sent.size(), 1u);
+    KeyboardNativeTextfield::setFontRegistration(nullptr);
+    KeyboardNativeTextfield::setScreenSize(screen.width, screen.height);
+}
+
+} // namespace
+} // namespace ql

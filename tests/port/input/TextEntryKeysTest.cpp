@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/input/KeyInput.h"
+#include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextInput.h"
 
 namespace ql {
@@ -169,6 +170,111 @@ TEST(TextEntryKeysTest, ACompositionPlacesTheCaretInsideTheComposedText) {
         EXPECT_EQ(entry.getText().view(), "abQ") << c.name;
         entry.setActive(false);
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The desktop keyboard's editing keys on an entry holding "one two three" with the caret at the end: word
+// moves, pastes, forward deletes and arrow keys on a selection.
+TEST(TextEntryKeysTest, WordMovesPastesAndForwardDeletesEditTheEntry) {
+    struct Step {
+        EditingKey key;
+        bool shift;
+        const char* paste; // non-null: a paste of this text instead of the key
+    };
+    const auto key = [](EditingKey k, bool shift = false) { return Step{k, shift, nullptr}; };
+    const auto paste = [](const char* text) { return Step{EditingKey::kBackspace, false, text}; };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        const char* text;
+        int caret;
+        int selectionLength;
+    } cases[] = {
+        {"word left", {key(EditingKey::kWordLeft)}, "one two three", 8, 0},
+        {"word left twice, then right", {key(EditingKey::kWordLeft), key(EditingKey::kWordLeft), key(EditingKey::kWordRight)},
+         "one two three", 7, 0},
+        {"shift and word left select the word", {key(EditingKey::kWordLeft, true)}, "one two three", 8, 5},
+        {"paste at the caret", {paste("!?")}, "one two three!?", 15, 0},
+        {"paste over the selected word", {key(EditingKey::kWordLeft, true), paste("four")}, "one two four", 12, 0},
+        {"an empty clipboard pastes nothing", {paste("")}, "one two three", 13, 0},
+        {"left on a selection goes to its start", {key(EditingKey::kWordLeft, true), key(EditingKey::kLeft)},
+         "one two three", 8, 0},
+        {"right on a selection goes to its end",
+         {key(EditingKey::kHome), key(EditingKey::kWordRight, true), key(EditingKey::kRight)}, "one two three", 3, 0},
+        {"forward delete at the end changes nothing", {key(EditingKey::kDeleteForward)}, "one two three", 13, 0},
+        {"home, forward delete", {key(EditingKey::kHome), key(EditingKey::kDeleteForward)}, "ne two three", 0, 0},
+        {"forward delete of a selection", {key(EditingKey::kWordLeft, true), key(EditingKey::kDeleteForward)},
+         "one two ", 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysTestEntry entry;
+        entry.setText("one two three");
+        entry.setActive(true);
+        for (const Step& step : c.steps) {
+            if (step.paste != nullptr) {
+                EXPECT_EQ(pasteText(String(step.paste)), *step.paste != '\0'); // an empty clipboard pastes nothing
+            } else {
+                EXPECT_TRUE(pressEditingKey(step.key, step.shift));
+            }
+        }
+        EXPECT_STREQ(entry.getText().c_str(), c.text);
+        EXPECT_EQ(entry.view().caret(), c.caret);
+        EXPECT_EQ(entry.view().selectionLength(), c.selectionLength);
+        entry.setActive(false);
+    }
+}
+
+TEST(TextEntryKeysTest, APasteReplacesComposedTextAndACopyTakesTheSelection) {
+    KeysTestEntry entry;
+    entry.setText("ab\xF0\x9F\x98\x80" "c");
+    entry.setActive(true);
+    String copied;
+    EXPECT_FALSE(copySelectedText(copied)); // nothing selected
+    ASSERT_TRUE(pressEditingKey(EditingKey::kLeft, true));
+    ASSERT_TRUE(pressEditingKey(EditingKey::kLeft, true));
+    ASSERT_TRUE(copySelectedText(copied));
+    EXPECT_EQ(copied.view(), "\xF0\x9F\x98\x80" "c");
+    ASSERT_TRUE(pressEditingKey(EditingKey::kEnd, false));
+    ASSERT_TRUE(composeText(String("ka")));
+    ASSERT_TRUE(pasteText(String("Z")));
+    EXPECT_STREQ(entry.getText().c_str(), "ab\xF0\x9F\x98\x80" "cZ");
+    EXPECT_EQ(entry.view().caret(), 5);
+    EXPECT_EQ(entry.view().markedLength(), 0);
+    entry.setActive(false);
+    // Without an entry up nothing is pasted or copied.
+    EXPECT_FALSE(pasteText(String("x")));
+    EXPECT_FALSE(copySelectedText(copied));
+}
+
+// An entry with the accessory bar and a limit of four.
+class PasteBarEntry : public TextInput {
+public:
+    PasteBarEntry() {
+        setShowAccessoryView(true);
+        setMaxTextLength(4);
+    }
+};
+
+TEST(TextEntryKeysTest, APasteIntoTheBarIsRefusedWholeWhenTooLong) {
+    PasteBarEntry entry;
+    entry.setActive(true);
+    KeyboardNativeTextfield* bar = entry.view().accessoryBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(pasteText(String("ab")));
+    EXPECT_TRUE(pasteText(String("cde"))); // taken, and refused by the bar
+    EXPECT_EQ(bar->text().view(), "ab");
+    ASSERT_TRUE(pasteText(String("cd")));
+    EXPECT_EQ(bar->text().view(), "abcd");
+    String copied;
+    EXPECT_FALSE(copySelectedText(copied)); // the bar keeps its caret at the end: nothing to copy
+    EXPECT_EQ(entry.getText().view(), ""); // the entry hears of the bar only when it is sent
+    entry.setActive(false);
 }
 
 } // namespace
