@@ -28,6 +28,7 @@
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
+#include "main/HomeTourItemList.h"
 #include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
 #include "main/HomeTourCardVisual.h"
@@ -403,6 +404,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
+        runHomeTourItemList(seconds);
         runHomeTourMaterialRecords(seconds);
         runHomeTourDisplayRows(seconds);
         runHomeTourViewHelpers(seconds);
