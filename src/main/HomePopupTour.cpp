@@ -29,6 +29,7 @@
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourItemList.h"
+#include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
 #include "main/HomeTourCardVisual.h"
@@ -405,6 +406,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourItemList(seconds);
+        runHomeTourModelReferences(seconds);
         runHomeTourMaterialRecords(seconds);
         runHomeTourDisplayRows(seconds);
         runHomeTourViewHelpers(seconds);
