@@ -63,9 +63,35 @@ struct Quaternion {
 
 // Inline: these run in the per-node and per-vertex loops.
 
+static_assert(sizeof(Quaternion) == 4 * sizeof(float), "a quaternion is four packed floats");
+
 inline Quaternion Quaternion::multiply(const Quaternion& a, const Quaternion& b) {
+#if defined(__GNUC__) || defined(__clang__)
+    // The four components at once, in lanes x, y, z, w. Each lane adds the same products in the same order
+    // as the written-out form below, and a term subtracted there is added here with b's factor negated:
+    // x - y and x + (-y) round alike, so both forms give the same bits.
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes vb;
+    __builtin_memcpy(&vb, &b, sizeof vb);
+#if defined(__clang__)
+    const Lanes bwzyx = __builtin_shufflevector(vb, vb, 3, 2, 1, 0);
+    const Lanes bzwxy = __builtin_shufflevector(vb, vb, 2, 3, 0, 1);
+    const Lanes byxwz = __builtin_shufflevector(vb, vb, 1, 0, 3, 2);
+#else
+    typedef int Order __attribute__((vector_size(16)));
+    const Lanes bwzyx = __builtin_shuffle(vb, Order{3, 2, 1, 0});
+    const Lanes bzwxy = __builtin_shuffle(vb, Order{2, 3, 0, 1});
+    const Lanes byxwz = __builtin_shuffle(vb, Order{1, 0, 3, 2});
+#endif
+    Lanes r = a.w * vb;
+    r = r + a.x * (bwzyx * Lanes{1.0f, -1.0f, 1.0f, -1.0f});
+    r = r + a.y * (bzwxy * Lanes{1.0f, 1.0f, -1.0f, -1.0f});
+    r = r + a.z * (byxwz * Lanes{-1.0f, 1.0f, 1.0f, -1.0f});
+    return {r[0], r[1], r[2], r[3]};
+#else
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+#endif
 }
 
 inline Vector3 Quaternion::rotate(const Vector3& v) const {

@@ -29,6 +29,8 @@
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
+#include "main/HomeTourItemList.h"
+#include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
 #include "main/HomeTourCardVisual.h"
@@ -404,6 +406,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
+        runHomeTourItemList(seconds);
+        runHomeTourModelReferences(seconds);
         runHomeTourMaterialRecords(seconds);
         runHomeTourDisplayRows(seconds);
         runHomeTourViewHelpers(seconds);

@@ -154,15 +154,15 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
                 std::unique_ptr<ModelMesh> modelMesh = makeModelMesh(&resource);
                 modelMesh->name = part->name;
                 if (hasExtensionMember(primitive)) {
-                    warningLog(gltfModelText(modelName + ": node '" + node.name + "'").c_str());
-                    warningLog("  a primitive uses an extension the importer does not decode; its mesh stays empty");
+                    printToStderr("%s\n", gltfModelText(modelName + ": node '" + node.name + "'").c_str());
+                    printToStderr("  a primitive uses an extension the importer does not decode; its mesh stays empty\n");
                 } else {
                     const PrimitiveViews views = gltfModelPrimitiveViews(document, primitive);
                     String materialName;
                     if (views.materialIndex >= 0 && static_cast<size_t>(views.materialIndex) < resource.materials().size()) {
                         materialName = resource.materialAt(static_cast<size_t>(views.materialIndex))->name;
                     } else if (views.indices.isPresent()) {
-                        warningLog(gltfModelText(modelName + ": node '" + node.name + "' has a primitive without material").c_str());
+                        reportError(gltfModelText(modelName + ": node '" + node.name + "' has a primitive without material").c_str(), true);
                     }
                     const uint32_t joints = skin != nullptr ? static_cast<uint32_t>(jointNames.size()) : 0;
                     if (!fillModelMesh(*modelMesh, views, materialName, joints, problem)) {

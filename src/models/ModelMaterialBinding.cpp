@@ -12,6 +12,7 @@
 #include "render/ImagePixels.h"
 #include "render/RenderContextStack.h"
 #include "render/TextureSlot.h"
+#include "render/UtilityTextures.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -292,9 +293,19 @@ bool ModelMaterialBinding::bind(ql3dRenderEncoder& encoder, const ModelMaterial&
             encoder.setFragmentTexture(texture, static_cast<uint32_t>(i));
         } else if (defaultTexture_) {
             encoder.setFragmentTexture(defaultTexture_, static_cast<uint32_t>(i));
+        } else if (const std::shared_ptr<GpuTexture>& placeholder = missingTexturePlaceholder()) {
+            encoder.setFragmentTexture(placeholder, static_cast<uint32_t>(i));
         }
     }
     return true;
+}
+
+const std::shared_ptr<GpuTexture>& ModelMaterialBinding::missingTexturePlaceholder() {
+    // A texture that did not load shows the 64 x 64 checkerboard rather than whatever the slot last held.
+    if (!placeholder_) {
+        if (auto utilities = utilityTexturesOf(device_)) placeholder_ = utilities->checkerboard(70, 64, 64, kTextureType2D);
+    }
+    return placeholder_;
 }
 
 uint32_t ModelMaterialBinding::flags() const {

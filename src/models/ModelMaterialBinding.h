@@ -75,7 +75,8 @@ public:
 
     uint32_t textureMask() const { return textureMask_; }
     void setProgramLookup(ModelProgramLookup lookup) { lookup_ = std::move(lookup); }
-    // What a holder without a texture binds (nothing when null).
+    // What a holder without a texture binds; when none is set, the device's 64 x 64 checkerboard (format
+    // 70), made once for the binding.
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
     // The stage size in pixels (the batch renderer's stage size times its scale, truncated).
     void setStagePixelSize(float width, float height) { stagePixelSize_ = {width, height}; }
@@ -95,10 +96,13 @@ public:
                     ql3dRenderEncoder& encoder) override;
 
 private:
+    const std::shared_ptr<GpuTexture>& missingTexturePlaceholder();
+
     std::shared_ptr<ql3dContext> device_;
     ModelProgramLookup lookup_;
     uint32_t textureMask_ = 0;
     std::shared_ptr<GpuTexture> defaultTexture_;
+    std::shared_ptr<GpuTexture> placeholder_;
     std::array<float, 2> stagePixelSize_{0, 0};
     ModelMaterial* material_ = nullptr;
 };

@@ -37,4 +37,25 @@ bool isFeatureAvailable(int kind, UrlOpenCheck canOpenUrl) {
     return kind == kExternalLinkFeature ? isExternalLinkAvailable(canOpenUrl) : true;
 }
 
+ItemList::~ItemList() = default;
+
+ListItem& ItemList::add(ListItem item) {
+    items_.push_back(std::make_unique<ListItem>(std::move(item)));
+    return *items_.back();
+}
+
+bool ItemList::removeAt(size_t i) {
+    if (i >= items_.size()) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+}
+
+bool ItemList::remove(const ListItem* item) {
+    if (item == nullptr) return false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == item) return removeAt(i);
+    }
+    return false;
+}
+
 } // namespace ql

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "core/String.h"
 
 // Small helpers the screens ask beside the model links: the message shown for a message type, and whether
@@ -41,5 +46,36 @@ bool isExternalLinkAvailableFor(UrlOpenCheck canOpenUrl, const GameData* selecte
 bool isExternalLinkAvailable(UrlOpenCheck canOpenUrl);
 // Kind 1 answers isExternalLinkAvailable; every other kind is available.
 bool isFeatureAvailable(int kind, UrlOpenCheck canOpenUrl);
+
+// One item of an item list: a word, a shared reference and a vector of values.
+struct ListItem {
+    int32_t word = 0;
+    std::shared_ptr<const void> reference;
+    std::vector<int32_t> values;
+};
+
+// A list that owns its items; an item keeps its address while it is in the list, so it can be removed by
+// address. Destroying an item drops its shared reference and its vector.
+class ItemList {
+public:
+    ItemList() = default;
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    virtual ~ItemList();
+
+    // Appends the item and gives the list's own copy.
+    ListItem& add(ListItem item);
+    // Destroys item i and moves the later items down; an index out of range removes nothing (false).
+    bool removeAt(size_t i);
+    // Removes the item held at that address; null or an item the list does not hold removes nothing.
+    bool remove(const ListItem* item);
+
+    size_t count() const { return items_.size(); }
+    // Item i; null past the end.
+    const ListItem* at(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
+
+private:
+    std::vector<std::unique_ptr<ListItem>> items_;
+};
 
 } // namespace ql

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Intersections.h"
+#include "core/Log.h"
 #include "models/AnimationLayer.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMeshDraw.h"
@@ -410,6 +411,19 @@ std::unique_ptr<Scene3DView> Scene3DViewFactory::createForName(const String& nam
     auto content = std::make_shared<Scene3DModelView>();
     content->setModelByName(name, settings, requiredBoneNames);
     auto view = std::make_unique<Scene3DView>(content);
+    if (boundsObject != nullptr) view->clipToObject(*boundsObject);
+    return view;
+}
+
+std::unique_ptr<Scene3DView> Scene3DViewFactory::createForReference(const ModelReference& reference,
+                                                                    DisplayObject* boundsObject,
+                                                                    const Scene3DDrawSettings& settings,
+                                                                    const std::vector<String>* requiredBoneNames) {
+    if (reference.kind == kModelReferenceFile) {
+        return createForName(reference.path, boundsObject, settings, requiredBoneNames);
+    }
+    debugLog(String::format(kUnsupportedModelKindFormat, reference.path.c_str(), static_cast<int>(reference.kind)));
+    auto view = createEmpty();
     if (boundsObject != nullptr) view->clipToObject(*boundsObject);
     return view;
 }

@@ -199,12 +199,26 @@ private:
 // true when any view queued something.
 bool drawViews(DrawList& list, Scene3DModelView* const* views, size_t count, const ColorTransform* colour);
 
+// A model as a placement names it: a path and the kind of its source. Only files (kind 2) are loaded.
+struct ModelReference {
+    String path;
+    int32_t kind = 2;
+};
+inline constexpr int32_t kModelReferenceFile = 2;
+// The debug line for a reference of another kind: the path, then the kind.
+inline constexpr char kUnsupportedModelKindFormat[] = "model '%s': a reference of kind %d names no file; its view has no model";
+
 // Makes the views of the display list: an empty one, one of a model found by name, one of a model
 // resource; with a bounds object, the view is clipped to it. Another build installs its own factory.
 class Scene3DViewFactory {
 public:
     virtual ~Scene3DViewFactory() = default;
     virtual std::unique_ptr<Scene3DView> createEmpty();
+    // Kind 2: the view of createForName (the file loaded now when the registry does not hold it yet). Any
+    // other kind: a debug line naming the path, and a view without a model.
+    std::unique_ptr<Scene3DView> createForReference(const ModelReference& reference, DisplayObject* boundsObject,
+                                                    const Scene3DDrawSettings& settings,
+                                                    const std::vector<String>* requiredBoneNames);
     virtual std::unique_ptr<Scene3DView> createForName(const String& name, DisplayObject* boundsObject,
                                                        const Scene3DDrawSettings& settings,
                                                        const std::vector<String>* requiredBoneNames);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/MatrixPair.h"
 
@@ -160,6 +163,57 @@ TEST(MatrixPairTest, ConstructionStoresValuesAndTwoIdentityMatrices) {
 } // namespace ql
 
 namespace {
+
+// The product's four components as the Hamilton form writes them, term by term left to right.
+ql::Quaternion hamiltonProduct(const ql::Quaternion& a, const ql::Quaternion& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(QuaternionTest, ProductsFollowTheUnitRulesAndRoundAsTheWrittenOutForm) {
+    // i j = k, j i = -k, i i = -1, and the identity on either side.
+    struct Case {
+        ql::Quaternion a, b, product;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+        {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, -1, 0}},
+        {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}},
+        {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}},
+        {{1, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, -1}},
+        {{0, 0, 0, 1}, {0.5f, -2, 3, 4}, {0.5f, -2, 3, 4}},
+        {{0.5f, -2, 3, 4}, {0, 0, 0, 1}, {0.5f, -2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const ql::Quaternion p = ql::Quaternion::multiply(c.a, c.b);
+        EXPECT_EQ(p.x, c.product.x);
+        EXPECT_EQ(p.y, c.product.y);
+        EXPECT_EQ(p.z, c.product.z);
+        EXPECT_EQ(p.w, c.product.w);
+    }
+    // Signed zeros, values whose sums cancel, and magnitudes from 1e-30 to 1e30: the same bits as the
+    // written-out form, so stored poses and replays do not move.
+    uint32_t seed = 99;
+    auto draw = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const float mantissa = static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f * 2.0f - 1.0f;
+        return std::ldexp(mantissa, static_cast<int>(seed % 200) - 100);
+    };
+    std::vector<ql::Quaternion> values = {{0.0f, -0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, -0.0f, 1.0f}, {1, 1, 1, 1},
+                                          {1e30f, -1e30f, 1e-30f, 3.0f}};
+    for (int i = 0; i < 400; ++i) values.push_back({draw(), draw(), draw(), draw()});
+    for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t j = 0; j < values.size(); j += 7) {
+            const ql::Quaternion ours = ql::Quaternion::multiply(values[i], values[j]);
+            const ql::Quaternion written = hamiltonProduct(values[i], values[j]);
+            ASSERT_TRUE(sameBits(ours.x, written.x) && sameBits(ours.y, written.y) && sameBits(ours.z, written.z) &&
+                        sameBits(ours.w, written.w))
+                << "pair " << i << ", " << j;
+        }
+    }
+}
 
 TEST(QuaternionTest, RotationsComposeAndTurnVectorsAsTheirMatricesDo) {
     const float h = std::sqrt(0.5f);

@@ -430,6 +430,58 @@ TEST(ModelImporter, AnInstalledFactoryMakesTheObjects) {
     EXPECT_EQ(factory.featureBit("unknown"), 0u);
 }
 
+// A triangle document: one node "triangle" whose primitive has positions, indices and, as written, material 0.
+std::string triangleGltf(const std::string& primitiveTail) {
+    return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+                       R"("nodes":[{"name":"triangle","mesh":0}],)"
+                       R"("meshes":[{"name":"tri","primitives":[{"attributes":{"POSITION":0},"indices":1)") +
+           primitiveTail +
+           R"(}]}],"materials":[{"name":"flat"}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)"
+           R"({"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}],)"
+           R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6}],)"
+           R"("buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)"
+           R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA="}]})";
+}
+
+TEST(ModelImporter, GltfPrimitivesWithoutMaterialOrWithAnUndecodedExtensionAreReported) {
+    struct Case {
+        const char* what;
+        std::string tail;
+        int errors;           // reported errors
+        bool stderrLines;     // the two lines on standard error
+        bool meshFilled;      // the mesh has its streams
+        const char* material; // the mesh's material name
+    };
+    const Case cases[] = {
+        {"with its material", R"(,"material":0)", 0, false, true, "flat"},
+        {"without material", "", 1, false, true, ""},
+        {"an undecoded extension", R"(,"material":0,"extensions":{"KHR_draco_mesh_compression":{}})", 0, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = triangleGltf(c.tail);
+        ModelResource resource;
+        ImportResult result;
+        testing::internal::CaptureStderr();
+        const int errors = test::errorsDuring([&] {
+            result = ModelImporter::importBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                                "models/tri.gltf", resource);
+        });
+        const std::string written = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(result.ok) << result.message.view();
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(written.find("models/tri.gltf: node 'triangle'") != std::string::npos, c.stderrLines) << written;
+        EXPECT_EQ(written.find("does not decode; its mesh stays empty\n") != std::string::npos, c.stderrLines) << written;
+        ASSERT_EQ(resource.meshes().size(), 1u);
+        EXPECT_EQ(!resource.meshes()[0]->streams.empty(), c.meshFilled);
+        if (c.meshFilled) {
+            ASSERT_EQ(resource.meshes()[0]->indexGroups.size(), 1u);
+            EXPECT_EQ(std::string(resource.meshes()[0]->indexGroups[0]->materialName.view()), c.material);
+        }
+    }
+}
+
 TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {
     struct Case {
         const char* what;

@@ -211,8 +211,20 @@ TEST(ModelMaterialBinding, WritesColoursVectorsSwitchesAndFlipRowsAtTheDeclaredO
     std::memcpy(ints, fragment.data() + 32, 8);
     EXPECT_EQ(ints[0], 0x2) << "int 1: the feature flags";
     EXPECT_EQ(ints[1], 0x1) << "int 2: the texture mask";
-    // Holder 0 has a path but no loaded texture: the default texture takes its index.
-    EXPECT_TRUE(f.encoder.textures.empty());
+    // Holder 0 has a path but no loaded texture: with no default set, the 64 x 64 checkerboard takes its
+    // index, the same one at every draw; a default texture takes it instead.
+    ASSERT_EQ(f.encoder.textures.size(), 1u);
+    EXPECT_EQ(f.encoder.textures[0].first, 0u);
+    const std::shared_ptr<GpuTexture> placeholder = f.encoder.textures[0].second;
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->desc().width, 64u);
+    EXPECT_EQ(placeholder->desc().height, 64u);
+    EXPECT_EQ(placeholder->desc().pixelFormat, 70u);
+    f.encoder.textures.clear();
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+    ASSERT_EQ(f.encoder.textures.size(), 1u);
+    EXPECT_EQ(f.encoder.textures[0].second, placeholder);
+    f.encoder.textures.clear();
     auto fallback = f.texture();
     binding.setDefaultTexture(fallback);
     ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));

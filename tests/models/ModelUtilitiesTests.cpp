@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "../ui/UiTestTexts.h"
 #include "data/GameData.h"
@@ -86,4 +88,70 @@ TEST(ModelUtilities, OnlyTheExternalLinkFeatureCanBeSwitchedOff) {
     EXPECT_FALSE(ql::isFeatureAvailable(ql::kExternalLinkFeature, &noLinkOpens));
     EXPECT_TRUE(ql::isFeatureAvailable(0, &noLinkOpens));
     EXPECT_TRUE(ql::isFeatureAvailable(2, &noLinkOpens));
+}
+
+namespace {
+
+// An item whose reference is `held` and whose word and values tell it apart.
+ql::ListItem itemOf(int32_t word, const std::shared_ptr<int>& held) {
+    return ql::ListItem{word, held, {word, word * 10}};
+}
+
+std::vector<int32_t> wordsOf(const ql::ItemList& list) {
+    std::vector<int32_t> words;
+    for (size_t i = 0; i < list.count(); ++i) words.push_back(list.at(i)->word);
+    return words;
+}
+
+} // namespace
+
+TEST(ItemList, RemovingAnItemDropsItsReferenceAndMovesTheLaterItemsDown) {
+    const auto held = std::make_shared<int>(7);
+    auto list = std::make_unique<ql::ItemList>();
+    const ql::ListItem* first = &list->add(itemOf(1, held));
+    list->add(itemOf(2, held));
+    const ql::ListItem* third = &list->add(itemOf(3, held));
+    list->add(itemOf(4, held));
+    EXPECT_EQ(held.use_count(), 5);
+
+    EXPECT_TRUE(list->removeAt(1));
+    EXPECT_EQ(wordsOf(*list), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(held.use_count(), 4);
+    // The items after the removed one are the same objects, only moved down.
+    EXPECT_EQ(list->at(0), first);
+    EXPECT_EQ(list->at(1), third);
+    EXPECT_EQ(list->at(1)->values, (std::vector<int32_t>{3, 30}));
+
+    EXPECT_TRUE(list->remove(third));
+    EXPECT_EQ(wordsOf(*list), (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(held.use_count(), 3);
+
+    // The list destroyed with items in it releases every reference.
+    list.reset();
+    EXPECT_EQ(held.use_count(), 1);
+}
+
+TEST(ItemList, RemovalsOfNothingLeaveTheListAsItWas) {
+    const auto held = std::make_shared<int>(0);
+    ql::ItemList list;
+    list.add(itemOf(1, held));
+    list.add(itemOf(2, held));
+    const ql::ListItem stranger = itemOf(2, held); // equal fields, another address
+    struct Case {
+        const char* what;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"index past the end", list.removeAt(2)},
+        {"huge index", list.removeAt(static_cast<size_t>(-1))},
+        {"null", list.remove(nullptr)},
+        {"an item the list does not hold", list.remove(&stranger)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.removed);
+    }
+    EXPECT_EQ(wordsOf(list), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(list.at(2), nullptr);
+    EXPECT_EQ(held.use_count(), 4);
 }

@@ -2,8 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
@@ -301,6 +306,66 @@ TEST(Scene3DModelView, FactoryReplacement) {
     // A name that loads nothing leaves an empty view.
     auto unnamed = getScene3DViewFactory().createForName(String("no/such/model.qlm"), nullptr, {}, nullptr);
     EXPECT_EQ(scene3DModelOf(*unnamed)->drawList.partCount(), 0u);
+}
+
+} // namespace
+} // namespace ql
+
+
+namespace ql {
+namespace {
+
+// Keeps the debug lines written while it is the listener.
+class KeptLines : public IDebugLogListener {
+public:
+    KeptLines() : previous_(getDebugLogListener()) { setDebugLogListener(this); }
+    ~KeptLines() override { setDebugLogListener(previous_); }
+    void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.view()); }
+    std::vector<std::string> lines;
+
+private:
+    IDebugLogListener* previous_;
+};
+
+TEST(Scene3DViewFactory, AFileReferenceShowsItsModelAndOtherKindsGiveAViewWithoutModel) {
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    installModelFileKinds();
+    struct Case {
+        int32_t kind;
+        bool hasModel;
+    };
+    const Case cases[] = {{2, true}, {0, false}, {3, false}, {11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        KeptLines kept;
+        Scene3DDrawSettings settings;
+        const std::unique_ptr<Scene3DView> view = getScene3DViewFactory().createForReference(
+            ModelReference{String("models/prop.qlm"), c.kind}, nullptr, settings, nullptr);
+        ASSERT_NE(view, nullptr);
+        const Scene3DModelView* content = scene3DModelOf(*view);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->model() != nullptr, c.hasModel);
+        if (c.hasModel) {
+            EXPECT_FALSE(content->model()->parts().empty());
+            EXPECT_EQ(content->model(), loadedModelResource(String("models/prop.qlm")));
+        }
+        const std::string expected =
+            "model 'models/prop.qlm': a reference of kind " + std::to_string(c.kind) + " names no file; its view has no model";
+        size_t named = 0;
+        for (const std::string& line : kept.lines) named += line.find(expected) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(named, c.hasModel ? 0u : 1u);
+    }
+}
+
+TEST(Scene3DViewFactory, AFileReferenceThatDoesNotLoadGivesAViewWithoutModel) {
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    installModelFileKinds();
+    Scene3DDrawSettings settings;
+    const std::unique_ptr<Scene3DView> view = getScene3DViewFactory().createForReference(
+        ModelReference{String("models/no-such-model.qlm"), kModelReferenceFile}, nullptr, settings, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(scene3DModelOf(*view), nullptr);
+    EXPECT_EQ(scene3DModelOf(*view)->model(), nullptr);
 }
 
 } // namespace
