@@ -112,6 +112,15 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# The text dialog's prompt for a text of one character or none.
+text("TID_TEXT_DIALOG_SHORT", "Type at least two characters.", "Gib mindestens zwei Zeichen ein.",
+     "Tape au moins deux caractères.")
+# The server's word on a new text being typed, by its code (codes 1 and 3 share the first).
+text("TID_SERVER_ENTRY_TEXT_1", "That text cannot be used.", "Dieser Text geht nicht.", "Ce texte n'est pas possible.")
+text("TID_SERVER_ENTRY_TEXT_2", "That text is too short.", "Dieser Text ist zu kurz.", "Ce texte est trop court.")
+text("TID_SERVER_ENTRY_TEXT_4", "That text is too long.", "Dieser Text ist zu lang.", "Ce texte est trop long.")
+text("TID_SERVER_ENTRY_TEXT_6", "That text is taken already.", "Dieser Text ist schon vergeben.",
+     "Ce texte est déjà pris.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

@@ -984,6 +984,22 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 10212:
+    case 14600:
+    case 17683:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const FieldValue& text = fields.at("text");
+            std::string line = std::to_string(message->messageType()) + " " +
+                               (type == 17683 || text.present ? "\"" + std::string(text.text.c_str()) + "\"" : "none");
+            if (type == 10212) {
+                line += fields.number("confirmed") != 0 ? " confirmed" : " unconfirmed";
+            }
+            stats_.textRequests.push_back(line);
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     default:
         if (!handlePeerAccountRequest(*message, decoded, stats_, outbox_)) {
             stats_.otherMessages++;

@@ -134,6 +134,8 @@ struct PeerStats {
     std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
     // The account and group requests (PeerAccountRequests.cpp), each "type details".
     std::vector<std::string> accountRequests;
+    // The typed and stored texts (10212 with its flag, 14600, 17683), in arrival order.
+    std::vector<std::string> textRequests;
     std::vector<std::string> clientEvents;   // 10110: "name parameters-as-JSON"
     int refusalsSent = 0;                    // 20103 shaped by the test (setFirstRefusal)
 };
