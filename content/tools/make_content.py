@@ -112,6 +112,10 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# The confirmation popup of a request for another player's list entry.
+text("TID_CONFIRM_REQUEST_TITLE", "Confirm", "Bestätigen", "Confirmer")
+text("TID_CONFIRM_REQUEST_BODY", "Send the request to <NAME>?", "Die Anfrage an <NAME> senden?",
+     "Envoyer la demande à <NAME> ?")
 # The text dialog's prompt for a text of one character or none.
 text("TID_TEXT_DIALOG_SHORT", "Type at least two characters.", "Gib mindestens zwei Zeichen ein.",
      "Tape au moins deux caractères.")
