@@ -112,6 +112,9 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# The LINE log-out question.
+text("TID_LINE_LOGOUT_TITLE", "LINE", "LINE", "LINE")
+text("TID_LINE_LOGOUT_TEXT", "Log out of LINE?", "Von LINE abmelden?", "Se déconnecter de LINE ?")
 # The confirmation popup of a request for another player's list entry.
 text("TID_CONFIRM_REQUEST_TITLE", "Confirm", "Bestätigen", "Confirmer")
 text("TID_CONFIRM_REQUEST_BODY", "Send the request to <NAME>?", "Die Anfrage an <NAME> senden?",
