@@ -112,6 +112,9 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# A battle join of the group side while another is on its way.
+text("TID_GROUP_JOIN_PENDING", "A join request is already on its way.", "Eine Beitrittsanfrage läuft schon.",
+     "Une demande pour rejoindre est déjà en cours.")
 # The LINE log-out question.
 text("TID_LINE_LOGOUT_TITLE", "LINE", "LINE", "LINE")
 text("TID_LINE_LOGOUT_TEXT", "Log out of LINE?", "Von LINE abmelden?", "Se déconnecter de LINE ?")

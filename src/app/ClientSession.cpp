@@ -806,6 +806,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 ++resumeTextsShown_;
             }
         }
+        GroupState::getInstance().reset();
         ListUpdateState::instance().renew();
         ++resumesHandled_;
         return true;

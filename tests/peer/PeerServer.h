@@ -111,7 +111,7 @@ struct PeerStats {
     std::vector<int32_t> rankingRequests;    // 14403: the kind of each ranking request
     int quietFriendReports = 0;              // 10504 after the friend update
     std::vector<std::string> playerViews;    // 14302: "high-low" of each player asked for
-    std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
+    std::vector<std::string> joins;          // "player N" (14104), "entry K/V" (14115) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
     std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
@@ -163,6 +163,8 @@ constexpr int32_t kWatchListRequestType = 14700;
 constexpr int32_t kWatchEntryRequestType = 14701;
 constexpr int32_t kJoinPlayerType = 14104;
 constexpr int32_t kJoinCodeType = 14116;
+// The battle code the group run joins by: answered with 24105 (reason 2), as a match that cannot start.
+inline constexpr const char kPeerGroupBattleCode[] = "ABC123";
 constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
 
 constexpr int32_t kNetworkReportType = 10177;
