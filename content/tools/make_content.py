@@ -112,6 +112,25 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# A battle join of the group side while another is on its way.
+text("TID_GROUP_JOIN_PENDING", "A join request is already on its way.", "Eine Beitrittsanfrage läuft schon.",
+     "Une demande pour rejoindre est déjà en cours.")
+# The LINE log-out question.
+text("TID_LINE_LOGOUT_TITLE", "LINE", "LINE", "LINE")
+text("TID_LINE_LOGOUT_TEXT", "Log out of LINE?", "Von LINE abmelden?", "Se déconnecter de LINE ?")
+# The confirmation popup of a request for another player's list entry.
+text("TID_CONFIRM_REQUEST_TITLE", "Confirm", "Bestätigen", "Confirmer")
+text("TID_CONFIRM_REQUEST_BODY", "Send the request to <NAME>?", "Die Anfrage an <NAME> senden?",
+     "Envoyer la demande à <NAME> ?")
+# The text dialog's prompt for a text of one character or none.
+text("TID_TEXT_DIALOG_SHORT", "Type at least two characters.", "Gib mindestens zwei Zeichen ein.",
+     "Tape au moins deux caractères.")
+# The server's word on a new text being typed, by its code (codes 1 and 3 share the first).
+text("TID_SERVER_ENTRY_TEXT_1", "That text cannot be used.", "Dieser Text geht nicht.", "Ce texte n'est pas possible.")
+text("TID_SERVER_ENTRY_TEXT_2", "That text is too short.", "Dieser Text ist zu kurz.", "Ce texte est trop court.")
+text("TID_SERVER_ENTRY_TEXT_4", "That text is too long.", "Dieser Text ist zu lang.", "Ce texte est trop long.")
+text("TID_SERVER_ENTRY_TEXT_6", "That text is taken already.", "Dieser Text ist schon vergeben.",
+     "Ce texte est déjà pris.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

@@ -67,6 +67,7 @@
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
+#include "ui/TextEntryPages.h"
 
 namespace ql {
 
@@ -667,6 +668,27 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             }
         }
         return true;
+    case kServerEntryTextType:
+        // Only a page that takes a new text hears it; the text is the page's from then on.
+        if (PageStackPopup* popup = findPageStackPopup(getPopupManager())) {
+            auto* page = dynamic_cast<TextEntryPage*>(popup->topPage());
+            if (page != nullptr && page->entryMode() == TextEntryPage::kNewTextMode) {
+                FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+                if (fields.number("useCode") != 0) {
+                    const String key = serverEntryTextKey(static_cast<int32_t>(fields.number("code")));
+                    if (!key.isEmpty()) {
+                        page->showMessage(key);
+                    }
+                } else {
+                    FieldValue& text = fields.at("text");
+                    const String taken = std::move(text.text);
+                    text.text = String();
+                    text.present = false;
+                    page->showText(taken);
+                }
+            }
+        }
+        return true;
     case kServerMessagePopupType:
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
@@ -734,9 +756,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true;
         }
         if (message != nullptr) {
-            // In the home it also ends a team room: the room's popups close and the notice tells why.
+            // In the home it also ends a team room: the room's popups close and the notice tells why. The
+            // home logic held for the room runs again.
             if (hasTeamRoom() && getTeamRoom().hasRoom()) {
                 getTeamRoom().onRoomClosed();
+            }
+            ModeManager* modes = getModeManager();
+            if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr)) {
+                home->setLogicStopped(false);
             }
             getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
             ++noticeTextsShown_;
@@ -779,6 +806,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 ++resumeTextsShown_;
             }
         }
+        GroupState::getInstance().reset();
         ListUpdateState::instance().renew();
         ++resumesHandled_;
         return true;

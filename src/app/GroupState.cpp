@@ -7,6 +7,8 @@
 #include <climits>
 #include <chrono>
 
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
 #include "core/Log.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
@@ -449,6 +451,51 @@ bool GroupState::sendGroupJoin(const LongId& group, const String& name) {
         message->fields().setText("groupName", name);
     }
     return send(std::move(message));
+}
+
+bool GroupState::sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+    if (joinPending_) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(localizedOrEnglish(kJoinPendingKey, "A join request is already on its way."));
+        }
+        return false;
+    }
+    if (message == nullptr) {
+        return false;
+    }
+    joinPending_ = true;
+    ModeManager* modes = getModeManager();
+    if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+        home != nullptr && home->isReady()) {
+        home->setLogicStopped(true); // its commands so far go first
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::joinPlayerBattle(const LongId& player) {
+    auto message = newRequest(kJoinPlayerBattleType);
+    if (message != nullptr) {
+        message->fields().setId("targetId", player);
+        message->fields().setNumber("fromListState", 0);
+    }
+    return sendBattleJoin(std::move(message));
+}
+
+bool GroupState::joinEntryBattle(int64_t entryKey, int64_t entryValue) {
+    auto message = newRequest(kJoinEntryBattleType);
+    if (message != nullptr) {
+        message->fields().setNumber("entryKey", entryKey);
+        message->fields().setNumber("entryValue", entryValue);
+    }
+    return sendBattleJoin(std::move(message));
+}
+
+bool GroupState::joinBattleByText(const String& text) {
+    auto message = newRequest(kJoinTextBattleType);
+    if (message != nullptr) {
+        message->fields().setText("text", text);
+    }
+    return sendBattleJoin(std::move(message));
 }
 
 GroupState::JoinOutcome GroupState::joinGroup(const LongId& group, const String& name) {

@@ -24,6 +24,7 @@
 
 namespace ql {
 
+class CatalogueMessage;
 class FieldRecord;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
@@ -151,6 +152,10 @@ inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
 inline constexpr int32_t kGroupJoinType = 17190;
+inline constexpr int32_t kJoinPlayerBattleType = 14104;
+inline constexpr int32_t kJoinEntryBattleType = 14115;
+inline constexpr int32_t kJoinTextBattleType = 14116;
+inline constexpr const char kJoinPendingKey[] = "TID_GROUP_JOIN_PENDING";
 inline constexpr int32_t kOfferAnswerType = 14321;
 inline constexpr int32_t kChangedTextType = 14324;
 inline constexpr int32_t kCachedTextRequestType = 10309;
@@ -229,6 +234,17 @@ public:
     // name); a player in another group is asked first (the question's ok sends 17190); in the same group a
     // floating text says so and nothing is sent.
     enum class JoinOutcome { Sent, Asked, SameGroup, NotSent };
+    // The group side's battle joins: a player chosen on a player panel (14104, not from the list state), an
+    // entry chosen in a home list (14115: its key and value) and a text (14116). While a join of the group
+    // state is pending nothing goes out and a floating text says so; otherwise the join is marked pending,
+    // the running home's logic is held (its commands so far go out first) and the request is sent. False
+    // when nothing went out.
+    bool joinPlayerBattle(const LongId& player);
+    bool joinEntryBattle(int64_t entryKey, int64_t entryValue);
+    bool joinBattleByText(const String& text);
+    bool isJoinPending() const { return joinPending_; }
+    // The home logic runs again (24105): a pending join is over.
+    void reset() { joinPending_ = false; }
     JoinOutcome joinGroup(const LongId& group, const String& name);
     // 17190 with the group's id and name; false when it could not be sent.
     bool sendGroupJoin(const LongId& group, const String& name);
@@ -305,7 +321,9 @@ public:
 private:
     std::unique_ptr<TallyListController> tallyList_;
     std::unique_ptr<GroupTextHolder> textHolder_;
+    bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;
+    bool joinPending_ = false;
     std::unique_ptr<FieldRecord> tallyStatus_;
     int64_t tallyStatusTime_ = 0;
     int64_t groupStatusTimeMs_ = 0;

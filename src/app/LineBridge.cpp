@@ -5,6 +5,9 @@
 #include "app/HomeMode.h"
 #include "app/KakaoBridge.h"
 #include "core/Log.h"
+#include "core/LocalizedText.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PopupParts.h"
 
 namespace ql {
 
@@ -83,6 +86,45 @@ void LineBridge::logout() {
         lineLogout(kit());
         loggedIn = false;
     }
+}
+
+namespace {
+
+String logoutPopupExport() {
+    registerPopupParts(); // the parts are registered before the popup's clip is made from them
+    return String(popup_parts::kQuestionExport);
+}
+
+} // namespace
+
+LineLogoutPopup::LineLogoutPopup(LineBridge& bridge) : Popup(line::kLogoutPopupKind, logoutPopupExport()), bridge_(bridge) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    setPopupTexts(*this, localizedTextOr("TID_LINE_LOGOUT_TITLE", "LINE"),
+                  localizedTextOr("TID_LINE_LOGOUT_TEXT", "Log out of LINE?"));
+    addButtonWithId("ok_btn", 1);
+    addButtonWithId("cancel_btn", 0);
+}
+
+void LineLogoutPopup::onActionButton(Button*, int id) {
+    if (isClosing() || isClosed()) {
+        return;
+    }
+    if (id == 1) {
+        confirmLogout();
+    }
+    close();
+}
+
+bool LineLogoutPopup::confirmLogout() {
+    if (confirmed_) {
+        return false;
+    }
+    confirmed_ = true;
+    bridge_.logout();
+    return sendCatalogueMessage(line::kLoggedOutType);
 }
 
 void LineBridge::lineLoginAnswered(bool succeeded, int code, const String& token) {

@@ -6,6 +6,7 @@
 
 #include "app/AccountBridge.h"
 #include "app/LineKitCalls.h"
+#include "ui/Popup.h"
 
 // The LINE account manager (one global instance, made by the game's start with its two configuration
 // texts, which come from the game's settings: none is built in). Enabled by start when the device's
@@ -23,6 +24,9 @@ inline constexpr int32_t kFriendIdsType = 10516;
 inline constexpr int32_t kBoundType = 24206;       // the server bound the account
 inline constexpr int32_t kBindRefusedType = 24216; // the server did not bind the account
 inline constexpr int kChoicePopupMode = 102;
+// The log-out question: confirmed, the bridge logs out and the server is told (14214, no body).
+inline constexpr int kLogoutPopupKind = 104;
+inline constexpr int32_t kLoggedOutType = 14214;
 // The most friends one request of the LINE service returns (asked from position 0).
 inline constexpr size_t kFriendsPageSize = 500;
 inline constexpr const char kEnabledCode[] = "ja";
@@ -75,6 +79,21 @@ private:
     int32_t kitBridgesMade_ = 0;
     bool hasServiceClient_ = false;
     std::pair<String, String> serviceClientConfig_;
+};
+
+// The log-out question (kind 104) over a bridge that outlives it: its confirm button (id 1) logs the bridge
+// out and then sends 14214; every button closes it.
+class LineLogoutPopup final : public Popup {
+public:
+    explicit LineLogoutPopup(LineBridge& bridge);
+    void onActionButton(Button* button, int id) override;
+    // The confirm button's action; true when 14214 went out.
+    bool confirmLogout();
+    bool hasConfirmed() const { return confirmed_; }
+
+private:
+    LineBridge& bridge_;
+    bool confirmed_ = false;
 };
 
 LineBridge* getLineBridge();

@@ -128,6 +128,20 @@ String serverValueFloatingText(int64_t value) {
     return String(line.c_str());
 }
 
+String serverEntryTextKey(int32_t code) {
+    switch (code) {
+    case 1:
+    case 3:
+        return String("TID_SERVER_ENTRY_TEXT_1");
+    case 2:
+    case 4:
+    case 6:
+        return String::format("TID_SERVER_ENTRY_TEXT_%d", code);
+    default:
+        return String();
+    }
+}
+
 String serverWaitAnswerText(int32_t value) {
     if (value == 1) {
         return localizedOrEnglish("TID_SERVER_WAIT_1", "Done.");

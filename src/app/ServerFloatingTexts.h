@@ -57,5 +57,12 @@ inline constexpr int32_t kServerWaitAnswerType = 20205;
 inline constexpr int kServerWaitPopupKind = 1;
 inline constexpr const char kServerWaitEventName[] = "popup_wait_answer";
 String serverWaitAnswerText(int32_t value);
+// The server's word on a text the player is typing (20300): it goes to the open page-stack popup (kind 16)
+// whose top page takes a new text (mode 0). With its code flag set, the key of the code is shown (codes 1
+// and 3 share TID_SERVER_ENTRY_TEXT_1; 2, 4 and 6 have their own; any other code shows nothing),
+// otherwise the message's own text as it is.
+inline constexpr int32_t kServerEntryTextType = 20300;
+// The key of the code, empty for a code that shows nothing.
+String serverEntryTextKey(int32_t code);
 
 } // namespace ql

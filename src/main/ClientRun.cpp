@@ -48,6 +48,7 @@
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
 #include "app/PlayerRequests.h"
+#include "app/ConfirmRequestPopup.h"
 #include "app/ScreenRequests.h"
 #include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
@@ -213,6 +214,28 @@ void printPlayerMenuRequests(double at, const ql::LongId& player, const ql::Stri
     state.setPendingPlayer(player, 7, 8);
     auto pending = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kFirstPendingKind, nullptr, name);
     const bool pendingSent = pending->confirm();
+    // The player's list entry (its second id from the profile list when it knows the player) in the
+    // request confirmation: confirmed once, then a second one closed unconfirmed.
+    ql::ProfileSummary entry;
+    entry.id = player;
+    entry.name = std::make_unique<ql::String>(name);
+    if (ql::ProfileListState* profiles = ql::getProfileListState()) {
+        if (const ql::ProfileDetails* known = profiles->find(player)) {
+            entry.secondId = known->head.secondId;
+        }
+    }
+    ql::ConfirmRequestPopup* request = ql::openConfirmRequestForListEntry(entry);
+    const std::string requestBody = request != nullptr ? request->bodyText().c_str() : "";
+    bool requestSent = false;
+    if (request != nullptr) {
+        request->onActionButton(nullptr, ql::confirm_request::kConfirmId);
+        requestSent = !request->holdsMessage();
+    }
+    ql::ConfirmRequestPopup* unconfirmed = ql::openConfirmRequestForListEntry(entry);
+    const bool unconfirmedHeld = unconfirmed != nullptr && unconfirmed->holdsMessage();
+    if (unconfirmed != nullptr) {
+        unconfirmed->onActionButton(nullptr, ql::confirm_request::kCancelId);
+    }
     std::printf("[%7.3f] player menu on row 1's player \"%s\": confirm %s, first popup %s, second popup %s, ask %s "
                 "then %s, pending player %s\n",
                 at, name.c_str(), opened ? "sent" : "not sent",
@@ -220,6 +243,9 @@ void printPlayerMenuRequests(double at, const ql::LongId& player, const ql::Stri
                 second == nullptr ? "not opened" : secondHeld ? "closed unconfirmed" : "closed without its message",
                 asked ? "sent" : "not sent", askedAgain ? "sent again" : "held while pending",
                 pendingSent ? "sent" : "not sent");
+    std::printf("[%7.3f] request confirmation \"%s\": %s, a second one %s\n", at, requestBody.c_str(),
+                request == nullptr ? "not opened" : requestSent ? "confirmed and sent" : "still held",
+                unconfirmedHeld ? "closed unconfirmed" : "not opened");
     std::fflush(stdout);
 }
 

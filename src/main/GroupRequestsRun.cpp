@@ -39,6 +39,12 @@ void GroupRequestsRun::start(double seconds, bool joinFirst) {
     std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
                 "share code %d, stage %d, status %d, offer answer %d, changed texts %d, cached text %d, social cached text %d\n",
                 seconds, recommended, page, line, rank, list, share, stage, status, answer, texts, cached, socialCached);
+    // A battle join by a typed code, and a join of a player while it is on its way.
+    const bool joined = group.joinBattleByText(ql::String("ABC123"));
+    const bool joinedAgain = group.joinPlayerBattle(kOfferingPlayer);
+    joinWatched_ = joined;
+    std::printf("[%7.3f] group battle join by text: %s, a second join %s\n", seconds, joined ? "sent" : "not sent",
+                joinedAgain ? "sent" : "held while pending");
     std::fflush(stdout);
 }
 
@@ -52,7 +58,13 @@ void GroupRequestsRun::poll(double seconds) {
     if (!started_) {
         return;
     }
-    const ql::GroupState& group = ql::GroupState::getInstance();
+    ql::GroupState& group = ql::GroupState::getInstance();
+    if (joinWatched_ && !group.isJoinPending()) {
+        joinWatched_ = false;
+        const bool entryJoined = group.joinEntryBattle(7, 9);
+        std::printf("[%7.3f] group: the server ended the join's wait, a join of entry 7/9 %s\n", seconds,
+                    entryJoined ? "sent" : "not sent");
+    }
     if (!recommendedShown_ && group.shownRecommended() != nullptr) {
         recommendedShown_ = true;
         const auto& entries = group.shownRecommended()->at("entries").records;

@@ -27,6 +27,7 @@ private:
     bool cachedTextShown_ = false;
     bool socialTextShown_ = false;
     bool codeCopied_ = false;
+    bool joinWatched_ = false; // a battle join by text waits for the server to end it
     std::unique_ptr<ql::ScaleToggle> offerToggle_;
     int pages_ = 0;
     int64_t lastPage_ = -1;

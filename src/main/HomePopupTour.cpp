@@ -13,6 +13,7 @@
 #include "main/HomeTourConfirmation.h"
 #include "main/HomeTourContentPopup.h"
 #include "main/HomeTourCardMessage.h"
+#include "main/HomeTourTextDialogs.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -388,6 +389,7 @@ bool runHomePopupTour(double seconds) {
         tourTagEntry();
         runHomeTourPanels(seconds);
         runHomeTourTextPages(seconds);
+        runHomeTourTextDialogs(seconds);
         runHomeTourTextLines(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);

@@ -5,6 +5,7 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "main/HomeTourLine.h"
+#include "main/HomeTourPopup.h"
 #include "port/line/NovaKit.h"
 
 namespace {
@@ -73,12 +74,21 @@ void tourLine(double seconds) {
     bridge.requestFriends();
     runLineAnswers();
     const size_t listed = bridge.friendRecords.size();
-    bridge.logout();
+    // The log-out question, confirmed: the bridge logs out, then the server is told (14214).
+    ql::LineLogoutPopup* question = openHomeTourPopup(std::make_unique<ql::LineLogoutPopup>(bridge));
+    bool told = false;
+    if (question != nullptr) {
+        question->onActionButton(nullptr, 1);
+        told = question->hasConfirmed();
+    } else {
+        bridge.logout();
+    }
     runLineAnswers();
-    printHomeTourLine(seconds, "line: %d kit bridge(s), %s as %s after %zu answer(s)%s, %zu friend(s), %s",
+    printHomeTourLine(seconds, "line: %d kit bridge(s), %s as %s after %zu answer(s)%s, %zu friend(s), %s%s",
                       bridge.kitBridgesMade(), loggedIn ? "logged in" : "not logged in", bridge.accountId.c_str(),
                       loginAnswers, waiting ? " (none before the kit called back)" : "", listed,
-                      ql::lineIsLoggedIn() ? "still logged in" : "logged out");
+                      ql::lineIsLoggedIn() ? "still logged in" : "logged out",
+                      told ? " through the log-out question" : "");
     kit.signIn("", "", "", "", {}); // the walk's device account is gone again
 }
 

@@ -66,6 +66,7 @@ public:
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
+    IMessageReceiver* receiver() const { return receiver_; }
 
     // The reward list of the last 24777, waiting for the reward popup (kind 28) to take it; a new list
     // replaces it and a battle start drops it.

@@ -233,6 +233,8 @@ void TextEntryPage::submit(const String& text) {
 
 void TextEntryPage::showMessage(const String& key) { textPagesShowFitted(hint_, textPagesLocalized(key)); }
 
+void TextEntryPage::showText(const String& text) { textPagesShowFitted(hint_, text); }
+
 // ---------------------------------------------------------------------------------------------------
 
 TextConfirmPage::TextConfirmPage(const String& firstText, PopupManager* manager)

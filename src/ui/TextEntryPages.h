@@ -99,6 +99,8 @@ public:
     virtual void submit(const String& text);
     // The notice in the hint field (fitted to its box height).
     virtual void showMessage(const String& key);
+    // A text the server sends for the entry, shown in the hint field as it is (fitted).
+    virtual void showText(const String& text);
 
     SubmitInputField* entry() const { return entry_.get(); }
     Button* acceptButton() const { return accept_; }

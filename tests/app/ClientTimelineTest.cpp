@@ -420,6 +420,15 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
         EXPECT_EQ(t.session->resumeTextsShown(), c.texts) << "reason " << c.reason;
     }
     ListUpdateState::instance().clear();
+
+    // A server notice with names (22159) lets the held home logic run again too, and floats its text.
+    home->setLogicStopped(true);
+    const int noticesBefore = t.session->noticeTextsShown();
+    auto notice = makeCatalogueMessage(22159);
+    notice->fields().setNumber("value", 1);
+    peer.sendToClient(MessagePtr(notice.release()));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->noticeTextsShown() == noticesBefore + 1; }, 100));
+    EXPECT_FALSE(home->isLogicStopped());
 }
 
 TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice) {

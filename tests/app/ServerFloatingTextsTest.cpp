@@ -16,6 +16,8 @@
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
+#include "ui/TextEntryPages.h"
+#include "ui/TextField.h"
 
 namespace ql {
 namespace {
@@ -56,6 +58,10 @@ protected:
         texts_.texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
         texts_.texts["TID_SERVER_ROW_RESULT_0"] = String("<NAME> is yours");
         texts_.texts["TID_SERVER_ROW_RESULT_1"] = String("Not now");
+        texts_.texts["TID_SERVER_ENTRY_TEXT_1"] = String("Cannot be used");
+        texts_.texts["TID_SERVER_ENTRY_TEXT_2"] = String("Too short");
+        texts_.texts["TID_SERVER_ENTRY_TEXT_4"] = String("Too long");
+        texts_.texts["TID_SERVER_ENTRY_TEXT_6"] = String("Taken");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -227,6 +233,61 @@ TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingTe
     EXPECT_EQ(popup->values, (std::vector<int64_t>{12}));
     EXPECT_EQ(popup->lastText, "twelve");
     EXPECT_FALSE(floatingTextShown(*popups, "Got 12 back"));
+    PopupManager::destroyInstance();
+}
+
+// 20300: the server's word reaches the top page of the open page-stack popup only when that page takes a
+// new text; a code picks its text (1 and 3 alike, 5 shows nothing), without the code flag the message's
+// own text is shown.
+TEST_F(ServerFloatingTextsTest, TheServersWordOnATypedTextGoesToTheNewTextPage) {
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](bool useCode, int32_t code, const char* text) {
+        auto message = makeCatalogueMessage(kServerEntryTextType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("useCode", useCode ? 1 : 0);
+        message->fields().setNumber("code", code);
+        message->fields().setText("text", String(text));
+        session.onMessage(MessagePtr(message.release()));
+    };
+    send(false, 0, "no popup yet"); // nothing open: dropped
+
+    PageStackPopup* popup = openPageStackPopup(
+        popups, std::make_unique<TextEntryPage>(TextEntryPage::kNewTextMode, String()));
+    ASSERT_NE(popup, nullptr);
+    auto* page = dynamic_cast<TextEntryPage*>(popup->topPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->hintField(), nullptr);
+    const struct {
+        bool useCode;
+        int32_t code;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {true, 1, "ignored", "Cannot be used"},
+        {true, 3, "", "Cannot be used"},
+        {true, 2, "", "Too short"},
+        {true, 4, "", "Too long"},
+        {true, 6, "", "Taken"},
+        {true, 5, "kept", "Taken"}, // code 5 shows nothing: the last text stays
+        {false, 5, "Blue Fox is taken", "Blue Fox is taken"},
+    };
+    for (const auto& c : cases) {
+        send(c.useCode, c.code, c.text);
+        EXPECT_STREQ(page->hintField()->getText().c_str(), c.shown) << c.useCode << " " << c.code;
+    }
+    PopupManager::destroyInstance();
+
+    // A page that takes only an expected text (mode 1) does not hear it.
+    popups = getPopupManager();
+    popup = openPageStackPopup(popups, std::make_unique<TextEntryPage>(1, String("delete")));
+    ASSERT_NE(popup, nullptr);
+    page = dynamic_cast<TextEntryPage*>(popup->topPage());
+    ASSERT_NE(page, nullptr);
+    send(false, 0, "not for this page");
+    EXPECT_STREQ(page->hintField()->getText().c_str(), "");
     PopupManager::destroyInstance();
 }
 

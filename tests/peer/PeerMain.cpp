@@ -281,6 +281,16 @@ int main(int argc, char** argv) {
         std::printf(" %s", choice.c_str());
     }
     std::printf("\n");
+    std::printf("battle joins: %zu", stats.joins.size());
+    for (const std::string& join : stats.joins) {
+        std::printf(" [%s]", join.c_str());
+    }
+    std::printf("\n");
+    std::printf("text requests: %zu", stats.textRequests.size());
+    for (const std::string& request : stats.textRequests) {
+        std::printf(" [%s]", request.c_str());
+    }
+    std::printf("\n");
     std::printf("account requests: %zu", stats.accountRequests.size());
     for (const std::string& request : stats.accountRequests) {
         std::printf(" [%s]", request.c_str());

@@ -742,7 +742,15 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case kJoinCodeType:
         if (decoded) {
-            stats_.joins.push_back(std::string("code ") + static_cast<CatalogueMessage&>(*message).fields().at("text").text.c_str());
+            const String& code = static_cast<CatalogueMessage&>(*message).fields().at("text").text;
+            stats_.joins.push_back(std::string("code ") + code.c_str());
+            // The group's battle code: the match cannot start (24105 reason 2), the client's wait ends.
+            if (code == String(kPeerGroupBattleCode)) {
+                if (auto resumed = makeCatalogueMessage(24105)) {
+                    resumed->fields().setNumber("reason", 2);
+                    outbox_.push_back(MessagePtr(resumed.release()));
+                }
+            }
         }
         break;
     case kNetworkReportType:
@@ -980,6 +988,37 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                                            fields.at("webEngineText").text.c_str() + " | " +
                                            fields.at("language").text.c_str() + " | attribution " +
                                            std::to_string(fields.number("attributionPresent")));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case 14115:
+        // A battle join by a home list's entry: recorded and answered as a match that could not start
+        // (24105 reason 2), which ends the client's wait.
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.joins.push_back("entry " + std::to_string(fields.number("entryKey")) + "/" +
+                                   std::to_string(fields.number("entryValue")));
+            if (auto resumed = makeCatalogueMessage(24105)) {
+                resumed->fields().setNumber("reason", 2);
+                outbox_.push_back(MessagePtr(resumed.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case 10212:
+    case 14600:
+    case 17683:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const FieldValue& text = fields.at("text");
+            std::string line = std::to_string(message->messageType()) + " " +
+                               (type == 17683 || text.present ? "\"" + std::string(text.text.c_str()) + "\"" : "none");
+            if (type == 10212) {
+                line += fields.number("confirmed") != 0 ? " confirmed" : " unconfirmed";
+            }
+            stats_.textRequests.push_back(line);
         } else {
             stats_.otherMessages++;
         }

@@ -111,7 +111,7 @@ struct PeerStats {
     std::vector<int32_t> rankingRequests;    // 14403: the kind of each ranking request
     int quietFriendReports = 0;              // 10504 after the friend update
     std::vector<std::string> playerViews;    // 14302: "high-low" of each player asked for
-    std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
+    std::vector<std::string> joins;          // "player N" (14104), "entry K/V" (14115) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
     std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
@@ -134,6 +134,8 @@ struct PeerStats {
     std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
     // The account and group requests (PeerAccountRequests.cpp), each "type details".
     std::vector<std::string> accountRequests;
+    // The typed and stored texts (10212 with its flag, 14600, 17683), in arrival order.
+    std::vector<std::string> textRequests;
     std::vector<std::string> clientEvents;   // 10110: "name parameters-as-JSON"
     int refusalsSent = 0;                    // 20103 shaped by the test (setFirstRefusal)
 };
@@ -161,6 +163,8 @@ constexpr int32_t kWatchListRequestType = 14700;
 constexpr int32_t kWatchEntryRequestType = 14701;
 constexpr int32_t kJoinPlayerType = 14104;
 constexpr int32_t kJoinCodeType = 14116;
+// The battle code the group run joins by: answered with 24105 (reason 2), as a match that cannot start.
+inline constexpr const char kPeerGroupBattleCode[] = "ABC123";
 constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
 
 constexpr int32_t kNetworkReportType = 10177;
