@@ -49,8 +49,9 @@ struct GroupPresence {
 class ITallyPageReceiver {
 public:
     virtual ~ITallyPageReceiver() = default;
-    // The page's fields (kind, playerId, value1, value2, entries, requestId); valid during the call.
-    virtual void onTallyPage(const FieldRecord& page) = 0;
+    // The page's fields (kind, playerId, value1, value2, entries, requestId); valid during the call. True
+    // keeps the receiver registered under the page's request number for further pages; false lets it go.
+    virtual bool onTallyPage(const FieldRecord& page) = 0;
 };
 
 // One waiting page request: its number and the receiver its answer goes to.
@@ -83,11 +84,14 @@ public:
     // all the same. The request number, or -1 when no message manager could send it.
     int32_t requestPage(int32_t kind, int32_t value1, int32_t value2, const LongId* source,
                         ITallyPageReceiver* receiver);
-    // Hands a received page to the receiver registered under its request number (which is then
-    // forgotten); false when none waits for it.
+    // Hands a received page to the receiver registered under its request number, which is forgotten when
+    // the receiver answers false; false when none waits for it.
     bool deliver(const FieldRecord& page);
     // A receiver going away: its waiting requests are forgotten.
     void forget(ITallyPageReceiver* receiver);
+    // Keyed number lists (22173) for the popup of kind 114: the open popup takes the message (true, the
+    // pointer left null); without that popup the message stays with the caller, which drops it (false).
+    bool passKeyLists(MessagePtr& message);
     size_t waiting() const { return pending_.size(); }
     // The waiting request of a number (null when none waits under it).
     const PendingRequest* findPending(int32_t requestId) const;
@@ -130,6 +134,7 @@ inline constexpr int32_t kTallyPageType = 12160;
 inline constexpr int32_t kTallyPageAnswerType = 22160;
 inline constexpr int32_t kTallyValuesType = 22162; // three values for the request table's flag and status
 inline constexpr int32_t kTallyStatusType = 22161;
+inline constexpr int32_t kTallyKeyListsType = 22173; // keyed number lists for the open popup of kind 114
 inline constexpr int32_t kTallyStageRequestType = 12173;
 inline constexpr int32_t kGroupStatusType = 22165;
 inline constexpr int32_t kStatusRequestType = 12196;

@@ -1355,6 +1355,7 @@ int runClient(const ClientRunOptions& options) {
             bool held = false;
         } homeRoom;
         bool partyLeft = false; // --leave-party: the leave button was pressed
+        bool roomToggled = false; // --room-toggle: the fourth flag's toggle was pressed
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
         // The team room's notifications, one line each.
@@ -1825,6 +1826,12 @@ int runClient(const ClientRunOptions& options) {
                     partyLeft = true;
                     std::printf("[%7.3f] party panel, leave: %s\n", secondsSince(start),
                                 room->leaveParty() ? "sent" : "nothing sent");
+                }
+                if (options.roomToggle && !roomToggled && room->teamRoom != nullptr) {
+                    roomToggled = true;
+                    const bool flag = room->roomFlagD();
+                    std::printf("[%7.3f] room toggle: fourth flag %s, 14374 %s\n", secondsSince(start),
+                                flag ? "set" : "clear", ql::sendMessage14374(*room) ? "sent" : "not sent");
                 }
                 const bool held = room->teamRoom != nullptr;
                 if (room->roomsReceived != homeRoom.rooms || room->joinNoticesShown != homeRoom.notices ||

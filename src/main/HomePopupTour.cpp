@@ -12,6 +12,7 @@
 #include "main/HomeTourConfirmation.h"
 #include "main/HomeTourContentPopup.h"
 #include "main/HomeTourCardMessage.h"
+#include "main/HomeTourKeyedLists.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -391,6 +392,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourConfirmation(*home, seconds);
         runHomeTourContentPopup(*home, seconds);
         runHomeTourCardMessage(seconds);
+        runHomeTourKeyedLists(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
         runHomeTourWebBack(seconds);
