@@ -9,6 +9,8 @@
 #include <chrono>
 
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -452,6 +454,20 @@ bool GroupState::requestRecommendedGroups(bool force) {
     ++recommendedRequestsSent_;
     requestPending_ = true;
     return true;
+}
+
+bool GroupState::sendQuickMessage(const GameData* row, int32_t value) {
+    if (row == nullptr || row->getTableId() != kQuickMessageTable ||
+        !static_cast<const Table40Data*>(row)->isKind3Or8()) {
+        return false;
+    }
+    auto message = newRequest(kGroupQuickMessageType);
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("row", row->getGlobalId());
+    message->fields().setNumber("value", value);
+    return send(std::move(message));
 }
 
 bool GroupState::sendTypedText(const String& typed) {

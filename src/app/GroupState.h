@@ -24,6 +24,8 @@
 
 namespace ql {
 
+class GameData;
+
 class FieldRecord;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
@@ -154,6 +156,8 @@ inline constexpr int32_t kStreamListType = 24311;
 inline constexpr int32_t kStreamEntryType = 24312;
 inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
+inline constexpr int32_t kGroupQuickMessageType = 14469; // a quick message (table 40, kinds 3 and 8)
+inline constexpr int kQuickMessageTable = 40;
 inline constexpr int32_t kMemberRankType = 14306;
 inline constexpr int32_t kGroupJoinType = 17190;
 inline constexpr int32_t kOfferAnswerType = 14321;
@@ -230,6 +234,10 @@ public:
     // Changes the member's rank to the one after `currentRank` (14306; rank 0 for a rank outside 1 to 4);
     // false when nothing could be sent.
     bool sendMemberRankChange(const LongId& member, int32_t currentRank);
+    // A quick message chosen for the group (a table-40 row with its item value): rows of kind 3 (a plain
+    // message) and 8 (an item) go out as 14469 {row, value}; rows of other kinds or tables send nothing.
+    // False when nothing was sent.
+    bool sendQuickMessage(const GameData* row, int32_t value);
     // The group action on a group: without a group of its own the player joins it (17190 with its id and
     // name); a player in another group is asked first (the question's ok sends 17190); in the same group a
     // floating text says so and nothing is sent.

@@ -13,6 +13,7 @@
 #include "main/HomeTourContentPopup.h"
 #include "main/HomeTourCardMessage.h"
 #include "main/HomeTourKeyedLists.h"
+#include "main/HomeTourQuickMessages.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -393,6 +394,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourContentPopup(*home, seconds);
         runHomeTourCardMessage(seconds);
         runHomeTourKeyedLists(seconds);
+        runHomeTourQuickMessages(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
         runHomeTourWebBack(seconds);
