@@ -1,5 +1,7 @@
 #include "app/GroupEntryLists.h"
 
+#include "app/RowValuesPopup.h"
+
 #include <string>
 #include <utility>
 
@@ -142,6 +144,12 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         rowValues_ = std::move(fields.at("entries").records);
         fields.at("entries").records.clear();
         ++rowValuesReceived_;
+        // The open popup of the values per row shows the new list.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (auto* open = dynamic_cast<RowValuesPopup*>(popups->findPopupByType(RowValuesPopup::kKind))) {
+                open->showRowValues(rowValues_);
+            }
+        }
         return 1;
     case kNamedRecordsType:
         named_ = std::move(fields.at("entries").records);

@@ -14,6 +14,7 @@
 #include "main/HomeTourCardMessage.h"
 #include "main/HomeTourKeyedLists.h"
 #include "main/HomeTourQuickMessages.h"
+#include "main/HomeTourRowValues.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -395,6 +396,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCardMessage(seconds);
         runHomeTourKeyedLists(seconds);
         runHomeTourQuickMessages(seconds);
+        runHomeTourRowValues(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
         runHomeTourWebBack(seconds);
