@@ -1,5 +1,6 @@
 #include "app/GroupEntryLists.h"
 
+#include "app/GroupEventPopup.h"
 #include "app/RowValuesPopup.h"
 
 #include <string>
@@ -97,6 +98,10 @@ bool PanelEntryList::onEntryChanged(const FieldRecord& fields) {
     return false;
 }
 
+GroupEventPopup::GroupEventPopup()
+    : Popup(group_entries::kGroupEventPopupKind),
+      title_(localizedOrEnglish("TID_GROUP_EVENT_TITLE", "Group event")) {}
+
 GroupEntryLists& GroupEntryLists::instance() {
     static GroupEntryLists lists;
     return lists;
@@ -168,12 +173,21 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
         lastResultNotice_ = String();
         PopupManager* popups = getPopupManager();
-        if (lastResultCode_ != kOpensRequestPopupCode &&
-            (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr)) {
+        if (lastResultCode_ == kOpensRequestPopupCode) {
+            // The event popup, once: a second 114 while it is open shows nothing.
+            if (popups != nullptr && popups->findPopupByType(kGroupEventPopupKind) == nullptr) {
+                popups->showPopup(std::make_unique<GroupEventPopup>(), true);
+            }
+            return 1;
+        }
+        if (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr) {
             lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
             if (popups != nullptr) {
                 popups->showFloatingText(lastResultNotice_);
             }
+        }
+        if (lastResultCode_ == kClosesEventPopupCode && popups != nullptr) {
+            popups->closePopupOfKind(kGroupEventPopupKind);
         }
         return 1;
     }
