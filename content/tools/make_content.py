@@ -436,6 +436,7 @@ text("TID_GROUP_JOIN_SAME", "You are in this group already", "Du bist schon in d
      "Vous êtes déjà dans ce groupe")
 text("TID_GROUP_JOIN_SWITCH", "Leave your group and join <NAME>?", "Deine Gruppe verlassen und <NAME> beitreten?",
      "Quitter votre groupe et rejoindre <NAME> ?")
+text("TID_GROUP_EVENT_TITLE", "Group event", "Gruppenereignis", "Événement de groupe")
 text("TID_RANKING_MEMBERS", "Members", "Mitglieder", "Membres")
 text("TID_ROW_UNAVAILABLE", "Not available", "Nicht verfügbar", "Non disponible")
 text("TID_TRACK", "Track", "Pfad", "Parcours")
