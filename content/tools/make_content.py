@@ -455,6 +455,7 @@ text("TID_GROUP_JOIN_SAME", "You are in this group already", "Du bist schon in d
      "Vous êtes déjà dans ce groupe")
 text("TID_GROUP_JOIN_SWITCH", "Leave your group and join <NAME>?", "Deine Gruppe verlassen und <NAME> beitreten?",
      "Quitter votre groupe et rejoindre <NAME> ?")
+text("TID_GROUP_EVENT_TITLE", "Group event", "Gruppenereignis", "Événement de groupe")
 text("TID_RANKING_MEMBERS", "Members", "Mitglieder", "Membres")
 text("TID_ROW_UNAVAILABLE", "Not available", "Nicht verfügbar", "Non disponible")
 text("TID_TRACK", "Track", "Pfad", "Parcours")
@@ -1082,7 +1083,9 @@ table(26, [("stage_a", {"Int1": 1500, "Int2": 400, "Int3": 250, "Text1": "first"
 table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1": "up", "Text2": "down"}),
            # A model clip: its file below the data folder (Text1) and the export drawn into the model's clip texture (Text2).
            ("signature_badge", {"Text1": "clips/loading.clip", "Text2": "dev_start_icon"})])
-table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"})])
+table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"}),
+           # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured)
+           ("quick_hello", {"Kind": 3, "Text1": "hello"}), ("quick_item", {"Kind": 8, "Text1": "item"})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     ("level_entry_a", {"Text1": "first entry"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),

@@ -1,5 +1,8 @@
 #include "app/GroupEntryLists.h"
 
+#include "app/GroupEventPopup.h"
+#include "app/RowValuesPopup.h"
+
 #include <string>
 #include <utility>
 
@@ -95,6 +98,10 @@ bool PanelEntryList::onEntryChanged(const FieldRecord& fields) {
     return false;
 }
 
+GroupEventPopup::GroupEventPopup()
+    : Popup(group_entries::kGroupEventPopupKind),
+      title_(localizedOrEnglish("TID_GROUP_EVENT_TITLE", "Group event")) {}
+
 GroupEntryLists& GroupEntryLists::instance() {
     static GroupEntryLists lists;
     return lists;
@@ -142,6 +149,12 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         rowValues_ = std::move(fields.at("entries").records);
         fields.at("entries").records.clear();
         ++rowValuesReceived_;
+        // The open popup of the values per row shows the new list.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (auto* open = dynamic_cast<RowValuesPopup*>(popups->findPopupByType(RowValuesPopup::kKind))) {
+                open->showRowValues(rowValues_);
+            }
+        }
         return 1;
     case kNamedRecordsType:
         named_ = std::move(fields.at("entries").records);
@@ -160,12 +173,21 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
         lastResultValue_ = static_cast<int32_t>(fields.number("value"));
         lastResultNotice_ = String();
         PopupManager* popups = getPopupManager();
-        if (lastResultCode_ != kOpensRequestPopupCode &&
-            (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr)) {
+        if (lastResultCode_ == kOpensRequestPopupCode) {
+            // The event popup, once: a second 114 while it is open shows nothing.
+            if (popups != nullptr && popups->findPopupByType(kGroupEventPopupKind) == nullptr) {
+                popups->showPopup(std::make_unique<GroupEventPopup>(), true);
+            }
+            return 1;
+        }
+        if (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr) {
             lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
             if (popups != nullptr) {
                 popups->showFloatingText(lastResultNotice_);
             }
+        }
+        if (lastResultCode_ == kClosesEventPopupCode && popups != nullptr) {
+            popups->closePopupOfKind(kGroupEventPopupKind);
         }
         return 1;
     }

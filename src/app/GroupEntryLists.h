@@ -29,7 +29,9 @@ inline constexpr int32_t kPanelEntryChangedType = 24418;
 // The panel entry type whose second base flag sets the panel's second mark.
 inline constexpr int32_t kMarkingPanelEntry = 7;
 // The group result codes with a reaction besides the notice: 114 opens the group request popup (no notice).
-inline constexpr int32_t kOpensRequestPopupCode = 114;
+inline constexpr int32_t kOpensRequestPopupCode = 114; // opens the group event popup
+inline constexpr int32_t kClosesEventPopupCode = 113;  // closes the open group event popup
+inline constexpr int kGroupEventPopupKind = 50;
 // The notice of a result: the code's text, the value's text and the value ("<text> <value text> <value>").
 inline constexpr const char kResultKeyPattern[] = "TID_GROUP_RESULT_%d";
 inline constexpr const char kResultValueKey[] = "TID_GROUP_RESULT_VALUE";

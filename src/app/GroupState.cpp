@@ -1,6 +1,7 @@
 #include "app/GroupState.h"
 
 #include "app/GroupMemberRow.h"
+#include "app/PlayerRequests.h"
 #include "app/ServerFloatingTexts.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -128,8 +131,30 @@ bool TallyListController::deliver(const FieldRecord& page) {
         return false;
     }
     ITallyPageReceiver* receiver = entry->second->listener;
-    pending_.erase(entry);
-    receiver->onTallyPage(page);
+    if (receiver == nullptr) {
+        pending_.erase(entry); // a request sent without a receiver: its page goes nowhere
+        return false;
+    }
+    // The receiver may ask for more pages (or forget itself) while it reads this one: look the number up again.
+    const int32_t key = entry->first;
+    if (!receiver->onTallyPage(page)) {
+        auto still = pending_.find(key);
+        if (still != pending_.end() && still->second->listener == receiver) {
+            pending_.erase(still);
+        }
+    }
+    return true;
+}
+
+bool TallyListController::passKeyLists(MessagePtr& message) {
+    PopupManager* popups = PopupManager::findInstance();
+    auto* popup = popups != nullptr
+                      ? dynamic_cast<PlayerConfirmPopup*>(popups->findPopupByType(player_requests::kSecondConfirmKind))
+                      : nullptr;
+    if (popup == nullptr || message == nullptr || popup->isClosing() || popup->isClosed()) {
+        return false;
+    }
+    popup->takeKeyLists(std::move(message));
     return true;
 }
 
@@ -156,7 +181,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 0;
     }
     const int32_t type = message->messageType();
-    if (type != kTallyPageAnswerType && type != kTallyValuesType && type != kTallyStatusType && type != kGroupStatusType &&
+    if (type != kTallyPageAnswerType && type != kTallyKeyListsType && type != kTallyValuesType && type != kTallyStatusType && type != kGroupStatusType &&
         type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
@@ -182,6 +207,11 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 1;
     case kTallyPageAnswerType:
         tallyList_->deliver(catalogue->fields());
+        return 1;
+    case kTallyKeyListsType:
+        if (!tallyList_->passKeyLists(message)) {
+            debugLog("keyed lists: no popup of kind 114 open, dropped");
+        }
         return 1;
     case kTallyValuesType: {
         // The request table's flag goes; a non-zero first value is its status's kind, the third its value.
@@ -426,6 +456,20 @@ bool GroupState::requestRecommendedGroups(bool force) {
     ++recommendedRequestsSent_;
     requestPending_ = true;
     return true;
+}
+
+bool GroupState::sendQuickMessage(const GameData* row, int32_t value) {
+    if (row == nullptr || row->getTableId() != kQuickMessageTable ||
+        !static_cast<const Table40Data*>(row)->isKind3Or8()) {
+        return false;
+    }
+    auto message = newRequest(kGroupQuickMessageType);
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("row", row->getGlobalId());
+    message->fields().setNumber("value", value);
+    return send(std::move(message));
 }
 
 bool GroupState::sendTypedText(const String& typed) {

@@ -25,6 +25,8 @@
 namespace ql {
 
 class CatalogueMessage;
+class GameData;
+
 class FieldRecord;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
@@ -50,8 +52,9 @@ struct GroupPresence {
 class ITallyPageReceiver {
 public:
     virtual ~ITallyPageReceiver() = default;
-    // The page's fields (kind, playerId, value1, value2, entries, requestId); valid during the call.
-    virtual void onTallyPage(const FieldRecord& page) = 0;
+    // The page's fields (kind, playerId, value1, value2, entries, requestId); valid during the call. True
+    // keeps the receiver registered under the page's request number for further pages; false lets it go.
+    virtual bool onTallyPage(const FieldRecord& page) = 0;
 };
 
 // One waiting page request: its number and the receiver its answer goes to.
@@ -84,11 +87,14 @@ public:
     // all the same. The request number, or -1 when no message manager could send it.
     int32_t requestPage(int32_t kind, int32_t value1, int32_t value2, const LongId* source,
                         ITallyPageReceiver* receiver);
-    // Hands a received page to the receiver registered under its request number (which is then
-    // forgotten); false when none waits for it.
+    // Hands a received page to the receiver registered under its request number, which is forgotten when
+    // the receiver answers false; false when none waits for it.
     bool deliver(const FieldRecord& page);
     // A receiver going away: its waiting requests are forgotten.
     void forget(ITallyPageReceiver* receiver);
+    // Keyed number lists (22173) for the popup of kind 114: the open popup takes the message (true, the
+    // pointer left null); without that popup the message stays with the caller, which drops it (false).
+    bool passKeyLists(MessagePtr& message);
     size_t waiting() const { return pending_.size(); }
     // The waiting request of a number (null when none waits under it).
     const PendingRequest* findPending(int32_t requestId) const;
@@ -131,6 +137,7 @@ inline constexpr int32_t kTallyPageType = 12160;
 inline constexpr int32_t kTallyPageAnswerType = 22160;
 inline constexpr int32_t kTallyValuesType = 22162; // three values for the request table's flag and status
 inline constexpr int32_t kTallyStatusType = 22161;
+inline constexpr int32_t kTallyKeyListsType = 22173; // keyed number lists for the open popup of kind 114
 inline constexpr int32_t kTallyStageRequestType = 12173;
 inline constexpr int32_t kGroupStatusType = 22165;
 inline constexpr int32_t kStatusRequestType = 12196;
@@ -150,6 +157,8 @@ inline constexpr int32_t kStreamListType = 24311;
 inline constexpr int32_t kStreamEntryType = 24312;
 inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
+inline constexpr int32_t kGroupQuickMessageType = 14469; // a quick message (table 40, kinds 3 and 8)
+inline constexpr int kQuickMessageTable = 40;
 inline constexpr int32_t kMemberRankType = 14306;
 inline constexpr int32_t kGroupJoinType = 17190;
 inline constexpr int32_t kJoinPlayerBattleType = 14104;
@@ -230,6 +239,10 @@ public:
     // Changes the member's rank to the one after `currentRank` (14306; rank 0 for a rank outside 1 to 4);
     // false when nothing could be sent.
     bool sendMemberRankChange(const LongId& member, int32_t currentRank);
+    // A quick message chosen for the group (a table-40 row with its item value): rows of kind 3 (a plain
+    // message) and 8 (an item) go out as 14469 {row, value}; rows of other kinds or tables send nothing.
+    // False when nothing was sent.
+    bool sendQuickMessage(const GameData* row, int32_t value);
     // The group action on a group: without a group of its own the player joins it (17190 with its id and
     // name); a player in another group is asked first (the question's ok sends 17190); in the same group a
     // floating text says so and nothing is sent.

@@ -82,6 +82,8 @@ public:
     const TeamRoom::Member* findUnannouncedMember() const;
     // The room link's text for the held room; empty without a room.
     String roomLinkText() const;
+    // The held room's fourth flag (its record's fourth boolean); false without a room.
+    bool roomFlagD() const { return teamRoom != nullptr && teamRoom->openFlag; }
 
     // ---- fields ----
     std::unique_ptr<TeamRoom> teamRoom;

@@ -1,5 +1,6 @@
 #include "app/ScreenRequests.h"
 
+#include "app/HomeUiContext.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -58,6 +59,19 @@ int sendScreenRequests(const LongId& player) {
         }
     }
     return sent;
+}
+
+bool sendMessage14374(const HomeUiContext& room) {
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr || room.teamRoom == nullptr) {
+        return false;
+    }
+    auto message = makeCatalogueMessage(14374);
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("flag", room.roomFlagD() ? 0 : 1);
+    return messages->sendMessage(MessagePtr(message.release()));
 }
 
 } // namespace ql

@@ -16,4 +16,10 @@ namespace ql {
 // Sends the nine screen requests on `player`; answers how many went out (0 without a message manager).
 int sendScreenRequests(const LongId& player);
 
+class HomeUiContext;
+
+// The room's fourth-flag toggle: 14374 carrying the negation of the held room's fourth flag. False (nothing
+// sent) without a held room or a message manager.
+bool sendMessage14374(const HomeUiContext& room);
+
 } // namespace ql

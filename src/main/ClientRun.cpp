@@ -59,6 +59,7 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/PlayerEntryLists.h"
+#include "app/PlayerListPanel.h"
 #include "app/PurchaseManager.h"
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
@@ -1381,6 +1382,8 @@ int runClient(const ClientRunOptions& options) {
             bool held = false;
         } homeRoom;
         bool partyLeft = false; // --leave-party: the leave button was pressed
+        bool roomToggled = false; // --room-toggle: the fourth flag's toggle was pressed
+        std::unique_ptr<ql::PlayerListPanel> playerListPanel; // made with the first friend list
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
         // The team room's notifications, one line each.
@@ -1852,6 +1855,12 @@ int runClient(const ClientRunOptions& options) {
                     std::printf("[%7.3f] party panel, leave: %s\n", secondsSince(start),
                                 room->leaveParty() ? "sent" : "nothing sent");
                 }
+                if (options.roomToggle && !roomToggled && room->teamRoom != nullptr) {
+                    roomToggled = true;
+                    const bool flag = room->roomFlagD();
+                    std::printf("[%7.3f] room toggle: fourth flag %s, 14374 %s\n", secondsSince(start),
+                                flag ? "set" : "clear", ql::sendMessage14374(*room) ? "sent" : "not sent");
+                }
                 const bool held = room->teamRoom != nullptr;
                 if (room->roomsReceived != homeRoom.rooms || room->joinNoticesShown != homeRoom.notices ||
                     room->activityReportsSent != homeRoom.reports || held != homeRoom.held) {
@@ -1936,6 +1945,21 @@ int runClient(const ClientRunOptions& options) {
                     }
                     std::printf("[%7.3f] merged players: %zu (%s)\n", secondsSince(start), merged.size(), names.c_str());
                 }
+                // The player list panel in its merged-list mode, refreshed with the friends.
+                if (playerListPanel == nullptr) {
+                    playerListPanel = std::make_unique<ql::PlayerListPanel>(300.0f, 400.0f);
+                }
+                playerListPanel->refresh();
+                std::string rows;
+                for (const auto& row : playerListPanel->rows()) {
+                    rows += ql::String::format("%s%s at %.0f,%.0f", rows.empty() ? "" : ", ",
+                                               row->entry()->rowRefs != nullptr ? row->entry()->rowRefs->name.c_str() : "",
+                                               row->getX(), row->getY())
+                                .c_str();
+                }
+                std::printf("[%7.3f] player list panel: %zu row(s) (%s), content %.0f high\n", secondsSince(start),
+                            playerListPanel->rows().size(), rows.c_str(),
+                            playerListPanel->scrollView().getContentHeight());
                 std::fflush(stdout);
             }
             if (ql::ProfileListState* profiles = ql::getProfileListState();

@@ -28,6 +28,7 @@ struct ClientRunOptions {
     bool pressBattle = false;  // once in the home, the battle button (no party)
     std::optional<ql::BattleStartEntry> battleEntry; // the home's selected battle entry (--battle-entry)
     bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
+    bool roomToggle = false;   // once the home holds a room, the toggle of its fourth flag (14374)
     bool eventChoice = false;  // once in the home, the event list's two buttons: the sort flip and the choice
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row

@@ -48,10 +48,11 @@ void GroupRequestsRun::start(double seconds, bool joinFirst) {
     std::fflush(stdout);
 }
 
-void GroupRequestsRun::onTallyPage(const ql::FieldRecord& page) {
+bool GroupRequestsRun::onTallyPage(const ql::FieldRecord& page) {
     ++pages_;
     lastPage_ = page.number("requestId");
     lastPageEntries_ = static_cast<int64_t>(page.at("entries").records.size());
+    return false; // one page is all the run asks for
 }
 
 void GroupRequestsRun::poll(double seconds) {

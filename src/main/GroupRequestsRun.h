@@ -18,7 +18,7 @@ public:
     void start(double seconds, bool joinFirst = false);
     // Per frame after the start: prints what came back since the last frame.
     void poll(double seconds);
-    void onTallyPage(const ql::FieldRecord& page) override;
+    bool onTallyPage(const ql::FieldRecord& page) override;
 
 private:
     bool started_ = false;

@@ -14,6 +14,10 @@
 #include "main/HomeTourContentPopup.h"
 #include "main/HomeTourCardMessage.h"
 #include "main/HomeTourTextDialogs.h"
+#include "main/HomeTourKeyedLists.h"
+#include "main/HomeTourQuickMessages.h"
+#include "main/HomeTourRowValues.h"
+#include "main/HomeTourGroupEvents.h"
 #include "main/HomeTourGameCenter.h"
 #include "main/HomeTourNativeUi.h"
 #include "main/HomeTourSystemQueries.h"
@@ -396,6 +400,10 @@ bool runHomePopupTour(double seconds) {
         runHomeTourConfirmation(*home, seconds);
         runHomeTourContentPopup(*home, seconds);
         runHomeTourCardMessage(seconds);
+        runHomeTourKeyedLists(seconds);
+        runHomeTourQuickMessages(seconds);
+        runHomeTourRowValues(seconds);
+        runHomeTourGroupEvents(seconds);
         runHomeTourPlatformAccounts(seconds);
         runHomeTourAccountPages(seconds);
         runHomeTourWebBack(seconds);

@@ -106,6 +106,8 @@ void printUsage() {
                 "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
                 "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
                 "                  leave button)\n"
+                "  --room-toggle   once the home holds a room, its fourth flag's toggle asks for the flag's\n"
+                "                  negation (14374)\n"
                 "  --event-choice  once in the home, flips the event list's sort and sends its event choice\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
@@ -513,6 +515,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--press-battle")) {
             run.pressBattle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--room-toggle")) {
+            run.roomToggle = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--leave-party")) {

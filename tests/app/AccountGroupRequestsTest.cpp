@@ -40,14 +40,16 @@ namespace {
 
 
 struct PageLog final : ITallyPageReceiver {
-    void onTallyPage(const FieldRecord& page) override {
+    bool onTallyPage(const FieldRecord& page) override {
         pages.push_back({page.number("kind"), page.number("requestId"),
                          static_cast<int64_t>(page.at("entries").records.size())});
+        return static_cast<int>(pages.size()) < pagesWanted;
     }
     struct Page {
         int64_t kind, requestId, entries;
     };
     std::vector<Page> pages;
+    int pagesWanted = 1; // the receiver stays registered until it has read this many pages
 };
 
 // A client connected to the test peer on 127.0.0.1, with the message manager the senders use.
@@ -118,6 +120,64 @@ TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumb
         return false;
     }, 300);
     EXPECT_EQ(first.pages.size(), 1u);
+}
+
+// A receiver reading a list of several pages stays registered under its request number until it answers
+// false; then a further page of that number finds nobody.
+TEST_F(AccountGroupRequestsTest, AReceiverKeepsItsRequestNumberUntilItHasReadEnoughPages) {
+    PageLog reader;
+    reader.pagesWanted = 2;
+    const int32_t number = group.tallyList().requestPage(1, 0, 0, nullptr, &reader);
+    auto page = makeCatalogueMessage(group_requests::kTallyPageAnswerType);
+    page->fields().setNumber("kind", 1);
+    page->fields().setNumber("requestId", number);
+    EXPECT_TRUE(group.tallyList().deliver(page->fields()));
+    EXPECT_NE(group.tallyList().findPending(number), nullptr) << "the first of two pages";
+    EXPECT_TRUE(group.tallyList().deliver(page->fields()));
+    EXPECT_EQ(group.tallyList().findPending(number), nullptr);
+    EXPECT_FALSE(group.tallyList().deliver(page->fields()));
+    EXPECT_EQ(reader.pages.size(), 2u);
+}
+
+// Keyed number lists (22173) go to the open popup of kind 114, which keeps the last message; without that
+// popup (none open, or only another confirmation) the message is handled and dropped.
+TEST_F(AccountGroupRequestsTest, KeyedListsGoToTheOpenSecondConfirmationPopupOnly) {
+    PopupManager::createInstance();
+    PopupManager& popups = *PopupManager::findInstance();
+    auto keyLists = [](int32_t key, std::vector<int32_t> first) {
+        auto message = makeCatalogueMessage(group_requests::kTallyKeyListsType);
+        message->fields().at("entries").present = true;
+        FieldRecord& entry = message->fields().append("entries");
+        entry.setNumber("key", key);
+        entry.at("list1").present = true;
+        entry.at("list1").ints = std::move(first);
+        return MessagePtr(message.release());
+    };
+    auto confirm = [](int kind) {
+        auto held = makeCatalogueMessage(kind == player_requests::kSecondConfirmKind ? 12104 : 12105);
+        return std::make_unique<PlayerConfirmPopup>(kind, std::move(held), String("Ann"));
+    };
+    ASSERT_TRUE(popups.showPopup(confirm(player_requests::kFirstConfirmKind), true));
+    MessagePtr unseen = keyLists(1, {1});
+    EXPECT_EQ(group.handleMessage(unseen), 1);
+    EXPECT_NE(unseen, nullptr) << "popup 113 takes none";
+
+    auto owned = confirm(player_requests::kSecondConfirmKind);
+    PlayerConfirmPopup* second = owned.get();
+    ASSERT_TRUE(popups.showPopup(std::move(owned), true));
+    for (int32_t key : {4, 6}) {
+        MessagePtr lists = keyLists(key, {key, key + 1});
+        EXPECT_EQ(group.handleMessage(lists), 1);
+        EXPECT_EQ(lists, nullptr) << key;
+    }
+    ASSERT_EQ(popups.findPopupByType(player_requests::kSecondConfirmKind), second);
+    EXPECT_EQ(second->keyListMessagesTaken(), 2);
+    ASSERT_NE(second->keyLists(), nullptr);
+    const FieldRecord& last = second->keyLists()->at("entries").records.at(0);
+    EXPECT_EQ(last.number("key"), 6);
+    EXPECT_EQ(last.at("list1").ints, (std::vector<int32_t>{6, 7}));
+    EXPECT_TRUE(second->holdsMessage()) << "its own request still waits for the player";
+    PopupManager::destroyInstance();
 }
 
 // The account flow's popup: only its account page confirms (the code, the account's third text, a host name

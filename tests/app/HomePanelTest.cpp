@@ -90,7 +90,7 @@ TEST_F(HomePanelTest, EachFeaturedRowTakesAPlaceholdersPlace) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->row40(), row40);
     EXPECT_EQ(a->row52(), nullptr);
-    EXPECT_EQ(b->row40(), nullptr); // the content has no table-40 row of kind 8
+    EXPECT_EQ(b->row40(), DataTables::getTable(40)->rowAt(3)); // the content's first table-40 row of kind 8
     EXPECT_EQ(b->row52(), row52);
     EXPECT_EQ(b->owner(), &panel);
     EXPECT_EQ((*panel.itemButtons)[2], third);

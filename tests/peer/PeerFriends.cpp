@@ -34,6 +34,10 @@ MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& game
         for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPeerFriendStatuses)); ++i) {
             if (PlayerInfo* info = playerProfile(fields.append("players"))) {
                 fillPlayer(*info, 20 + i, kPeerFriendStatuses[i], std::string());
+                // Named (the merged player list takes only named players), each with its first value.
+                info->rowRefs = std::make_unique<NamedRowRefs>();
+                info->rowRefs->name = String(kPeerFriendNames[i]);
+                info->values[0] = kPeerFriendFirstValues[i];
             }
         }
     } else {

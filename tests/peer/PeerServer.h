@@ -209,6 +209,8 @@ constexpr int32_t kFriendIdsType = 10512;
 constexpr int32_t kIdentityType = 14212;
 constexpr int32_t kIdentityConfirmType = 26085;
 constexpr int32_t kPeerFriendStatuses[] = {3, 4, 3};
+constexpr const char* kPeerFriendNames[] = {"Pal A", "Pal B", "Pal C"};
+constexpr int32_t kPeerFriendFirstValues[] = {5, 900000, 7}; // the update gives Pal A 0
 MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& gameCenterIds);
 // Rankings: a ranking request (14403) is answered by a list (24403) of the request's kind with these
 // entries (ids 5-1, 5-2, 5-3), the local player outside it with its own score and rank; pressing a row

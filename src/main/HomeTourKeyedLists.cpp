@@ -1,0 +1,82 @@
+#include "main/HomeTourKeyedLists.h"
+
+#include <memory>
+#include <string>
+
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/GroupState.h"
+#include "app/PlayerRequests.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "main/HomeTourLine.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PopupManager.h"
+
+namespace {
+
+// A 22173 as the connection hands it over: encoded, then decoded from its bytes.
+ql::MessagePtr receivedKeyLists(int32_t firstKey) {
+    auto built = ql::makeCatalogueMessage(ql::group_requests::kTallyKeyListsType);
+    if (built == nullptr) {
+        return nullptr;
+    }
+    ql::FieldRecord& fields = built->fields();
+    fields.at("entries").present = true;
+    for (int32_t key = firstKey; key < firstKey + 2; ++key) {
+        ql::FieldRecord& entry = fields.append("entries");
+        entry.setNumber("key", key);
+        entry.at("list1").present = true;
+        entry.at("list1").ints = {key * 10, key * 10 + 1};
+        entry.at("list2").present = true;
+    }
+    built->encode();
+    auto received = ql::makeCatalogueMessage(ql::group_requests::kTallyKeyListsType);
+    received->setBody(built->stream().getData(), built->stream().getLength());
+    if (!received->decode()) {
+        return nullptr;
+    }
+    return ql::MessagePtr(received.release());
+}
+
+} // namespace
+
+void runHomeTourKeyedLists(double seconds) {
+    ql::PopupManager* popups = ql::getPopupManager();
+    ql::GameInstance* game = ql::GameInstance::current();
+    auto* session = game != nullptr ? dynamic_cast<ql::ClientSession*>(&game->session()) : nullptr;
+    if (popups == nullptr || session == nullptr) {
+        printHomeTourLine(seconds, "keyed lists: no popup manager or session");
+        return;
+    }
+    auto request = ql::makeCatalogueMessage(ql::player_requests::kSecondConfirmType);
+    if (request != nullptr) {
+        request->fields().setId("playerId", ql::LongId(5, 14));
+    }
+    auto made = std::make_unique<ql::PlayerConfirmPopup>(ql::player_requests::kSecondConfirmKind, std::move(request),
+                                                         ql::String("Walker"));
+    ql::PlayerConfirmPopup* popup = made.get();
+    if (!popups->showPopup(std::move(made), true)) {
+        printHomeTourLine(seconds, "keyed lists: popup 114 not shown");
+        return;
+    }
+    session->onMessage(receivedKeyLists(3));
+    const int taken = popup->keyListMessagesTaken();
+    const ql::FieldRecord* lists = popup->keyLists();
+    std::string keys;
+    if (lists != nullptr) {
+        for (const ql::FieldRecord& entry : lists->at("entries").records) {
+            keys += (keys.empty() ? "" : "/") + std::to_string(entry.number("key")) + ":" +
+                    std::to_string(entry.at("list1").ints.size());
+        }
+    }
+    const bool stillAsks = popup->holdsMessage();
+    popups->closePopupOfKind(ql::player_requests::kSecondConfirmKind);
+    // The closing popup is still on the stack until the manager's next update, but no longer takes lists.
+    session->onMessage(receivedKeyLists(7));
+    const bool reopened = popup->keyListMessagesTaken() != taken;
+    printHomeTourLine(seconds, "keyed lists: popup 114 took %d message(s) (keys %s), its request %s. "
+                      "with the popup closed the next lists %s",
+                      taken, keys.empty() ? "none" : keys.c_str(), stillAsks ? "still held" : "gone",
+                      reopened ? "reached the closing popup" : "were dropped");
+}
