@@ -112,6 +112,15 @@ text("TID_TEXT_ENTRY_WRONG", "That is not the text asked for.", "Das ist nicht d
      "Ce n'est pas le texte demandé.")
 text("TID_TEXT_CONFIRM_MISMATCH", "The two texts differ.", "Die beiden Texte sind verschieden.",
      "Les deux textes sont différents.")
+# The server's refusals of a text the entry page asked about, by the server's code.
+text("TID_TEXT_ENTRY_REFUSED_1", "The server did not take this text.", "Der Server hat diesen Text nicht angenommen.",
+     "Le serveur n'a pas accepté ce texte.")
+text("TID_TEXT_ENTRY_REFUSED_2", "This text is already in use.", "Dieser Text wird schon verwendet.",
+     "Ce texte est déjà utilisé.")
+text("TID_TEXT_ENTRY_REFUSED_4", "This text is not allowed.", "Dieser Text ist nicht erlaubt.",
+     "Ce texte n'est pas autorisé.")
+text("TID_TEXT_ENTRY_REFUSED_6", "Please try again later.", "Bitte versuche es später noch einmal.",
+     "Réessaie plus tard.")
 # The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
 # the character).
 text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")

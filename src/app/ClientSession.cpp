@@ -67,6 +67,7 @@
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
+#include "ui/TextEntryPages.h"
 
 namespace ql {
 
@@ -90,6 +91,7 @@ constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client
 constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
 constexpr int32_t kServiceBlockType = 29900; // a block of bytes relayed to the account service
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
+constexpr int32_t kTextEntryAnswerType = 20300; // the server's answer about a text the entry page asked for
 constexpr int32_t kSecondAccountAnswerType = 25165; // the service's second answer: 0 with its text, else a failure
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
@@ -630,6 +632,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             }
         }
         return true;
+    case kTextEntryAnswerType: {
+        const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        applyTextEntryAnswer(getPopupManager(), fields.number("useCode") != 0, static_cast<int32_t>(fields.number("code")),
+                             fields.at("text").text);
+        return true;
+    }
     case kSecondAccountAnswerType:
         if (QLIDManager* service = getQLIDManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

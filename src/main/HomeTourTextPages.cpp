@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
+#include "net/CatalogueMessage.h"
 #include "ui/InputField.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
@@ -25,6 +27,51 @@ void textPagesType(ql::SubmitInputField* entry, const char* text) {
         entry->view().selectAll();
         entry->view().insertText(ql::String(text));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The server's answers about a text (20300) on a new entry page, handed to the session as received ones: a refusal code with a text of its own, one without, then the server's text taken as the first.
+void textPagesServerAnswers(double seconds, ql::PopupManager* popups) {
+    const ql::HomeMode* home = ql::runningHomeMode();
+    ql::ClientSession* session = home != nullptr ? home->session() : nullptr;
+    ql::PageStackPopup* popup = ql::openPageStackPopup(
+        popups, std::make_unique<ql::TextEntryPage>(ql::TextEntryPage::kNewTextMode, ql::String()));
+    if (session == nullptr || popup == nullptr) {
+        textPagesLine(seconds, "text pages: server answers not tried (%s)", session == nullptr ? "no session" : "no popup");
+        if (popup != nullptr) {
+            popup->close();
+        }
+        return;
+    }
+    auto* page = dynamic_cast<ql::TextEntryPage*>(popup->topPage());
+    const auto answer = [&](bool useCode, int32_t code, const char* text) {
+        auto message = ql::makeCatalogueMessage(20300);
+        if (message == nullptr) {
+            return;
+        }
+        message->fields().setNumber("useCode", useCode ? 1 : 0);
+        message->fields().setNumber("code", code);
+        message->fields().setText("text", ql::String(text));
+        session->onMessage(ql::MessagePtr(message.release()));
+    };
+    const auto hint = [&]() -> std::string {
+        const ql::TextField* field = page != nullptr ? page->hintField() : nullptr;
+        return field != nullptr ? field->getText().c_str() : "";
+    };
+    answer(true, 3, "");
+    const std::string refused = hint();
+    answer(true, 5, "");
+    const bool unchanged = hint() == refused;
+    answer(false, 0, "Red Owl");
+    auto* confirm = dynamic_cast<ql::TextConfirmPage*>(popup->topPage());
+    textPagesLine(seconds,
+                  "text pages: server answers: code 3 showed \"%s\", code 5 %s, the server's \"%s\" taken (%d pages)",
+                  refused.c_str(), unchanged ? "left it" : "changed it",
+                  confirm != nullptr ? confirm->firstText().c_str() : "", popup->pageCount());
+    popup->close();
 }
 
 } // namespace
@@ -89,4 +136,5 @@ void runHomeTourTextPages(double seconds) {
         popup->close();
     }
     ql::setTextPageServices(installed);
+    textPagesServerAnswers(seconds, popups);
 }

@@ -233,6 +233,38 @@ void TextEntryPage::submit(const String& text) {
 
 void TextEntryPage::showMessage(const String& key) { textPagesShowFitted(hint_, textPagesLocalized(key)); }
 
+const char* text_pages::refusedTextKey(int32_t code) {
+    switch (code) {
+    case 1:
+    case 3:
+        return kRefusedKey1;
+    case 2:
+        return kRefusedKey2;
+    case 4:
+        return kRefusedKey4;
+    case 6:
+        return kRefusedKey6;
+    default:
+        return nullptr;
+    }
+}
+
+bool applyTextEntryAnswer(PopupManager* popups, bool useCode, int32_t code, const String& text) {
+    const PageStackPopup* popup = findPageStackPopup(textPagesManager(popups));
+    auto* page = popup != nullptr ? dynamic_cast<TextEntryPage*>(popup->topPage()) : nullptr;
+    if (page == nullptr || page->entryMode() != TextEntryPage::kNewTextMode) {
+        return false;
+    }
+    if (useCode) {
+        if (const char* key = text_pages::refusedTextKey(code)) {
+            page->showMessage(String(key));
+        }
+    } else {
+        page->submit(text);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TextConfirmPage::TextConfirmPage(const String& firstText, PopupManager* manager)

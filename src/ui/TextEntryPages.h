@@ -36,6 +36,14 @@ inline constexpr const char kHintField[] = "hint";
 // The notice of an entry page whose text is not the expected one, and that of a second text that differs.
 inline constexpr const char kWrongTextKey[] = "TID_TEXT_ENTRY_WRONG";
 inline constexpr const char kMismatchKey[] = "TID_TEXT_CONFIRM_MISMATCH";
+// The server's refusals of an asked-about text (20300) by code: 1 and 3 share a text, 2, 4 and 6 have their
+// own; other codes show nothing.
+inline constexpr const char kRefusedKey1[] = "TID_TEXT_ENTRY_REFUSED_1";
+inline constexpr const char kRefusedKey2[] = "TID_TEXT_ENTRY_REFUSED_2";
+inline constexpr const char kRefusedKey4[] = "TID_TEXT_ENTRY_REFUSED_4";
+inline constexpr const char kRefusedKey6[] = "TID_TEXT_ENTRY_REFUSED_6";
+// The refusal key of a code; null for a code without one.
+const char* refusedTextKey(int32_t code);
 inline constexpr int kAcceptOpenFrame = 0;
 inline constexpr int kAcceptLockedFrame = 1;
 } // namespace text_pages
@@ -80,6 +88,12 @@ PageStackPopup* findPageStackPopup(const PopupManager* popups);
 // Closes the open popup of kind 16, shows a new page-stack popup on the manager (null: the process's) and
 // pushes the page on it. The popup shown, or null (the page deleted) without a manager or when refused.
 PageStackPopup* openPageStackPopup(PopupManager* popups, std::unique_ptr<NamedWidget> page);
+
+// The server's answer about a text (20300), for the open kind-16 popup whose top page is an entry page of
+// the new-text mode (0): with `useCode` the page shows the code's refusal text (none for other codes);
+// without, the page takes the server's text as its first text. False when no such page is on top (then
+// nothing happens).
+bool applyTextEntryAnswer(PopupManager* popups, bool useCode, int32_t code, const String& text);
 
 // The page that takes the first text.
 class TextEntryPage : public NamedWidget {

@@ -30,6 +30,10 @@ protected:
         texts.texts["TID_TEXT_ENTRY_WRONG"] = String("That is not the text asked for.");
         texts.texts["TID_TEXT_CONFIRM_MISMATCH"] = String("The two texts differ.");
         texts.texts["entry.too_short"] = String("Too short.");
+        texts.texts[text_pages::kRefusedKey1] = String("Refused.");
+        texts.texts[text_pages::kRefusedKey2] = String("In use.");
+        texts.texts[text_pages::kRefusedKey4] = String("Not allowed.");
+        texts.texts[text_pages::kRefusedKey6] = String("Later.");
         saved = setTextPageServices({[this](const String& text) {
                                          sent.emplace_back(text.c_str());
                                          return true;
@@ -245,6 +249,39 @@ TEST_F(TextEntryPagesTest, OpeningAPageStackClosesTheOpenOne) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->pageCount(), 0);
     EXPECT_TRUE(second->isClosing() || second->isFinished());
+}
+
+// The server's answer about a text reaches only a new-text entry page on top of the open page stack: a
+// refusal code shows its text (1 and 3 share one, unknown codes show nothing), no code makes the page take
+// the server's text as its first one.
+TEST_F(TextEntryPagesTest, TheServersAnswerShowsItsRefusalOrTakesItsTextOnANewTextPage) {
+    EXPECT_FALSE(applyTextEntryAnswer(getPopupManager(), true, 1, String())) << "no page stack open";
+    PageStackPopup* popup = open(TextEntryPage::kNewTextMode, "");
+    auto* first = dynamic_cast<TextEntryPage*>(popup->topPage());
+    ASSERT_NE(first, nullptr);
+    const struct {
+        int32_t code;
+        const char* shown; // the hint afterwards
+    } cases[] = {{1, "Refused."}, {2, "In use."}, {3, "Refused."}, {4, "Not allowed."},
+                 {5, "Not allowed."}, {6, "Later."}, {0, "Later."}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(applyTextEntryAnswer(getPopupManager(), true, c.code, String("ignored")));
+        EXPECT_EQ(std::string(first->hintField()->getText().c_str()), c.shown) << c.code;
+        EXPECT_EQ(popup->pageCount(), 1);
+    }
+    EXPECT_TRUE(applyTextEntryAnswer(getPopupManager(), false, 0, String("Red Owl")));
+    auto* second = dynamic_cast<TextConfirmPage*>(popup->topPage());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(second->firstText().c_str()), "Red Owl");
+    // The confirm page on top is not an entry page: the answer changes nothing.
+    EXPECT_FALSE(applyTextEntryAnswer(getPopupManager(), false, 0, String("Other")));
+    EXPECT_EQ(popup->pageCount(), 2);
+    EXPECT_TRUE(sent.empty());
+
+    // An entry page that expects its text (mode 1) is not of the new-text kind.
+    PageStackPopup* expecting = open(1, "Blue Fox");
+    EXPECT_FALSE(applyTextEntryAnswer(getPopupManager(), false, 0, String("Blue Fox")));
+    EXPECT_EQ(expecting->pageCount(), 1);
 }
 
 } // namespace
