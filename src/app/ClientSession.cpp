@@ -91,6 +91,7 @@ constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client
 constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
 constexpr int32_t kServiceBlockType = 29900; // a block of bytes relayed to the account service
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
+constexpr int32_t kSecondAccountAnswerType = 25165; // the service's second answer: 0 with its text, else a failure
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
@@ -627,6 +628,19 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 service->onAccountValue(value);
             } else {
                 service->onAccountValueCleared();
+            }
+        }
+        return true;
+    case kSecondAccountAnswerType:
+        if (QLIDManager* service = getQLIDManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const auto value = static_cast<int32_t>(fields.number("value"));
+            if (value != 0) {
+                debugLog(String::format("account service answer: failed with %d", value).c_str());
+                service->onSecondAnswerFailed(value);
+            } else {
+                const std::vector<char>& text = fields.at("text").bytes;
+                service->onSecondAnswer(text.empty() ? String() : String(text.data(), static_cast<int>(text.size())));
             }
         }
         return true;

@@ -348,6 +348,20 @@ public:
     }
     int64_t lastAccountValue = 0;
     int accountValueClears = 0;
+    // The game server's second answer for the service (25165): a text when it went well, else the
+    // server's non-zero value.
+    virtual void onSecondAnswer(const String& text) {
+        lastSecondAnswer = text;
+        ++secondAnswers;
+    }
+    virtual void onSecondAnswerFailed(int32_t value) {
+        lastSecondAnswerFailure = value;
+        ++secondAnswerFailures;
+    }
+    String lastSecondAnswer;
+    int secondAnswers = 0;
+    int32_t lastSecondAnswerFailure = 0;
+    int secondAnswerFailures = 0;
     // A block the game server relays to the service (29900): a copy is kept for the service only while it is
     // enabled and accepts blocks (true when it was taken).
     bool onServerBlock(const std::vector<char>& block);

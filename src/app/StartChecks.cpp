@@ -6,6 +6,9 @@
 #include "app/Mode.h"
 #include "app/ModeManager.h"
 #include "app/RewardListPopup.h"
+#include "app/TeamRoom.h"
+#include "data/CachedColumn.h"
+#include "data/GameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "net/CatalogueMessage.h"
@@ -21,6 +24,29 @@ bool holds(const std::vector<int32_t>& list, int32_t value) {
 }
 
 } // namespace
+
+int32_t selectedEntryKind(int32_t gameModeRowKind, const GameData* modeTableRow, int32_t ownKind) {
+    if (gameModeRowKind >= 0) {
+        return gameModeRowKind;
+    }
+    if (modeTableRow != nullptr) {
+        static const CachedIntColumn kModeKindColumn("Int1");
+        return kModeKindColumn.readCachedColumnInt(modeTableRow);
+    }
+    return ownKind;
+}
+
+StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::vector<int32_t>* selection) {
+    StartEntry entry;
+    entry.selection = selection;
+    if (room == nullptr) {
+        entry.kind = ownKind;
+        return entry;
+    }
+    entry.kind = selectedEntryKind(-1, room->modeRow, ownKind);
+    entry.participantSides.assign(room->members.size(), -1);
+    return entry;
+}
 
 int32_t kindCodeForIndex(int32_t kind) {
     struct Code {

@@ -10,12 +10,23 @@
 
 namespace ql {
 
+class GameData;
+class TeamRoom;
+
 // The entry the home UI has selected, as the start check reads it.
 struct StartEntry {
     int32_t kind = 0;                         // the game-mode kind (from its row, its table-48 row or its own int)
     std::vector<int32_t> participantSides;    // each participant's side; negative: none
     const std::vector<int32_t>* selection = nullptr; // the selected slots; null: no selection list
 };
+
+// The selected entry's game-mode kind, in this order: the kind its game-mode row gives (negative: no
+// such row), the kind its table-48 row carries (its mode-kind column), then the entry's own int.
+int32_t selectedEntryKind(int32_t gameModeRowKind, const GameData* modeTableRow, int32_t ownKind);
+// The start entry of the home's held room: its kind by selectedEntryKind (the room references a table-48
+// row, no game-mode row), its members without a side, the given selection. Without a room, an entry of
+// the own kind.
+StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::vector<int32_t>* selection);
 
 // 1 for kind 13; the table's value for 6, 8, 9, 10, 14, 15, 18, 24, 28, 29 and 30; 6 otherwise.
 int32_t kindCodeForIndex(int32_t kind);

@@ -1738,18 +1738,22 @@ int runClient(const ClientRunOptions& options) {
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
             }
+            const ql::HomeUiContext* roomState = ql::HomeUiContext::findInstance();
+            const ql::TeamRoom* heldRoom = roomState != nullptr ? roomState->teamRoom.get() : nullptr;
             if (options.startKind >= 0 && homeAnnounced && !startPresses.done && modes != nullptr &&
-                modes->currentBattleMode() == nullptr && secondsSince(startPresses.last) >= 0.25) {
+                modes->currentBattleMode() == nullptr && secondsSince(startPresses.last) >= 0.25 &&
+                (!options.startInRoom || heldRoom != nullptr)) {
                 // The home's start button, pressed every quarter second until the server blocks starts and
                 // one more press is refused on the device.
                 startPresses.last = Clock::now();
                 static const std::vector<int32_t> kNoSelection;
-                const ql::StartEntry entry{options.startKind, {}, &kNoSelection};
+                // The selected entry is the held room when there is one: its mode row's kind before --start's.
+                const ql::StartEntry entry = ql::startEntryForRoom(heldRoom, options.startKind, &kNoSelection);
                 const ql::StartRequestResult result = ql::requestStart(&entry, false);
                 static const char* const kResults[] = {"start request sent", "no open slots: nothing sent",
                                                        "refused on the device (the server blocked starts)",
                                                        "not sent (not connected)"};
-                std::printf("[%7.3f] start of kind %d: %s\n", secondsSince(start), options.startKind,
+                std::printf("[%7.3f] start of kind %d: %s\n", secondsSince(start), entry.kind,
                             kResults[static_cast<int>(result)]);
                 std::fflush(stdout);
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;

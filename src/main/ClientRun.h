@@ -49,6 +49,7 @@ struct ClientRunOptions {
     std::string gameCenterId; // the device's game-player service signed in as this player (empty: none)
     bool teamPick = false;     // once a team room is in free picking, locks the first character it allows
     int startKind = -1;        // >= 0: once in the home, presses start for an entry of this game-mode kind
+    bool startInRoom = false;  // the start presses wait until the home holds a room (its entry is the room)
     int ageEntry = -1;         // >= 0: typed on the keypad of the home's age question and confirmed
     bool developer = false;    // developer options on: the game starts at the title screen
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted

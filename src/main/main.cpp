@@ -142,6 +142,8 @@ void printUsage() {
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
+                "  --start-in-room   with --start: the presses wait for a home room; the room's mode row\n"
+                "                  gives the entry's kind before KIND\n"
                 "  --team-pick     once a team room is open for picking, locks the first character it allows\n"
                 "  --home-popups   once in the home, opens its cost target, ladder, introduction, conversion and\n"
                 "                  row choice popups, presses their buttons and prints what they queued\n"
@@ -656,6 +658,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--home-popups")) {
             run.homePopups = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--start-in-room")) {
+            run.startInRoom = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {

@@ -1148,7 +1148,8 @@ TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
 }
 
 // The account notices of the server: kind 1 of 20117 is reported as a client event before its text shows in
-// the middle of the screen; 23067 hands a non-zero value to the account service, a zero one clears it.
+// the middle of the screen; 23067 hands a non-zero value to the account service, a zero one clears it;
+// 25165 is the service's second answer.
 TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountService) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
@@ -1190,6 +1191,19 @@ TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountServic
         peer.sendToClient(message(23067, "value", 0));
         ASSERT_TRUE(t.runUntil([&] { return accountService.accountValueClears == 1; }, 200));
         EXPECT_EQ(accountService.lastAccountValue, 0);
+        // 25165: a non-zero value is the service's second failure, zero hands it the answer's text.
+        peer.sendToClient(message(25165, "value", 7));
+        ASSERT_TRUE(t.runUntil([&] { return accountService.secondAnswerFailures == 1; }, 200));
+        EXPECT_EQ(accountService.lastSecondAnswerFailure, 7);
+        auto answer = makeCatalogueMessage(25165);
+        answer->fields().setNumber("value", 0);
+        const std::string answerText = "answer-25165";
+        answer->fields().at("text").bytes.assign(answerText.begin(), answerText.end());
+        answer->fields().at("text").present = true;
+        peer.sendToClient(MessagePtr(answer.release()));
+        ASSERT_TRUE(t.runUntil([&] { return accountService.secondAnswers == 1; }, 200));
+        EXPECT_EQ(accountService.lastSecondAnswer, String("answer-25165"));
+        EXPECT_EQ(accountService.secondAnswerFailures, 1);
         peer.sendToClient(message(20117, "kind", 1));
         ASSERT_TRUE(t.runUntil([&] { return noticeEvents() == 1 && shownAt(1) >= 0.0f; }, 200));
         EXPECT_NEAR(shownAt(1), std::floor(height * 0.5f) - FloatingText::kRise * 0.5f,

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/ModeManager.h"
 #include "app/RewardListPopup.h"
+#include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -201,6 +202,47 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
     }
     EXPECT_FALSE(isPopupAnimationAllowed()); // no mode manager, no battle
     row->boolValue = true;
+    DataTables::unloadAll();
+}
+
+// The selected entry's game-mode kind: a game-mode row's kind first, then the kind of its table-48 row,
+// then its own int; the home's held room gives its table-48 row, so a duo room is checked as kind 9.
+TEST_F(StartChecksTest, TheEntrysKindComesFromItsModeRowBeforeItsOwnInt) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTables::getRow(48, 3) == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    const GameData* duo = DataTables::getRow(48, 3);   // duo_showdown: kind 9
+    const GameData* showdown = DataTables::getRow(48, 2); // kind 6
+    ASSERT_TRUE(duo != nullptr && showdown != nullptr);
+    const struct {
+        int32_t gameModeRowKind;
+        const GameData* modeTableRow;
+        int32_t own;
+        int32_t want;
+    } cases[] = {{20, duo, 7, 20}, {-1, duo, 7, 9}, {-1, showdown, 7, 6}, {-1, nullptr, 7, 7}, {0, nullptr, 7, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(selectedEntryKind(c.gameModeRowKind, c.modeTableRow, c.own), c.want)
+            << c.gameModeRowKind << " " << c.own;
+    }
+
+    // A duo room of the player alone with every slot outside its own pair taken: no open slot, although
+    // the own int (7) alone would let the start go.
+    TeamRoom room;
+    room.modeRow = duo;
+    room.members.resize(1);
+    const std::vector<int32_t> taken = {0, 1, 2, 3, 4, 5};
+    const StartEntry fromRoom = startEntryForRoom(&room, 7, &taken);
+    EXPECT_EQ(fromRoom.kind, 9);
+    EXPECT_EQ(fromRoom.participantSides, std::vector<int32_t>{-1});
+    EXPECT_FALSE(hasOpenSlots(&fromRoom));
+    EXPECT_EQ(requestStart(&fromRoom, false), StartRequestResult::kNoOpenSlots);
+    room.modeRow = nullptr;
+    const StartEntry ownKind = startEntryForRoom(&room, 7, &taken);
+    EXPECT_EQ(ownKind.kind, 7);
+    EXPECT_TRUE(hasOpenSlots(&ownKind));
+    EXPECT_EQ(startEntryForRoom(nullptr, 28, &taken).kind, 28);
     DataTables::unloadAll();
 }
 

@@ -1,6 +1,8 @@
 // The home room the home-room scenario plays for the client.
 #include "PeerServer.h"
 
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -22,6 +24,10 @@ MessagePtr makeRoom(bool withThird) {
     room.setId("partyId", kPeerHomeRoomId);
     room.setNumber("valueC", 11);
     room.setNumber("valueD", 2);
+    // The room's mode: the showdown row of table 48 (kind 6), when the peer has the tables.
+    if (const GameData* mode = DataTables::getRow(48, 2)) {
+        room.setNumber("row", mode->getGlobalId());
+    }
     room.at("members").present = true;
     struct Member {
         LongId id;
