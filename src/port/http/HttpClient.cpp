@@ -288,7 +288,7 @@ bool HttpClient::get(const std::string& url, IHttpListener* listener, uint64_t m
 }
 
 bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener,
-                      uint64_t maxResponseBytes) {
+                      uint64_t maxResponseBytes, long timeoutMs) {
     if (length < 0 || (bytes == nullptr && length > 0)) {
         debugLog("HttpClient: a POST body of a negative length or without bytes is refused");
         return false;
@@ -296,7 +296,9 @@ bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, 
     HttpRequest request;
     request.url = url;
     request.post = true;
+    request.contentType = "application/octet-stream";
     request.body.assign(bytes, bytes + length);
+    request.timeoutMs = timeoutMs;
     return startForListener(std::move(request), listener, maxResponseBytes);
 }
 

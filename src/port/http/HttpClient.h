@@ -109,8 +109,9 @@ public:
     bool get(const std::string& url, IHttpListener* listener, uint64_t maxResponseBytes = kListenerResponseLimit);
     // A POST of length bytes (application/octet-stream); postResponseReceived and requestSucceeded, or
     // requestFailed. A negative length, or bytes null with a length, is refused like a busy slot.
+    // timeoutMs bounds the whole request (0: the transport's setting).
     bool post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener,
-              uint64_t maxResponseBytes = kListenerResponseLimit);
+              uint64_t maxResponseBytes = kListenerResponseLimit, long timeoutMs = 0);
 
     // Stops the running request soon: it ends failed (code 701) and calls no listener or handler back
     // with a body; its Response says cancelled. Nothing when no task runs.
