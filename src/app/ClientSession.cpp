@@ -9,6 +9,7 @@
 #include "app/AccountOffers.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
+#include "app/TeamDraftPopup.h"
 #include "net/FieldTable.h"
 
 #include <cstdint>
@@ -654,6 +655,17 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case team_draft::kRoomProgressType:
+        // The room-found popup, when open, takes the notice's progress values.
+        if (PopupManager* popups = getPopupManager()) {
+            if (auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind))) {
+                const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+                found->applyProgress(static_cast<int32_t>(fields.number("value1")),
+                                     static_cast<int32_t>(fields.number("value2")),
+                                     static_cast<int32_t>(fields.number("value3")), fields.number("flag") != 0);
+            }
+        }
+        return true;
     case kServerWaitAnswerType:
         // Only in the home with its player: the waiting popup shows the answer's text and stops waiting.
         if (PopupManager* popups = getPopupManager(); popups != nullptr && currentPlayerState() != nullptr) {

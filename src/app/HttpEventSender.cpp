@@ -114,11 +114,11 @@ bool HttpEventSender::requestEvent(bool second, const LongId& player, const Stri
     if (address.empty() || !isHttpsUrl(address) || http_->hasTask()) {
         return false;
     }
-    return http_->get(address, event_page::kMaxAnswerBytes, 0, [this](const HttpClient::Response& r) {
-        if (r.status == HttpClient::kDone) {
-            getResponseReceived(r.body.data(), r.body.size());
-        }
-    });
+    return http_->get(address, this, event_page::kMaxAnswerBytes);
+}
+
+void HttpEventSender::requestFailed(HttpClient& client) {
+    debugLog(String::format("event page: the configuration request failed (code %d)", client.getStatusCode()));
 }
 
 void HttpEventSender::getResponseReceived(const uint8_t* bytes, size_t length) {

@@ -70,7 +70,7 @@ inline constexpr size_t kMaxEventBytes = 256;
 inline constexpr size_t kMaxQueuedReports = 16;
 } // namespace event_page
 
-class HttpEventSender final : public IWebViewListener {
+class HttpEventSender final : public IWebViewListener, public IHttpListener {
 public:
     // transport, reportTransport: the configuration's and the reports' (null: libcurl's); the page's view
     // makes its own.
@@ -89,8 +89,11 @@ public:
     // The address of that request at the given time (the name percent-encoded, so no text can change
     // the host or add parameters); empty when the chosen service address is not set.
     std::string requestUrl(bool secondAddress, const LongId& player, const String& requestName, int64_t unixSeconds) const;
-    // The configuration answer (a JSON object): see the header comment; shown becomes false.
-    void getResponseReceived(const uint8_t* bytes, size_t length);
+    // The configuration answer (a JSON object): see the header comment; shown becomes false. The
+    // configuration request's listener call, its answer capped at event_page::kMaxAnswerBytes.
+    void getResponseReceived(const uint8_t* bytes, size_t length) override;
+    // The configuration request failed (its code: a status outside 200 to 299, or 701): the texts stay.
+    void requestFailed(HttpClient& client) override;
     // Opens the page once per configuration when the name is the configured trigger.
     void onTrigger(const String& name);
     // onTrigger once the game can show the page: data table 9 loaded with its trigger switch on

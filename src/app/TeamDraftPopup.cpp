@@ -1141,6 +1141,24 @@ RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundP
 
 TextField* RoomFoundPopup::field(const char* name) const { return findDraftField(getClip(), name); }
 
+void RoomFoundPopup::applyProgress(int32_t count, int32_t firstLimit, int32_t secondLimit, bool on) {
+    if (progressState_ <= 0) {
+        progressState_ = 1;
+        lastPartMarked_ = limits_[0] < limits_[1];
+        MovieClip* clip = getClip();
+        const int children = clip != nullptr ? clip->getChildCountShort() : 0;
+        if (DisplayObject* last = children > 0 ? clip->getChildAt(children - 1) : nullptr) {
+            last->setVisible(lastPartMarked_);
+        }
+    }
+    if (count >= 0) {
+        progressOn_ = on;
+        progressCount_ = static_cast<float>(count) + 1.0f;
+        limits_[0] = firstLimit;
+        limits_[1] = secondLimit;
+    }
+}
+
 void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
     mapRow_ = row;
     if (MovieClip* clip = getClip(); clip != nullptr && row != nullptr) {

@@ -31,6 +31,8 @@ class TextField;
 namespace team_draft {
 inline constexpr int kDraftPopupKind = 91;
 inline constexpr int kRoomFoundPopupKind = 92;
+// The server's progress notice for the room-found popup: count, the two limit values, two more, the on flag.
+inline constexpr int32_t kRoomProgressType = 20405;
 inline constexpr const char kClipFile[] = "builtin/team_draft.qc";
 inline constexpr const char kPopupExport[] = "team_draft_popup";
 inline constexpr const char kCardExport[] = "team_draft_card";
@@ -235,6 +237,18 @@ public:
     void update(float dt) override;
     bool closesOnOutsideTap() const override { return false; }
 
+    // The server's progress notice (20405): while the popup's state is not yet positive it becomes 1
+    // and the clip's last child part is shown and marked when the first limit value (before this
+    // notice) is below the second, else hidden and unmarked; then, for a count of 0 or more, the on flag,
+    // the count value (count + 1) and the two limit values are taken from the notice.
+    void applyProgress(int32_t count, int32_t firstLimit, int32_t secondLimit, bool on);
+    int32_t progressState() const { return progressState_; }
+    bool progressOn() const { return progressOn_; }
+    float progressCount() const { return progressCount_; }
+    int32_t firstLimit() const { return limits_[0]; }
+    int32_t secondLimit() const { return limits_[1]; }
+    bool lastPartMarked() const { return lastPartMarked_; }
+
     int32_t roomMode() const { return roomMode_; }
     bool isFound() const { return found_; }
     float revealSeconds() const { return revealSeconds_; }
@@ -243,6 +257,11 @@ public:
 
 private:
     int32_t roomMode_ = 0;
+    int32_t progressState_ = 0;
+    bool progressOn_ = false;
+    float progressCount_ = 0.0f;
+    int32_t limits_[2] = {0, 0};
+    bool lastPartMarked_ = false;
     bool found_ = false;
     float elapsed_ = 0.0f;
     float revealSeconds_ = 0.0f;

@@ -6,12 +6,10 @@
 namespace ql {
 
 MessagePostQueue::MessagePostQueue(std::unique_ptr<HttpClient> client, std::string url, int32_t capacity)
-    : client_(std::move(client)), url_(std::move(url)), queue_(capacity),
-      alive_(std::make_shared<MessagePostQueue*>(this)) {}
+    : client_(std::move(client)), url_(std::move(url)), queue_(capacity) {}
 
 MessagePostQueue::~MessagePostQueue() {
-    alive_.reset();
-    client_.reset(); // stops a running post before the queue goes
+    client_.reset(); // stops a running post before the queue goes: its listener is called no more
 }
 
 bool MessagePostQueue::enqueue(MessagePtr message) {
@@ -38,15 +36,31 @@ void MessagePostQueue::postNext() {
         if (length == 0) {
             continue; // reported by the framer
         }
-        std::weak_ptr<MessagePostQueue*> token = alive_;
-        client_->post(url_, std::vector<uint8_t>(frame_.begin(), frame_.begin() + static_cast<ptrdiff_t>(length)),
-                      kContentType, kMaxAnswerBytes, kPostTimeoutMs, [token](const HttpClient::Response& response) {
-                          if (const auto self = token.lock()) {
-                              (*self)->onAnswer(response);
-                          }
-                      });
+        answer_.clear();
+        client_->post(url_, frame_.data(), static_cast<int>(length), this, kMaxAnswerBytes, kPostTimeoutMs);
         return;
     }
+}
+
+void MessagePostQueue::postResponseReceived(const uint8_t* bytes, size_t length) {
+    answer_.assign(bytes, bytes + length);
+}
+
+void MessagePostQueue::requestSucceeded(HttpClient& client) {
+    HttpClient::Response response;
+    response.status = HttpClient::kDone;
+    response.code = response.httpStatus = client.getStatusCode();
+    response.body.swap(answer_);
+    onAnswer(response);
+}
+
+void MessagePostQueue::requestFailed(HttpClient& client) {
+    HttpClient::Response response;
+    response.status = HttpClient::kFailed;
+    response.code = client.getStatusCode();
+    response.httpStatus = response.code >= 100 && response.code <= 599 ? response.code : 0;
+    answer_.clear();
+    onAnswer(response);
 }
 
 void MessagePostQueue::onAnswer(const HttpClient::Response& response) {

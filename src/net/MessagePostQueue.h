@@ -20,7 +20,7 @@
 
 namespace ql {
 
-class MessagePostQueue {
+class MessagePostQueue final : private IHttpListener {
 public:
     static constexpr int32_t kDefaultCapacity = 80;
     static constexpr uint64_t kMaxAnswerBytes = 1 << 20;
@@ -31,7 +31,7 @@ public:
 
     // client: the slot that posts (owned); url: an https address (another scheme fails every post).
     MessagePostQueue(std::unique_ptr<HttpClient> client, std::string url, int32_t capacity = kDefaultCapacity);
-    ~MessagePostQueue();
+    ~MessagePostQueue() override;
     MessagePostQueue(const MessagePostQueue&) = delete;
     MessagePostQueue& operator=(const MessagePostQueue&) = delete;
 
@@ -49,6 +49,11 @@ public:
     size_t frameCapacity() const { return frame_.size(); }
 
 private:
+    // The post's outcome through the slot's listener calls: the answer's body, then its success or
+    // failure (the slot's code: the HTTP status, or 701 without a complete answer).
+    void postResponseReceived(const uint8_t* bytes, size_t length) override;
+    void requestSucceeded(HttpClient& client) override;
+    void requestFailed(HttpClient& client) override;
     void onAnswer(const HttpClient::Response& response);
 
     std::unique_ptr<HttpClient> client_;
@@ -56,8 +61,7 @@ private:
     MessageQueue queue_;
     std::vector<uint8_t> frame_;
     ResultHandler handler_;
-    // Completions posted after this queue is gone find the token expired.
-    std::shared_ptr<MessagePostQueue*> alive_;
+    std::vector<uint8_t> answer_; // the running post's answer body
 };
 
 } // namespace ql

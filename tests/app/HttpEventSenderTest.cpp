@@ -152,6 +152,34 @@ TEST(HttpEventSenderTest, TheConfigurationFillsThePageOnlyFromAJsonObject) {
     EXPECT_EQ(f.sender->widthPercent, 50);        // no placement: kept
 }
 
+// The configuration arrives through the sender's HTTP listener calls: a failed request or an answer
+// longer than the sender's own bound changes nothing; an answer just inside the bound is taken.
+TEST(HttpEventSenderTest, TheConfigurationRequestTakesOnlyASuccessfulAnswerWithinItsBound) {
+    const std::string config = "{\"page\":\"https://events.invalid/page\",\"trigger\":\"home\",\"pad\":\"";
+    const auto padded = [&](size_t total) { return config + std::string(total - config.size() - 2, 'x') + "\"}"; };
+    struct Case {
+        const char* what;
+        std::string answerPath; // the request goes to .../config; another path answers 404
+        std::string answer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"answer at the bound", "/config", padded(event_page::kMaxAnswerBytes), true},
+        {"answer one byte over the bound", "/config", padded(event_page::kMaxAnswerBytes + 1), false},
+        {"not found", "/elsewhere", std::string(kEventConfig), false},
+    };
+    for (const Case& c : cases) {
+        EventSenderFixture f;
+        f.log->bodies = {{c.answerPath, c.answer}};
+        ASSERT_TRUE(f.sender->requestEvent(true, LongId(0, 1), String("ev"), String("p"))) << c.what;
+        f.frames(2);
+        EXPECT_STREQ(f.sender->triggerName.c_str(), c.taken ? "home" : "") << c.what;
+        EXPECT_STREQ(f.sender->pageAddress.c_str(), c.taken ? "https://events.invalid/page" : "") << c.what;
+        // the slot is free again: the next request goes out
+        EXPECT_TRUE(f.sender->requestEvent(true, LongId(0, 2), String("ev"), String("p"))) << c.what;
+    }
+}
+
 TEST(HttpEventSenderTest, TheTriggerOpensThePageOncePerConfiguration) {
     EventSenderFixture f;
     f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));

@@ -1,6 +1,9 @@
 #include "app/TeamDraftPopup.h"
 #include "port/device/Haptic.h"
 #include "app/TeamMemberCard.h"
+#include "app/ClientSession.h"
+#include "app/LoadingState.h"
+#include "net/CatalogueMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -719,6 +722,67 @@ TEST_F(TeamDraftPopupTest, TheDraftDrawsItsCardsInTheirStateColours) {
         setMainStage(nullptr);
     }
     device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The server's progress notices reach the open room-found popup through the session: the first one
+// sets its state and hides its last part (no limits known yet), a count of 0 or more takes the values,
+// a negative count leaves them.
+TEST_F(TeamDraftPopupTest, TheRoomFoundPopupTakesTheServersProgressNotices) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const auto notice = [&](int32_t count, int32_t first, int32_t second, bool on) {
+        auto message = makeCatalogueMessage(team_draft::kRoomProgressType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("value1", count);
+        message->fields().setNumber("value2", first);
+        message->fields().setNumber("value3", second);
+        message->fields().setNumber("flag", on ? 1 : 0);
+        session.onMessage(MessagePtr(message.release()));
+    };
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    notice(1, 2, 3, true); // no popup open: nothing to tell
+    ASSERT_TRUE(popups->showPopup(std::make_unique<RoomFoundPopup>(2), false, false, true));
+    auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind));
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->getClip(), nullptr);
+    const int children = found->getClip()->getChildCountShort();
+    ASSERT_GT(children, 0);
+    DisplayObject* last = found->getClip()->getChildAt(children - 1);
+    EXPECT_EQ(found->progressState(), 0);
+    const bool shownBefore = last->isVisible();
+
+    struct Step {
+        int32_t count, first, second;
+        bool on;
+        float wantCount;
+        int32_t wantFirst, wantSecond;
+        bool wantOn;
+    };
+    const Step steps[] = {
+        {3, 1, 4, true, 4.0f, 1, 4, true},   // the first notice: state 1, values taken
+        {0, 4, 4, false, 1.0f, 4, 4, false}, // a count of 0 still counts
+        {-1, 9, 9, true, 1.0f, 4, 4, false}, // a negative count leaves the values
+    };
+    for (const Step& step : steps) {
+        notice(step.count, step.first, step.second, step.on);
+        EXPECT_EQ(found->progressState(), 1) << step.count;
+        EXPECT_FLOAT_EQ(found->progressCount(), step.wantCount) << step.count;
+        EXPECT_EQ(found->firstLimit(), step.wantFirst) << step.count;
+        EXPECT_EQ(found->secondLimit(), step.wantSecond) << step.count;
+        EXPECT_EQ(found->progressOn(), step.wantOn) << step.count;
+        // the last part was settled by the first notice, before any limits were known
+        EXPECT_TRUE(shownBefore);
+        EXPECT_FALSE(last->isVisible()) << step.count;
+        EXPECT_FALSE(found->lastPartMarked()) << step.count;
+    }
+    PopupManager::destroyInstance();
 }
 
 } // namespace

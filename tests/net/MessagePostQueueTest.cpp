@@ -102,6 +102,53 @@ TEST(MessagePostQueueTest, PostsFramesOneAtATimeInOrderAndRefusesOnlyWhenFull) {
     EXPECT_EQ(queue.frameCapacity(), 11u);
 }
 
+// Each answer reaches the result handler as the slot reported it: the body of a 2xx answer, the HTTP
+// status of a refused one without its body, code 701 and no HTTP status when no answer came, and 701 for
+// an answer longer than the queue's bound.
+TEST(MessagePostQueueTest, EachAnswerReachesTheHandlerWithItsCodeAndOnlyASuccessfulBody) {
+    struct Case {
+        const char* what;
+        int status; // 0: the transfer fails without an answer
+        std::string body;
+        int code;
+        int httpStatus;
+        std::string handed;
+    };
+    const Case cases[] = {
+        {"accepted", 200, "ok", 200, 200, "ok"},
+        {"refused", 503, "busy", 503, 503, ""},
+        {"no answer", 0, "", HttpClient::kTransportError, 0, ""},
+        {"answer over the bound", 200, std::string(MessagePostQueue::kMaxAnswerBytes + 1, 'a'), HttpClient::kTransportError,
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        auto log = std::make_shared<RecordingHttpLog>();
+        Completions completions;
+        MessagePostQueue queue(std::make_unique<HttpClient>(completions.poster(), std::make_unique<RecordingHttpTransport>(log)),
+                               "https://events.invalid/post");
+        std::vector<HttpClient::Response> answers;
+        queue.setResultHandler([&](const HttpClient::Response& r) { answers.push_back(r); });
+        ASSERT_TRUE(queue.enqueue(codeMessage(5))) << c.what;
+        ASSERT_TRUE(queue.enqueue(codeMessage(6))) << c.what; // waits behind the first
+        RecordingHttpTransport* transport = log->transports().front();
+        EXPECT_EQ(transport->request().timeoutMs, MessagePostQueue::kPostTimeoutMs) << c.what;
+        if (c.status == 0) {
+            transport->fail("connection reset");
+        } else {
+            transport->respond(c.status, c.body);
+        }
+        EXPECT_EQ(completions.run(), 1) << c.what;
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        EXPECT_EQ(answers[0].status, c.code == 200 ? HttpClient::kDone : HttpClient::kFailed) << c.what;
+        EXPECT_EQ(answers[0].code, c.code) << c.what;
+        EXPECT_EQ(answers[0].httpStatus, c.httpStatus) << c.what;
+        EXPECT_EQ(std::string(answers[0].body.begin(), answers[0].body.end()), c.handed) << c.what;
+        // the next frame went out after the answer
+        EXPECT_TRUE(queue.isPosting()) << c.what;
+        EXPECT_EQ(log->startedUrls().size(), 2u) << c.what;
+    }
+}
+
 TEST(MessagePostQueueTest, AFrameReachesALocalHttpsServerWithItsAnswer) {
     test::LoopbackHttpsServer server;
     ASSERT_TRUE(server.isRunning()) << server.error();

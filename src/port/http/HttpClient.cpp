@@ -281,13 +281,14 @@ bool HttpClient::downloadUnchecked(const std::string& url, const std::string& de
     return download(url, destination, std::string(), kDownloadLimit);
 }
 
-bool HttpClient::get(const std::string& url, IHttpListener* listener) {
+bool HttpClient::get(const std::string& url, IHttpListener* listener, uint64_t maxResponseBytes) {
     HttpRequest request;
     request.url = url;
-    return startForListener(std::move(request), listener);
+    return startForListener(std::move(request), listener, maxResponseBytes);
 }
 
-bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener) {
+bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener,
+                      uint64_t maxResponseBytes, long timeoutMs) {
     if (length < 0 || (bytes == nullptr && length > 0)) {
         debugLog("HttpClient: a POST body of a negative length or without bytes is refused");
         return false;
@@ -295,18 +296,20 @@ bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, 
     HttpRequest request;
     request.url = url;
     request.post = true;
+    request.contentType = "application/octet-stream";
     request.body.assign(bytes, bytes + length);
-    return startForListener(std::move(request), listener);
+    request.timeoutMs = timeoutMs;
+    return startForListener(std::move(request), listener, maxResponseBytes);
 }
 
-bool HttpClient::startForListener(HttpRequest request, IHttpListener* listener) {
+bool HttpClient::startForListener(HttpRequest request, IHttpListener* listener, uint64_t maxResponseBytes) {
     if (state_->hasTask) {
         debugLog("HttpClient: a transfer is running; the new request is dropped");
         return false;
     }
     const bool isPost = request.post;
     std::weak_ptr<int> alive = alive_;
-    return startInMemory(std::move(request), kListenerResponseLimit,
+    return startInMemory(std::move(request), maxResponseBytes,
                          [this, alive, listener, isPost](const Response& response) {
                              if (listener == nullptr || response.cancelled || alive.expired()) {
                                  return; // a cancelled request, or a client already gone, calls nothing

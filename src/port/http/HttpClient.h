@@ -104,11 +104,14 @@ public:
 
     // A GET whose outcome goes to the listener (which may be null): getResponseReceived and
     // requestSucceeded, or requestFailed. False, with a debug line and no listener call, while the slot
-    // has a task: the running transfer goes on.
-    bool get(const std::string& url, IHttpListener* listener);
+    // has a task: the running transfer goes on. A body longer than maxResponseBytes stops the transfer,
+    // which fails with code 701 (a caller that knows its answers stay small passes its own bound).
+    bool get(const std::string& url, IHttpListener* listener, uint64_t maxResponseBytes = kListenerResponseLimit);
     // A POST of length bytes (application/octet-stream); postResponseReceived and requestSucceeded, or
     // requestFailed. A negative length, or bytes null with a length, is refused like a busy slot.
-    bool post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener);
+    // timeoutMs bounds the whole request (0: the transport's setting).
+    bool post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener,
+              uint64_t maxResponseBytes = kListenerResponseLimit, long timeoutMs = 0);
 
     // Stops the running request soon: it ends failed (code 701) and calls no listener or handler back
     // with a body; its Response says cancelled. Nothing when no task runs.
@@ -133,7 +136,7 @@ public:
 
 private:
     bool startInMemory(HttpRequest request, uint64_t maxResponseBytes, ResponseHandler handler);
-    bool startForListener(HttpRequest request, IHttpListener* listener);
+    bool startForListener(HttpRequest request, IHttpListener* listener, uint64_t maxResponseBytes);
 
     Poster poster_;
     StoredHook storedHook_;
