@@ -80,6 +80,7 @@
 #include "main/HomeTourScreenHooks.h"
 #include "main/HomeTourItemSlots.h"
 #include "main/HomeTourSlotCards.h"
+#include "main/HomeTourPointBounds.h"
 #include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
@@ -471,6 +472,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourSceneNodes(seconds);
     runHomeTourItemSlots(seconds);
     runHomeTourSlotCards(seconds);
+    runHomeTourPointBounds(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
     runHomeTourAnimatedViews(seconds);
