@@ -1,5 +1,7 @@
 #include "app/RowItemCard.h"
 
+#include <string>
+
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -61,4 +63,32 @@ RowItemCard::~RowItemCard() {
     current_ = false;
 }
 
+NumberedSlotPanel::NumberedSlotPanel(MovieClip* clip, const std::vector<const HomeModelItem*>& entries,
+                                     int currentSlot) {
+    if (clip == nullptr) {
+        return;
+    }
+    for (int n = 1;; ++n) {
+        const std::string name = "slot_" + std::to_string(n);
+        MovieClip* slot = clip->findMovieClip(name.c_str());
+        if (slot == nullptr) {
+            break;
+        }
+        slots_ = n;
+        const bool current = n == currentSlot;
+        const HomeModelItem* source =
+            static_cast<size_t>(n) <= entries.size() ? entries[static_cast<size_t>(n) - 1] : nullptr;
+        cards_.push_back(std::make_unique<RowItemCard>(slot->findMovieClip(kEntryPart), source, kEntryCardId, current));
+        cards_.push_back(std::make_unique<RowItemCard>(slot->findMovieClip(kEmptyPart), nullptr, kEmptyCardId, current));
+    }
+}
+
+// The cards go last built first, so each button leaves a clip that is still whole.
+NumberedSlotPanel::~NumberedSlotPanel() {
+    while (!cards_.empty()) {
+        cards_.pop_back();
+    }
+}
+
 } // namespace ql
+

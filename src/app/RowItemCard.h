@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "ui/Button.h"
@@ -68,6 +69,32 @@ private:
     std::unique_ptr<HomeModelItem> item_;
     HomeItemButton* button_ = nullptr; // owned by the clip it stands in; taken back on destruction
     bool current_ = false;
+};
+
+// A panel whose clip shows numbered slots (`slot_1`, `slot_2`, … up to the first missing number). Every
+// slot child holds two parts, `with_entry` and `without_entry`: the first gets the card of table-63 id 16
+// with the slot's source entry, the second the card of id 17 without one. The cards of the current slot are
+// marked current. The panel keeps its cards; they leave the clip with the panel.
+class NumberedSlotPanel {
+public:
+    static constexpr int32_t kEntryCardId = 16;
+    static constexpr int32_t kEmptyCardId = 17;
+    static constexpr const char kEntryPart[] = "with_entry";
+    static constexpr const char kEmptyPart[] = "without_entry";
+
+    // `entries[n - 1]` is the source entry of slot n (null or past the end: none); `currentSlot` counts
+    // from 1 (0: no slot is current).
+    NumberedSlotPanel(MovieClip* clip, const std::vector<const HomeModelItem*>& entries, int currentSlot);
+    ~NumberedSlotPanel();
+    NumberedSlotPanel(const NumberedSlotPanel&) = delete;
+    NumberedSlotPanel& operator=(const NumberedSlotPanel&) = delete;
+
+    int slotCount() const { return slots_; }
+    const std::vector<std::unique_ptr<RowItemCard>>& cards() const { return cards_; }
+
+private:
+    int slots_ = 0;
+    std::vector<std::unique_ptr<RowItemCard>> cards_;
 };
 
 } // namespace ql

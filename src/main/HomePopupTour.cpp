@@ -79,6 +79,8 @@
 #include "main/HomeTourCollection.h"
 #include "main/HomeTourScreenHooks.h"
 #include "main/HomeTourItemSlots.h"
+#include "main/HomeTourSlotCards.h"
+#include "main/HomeTourPointBounds.h"
 #include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
@@ -469,6 +471,8 @@ bool runHomePopupTour(double seconds) {
     runHomeTourResourceLoaders(seconds);
     runHomeTourSceneNodes(seconds);
     runHomeTourItemSlots(seconds);
+    runHomeTourSlotCards(seconds);
+    runHomeTourPointBounds(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
     runHomeTourAnimatedViews(seconds);
