@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Log.h"
+#include "core/LongIdLookup.h"
 #include "files/DownloadQueue.h"
 #include "files/StandardDirectories.h"
 #include "home/PlayerInfo.h"
@@ -254,13 +255,8 @@ void FriendList::updateOne(bool flag, const PlayerInfo& record) {
         quietUpdate = true;
     }
     const LongId id = record.id != nullptr ? *record.id : LongId();
-    FriendEntry* entry = nullptr;
-    for (const auto& each : entries) {
-        if (each->playerId == id) {
-            entry = each.get();
-            break;
-        }
-    }
+    FriendEntry* entry =
+        findByLongIdIn(entries.begin(), entries.end(), &id, [](const FriendEntry& each) { return &each.playerId; });
     mark(id);
     int32_t oldStatus = -1;
     if (entry != nullptr) {
@@ -329,12 +325,7 @@ bool FriendList::toggleServerFlag() {
 }
 
 const FriendEntry* FriendList::find(const LongId& id) const {
-    for (const auto& entry : entries) {
-        if (entry->playerId == id) {
-            return entry.get();
-        }
-    }
-    return nullptr;
+    return findByLongIdIn(entries.begin(), entries.end(), &id, [](const FriendEntry& entry) { return &entry.playerId; });
 }
 
 const String& FriendList::imageUrlOf(const LongId& id) const {

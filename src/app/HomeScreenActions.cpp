@@ -12,6 +12,7 @@
 #include "core/ByteStream.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "core/LongIdLookup.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -80,12 +81,8 @@ HomeSelections* currentRowQueue() {
 }
 
 const MemberIdentity* findOwnEntry(const GroupMemberStatus& group, const LongId& player) {
-    for (const std::unique_ptr<MemberIdentity>& member : group.members) {
-        if (member != nullptr && member->id != nullptr && *member->id == player) {
-            return member.get();
-        }
-    }
-    return nullptr;
+    return findByLongIdIn(group.members.begin(), group.members.end(), &player,
+                          [](const MemberIdentity& member) { return member.id.get(); });
 }
 
 bool isOwnEntryFlagged(const GroupMemberStatus* group) {

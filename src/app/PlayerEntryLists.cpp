@@ -10,14 +10,14 @@
 #include "app/LineBridge.h"
 #include "app/ModeManager.h"
 #include "app/PlatformFriendList.h"
+#include "core/LongIdLookup.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
 
 namespace ql {
 
 bool containsPlayerEntry(const PlayerEntryList& list, const LongId& playerId) {
-    return std::any_of(list.begin(), list.end(),
-                       [&playerId](const FriendEntry* entry) { return entry->playerId == playerId; });
+    return containsLongId(list, &playerId, [](const FriendEntry& entry) { return &entry.playerId; });
 }
 
 void appendUniquePlayerEntries(PlayerEntryList& list, const std::vector<std::unique_ptr<FriendEntry>>& source,

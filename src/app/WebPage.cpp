@@ -245,16 +245,20 @@ void WebPage::sendToPage(const String& function, const JsonNode* value) {
     if (!view_ || function.isEmpty()) {
         return;
     }
-    StringBuilder json(128);
-    if (value != nullptr) {
-        value->writeTo(json);
-    }
-    const String script = buildScriptCall(function.view(), json.toString().view());
-    if (script.isEmpty()) {
+    // The page's script function is the record's name; its argument the value's JSON text.
+    class ScriptCallSink final : public JsonTextSink {
+    public:
+        void takeName(const String& name) override { function = name; }
+        void takeText(const String& text) override { script = buildScriptCall(function.view(), text.view()); }
+        String function;
+        String script;
+    } sink;
+    sendJsonText(NamedJson{function, value}, sink);
+    if (sink.script.isEmpty()) {
         reportError("WebPage: a script call needs a script function name", false);
         return;
     }
-    view_->evaluateJavascript(std::string(script.view()));
+    view_->evaluateJavascript(std::string(sink.script.view()));
 }
 
 void WebPage::addDeviceInfo(JsonObject& object) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/Array.h"
 #include "core/LongId.h"
 
@@ -45,6 +47,28 @@ T* findByLongIdTwoLevel(const Array<T*>& list, const LongId* id, IdOf&& idOf, Ch
         }
     }
     return nullptr;
+}
+
+// The same search over the elements from begin to end of any container of pointers (raw or owning):
+// the first element whose id equals id, as a plain pointer; null when none.
+template <class It, class IdOf>
+auto findByLongIdIn(It begin, It end, const LongId* id, IdOf&& idOf) -> decltype(std::to_address(*begin)) {
+    if (id == nullptr) {
+        return nullptr;
+    }
+    for (It it = begin; it != end; ++it) {
+        const auto element = std::to_address(*it);
+        if (element != nullptr && id->equals(idOf(*element))) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+// True when an element of the container of pointers has the id.
+template <class Container, class IdOf>
+bool containsLongId(const Container& list, const LongId* id, IdOf&& idOf) {
+    return findByLongIdIn(std::begin(list), std::end(list), id, idOf) != nullptr;
 }
 
 } // namespace ql

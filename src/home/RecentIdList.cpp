@@ -60,9 +60,11 @@ int32_t RecentIdList::recentLimit() {
 
 bool RecentIdList::isRecent(const LongId& id) const { return isRecentAt(id, currentAdjustedCount(), recentLimit()); }
 
-void RecentIdList::mark(const LongId& id) {
+int32_t RecentIdList::touchById(const LongId& id) {
     markAt(id, 0);
-    storeAdjustedCount(&const_cast<RecentIdEntry*>(find(id))->markedAt);
+    auto* entry = const_cast<RecentIdEntry*>(find(id));
+    storeAdjustedCount(&entry->markedAt);
+    return entry->markedAt;
 }
 
 } // namespace ql

@@ -26,7 +26,10 @@ public:
 
     // Against the current home-logic time and the settings table's limit.
     bool isRecent(const LongId& id) const;
-    void mark(const LongId& id);
+    void mark(const LongId& id) { touchById(id); }
+    // Finds or appends the id's entry, stamps it with the current home-logic time and pins it; returns
+    // the stamp.
+    int32_t touchById(const LongId& id);
 
     // The same at a given time and limit.
     bool isRecentAt(const LongId& id, int32_t now, int32_t limit) const;

@@ -1828,4 +1828,13 @@ bool arrayHasValueOrWildcard(const JsonObject& holder, JsonKey key, const String
     return false;
 }
 
+void sendJsonText(const NamedJson& record, JsonTextSink& sink) {
+    sink.takeName(record.name);
+    StringBuilder text(128);
+    if (record.value != nullptr) {
+        record.value->writeTo(text);
+    }
+    sink.takeText(text.toString());
+}
+
 } // namespace ql

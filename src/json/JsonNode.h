@@ -596,4 +596,21 @@ private:
 // to value; false without the array.
 bool arrayHasValueOrWildcard(const JsonObject& holder, JsonKey key, const String& value);
 
+// Takes a named JSON text in two steps: the name first, then the text.
+class JsonTextSink {
+public:
+    virtual ~JsonTextSink() = default;
+    virtual void takeName(const String& name) = 0;
+    virtual void takeText(const String& text) = 0;
+};
+
+// A name and the JSON value sent under it (not owned; null sends an empty text).
+struct NamedJson {
+    String name;
+    const JsonNode* value = nullptr;
+};
+
+// Hands the sink the record's name, then the value's compact JSON text (built in a 128-byte buffer).
+void sendJsonText(const NamedJson& record, JsonTextSink& sink);
+
 } // namespace ql

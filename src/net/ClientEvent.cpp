@@ -101,9 +101,17 @@ void Message10110::encode() {
         reportError("message 10110 without an event", true);
         return;
     }
-    stream().writeString(event->name);
-    std::unique_ptr<String> text(JsonNode::toJsonString(event->params, 128));
-    stream().writeStringReference(text.get());
+    // The event's name, then its parameters' JSON text.
+    class StreamTextSink final : public JsonTextSink {
+    public:
+        explicit StreamTextSink(ByteStream& out) : out_(out) {}
+        void takeName(const String& name) override { out_.writeString(name); }
+        void takeText(const String& text) override { out_.writeStringReference(&text); }
+
+    private:
+        ByteStream& out_;
+    } sink(stream());
+    sendJsonText(NamedJson{event->name, event->params}, sink);
 }
 
 bool Message10110::decode() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/CachedLongId.h"
 #include "core/LongIdLookup.h"
@@ -101,6 +102,35 @@ TEST(CachedLongId, PendingIdIsShownForAWhileThenDropped) {
     EXPECT_NE(cache.get(), nullptr);
     cache.advance(0.5f);
     EXPECT_EQ(cache.get(), nullptr);
+}
+
+TEST(LongIdContainerSearch, OwningAndPlainPointerContainersAreSearchedFromTheFirstElement) {
+    struct Record {
+        LongId id;
+        int tag = 0;
+    };
+    std::vector<std::unique_ptr<Record>> owned;
+    owned.push_back(nullptr); // an empty slot is skipped
+    owned.push_back(std::make_unique<Record>(Record{LongId(1, 2), 1}));
+    owned.push_back(std::make_unique<Record>(Record{LongId(2, 1), 2}));
+    owned.push_back(std::make_unique<Record>(Record{LongId(1, 2), 3}));
+    const auto idOfRecord = [](const Record& record) { return &record.id; };
+
+    const LongId wanted(1, 2);
+    Record* found = findByLongIdIn(owned.begin(), owned.end(), &wanted, idOfRecord);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->tag, 1); // the first of the two with the id
+    const LongId swapped(2, 1);
+    EXPECT_EQ(findByLongIdIn(owned.begin(), owned.end(), &swapped, idOfRecord)->tag, 2);
+    // Only the given range is searched: from the third element the later copy is found.
+    EXPECT_EQ(findByLongIdIn(owned.begin() + 2, owned.end(), &wanted, idOfRecord)->tag, 3);
+    EXPECT_EQ(findByLongIdIn(owned.begin(), owned.begin() + 1, &wanted, idOfRecord), nullptr);
+    EXPECT_EQ(findByLongIdIn(owned.begin(), owned.end(), static_cast<const LongId*>(nullptr), idOfRecord), nullptr);
+
+    const std::vector<const Record*> plain{owned[2].get(), nullptr};
+    EXPECT_TRUE(containsLongId(plain, &swapped, idOfRecord));
+    EXPECT_FALSE(containsLongId(plain, &wanted, idOfRecord));
+    EXPECT_FALSE(containsLongId(std::vector<const Record*>{}, &wanted, idOfRecord));
 }
 
 } // namespace

@@ -74,6 +74,23 @@ TEST(RecentIdList, MarkStampsTheCurrentHomeLogicTime) {
     EXPECT_EQ(list.markedAt(LongId(3, 4)), 0);
 }
 
+TEST(RecentIdList, TouchByIdReturnsTheStampItStoredOnTheOneEntryOfTheId) {
+    HomeLogic logic;
+    for (int i = 0; i < 65; ++i) {
+        logic.tick(); // 3 whole seconds
+    }
+    setCurrentHomeLogic(&logic);
+    RecentIdList list;
+    list.markAt(LongId(5, 6), 1);
+    list.unpin(LongId(5, 6));
+    EXPECT_EQ(list.touchById(LongId(5, 6)), 3);
+    EXPECT_EQ(list.touchById(LongId(8, 8)), 3);
+    setCurrentHomeLogic(nullptr);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.markedAt(LongId(5, 6)), 3);
+    EXPECT_TRUE(list.find(LongId(5, 6))->pinned);
+}
+
 TEST(HomeClock, SecondsOfTheLogicPlusExtraClamped) {
     HomeLogic logic;
     for (int i = 0; i < 39; ++i) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "core/Log.h"
@@ -397,6 +398,35 @@ TEST(JsonNodeTest, ArrayMembershipWithWildcard) {
     EXPECT_FALSE(arrayHasValueOrWildcard(*object, "list", String("gamma")));
     EXPECT_TRUE(arrayHasValueOrWildcard(*object, "any", String("whatever")));
     EXPECT_FALSE(arrayHasValueOrWildcard(*object, "absent", String("x")));
+}
+
+// Records what a sink is handed, one entry per call, in order.
+class RecordingTextSink final : public JsonTextSink {
+public:
+    void takeName(const String& name) override { calls.push_back("name:" + std::string(name.view())); }
+    void takeText(const String& text) override { calls.push_back("text:" + std::string(text.view())); }
+    std::vector<std::string> calls;
+};
+
+TEST(JsonNodeTest, ANamedJsonTextGoesToTheSinkNameFirstThenTheCompactText) {
+    JsonObject object;
+    object.add("a", new JsonNumber(int64_t{1}));
+    auto* list = new JsonArray();
+    list->add(new JsonString(String("x\"y")));
+    object.add("b", list);
+    // A text longer than the first buffer still arrives whole.
+    const std::string longText(300, 'z');
+    object.add("c", new JsonString(String(longText.c_str())));
+
+    RecordingTextSink sink;
+    sendJsonText(NamedJson{String("page.update"), &object}, sink);
+    ASSERT_EQ(sink.calls.size(), 2u);
+    EXPECT_EQ(sink.calls[0], "name:page.update");
+    EXPECT_EQ(sink.calls[1], "text:{\"a\":1,\"b\":[\"x\\\"y\"],\"c\":\"" + longText + "\"}");
+
+    RecordingTextSink empty;
+    sendJsonText(NamedJson{String("f"), nullptr}, empty);
+    EXPECT_EQ(empty.calls, (std::vector<std::string>{"name:f", "text:"}));
 }
 
 TEST(JsonNodeTest, FindWithKind) {
