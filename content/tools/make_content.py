@@ -808,11 +808,11 @@ TEXT_KEY = ("TextKey", S)
 # ---- table 1: languages ----
 table(1, [
     ("EN", {"TextFile": "texts/en.csv", "Text1": "English", "Enabled": True, "EnabledAlt": True,
-            "GroupDigits": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
+            "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
             # The web popup's page for players of this language (the other languages take the default).
             "WebPage": "https://pages.ql.invalid/popup/en/index.html"}),
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
-            "GroupDigits": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
+            "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
             "LinkedLanguages": ["EN", "FR"]}),
     ("FR", {"TextFile": "texts/fr.csv", "Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
             "Text3": "FR", "Int1": 3}),

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table28Data.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
@@ -78,7 +79,7 @@ void RankingRowView::refresh(const RankingRow& row, LinkAction link) {
     TextField* score = rankingRowField(clip, ranking_row::kScoreText);
     if (score != nullptr) {
         score->setVisible(!row.dedicatedScore);
-        TextField::setTextKeepCentre(score, score, formatNumber(static_cast<int>(row.shownScore), true));
+        TextField::setTextKeepCentre(score, score, formatNumber(static_cast<int>(row.shownScore), languageGroupsDigits()));
     }
     rankingRowText(clip, ranking_row::kMembersText, row.detailText);
     rankingRowText(clip, ranking_row::kMembersLabel, row.label);

@@ -34,6 +34,7 @@
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
+#include "main/HomeTourNumberGrouping.h"
 #include "main/HomeTourItemList.h"
 #include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
@@ -418,6 +419,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
+        runHomeTourNumberGrouping(seconds);
         runHomeTourItemList(seconds);
         runHomeTourModelReferences(seconds);
         runHomeTourMaterialRecords(seconds);

@@ -5,6 +5,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "text/FontManager.h"
 #include "ui/Button.h"
 #include "ui/PriceText.h"
@@ -36,7 +37,7 @@ String keyText(const char* key) {
 }
 
 String keyWithValue(const char* key, int value) {
-    return keyText(key) + String(" ") + formatNumber(value, true);
+    return keyText(key) + String(" ") + formatNumber(value, languageGroupsDigits());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -31,7 +32,7 @@ void CountBadge::setCount(int32_t count) {
         badge_->setVisible(fade_ < 0.001f);
         if (count != shown_) {
             if (TextField* field = badge_->findTextField(kCountField)) {
-                field->setText(String(kPrefix) + formatNumber(count, true));
+                field->setText(String(kPrefix) + formatNumber(count, languageGroupsDigits()));
                 // Types 1 to 3 have a colour each; the others show white (colour -1).
                 static constexpr std::array<std::array<float, 4>, 4> kColours = {{{1.0f, 1.0f, 1.0f, 1.0f},
                                                                                   {1.0f, 0.85f, 0.3f, 1.0f},

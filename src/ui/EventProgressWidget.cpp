@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -176,7 +177,7 @@ void EventProgressWidget::refresh(bool changed) {
         } else if (entry.value >= 0 && entry.flag) {
             if (changed && ownValue < event_.goal) {
                 const String pattern = eventLocalized(ownValue == 0 ? kStartKey : kProgressKey);
-                setStatus(i, String::format("%s %s", pattern.c_str(), formatNumber(ownValue, true).c_str()), true);
+                setStatus(i, String::format("%s %s", pattern.c_str(), formatNumber(ownValue, languageGroupsDigits()).c_str()), true);
             } else {
                 setStatus(i, String(), false);
                 if (clip != nullptr) {
@@ -195,7 +196,7 @@ void EventProgressWidget::refresh(bool changed) {
                               : String::format(kRewardPattern, eventLocalized(event_.rewardKey.c_str()).c_str()),
                           true);
             } else if (!event_.finished) {
-                setStatus(i, String::format("%s %s", eventLocalized(kProgressKey).c_str(), formatNumber(ownValue, true).c_str()),
+                setStatus(i, String::format("%s %s", eventLocalized(kProgressKey).c_str(), formatNumber(ownValue, languageGroupsDigits()).c_str()),
                           true);
             } else {
                 setStatus(i, eventLocalized(kEndedKey), true);

@@ -2,6 +2,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/Table48Data.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
@@ -134,7 +135,7 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
     // The price caption.
     if (offer_.count <= 1) {
         if (offer_.kind == 3 && entry != nullptr) {
-            offerFieldText(face, kPriceText, formatNumber(entry->itemCount, true));
+            offerFieldText(face, kPriceText, formatNumber(entry->itemCount, languageGroupsDigits()));
             if (MovieClip* icon = face->findMovieClip(kIcon)) {
                 icon->setVisible(true);
                 icon->gotoAndStop(entry->iconFrame);
@@ -159,7 +160,7 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
     // The price strip.
     face->setChildVisible(kPriceStrip, !item.soldOut);
     if (!item.soldOut) {
-        offerPartText(face, kPriceStrip, kPriceStripText, formatNumber(offerValueAt(offer_.prices, index), true));
+        offerPartText(face, kPriceStrip, kPriceStripText, formatNumber(offerValueAt(offer_.prices, index), languageGroupsDigits()));
     }
     // The picture, in place of its placeholder.
     if (entry != nullptr && !entry->clipExport.isEmpty()) {

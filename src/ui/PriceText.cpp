@@ -4,6 +4,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "text/Font.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -40,7 +41,7 @@ void setNumber(TextField& field, int value, bool grouped) {
     if (field.getShownNumber() == value) {
         return; // the number is shown already: no formatting, no relayout
     }
-    field.setText(formatNumber(value, grouped));
+    field.setText(formatNumber(value, grouped && languageGroupsDigits()));
     field.setShownNumber(value);
 }
 

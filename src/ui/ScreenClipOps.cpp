@@ -9,6 +9,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table01Data.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -301,7 +302,7 @@ bool TextBinding::update() {
     const int shown = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     switch (kind_) {
     case 1:
-        field_->setText(formatNumber(shown, true));
+        field_->setText(formatNumber(shown, languageGroupsDigits()));
         break;
     case 2:
         field_->setText(String::format("%lld / %lld", value, b_));

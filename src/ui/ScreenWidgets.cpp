@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -22,7 +23,7 @@ MovieClip* showCountdownBubble(TransientPopup& bubble, int target, int current) 
     }
     setUpPopupFields(*clip);
     const String text = popupPartsText(countdown_bubble::kKey, countdown_bubble::kText)
-                            .replace(String(countdown_bubble::kToken), formatNumber(std::max(target - current, 0), true));
+                            .replace(String(countdown_bubble::kToken), formatNumber(std::max(target - current, 0), languageGroupsDigits()));
     if (TextField* field = setClipFieldText(clip.get(), countdown_bubble::kField, String())) {
         field->setLayoutOption(1);
         field->setText(text);

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/rows/Table01Data.h"
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/MovieClip.h"
@@ -86,7 +87,7 @@ bool sysMsgIsListed(int type) {
 // The offer templates: the amount (grouped), the number and the name filled in.
 String sysMsgOfferText(const char* key, const char* fallback, const SystemMessage& message) {
     return popupPartsText(key, fallback)
-        .replace(String(kSysMsgAmountToken), formatNumber(message.amount, true))
+        .replace(String(kSysMsgAmountToken), formatNumber(message.amount, languageGroupsDigits()))
         .replace(String(kSysMsgNumberToken), String::format("%d", message.number))
         .replace(String(kSysMsgNameToken), message.name);
 }
@@ -236,7 +237,7 @@ void ConnectionPopup::setUpValue(int value) {
     value_ = value;
     const SysMsgModeTexts* texts = sysMsgTextsOf(kValueMode);
     showSystemTexts(sysMsgTitle(kValueMode, texts->title),
-                    sysMsgBody(kValueMode, texts->message).replace(String(kSysMsgNumberToken), formatNumber(value, true)),
+                    sysMsgBody(kValueMode, texts->message).replace(String(kSysMsgNumberToken), formatNumber(value, languageGroupsDigits())),
                     false, true);
 }
 
@@ -271,7 +272,7 @@ void ConnectionPopup::setUpMode(int mode, const String& text, const String& seco
         const SystemMessageServices& services = systemMessageServices();
         const std::array<int64_t, 3> values = services.playerValues ? services.playerValues() : std::array<int64_t, 3>{};
         for (size_t i = 0; i < values.size(); ++i) {
-            message = message.replace(String(kSysMsgValueTokens[i]), formatNumber(static_cast<int>(values[i]), true));
+            message = message.replace(String(kSysMsgValueTokens[i]), formatNumber(static_cast<int>(values[i]), languageGroupsDigits()));
         }
         sysMsgHide(*this, kSysMsgSecondButton);
         thirdButton_ = getClip() != nullptr ? addButtonWithId(kSysMsgThirdButton, 2) : nullptr;

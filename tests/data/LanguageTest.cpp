@@ -2,6 +2,7 @@
 
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
+#include "core/TextUtilities.h"
 #include "data/CsvTable.h"
 #include "data/rows/Table01Data.h"
 
@@ -143,6 +144,23 @@ TEST_F(LanguageTableTest, LinkedLanguagesAreLookedUpOnEveryLineOfTheRecord) {
     EXPECT_EQ(en->linkedLanguages[0], language("DE"));
     EXPECT_EQ(en->linkedLanguages[1], language("FR"));
     EXPECT_EQ(en->linkedLanguages[2], language("DE"));
+}
+
+// The current language's ReplaceMarkup decides what the markup removal makes of the spacing mark: a space
+// (EN), nothing (DE); with no language, and once the current row goes with its table, a space again.
+TEST_F(LanguageTableTest, TheCurrentLanguageDecidesWhetherTheSpacingMarkBecomesASpace) {
+    ASSERT_TRUE(loadTables());
+    const String text("a{sp}b{wb}c");
+    struct Case {
+        const char* language; // null: no current language
+        const char* shown;
+    } cases[] = {{"EN", "a bc"}, {"DE", "abc"}, {nullptr, "a bc"}, {"DE", "abc"}};
+    for (const Case& c : cases) {
+        setCurrentLanguage(c.language != nullptr ? language(c.language) : nullptr);
+        EXPECT_EQ(removeTextMarkup(text), c.shown) << (c.language != nullptr ? c.language : "none");
+    }
+    DataTables::unloadAll(); // DE was current
+    EXPECT_EQ(removeTextMarkup(text), "a bc");
 }
 
 TEST_F(LanguageTableTest, TheCurrentLanguageNeverOutlivesItsRow) {

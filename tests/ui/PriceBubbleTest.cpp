@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
+#include "data/rows/Table01Data.h"
 #include "ui/CostBubbles.h"
 #include "ui/MovieClip.h"
 #include "ui/PriceText.h"
@@ -88,6 +89,32 @@ TEST(PriceText, ANumberAlreadyShownIsNotFormattedAgain) {
             setNumber(field, step.value, step.grouped);
         }
         EXPECT_STREQ(field.getText().c_str(), step.shown) << step.value;
+    }
+}
+
+// The current language decides whether shown numbers group their digits: a language without grouping
+// writes every number plain, even where the widget asks for groups; with no language numbers are grouped.
+TEST(PriceText, TheCurrentLanguageDecidesWhetherDigitsAreGrouped) {
+    Table01Data grouping(nullptr);
+    grouping.groupDigits = true;
+    Table01Data plain(nullptr);
+    plain.groupDigits = false;
+    struct Case {
+        Table01Data* language;
+        bool grouped; // what the widget asks for
+        const char* shown;
+    } cases[] = {
+        {nullptr, true, "1,234,567"}, {&grouping, true, "1,234,567"}, {&plain, true, "1234567"},
+        {&grouping, false, "1234567"}, {&plain, false, "1234567"},
+    };
+    struct LanguageReset {
+        ~LanguageReset() { setCurrentLanguage(nullptr); }
+    } reset;
+    for (const Case& c : cases) {
+        setCurrentLanguage(c.language);
+        TextField field;
+        setNumber(field, 1234567, c.grouped);
+        EXPECT_STREQ(field.getText().c_str(), c.shown) << (c.language == &plain) << c.grouped;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/rows/Table01Data.h"
 
 #include "core/Log.h"
+#include "core/TextUtilities.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
 #include "data/DataTable.h"
@@ -100,12 +101,14 @@ Table01Data::Table01Data(DataTable* table) : GameData(table) {
 Table01Data::~Table01Data() {
     if (gCurrentLanguage == this) {
         gCurrentLanguage = nullptr;
+        setReplaceTextMarkup(true);
     }
 }
 
 void Table01Data::reset() {
     if (gCurrentLanguage == this) {
         gCurrentLanguage = nullptr;
+        setReplaceTextMarkup(true);
     }
     GameData::reset();
     resetMembers();
@@ -253,8 +256,15 @@ Table01Data* getCurrentLanguage() {
     return gCurrentLanguage;
 }
 
+bool languageGroupsDigits() {
+    return gCurrentLanguage == nullptr || gCurrentLanguage->groupDigits;
+}
+
 void setCurrentLanguage(Table01Data* row) {
     gCurrentLanguage = row;
+    // The text-markup removal replaces the spacing mark or drops it as the language asks (replaced while no
+    // language is current).
+    setReplaceTextMarkup(row == nullptr || row->replaceMarkup);
     // The language row is the session's selected game-data row: its switched text columns and its name
     // are read through getSelectedGameData.
     setSelectedGameData(row);

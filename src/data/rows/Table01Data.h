@@ -134,4 +134,8 @@ Table01Data* findLanguage(const String& name);
 Table01Data* getCurrentLanguage();
 void setCurrentLanguage(Table01Data* row);
 
+// Whether shown numbers group their digits: the current language's GroupDigits; with no current language
+// numbers are grouped. The widgets that ask formatNumber for grouped digits ask this first.
+bool languageGroupsDigits();
+
 } // namespace ql
