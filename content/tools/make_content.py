@@ -467,6 +467,7 @@ text("TID_HOME_LOGIC_RESUMED_0", "You are back in your home.", "Du bist wieder i
 text("TID_HOME_LOGIC_RESUMED_1", "The game can go on.", "Das Spiel kann weitergehen.", "Le jeu peut continuer.")
 text("TID_HOME_LOGIC_RESUMED_2", "The match could not start.", "Das Match konnte nicht beginnen.", "Le match n'a pas pu commencer.")
 text("TID_HOME_LOGIC_RESUMED_3", "The server has ended the wait.", "Der Server hat das Warten beendet.", "Le serveur a mis fin à l'attente.")
+text("TID_INFO_PAGES_TIP", "Tap the arrows to read every page.", "Tippe auf die Pfeile, um jede Seite zu lesen.", "Touchez les flèches pour lire chaque page.")
 text("TID_SERVER_ANSWER_20117_6", "The account is already linked.", "Das Konto ist bereits verknüpft.", "Le compte est déjà associé.")
 text("TID_SERVER_ANSWER_20501_1", "Friend request: answer 1.", "Freundschaftsanfrage: Antwort 1.", "Demande d'ami : réponse 1.")
 text("TID_SERVER_ANSWER_20501_2", "Friend request: answer 2.", "Freundschaftsanfrage: Antwort 2.", "Demande d'ami : réponse 2.")

@@ -5,6 +5,7 @@
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourHolderReactions.h"
 #include "main/HomeTourSelection.h"
+#include "main/HomeTourInfoPages.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
@@ -398,6 +399,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourNativeUi(seconds);
         runHomeTourSystemQueries(seconds);
         runHomeTourListPopup(seconds);
+        runHomeTourInfoPages(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);
