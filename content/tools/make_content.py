@@ -791,10 +791,17 @@ table(1, [
     ("EN", {"TextFile": "texts/en.csv", "Text1": "English", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
             # The web popup's page for players of this language (the other languages take the default).
-            "WebPage": "https://pages.ql.invalid/popup/en/index.html"}),
+            "WebPage": "https://pages.ql.invalid/popup/en/index.html",
+            # Customer support's links for these players: the link fallback's FAQ and contact pages and
+            # the help page's template; support speaks the device's language with them.
+            "SupportFaqLink": "https://help.quillon-game.invalid/pages/faq",
+            "SupportContactLink": "https://help.quillon-game.invalid/pages/contact",
+            "HelpLink": "https://help.quillon-game.invalid/pages/{mode}?topic={param}"}),
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
-            "LinkedLanguages": ["EN", "FR"]}),
+            "LinkedLanguages": ["EN", "FR"],
+            # Support speaks German with these players; their help page stays shut.
+            "SupportLanguage": "de", "HelpPageOff": True}),
     ("FR", {"TextFile": "texts/fr.csv", "Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
             "Text3": "FR", "Int1": 3}),
 ])
@@ -918,6 +925,8 @@ def setting_rows():
     rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
     rows.append(("SupportSpareThreshold", {"IntValue": 5}))
     rows.append(("SupportHelpPage", {"BoolValue": False}))
+    # The languages support speaks: a device language among them is handed on as it is.
+    rows.append(("SupportLanguages", {"TextValues": ["en", "de", "fr"]}))
     # The terms screen's setting row, read from this file before the tables load.
     rows.append(("AgreementSetting", {"BoolValue": True}))
     # A text that still overflows after the proportional shrink of its width fit takes this many one-point steps.

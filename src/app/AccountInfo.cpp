@@ -10,7 +10,9 @@
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
 #include "core/Log.h"
+#include "data/CachedColumn.h"
 #include "data/GameData.h"
+#include "data/LanguageSettingsTexts.h"
 #include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
@@ -95,10 +97,34 @@ void AccountInfo::takeSupportSettings() {
         if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
             settings.threshold = row->intValue;
         }
+        if (const Table03Data* row = table->findSetting(String("SupportLanguages"), false)) {
+            settings.languages.clear();
+            for (int i = 0; i < row->textValues.count(); ++i) {
+                settings.languages.push_back(row->textValues.at(i));
+            }
+        }
     }
-    if (const GameData* data = getSelectedGameData()) {
-        settings.rowName = data->getName();
+    takeRowSupportTexts();
+}
+
+void AccountInfo::takeRowSupportTexts() {
+    const GameData* data = getSelectedGameData();
+    if (data == nullptr) {
+        return;
     }
+    namespace lt = language_texts;
+    static const CachedTextColumn faq(lt::kSupportFaqLinkColumn);
+    static const CachedTextColumn contact(lt::kSupportContactLinkColumn);
+    static const CachedTextColumn help(lt::kHelpLinkColumn);
+    static const CachedTextColumn language(lt::kSupportLanguageColumn);
+    static const CachedColumnIndex helpOff(lt::kHelpPageOffColumn);
+    settings.rowName = data->getName();
+    settings.faqLink = faq.readCachedColumnText(data);
+    settings.contactLink = contact.readCachedColumnText(data);
+    settings.helpLinkTemplate = help.readCachedColumnText(data);
+    settings.rowLanguage = language.readCachedColumnText(data);
+    const int helpOffColumn = helpOff.indexFor(*data);
+    settings.rowForbidsHelpPage = helpOffColumn >= 0 && data->getBoolColumn(helpOffColumn);
 }
 
 void AccountInfo::startSupport() {
@@ -253,6 +279,7 @@ bool openHelpPage(int32_t mode, const String& parameter) {
     if (info == nullptr || game == nullptr) {
         return false;
     }
+    info->takeRowSupportTexts(); // the template of the row selected now
     const String link = buildHelpLink(info->settings.helpLinkTemplate, mode, parameter);
     return !link.isEmpty() && game->openUrl(link, String());
 }
@@ -281,7 +308,7 @@ bool openSupport(bool withAlertCheck) {
         info->openSupportConversation();
         return info->isSupportShowing();
     }
-    if (info->settings.helpPageAllowed) {
+    if (info->settings.helpPageAllowed && !info->settings.rowForbidsHelpPage) {
         return openHelpPage(2, String("support"));
     }
     info->openSupportConversation();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AccountInfo.h"
 #include "app/InfoPagesPopup.h"
 #include "main/HomeTourLine.h"
 #include "ui/DisplayObject.h"
@@ -56,11 +57,17 @@ void runHomeTourInfoPages(double seconds) {
     }
     const int helpAsked = pages->helpRequests();
     const bool helpOpened = pages->helpOpened();
+    const ql::AccountInfo* info = ql::AccountInfo::get();
+    const std::string helpLink =
+        helpOpened && info != nullptr
+            ? ql::buildHelpLink(info->settings.helpLinkTemplate, ql::InfoPagesPopup::kHelpMode, pages->helpText()).c_str()
+            : "";
     pages->close();
     const bool closed = pages->isClosing() || pages->isClosed();
     printHomeTourLine(seconds,
                       "info pages: showing page %s, previous shows page %s, next shows page %s; help page asked %d "
-                      "time(s), opened %s; tip %s; closed %s",
-                      first.c_str(), back.c_str(), forward.c_str(), helpAsked, helpOpened ? "yes" : "no",
+                      "time(s), opened %s%s; tip %s; closed %s",
+                      first.c_str(), back.c_str(), forward.c_str(), helpAsked, helpOpened ? "yes: " : "no",
+                      helpLink.c_str(),
                       tipText.c_str(), closed ? "yes" : "no");
 }

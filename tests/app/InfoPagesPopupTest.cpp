@@ -9,6 +9,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "data/SelectedGameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
 #include "ui/TextBubble.h"
@@ -20,7 +21,8 @@ namespace {
 
 // A started game whose opened links are recorded, with a popup manager for the tip.
 struct InfoPagesGame {
-    InfoPagesGame() {
+    InfoPagesGame() : selectedBefore(getSelectedGameData()) {
+        setSelectedGameData(nullptr); // the help link is the one a case sets, not a data row's
         game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
         game.start(nullptr);
         if (PopupManager::findInstance() == nullptr) {
@@ -28,6 +30,8 @@ struct InfoPagesGame {
         }
         info = AccountInfo::get();
     }
+    ~InfoPagesGame() { setSelectedGameData(selectedBefore); }
+    const GameData* selectedBefore;
     GameInstance game;
     AccountInfo* info = nullptr;
     std::vector<std::string> links;
