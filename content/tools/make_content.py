@@ -925,6 +925,8 @@ def setting_rows():
     rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
     rows.append(("SupportSpareThreshold", {"IntValue": 5}))
     rows.append(("SupportHelpPage", {"BoolValue": False}))
+    # The home reports its screen name to the event tracker when it is entered.
+    rows.append(("ScreenReports", {"BoolValue": True}))
     # The languages support speaks: a device language among them is handed on as it is.
     rows.append(("SupportLanguages", {"TextValues": ["en", "de", "fr"]}))
     # The terms screen's setting row, read from this file before the tables load.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/AppGlobals.h"
 #include "app/GameInstance.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
@@ -230,9 +231,9 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
                           String(environment >= 0 && environment <= 3 ? kEnvironments[environment] : "unknown"));
     service.addIssueField(String("account"), String("s"), identifier);
     service.addIssueField(String("platform"), String("s"), String("linux"));
-    service.addIssueField(String("returning"), String("b"), String(playerCount > 0 ? "true" : "false"));
+    service.addIssueField(String("returning"), String("b"), pickGlobalString(playerCount > 0));
     service.setInitialMessage(String("Tell us what happened and we will get back to you."));
-    service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : String("true"));
+    service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : pickGlobalString(true));
     service.addIssueField(String("topic"), String("s"), topic);
     service.commitMetadata();
     ++attributesSent;

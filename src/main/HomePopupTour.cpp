@@ -400,6 +400,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourSystemQueries(seconds);
         runHomeTourListPopup(seconds);
         runHomeTourInfoPages(seconds);
+        runHomeTourScreenReport(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);

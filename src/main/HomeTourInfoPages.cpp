@@ -4,6 +4,10 @@
 #include <string>
 
 #include "app/AccountInfo.h"
+#include "app/EventTracker.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
 #include "app/InfoPagesPopup.h"
 #include "main/HomeTourLine.h"
 #include "ui/DisplayObject.h"
@@ -70,4 +74,17 @@ void runHomeTourInfoPages(double seconds) {
                       first.c_str(), back.c_str(), forward.c_str(), helpAsked, helpOpened ? "yes: " : "no",
                       helpLink.c_str(),
                       tipText.c_str(), closed ? "yes" : "no");
+}
+
+void runHomeTourScreenReport(double seconds) {
+    const ql::HomeMode* home = ql::runningHomeMode();
+    const ql::HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    const ql::EventTracker* tracker = ql::getEventTracker();
+    if (holder == nullptr || tracker == nullptr) {
+        printHomeTourLine(seconds, "screen report: no %s", holder == nullptr ? "home controller" : "event tracker");
+        return;
+    }
+    printHomeTourLine(seconds, "screen report: \"%s\" reported %d time(s) on entering, to the %s tracker",
+                      ql::event_tracker::kHomeScreenName, holder->screenReportsSent,
+                      tracker->isActive() ? "active" : "inactive (tracking off)");
 }

@@ -4,3 +4,6 @@
 // first page and forward from the last, the help and tip buttons pressed, then closed. Prints what
 // showed, stamped `seconds`.
 void runHomeTourInfoPages(double seconds);
+
+// One step of the same walk: how often entering the home reported its screen name to the event tracker.
+void runHomeTourScreenReport(double seconds);
