@@ -487,6 +487,7 @@ text("TID_HOME_LOGIC_RESUMED_0", "You are back in your home.", "Du bist wieder i
 text("TID_HOME_LOGIC_RESUMED_1", "The game can go on.", "Das Spiel kann weitergehen.", "Le jeu peut continuer.")
 text("TID_HOME_LOGIC_RESUMED_2", "The match could not start.", "Das Match konnte nicht beginnen.", "Le match n'a pas pu commencer.")
 text("TID_HOME_LOGIC_RESUMED_3", "The server has ended the wait.", "Der Server hat das Warten beendet.", "Le serveur a mis fin à l'attente.")
+text("TID_INFO_PAGES_TIP", "Tap the arrows to read every page.", "Tippe auf die Pfeile, um jede Seite zu lesen.", "Touchez les flèches pour lire chaque page.")
 text("TID_SERVER_ANSWER_20117_6", "The account is already linked.", "Das Konto ist bereits verknüpft.", "Le compte est déjà associé.")
 text("TID_SERVER_ANSWER_20501_1", "Friend request: answer 1.", "Freundschaftsanfrage: Antwort 1.", "Demande d'ami : réponse 1.")
 text("TID_SERVER_ANSWER_20501_2", "Friend request: answer 2.", "Freundschaftsanfrage: Antwort 2.", "Demande d'ami : réponse 2.")
@@ -810,10 +811,17 @@ table(1, [
     ("EN", {"TextFile": "texts/en.csv", "Text1": "English", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1,
             # The web popup's page for players of this language (the other languages take the default).
-            "WebPage": "https://pages.ql.invalid/popup/en/index.html"}),
+            "WebPage": "https://pages.ql.invalid/popup/en/index.html",
+            # Customer support's links for these players: the link fallback's FAQ and contact pages and
+            # the help page's template; support speaks the device's language with them.
+            "SupportFaqLink": "https://help.quillon-game.invalid/pages/faq",
+            "SupportContactLink": "https://help.quillon-game.invalid/pages/contact",
+            "HelpLink": "https://help.quillon-game.invalid/pages/{mode}?topic={param}"}),
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
-            "LinkedLanguages": ["EN", "FR"]}),
+            "LinkedLanguages": ["EN", "FR"],
+            # Support speaks German with these players; their help page stays shut.
+            "SupportLanguage": "de", "HelpPageOff": True}),
     ("FR", {"TextFile": "texts/fr.csv", "Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
             "Text3": "FR", "Int1": 3}),
 ])
@@ -937,6 +945,10 @@ def setting_rows():
     rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
     rows.append(("SupportSpareThreshold", {"IntValue": 5}))
     rows.append(("SupportHelpPage", {"BoolValue": False}))
+    # The home reports its screen name to the event tracker when it is entered.
+    rows.append(("ScreenReports", {"BoolValue": True}))
+    # The languages support speaks: a device language among them is handed on as it is.
+    rows.append(("SupportLanguages", {"TextValues": ["en", "de", "fr"]}))
     # The terms screen's setting row, read from this file before the tables load.
     rows.append(("AgreementSetting", {"BoolValue": True}))
     # A text that still overflows after the proportional shrink of its width fit takes this many one-point steps.

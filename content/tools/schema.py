@@ -115,6 +115,9 @@ def _language_table():
     cols.append((re.search(r'kLinkUrl6Column\[\] = "(\w+)";', texts).group(1), TEXT))
     cols.append((re.search(r'kLinkUrl6AltColumn\[\] = "(\w+)";', texts).group(1), TEXT))
     cols.append((re.search(r'kWebPageColumn\[\] = "(\w+)";', texts).group(1), TEXT))
+    for key in ["SupportFaqLink", "SupportContactLink", "HelpLink", "SupportLanguage"]:
+        cols.append((re.search(r'k%sColumn\[\] = "(\w+)";' % key, texts).group(1), TEXT))
+    cols.append((re.search(r'kHelpPageOffColumn\[\] = "(\w+)";', texts).group(1), BOOL))
     for name, is_bool in re.findall(r'\{"(\w+)", (true|false)\}', loader):
         cols.append((name, BOOL if is_bool == "true" else TEXT))
     return cols

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/AppGlobals.h"
 #include "app/GameInstance.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
@@ -10,7 +11,9 @@
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
 #include "core/Log.h"
+#include "data/CachedColumn.h"
 #include "data/GameData.h"
+#include "data/LanguageSettingsTexts.h"
 #include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
@@ -95,10 +98,34 @@ void AccountInfo::takeSupportSettings() {
         if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
             settings.threshold = row->intValue;
         }
+        if (const Table03Data* row = table->findSetting(String("SupportLanguages"), false)) {
+            settings.languages.clear();
+            for (int i = 0; i < row->textValues.count(); ++i) {
+                settings.languages.push_back(row->textValues.at(i));
+            }
+        }
     }
-    if (const GameData* data = getSelectedGameData()) {
-        settings.rowName = data->getName();
+    takeRowSupportTexts();
+}
+
+void AccountInfo::takeRowSupportTexts() {
+    const GameData* data = getSelectedGameData();
+    if (data == nullptr) {
+        return;
     }
+    namespace lt = language_texts;
+    static const CachedTextColumn faq(lt::kSupportFaqLinkColumn);
+    static const CachedTextColumn contact(lt::kSupportContactLinkColumn);
+    static const CachedTextColumn help(lt::kHelpLinkColumn);
+    static const CachedTextColumn language(lt::kSupportLanguageColumn);
+    static const CachedColumnIndex helpOff(lt::kHelpPageOffColumn);
+    settings.rowName = data->getName();
+    settings.faqLink = faq.readCachedColumnText(data);
+    settings.contactLink = contact.readCachedColumnText(data);
+    settings.helpLinkTemplate = help.readCachedColumnText(data);
+    settings.rowLanguage = language.readCachedColumnText(data);
+    const int helpOffColumn = helpOff.indexFor(*data);
+    settings.rowForbidsHelpPage = helpOffColumn >= 0 && data->getBoolColumn(helpOffColumn);
 }
 
 void AccountInfo::startSupport() {
@@ -204,9 +231,9 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
                           String(environment >= 0 && environment <= 3 ? kEnvironments[environment] : "unknown"));
     service.addIssueField(String("account"), String("s"), identifier);
     service.addIssueField(String("platform"), String("s"), String("linux"));
-    service.addIssueField(String("returning"), String("b"), String(playerCount > 0 ? "true" : "false"));
+    service.addIssueField(String("returning"), String("b"), pickGlobalString(playerCount > 0));
     service.setInitialMessage(String("Tell us what happened and we will get back to you."));
-    service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : String("true"));
+    service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : pickGlobalString(true));
     service.addIssueField(String("topic"), String("s"), topic);
     service.commitMetadata();
     ++attributesSent;
@@ -253,6 +280,7 @@ bool openHelpPage(int32_t mode, const String& parameter) {
     if (info == nullptr || game == nullptr) {
         return false;
     }
+    info->takeRowSupportTexts(); // the template of the row selected now
     const String link = buildHelpLink(info->settings.helpLinkTemplate, mode, parameter);
     return !link.isEmpty() && game->openUrl(link, String());
 }
@@ -281,7 +309,7 @@ bool openSupport(bool withAlertCheck) {
         info->openSupportConversation();
         return info->isSupportShowing();
     }
-    if (info->settings.helpPageAllowed) {
+    if (info->settings.helpPageAllowed && !info->settings.rowForbidsHelpPage) {
         return openHelpPage(2, String("support"));
     }
     info->openSupportConversation();

@@ -28,6 +28,7 @@ struct SupportSettings {
     String helpLinkTemplate;       // {mode} and {param} are replaced
     String rowLanguage;            // the data's own language ("" = the device's)
     String rowName;                // the selected data set's name
+    bool rowForbidsHelpPage = false; // the selected data set keeps the help page shut
     std::vector<String> languages; // the languages the data supports
     int32_t environment = 0;       // 0 production, 1 staging, 2 development, 3 local
 };
@@ -51,9 +52,13 @@ public:
 
     void startSupport();
     // Takes the switches the settings table holds (SupportOff, SupportLanguageSwitch, SupportNewPlayerMode,
-    // SupportSpareThreshold, SupportHelpPage) and the selected game-data row's name into settings; a
-    // missing table or row leaves its value as it is.
+    // SupportSpareThreshold, SupportHelpPage, the SupportLanguages list) and the selected game-data row's
+    // texts (takeRowSupportTexts) into settings; a missing table or row leaves its value as it is.
     void takeSupportSettings();
+    // The selected game-data row's name, FAQ and contact links, help-link template, language and help-page
+    // ban into settings; nothing without a selected row (a column the row's table lacks reads empty, or
+    // false).
+    void takeRowSupportTexts();
     void sendSupportAttributes(const String& topic);
     void openSupportConversation();
     bool isSupportShowing() const;
@@ -80,8 +85,9 @@ public:
 // an empty command 511 for the server, support started and told who asks, then the conversation (unread
 // messages waiting and withAlertCheck) or the help page when allowed. False when nothing opened.
 bool openSupport(bool withAlertCheck);
-// The help page: the data's help link with the mode and the parameter filled in, opened through the
-// game's link handler. False when there is no link or it was refused.
+// The help page: the help-link template of the game-data row selected now (takeRowSupportTexts; the one
+// taken before without a row) with the mode and the parameter filled in, opened through the game's link
+// handler. False when there is no link or it was refused.
 bool openHelpPage(int32_t mode, const String& parameter);
 // The link openHelpPage opens (empty without a template).
 String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter);

@@ -27,6 +27,10 @@ protected:
 namespace event_tracker {
 // The event the game's start reports.
 inline constexpr char kStartEventName[] = "game_start";
+// The home's screen name, reported when the home is entered (while the settings row enables screen
+// reports: kScreenReportsSetting).
+inline constexpr char kHomeScreenName[] = "screen_home";
+inline constexpr char kScreenReportsSetting[] = "ScreenReports";
 } // namespace event_tracker
 
 EventTracker* getEventTracker();

@@ -1,4 +1,8 @@
 #include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
+#include "data/rows/Table03Data.h"
+#include "data/rows/DataTable09.h"
+#include "app/EventTracker.h"
 #include "app/QLIDManager.h"
 #include "home/HomeScreenModel.h"
 #include "ui/PopupManager.h"
@@ -325,6 +329,21 @@ void HomeScreenHolder::enter() {
     });
     list20.removeOwner(this);
     list20.add(this, [this] { ++list20Calls; });
+    reportHomeScreen();
+}
+
+bool HomeScreenHolder::reportHomeScreen() {
+    EventTracker* tracker = getEventTracker();
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* reports =
+        settings != nullptr ? settings->findSetting(String(event_tracker::kScreenReportsSetting), false) : nullptr;
+    if (tracker == nullptr || reports == nullptr || !reports->boolValue || runningHomeMode() != &home_ ||
+        progressStage() <= 1 || !home_.logic().isInitialized()) {
+        return false;
+    }
+    tracker->reportEvent(String(event_tracker::kHomeScreenName));
+    ++screenReportsSent;
+    return true;
 }
 
 bool HomeScreenHolder::restartMusicWhenFinished(const GameData* row) {

@@ -119,6 +119,11 @@ public:
     bool rewardCheckRequested = true;
     int32_t rewardChecks = 0;
     int32_t list20Calls = 0;
+    // The home screen's name reported to the event tracker on entering (reportHomeScreen), counted.
+    int32_t screenReportsSent = 0;
+    // The event tracker exists, the settings row enables screen reports, the home is current, the player's
+    // progress stage is above 1 and the home logic is initialized: the home's screen name is reported.
+    bool reportHomeScreen();
     // This holder's one automatic popup has been opened.
     bool rewardShown = false;
     // 0 idle, 1 a popup asked for a request, 2 the platform step took it; the automatic check sets 2 back.

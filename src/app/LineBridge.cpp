@@ -38,9 +38,9 @@ LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::k
 }
 
 LineBridge::~LineBridge() {
-    if (kit_ != nullptr) {
-        kit_->owner = nullptr;
-        kit_.reset();
+    if (sdkHandle != nullptr) {
+        sdkHandle->owner = nullptr;
+        sdkHandle.reset();
     }
     clearList();
     reset();
@@ -56,17 +56,17 @@ void LineBridge::reset() {
 bool LineBridge::isActive() const { return enabled_ && started_ && !isHomeConfigValue15Set(); }
 
 LineKitBridge& LineBridge::kit() {
-    if (kitNeeded_ || kit_ == nullptr) {
-        if (kit_ != nullptr) {
-            kit_->owner = nullptr; // its answers still on their way reach nobody
+    if (kitNeeded_ || sdkHandle == nullptr) {
+        if (sdkHandle != nullptr) {
+            sdkHandle->owner = nullptr; // its answers still on their way reach nobody
         }
-        kit_ = std::make_shared<LineKitBridge>();
-        kit_->owner = this;
+        sdkHandle = std::make_shared<LineKitBridge>();
+        sdkHandle->owner = this;
         ++kitBridgesMade_;
         kitNeeded_ = false;
-        lineInit(*kit_, configA, configB);
+        lineInit(*sdkHandle, configA, configB);
     }
-    return *kit_;
+    return *sdkHandle;
 }
 
 void LineBridge::start(const String& language, const String& country) {
@@ -132,14 +132,14 @@ void LineBridge::lineLoginAnswered(bool succeeded, int code, const String& token
         debugLog(String::format("LINE: the log-in ended with code %d", code));
         return;
     }
-    if (kit_ != nullptr) {
-        lineGetProfile(*kit_, token);
+    if (sdkHandle != nullptr) {
+        lineGetProfile(*sdkHandle, token);
     }
 }
 
 void LineBridge::lineProfileAnswered(const String& id, const String& name, const String& pictureUrl, const String& token) {
-    if (kit_ != nullptr) {
-        kit_->loggingIn = false;
+    if (sdkHandle != nullptr) {
+        sdkHandle->loggingIn = false;
     }
     onLogin(std::string(id.view()), std::string(name.view()), std::string(pictureUrl.view()), std::string(token.view()));
 }

@@ -53,7 +53,7 @@ public:
     bool hasServiceClient() const { return hasServiceClient_; }
     const std::pair<String, String>& serviceClientConfig() const { return serviceClientConfig_; }
     // The kit bridge of this start (null before the bridge needed the kit).
-    LineKitBridge* kitBridge() const { return kit_.get(); }
+    LineKitBridge* kitBridge() const { return sdkHandle.get(); }
     int32_t kitBridgesMade() const { return kitBridgesMade_; }
 
     // The kit's answers (through the LineKitBridge's completions): a log-in asks for the profile with its
@@ -70,12 +70,13 @@ public:
 private:
     void reset() override;
     void askSdkFriends() override;
-    // The kit bridge, made (and the kit initialised) the first time after start.
+    // The kit bridge (the SDK connection sdkHandle holds), made and the kit initialised the first time after
+    // start.
     LineKitBridge& kit();
     bool enabled_ = false;
     bool started_ = false;
     bool kitNeeded_ = true;
-    std::shared_ptr<LineKitBridge> kit_;
+    std::shared_ptr<LineKitBridge> sdkHandle;
     int32_t kitBridgesMade_ = 0;
     bool hasServiceClient_ = false;
     std::pair<String, String> serviceClientConfig_;

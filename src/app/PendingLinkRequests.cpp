@@ -395,7 +395,8 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
     if (helpPage) {
         helpPage = false;
         const AccountInfo* info = AccountInfo::get();
-        if (info != nullptr && info->settings.helpPageAllowed && openHelpPage(2, String("link"))) {
+        if (info != nullptr && info->settings.helpPageAllowed && !info->settings.rowForbidsHelpPage &&
+            openHelpPage(2, String("link"))) {
             handled.push_back(String("help"));
         } else if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingTextCentred(String("Help is not available right now."));

@@ -21,7 +21,7 @@ int64_t testLogMonotonicMs() {
 TestLog::TestLog(const String& title) {
     static const char* const kNames[] = {"info", "debug", "trace", "passed", "failed", "warning", "skipped", "unknown"};
     for (int i = 0; i < 8; ++i) {
-        levelNames_[i] = String(kNames[i]);
+        levelNames[i] = String(kNames[i]);
     }
     resultLevel_ = test_log::kUnknown;
     durationSeconds_ = -1.0f;
@@ -34,10 +34,10 @@ TestLog::TestLog(const String& title) {
 TestLog::~TestLog() {
     std::lock_guard<std::mutex> guard(lock_);
     // Freed one by one: a long chain must not recurse through the records' destructors.
-    while (firstRecord_) {
-        firstRecord_ = std::move(firstRecord_->next);
+    while (firstRecord) {
+        firstRecord = std::move(firstRecord->next);
     }
-    lastRecord_ = nullptr;
+    lastRecord = nullptr;
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -65,12 +65,12 @@ void TestLog::add(const String& key, int kind, const String& value, int level) {
     record->threadName = threadName_;
     record->recordValue = recordValue_;
     Record* added = record.get();
-    if (lastRecord_ == nullptr) {
-        firstRecord_ = std::move(record);
+    if (lastRecord == nullptr) {
+        firstRecord = std::move(record);
     } else {
-        lastRecord_->next = std::move(record);
+        lastRecord->next = std::move(record);
     }
-    lastRecord_ = added;
+    lastRecord = added;
     ++count_;
     updateResultLocked(kind);
     dirty_ = true;
@@ -91,8 +91,8 @@ void TestLog::updateResultLocked(int kind) {
 }
 
 String TestLog::levelName(int level) const {
-    const auto found = levelNames_.find(level);
-    return found != levelNames_.end() ? found->second : levelNames_.at(test_log::kUnknown);
+    const auto found = levelNames.find(level);
+    return found != levelNames.end() ? found->second : levelNames.at(test_log::kUnknown);
 }
 
 String TestLog::resultName() const {
@@ -127,7 +127,7 @@ int TestLog::recordCount() const {
 std::vector<TestLog::RecordView> TestLog::records() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<RecordView> out;
-    for (const Record* r = firstRecord_.get(); r != nullptr; r = r->next.get()) {
+    for (const Record* r = firstRecord.get(); r != nullptr; r = r->next.get()) {
         out.push_back({r->key, r->kind, r->value});
     }
     return out;
@@ -151,7 +151,7 @@ bool TestLog::writeFile() {
         }
         std::fprintf(file_, "ui test %s, started at %lld\n", title_.c_str(), static_cast<long long>(startWallClock_));
     }
-    const Record* r = lastWritten_ != nullptr ? lastWritten_->next.get() : firstRecord_.get();
+    const Record* r = lastWritten_ != nullptr ? lastWritten_->next.get() : firstRecord.get();
     for (; r != nullptr; r = r->next.get()) {
         std::fprintf(file_, "[%8d ms] %-7s %s: %s%s%s\n", r->milliseconds, levelName(r->kind).c_str(), r->key.c_str(),
                      r->value.c_str(), r->threadName.isEmpty() ? "" : " @", r->threadName.c_str());
@@ -170,7 +170,7 @@ String TestLog::summary() const {
     int passed = 0;
     int failed = 0;
     int warnings = 0;
-    for (const Record* r = firstRecord_.get(); r != nullptr; r = r->next.get()) {
+    for (const Record* r = firstRecord.get(); r != nullptr; r = r->next.get()) {
         passed += r->kind == test_log::kPassed ? 1 : 0;
         failed += r->kind == test_log::kFailed ? 1 : 0;
         warnings += r->kind == test_log::kWarning ? 1 : 0;

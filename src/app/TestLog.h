@@ -89,12 +89,12 @@ public:
 
 private:
     void updateResultLocked(int kind); // lock_ held
-    std::map<int, String> levelNames_;
+    std::map<int, String> levelNames;
     String title_;
     int64_t startMs_ = 0;
     int64_t startWallClock_ = 0;
-    std::unique_ptr<Record> firstRecord_;
-    Record* lastRecord_ = nullptr;
+    std::unique_ptr<Record> firstRecord;
+    Record* lastRecord = nullptr;
     String sectionName_;
     int sectionLevel_ = 0;
     int resultLevel_ = test_log::kUnknown;

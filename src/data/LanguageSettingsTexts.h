@@ -33,6 +33,15 @@ inline constexpr const char kLinkUrl6AltColumn[] = "LinkUrl6Alt";
 // The page address of the row: the game's web popup opens it, and the own web panels trust its site.
 // Read where used (CachedTextColumn): a table without the column gives the empty text.
 inline constexpr const char kWebPageColumn[] = "WebPage";
+// Customer support's texts of the row, read where used (an absent column reads empty, or false): the link
+// fallback's FAQ and contact links, the help page's link template ({mode} and {param} are replaced), the
+// language support speaks with these players ("" = the device's) and whether the row keeps the help page
+// shut.
+inline constexpr const char kSupportFaqLinkColumn[] = "SupportFaqLink";
+inline constexpr const char kSupportContactLinkColumn[] = "SupportContactLink";
+inline constexpr const char kHelpLinkColumn[] = "HelpLink";
+inline constexpr const char kSupportLanguageColumn[] = "SupportLanguage";
+inline constexpr const char kHelpPageOffColumn[] = "HelpPageOff";
 // With the alternate-column switch set, the link columns 1 to 5 are read with this suffix.
 inline constexpr const char kAltColumnSuffix[] = "Alt";
 // The code of a language without a text file of its own.

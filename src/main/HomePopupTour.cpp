@@ -6,6 +6,7 @@
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourHolderReactions.h"
 #include "main/HomeTourSelection.h"
+#include "main/HomeTourInfoPages.h"
 #include "main/HomeTourListPopup.h"
 #include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
@@ -414,6 +415,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourNativeUi(seconds);
         runHomeTourSystemQueries(seconds);
         runHomeTourListPopup(seconds);
+        runHomeTourInfoPages(seconds);
+        runHomeTourScreenReport(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);

@@ -13,6 +13,9 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -20,7 +23,8 @@ namespace {
 
 // A started game whose opened links are recorded, with a fresh support service and account.
 struct SupportGame {
-    SupportGame() {
+    SupportGame() : selectedBefore(getSelectedGameData()) {
+        setSelectedGameData(nullptr); // the row's support texts would replace the ones a test sets
         resetSupportService();
         setSupportSystemVersionForTesting(String("6.1.0"));
         game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
@@ -30,6 +34,7 @@ struct SupportGame {
     ~SupportGame() {
         resetSupportService();
         setSupportSystemVersionForTesting(String());
+        setSelectedGameData(selectedBefore);
     }
     void giveAccount(const char* apiKey) {
         const String texts[4] = {String("user-token"), String("linux"), String("in-app"), String(apiKey)};
@@ -39,6 +44,7 @@ struct SupportGame {
         SupportService* service = currentSupportService();
         return service != nullptr && !service->isLinkFallback() ? static_cast<InAppSupportService*>(service) : nullptr;
     }
+    const GameData* selectedBefore;
     GameInstance game;
     AccountInfo* info = nullptr;
     std::vector<std::string> links;
@@ -341,6 +347,77 @@ TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {
         ASSERT_NE(service, nullptr) << withTables;
         // No player yet: a new player, whose conversation mode the table's switch picks.
         EXPECT_EQ(service->conversationMode, withTables ? 3 : 0);
+    }
+    DataTables::unloadAll();
+}
+
+// The selected data row gives support its links, its language and its help-page ban: the sample's English
+// row names the FAQ, contact and help links, the German row its own language and a shut help page, the
+// French row nothing. The help page opens from the row selected when it is asked for.
+TEST(SupportServiceTest, TheSelectedRowGivesSupportItsLinksLanguageAndHelpPageBan) {
+    registerAllDataClasses();
+    // The sample tables, loaded again when a game's end took them away.
+    const auto loadTables = [] {
+        if (DataTables::getTable(1) == nullptr || DataTable09::getRegistered() == nullptr) {
+            return loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
+        }
+        return true;
+    };
+    struct Case {
+        const char* row;
+        const char* faq;
+        const char* contact;
+        const char* help;
+        const char* language;
+        bool helpShut;
+    };
+    const char* const help = "https://help.quillon-game.invalid/pages/{mode}?topic={param}";
+    const Case cases[] = {
+        {"EN", "https://help.quillon-game.invalid/pages/faq", "https://help.quillon-game.invalid/pages/contact", help,
+         "", false},
+        {"DE", "", "", "", "de", true},
+        {"FR", "", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SupportGame g;
+        ASSERT_NE(g.info, nullptr);
+        ASSERT_TRUE(loadTables());
+        // The sample's support button opens a conversation: its settings row is switched to the help page.
+        auto* helpPageSetting =
+            const_cast<Table03Data*>(DataTable09::getRegistered()->findSetting(String("SupportHelpPage"), false));
+        ASSERT_NE(helpPageSetting, nullptr);
+        setSelectedGameData(DataTables::getTable(1)->findByNameSilent(String(c.row)));
+        ASSERT_NE(getSelectedGameData(), nullptr) << c.row;
+        g.info->takeSupportSettings();
+        const SupportSettings& s = g.info->settings;
+        EXPECT_STREQ(s.rowName.c_str(), c.row);
+        EXPECT_STREQ(s.faqLink.c_str(), c.faq) << c.row;
+        EXPECT_STREQ(s.contactLink.c_str(), c.contact) << c.row;
+        EXPECT_STREQ(s.helpLinkTemplate.c_str(), c.help) << c.row;
+        EXPECT_STREQ(s.rowLanguage.c_str(), c.language) << c.row;
+        EXPECT_EQ(s.rowForbidsHelpPage, c.helpShut) << c.row;
+        EXPECT_EQ(s.languages, (std::vector<String>{String("en"), String("de"), String("fr")}));
+        // The support button with the settings' help page allowed: the help page unless the row shuts it
+        // (or has no link); a shut page leaves the conversation.
+        g.giveAccount("key");
+        helpPageSetting->boolValue = true;
+        openSupport(true);
+        helpPageSetting->boolValue = false;
+        const std::vector<std::string> supportLink =
+            c.row == std::string("EN") ? std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=support"}
+                                       : std::vector<std::string>{};
+        EXPECT_EQ(g.links, supportLink) << c.row;
+        EXPECT_EQ(g.info->isSupportShowing(), c.helpShut) << c.row;
+    }
+    {
+        // A template taken without a row is replaced by the row selected when the page is asked for.
+        SupportGame g;
+        ASSERT_NE(g.info, nullptr);
+        ASSERT_TRUE(loadTables());
+        g.info->settings.helpLinkTemplate = String("https://old.example/{param}");
+        setSelectedGameData(DataTables::getTable(1)->findByNameSilent(String("EN")));
+        EXPECT_TRUE(openHelpPage(2, String("rules")));
+        EXPECT_EQ(g.links, std::vector<std::string>{"https://help.quillon-game.invalid/pages/{mode}?topic=rules"});
     }
     DataTables::unloadAll();
 }
