@@ -32,6 +32,7 @@
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourSharedOperations.h"
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourItemList.h"
@@ -415,6 +416,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
+        runHomeTourSharedOperations(seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourItemList(seconds);
         runHomeTourModelReferences(seconds);
