@@ -59,6 +59,14 @@ text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
 text("TID_MAP_LEVEL_0", "Beginner", "Anfänger", "Débutant")
 text("TID_MAP_LEVEL_1", "Skilled", "Geübt", "Confirmé")
 text("TID_MAP_LEVEL_2", "Expert", "Experte", "Expert")
+# The threshold texts by index (data/rows/DataTable09.h, kThresholdUpKey / kThresholdDownKey; the lists are
+# table 9's AscendingThresholds and DescendingThresholds).
+text("TID_THRESHOLD_UP_0", "Low", "Niedrig", "Bas")
+text("TID_THRESHOLD_UP_1", "Medium", "Mittel", "Moyen")
+text("TID_THRESHOLD_UP_2", "High", "Hoch", "Élevé")
+text("TID_THRESHOLD_DOWN_0", "Strong", "Stark", "Fort")
+text("TID_THRESHOLD_DOWN_1", "Fair", "Mäßig", "Moyen")
+text("TID_THRESHOLD_DOWN_2", "Weak", "Schwach", "Faible")
 # The messages by type (models/ModelUtilities.h; <NAME> replaced by the sender).
 text("TID_TYPE_MESSAGE", "Something new is waiting for you.", "Etwas Neues wartet auf dich.", "Du nouveau vous attend.")
 text("TID_TYPE_MESSAGE_NAMED", "<NAME> has something new for you.", "<NAME> hat etwas Neues für dich.",
@@ -927,6 +935,10 @@ def setting_rows():
     rows.append(("DeferredPurchaseBlocks", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
+    # The threshold texts' lists: the first at or above a value (ascending) and the first at or below it
+    # (descending) pick TID_THRESHOLD_UP_<i> / TID_THRESHOLD_DOWN_<i>.
+    rows.append(("AscendingThresholds", {"IntValues": [10, 50, 100]}))
+    rows.append(("DescendingThresholds", {"IntValues": [100, 50, 10]}))
     # The log-in event is reported, and server popups opened during a battle's reward list pop open.
     rows.append(("EventReportingSwitch", {"BoolValue": True}))
     # The event page opens from the game's triggers.

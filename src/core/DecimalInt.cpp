@@ -32,4 +32,22 @@ bool parseDecimalInt32(const String& text, int32_t& out) {
     return parseDecimalInt32(text.c_str(), text.length(), out);
 }
 
+String groupDigits(int64_t number, const String& separator) {
+    const String text = String::format("%lld", static_cast<long long>(number));
+    const int sign = number < 0 ? 1 : 0;
+    const char* digits = text.c_str() + sign;
+    const int n = text.length() - sign;
+    if (n < 4) {
+        return text;
+    }
+    const int groups = (n - 1) / 3;
+    const int head = n - 3 * groups;
+    String out(text.c_str(), sign + head);
+    for (int g = 0; g < groups; ++g) {
+        out += separator;
+        out += String(digits + head + 3 * g, 3);
+    }
+    return out;
+}
+
 } // namespace ql

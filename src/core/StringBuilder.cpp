@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "core/DecimalInt.h"
 #include "core/Log.h"
 #include "core/TextCodecs.h"
 #include "core/TextConstants.h"
@@ -262,26 +263,11 @@ String formatToString(const char* formatText, ...) {
 }
 
 String formatNumber(int value, bool grouped) {
-    String digits = String::valueOf(value);
     if (!grouped) {
-        return digits;
+        return String::valueOf(value);
     }
     static const String separator(text_constants::kNumberGroupSeparator);
-    const char* text = digits.c_str();
-    const int signLength = text[0] == '-' ? 1 : 0;
-    const int digitCount = digits.length() - signLength;
-    if (digitCount <= 3) {
-        return digits;
-    }
-    // Groups of three from the right; the head keeps the sign and one to three digits.
-    const int headDigits = digitCount - (digitCount - 1) / 3 * 3;
-    StringBuilder builder(digits.length() + (digitCount - 1) / 3 * separator.length());
-    builder.append(text, signLength + headDigits);
-    for (int position = signLength + headDigits; position < digits.length(); position += 3) {
-        builder.append(separator);
-        builder.append(text + position, 3);
-    }
-    return builder.toString();
+    return groupDigits(value, separator);
 }
 
 } // namespace ql

@@ -33,6 +33,7 @@
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
 #include "main/HomeTourLookups.h"
+#include "main/HomeTourSharedOperations.h"
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourNumberGrouping.h"
@@ -421,6 +422,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
+        runHomeTourSharedOperations(seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourNumberGrouping(seconds);
         runHomeTourItemList(seconds);

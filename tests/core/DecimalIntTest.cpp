@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "core/DecimalInt.h"
@@ -48,6 +49,29 @@ TEST(DecimalIntTest, WholeTextsWithinTheInt32Range) {
     EXPECT_FALSE(parseDecimalInt32("123", 0, untouched)); // only the given length is read
     EXPECT_FALSE(parseDecimalInt32(nullptr, 3, untouched));
     EXPECT_EQ(untouched, 9);
+}
+
+TEST(DecimalIntTest, GroupDigitsPutsTheSeparatorBeforeEachThreeDigitsFromTheRight) {
+    struct Case {
+        int64_t number;
+        const char* separator;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, ",", "0"},
+        {999, ",", "999"},
+        {1000, ",", "1,000"},
+        {1234567, ",", "1,234,567"},
+        {123456, " ", "123 456"},
+        {1234567, "", "1234567"},
+        {9876543210LL, "&#8239;", "9&#8239;876&#8239;543&#8239;210"},
+        {-123, ",", "-123"},
+        {-1234, ",", "-1,234"},
+        {INT64_MIN, ".", "-9.223.372.036.854.775.808"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(groupDigits(c.number, String(c.separator)).c_str(), c.text) << c.number;
+    }
 }
 
 } // namespace

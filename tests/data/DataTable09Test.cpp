@@ -44,5 +44,40 @@ TEST_F(DataTable09ChecksTest, WithoutTableNineTheInitialValuesDecide) {
     EXPECT_TRUE(isTable9FlagClear(Table09Setting::IntSetting01));   // not a flag
 }
 
+TEST(DataTable09ThresholdTest, TheFirstQualifyingIndexOrTheLastOne) {
+    Array<int32_t> ascending;
+    for (int32_t v : {10, 50, 50, 100}) {
+        ascending.add(v);
+    }
+    Array<int32_t> descending;
+    for (int32_t v : {100, 50, 10}) {
+        descending.add(v);
+    }
+    const Array<int32_t> none;
+    const struct {
+        const Array<int32_t>* list;
+        bool ascending;
+        int32_t value;
+        int index;
+    } cases[] = {
+        {&ascending, true, 5, 0},    {&ascending, true, 10, 0}, {&ascending, true, 11, 1},
+        {&ascending, true, 50, 1},   {&ascending, true, 100, 3}, {&ascending, true, 101, 3}, // above all: last
+        {&descending, false, 200, 0}, {&descending, false, 60, 1}, {&descending, false, 10, 2},
+        {&descending, false, 9, 2},   // below all: last
+        {&none, true, 1, -1},         {&none, false, 1, -1},
+    };
+    for (const auto& c : cases) {
+        const int got = c.ascending ? thresholdIndexAscending(*c.list, c.value)
+                                    : thresholdIndexDescending(*c.list, c.value);
+        EXPECT_EQ(got, c.index) << (c.ascending ? "ascending " : "descending ") << c.value;
+    }
+}
+
+TEST(DataTable09ThresholdTest, WithoutTableNineTheKeyOfTheEmptyListsIndexIsLocalized) {
+    ASSERT_EQ(DataTable09::getRegistered(), nullptr);
+    EXPECT_STREQ(textForAscending(5).c_str(), "TID_THRESHOLD_UP_-1");
+    EXPECT_STREQ(textForDescending(5).c_str(), "TID_THRESHOLD_DOWN_-1");
+}
+
 } // namespace
 } // namespace ql::test

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
@@ -291,6 +292,47 @@ bool isTable9FlagClear(Table09Setting id) {
     const int i = static_cast<int>(id);
     return i < 0 || i >= kTable09SettingCount || kTable09SettingDefs[i].kind != Table09SettingKind::Bool ||
            kTable09SettingDefs[i].initialValue == 0;
+}
+
+// ---- threshold texts ----
+
+int thresholdIndexAscending(const Array<int32_t>& thresholds, int32_t value) {
+    for (int i = 0; i < thresholds.count(); ++i) {
+        if (thresholds[i] >= value) {
+            return i;
+        }
+    }
+    return thresholds.count() - 1;
+}
+
+int thresholdIndexDescending(const Array<int32_t>& thresholds, int32_t value) {
+    for (int i = 0; i < thresholds.count(); ++i) {
+        if (value >= thresholds[i]) {
+            return i;
+        }
+    }
+    return thresholds.count() - 1;
+}
+
+namespace {
+
+String thresholdText(const char* row, const char* keyFormat, bool ascending, int32_t value) {
+    DataTable09* table = DataTable09::getRegistered();
+    const Array<int32_t>& list = table != nullptr ? table->getSettingIntValues(String(row)) : emptyInts();
+    const int index = ascending ? thresholdIndexAscending(list, value) : thresholdIndexDescending(list, value);
+    const String key = String::format(keyFormat, index);
+    const String* text = localize(key);
+    return text != nullptr ? *text : key;
+}
+
+} // namespace
+
+String textForAscending(int32_t value) {
+    return thresholdText(kAscendingThresholdsRow, kThresholdUpKey, true, value);
+}
+
+String textForDescending(int32_t value) {
+    return thresholdText(kDescendingThresholdsRow, kThresholdDownKey, false, value);
 }
 
 // ---- settings before the registry ----

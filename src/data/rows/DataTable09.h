@@ -106,6 +106,20 @@ private:
 bool table9IntListContains(Table09Setting id, int32_t value);
 bool isTable9FlagClear(Table09Setting id);
 
+// Threshold texts. The ascending index is the first i with thresholds[i] >= value, the descending index the
+// first i with value >= thresholds[i]; when none qualifies, the last index (count - 1, so -1 for an empty
+// list). textForAscending / textForDescending read the lists of table 9's rows AscendingThresholds and
+// DescendingThresholds (IntValues), format the index into kThresholdUpKey / kThresholdDownKey and localize
+// the key.
+inline constexpr const char kAscendingThresholdsRow[] = "AscendingThresholds";
+inline constexpr const char kDescendingThresholdsRow[] = "DescendingThresholds";
+inline constexpr const char kThresholdUpKey[] = "TID_THRESHOLD_UP_%d";
+inline constexpr const char kThresholdDownKey[] = "TID_THRESHOLD_DOWN_%d";
+int thresholdIndexAscending(const Array<int32_t>& thresholds, int32_t value);
+int thresholdIndexDescending(const Array<int32_t>& thresholds, int32_t value);
+String textForAscending(int32_t value);
+String textForDescending(int32_t value);
+
 // The IntValue of a setting: from table 9 when the tables are ready, else readStartupIntSetting.
 int32_t getStartupIntSetting(const String& name, int32_t defaultValue);
 // The IntValue / TextValue of the row `name` of the start-up settings file (loaded now when it exists);
