@@ -30,7 +30,7 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
     fields.add("visualFlag2", &V::visualFlag2).add("fadeOutTime", &V::fadeOutTime);
     fields.add("trailsEnabled", &V::trailsEnabled).add("trailLength", &V::trailLength);
     addCurveField(fields, "trailWidth", &V::trailWidth);
-    fields.add("trailFade", &V::trailFade);
+    fields.add("trailFade", &V::trailFade).add("trailBlendAmount", &V::trailBlendAmount);
     addNamedRefField(fields, "trailImage", &V::trailImage);
     fields.add("trailImagePath", &V::trailImagePath);
     fields.add("visualMode1", &V::visualMode1).add("orientationMode", &V::orientationMode);
@@ -41,6 +41,12 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
 }
 
 ParticleRenderSink::~ParticleRenderSink() = default;
+
+uint32_t trailBlendValue(int32_t amount) {
+    if (amount <= 0) return 1u;
+    // Unsigned wrap-around: only the low bits (material 1, the mode's three bits) are read.
+    return static_cast<uint32_t>(amount) * 128u - 127u;
+}
 
 uint32_t trailCapacity(float trailLength, float step) {
     if (!(step > 0.0f) || !(trailLength > 0.0f)) {

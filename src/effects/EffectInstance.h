@@ -37,6 +37,9 @@ struct ParticleVisualSettings {
     float trailLength = 0.0f; // seconds
     ScalarCurve trailWidth{1.0f};
     bool trailFade = false;
+    // How the trails blend in the 3-D layers: the trail strips' blend value is amount x 128 - 127 (1 for 0
+    // or less), the draw state's blend mode amount - 1 (see trailBlendValue).
+    int32_t trailBlendAmount = 0;
     NamedRef trailImage;         // image of the trails; empty: the particles' image
     std::string trailImagePath;
     int32_t visualMode1 = 0;     // handed to the particle and trail drawing calls
@@ -53,6 +56,11 @@ struct ParticleVisualSettings {
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);
 };
+
+// The trails' blend value of a blend amount: amount x 128 - 127, or 1 when the amount is 0 (or less). Its
+// bits 7-9 are the blend mode of a batch draw state (BatchState): amount 1 the premultiplied mode, 2
+// additive, and so on; an amount past 8 keeps the mode's three bits.
+uint32_t trailBlendValue(int32_t amount);
 
 struct ParticleVisual {
     uint32_t id = 0;

@@ -51,6 +51,7 @@
 #include "files/VirtualFileSystem.h"
 #include "scene3d/SceneOffscreenPass.h"
 #include "views3d/BattleSceneView.h"
+#include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
 #include "models/ModelPayload.h"
@@ -725,11 +726,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                                                                " pixels"
                                                          : std::string("not made");
             std::printf("battle scene view: the world's camera of %.0fx%.0f pixels, effect set 1 %s, its list 4 drawn "
-                        "among the ground's items in %d frame(s), its shadow map drawn %d time(s) (%zu caster part(s) in the last "
+                        "among the ground's items in %d frame(s) (%u draw(s) in the last), its shadow map drawn %d time(s) (%zu caster part(s) in the last "
                         "pass) through \"%s\" and \"%s\", its offscreen pass %s (the world shown through it as a picture in %d "
                         "frame(s))\n",
                         static_cast<double>(camera.viewportWidth), static_cast<double>(camera.viewportHeight),
                         world.effectSet(0) != nullptr ? "made" : "not made", world.effectLayerFrames,
+                        world.effectLayer() != nullptr ? static_cast<unsigned>(world.effectLayer()->lastCounts.draws) : 0u,
                         world.worldPointer()->shadowPasses(), world.worldPointer()->lastShadowItems(), casterA.c_str(), casterB.c_str(), passSize.c_str(),
                         world.pictureFrames());
             const ql::WorldView& shownWorld = *world.worldPointer();

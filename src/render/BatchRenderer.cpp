@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
 #include "render/StreamingMemoryOwner.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
@@ -713,6 +714,45 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRender
     auto pipeline = device_->createRenderPipeline(desc);
     programPipelines_.push_back(
         {vertex.get(), fragment.get(), blend, colourFormat, depthStencilFormat, samples, colourWrites, layoutStride, pipeline});
+    return pipeline;
+}
+
+std::shared_ptr<RenderPipelineState> BatchRenderer::stripPipelineFor(const ql3dRenderEncoder& encoder, uint32_t state,
+                                                                     bool textured) {
+    const auto& framebuffer = encoder.framebuffer();
+    if (!framebuffer || !device_) return nullptr;
+    const uint32_t blend = state & BatchState::kBlendMask;
+    const uint32_t colourFormat = targetFormatsOf(framebuffer->desc()).formats[0];
+    const uint32_t depthStencilFormat = depthStencilFormatOf(framebuffer->desc());
+    const uint32_t samples = framebuffer->desc().sampleCount;
+    for (const StripPipeline& entry : stripPipelines_) {
+        if (entry.textured == textured && entry.blend == blend && entry.colourFormat == colourFormat &&
+            entry.depthStencilFormat == depthStencilFormat && entry.samples == samples)
+            return entry.pipeline;
+    }
+    RenderPipelineDesc desc;
+    RenderToolkit(device_).stripPipelineDescription(textured)(desc);
+    std::shared_ptr<RenderPipelineState> pipeline;
+    if (desc.vertexFunction && desc.fragmentFunction) {
+        desc.cullMode = 0;
+        desc.sampleCount = samples;
+        desc.depthFormat = desc.stencilFormat = depthStencilFormat;
+        auto& c = desc.colorAttachments[0];
+        c.pixelFormat = colourFormat;
+        c.writeMask = 0xFF;
+        const BlendFactors f = blendFactorsFor(state);
+        if (f.enabled) {
+            c.sourceRgbBlendFactor = f.sourceColour;
+            c.sourceAlphaBlendFactor = f.sourceAlpha;
+            c.destinationRgbBlendFactor = f.destinationColour;
+            c.destinationAlphaBlendFactor = f.destinationAlpha;
+        } else {
+            c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 1;
+            c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
+        }
+        pipeline = device_->createRenderPipeline(desc);
+    }
+    stripPipelines_.push_back({textured, blend, colourFormat, depthStencilFormat, samples, pipeline});
     return pipeline;
 }
 

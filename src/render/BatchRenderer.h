@@ -158,6 +158,11 @@ public:
     std::shared_ptr<RenderPipelineState> pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state, bool flipTexture,
                                                      uint32_t textureFormat, bool colourWrites,
                                                      const VertexLayout* vertexLayout = nullptr);
+    // The pipeline of a 3-D view's strips whose draw state has no program of its own: the render toolkit's
+    // strip program (list vertices through the camera matrix of vertex block 1, textured or flat) with the
+    // blend of the state's mode, for the encoder's target. Kept per target and mode, a failure too; null
+    // without a device or target.
+    std::shared_ptr<RenderPipelineState> stripPipelineFor(const ql3dRenderEncoder& encoder, uint32_t state, bool textured);
     // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
     // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
     // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
@@ -459,6 +464,12 @@ private:
         std::shared_ptr<RenderPipelineState> pipeline;
     };
     std::vector<ProgramPipeline> programPipelines_; // never shrinks
+    struct StripPipeline {
+        bool textured;
+        uint32_t blend, colourFormat, depthStencilFormat, samples;
+        std::shared_ptr<RenderPipelineState> pipeline;
+    };
+    std::vector<StripPipeline> stripPipelines_; // never shrinks
     BatchStats stats_;
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;

@@ -127,6 +127,37 @@ void main() {
 }
 )";
 
+// Strips of a 3-D view: list vertices (3-float positions, packed texture coordinates, byte colours)
+// through the camera's matrix; the colour is premultiplied, times the texel when textured.
+constexpr const char* kStripVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+layout(std140) uniform VertexUniforms1 { mat4 matrix; };
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = uv;
+    vColor = color;
+    gl_Position = matrix * vec4(position, 1.0);
+}
+)";
+constexpr const char* kStripFragmentGlsl = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(texture0, vUv); }
+)";
+constexpr const char* kStripFlatFragmentGlsl = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 struct BuiltinProgram {
     const char* name;
     const char* source;
@@ -144,6 +175,9 @@ constexpr BuiltinProgram kBuiltinPrograms[] = {
     {toolkit_programs::kDepthCasterCutoutFragment, kDepthCasterCutoutFragmentGlsl, false},
     {toolkit_programs::kBitmapTextVertex, kBitmapTextVertexGlsl, true},
     {toolkit_programs::kBitmapTextFragment, kBitmapTextFragmentGlsl, false},
+    {toolkit_programs::kStripVertex, kStripVertexGlsl, true},
+    {toolkit_programs::kStripFragment, kStripFragmentGlsl, false},
+    {toolkit_programs::kStripFlatFragment, kStripFlatFragmentGlsl, false},
 };
 
 const BuiltinProgram* builtinProgram(const char* name) {
@@ -257,6 +291,18 @@ PipelineDescription RenderToolkit::positionMatrixPipelineDescription(const Verte
     return [base = positionMatrixPipelineDescription(), layout](RenderPipelineDesc& d) {
         base(d);
         d.vertexLayouts = {layout};
+    };
+}
+
+PipelineDescription RenderToolkit::stripPipelineDescription(bool textured) const {
+    std::weak_ptr<ql3dContext> device = device_; // a cache kept with the device must not keep it alive
+    return [device, textured](RenderPipelineDesc& d) {
+        d.vertexFunction = programOf(device, toolkit_programs::kStripVertex);
+        d.fragmentFunction =
+            programOf(device, textured ? toolkit_programs::kStripFragment : toolkit_programs::kStripFlatFragment);
+        d.vertexLayouts = {batchVertexLayout()};
+        d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
+        d.fragmentUniformBlocks.clear();
     };
 }
 

@@ -37,6 +37,11 @@ constexpr const char* kDepthCasterCutoutFragment = "depth_caster_cutout_frag";
 // The bitmap-text material's program (with variants, see ShaderVariants.h).
 constexpr const char* kBitmapTextVertex = "bitmap_text_vert";
 constexpr const char* kBitmapTextFragment = "bitmap_text_frag";
+// Strips of list vertices in a 3-D view (batchVertexLayout) through the camera matrix of vertex block 1:
+// the vertex colour (premultiplied) times the texel of slot 0, or the colour alone for a flat strip.
+constexpr const char* kStripVertex = "strip3d_vert";
+constexpr const char* kStripFragment = "strip3d_frag";
+constexpr const char* kStripFlatFragment = "strip3d_flat_frag";
 } // namespace toolkit_programs
 
 // The GLSL ES 3.00 text of one of the toolkit's programs; null for any other name.
@@ -65,6 +70,9 @@ public:
     // The same over another vertex layout whose location 0 holds 3-float positions (a mesh of batch
     // vertices, batchVertexLayout): the other attributes are left unread.
     PipelineDescription positionMatrixPipelineDescription(const VertexLayout& layout) const;
+    // Strips of list vertices (batchVertexLayout) in a 3-D view: vertex block {float4x4 camera matrix} (64
+    // bytes), textured from slot 0 or flat; no fragment block. Blend and targets are the caller's.
+    PipelineDescription stripPipelineDescription(bool textured) const;
     // Depth of 3-D model parts for the shadow map: the mesh's own layout (3-float positions at location 0,
     // 2-float texture coordinates at location 1), vertex block {float4x4 matrix} (64 bytes), no fragment
     // block. Cut out: the fragments where texture slot 5 is less than half opaque write no depth.

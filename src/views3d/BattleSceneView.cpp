@@ -61,6 +61,8 @@ void BattleSceneView::placeEffectLayer() {
         removeEffectLayer();
         return;
     }
+    // Its plain strips are drawn under the world's camera of the frame.
+    effectLayer_->mesh().camera = &world_->frameViewProjection();
     if (effectLayerList_ != ground) {
         removeEffectLayer();
         ground->setFirstCustomSubmitter(effectLayer_.get());

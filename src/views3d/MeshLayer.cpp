@@ -55,7 +55,16 @@ MeshDrawCounts MeshLayer::draw(ql3dRenderEncoder& encoder, DrawList& list, const
                 encoder.setDepthStencilState(plainDepth_);
             }
         }
-        counts += drawMeshSpan(encoder, *vertexPool_, renderer, sink, segments[index]);
+        bool cameraBound = false;
+        if (renderer != nullptr && uniformPool_ != nullptr) {
+            const Matrix4& matrix = camera != nullptr ? *camera : renderer->projection();
+            const UploadBufferPool::Placed placed = uniformPool_->upload(matrix.m, sizeof matrix.m);
+            if (placed.buffer != nullptr) {
+                encoder.setVertexUniformBuffer(placed.buffer, placed.offset, 1);
+                cameraBound = true;
+            }
+        }
+        counts += drawMeshSpan(encoder, *vertexPool_, renderer, sink, segments[index], nullptr, cameraBound);
     }
     sink.clear();
     segments.clear();

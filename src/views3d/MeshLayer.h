@@ -46,6 +46,10 @@ public:
     // keepDepthState the encoder's depth-stencil state is left as the caller set it.
     bool depthWrite = true;
     bool keepDepthState = false;
+    // The camera (projection x view) of the strips whose draw state has no program of its own, bound to
+    // vertex block 1 for every segment: this matrix when set (not owned; the owner's frame camera), else the
+    // renderer's current projection (which the owner pushed for the layer).
+    const Matrix4* camera = nullptr;
 
 private:
     std::shared_ptr<DepthStencilState> plainDepth_;

@@ -186,7 +186,9 @@ private:
             const Vector3 right = p - side * half;
             if (havePrevious && finiteVector(left) && finiteVector(right)) {
                 const std::array<float, 4> rgba = shown(entry.item.color, settings_->trailFade ? along : 1.0f);
-                if (rgba[3] > 0.0f && list_.beginTextureHolder(trailTexture_, material(trailTexture_), {0, 0, 0, 0})) {
+                // The trail's blend value gives its strips' blend mode.
+                const uint32_t state = material(trailTexture_) | (trailBlendValue(settings_->trailBlendAmount) & BatchState::kBlendMask);
+                if (rgba[3] > 0.0f && list_.beginTextureHolder(trailTexture_, state, {0, 0, 0, 0})) {
                     list_.announceQuad();
                     list_.addPoint(left, 0.0f, along, rgba);
                     list_.addPoint(right, 1.0f, along, rgba);

@@ -218,7 +218,7 @@ void VertexListSet::addSpan(size_t i, const MeshSegment& span) {
 
 MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
                              const MeshBatchSink& sink, size_t strip,
-                             const std::shared_ptr<RenderPipelineState>& fixedPipeline) {
+                             const std::shared_ptr<RenderPipelineState>& fixedPipeline, bool cameraBound) {
     MeshDrawCounts counts;
     if (strip >= sink.strips().size()) {
         return counts;
@@ -235,6 +235,9 @@ MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& verte
         static const VertexLayout meshLayout = batchVertexLayout();
         pipeline = renderer->pipelineFor(encoder, s.state, flip, s.texture ? s.texture->desc().pixelFormat : 0, true,
                                          &meshLayout);
+    } else if (pipeline == nullptr && renderer != nullptr && cameraBound) {
+        // Plain textured or flat quads: the 3-D strip program under the camera the caller bound.
+        pipeline = renderer->stripPipelineFor(encoder, s.state, s.texture != nullptr);
     }
     for (const auto& [start, count] : meshBatchChunks(vertices, s.firstVertex, end)) {
         const UploadBufferPool::Placed placed =
@@ -262,13 +265,13 @@ MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& verte
 
 MeshDrawCounts drawMeshSpan(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
                             const MeshBatchSink& sink, const MeshSegment& span,
-                            const std::shared_ptr<RenderPipelineState>& fixedPipeline) {
+                            const std::shared_ptr<RenderPipelineState>& fixedPipeline, bool cameraBound) {
     MeshDrawCounts counts;
     // Span indices come from the fill code: only the strips the sink has are drawn.
     const size_t from = static_cast<size_t>(std::max(span.first, 0));
     const size_t to = std::min(static_cast<size_t>(std::max(span.end, 0)), sink.strips().size());
     for (size_t s = from; s < to; ++s) {
-        counts += drawMeshBatch(encoder, vertexPool, renderer, sink, s, fixedPipeline);
+        counts += drawMeshBatch(encoder, vertexPool, renderer, sink, s, fixedPipeline, cameraBound);
     }
     return counts;
 }

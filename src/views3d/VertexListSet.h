@@ -150,16 +150,20 @@ struct MeshDrawCounts {
 
 // Draws strip `strip` of the sink: each chunk copied into the vertex pool and bound, its texture bound, the
 // pipeline the batch renderer chooses for the strip's draw state and texture, the state's material
-// resources, a triangle strip; `fixedPipeline`, when given, instead of the renderer's choice. Nothing for a
-// strip index past the sink's strips or an empty strip.
+// resources, a triangle strip; `fixedPipeline`, when given, instead of the renderer's choice. A draw state
+// without a program of its own takes the renderer's strip pipeline (BatchRenderer::stripPipelineFor) when
+// `cameraBound` says the caller has bound the camera matrix to vertex block 1; else its chunks are copied
+// and not drawn. Nothing for a strip index past the sink's strips or an empty strip.
 MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
                              const MeshBatchSink& sink, size_t strip,
-                             const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr);
+                             const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr,
+                             bool cameraBound = false);
 
 // The strips first .. end of a span (indices cut to the sink's strips), each through drawMeshBatch.
 MeshDrawCounts drawMeshSpan(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
                             const MeshBatchSink& sink, const MeshSegment& span,
-                            const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr);
+                            const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr,
+                            bool cameraBound = false);
 
 class VertexListSet final : public LayerVertexLists {
 public:

@@ -1063,6 +1063,7 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
+    frameViewProjection_ = viewProjection;
     // The world objects in draw order, their skinning collected and their second models placed, then their
     // overlays tinted; before the layer tasks and the cards read the nodes.
     if (!tasksOut) {

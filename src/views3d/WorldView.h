@@ -388,6 +388,8 @@ public:
     const DrawList* shadowCasterList() const { return shadowList_.get(); }
     // Shadow map lookup (into 0 .. 1) of the last frame.
     const Matrix4& shadowLookup() const { return shadowLookup_; }
+    // Projection x view of the frame being drawn (of the last one between frames).
+    const Matrix4& frameViewProjection() const { return frameViewProjection_; }
 
 private:
     struct Layer;
@@ -398,6 +400,7 @@ private:
                    ql3dRenderEncoder* encoder, const DrawPassDesc& base);
     bool waitLayer(int scene);
     void postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour);
+    Matrix4 frameViewProjection_;
     // The jobs the pool runs each frame, each writing only its own list and its own scene's nodes: a render
     // layer's (its turn list toward the target, its visible nodes marked and queued, the list sorted), the
     // card layer's, and the shadow casters of every layer into the shadow list.

@@ -58,7 +58,7 @@ TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLa
     ASSERT_NE(encoder_, nullptr);
     addStrip(69998); // 70,000 vertices: two chunks
     addStrip(2);
-    addStrip(2, 0); // a state without a program of its own: copied, not drawn
+    addStrip(2, 0); // a state without a program of its own: the 3-D strip program under the camera
     layer_->segments = {{9, 2, 3}, {4, 0, 2}, {7, 1, 400}}; // the last cut to the strips the sink has
     std::vector<DrawItem> items(3);
     items[0].sortKey = 1;
@@ -68,7 +68,7 @@ TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLa
     const MeshDrawCounts counts =
         layer_->draw(*encoder_, *list_, items, nullptr, 0, 1, renderer_.get());
     EXPECT_EQ(counts.chunks, (2u + 1u) + (1u + 1u) + 1u); // segment 4: strips 0, 1; segment 7: 1, 2; segment 9: 2
-    EXPECT_EQ(counts.draws, 2u + 1u + 1u); // strip 2 has no pipeline
+    EXPECT_EQ(counts.draws, counts.chunks); // every chunk drawn, strip 2 through the strip program too
     EXPECT_EQ(device_->record().drawCalls.load() - before, counts.draws);
     EXPECT_EQ(layer_->lastItems, 3u);
     EXPECT_TRUE(layer_->sink.vertices().empty());
@@ -137,6 +137,51 @@ TEST_F(MeshLayerDraw, ALayerCommandAttachesAVertexListToADrawList) {
     EXPECT_EQ(mesh->listIndex(), 2u);
     EXPECT_EQ(mesh->lastCounts.draws, 1u);
     EXPECT_EQ(device_->record().drawCalls.load() - before, 1u);
+}
+
+// A strip whose draw state has no program of its own (an effect's plain textured or flat quads) takes the
+// renderer's strip pipeline: the 24-byte list vertices, the camera matrix in vertex block 1, the blend of
+// the state's mode; one pipeline per mode, textured or flat, kept. Without a uniform pool for the camera, or
+// when the device refuses the pipeline, the strip is copied and not drawn.
+TEST_F(MeshLayerDraw, PlainStripsTakeTheStripProgramUnderTheCamera) {
+    ASSERT_NE(encoder_, nullptr);
+    const Matrix4 camera = Matrix4::fromTranslation(0.25f, 0.0f, 0.0f);
+    layer_->camera = &camera;
+    addStrip(2, 0);
+    addStrip(2, BatchState::kBlendAdditive);
+    layer_->segments = {{0, 0, 2}};
+    EXPECT_EQ(layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get()).draws, 2u);
+    const uint64_t made = device_->record().objectsCreated.load();
+    const std::shared_ptr<RenderPipelineState> plain = renderer_->stripPipelineFor(*encoder_, 0, false);
+    const std::shared_ptr<RenderPipelineState> added = renderer_->stripPipelineFor(*encoder_, BatchState::kBlendAdditive, false);
+    EXPECT_EQ(device_->record().objectsCreated.load(), made); // both kept from the draw
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(added, nullptr);
+    const RenderPipelineDesc& desc = plain->desc();
+    ASSERT_EQ(desc.vertexLayouts.size(), 1u);
+    EXPECT_EQ(desc.vertexLayouts[0].stride, sizeof(MeshVertex));
+    ASSERT_EQ(desc.vertexUniformBlocks.size(), 1u);
+    EXPECT_EQ(desc.vertexUniformBlocks[0].bindingIndex, 1u);
+    EXPECT_EQ(desc.vertexUniformBlocks[0].blockSize, 64u);
+    EXPECT_EQ(desc.colorAttachments[0].destinationRgbBlendFactor, 5u); // premultiplied over
+    EXPECT_EQ(added->desc().colorAttachments[0].destinationRgbBlendFactor, 1u); // additive
+    EXPECT_NE(renderer_->stripPipelineFor(*encoder_, 0, true), plain); // the textured form is its own
+
+    MeshLayer unbound(vertexPool_, nullptr); // no pool to put the camera in
+    addStrip(2, 0);
+    unbound.sink = layer_->sink;
+    unbound.segments = {{0, 0, 1}};
+    MeshDrawCounts counts = unbound.draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get());
+    EXPECT_EQ(counts.chunks, 1u);
+    EXPECT_EQ(counts.draws, 0u);
+
+    BatchRenderer refused(device_);
+    device_->failNextPipelines(1);
+    layer_->segments = {{0, 0, 1}};
+    counts = layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, &refused);
+    EXPECT_EQ(counts.chunks, 1u);
+    EXPECT_EQ(counts.draws, 0u);
+    EXPECT_EQ(refused.stripPipelineFor(*encoder_, 0, false), nullptr); // the failure is kept, not tried again
 }
 
 TEST_F(MeshLayerDraw, SegmentsDrawWithAPlainDepthStateMadeOncePerWriteSetting) {

@@ -322,6 +322,38 @@ TEST(ParticlesInLayer, TrailsAreRibbonsOverTheirKeptPoints) {
     EXPECT_EQ(later.list(0)->vertices().size(), 10u);
 }
 
+// The trail's blend amount n gives its blend value n x 128 - 127 (1 for 0): its bits 7-9 become the blend
+// mode of the ribbon's strips, while the particle's own quad keeps the plain mode.
+TEST(ParticlesInLayer, TheTrailBlendAmountGivesTheRibbonsBlendMode) {
+    EXPECT_EQ(trailBlendValue(0), 1u);
+    EXPECT_EQ(trailBlendValue(-3), 1u);
+    EXPECT_EQ(trailBlendValue(1), 1u);
+    EXPECT_EQ(trailBlendValue(3), 257u);
+    const struct {
+        int32_t amount;
+        uint32_t mode;
+    } cases[] = {{0, BatchState::kBlendPremultiplied}, {1, BatchState::kBlendPremultiplied},
+                 {2, BatchState::kBlendAdditive}, {6, BatchState::kBlendStraightAlpha}};
+    for (const auto& c : cases) {
+        auto effect = restingParticle();
+        effect->update(1.0f / 60.0f);
+        ASSERT_EQ(effect->emitter.particles.size(), 1u);
+        effect->listener.settings.trailsEnabled = true;
+        effect->listener.settings.trailBlendAmount = c.amount;
+        effect->listener.trails.assign(1, ParticleTrail(8));
+        for (const Vector3& p : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{2, 0, 0}}) {
+            effect->listener.trails[0].push(p);
+        }
+        VertexListSet scene(7, nullptr);
+        EXPECT_EQ(drawParticlesInLayer(*effect, scene, 0, BillboardBasis{}, Matrix4{}, {}), 3u) << c.amount;
+        const std::vector<MeshBatch>& strips = scene.list(0)->strips();
+        ASSERT_FALSE(strips.empty());
+        EXPECT_EQ(strips.front().state & BatchState::kBlendMask, c.mode) << c.amount;
+        EXPECT_EQ(strips.back().state & BatchState::kBlendMask, BatchState::kBlendPremultiplied) << c.amount;
+        EXPECT_EQ(strips.size(), c.mode == BatchState::kBlendPremultiplied ? 1u : 2u) << c.amount;
+    }
+}
+
 TEST(EffectSprite, DropsFinishedEffectsAndDrawsTheOthersWhereTheyFollow) {
     BatchRenderer renderer(nullptr);
     renderer.beginFrame(256, 256);
