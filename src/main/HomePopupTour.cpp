@@ -35,6 +35,7 @@
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourNumberGrouping.h"
+#include "main/HomeTourNoticeAddresses.h"
 #include "main/HomeTourItemList.h"
 #include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
@@ -420,6 +421,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourLookups(*home, seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourNumberGrouping(seconds);
+        runHomeTourNoticeAddresses(seconds);
         runHomeTourItemList(seconds);
         runHomeTourModelReferences(seconds);
         runHomeTourMaterialRecords(seconds);
