@@ -829,9 +829,15 @@ table(1, [
             "GroupDigits": True, "ReplaceMarkup": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
             "LinkedLanguages": ["EN", "FR"],
             # Support speaks German with these players; their help page stays shut.
-            "SupportLanguage": "de", "HelpPageOff": True}),
+            "SupportLanguage": "de", "HelpPageOff": True,
+            # The notices of this language come from its own site (Text4: base address of the first kind).
+            "Text4": "https://notices.ql.invalid/de/"}),
     ("FR", {"TextFile": "texts/fr.csv", "Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
-            "Text3": "FR", "Int1": 3}),
+            "Text3": "FR", "Int1": 3,
+            # Flag4: the alternate notice source, pages under Text21 (the page id in place of "{page}") and the
+            # first kind's document at the full address Text23.
+            "Flag4": True, "Text21": "https://alt.notices.ql.invalid/fr/{page}",
+            "Text23": "https://alt.notices.ql.invalid/fr/notices.json"}),
 ])
 
 # ---- table 3: constants (every name of kTable3ConstantNames) ----

@@ -45,6 +45,7 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
@@ -1433,6 +1434,7 @@ void ClientSession::handOverToHome() {
     // Ready: the notices are fetched, forced, for the home that follows (the language row was taken when
     // the loading mode's base loads were done).
     if (DownloadManager* notices = DownloadManager::global()) {
+        refreshLanguageNoticeSources(*notices); // the addresses of the language now current
         notices->startDownloads(true);
     }
     if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {

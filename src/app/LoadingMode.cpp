@@ -17,6 +17,7 @@
 #include "data/rows/DataTable09.h"
 #include "data/ResourceLoader.h"
 #include "files/ContentBatch.h"
+#include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
@@ -412,6 +413,7 @@ void LoadingMode::showPending() {
             retryTimer_ = kFirstRetrySeconds;
             // The popup's notice choices show what the notices hold: they are fetched now, forced.
             if (DownloadManager* notices = DownloadManager::global()) {
+                refreshLanguageNoticeSources(*notices);
                 notices->startDownloads(true);
             }
         }

@@ -35,7 +35,8 @@ struct NoticeEntry {
 };
 
 // Where the notices come from and what enables the second and third item.
-// They stand in for the selected game-data row's notice columns: all empty and off unless configured.
+// The addresses are the current language's notice columns (takeLanguageNoticeAddresses, data/rows/Table01Data.h);
+// all empty and off until a language is current.
 struct NoticeSources {
     std::array<String, 3> baseUrls;  // per kind; empty: that kind is not fetched
     bool secondEnabled = false;      // the home allows the second item
@@ -48,6 +49,8 @@ struct NoticeSources {
     std::array<String, 3> altUrls;
     // Adds "?t=<game time / 100>" to the document addresses so that caches between do not serve old ones.
     bool timeQuery = false;
+    // The addresses were given from outside (the client's --notice-url): the language's do not replace them.
+    bool fixedAddresses = false;
 };
 
 inline constexpr const char* kPagePlaceholder = "{page}";

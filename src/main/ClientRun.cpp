@@ -141,6 +141,7 @@
 #include "data/StartupPreloads.h"
 #include "data/rows/Table04Data.h"
 #include "data/LanguageSelection.h"
+#include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "files/TextPaths.h"
@@ -1323,8 +1324,15 @@ int runClient(const ClientRunOptions& options) {
     game->setAlertPresenter([&alertLine](const ql::AlertTexts& alert) {
         alertLine = std::string(alert.title.c_str()) + ": " + alert.message.c_str();
     });
+    // The notice addresses are the current language's (taken again when the loading is done); --notice-url
+    // fixes the first one for the run instead.
     ql::NoticeSources notices;
-    notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
+    if (!options.noticeUrl.empty()) {
+        notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
+        notices.fixedAddresses = true;
+    } else {
+        ql::takeLanguageNoticeAddresses(ql::getCurrentLanguage(), notices);
+    }
     ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
 
     int status = 0;

@@ -37,6 +37,7 @@
 #include "main/HomeTourMaterialRecords.h"
 #include "main/HomeTourModelUtilities.h"
 #include "main/HomeTourNumberGrouping.h"
+#include "main/HomeTourNoticeAddresses.h"
 #include "main/HomeTourItemList.h"
 #include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
@@ -425,6 +426,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourSharedOperations(seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourNumberGrouping(seconds);
+        runHomeTourNoticeAddresses(seconds);
         runHomeTourItemList(seconds);
         runHomeTourModelReferences(seconds);
         runHomeTourMaterialRecords(seconds);

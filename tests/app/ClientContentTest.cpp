@@ -223,6 +223,7 @@ TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
     NoticeSources sources;
     sources.baseUrls[0] = String(fixture.server.url("/notices/").c_str());
     sources.temporaryDirectory = fixture.temporaryBase;
+    sources.fixedAddresses = true; // the test's server, not the sample language's (which has none)
     DownloadManager::create(sources);
     PeerServer peer(PeerScenario::kHome, 30.0);
     const int port = peer.start();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "core/TextUtilities.h"
 #include "data/CsvTable.h"
 #include "data/rows/Table01Data.h"
+#include "files/DownloadManager.h"
 
 namespace ql::test {
 namespace {
@@ -161,6 +164,60 @@ TEST_F(LanguageTableTest, TheCurrentLanguageDecidesWhetherTheSpacingMarkBecomesA
     }
     DataTables::unloadAll(); // DE was current
     EXPECT_EQ(removeTextMarkup(text), "a bc");
+}
+
+// The download layer's notice addresses by language: the primary bases without Flag4, the alternate page
+// bases and full document addresses with it; addresses that are not plain https are left empty; no
+// language gives none. A manager whose addresses were fixed from outside keeps them.
+TEST_F(LanguageTableTest, NoticeAddressesComeFromTheLanguageRowAndOnlyPlainHttpsOnes) {
+    TempDir dir;
+    writeLanguageDataSet(
+        dir, {{"data/table01.csv",
+               "Name,TextFile,Enabled,Text4,Text8,Text12,Flag4,Text21,Text23,Text29,Text30,Text33,Text34\n"
+               "String,String,Boolean,String,String,String,Boolean,String,String,String,String,String,String\n"
+               "EN,texts/en.csv,TRUE,https://n.example/en/,http://n.example/plain/,https://n.example/a b/,FALSE,"
+               "https://alt.example/en/,https://alt.example/en.json,,,,\n"
+               "DE,texts/de.csv,TRUE,https://n.example/de/,,,TRUE,https://alt.example/de/{page},"
+               "https://alt.example/de.json,https://alt.example/de/ev,javascript:alert(1),,https://alt.example/o.json\n"}});
+    useDataSet(dir.path());
+    ASSERT_TRUE(loadTables());
+    struct Case {
+        const char* language; // null: no current language
+        bool alternate;
+        std::array<const char*, 3> bases, pageBases, documents;
+    } cases[] = {
+        {"EN", false, {"https://n.example/en/", "", ""}, {"", "", ""}, {"", "", ""}},
+        {"DE", true, {"https://n.example/de/", "", ""}, {"https://alt.example/de/{page}", "https://alt.example/de/ev", ""},
+         {"https://alt.example/de.json", "", "https://alt.example/o.json"}},
+        {nullptr, false, {"", "", ""}, {"", "", ""}, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language != nullptr ? c.language : "none");
+        NoticeSources sources;
+        sources.baseUrls = {String("https://old.example/"), String("x"), String("y")};
+        sources.secondEnabled = true;
+        takeLanguageNoticeAddresses(c.language != nullptr ? language(c.language) : nullptr, sources);
+        EXPECT_EQ(sources.alternateSource, c.alternate);
+        EXPECT_TRUE(sources.secondEnabled); // not an address: kept
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(sources.baseUrls[k], c.bases[k]) << k;
+            EXPECT_EQ(sources.alternateBaseUrls[k], c.pageBases[k]) << k;
+            EXPECT_EQ(sources.altUrls[k], c.documents[k]) << k;
+        }
+    }
+
+    setCurrentLanguage(language("DE"));
+    NoticeSources given;
+    DownloadManager taking(given);
+    refreshLanguageNoticeSources(taking);
+    EXPECT_TRUE(taking.sources().alternateSource);
+    EXPECT_EQ(taking.item(0).getTargetUrl(taking.sources(), 0), "https://alt.example/de.json");
+    given.baseUrls[0] = String("https://fixed.example/");
+    given.fixedAddresses = true;
+    DownloadManager fixed(given);
+    refreshLanguageNoticeSources(fixed);
+    EXPECT_FALSE(fixed.sources().alternateSource);
+    EXPECT_EQ(fixed.sources().baseUrls[0], "https://fixed.example/");
 }
 
 TEST_F(LanguageTableTest, TheCurrentLanguageNeverOutlivesItsRow) {

@@ -9,6 +9,8 @@
 #include "data/LanguageSettingsTexts.h"
 #include "data/RowFactory.h"
 #include "data/SelectedGameData.h"
+#include "files/DownloadManager.h"
+#include "port/http/HttpTransport.h"
 
 namespace ql {
 
@@ -43,6 +45,24 @@ int gLoaderColumns[Table01Data::kLoaderColumnCount] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
+
+// A notice address the download layer may fetch: https with a host, no spaces or control characters.
+String checkedNoticeAddress(const String& address, const char* column) {
+    if (address.isEmpty()) {
+        return address;
+    }
+    bool clean = isHttpsUrl(address.view());
+    for (const char c : address.view()) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            clean = false;
+        }
+    }
+    if (!clean) {
+        debugLog(String("Language table: the notice address of ") + column + " is not a plain https address: " + address);
+        return String();
+    }
+    return address;
+}
 
 const String& emptyText() {
     static const String empty;
@@ -268,6 +288,37 @@ void setCurrentLanguage(Table01Data* row) {
     // The language row is the session's selected game-data row: its switched text columns and its name
     // are read through getSelectedGameData.
     setSelectedGameData(row);
+}
+
+void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources) {
+    sources.baseUrls = {};
+    sources.alternateBaseUrls = {};
+    sources.altUrls = {};
+    sources.alternateSource = false;
+    if (row == nullptr) {
+        debugLog("notices: no current language, so no notice addresses");
+        return;
+    }
+    sources.baseUrls = {checkedNoticeAddress(row->getText4(), "Text4"), checkedNoticeAddress(row->getText8(), "Text8"),
+                        checkedNoticeAddress(row->getText12(), "Text12")};
+    sources.alternateSource = row->getFlag4();
+    if (sources.alternateSource) {
+        sources.alternateBaseUrls = {checkedNoticeAddress(row->getText21(), "Text21"),
+                                     checkedNoticeAddress(row->getText29(), "Text29"),
+                                     checkedNoticeAddress(row->getText33(), "Text33")};
+        sources.altUrls = {checkedNoticeAddress(row->getText23(), "Text23"),
+                           checkedNoticeAddress(row->getText30(), "Text30"),
+                           checkedNoticeAddress(row->getText34(), "Text34")};
+    }
+}
+
+void refreshLanguageNoticeSources(DownloadManager& manager) {
+    if (manager.sources().fixedAddresses) {
+        return;
+    }
+    NoticeSources sources = manager.sources();
+    takeLanguageNoticeAddresses(getCurrentLanguage(), sources);
+    manager.setSources(sources);
 }
 
 } // namespace ql

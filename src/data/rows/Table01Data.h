@@ -28,6 +28,8 @@
 namespace ql {
 
 class CsvTable;
+class DownloadManager;
+struct NoticeSources;
 
 // The build switch that chooses the alternate form of paired columns; false in every build (tests set it).
 bool useAlternateColumns();
@@ -137,5 +139,15 @@ void setCurrentLanguage(Table01Data* row);
 // Whether shown numbers group their digits: the current language's GroupDigits; with no current language
 // numbers are grouped. The widgets that ask formatNumber for grouped digits ask this first.
 bool languageGroupsDigits();
+
+// The notice addresses of a language for the download layer. Per notice kind 0, 1 and 2 the base address
+// is Text4, Text8 or Text12; with Flag4 the language takes the alternate source instead: the page bases
+// Text21, Text29 or Text33 and the full document addresses Text23, Text30 or Text34. Only plain https
+// addresses are taken (a refused one is logged and left empty); with no language a debug line and every
+// address empty, the alternate source off. The other members of sources are kept.
+void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources);
+// The current language's notice addresses into the manager's sources, unless they were fixed from outside
+// (NoticeSources::fixedAddresses).
+void refreshLanguageNoticeSources(DownloadManager& manager);
 
 } // namespace ql
