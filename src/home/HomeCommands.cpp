@@ -983,12 +983,32 @@ void valueEntryAdd(PlayerState& state, WellKnownRow which, int32_t amount, int r
     state.addToList(0, row, amount, reason, false, 0, nullptr, source);
 }
 
-// A reward {type, count} in a list of its own for the listener to show; then the reward screens refresh.
-void valueEntryHandOn(HomeContextListener& listener, int32_t type, int32_t count, int32_t extra) {
-    RewardEntryList rewards;
-    rewards.add(new RewardEntry(type, count, nullptr, extra));
-    listener.onRewardHandedOn(rewards);
-    listener.onRewardsRefresh();
+// A reward {type, count, row} handed on to be shown.
+void valueEntryHandOn(HomeLogic& logic, int32_t type, int32_t count, int32_t extra, const GameData* row = nullptr) {
+    showRewardList(logic, RewardEntry(type, count, const_cast<GameData*>(row), extra));
+}
+
+// Entry type 90: the well-known rows E, B, A and I are shown as rewards of types 1, 39, 41 and 38; any other
+// row is added to the player's list 0 with the entry's own reason and the listener hears (row, count).
+void valueEntryRowReward(HomeLogic& logic, HomeContextListener& listener, const HomeEntry& entry) {
+    const int32_t count = entry.getInt(0);
+    const GameData* row = DataTables::findRowByGlobalId(entry.getInt(1));
+    if (row == nullptr) {
+        debugLog(String::format(texts::kGrantNotApplied, entry.getInt(3)));
+        return;
+    }
+    static constexpr std::pair<WellKnownRow, int32_t> kShown[] = {
+        {WellKnownRow::kE, 1}, {WellKnownRow::kB, 39}, {WellKnownRow::kA, 41}, {WellKnownRow::kI, 38}};
+    for (const auto& [which, type] : kShown) {
+        if (row == wellKnownRow(which)) {
+            valueEntryHandOn(logic, type, count, entry.getExtraValue());
+            return;
+        }
+    }
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->addToList(0, row, count, entry.getInt(3), false, 0, nullptr, -1);
+    }
+    listener.onRowRewardAdded(row, count);
 }
 
 void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& entry) {
@@ -1025,9 +1045,14 @@ void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& en
             valueEntryAdd(*state, WellKnownRow::kH, first, entry.getType() == 61 ? 37 : 39, packed);
         }
         break;
-    case 91: valueEntryHandOn(listener, 7, first, entry.getExtraValue()); break;
-    case 88: valueEntryHandOn(listener, 9, first, entry.getExtraValue()); break;
-    case 89: valueEntryHandOn(listener, 16, first, entry.getExtraValue()); break;
+    case 91: valueEntryHandOn(logic, 7, first, entry.getExtraValue()); break;
+    case 88: valueEntryHandOn(logic, 9, first, entry.getExtraValue()); break;
+    case 89: valueEntryHandOn(logic, 16, first, entry.getExtraValue()); break;
+    // 92: {count, row}; 64: {reward type, count}; 84: {row}, shown once.
+    case 92: valueEntryHandOn(logic, 8, first, entry.getExtraValue(), DataTables::findRowByGlobalId(second)); break;
+    case 64: valueEntryHandOn(logic, first, second, entry.getExtraValue()); break;
+    case 84: valueEntryHandOn(logic, 5, 1, 0, DataTables::findRowByGlobalId(first)); break;
+    case 90: valueEntryRowReward(logic, listener, entry); break;
     case 73: {
         ProgressItem* item = settings != nullptr ? settings->findTrack(first) : nullptr;
         if (item != nullptr && !item->done) {
@@ -1053,11 +1078,24 @@ void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& en
     case 70: case 63: listener.onEntryHandedToContext(entry); listener.onRewardsRefresh(); break;
     case 55: listener.onEntry55Applied(entry, entry.value); listener.onRewardsRefresh(); break;
     case 48: listener.onEntry48Applied(entry, entry.number); listener.onRewardsRefresh(); break;
-    default: break; // the entries whose rewards name rows of their own are shown by the screens that hold them
+    default: break; // the other types give nothing when claimed
     }
 }
 
 } // namespace
+
+void showRewardList(HomeLogic& logic, const RewardEntry& reward) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return;
+    }
+    HomeContextListener& listener = *context->getListener();
+    RewardEntryList rewards;
+    rewards.add(new RewardEntry(reward));
+    listener.onRewardHandedOn(rewards);
+    rewards.clear();
+    listener.onRewardsRefresh();
+}
 
 int ValueCommand::execute(HomeLogic& logic, int, int) {
     HomeContext* context = logic.getHomeContext();

@@ -21,6 +21,7 @@ class CommandFactory;
 class HomeEntry;
 class RewardBundle;
 struct CounterBlock;
+struct RewardEntry;
 struct SettingsRange;
 
 // ---- records carried by commands ----
@@ -540,6 +541,10 @@ int applyFlagCommand(HomeLogic& logic, int type, int32_t id, bool on);
 // The value commands: 1 without settings; else the value replaces the keyed one, the progress record hears
 // of flag 25 (kFlag25) and the player's listener is told (the command's type id, the value).
 int applyValueCommand(HomeLogic& logic, int type, int32_t key, int32_t value);
+
+// Shows one reward: a one-entry reward list with a copy of the reward goes to the home context's listener
+// (onRewardHandedOn), the list is freed, then the reward screens refresh. Nothing happens without a context.
+void showRewardList(HomeLogic& logic, const RewardEntry& reward);
 
 template <typename Self, int32_t TypeId, int32_t FlagId>
 class ConfigFlagCommand : public TableCommand<Self, TypeId> {

@@ -141,6 +141,8 @@ public:
     // value}); the refresh of the screens that show rewards, after the rewards of a step were shown.
     virtual void onStepFinished(int32_t /*kind*/, int32_t /*zero*/, int32_t /*stepValue*/) {}
     virtual void onRewardsRefresh() {}
+    // A claimed entry of type 90 added a row that is not shown as a reward: the row and the count added.
+    virtual void onRowRewardAdded(const GameData* /*row*/, int32_t /*count*/) {}
     virtual void onModelValueCompared(const ConfigValue& /*old*/, const ConfigValue* /*now*/, bool /*changed*/) {}
     virtual void onModelReplaced() {}
     virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}

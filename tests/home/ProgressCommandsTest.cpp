@@ -711,6 +711,80 @@ TEST_F(ProgressCommandsTest, ClaimedEntriesGiveWhatTheirTypeNames) {
     EXPECT_EQ(events.raised, std::vector<int32_t>{6025});
 }
 
+// Entries that name a row or a reward type hand one reward on (with its row) to be shown; entry 90 shows the
+// well-known rows E, B, A and I as rewards and adds any other row with the entry's own reason.
+TEST_F(ProgressCommandsTest, ClaimedEntriesOfRowsAndRewardTypesShowOneReward) {
+    struct Heard final : HomeContextListener {
+        std::vector<std::vector<int32_t>> rewards;
+        std::vector<const GameData*> rows, added;
+        int refreshes = 0;
+        void onRewardHandedOn(const RewardEntryList& list) override {
+            for (int i = 0; i < list.count(); ++i) {
+                rewards.push_back({list.at(i)->type, list.at(i)->value, list.at(i)->extra});
+                rows.push_back(list.at(i)->row);
+            }
+        }
+        void onRewardsRefresh() override { ++refreshes; }
+        void onRowRewardAdded(const GameData* row, int32_t count) override {
+            added.push_back(row);
+            EXPECT_EQ(count, 5);
+        }
+    };
+    const GameData* rowA = wellKnownRow(WellKnownRow::kA);
+    const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+    const GameData* rowC = wellKnownRow(WellKnownRow::kC);
+    const GameData* rowE = wellKnownRow(WellKnownRow::kE);
+    const GameData* rowI = wellKnownRow(WellKnownRow::kI);
+    ASSERT_TRUE(rowA != nullptr && rowB != nullptr && rowC != nullptr && rowE != nullptr && rowI != nullptr);
+    struct Case {
+        int32_t type;
+        std::vector<int32_t> ints;
+        std::vector<std::vector<int32_t>> rewards;
+        const GameData* shownRow;
+        const GameData* addedRow;
+    };
+    const Case cases[] = {
+        {64, {12, 4, 7}, {{12, 4, 7}}, nullptr, nullptr},
+        {92, {3, rowE->getGlobalId(), 9}, {{8, 3, 9}}, rowE, nullptr},
+        {84, {rowC->getGlobalId(), 0}, {{5, 1, 0}}, rowC, nullptr},
+        {90, {6, rowE->getGlobalId(), 2, 24}, {{1, 6, 2}}, nullptr, nullptr},
+        {90, {6, rowB->getGlobalId(), 2, 24}, {{39, 6, 2}}, nullptr, nullptr},
+        {90, {6, rowA->getGlobalId(), 2, 24}, {{41, 6, 2}}, nullptr, nullptr},
+        {90, {6, rowI->getGlobalId(), 2, 24}, {{38, 6, 2}}, nullptr, nullptr},
+        {90, {5, rowC->getGlobalId(), 2, 24}, {}, nullptr, rowC}, // another row is added, not shown
+        {90, {5, 0, 2, 24}, {}, nullptr, nullptr},                 // no such row: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.ints[1]);
+        PlayerState state;
+        HomeLogic logic;
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        auto heard = std::make_unique<Heard>();
+        Heard& events = *heard;
+        context->setListener(std::move(heard));
+        auto entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr);
+        entry->number = 1;
+        for (int i = 0; i < static_cast<int>(c.ints.size()); ++i) {
+            entry->setInt(i, c.ints[i]);
+        }
+        context->insertEntry(std::move(entry));
+        logic.init(std::move(context), &state, 0);
+        ValueCommand claim(1, 21);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(claim.execute(logic, 3, 0), 0);
+            EXPECT_EQ(events.rewards, c.rewards);
+            EXPECT_EQ(events.refreshes, c.rewards.empty() ? 0 : 1);
+            EXPECT_EQ(events.rows, c.rewards.empty() ? std::vector<const GameData*>{}
+                                                     : std::vector<const GameData*>{c.shownRow});
+            EXPECT_EQ(events.added, c.addedRow != nullptr ? std::vector<const GameData*>{c.addedRow}
+                                                          : std::vector<const GameData*>{});
+            EXPECT_EQ(state.getListValue(0, rowC), c.addedRow != nullptr ? 5 : 0);
+        }
+    }
+}
+
 TEST_F(ProgressCommandsTest, NoticesAreResolvedAndEntriesClaimedOnce) {
     HomeContext& context = *logic_.getHomeContext();
     for (int32_t type : {48, 56}) {
