@@ -38,7 +38,7 @@ std::string percentEncode(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                           byte == '-' || byte == '_' || byte == '.' || byte == '~';
+                           byte == '-' || byte == '_' || byte == '.';
         if (plain) {
             out += c;
         } else {

@@ -157,7 +157,7 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
 };
 
-// Percent-encodes every byte outside A-Z a-z 0-9 - _ . ~ (a query value).
+// Percent-encodes every byte outside A-Z a-z 0-9 - _ . as %XX, upper-case hex (a query value).
 std::string percentEncode(std::string_view text);
 
 // The process-wide instance (null until made).

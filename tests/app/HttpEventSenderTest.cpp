@@ -111,6 +111,23 @@ TEST(HttpEventSenderTest, TheRequestAddressEncodesTheNameAndTheWholePlayerId) {
     }
 }
 
+TEST(HttpEventSenderTest, PercentEncodingKeepsLettersDigitsAndThreeMarksOnly) {
+    const struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"Az09-._", "Az09-._"},
+        {"a b", "a%20b"},
+        {"~", "%7E"},
+        {"x+y=z&w", "x%2By%3Dz%26w"},
+        {"\xC3\xA9", "%C3%A9"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percentEncode(c.text), c.encoded) << c.text;
+    }
+}
+
 TEST(HttpEventSenderTest, AsksForOneConfigurationAtATimeAndOnlyOverHttps) {
     EventSenderFixture f;
     f.sender->setServiceAddresses(String("https://events.invalid/config"), String("http://plain.invalid/config"));
