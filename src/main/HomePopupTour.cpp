@@ -82,6 +82,7 @@
 #include "main/HomeTourItemSlots.h"
 #include "main/HomeTourSlotCards.h"
 #include "main/HomeTourPointBounds.h"
+#include "main/HomeTourRecentChoices.h"
 #include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
@@ -475,6 +476,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourItemSlots(seconds);
     runHomeTourSlotCards(seconds);
     runHomeTourPointBounds(seconds);
+    runHomeTourRecentChoices(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
     runHomeTourAnimatedViews(seconds);
