@@ -1122,7 +1122,18 @@ int SelectItemCommand::execute(HomeLogic& logic, int, int) {
         logic.getPlayerState()->selectItem(getRow(0));
     }
     if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
-        context->getListener()->onRecentChoiceAdded(getRow(0));
+        // The item's siblings (same base row and kind, the item too) leave the recent choices; the item
+        // comes last.
+        const auto* item = static_cast<const Table23Data*>(getRow(0));
+        context->removeRecentChoicesIf([item](const GameData* row) {
+            if (row == nullptr || row->getTableId() != 23) {
+                return false;
+            }
+            const auto* other = static_cast<const Table23Data*>(row);
+            return other->getReferencedRow().row() == item->getReferencedRow().row() &&
+                   other->getParam() == item->getParam();
+        });
+        context->addRecentChoice({item, 0});
     }
     return 0;
 }

@@ -367,6 +367,12 @@ void FlagRows::decode(ByteStream& stream) {
     home_wire::readRecords(stream, records);
 }
 
+void HomeContext::addRecentChoice(const RecentChoice& choice) {
+    std::erase(recentChoices_, choice);
+    recentChoices_.push_back(choice);
+    listener_->onRecentChoiceAdded(choice.row);
+}
+
 int32_t ClaimedTriple::hash() const {
     return static_cast<int32_t>(static_cast<uint32_t>(kind) * 841u + static_cast<uint32_t>(value) * 29u +
                                 static_cast<uint32_t>(key) + 463391u);

@@ -408,6 +408,14 @@ struct FlagRows {
     void decode(ByteStream& stream);
 };
 
+// One of the home's recent choices: the chosen row and an int kept with it. Not on the wire.
+struct RecentChoice {
+    const GameData* row = nullptr;
+    int32_t value = 0;
+
+    bool operator==(const RecentChoice& other) const = default;
+};
+
 // A claimed triple {kind, value, key}; its byte form is three 32-bit ints in that order.
 struct ClaimedTriple {
     int32_t kind = 0;
@@ -563,6 +571,17 @@ public:
     // The value of the first triple of the kind with the key; 0 when none.
     int32_t getTripleValue(int32_t kind, int32_t key) const;
     const std::vector<ClaimedTriple>& getClaimedTriples() const { return claimedTriples_; }
+    // The recent choices, oldest first.
+    const std::vector<RecentChoice>& getRecentChoices() const { return recentChoices_; }
+    // Drops every recent choice with the choice's row and int (the rest move down), appends the choice and
+    // tells the listener (recent choice added, with its row).
+    void addRecentChoice(const RecentChoice& choice);
+    // Drops every recent choice whose row `drop` accepts; returns how many went.
+    template <typename Pred> int removeRecentChoicesIf(Pred drop) {
+        const auto before = recentChoices_.size();
+        std::erase_if(recentChoices_, [&](const RecentChoice& c) { return drop(c.row); });
+        return static_cast<int>(before - recentChoices_.size());
+    }
 
     // Entries.
     const std::vector<std::unique_ptr<HomeEntry>>& getEntries() const { return entries; }
@@ -602,6 +621,7 @@ public:
 
 private:
     std::vector<ClaimedTriple> claimedTriples_;
+    std::vector<RecentChoice> recentChoices_;
     std::vector<int32_t> pendingClaimKeys_;
     std::unique_ptr<HomeContextListener> listener_;
     std::unique_ptr<LongId> ownerId_;

@@ -85,6 +85,7 @@
 #include "main/HomeTourItemSlots.h"
 #include "main/HomeTourSlotCards.h"
 #include "main/HomeTourPointBounds.h"
+#include "main/HomeTourRecentChoices.h"
 #include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
 #include "main/HomeTourProjectedPolygons.h"
@@ -482,6 +483,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourItemSlots(seconds);
     runHomeTourSlotCards(seconds);
     runHomeTourPointBounds(seconds);
+    runHomeTourRecentChoices(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
     runHomeTourAnimatedViews(seconds);

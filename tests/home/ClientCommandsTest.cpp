@@ -133,6 +133,8 @@ struct ContextEvents final : HomeContextListener {
     std::vector<const GameData*> replaced;
     void onChoiceStoredAndSelected(const GameData*, const GameData*, int32_t) override { ++purchases; }
     void onValueApplied(int32_t value) override { features.push_back(value); }
+    std::vector<const GameData*> recent; // the row of every recent choice added
+    void onRecentChoiceAdded(const GameData* choice) override { recent.push_back(choice); }
 };
 
 // A logic over a context with settings and a model, a level track (7, 0) with thresholds 0, 10, 30, 60 at
@@ -2070,6 +2072,74 @@ TEST_F(ClientCommandsTest, SettingACharacterLevel) {
         EXPECT_EQ(HomeLogic::levelBeforeLastSet(), c.before) << c.level;
     }
     EXPECT_EQ(state_.getValue4(archer_), 60) << "the maximum level's points";
+}
+
+// Selecting an item keeps one recent choice per base row and kind: a sibling chosen before leaves the list,
+// an item of another kind stays, and choosing the same item again moves it to the end.
+TEST_F(ClientCommandsTest, SelectingAnItemKeepsOneRecentChoicePerBaseRowAndKind) {
+    const GameData* oldCard = home_fixture::named(23, "archer_attack_card_old");
+    const GameData* card = home_fixture::named(23, "archer_attack_card");
+    const GameData* super = home_fixture::named(23, "archer_super_card");
+    ASSERT_NE(oldCard, nullptr);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(super, nullptr);
+    for (const GameData* item : {oldCard, card, super}) {
+        state_.markItemOwned(item);
+    }
+    auto select = [&](const GameData* item) {
+        SelectItemCommand command;
+        command.setRow(0, item);
+        return run(command);
+    };
+    auto rows = [&] {
+        std::vector<const GameData*> out;
+        for (const RecentChoice& choice : context().getRecentChoices()) {
+            out.push_back(choice.row);
+        }
+        return out;
+    };
+    struct Step {
+        const GameData* item;
+        std::vector<const GameData*> recent;
+    };
+    const Step steps[] = {
+        {oldCard, {oldCard}},
+        {card, {card}},              // its sibling leaves
+        {super, {card, super}},      // another kind stays
+        {card, {super, card}},       // chosen again (check answers 2): moved to the end
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(select(step.item), 0);
+        EXPECT_EQ(rows(), step.recent) << step.item->getName().c_str();
+    }
+    EXPECT_EQ(state_.getListValue(6, card), 2);
+    EXPECT_EQ(state_.getListValue(6, oldCard), 1);
+    EXPECT_EQ(events_->recent, (std::vector<const GameData*>{oldCard, card, super, card}));
+
+    // An item the player does not hold is still remembered, without becoming the choice.
+    const GameData* volley = home_fixture::named(23, "archer_volley");
+    ASSERT_NE(volley, nullptr);
+    EXPECT_EQ(select(volley), 0);
+    EXPECT_EQ(rows().back(), volley);
+    EXPECT_EQ(state_.getListValue(6, volley), 0);
+
+    // A row outside table 23 (check answers 3) changes nothing.
+    EXPECT_EQ(select(archer_), 0);
+    EXPECT_EQ(rows().back(), volley);
+    EXPECT_EQ(events_->recent.size(), 5u);
+}
+
+// The same row with another int is a different recent choice; the same pair replaces the older one.
+TEST_F(ClientCommandsTest, ARecentChoiceIsItsRowAndItsInt) {
+    const GameData* card = home_fixture::named(23, "archer_attack_card");
+    ASSERT_NE(card, nullptr);
+    context().addRecentChoice({card, 1});
+    context().addRecentChoice({card, 2});
+    context().addRecentChoice({archer_, 1});
+    context().addRecentChoice({card, 1});
+    EXPECT_EQ(context().getRecentChoices(),
+              (std::vector<RecentChoice>{{card, 2}, {archer_, 1}, {card, 1}}));
+    EXPECT_EQ(events_->recent.size(), 4u);
 }
 
 } // namespace
