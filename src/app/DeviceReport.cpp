@@ -341,11 +341,16 @@ void sendAdvertisingIdOnce(GameInstance& game) {
     if (game.advertisingReported()) {
         return;
     }
-    if (ModeManager* modes = game.modeManager()) {
-        if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode()); home != nullptr && home->context() != nullptr &&
-                                                                         home->context()->getConfigValue(kConfigNoAdvertising, 0) != 0) {
+    ModeManager* modes = game.modeManager();
+    const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home != nullptr) {
+        if (home->context() != nullptr && home->context()->getConfigValue(kConfigNoAdvertising, 0) != 0) {
             return;
         }
+    } else if (game.savedValueB() != 0) {
+        // Outside the home (the battle presentation) the value the home last handed over decides; until
+        // one is known (-1) nothing is sent.
+        return;
     }
     MessageManager* manager = MessageManager::global();
     auto message = makeCatalogueMessage(kAdvertisingMessage);

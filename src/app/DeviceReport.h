@@ -104,7 +104,8 @@ inline constexpr int kMaxPolls = 600;
 } // namespace device_report
 
 // Sends 10111 and schedules the device report, once per game instance; nothing when the home's
-// configuration value 15 is set.
+// configuration value 15 is set. With no home current (the battle presentation calls it too) the value 15
+// the game instance keeps (`savedValueB`) must be known and clear.
 void sendAdvertisingIdOnce(GameInstance& game);
 // Pushes the report task, with the readiness test of new (or running) queries, onto the main queue.
 void scheduleDeviceReport(MessageManager* manager);

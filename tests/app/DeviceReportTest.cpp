@@ -6,10 +6,13 @@
 
 #include <thread>
 
+#include "app/GameInstance.h"
+#include "app/ModeManager.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "port/crashreport/RecordingCrashReporter.h"
 #include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
 
 namespace ql {
 namespace {
@@ -170,6 +173,29 @@ TEST(DeviceReportTest, TheLoginHookArmsTheClockAndCachesTheModel) {
     advanceLoginClock(0.25f);
     EXPECT_FLOAT_EQ(deviceReportState().loginClock, 0.75f);
     resetDeviceReportForTesting();
+}
+
+// With no home current (the battle presentation) the identifier goes out only when the value 15 the game
+// keeps is known and clear.
+TEST(DeviceReportTest, OutsideTheHomeTheKeptValue15DecidesTheAdvertisingIdentifier) {
+    ModeManager* modes = getModeManager();
+    ASSERT_TRUE(modes == nullptr || modes->currentHomeMode() == nullptr);
+    struct Case {
+        int keptValue15;
+        bool sent;
+    };
+    const Case cases[] = {{-1, false}, {0, true}, {1, false}, {4, false}};
+    for (const Case& c : cases) {
+        ScopedQueries scope;
+        MessageManager manager;
+        MessageManager* previous = MessageManager::global();
+        MessageManager::setGlobal(&manager);
+        GameInstance game;
+        game.setSavedValueB(c.keptValue15);
+        sendAdvertisingIdOnce(game);
+        EXPECT_EQ(game.advertisingReported(), c.sent) << c.keptValue15;
+        MessageManager::setGlobal(previous);
+    }
 }
 
 } // namespace

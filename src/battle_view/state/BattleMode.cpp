@@ -40,7 +40,9 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageFactory.h"
 #include "net/MessageManager.h"
+#include "app/DeviceReport.h"
 #include "app/FrameRate.h"
+#include "app/GameInstance.h"
 
 namespace ql {
 
@@ -576,6 +578,10 @@ void BattleMode::loadStep(float) {
             FrameRate::instance().selectPreset(2); // the battle's frame rate (120 once the data loaded)
             controller->enter();
             controllerEntered = true;
+            // The battle presentation reports the advertising identifier too (once per game instance).
+            if (GameInstance* game = GameInstance::current()) {
+                sendAdvertisingIdOnce(*game);
+            }
         }
         break;
     default:
