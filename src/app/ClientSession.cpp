@@ -65,6 +65,7 @@
 #include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
 #include "app/ServerTextHolders.h"
+#include "app/WebContentPopup.h"
 #include "app/HomeScreenActions.h"
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
@@ -723,9 +724,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             popups->showPopup(createTextPopup(HomeScreenHolder::kNoticePopupKind, text), true);
         }
         return true;
-    case kServerTextType:
-        applyServerText(static_cast<CatalogueMessage&>(*message).fields().at("text").text);
+    case kServerTextType: {
+        // The page text of the web pages first (open web popups get it at once), then the text keepers.
+        const String& text = static_cast<CatalogueMessage&>(*message).fields().at("text").text;
+        refreshWebPopups(text);
+        applyServerText(text);
         return true;
+    }
     case kakao::kFriendsRequestType:
         if (KakaoBridge* kakao = getKakaoBridge()) {
             kakao->requestFriends();

@@ -4,6 +4,7 @@
 #include "app/GameInstance.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
+#include "app/WebContentPopup.h"
 #include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "app/ClientSession.h"
@@ -362,6 +363,7 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
         }
         EXPECT_EQ(lines, c.lines) << c.text;
         EXPECT_STREQ(getServerLineText()->text().c_str(), c.text);
+        EXPECT_STREQ(webPageText().c_str(), c.text) << "the web pages' text follows every 23774";
     }
     destroyServerTexts();
 }
