@@ -897,13 +897,27 @@ void WorldView::flushList(int scene, bool ready, WorldPass::List list, float dep
     lastPasses_.push_back({scene, list, depthNear, depthFar, draws});
 }
 
+std::shared_ptr<Task> WorldView::postWorldTask(std::function<void()> body) {
+    if (collectOnMainThread) {
+        return std::make_shared<Task>(std::move(body));
+    }
+    return pool_->post(body);
+}
+
+WorldTaskWait WorldView::waitWorldTask(const std::shared_ptr<Task>& task, const char* name) {
+    if (task != nullptr && collectOnMainThread) {
+        task->runIfPending(); // kept off the pool: a task of an earlier frame posted there is waited for as usual
+    }
+    return waitForWorldTask(task, name, taskBudgetMs, taskLimitMs);
+}
+
 bool WorldView::waitLayer(int scene) {
     std::shared_ptr<Task>& task = layerTasks_[static_cast<size_t>(scene)];
     if (task == nullptr) {
         return false; // nothing in the layer this frame
     }
     const char* names[kSceneCount] = {"layer 0", "layer 1", "layer 2", "layer 3", "layer 4", "card layer"};
-    const WorldTaskWait wait = waitForWorldTask(task, names[scene], taskBudgetMs, taskLimitMs);
+    const WorldTaskWait wait = waitWorldTask(task, names[scene]);
     if (wait != WorldTaskWait::InTime) {
         ++lateTasks_;
     }
@@ -926,7 +940,7 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
     if (shadowTarget_ != nullptr) {
         layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
     }
-    layerTasks_[s] = pool_->post([this, s] {
+    layerTasks_[s] = postWorldTask([this, s] {
         if (s == static_cast<size_t>(kCardScene)) {
             worldDecalJob();
         } else {
@@ -1039,12 +1053,12 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         shadowState_.reset();
         const Matrix4 cropped = shadow_.cropMatrix * shadow_.lightViewProjection;
         shadowState_.set(cropped, shadow_.lightView, cropped);
-        shadowTask_ = pool_->post([this] { worldShadowJob(); });
+        shadowTask_ = postWorldTask([this] { worldShadowJob(); });
         shadowTask_->setName("world shadow casters");
     }
     // The shadow pass, on its own command buffer.
     if (shadowTask_ != nullptr) {
-        const WorldTaskWait wait = waitForWorldTask(shadowTask_, "shadow casters", taskBudgetMs, taskLimitMs);
+        const WorldTaskWait wait = waitWorldTask(shadowTask_, "shadow casters");
         if (wait != WorldTaskWait::InTime) {
             ++lateTasks_;
         }

@@ -371,6 +371,9 @@ public:
     // How long the main thread waits for a task before reporting it, and how long for a running one at most.
     int taskBudgetMs = 16;
     int taskLimitMs = 2000;
+    // Every collection task of a frame is run on the main thread where the frame waits for it, none handed
+    // to the pool (the frame's cost with one thread; no task is then reported late).
+    bool collectOnMainThread = false;
 
     const std::vector<WorldPass>& lastPasses() const { return lastPasses_; }
     int framesDrawn() const { return framesDrawn_; }
@@ -408,6 +411,10 @@ private:
     void worldDecalJob();
     void worldShadowJob();
     void waitAll();
+    // The task of a collection job: queued on the pool, or kept for the wait to run (collectOnMainThread).
+    std::shared_ptr<Task> postWorldTask(std::function<void()> body);
+    // Waits for a task of this frame as waitForWorldTask does, running it here first when it was kept.
+    WorldTaskWait waitWorldTask(const std::shared_ptr<Task>& task, const char* name);
 
     struct ModelEntry {
         SceneNode* node = nullptr;

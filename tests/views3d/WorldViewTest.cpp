@@ -509,6 +509,28 @@ TEST(WorldViewTasks, AFrameWhosePoolIsBusyIsStillDrawn) {
     view.node.onRemovedFromScene();
 }
 
+// With the collection on the main thread no task goes to the pool: the frame is drawn whole from tasks
+// the waits run themselves, none reported late, nothing left queued, even with a long budget.
+TEST(WorldViewTasks, CollectingOnTheMainThreadLeavesThePoolIdle) {
+    WorkerPool pool(0, "world-idle");
+    WorldView world(64, 64, false, &pool);
+    world.collectOnMainThread = true;
+    world.taskBudgetMs = 5000;
+    ModelView view;
+    view.node.view = &view;
+    world.addNode(2, &view.node);
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 3; ++frame) {
+        world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)); // no wait ran out its budget
+    EXPECT_EQ(world.framesDrawn(), 3);
+    EXPECT_EQ(world.lateTasks(), 0);
+    EXPECT_EQ(pool.queuedCount(), 0);
+    EXPECT_NE(world.drawList(2), nullptr);
+    view.node.onRemovedFromScene();
+}
+
 } // namespace
 } // namespace ql
 
