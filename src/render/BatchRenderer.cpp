@@ -669,6 +669,24 @@ BatchRenderer::shaderVariants(uint32_t state, uint32_t blendMode, bool flipTextu
     return {vertex, fragment};
 }
 
+namespace {
+
+// The colour attachment's blend factors for a draw state's blend mode (opaque: source over nothing).
+void applyBlendFactors(ColorAttachmentDesc& c, uint32_t state) {
+    const BlendFactors f = blendFactorsFor(state);
+    if (f.enabled) {
+        c.sourceRgbBlendFactor = f.sourceColour;
+        c.sourceAlphaBlendFactor = f.sourceAlpha;
+        c.destinationRgbBlendFactor = f.destinationColour;
+        c.destinationAlphaBlendFactor = f.destinationAlpha;
+    } else {
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 1;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
+    }
+}
+
+} // namespace
+
 std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state,
                                                                 bool flipTexture, uint32_t textureFormat,
                                                                 bool colourWrites, const VertexLayout* vertexLayout) {
@@ -701,16 +719,7 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRender
     auto& c = desc.colorAttachments[0];
     c.pixelFormat = colourFormat;
     c.writeMask = colourWrites ? 0xFF : 0;
-    const BlendFactors f = blendFactorsFor(state);
-    if (f.enabled) {
-        c.sourceRgbBlendFactor = f.sourceColour;
-        c.sourceAlphaBlendFactor = f.sourceAlpha;
-        c.destinationRgbBlendFactor = f.destinationColour;
-        c.destinationAlphaBlendFactor = f.destinationAlpha;
-    } else {
-        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 1;
-        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
-    }
+    applyBlendFactors(c, state);
     auto pipeline = device_->createRenderPipeline(desc);
     programPipelines_.push_back(
         {vertex.get(), fragment.get(), blend, colourFormat, depthStencilFormat, samples, colourWrites, layoutStride, pipeline});
@@ -740,16 +749,7 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::stripPipelineFor(const ql3dR
         auto& c = desc.colorAttachments[0];
         c.pixelFormat = colourFormat;
         c.writeMask = 0xFF;
-        const BlendFactors f = blendFactorsFor(state);
-        if (f.enabled) {
-            c.sourceRgbBlendFactor = f.sourceColour;
-            c.sourceAlphaBlendFactor = f.sourceAlpha;
-            c.destinationRgbBlendFactor = f.destinationColour;
-            c.destinationAlphaBlendFactor = f.destinationAlpha;
-        } else {
-            c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 1;
-            c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
-        }
+        applyBlendFactors(c, state);
         pipeline = device_->createRenderPipeline(desc);
     }
     stripPipelines_.push_back({textured, blend, colourFormat, depthStencilFormat, samples, pipeline});

@@ -464,19 +464,7 @@ void KeyInput::select(int start, int length) {
     const int count = codePointsBefore(text_, static_cast<int>(text_.size()));
     start = std::clamp(start, 0, count);
     length = std::clamp(length, 0, count - start);
-    const bool committed = markedLength_ > 0;
-    markedStart_ = 0;
-    markedLength_ = 0;
-    anchor_ = unitsForCodePoints(text_, start);
-    caret_ = unitsForCodePoints(text_, start + length);
-    if (listener_ == nullptr) {
-        return;
-    }
-    if (committed) {
-        listener_->onTextUpdated(0, 0);
-    }
-    reportSelection();
-    listener_->onCursorMoved(caret());
+    moveSelection(unitsForCodePoints(text_, start), unitsForCodePoints(text_, start + length));
 }
 
 void KeyInput::selectAll() {
@@ -668,25 +656,23 @@ void KeyInput::setSelectedTextRange(const IndexedRange& range) {
     if (start != range.location || end - start != range.length) {
         debugLog(rangeLine("text entry: the selection was clipped to the text", range.location, range.length).c_str());
     }
-    const bool committed = markedLength_ > 0;
-    markedStart_ = 0;
-    markedLength_ = 0;
-    anchor_ = start;
-    caret_ = end;
-    if (listener_ == nullptr) return;
-    if (committed) listener_->onTextUpdated(0, 0);
-    reportSelection();
-    listener_->onCursorMoved(caret());
+    moveSelection(start, end);
 }
 
 void KeyInput::extendSelectionTo(IndexedPosition position) {
     if (!shown_) {
         return;
     }
+    moveSelection(anchor_, std::clamp(position.index, 0, utf16Length()));
+}
+
+void KeyInput::moveSelection(int anchorUnits, int caretUnits) {
+    // Marked text still being composed is taken as typed once the selection moves.
     const bool committed = markedLength_ > 0;
     markedStart_ = 0;
     markedLength_ = 0;
-    caret_ = std::clamp(position.index, 0, utf16Length());
+    anchor_ = anchorUnits;
+    caret_ = caretUnits;
     if (listener_ == nullptr) {
         return;
     }

@@ -238,6 +238,9 @@ private:
     // The code-point index a move of `delta` characters from the caret reaches, -1 for none.
     int characterMoveTarget(int delta) const;
     void reportSelection();
+    // The selection from anchorUnits to caretUnits (UTF-16 offsets): marked text is committed first, then the
+    // listener hears of the change.
+    void moveSelection(int anchorUnits, int caretUnits);
     // Removes the selection (nothing when empty) and leaves the caret at its start.
     bool eraseSelection();
 
