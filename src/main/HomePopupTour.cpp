@@ -42,6 +42,7 @@
 #include "main/HomeTourModelReferences.h"
 #include "main/HomeTourDisplayRows.h"
 #include "main/HomeTourViewHelpers.h"
+#include "main/HomeTourPartHelpers.h"
 #include "main/HomeTourCardVisual.h"
 
 #include <algorithm>
@@ -487,6 +488,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);
     runHomeTourAnimatedViews(seconds);
+    runHomeTourPartHelpers(seconds);
     ql::getPopupManager()->closeAll();
     // The removal of the target first (once the commands before it ran), then the row popups over what
     // the queue holds after it (their own send would otherwise take the target away first).

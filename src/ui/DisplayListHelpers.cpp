@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "core/Log.h"
 
 #include "ui/Button.h"
 #include "ui/DisplayHelpers.h"
@@ -105,6 +108,51 @@ void layoutCentredWithBackdrop(DisplayObject& part, DisplayObject* backdrop, flo
         backdrop->scaleToSize(screenWidth + 26.0f, screenHeight + 26.0f);
     }
     part.setPositionRounded(usableWidth * 0.5f, usableHeight * 0.5f);
+}
+
+String describeDisplayObject(DisplayObject& object, const char* label) {
+    const char* shown = label != nullptr ? label : "";
+    if (object.isMovieClip()) {
+        const String& exportName = static_cast<MovieClip&>(object).getExportName();
+        if (!exportName.isEmpty()) {
+            return String(shown) + String(": ") + exportName;
+        }
+    }
+    const int children = object.isSprite() ? static_cast<Sprite&>(object).getNumChildren() : 0;
+    char text[160];
+    std::snprintf(text, sizeof text, ": %d children at (%.1f, %.1f), size %.1f x %.1f", children,
+                  static_cast<double>(object.getX()), static_cast<double>(object.getY()),
+                  static_cast<double>(object.getWidth()), static_cast<double>(object.getHeight()));
+    return String(shown) + String(text);
+}
+
+String dumpDisplayObject(DisplayObject& object, const char* label) {
+    String line = describeDisplayObject(object, label);
+    reportError(line.c_str(), false);
+    return line;
+}
+
+void syncClipToTime(MovieClip& clip, bool byTime, float seconds, float fraction) {
+    if (byTime) {
+        clip.gotoTime(seconds);
+        return;
+    }
+    const int frames = clip.getFrameCount();
+    if (frames > 0) {
+        const float wanted = static_cast<float>(frames) * fraction;
+        // NaN and values past the end land on the last frame; negative ones on the first.
+        int frame = frames - 1;
+        if (wanted < static_cast<float>(frames - 1)) {
+            frame = wanted > 0.0f ? static_cast<int>(wanted) : 0;
+        }
+        clip.gotoAndStop(frame);
+    }
+    for (int i = 0; i < clip.getInstanceCount(); ++i) {
+        DisplayObject* instance = clip.getInstance(i);
+        if (instance != nullptr && instance->isMovieClip()) {
+            static_cast<MovieClip*>(instance)->gotoTime(seconds);
+        }
+    }
 }
 
 } // namespace ql

@@ -16,6 +16,19 @@ class Button;
 class MovieClip;
 class TextField;
 
+// A handle on a display object someone else owns: what it was given, or null. Copying copies the handle,
+// never the object.
+class DisplayHandle {
+public:
+    DisplayHandle() = default;
+    explicit DisplayHandle(DisplayObject* target) : target_(target) {}
+    DisplayObject* getTarget() const { return target_; }
+    void setTarget(DisplayObject* target) { target_ = target; }
+
+private:
+    DisplayObject* target_ = nullptr;
+};
+
 namespace display_list_detail {
 template <class P>
 DisplayObject* raw(const P& p) {
@@ -113,5 +126,16 @@ void applyStoredY(DisplayObject* held, float storedY);
 // usable area, on whole units.
 void layoutCentredWithBackdrop(DisplayObject& part, DisplayObject* backdrop, float screenWidth, float screenHeight,
                                float usableWidth, float usableHeight);
+
+// One line describing `object` for a notice: "label: export" for a clip whose definition has an export name,
+// else "label: N children at (x, y), size W x H" (an object that is no sprite has 0 children).
+String describeDisplayObject(DisplayObject& object, const char* label);
+// Reports that line (reportError, no error hook) and returns it.
+String dumpDisplayObject(DisplayObject& object, const char* label);
+
+// Shows the clip at its time. With `byTime` the clip goes to `seconds` (MovieClip::gotoTime); otherwise it
+// stops at frame min(frame count x fraction, frame count - 1), at least 0, and every instance that is a clip
+// is given the time. The caller draws afterwards. A clip without frames only passes the time on.
+void syncClipToTime(MovieClip& clip, bool byTime, float seconds, float fraction);
 
 } // namespace ql

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "core/Log.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -174,6 +176,69 @@ TEST(DisplayListHelpers, ShapesWidthsAndBackdrops) {
     EXPECT_FLOAT_EQ(part.getX(), 492.0f);
     EXPECT_FLOAT_EQ(part.getY(), 383.0f); // rounded down
     part.removeAllChildren();
+}
+
+// "track": four frames at 10 a second, a ten-frame "pip" clip and a shape.
+std::shared_ptr<ClipFile> trackFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, ""}}, 10, 10);
+    w.addTimeline(3, {{1, "face"}, {2, "pip"}}, 4, 10);
+    w.addExport("track", 3);
+    const std::vector<uint8_t> bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("track.qc"));
+}
+
+TEST(DisplayListHelpers, AClipShowsItsShareOfFramesAndItsInstancesTheTime) {
+    auto file = trackFile();
+    ASSERT_NE(file, nullptr);
+    struct Case {
+        float fraction;
+        int frame;
+    };
+    // Past the end, and a fraction that is no number, stay on the last frame; below 0 on the first.
+    const Case cases[] = {{0.0f, 0}, {0.5f, 2}, {0.74f, 2}, {0.99f, 3}, {1.0f, 3}, {7.0f, 3}, {-2.0f, 0},
+                          {std::nanf(""), 3}};
+    for (const Case& c : cases) {
+        auto clip = file->instantiateExport("track");
+        ASSERT_NE(clip, nullptr);
+        syncClipToTime(*clip, false, 0.25f, c.fraction);
+        EXPECT_EQ(clip->getCurrentFrame(), c.frame) << c.fraction;
+        MovieClip* pip = clip->findMovieClip("pip");
+        ASSERT_NE(pip, nullptr);
+        EXPECT_EQ(pip->getCurrentFrame(), 2) << c.fraction; // 0.25 s at 10 frames a second
+    }
+
+    // By time the clip itself follows the seconds: 0.25 s is its third frame whatever the fraction.
+    auto clip = file->instantiateExport("track");
+    syncClipToTime(*clip, true, 0.25f, 0.99f);
+    EXPECT_EQ(clip->getCurrentFrame(), 2);
+}
+
+TEST(DisplayListHelpers, ObjectsAreDescribedByExportOrByChildrenPlaceAndSize) {
+    auto file = trackFile();
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("track");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(describeDisplayObject(*clip, "track").c_str(), "track: track");
+
+    Sprite holder;
+    holder.setPosition(3.0f, -4.5f);
+    auto a = box(20, 10), b = box(5, 30);
+    b->setPosition(10, 0);
+    holder.addChild(a.get());
+    holder.addChild(b.get());
+    EXPECT_STREQ(describeDisplayObject(holder, "holder").c_str(), "holder: 2 children at (3.0, -4.5), size 20.0 x 30.0");
+    EXPECT_STREQ(describeDisplayObject(*a, nullptr).c_str(), ": 0 children at (0.0, 0.0), size 20.0 x 10.0");
+
+    // The dump is a reported error whose line is the description; the handle gives back what it holds.
+    const DisplayHandle handle(&holder);
+    const int errors = getErrorCount();
+    EXPECT_STREQ(dumpDisplayObject(*handle.getTarget(), "holder").c_str(),
+                 describeDisplayObject(holder, "holder").c_str());
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(DisplayHandle().getTarget(), nullptr);
+    holder.removeAllChildren();
 }
 
 } // namespace
