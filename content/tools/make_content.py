@@ -871,6 +871,10 @@ CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150, 0, 0,
 # A proportional lookup row: values given at keys (IntKeys), first and second value lists, read by
 # Table03Data::lookup; the data check prints its values at 30 (between the keys 20 and 40).
 CONSTANTS.append(("ScaledValues", {"IntKeys": [10, 20, 40], "IntValues": [100, 300, 500], "IntValues2": [2, 6, 10]}))
+# The longest text a limited entry (the keyboard's accessory bar) takes when its owner sets no length.
+CONSTANTS.append(("EntryMaxLength", {"IntValue": 64}))
+# The length of a code to redeem (the code entry popup).
+CONSTANTS.append(("CodeLength", {"IntValue": 12}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1017,6 +1021,8 @@ SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 # The reveal popup's opening.
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
+# A value slider's tick as a drag changes its value.
+SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----

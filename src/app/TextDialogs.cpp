@@ -44,7 +44,14 @@ TextDialog::TextDialog(int mode, const String& title, TextDialogListener* listen
         reportError(String("the text dialog has no entry field"));
         return;
     }
-    input_ = std::make_unique<PanelInputField>(field);
+    // The entry submits in the dialog's mode (the same numbering): a text it sends comes back here, and
+    // its too-short notice becomes the dialog's own prompt.
+    input_ = std::make_unique<SubmitInputField>(field, [this](const String& text, int) { submit(text); }, mode_);
+    input_->setNoticeHook([this](const String& notice) {
+        if (!notice.isEmpty() && input_ != nullptr) {
+            submit(input_->text());
+        }
+    });
     input_->setText(String());
     for (const char* unused : {"preview", "hint"}) {
         if (TextField* part = clip->findTextField(unused)) {

@@ -13,7 +13,7 @@
 namespace ql {
 
 class Button;
-class PanelInputField;
+class SubmitInputField;
 
 namespace text_dialogs {
 inline constexpr int32_t kConfirmedTextType = 10212; // the text-entry request (its confirmed flag set)
@@ -58,13 +58,14 @@ public:
     int mode() const { return mode_; }
     bool hasSent() const { return sent_; }
     int messagesSent() const { return messagesSent_; }
-    PanelInputField* entry() const { return input_.get(); }
+    // The entry: the keyboard's return key submits its text as the OK button does.
+    SubmitInputField* entry() const { return input_.get(); }
     Button* okButton() const { return ok_; }
 
 private:
     int mode_ = kConfirmMode;
     TextDialogListener* listener_ = nullptr;
-    std::unique_ptr<PanelInputField> input_;
+    std::unique_ptr<SubmitInputField> input_;
     Button* ok_ = nullptr;
     bool sent_ = false; // the once mode's flag
     int messagesSent_ = 0;

@@ -3,6 +3,7 @@
 #include "main/HomeTourPanelScreens.h"
 #include "main/HomeTourEditingKeys.h"
 #include "main/HomeTourKeyboardBar.h"
+#include "main/HomeTourTextEntryWidget.h"
 #include "main/HomeTourHolderEvents.h"
 #include "main/HomeTourHolderReactions.h"
 #include "main/HomeTourSelection.h"
@@ -475,6 +476,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourSelection(seconds);
     runHomeTourPanelScreens(seconds);
     runHomeTourKeyboardBar(seconds);
+    runHomeTourTextEntryWidget(seconds);
     runHomeTourEditingKeys(seconds);
     runHomeTourScreenPopups(seconds);
     runHomeTourCollection(seconds);

@@ -9,6 +9,8 @@
 #include "main/HomeTourPopup.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "port/input/TextEntryKeys.h"
+#include "ui/InputField.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
@@ -88,7 +90,14 @@ void runHomeTourTextDialogs(double seconds) {
             continue;
         }
         for (const char* text : run.texts) {
-            dialog->submit(ql::String(text));
+            // Typed into the entry that the edit button opens; the keyboard's return key submits it.
+            dialog->onActionButton(nullptr, ql::text_dialogs::kEditId);
+            if (dialog->entry() == nullptr || !dialog->entry()->isShown()) {
+                continue; // no keyboard: nothing is submitted (the line shows it)
+            }
+            dialog->entry()->setText(ql::String());
+            ql::typeText(ql::String(text));
+            ql::pressEditingKey(ql::EditingKey::kReturn, false);
         }
         sent[run.mode] = dialog->messagesSent();
         dialog->close();

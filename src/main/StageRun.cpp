@@ -2081,7 +2081,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 }
                 if (frames >= 8 && frame == frames - 2) {
                     // A code to redeem arrives with a link: cleaned, cut to its length, sent once.
-                    auto made = std::make_unique<ql::CodeRedeemPopup>(ql::String("ql7-friend 2026"), ql::kRedeemCodeLength,
+                    auto made = std::make_unique<ql::CodeRedeemPopup>(ql::String("ql7-friend 2026"), ql::CodeRedeemPopup::configuredCodeLength(),
                                                                       [&question](const ql::String& code) {
                                                                           ++question.codesSent;
                                                                           question.code = code;

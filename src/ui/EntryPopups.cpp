@@ -5,7 +5,9 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/Table03Data.h"
 #include "text/Font.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
 #include "ui/UiEvents.h"
@@ -252,6 +254,11 @@ void NameEntryPopup::showNameHint() {
     const String key(entry_popups::kNamePromptKey);
     const String* prompt = localize(key);
     input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));
+}
+
+int CodeRedeemPopup::configuredCodeLength() {
+    const Table03Data* row = Table03Data::findInTable3(kCodeLengthRow);
+    return row != nullptr && row->intValue > 0 ? row->intValue : kRedeemCodeLength;
 }
 
 CodeRedeemPopup::CodeRedeemPopup(const String& initialCode, int codeLength, std::function<void(const String&)> send)

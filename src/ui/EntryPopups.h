@@ -127,6 +127,10 @@ public:
     ~CodeRedeemPopup() override;
 
     static constexpr const char* kBlockedTexts[3] = {"-", " ", "\n"};
+    // The constants' row (table 3) that holds the length of a code to redeem.
+    static constexpr const char kCodeLengthRow[] = "CodeLength";
+    // That row's value when table 3 holds it (and it is positive), else kRedeemCodeLength.
+    static int configuredCodeLength();
 
     bool isReadyToSend() const;
     // Sends once when ready (the send button does this).

@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Utf8.h"
+#include "data/rows/Table03Data.h"
 #include "port/input/KeyInput.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
@@ -283,7 +284,15 @@ LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInp
             }
         }
     }
-    setMaxTextLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
+    setMaxTextLength(configuredMaxLength());
+    if (maxLength > 0) {
+        setMaxTextLength(maxLength);
+    }
+}
+
+int LimitedInputField::configuredMaxLength() {
+    const Table03Data* row = Table03Data::findInTable3(kMaxLengthRow);
+    return row != nullptr && row->intValue > 0 ? row->intValue : kDefaultMaxLength;
 }
 
 SubmitInputField::SubmitInputField(TextField* field, std::function<void(const String&, int)> send, int mode)
@@ -494,6 +503,7 @@ void ScrollingInputField::showText() {
     }
     field_->setText(text_);
     scrollView_->setExtraOption(text_.isEmpty() ? 0 : 1);
+    scrollView_->clipEnabled = !text_.isEmpty(); // an empty entry (its placeholder, its caret) is not cut
     showCaret();
     float width = 0.0f;
     if (Font* font = field_->getFont()) {

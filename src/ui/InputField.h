@@ -127,11 +127,15 @@ inline constexpr const char* kPopupBlockedTexts[3] = {"\n", "\r", "\t"};
 std::unique_ptr<PanelInputField> createPopupTextInput(TextField* field, ScalableWidget* owner);
 
 // A screen entry limited to a number of UTF-16 units (the view trims longer texts), with the keyboard's
-// accessory view.
+// accessory view. The limit is the constants' entry-length row (table 3), 128 without that table; an
+// owner with a length of its own (maxLength > 0) sets it over that.
 class LimitedInputField : public PanelInputField {
 public:
     static constexpr int kDefaultMaxLength = 128;
-    explicit LimitedInputField(TextField* field, int maxLength = kDefaultMaxLength);
+    static constexpr const char kMaxLengthRow[] = "EntryMaxLength";
+    explicit LimitedInputField(TextField* field, int maxLength = 0);
+    // The constants' entry length: the row's value when table 3 holds it (and it is positive), else 128.
+    static int configuredMaxLength();
 
 protected:
     void showText() override { InputField::showText(); }

@@ -46,7 +46,7 @@ void registerEntryPopupKinds() {
     }
     if (!registry.isRegistered(entry_popups::kCodeRedeemKind)) {
         registry.registerKind(entry_popups::kCodeRedeemKind, "code_redeem", [](int) -> std::unique_ptr<Popup> {
-            return std::make_unique<CodeRedeemPopup>(String(), kRedeemCodeLength, nullptr);
+            return std::make_unique<CodeRedeemPopup>(String(), CodeRedeemPopup::configuredCodeLength(), nullptr);
         });
     }
     if (!registry.isRegistered(popup_parts::kGalleryKind)) {

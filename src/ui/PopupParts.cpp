@@ -459,8 +459,8 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
 }
 
 QuestionPopup::~QuestionPopup() {
-    if (slider_ != nullptr) {
-        slider_->removeFromParent();
+    if (sliderParts_ != nullptr) {
+        sliderParts_->removeFromParent();
     }
     if (line_ != nullptr) {
         line_->removeFromParent();
@@ -472,14 +472,28 @@ ValueSlider* QuestionPopup::addAmountChooser(const String& name, int minValue, i
         return nullptr;
     }
     if (slider_ != nullptr) {
-        return slider_.get();
+        return slider_;
     }
-    slider_ = std::make_unique<ValueSlider>();
+    // The slider's export laid out in the popup, the slider made over its track, thumb and label.
+    std::unique_ptr<MovieClip> parts = instantiatePopupPart(ValueSlider::kExport);
+    if (parts == nullptr) {
+        return nullptr;
+    }
+    parts->stop();
+    DisplayObject* label = parts->getChildByName("value_label");
+    slider_ = ValueSlider::createOnTrack(parts->getChildByName("track"), parts->getChildByName("thumb"),
+                                         label != nullptr && label->isMovieClip() ? static_cast<MovieClip*>(label)
+                                                                                  : nullptr,
+                                         0);
+    if (slider_ == nullptr) {
+        return nullptr;
+    }
+    sliderParts_ = std::move(parts);
     line_ = std::make_unique<StatLabel>(name, String());
-    slider_->setPosition(0.0f, 28.0f);
+    sliderParts_->setPosition(0.0f, 28.0f);
     line_->setPosition(0.0f, -4.0f);
     addChildToClip(line_.get());
-    addChildToClip(slider_.get());
+    addChildToClip(sliderParts_.get());
     slider_->setRange(minValue, maxValue);
     slider_->setOnChange([this, name, unitPrice](int32_t amount) {
         line_->setTwoTexts(name, String::format("%d for %d", amount, amount * unitPrice));
@@ -489,7 +503,7 @@ ValueSlider* QuestionPopup::addAmountChooser(const String& name, int minValue, i
     if (TextField* message = messageField()) {
         message->setVisible(false); // the chooser takes its place
     }
-    return slider_.get();
+    return slider_;
 }
 
 TextField* QuestionPopup::messageField() const {

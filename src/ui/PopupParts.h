@@ -87,11 +87,13 @@ public:
     // An amount to choose under the message: a slider from `minValue` to `maxValue` and a line naming
     // the amount and its price (`unitPrice` each), kept up to date as the thumb moves.
     ValueSlider* addAmountChooser(const String& name, int minValue, int maxValue, int unitPrice);
-    ValueSlider* amountSlider() const { return slider_.get(); }
+    ValueSlider* amountSlider() const { return slider_; }
     StatLabel* amountLine() const { return line_.get(); }
 
 private:
-    std::unique_ptr<ValueSlider> slider_;
+    // The slider's parts (its export, shown in the popup's clip), which own the slider laid over them.
+    std::unique_ptr<MovieClip> sliderParts_;
+    ValueSlider* slider_ = nullptr;
     std::unique_ptr<StatLabel> line_;
     Button* ok_ = nullptr;
     Button* cancel_ = nullptr;

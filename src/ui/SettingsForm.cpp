@@ -52,8 +52,11 @@ std::shared_ptr<ClipFile> makeFormClips() {
                        {32, "hint_anchor"}, {33, "option_toggle"}, {34, "submit_btn"}, {19, "style_page_btn"},
                        {37, "type_text"}, {42, "trophy_text"}, {2, "badge_anchor"}});
     w.addExport(settings_form::kFormExport, 60);
+    // The text-entry widget's button carries a label over its face.
+    w.addTextField(44, String(), {-160, 80, -130, 110});
+    w.addTimeline(45, {{30, "face"}, {44, "label"}});
     w.addTimeline(61, {{1, "bg"}, {12, "entry_text"}, {17, "given_text"}, {22, "caption"},
-                       {33, "ok_btn"}, {34, "cancel_btn"}});
+                       {45, "ok_btn"}, {34, "cancel_btn"}});
     w.addExport(settings_form::kTextEntryExport, 61);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(settings_form::kClipFile)));

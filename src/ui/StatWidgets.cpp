@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "data/StatText.h"
 #include "text/Font.h"
 #include "ui/Panel.h"
@@ -82,20 +83,88 @@ ValueSlider::ValueSlider(int mode) : sound_(getGameButtonSound()), mode_(mode) {
     }
     clip->stop();
     DisplayObject* track = clip->getChildByName("track");
-    thumb_ = clip->getChildByName("thumb");
+    DisplayObject* thumb = clip->getChildByName("thumb");
     DisplayObject* label = clip->getChildByName("value_label");
-    label_ = label != nullptr && label->isMovieClip() ? static_cast<MovieClip*>(label) : nullptr;
-    if (track == nullptr || thumb_ == nullptr) {
+    if (track == nullptr || thumb == nullptr) {
         reportError("the value slider has no track or thumb");
-        thumb_ = nullptr;
         return;
     }
+    // The export's parts stay in its clip: they are listed, the clip owns them.
+    parts_ = {track, thumb};
+    if (label != nullptr) {
+        parts_.push_back(label);
+    }
+    setUpParts(track, thumb, label != nullptr && label->isMovieClip() ? static_cast<MovieClip*>(label) : nullptr,
+               track->getBounds());
+}
+
+ValueSlider::ValueSlider(OnTrack, int mode) : sound_(getGameButtonSound()), mode_(mode) {}
+
+ValueSlider* ValueSlider::createOnTrack(DisplayObject* trackObject, DisplayObject* thumb, MovieClip* label, int mode) {
+    Sprite* parent = trackObject != nullptr ? trackObject->getParent() : nullptr;
+    if (parent == nullptr || !parent->isMovieClip() || !static_cast<MovieClip*>(parent)->isInstance(trackObject) ||
+        thumb == nullptr || thumb == trackObject) {
+        reportError("a value slider needs a track in a clip and a thumb");
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(parent);
+    std::unique_ptr<ValueSlider> made(new ValueSlider(OnTrack{}, mode));
+    ValueSlider* slider = made.get();
+    const Matrix2x3 trackMatrix = trackObject->getMatrix();
+    // The widget stands where the track stood, at the parent's origin, so every part keeps its place.
+    std::unique_ptr<DisplayObject> track = owner->replaceChild(trackObject, std::move(made));
+    slider->setMatrix(Matrix2x3());
+    track->setMatrix(trackMatrix);
+    if (track->isMovieClip()) {
+        static_cast<MovieClip*>(track.get())->stop();
+    }
+    slider->addPart(std::move(track));
+    for (DisplayObject* part : {thumb, static_cast<DisplayObject*>(label)}) {
+        if (part == nullptr || part->getParent() == trackObject) {
+            continue;
+        }
+        Sprite* holder = part->getParent();
+        std::unique_ptr<DisplayObject> taken =
+            holder != nullptr && holder->isMovieClip() ? static_cast<MovieClip*>(holder)->removeChildInstance(part)
+                                                       : nullptr;
+        if (taken != nullptr) {
+            slider->addPart(std::move(taken));
+        } else if (holder == nullptr || holder->removeChild(part)) {
+            slider->addChild(part); // a part the caller owns is only shown here
+            slider->parts_.push_back(part);
+        }
+    }
+    slider->setUpParts(trackObject, thumb, label, trackObject->getBounds());
+    return slider;
+}
+
+ValueSlider::~ValueSlider() {
+    for (auto& part : ownedParts_) {
+        removeChild(part.get());
+    }
+    ownedParts_.clear();
+}
+
+void ValueSlider::addPart(std::unique_ptr<DisplayObject> part) {
+    if (part == nullptr) {
+        return;
+    }
+    addChild(part.get());
+    parts_.push_back(part.get());
+    ownedParts_.push_back(std::move(part));
+}
+
+void ValueSlider::setUpParts(DisplayObject* track, DisplayObject* thumb, MovieClip* label, const QuadRect& hitRect) {
+    thumb_ = thumb;
+    label_ = label;
+    thumb_->setInteractive(true);
     const QuadRect travel = track->getBounds();
     DisplayObject* grip = thumb_->isMovieClip() ? static_cast<MovieClip*>(thumb_)->getChildByName("grip") : nullptr;
     const QuadRect thumbBox = thumb_->getBounds();
     const QuadRect gripBox = grip != nullptr ? grip->getBounds() : thumbBox;
     trackLeft_ = travel.left + (thumbBox.right - thumbBox.left) * 0.5f;
     trackRight_ = std::max(trackLeft_, travel.right - (gripBox.right - gripBox.left) * 0.5f);
+    soundRow_ = DataTables::findInTable4(String(kSoundRow));
     if (label_ != nullptr) {
         const TextField* text = fieldOf(label_, "value_text");
         DisplayObject* back = label_->getChildByName("value_back");
@@ -105,9 +174,13 @@ ValueSlider::ValueSlider(int mode) : sound_(getGameButtonSound()), mode_(mode) {
             labelBackWidth_ = box.right - box.left;
         }
     }
-    setHitRect(track->getBounds());
+    setHitRect(hitRect);
     placeThumb();
     updateLabel();
+}
+
+DisplayObject* ValueSlider::thumbSpace() const {
+    return thumb_ != nullptr ? thumb_->getParent() : nullptr;
 }
 
 void ValueSlider::setRange(int32_t minValue, int32_t maxValue) {
@@ -166,7 +239,7 @@ void ValueSlider::moveThumbTo(float x) {
     if (value != value_) {
         value_ = value;
         updateLabel();
-        playButtonSound(sound_);
+        playButtonSound(soundRow_ != nullptr ? soundRow_->getName() : sound_);
         invokeStoredCallback();
     }
 }
@@ -215,11 +288,11 @@ void ValueSlider::updateLabel() {
 
 bool ValueSlider::onTouchBegin(const TouchEvent& event) {
     Sprite::onTouchBegin(event);
-    if (dragging_ || thumb_ == nullptr || getClip() == nullptr) {
+    if (dragging_ || thumbSpace() == nullptr) {
         return false;
     }
     float x = 0, y = 0;
-    if (!getClip()->globalToLocal(event.x, event.y, x, y)) {
+    if (!thumbSpace()->globalToLocal(event.x, event.y, x, y)) {
         return false;
     }
     if (mode_ == 0) {
@@ -241,11 +314,11 @@ bool ValueSlider::onTouchBegin(const TouchEvent& event) {
 
 bool ValueSlider::onTouchMove(const TouchEvent& event) {
     Sprite::onTouchMove(event);
-    if (!dragging_ || event.touchId != touchId_ || getClip() == nullptr) {
+    if (!dragging_ || event.touchId != touchId_ || thumbSpace() == nullptr) {
         return false;
     }
     float x = 0, y = 0;
-    if (getClip()->globalToLocal(event.x, event.y, x, y)) {
+    if (thumbSpace()->globalToLocal(event.x, event.y, x, y)) {
         moveThumbTo(x - dragOffset_);
     }
     return true;

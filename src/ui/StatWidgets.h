@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "ui/ClipWidget.h"
@@ -11,6 +13,8 @@
 // background grows with the text).
 
 namespace ql {
+
+class GameData;
 
 class StatLabel : public ScalableWidget {
 public:
@@ -37,8 +41,23 @@ public:
     static constexpr int32_t kNone = -1000000000;
     static constexpr const char kExport[] = "value_slider";
 
+    // The table-4 row of the sound a drag plays when it changes the value.
+    static constexpr const char kSoundRow[] = "slider_tick";
+
     // Mode 0: only a touch on the thumb drags it; otherwise a touch anywhere on the track moves the thumb.
+    // The slider of its own export (a track, a thumb and a value label in one clip).
     explicit ValueSlider(int mode = 0);
+    // A slider laid over parts of a screen clip: the widget takes the track object's place in its parent
+    // clip (which then owns it, as it owned the track), the track object and then the thumb and the label,
+    // when they do not lie inside the track object, move into the widget where they stood. Null (reported,
+    // nothing moved) when the track object is no instance of a clip or there is no thumb.
+    static ValueSlider* createOnTrack(DisplayObject* trackObject, DisplayObject* thumb, MovieClip* label, int mode);
+    ~ValueSlider() override;
+    // Shows the object as the widget's next child and owns it (the parts the slider is made of).
+    void addPart(std::unique_ptr<DisplayObject> part);
+    const std::vector<DisplayObject*>& parts() const { return parts_; }
+    // The table-4 row of the drag sound (null when the table lacks it: the name is played then).
+    const GameData* soundRow() const { return soundRow_; }
 
     void setRange(int32_t minValue, int32_t maxValue);
     // Clamped to the range; the change hook hears every new value (set or dragged).
@@ -61,6 +80,13 @@ public:
     void releaseTouch(int touchId) override;
 
 private:
+    struct OnTrack {};
+    ValueSlider(OnTrack, int mode);
+    // Construction steps 4-7 over the parts found: the thumb's travel, the sound row, the label's widths,
+    // the hit rectangle and the first label.
+    void setUpParts(DisplayObject* track, DisplayObject* thumb, MovieClip* label, const QuadRect& hitRect);
+    // The space the thumb moves in (its parent: the own clip, or the widget when laid over parts).
+    DisplayObject* thumbSpace() const;
     void placeThumb();
     void moveThumbTo(float x);
     // The change hook, when set, with the slider's current value.
@@ -71,6 +97,9 @@ private:
     String maxText_;
     String noneText_ = "-";
     String sound_; // the game button sound when made
+    const GameData* soundRow_ = nullptr;
+    std::vector<DisplayObject*> parts_;
+    std::vector<std::unique_ptr<DisplayObject>> ownedParts_;
     DisplayObject* thumb_ = nullptr;
     MovieClip* label_ = nullptr;
     float trackLeft_ = 0.0f;

@@ -95,7 +95,7 @@ CodeEntryWidget::CodeEntryWidget(int requiredLength, Sender send)
         return;
     }
     if (TextField* field = clip->findTextField(kCodeField)) {
-        entry_ = std::make_unique<LimitedInputField>(field, required_ > 0 ? required_ : LimitedInputField::kDefaultMaxLength);
+        entry_ = std::make_unique<LimitedInputField>(field, required_);
         // The keyboard's return key submits like the submit button.
         entry_->setOnSubmit([this](PanelInputField&) { submit(); });
     }

@@ -10,6 +10,8 @@
 
 #include "PeerServer.h"
 #include "app/TextDialogs.h"
+#include "port/input/KeyInput.h"
+#include "ui/InputField.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
@@ -96,6 +98,37 @@ TEST_F(TextDialogsTest, EachModeSendsOrHandsOnByTheTextsLength) {
 
     EXPECT_EQ(received(4), (std::vector<std::string>{"10212 \"Red Owl\" confirmed", "10212 \"Red Owl\" confirmed",
                                                      "14600 \"Blue Fox\"", "14600 \"Blue Fox\""}));
+}
+
+TEST_F(TextDialogsTest, TheReturnKeyInTheEntrySubmitsAsTheOkButtonDoes) {
+    struct Case {
+        int mode;
+        std::vector<const char*> typed; // each typed into an emptied entry, then the return key
+        int sent;
+        std::vector<std::string> texts;
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {TextDialog::kConfirmMode, {"Red Owl", "x"}, 1, {}, 1},
+        {TextDialog::kOnceMode, {"Blue Fox", "Blue Fox"}, 1, {}, 0}, // the entry sends once only
+        {TextDialog::kOnceMode, {"y"}, 0, {}, 1},
+        {TextDialog::kListenerMode, {"Green Elk", "z"}, 0, {"Green Elk", "z"}, 0},
+    };
+    for (const Case& c : cases) {
+        RecordingListener listener;
+        TextDialog dialog(c.mode, String("Name"), &listener);
+        ASSERT_NE(dialog.entry(), nullptr);
+        for (const char* text : c.typed) {
+            dialog.entry()->setText(String());
+            dialog.entry()->setActive(true);
+            dialog.entry()->view().insertText(text);
+            dialog.entry()->view().insertText("\n");
+        }
+        EXPECT_EQ(dialog.messagesSent(), c.sent) << c.mode << " " << c.typed[0];
+        EXPECT_EQ(listener.texts, c.texts) << c.mode << " " << c.typed[0];
+        EXPECT_EQ(listener.prompts.size(), c.prompts) << c.mode << " " << c.typed[0];
+    }
+    EXPECT_EQ(received(2), (std::vector<std::string>{"10212 \"Red Owl\" confirmed", "14600 \"Blue Fox\""}));
 }
 
 TEST_F(TextDialogsTest, TheStoredTextGoesOutFromTheFirstButtonOnly) {

@@ -11,8 +11,10 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
+#include "ui/PopupParts.h"
 #include "ui/Stage.h"
 #include "ui/StatWidgets.h"
+#include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
@@ -144,6 +146,51 @@ TEST_F(ValueSliderTest, DragsTakeTheWholeStepsPassedAndAnUnsetValueStaysUnsetAtT
         stage.root().removeAllChildren();
     }
     GameButton::setSoundHook(nullptr);
+}
+
+TEST_F(ValueSliderTest, ASliderLaidOverAScreenClipsPartsTakesTheTrackPlaceAndOwnsItsParts) {
+    std::unique_ptr<MovieClip> screen = instantiatePopupPart(ValueSlider::kExport);
+    ASSERT_NE(screen, nullptr);
+    DisplayObject* track = screen->getChildByName("track");
+    DisplayObject* thumb = screen->getChildByName("thumb");
+    DisplayObject* label = screen->getChildByName("value_label");
+    ASSERT_TRUE(track != nullptr && thumb != nullptr && label != nullptr && label->isMovieClip());
+    const int trackIndex = screen->getChildIndex(track);
+    const int childrenBefore = screen->getNumChildren();
+    const float thumbY = thumb->getY();
+
+    // Without a track in a clip, or without a thumb, nothing is made and nothing moves.
+    EXPECT_EQ(ValueSlider::createOnTrack(track, nullptr, nullptr, 0), nullptr);
+    TextField loose;
+    EXPECT_EQ(ValueSlider::createOnTrack(&loose, thumb, nullptr, 0), nullptr);
+    EXPECT_EQ(screen->getNumChildren(), childrenBefore);
+
+    ValueSlider* slider = ValueSlider::createOnTrack(track, thumb, static_cast<MovieClip*>(label), 0);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(screen->getChildAt(trackIndex), slider);
+    EXPECT_EQ(screen->getNumChildren(), childrenBefore - 2); // the thumb and the label moved in with the track
+    EXPECT_EQ(slider->parts(), (std::vector<DisplayObject*>{track, thumb, label}));
+    EXPECT_EQ(track->getParent(), slider);
+    EXPECT_EQ(thumb->getParent(), slider);
+    EXPECT_FLOAT_EQ(thumb->getY(), thumbY); // every part stays where it stood
+    EXPECT_EQ(slider->soundRow(), nullptr); // no table 4 here: the sound goes by its name
+
+    // It drags as the slider of its own export does.
+    screen->setPosition(200, 100);
+    stage.root().addChild(screen.get());
+    slider->setRange(0, 10);
+    slider->setValue(0);
+    EXPECT_FLOAT_EQ(slider->thumbX(), -140.0f);
+    frame();
+    touches.touchBegan(1, 200 - 140 + 3, 100);
+    EXPECT_TRUE(slider->isDragging());
+    touches.touchMoved(1, 200 + 3, 100);
+    EXPECT_EQ(slider->getValue(), 5);
+    EXPECT_EQ(std::string(slider->labelText().c_str()), "5");
+    touches.touchEnded(1, 200 + 3, 100);
+    EXPECT_FALSE(slider->isDragging());
+    stage.root().removeAllChildren();
+    screen.reset(); // the screen clip deletes the slider, which deletes its parts
 }
 
 TEST(ValueSliderLabelTest, TheLabelBackgroundGrowsOnlyForWiderTexts) {

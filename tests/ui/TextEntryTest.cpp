@@ -833,3 +833,93 @@ TEST(EntryFieldTest, HintListenerShowsNoticesAndLetsTheEntrySubmitAgain) {
 
 } // namespace
 } // namespace ql::test
+
+#include "data/CsvSection.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
+#include "data/ResourceFactory.h"
+#include "data/RowFactory.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupKinds.h"
+
+namespace ql::test {
+namespace {
+
+// Table 3 with the given constants rows (name, IntValue), loaded through the game's own classes.
+void loadConstantsRows(const std::string& rows) {
+    DataTables::unloadAll();
+    registerAllDataClasses();
+    const std::string text = "Name,BoolValue,IntValue\nString,Boolean,Int\n" + rows;
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table03.csv")));
+    DataTables::createTable(payload->section(), 3, payload);
+    DataTables::resolveReferences();
+}
+
+TEST(LimitedEntryLengthTest, TheConstantsRowLimitsTheEntryUnlessItsOwnerSetsALength) {
+    const bool registeredBefore = areAllDataClassesRegistered();
+    struct Case {
+        const char* rows; // null: no table 3
+        int ownerLength;
+        int expected;
+    } cases[] = {
+        {nullptr, 0, 128},
+        {"EntryMaxLength,,5\n", 0, 5},
+        {"EntryMaxLength,,5\n", 3, 3},
+        {"EntryMaxLength,,0\n", 0, 128},   // a zero row gives the built-in length
+        {"OtherConstant,,9\n", 0, 128},    // table 3 without the row
+    };
+    for (const Case& c : cases) {
+        if (c.rows != nullptr) {
+            loadConstantsRows(c.rows);
+        } else {
+            DataTables::unloadAll();
+        }
+        TextField field;
+        LimitedInputField entry(&field, c.ownerLength);
+        EXPECT_EQ(entry.view().getMaxLength(), c.expected) << (c.rows ? c.rows : "no table");
+        entry.setActive(true);
+        entry.view().insertText(std::string(200, 'x').c_str());
+        EXPECT_EQ(entry.text().getCharacterCount(), c.expected) << (c.rows ? c.rows : "no table");
+        entry.setActive(false);
+    }
+    DataTables::unloadAll();
+    if (!registeredBefore) {
+        RowFactory::clearRegistrations();
+    }
+}
+
+TEST(LimitedEntryLengthTest, TheCodeToRedeemHasTheConstantsLength) {
+    const bool registeredBefore = areAllDataClassesRegistered();
+    struct Case {
+        const char* rows;
+        int expected;
+    } cases[] = {{nullptr, kRedeemCodeLength}, {"CodeLength,,8\n", 8}, {"CodeLength,,-3\n", kRedeemCodeLength}};
+    for (const Case& c : cases) {
+        if (c.rows != nullptr) {
+            loadConstantsRows(c.rows);
+        } else {
+            DataTables::unloadAll();
+        }
+        EXPECT_EQ(CodeRedeemPopup::configuredCodeLength(), c.expected) << (c.rows ? c.rows : "no table");
+    }
+    DataTables::unloadAll();
+    if (!registeredBefore) {
+        RowFactory::clearRegistrations();
+    }
+}
+
+TEST(ScrollingEntryTest, AnEmptyEntryIsNotCutToItsView) {
+    Sprite parent;
+    TextField field;
+    field.setBox({0, 0, 120, 30});
+    parent.addChild(&field);
+    ScrollingInputField input(&field);
+    for (const char* text : {"abc", "", "x"}) {
+        input.setText(text);
+        EXPECT_EQ(input.scrollView().clipEnabled, *text != '\0') << '"' << text << '"';
+    }
+}
+
+} // namespace
+} // namespace ql::test
