@@ -99,6 +99,8 @@
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourArenaScene.h"
 #include "main/HomeTourWorldObjects.h"
+#include "main/HomeTourClipHotspots.h"
+#include "main/HomeTourRibbon.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourDownloadPanel.h"
 #include "main/HomeTourRowModel.h"
@@ -441,6 +443,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourRibbon(seconds);
+        runHomeTourClipHotspots(seconds);
         runHomeTourDownloadPanel(seconds);
         runHomeTourArenaScene(seconds);
         runHomeTourWorldObjects(seconds);
