@@ -101,6 +101,8 @@
 #include "main/HomeTourPopupKinds.h"
 #include "main/HomeTourArenaScene.h"
 #include "main/HomeTourWorldObjects.h"
+#include "main/HomeTourClipHotspots.h"
+#include "main/HomeTourRibbon.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourDownloadPanel.h"
 #include "main/HomeTourRowModel.h"
@@ -443,6 +445,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourButtonSounds(seconds);
         runHomeTourPopupKinds(*home, seconds);
         runHomeTourShapes(seconds);
+        runHomeTourRibbon(seconds);
+        runHomeTourClipHotspots(seconds);
         runHomeTourDownloadPanel(seconds);
         runHomeTourArenaScene(seconds);
         runHomeTourWorldObjects(seconds);

@@ -212,7 +212,7 @@ std::unique_ptr<DisplayObject> ShapeDefinition::instantiateWithin(const ClipFile
     if (budget.grid != nullptr) {
         return std::make_unique<ScaleGridShape>(&items, *budget.grid);
     }
-    return std::make_unique<Shape>(&items);
+    return Shape::createFromDefinition(*this);
 }
 
 std::unique_ptr<DisplayObject> TextFieldDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {

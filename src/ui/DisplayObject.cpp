@@ -2,6 +2,7 @@
 
 #include "render/device/GpuResource.h"
 #include "render/device/ql3dContext.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipTexture.h"
 
 #include <algorithm>
@@ -500,7 +501,7 @@ bool Sprite::hitTestHitRect(const Stage& stage, const Matrix2x3& matrix) const {
 }
 
 void Sprite::cancelTouches() {
-    for (int id = 1; id < 16 && pendingTouchMask_ != 0; ++id) {
+    for (int id = 0; id < kTouchBits && pendingTouchMask_ != 0; ++id) {
         if ((pendingTouchMask_ & touchBit(id)) != 0) {
             releaseTouch(id);
         }
@@ -531,7 +532,7 @@ bool Sprite::onTouchMove(const TouchEvent&) {
 }
 
 bool Sprite::onTouchEnd(const TouchEvent& event) {
-    touchMask_ &= static_cast<uint16_t>(~touchBit(event.touchId));
+    touchMask_ &= ~touchBit(event.touchId);
     return false;
 }
 
@@ -540,21 +541,21 @@ void Sprite::markTouchPending(int touchId) {
 }
 
 void Sprite::clearTouchPending(int touchId) {
-    pendingTouchMask_ &= static_cast<uint16_t>(~touchBit(touchId));
+    pendingTouchMask_ &= ~touchBit(touchId);
 }
 
 void Sprite::releaseTouch(int touchId) {
-    for (int id = 1; id < 16 && pendingTouchMask_ != 0; ++id) {
+    for (int id = 0; id < kTouchBits && pendingTouchMask_ != 0; ++id) {
         if ((pendingTouchMask_ & touchBit(id)) != 0) {
             clearTouchPending(id);
         }
     }
     pendingTouchMask_ = 0;
-    touchMask_ &= static_cast<uint16_t>(~touchBit(touchId));
+    touchMask_ &= ~touchBit(touchId);
 }
 
 void Sprite::releaseAllTouches() {
-    for (int id = 0; id < 16 && touchMask_ != 0; ++id) {
+    for (int id = 0; id < kTouchBits && touchMask_ != 0; ++id) {
         if ((touchMask_ & touchBit(id)) != 0) {
             releaseTouch(id);
         }
@@ -563,6 +564,10 @@ void Sprite::releaseAllTouches() {
 }
 
 // ---- Shape
+
+std::unique_ptr<Shape> Shape::createFromDefinition(const ShapeDefinition& definition) {
+    return std::make_unique<Shape>(&definition.items);
+}
 
 const std::vector<ShapeItem>& Shape::items() const {
     return shared_ != nullptr ? *shared_ : own_;

@@ -20,12 +20,14 @@
 // run-time type information. A Sprite never owns its children; their creator does (a MovieClip owns its
 // timeline instances, a widget its parts). Destroying a display object first removes it from its parent.
 //
-// Touch masks hold one bit per touch: bit (id mod 16). touchMask: touches that began on the object and are
-// held; pendingTouchMask: touches that lie over it now.
+// Touch masks hold one bit per touch: bit (id mod 32), so ids 0 to 31 each have a bit of their own and -1
+// (no touch) lands on bit 31. touchMask: touches that began on the object and are held; pendingTouchMask:
+// touches that lie over it now.
 
 namespace ql {
 
 class ClipTexture;
+class ShapeDefinition;
 class Sprite;
 class Stage;
 
@@ -105,9 +107,10 @@ public:
     void setBlendMode(uint32_t mode);
     uint32_t getBlendMode() const { return (flags_ & RenderFlag::kBlendMask) >> RenderFlag::kBlendShift; }
 
-    uint16_t getTouchMask() const { return touchMask_; }
-    uint16_t getPendingTouchMask() const { return pendingTouchMask_; }
-    static uint16_t touchBit(int touchId) { return static_cast<uint16_t>(1u << (static_cast<unsigned>(touchId) & 15u)); }
+    uint32_t getTouchMask() const { return touchMask_; }
+    uint32_t getPendingTouchMask() const { return pendingTouchMask_; }
+    static constexpr int kTouchBits = 32;
+    static uint32_t touchBit(int touchId) { return 1u << (static_cast<unsigned>(touchId) & 31u); }
 
     int walkMark = 0; // scratch value of tree walks
 
@@ -172,8 +175,8 @@ protected:
     ColorTransform colour_;
     Matrix2x3 matrix_;
     uint32_t flags_ = 0;
-    uint16_t touchMask_ = 0;
-    uint16_t pendingTouchMask_ = 0;
+    uint32_t touchMask_ = 0;
+    uint32_t pendingTouchMask_ = 0;
 };
 
 // A display object with an ordered list of children (not owned), an interactive flag, an optional hit
@@ -294,6 +297,9 @@ class Shape : public DisplayObject {
 public:
     Shape() = default;
     explicit Shape(const std::vector<ShapeItem>* sharedItems) : shared_(sharedItems) {}
+    // A shape of a clip's shape definition: it borrows the definition's items for its whole life (the
+    // definition keeps and frees them).
+    static std::unique_ptr<Shape> createFromDefinition(const ShapeDefinition& definition);
     bool isShape() const override { return true; }
 
     const std::vector<ShapeItem>& items() const;

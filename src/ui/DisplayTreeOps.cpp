@@ -61,17 +61,21 @@ void MovieClip::layoutTexts(Sprite& sprite) {
     }
 }
 
-void MovieClip::setShapesTouchable() {
+void MovieClip::setShapesTouchable(bool precise) {
     for (int i = 0; i < getInstanceCount(); ++i) {
         DisplayObject* instance = getInstance(i);
         if (instance == nullptr) {
             continue;
         }
         if (instance->isShape()) {
-            static_cast<Shape*>(instance)->setPreciseHitTest(true); // touches follow its outline
+            // Mesh sprites answer isShape too, but are sprites: they keep their own touch test.
+            if (!instance->isSprite()) {
+                static_cast<Shape*>(instance)->setPreciseHitTest(precise);
+            }
+            instance->setInteractive(true);
             Sprite::setInteractive(true); // the shape's parent, this clip, alone (not its other instances)
         } else if (instance->isMovieClip()) {
-            static_cast<MovieClip*>(instance)->setShapesTouchable();
+            static_cast<MovieClip*>(instance)->setShapesTouchable(precise);
         }
     }
 }

@@ -46,8 +46,9 @@ public:
     // by measuring it, so the glyphs are ready before the first frame shows them.
     static void layoutTexts(Sprite& sprite);
     // Makes the shapes among the named instances (recursively through clips) touch targets: their parent
-    // sprites become interactive (a shape's touch test is always over its own items).
-    void setShapesTouchable();
+    // sprites become interactive, and each shape tests touches against its outline when `precise` is set
+    // (against its box on the stage otherwise).
+    void setShapesTouchable(bool precise);
 
     bool isMovieClip() const override { return true; }
 

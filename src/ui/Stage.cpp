@@ -263,7 +263,7 @@ bool Stage::touchMoved(const TouchEvent& pixels) {
     t->y = event.y;
     t->previousOverChain.swap(t->overChain);
     chainAt(event.x, event.y, t->overChain);
-    const uint16_t bit = DisplayObject::touchBit(event.touchId);
+    const uint32_t bit = DisplayObject::touchBit(event.touchId);
     for (size_t j = t->overChain.size(); j > 0;) {
         j = nextOutward(j - 1, t->overChain);
         if (j < t->overChain.size() && (t->overChain[j]->getPendingTouchMask() & bit) == 0) {
@@ -286,7 +286,7 @@ bool Stage::touchMoved(const TouchEvent& pixels) {
 }
 
 void Stage::clearOver(TouchTracker& t, int touchId) {
-    const uint16_t bit = DisplayObject::touchBit(touchId);
+    const uint32_t bit = DisplayObject::touchBit(touchId);
     for (size_t j = t.overChain.size(); j > 0;) {
         j = nextOutward(j - 1, t.overChain);
         if (j < t.overChain.size() && (t.overChain[j]->getPendingTouchMask() & bit) != 0) {

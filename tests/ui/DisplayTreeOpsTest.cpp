@@ -82,10 +82,13 @@ TEST(DisplayTreeOps, ClipsReachTheirInstancesThatAreNotShown) {
     auto* dot = static_cast<Shape*>(hidden->getChildByName("dot"));
     ASSERT_TRUE(dot->isShape());
     EXPECT_FALSE(dot->getPreciseHitTest());
-    clip->setShapesTouchable();
+    clip->setShapesTouchable(true);
     EXPECT_TRUE(clip->isInteractive());
     EXPECT_TRUE(hidden->isInteractive());
     EXPECT_TRUE(dot->getPreciseHitTest()); // its touches follow its outline
+    clip->setShapesTouchable(false);
+    EXPECT_FALSE(dot->getPreciseHitTest()); // back to its box on the stage
+    EXPECT_TRUE(hidden->isInteractive());
 }
 
 TEST(DisplayTreeOps, LayingOutTextsReachesNestedAndHiddenFields) {

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipWidget.h"
 #include "ui/ColorTransform.h"
@@ -434,6 +435,26 @@ TEST(DisplayObject, EmptyAndHiddenObjectsMeasureWithoutChangingTheirState) {
     EXPECT_FLOAT_EQ(box.bottom - box.top, 4);
     EXPECT_FALSE(hidden.isVisible());
     EXPECT_EQ(hidden.getFlags(), flags);
+}
+
+// Shapes made from a clip's shape definition borrow its items: clearing or destroying one leaves the
+// definition and its other shapes whole.
+TEST(Shape, ShapesOfADefinitionBorrowItsItemsForTheirWholeLife) {
+    ShapeDefinition definition(4);
+    definition.items = {rectItem(0, 0, 10, 4), rectItem(20, 0, 30, 8)};
+    std::unique_ptr<Shape> kept = Shape::createFromDefinition(definition);
+    {
+        std::unique_ptr<Shape> cleared = Shape::createFromDefinition(definition);
+        EXPECT_FALSE(cleared->ownsItems());
+        EXPECT_EQ(&cleared->items(), &definition.items);
+        cleared->clearItems();
+        EXPECT_EQ(cleared->getItemCount(), 0);
+    }
+    ASSERT_EQ(definition.items.size(), 2u);
+    EXPECT_EQ(kept->getItemCount(), 2);
+    const QuadRect box = kept->getBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 30);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 8);
 }
 
 TEST(DisplayObject, BoundsInASpaceTakeTheMatricesBelowIt) {

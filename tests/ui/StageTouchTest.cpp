@@ -339,6 +339,50 @@ TEST(DisplayObjectTouchMask, EveryShellTouchIdPressesAndReleases) {
     }
 }
 
+// A touch id owns bit (id mod 32) of the two 32-bit masks: ids 16 to 31 no longer share a bit with 0 to
+// 15, and "no touch" (-1) lands on bit 31.
+TEST(DisplayObjectTouchMask, EachIdOwnsBitIdModThirtyTwo) {
+    struct Case {
+        int id;
+        uint32_t bit;
+        int sharesWith; // an id that must not read as pressed, or the id whose bit it is
+        bool shared;
+    };
+    const Case cases[] = {
+        {0, 1u, 16, false},         {15, 1u << 15, 31, false}, {16, 1u << 16, 0, false},
+        {31, 1u << 31, 15, false},  {-1, 1u << 31, 31, true},  {32, 1u, 0, true},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(DisplayObject::touchBit(k.id), k.bit) << k.id;
+        Sprite sprite;
+        TouchEvent e;
+        e.touchId = k.id;
+        sprite.onTouchBegin(e);
+        sprite.markTouchPending(k.id);
+        EXPECT_EQ(sprite.getTouchMask(), k.bit) << k.id;
+        EXPECT_EQ(sprite.getPendingTouchMask(), k.bit) << k.id;
+        EXPECT_EQ(sprite.isTouchPressed(k.sharesWith), k.shared) << k.id << " against " << k.sharesWith;
+    }
+}
+
+// Letting go of a subtree calls the release of every touch over it, the high ids included, and leaves
+// both masks empty.
+TEST(DisplayObjectTouchMask, CancellingReleasesTouchesAboveFifteen) {
+    Log log;
+    Recorder held{"held", log};
+    TouchEvent e;
+    for (const int id : {3, 20, 31}) {
+        e.touchId = id;
+        held.onTouchBegin(e);
+        held.markTouchPending(id);
+    }
+    log.clear();
+    held.cancelTouches();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "held.release"), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "held.out"), 3);
+    EXPECT_EQ(held.getTouchMask(), 0u);
+    EXPECT_EQ(held.getPendingTouchMask(), 0u);
+}
 
 TEST_F(StageTouchTest, ShapesHitByTheirStageBoxOrPreciselyByTheirOutline) {
     // A 20 x 20 square turned by 45 degrees about (100, 100): on the stage a diamond inside a box of
