@@ -29,6 +29,7 @@
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourTheme.h"
+#include "main/HomeTourBattleMode.h"
 #include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
@@ -422,6 +423,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourScreenReport(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
+        runHomeTourBattleMode(seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourSharedOperations(seconds);
