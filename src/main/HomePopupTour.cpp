@@ -33,6 +33,7 @@
 #include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
+#include "main/HomeTourOffscreenFrame.h"
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourSharedOperations.h"
 #include "main/HomeTourMaterialRecords.h"
@@ -424,6 +425,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
         runHomeTourBattleMode(seconds);
+        runHomeTourOffscreenFrame(seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourSharedOperations(seconds);
