@@ -617,7 +617,8 @@ std::vector<std::shared_ptr<AssetNode>> AssetNode::allOfKind(const AssetType& ki
     return found;
 }
 
-AssetDatabase::AssetDatabase() : root_(std::make_shared<AssetNode>(std::string(), nullptr)) {
+AssetDatabase::AssetDatabase()
+    : root_(std::make_shared<AssetNode>(std::string(), nullptr)), handle_(std::make_shared<AssetDatabase*>(this)) {
     root_->setDatabase(this);
     root_->setObserver(this);
     nodesById_.max_load_factor(1.0f);
@@ -625,6 +626,7 @@ AssetDatabase::AssetDatabase() : root_(std::make_shared<AssetNode>(std::string()
 }
 
 AssetDatabase::~AssetDatabase() {
+    *handle_ = nullptr;
     root_->setDatabase(nullptr);
     root_->setObserver(nullptr);
     {

@@ -263,6 +263,11 @@ public:
     static AssetDatabase& instance();
     static void destroyInstance();
 
+    // A cell that holds this database while it lives and null once it is gone: holders that may outlive
+    // the database (links in graphs, layout sources) keep the cell and never a plain reference.
+    using Handle = std::shared_ptr<AssetDatabase* const>;
+    Handle handle() const { return handle_; }
+
     const std::shared_ptr<AssetNode>& root() const { return root_; }
 
     void registerNode(AssetNode& node);
@@ -351,6 +356,7 @@ private:
     void childAdded(const std::shared_ptr<AssetNode>& holder, const std::shared_ptr<AssetNode>& child) override;
 
     std::shared_ptr<AssetNode> root_;
+    std::shared_ptr<AssetDatabase*> handle_;
     mutable std::recursive_mutex mapLock_;
     std::unordered_map<AssetId, AssetNode*, AssetIdHasher> nodesById_;
     std::unordered_map<int32_t, AssetNode*> nodesByIdHash_;

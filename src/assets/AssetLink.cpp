@@ -12,12 +12,12 @@ const AssetType& linkableAsset() { return graphAsset(); }
 } // namespace assetkinds
 
 AssetNode* AssetLink::linkedNode() const {
-    if (link.isNull()) {
+    if (link.isNull() || *database_ == nullptr) {
         return nullptr;
     }
     AssetId id;
     id.bytes = link.id;
-    return database_.findById(id);
+    return (*database_)->findById(id);
 }
 
 bool AssetLink::isValid() const { return linkedNode() != nullptr; }

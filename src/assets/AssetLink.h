@@ -39,7 +39,7 @@ public:
 
 class AssetLink {
 public:
-    explicit AssetLink(AssetDatabase& database) : database_(database) {
+    explicit AssetLink(AssetDatabase& database) : database_(database.handle()) {
         link.allowedTypes = {static_cast<int32_t>(assetkinds::linkableAsset().nameHash)};
     }
 
@@ -71,7 +71,7 @@ public:
 private:
     AssetNode* linkedNode() const;
 
-    AssetDatabase& database_;
+    AssetDatabase::Handle database_; // null inside once the database is gone: the link then resolves nothing
     bool hasError_ = false;
 };
 

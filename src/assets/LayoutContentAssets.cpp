@@ -4,6 +4,8 @@
 #include "assets/AssetType.h"
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
+#include "assets/TextureFileAsset.h"
+#include "ui/ShapeKinds.h"
 
 namespace ql {
 
@@ -47,7 +49,17 @@ void AssetLayoutContentSource::queueResources(const LayoutContentRef& content, R
 
 std::unique_ptr<DisplayObject> AssetLayoutContentSource::createDisplay(const LayoutContentRef& content) {
     const AssetNode* node = layoutContentShownNode(database_, content);
-    return node != nullptr && maker_ ? maker_(*node) : nullptr;
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<AssetObject>& object = node->object();
+    if (object->kind().isKindOf(assetkinds::clipExport())) {
+        return maker_ ? maker_(*node) : nullptr;
+    }
+    // A file asset: the image it provides (a file that is no image shows an empty sprite).
+    const std::shared_ptr<AssetResource> resource = object->resource();
+    const auto* image = dynamic_cast<const TextureAssetResource*>(resource.get());
+    return std::make_unique<FileImageSprite>(image != nullptr ? image->texture : nullptr);
 }
 
 } // namespace ql

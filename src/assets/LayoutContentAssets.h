@@ -6,8 +6,9 @@
 #include "ui/LayoutContainer.h"
 
 // Layout elements' content from the asset database: a path names the node, the node's meta id is the
-// content, clip exports and file assets queue their resource files, and the display object comes from a
-// maker the program gives (it owns the clip files the exports live in).
+// content, clip exports and file assets queue their resource files. A clip export's display object comes
+// from a maker the program gives (it owns the clip files the exports live in); a file asset shows the image
+// it provides in a FileImageSprite.
 
 namespace ql {
 

@@ -101,7 +101,7 @@ void AssetLinkComponent::collectReferences(std::vector<void*>& out) {
 
 ClipTextureComponent::ClipTextureComponent() : ClipTextureComponent(AssetDatabase::instance()) {}
 
-ClipTextureComponent::ClipTextureComponent(AssetDatabase& database) : database_(database) {
+ClipTextureComponent::ClipTextureComponent(AssetDatabase& database) : database_(database.handle()) {
     clipRef.allowedTypes = {static_cast<int32_t>(assetkinds::clipExport().nameHash)};
     addFloatInput(*this, &time, "time");
     textureOutput_ = addTextureOutput(*this, &texture, "texture");
@@ -115,11 +115,15 @@ void ClipTextureComponent::accept(FieldVisitor& visitor) {
     size = visitor.visitInt(size, "size", 256);
 }
 
-bool ClipTextureComponent::isValid() const {
-    if (clipRef.isNull()) return false;
+AssetNode* ClipTextureComponent::clipNode() const {
+    if (clipRef.isNull() || *database_ == nullptr) return nullptr;
     AssetId id;
     id.bytes = clipRef.id;
-    const AssetNode* node = database_.findById(id);
+    return (*database_)->findById(id);
+}
+
+bool ClipTextureComponent::isValid() const {
+    const AssetNode* node = clipNode();
     return node != nullptr && node->object() != nullptr;
 }
 
@@ -129,9 +133,7 @@ void ClipTextureComponent::validate() {
 }
 
 void ClipTextureComponent::update() {
-    AssetId id;
-    id.bytes = clipRef.id;
-    AssetNode* node = clipRef.isNull() ? nullptr : database_.findById(id);
+    AssetNode* node = clipNode();
     const std::shared_ptr<AssetObject> object = node != nullptr ? node->object() : nullptr;
     // Only a clip export is used; anything else counts as an unresolved reference.
     auto* clip = object != nullptr && object->kind().isKindOf(assetkinds::clipExport())

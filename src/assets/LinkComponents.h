@@ -125,7 +125,10 @@ public:
     const BatchRenderer* like = nullptr;
 
 private:
-    AssetDatabase& database_;
+    // The node of the clip reference while the database lives; null otherwise.
+    AssetNode* clipNode() const;
+
+    AssetDatabase::Handle database_;
     TexturePort* textureOutput_ = nullptr;
     std::shared_ptr<IClipContent> content_;
     std::unique_ptr<SnapshotTarget> image_;

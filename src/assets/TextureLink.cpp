@@ -5,7 +5,7 @@
 namespace ql {
 
 bool TextureLink::isValid() const {
-    AssetNode* node = database_.findById(link_);
+    AssetNode* node = linkedNode();
     return node != nullptr && node->object() != nullptr && node->object()->kind().isKindOf(assetkinds::fileAsset());
 }
 
@@ -17,7 +17,7 @@ bool TextureLink::update() {
         ++changeCount_;
         return had;
     }
-    std::shared_ptr<AssetNode> node = database_.nodeById(link_);
+    std::shared_ptr<AssetNode> node = (*database_)->nodeById(link_);
     std::shared_ptr<AssetResource> current = node->object()->resource();
     // Nothing to do only when the target, the texture and its generation are all as last taken over.
     if (link_ == seen_ && texture_ != nullptr && current == texture_ && current->generation == generation_) {
@@ -67,7 +67,7 @@ bool TextureLink::queueResources(ResourceLoadQueue& batch) {
     if (!isValid()) {
         return false;
     }
-    return database_.findById(link_)->object()->queueResources(batch);
+    return linkedNode()->object()->queueResources(batch);
 }
 
 } // namespace ql

@@ -15,7 +15,7 @@ namespace ql {
 
 class TextureLink {
 public:
-    explicit TextureLink(AssetDatabase& database) : database_(database) {}
+    explicit TextureLink(AssetDatabase& database) : database_(database.handle()) {}
 
     void setLink(const AssetId& id) { link_ = id; }
     const AssetId& link() const { return link_; }
@@ -46,7 +46,10 @@ public:
     uint32_t changeCount() const { return changeCount_; }
 
 private:
-    AssetDatabase& database_;
+    // The linked node while the database lives (a link that outlives it finds nothing).
+    AssetNode* linkedNode() const { return *database_ != nullptr ? (*database_)->findById(link_) : nullptr; }
+
+    AssetDatabase::Handle database_;
     AssetId link_;
     AssetId seen_;
     std::shared_ptr<AssetResource> texture_;

@@ -30,9 +30,11 @@
 #include "main/HomeTourTextSupport.h"
 #include "main/HomeTourSmallPanels.h"
 #include "main/HomeTourTheme.h"
+#include "main/HomeTourBattleMode.h"
 #include "main/HomeTourButtonSounds.h"
 #include "main/HomeTourCharacterStats.h"
 #include "main/HomeTourEntryDetails.h"
+#include "main/HomeTourOffscreenFrame.h"
 #include "main/HomeTourLookups.h"
 #include "main/HomeTourSharedOperations.h"
 #include "main/HomeTourMaterialRecords.h"
@@ -426,6 +428,8 @@ bool runHomePopupTour(double seconds) {
         runHomeTourScreenReport(seconds);
         runHomeTourRecordRow(*home, seconds);
         runHomeTourEntryDetails(*home, seconds);
+        runHomeTourBattleMode(seconds);
+        runHomeTourOffscreenFrame(seconds);
         runHomeTourCharacterStats(*home, seconds);
         runHomeTourLookups(*home, seconds);
         runHomeTourSharedOperations(seconds);

@@ -29,6 +29,7 @@
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
 #include "assets/LayoutContentAssets.h"
+#include "ui/ShapeKinds.h"
 #include "assets/GeneratedImage.h"
 #include "assets/LinkComponents.h"
 #include "render/BitmapFont.h"
@@ -259,6 +260,8 @@ std::vector<uint8_t> readContentFile(const std::string& path, size_t cap) {
 struct SideContent {
     int resourceFiles = 0;  // resource files the elements' content queued
     int shown = 0;          // elements showing their content
+    bool iconImage = false; // the icon element shows its file asset's image
+    float iconWidth = 0;    // the icon's width once fitted to its rectangle
     std::set<std::string> files;
 };
 
@@ -297,6 +300,11 @@ int placeSideColumn(const std::string& contentDir, const std::shared_ptr<ql::Cli
         object->exportName = "loading_screen";
         node->setObject(object);
     }
+    // The side icon's file asset: the checker texture, loaded when the icon is made.
+    ql::registerBuiltInAssetKinds();
+    if (auto icon = assets.createTyped("textures/checker", ql::assetkinds::textureAsset())) {
+        icon->setFilePath(contentDir + "/textures/checker.png");
+    }
     ql::AssetLayoutContentSource source(assets, [clipFile](const ql::AssetNode& node) -> std::unique_ptr<ql::DisplayObject> {
         const auto* exportAsset = dynamic_cast<const ql::ClipExportAsset*>(node.object().get());
         if (exportAsset == nullptr || exportAsset->clipFileName != "ui/main.qc") return nullptr;
@@ -325,6 +333,16 @@ int placeSideColumn(const std::string& contentDir, const std::shared_ptr<ql::Cli
         ++placed;
         e->createDisplayObject();
         content.shown += e->displayObject() != nullptr ? 1 : 0;
+    }
+    if (ql::LayoutElement* e = side.findElement(ql::String("icon"))) {
+        e->createDisplayObject();
+        if (const auto* image = dynamic_cast<const ql::FileImageSprite*>(e->displayObject())) {
+            ++content.shown;
+            content.iconImage = image->getImage() != nullptr;
+            e->applyRect();
+            const ql::QuadRect bounds = e->displayObject()->getBounds();
+            content.iconWidth = bounds.right - bounds.left;
+        }
     }
     ql::setLayoutContentSource(nullptr);
     return placed;
@@ -2736,8 +2754,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(" (%d side images placed by the side layout document)", sidePlaced);
     }
     if (sideContent.shown > 0) {
-        std::printf(", %d side image shown from its content path (%d resource file queued)", sideContent.shown,
+        std::printf(", %d side image(s) shown from their content paths (%d resource file(s) queued)", sideContent.shown,
                     sideContent.resourceFiles);
+        if (sideContent.iconImage) {
+            std::printf(", the side icon a file asset's image fitted to %.0f wide", sideContent.iconWidth);
+        }
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);

@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/Table48Data.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -224,6 +225,15 @@ String BattleModePanel::setTitle(MovieClip* row, const ModeTitleData& data, bool
     }
     modePanelText(row, kTitleField, joined);
     return joined;
+}
+
+void setModeTexts(BattleModeInfo& info, const Table48Data* row) {
+    if (row == nullptr) {
+        return;
+    }
+    info.name = row->getModeName();
+    info.descriptions[0] = row->getDescription();
+    info.descriptions[1] = row->getAltDescription();
 }
 
 int BattleModePanel::build(const BattleModeInfo& info) {

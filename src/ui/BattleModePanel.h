@@ -42,6 +42,11 @@ struct BattleModeInfo {
     std::vector<ModePlayer> players;
 };
 
+class Table48Data;
+
+// The mode's texts from its table-48 row: the name and the two descriptions (nothing without a row).
+void setModeTexts(BattleModeInfo& info, const Table48Data* row);
+
 // What a title line is made of.
 struct ModeTitleData {
     int type = 0;

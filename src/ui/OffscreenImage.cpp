@@ -83,6 +83,19 @@ bool OffscreenImage::preRender(BatchRenderer& like) {
     return true;
 }
 
+void OffscreenImage::selectFrame(int index) {
+    if (!content_) {
+        return;
+    }
+    const int count = isPreRendered() ? preRenderedFrames() : std::max(content_->getFrameCount(), 1);
+    index = std::clamp(index, 0, count - 1);
+    time_ = static_cast<float>(index) * content_->getFrameTime();
+    content_->gotoFrame(index);
+    if (isPreRendered()) {
+        lastFrame_ = index;
+    }
+}
+
 void OffscreenImage::update(float dt) {
     const float step = animating_ && std::isfinite(dt) ? dt : 0.0f;
     if (isPreRendered()) {

@@ -41,6 +41,12 @@ public:
     // Moves the image on by dt (only while animating): the next pre-rendered frame, or a new drawing of
     // the live clip at the next draw.
     void update(float dt);
+    // Shows frame `index`, clamped to the clip's frames (the pre-rendered ones once pre-rendered): the
+    // image's time becomes that frame's start (index x the clip's frame time) and the clip moves to it, so a
+    // live image draws it at its next draw. Nothing without a clip.
+    void selectFrame(int index);
+    // The image's time in seconds (pre-rendered: where in the strip it is).
+    float time() const { return time_; }
     // The frame shown (pre-rendered) or last drawn (live).
     int shownFrame() const { return lastFrame_; }
     // How many times the live clip was drawn into the texture.

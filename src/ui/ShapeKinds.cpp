@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/Log.h"
+#include "render/device/GpuResource.h"
 
 namespace ql {
 
@@ -60,6 +61,24 @@ bool ScaledShape::draw(DrawContext& context, const Matrix2x3& parentMatrix, cons
     shrink.tx = reference_.left - reference_.left / sx;
     shrink.ty = reference_.top - reference_.top / sy;
     return drawComposed(context, Matrix2x3::concat(matrix, shrink), parentColour, flags);
+}
+
+FileImageSprite::FileImageSprite(std::shared_ptr<GpuTexture> image) : image_(std::move(image)) {
+    if (image_ == nullptr || image_->desc().width == 0 || image_->desc().height == 0) {
+        return;
+    }
+    ShapeItem item;
+    item.rect = {0, 0, static_cast<float>(image_->desc().width), static_cast<float>(image_->desc().height)};
+    item.texture = image_;
+    quad_ = std::make_unique<Shape>();
+    quad_->setItems({item});
+    addChild(quad_.get());
+}
+
+FileImageSprite::~FileImageSprite() {
+    if (quad_ != nullptr) {
+        removeChild(quad_.get());
+    }
 }
 
 TexturedQuadShape::TexturedQuadShape() {

@@ -75,6 +75,22 @@ private:
     String name_;
 };
 
+// The image of a file asset shown by a layout element: a sprite holding one quad of the image at its pixel
+// size from the sprite's origin (no frame of an image sheet: the image index stays -1). Without an image
+// it holds nothing to draw and measures empty.
+class FileImageSprite : public Sprite {
+public:
+    explicit FileImageSprite(std::shared_ptr<GpuTexture> image);
+    ~FileImageSprite() override;
+    int32_t getImageIndex() const { return imageIndex_; }
+    const std::shared_ptr<GpuTexture>& getImage() const { return image_; }
+
+private:
+    std::shared_ptr<GpuTexture> image_;
+    std::unique_ptr<Shape> quad_;
+    int32_t imageIndex_ = -1;
+};
+
 // A shape of a clip that has a scale grid: when the clip is scaled, the parts of the items outside the
 // grid rectangle (the corners and edges of a frame or button) keep their authored size on screen, and the
 // part inside the rectangle takes up the rest. The items are cut at the grid lines (texture coordinates

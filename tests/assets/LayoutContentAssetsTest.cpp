@@ -10,7 +10,12 @@
 #include "assets/ClipExportTable.h"
 #include "assets/LayoutContentAssets.h"
 #include "reflection/ResourceLoadQueue.h"
+#include "render/device/GpuResource.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
+#include "TestSupport.h"
 #include "ui/DisplayObject.h"
+#include "ui/ShapeKinds.h"
 
 namespace ql {
 namespace {
@@ -77,20 +82,56 @@ TEST_F(LayoutContentAssets, PathsFindTheirAssetsAndOnlyExportsAndFilesQueueResou
 }
 
 // Only a clip export or a file asset becomes a display object; another kind, an unknown id or no content
-// makes none, and the program's maker is not asked.
+// makes none. The program's maker is asked for clip exports only: a file asset shows its image itself.
 TEST_F(LayoutContentAssets, OnlyExportsAndFilesAreShown) {
     struct Case {
         const char* path;
         bool shown;
-    } cases[] = {{"ui/main/loading_screen", true}, {"textures/card.png", true}, {"ui/title.style", false},
-                 {"ui/none", false}};
+        int maker;
+        bool fileImage;
+    } cases[] = {{"ui/main/loading_screen", true, 1, false}, {"textures/card.png", true, 0, true},
+                 {"ui/title.style", false, 0, false}, {"ui/none", false, 0, false}};
     for (const Case& c : cases) {
         made = 0;
         LayoutContentRef content;
         source.findContent(String(c.path), content);
-        EXPECT_EQ(source.createDisplay(content) != nullptr, c.shown) << c.path;
-        EXPECT_EQ(made, c.shown ? 1 : 0) << c.path;
+        const std::unique_ptr<DisplayObject> shown = source.createDisplay(content);
+        EXPECT_EQ(shown != nullptr, c.shown) << c.path;
+        EXPECT_EQ(made, c.maker) << c.path;
+        EXPECT_EQ(dynamic_cast<FileImageSprite*>(shown.get()) != nullptr, c.fileImage) << c.path;
     }
+}
+
+// A texture file asset shows its image at its pixel size from the element's origin, as a whole image (no
+// frame of an image sheet); an element laid out over it scales it to its rectangle.
+TEST_F(LayoutContentAssets, ATextureFileShowsItsImageAtItsPixelSize) {
+    auto device = createNullContext();
+    auto previous = currentDevice();
+    setCurrentDevice(device);
+    {
+        auto node = database.createTyped("textures/checker", assetkinds::textureAsset());
+        node->setFilePath(test::sourcePath("content/textures/checker.png"));
+        LayoutContentRef content;
+        ASSERT_TRUE(source.findContent(String("textures/checker"), content));
+        std::unique_ptr<DisplayObject> shown = source.createDisplay(content);
+        auto* image = dynamic_cast<FileImageSprite*>(shown.get());
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->getImage(), nullptr);
+        EXPECT_EQ(image->getImageIndex(), -1);
+        const QuadRect bounds = image->getBounds();
+        EXPECT_FLOAT_EQ(bounds.left, 0.0f);
+        EXPECT_FLOAT_EQ(bounds.top, 0.0f);
+        EXPECT_FLOAT_EQ(bounds.right, static_cast<float>(image->getImage()->desc().width));
+        EXPECT_FLOAT_EQ(bounds.bottom, static_cast<float>(image->getImage()->desc().height));
+        EXPECT_EQ(made, 0);
+
+        // A file that is no image: an empty sprite, nothing to draw.
+        FileImageSprite empty(nullptr);
+        EXPECT_EQ(empty.getNumChildren(), 0);
+        EXPECT_EQ(made, 0);
+    }
+    setCurrentDevice(previous);
+    device->shutdown();
 }
 
 TEST_F(LayoutContentAssets, AnElementShowsTheAssetItsDocumentNames) {

@@ -300,3 +300,50 @@ TEST(ClipTextureComponent, FollowsItsExportAndDrawsWhenTimeMovesOn) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Graph nodes can outlive the database their links were made with (a game ends, the next one starts with
+// a new database): each link then resolves nothing instead of reaching into the database that went.
+TEST(LinkHolders, LinksThatOutliveTheirDatabaseResolveNothing) {
+    registerBuiltInAssetKinds();
+    auto db = std::make_unique<AssetDatabase>();
+    const AssetId texture = db->createTyped("ui/icon", assetkinds::textureAsset())->meta()->id;
+    const AssetId graph = db->createTyped("ui/anim", assetkinds::gpuGraphAsset())->meta()->id;
+    auto exportNode = db->createTyped("ui/main/card", assetkinds::clipExport());
+    ASSERT_NE(exportNode->object(), nullptr);
+    AssetIdRef exportRef;
+    ASSERT_TRUE(exportNode->meta() != nullptr);
+    exportRef.id = exportNode->meta()->id.bytes;
+    exportNode.reset();
+
+    TextureLink textureLink(*db);
+    textureLink.setLink(texture);
+    AssetLink assetLink(*db);
+    assetLink.setLinkId(graph);
+    ClipTextureComponent clipTexture(*db);
+    clipTexture.clipRef.id = exportRef.id;
+    ASSERT_TRUE(textureLink.isValid());
+    ASSERT_TRUE(assetLink.isValid());
+    ASSERT_TRUE(clipTexture.isValid());
+    AssetDatabase::Handle cell = db->handle();
+    EXPECT_EQ(*cell, db.get());
+
+    db.reset();
+    EXPECT_EQ(*cell, nullptr);
+    EXPECT_FALSE(textureLink.isValid());
+    EXPECT_FALSE(textureLink.update()); // nothing was published, nothing to drop
+    EXPECT_EQ(textureLink.texture(), nullptr);
+    EXPECT_FALSE(assetLink.isValid());
+    EXPECT_EQ(assetLink.target(), nullptr);
+    assetLink.update(0.5f);
+    assetLink.validate();
+    EXPECT_TRUE(assetLink.hasError());
+    EXPECT_FALSE(clipTexture.isValid());
+    clipTexture.update();
+    EXPECT_EQ(clipTexture.texture, nullptr);
+}
+
+} // namespace
+} // namespace ql

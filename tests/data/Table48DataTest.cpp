@@ -29,6 +29,11 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(entry->getText13(), "t13");
     EXPECT_EQ(entry->getText17(), "t17");
     EXPECT_EQ(entry->getText23(), "t23");
+    // The battle-mode panel's texts; the row keeps its own name.
+    EXPECT_EQ(entry->getModeName(), "Duel");
+    EXPECT_EQ(entry->getDescription(), "Last one standing wins.");
+    EXPECT_EQ(entry->getAltDescription(), "Last team standing wins.");
+    EXPECT_EQ(getTable48Row(1)->getModeName(), "");
     EXPECT_TRUE(entry->hasClip());
     EXPECT_TRUE(entry->hasClip2());
     EXPECT_EQ(entry->getClipExport2(), "mode_0_alt");
@@ -57,7 +62,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

@@ -212,9 +212,16 @@ TEST(LayoutDocumentBytes, TheShippedSideLayoutPlacesTheStageScreensImages) {
     // The export image names its content by path and carries its role.
     LayoutDocument d;
     ASSERT_TRUE(readLayoutDocument(bytes.data(), bytes.size(), d));
-    ASSERT_EQ(d.elements.size(), 2u);
+    ASSERT_EQ(d.elements.size(), 3u);
     EXPECT_EQ(d.elements[1].contentKind, 2);
     EXPECT_EQ(d.elements[1].contentPath, String("ui/main/loading_screen"));
+    // The icon under the export image names a file asset.
+    EXPECT_EQ(d.elements[2].contentPath, String("textures/checker"));
+    const LayoutElement* icon = side.findElement(String("icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->rect.x, 880.0f);
+    EXPECT_FLOAT_EQ(icon->rect.y, 226.0f); // 12 under the export image
+    EXPECT_FLOAT_EQ(icon->rect.width, 32.0f);
     ASSERT_EQ(exported->properties.size(), 1u);
     EXPECT_EQ(exported->properties[0].first, String("role"));
     EXPECT_EQ(exported->properties[0].second, String("export_image"));

@@ -6,6 +6,7 @@
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/BattleModePanel.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -205,6 +206,30 @@ TEST(ScreenClipOps, OffscreenImageTakesTheClipSize) {
     EXPECT_EQ(box.right - box.left, 60.0f);
     EXPECT_EQ(box.bottom - box.top, 40.0f);
     EXPECT_NE(createOffscreenImage(nullptr), nullptr);
+}
+
+// A selected frame is clamped to the clip's frames; the image's time becomes that frame's start.
+TEST(ScreenClipOps, OffscreenImageSelectsAFrameOfItsClip) {
+    registerBattleModePanelParts();
+    std::unique_ptr<MovieClip> row =
+        instantiatePanelPart(String(BattleModePanel::kClipFile), String(BattleModePanel::kRowExport));
+    ASSERT_NE(row, nullptr);
+    const int frames = row->getFrameCount();
+    ASSERT_GE(frames, 3);
+    const float frameTime = row->getFrameTime();
+    std::unique_ptr<OffscreenImage> image = createOffscreenImage(std::move(row));
+    struct Case {
+        int asked;
+        int shown;
+    } cases[] = {{1, 1}, {frames + 5, frames - 1}, {-3, 0}, {frames - 1, frames - 1}};
+    for (const Case& c : cases) {
+        image->selectFrame(c.asked);
+        EXPECT_EQ(image->content()->getCurrentFrame(), c.shown) << c.asked;
+        EXPECT_FLOAT_EQ(image->time(), static_cast<float>(c.shown) * frameTime) << c.asked;
+    }
+    std::unique_ptr<OffscreenImage> empty = createOffscreenImage(nullptr);
+    empty->selectFrame(2); // no clip: nothing moves
+    EXPECT_EQ(empty->time(), 0.0f);
 }
 
 TEST(ScreenClipOps, OverlayNeedsATargetAndAWillingHomeContext) {

@@ -33,6 +33,11 @@ public:
     const String& getString2() const { return cellText(table48_texts::kText3); }
     const String& getString3() const { return cellText(table48_texts::kText2); }
     const String& getText1() const { return cellText(table48_texts::kText1); }
+    // The mode's name and its two descriptions (the second for a team that sees the mode from the other
+    // side), as the battle-mode panel shows them. The name is not getName: that stays the row's name.
+    const String& getModeName() const { return cellText(table48_texts::kModeName); }
+    const String& getDescription() const { return cellText(table48_texts::kDescription); }
+    const String& getAltDescription() const { return cellText(table48_texts::kAltDescription); }
     const String& getClipFile() const { return cellText(table48_texts::kClipFile); }
     const String& getClipExport() const { return cellText(table48_texts::kClipExport); }
     const String& getClipFile2() const { return cellText(table48_texts::kClipFile2); }
