@@ -29,6 +29,7 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/LazyPanel.h"
 #include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
 #include "app/PurchaseManager.h"
@@ -1471,6 +1472,7 @@ void ClientSession::registerModes() {
     modesRegistered_ = true;
     // A floating text stands higher or lower while a battle runs.
     PopupManager::setFloatingTextPosition(floatingTextAnchor);
+    installLazyPanelDismissal();
     ModeManager::setModeFactory(ModeKind::kLoading,
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(this); });
     ModeManager::setModeFactory(ModeKind::kHome,

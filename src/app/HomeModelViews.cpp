@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/HomeMode.h"
+#include "app/ModelViewportDisplay.h"
 #include "app/RewardBundlePopup.h"
 #include "app/RewardViews.h"
 #include "core/LocalizedText.h"
@@ -347,6 +348,11 @@ ModelPopup::ModelPopup(int kind, const String& title) : Popup(kind) {
 }
 
 ModelPopup::~ModelPopup() {
+    model_.reset();
+    for (HeldModel& held : holders_) {
+        held.view->removeFromParent();
+    }
+    holders_.clear();
     removeChild(title_.get());
     removeChild(content_.get());
     for (auto& line : lines_) {
@@ -356,7 +362,51 @@ ModelPopup::~ModelPopup() {
 
 const String& ModelPopup::title() const { return title_->getText(); }
 
+void ModelPopup::setModel(std::unique_ptr<ModelHolder> model) { model_ = std::move(model); }
+
+ModelViewportDisplay* ModelPopup::addModelHolder(std::unique_ptr<ModelViewportDisplay> view, DisplayObject* clip) {
+    Sprite* parent = clip != nullptr ? clip->getParent() : nullptr;
+    if (view == nullptr || parent == nullptr) {
+        reportError(String::format("model popup %d: a model needs a view and a clip in a sprite", getKind()));
+        return nullptr;
+    }
+    parent->addChildAt(view.get(), parent->getChildIndex(clip) + 1);
+    view->setPosition(clip->getX(), clip->getY());
+    view->setAlpha(clip->getAlpha());
+    holders_.push_back({std::move(view), clip});
+    return holders_.back().view.get();
+}
+
+void ModelPopup::update(float dt) {
+    Popup::update(dt);
+    if (model_ != nullptr) {
+        model_->update(dt);
+    }
+    for (HeldModel& held : holders_) {
+        held.view->setPosition(held.clip->getX(), held.clip->getY());
+        held.view->setAlpha(held.clip->getAlpha());
+        held.view->update(dt);
+    }
+}
+
+bool ModelPopup::onTouchBegin(const TouchEvent& event) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->refreshTopPopup();
+    }
+    return Popup::onTouchBegin(event);
+}
+
 void ModelPopup::setContent(std::unique_ptr<Sprite> content) {
+    // Viewports that follow a clip of the old content go with it.
+    std::erase_if(holders_, [this](HeldModel& held) {
+        for (const DisplayObject* at = held.clip; at != nullptr; at = at->getParent()) {
+            if (content_ != nullptr && at == content_.get()) {
+                held.view->removeFromParent();
+                return true;
+            }
+        }
+        return false;
+    });
     removeChild(content_.get());
     content_ = std::move(content);
     if (content_ != nullptr) {
@@ -382,6 +432,16 @@ bool showCharacterValuePopup(const PlayerState& player, const GameData* row, Pop
     popup->form = second >= model_popup::kSecondFormValue ? 2 : 1;
     popup->addLine(String::format("%d", first));
     popup->addLine(String::format("%d", second));
+    // The character's default look, in a viewport that follows the model place under the lines.
+    const auto* character = dynamic_cast<const CharacterData*>(row);
+    if (const Table29Data* look = character != nullptr ? character->getDefaultAppearance() : nullptr) {
+        auto place = std::make_unique<Sprite>();
+        place->setPosition(0.0f, model_popup::kModelPlaceY);
+        popup->setContent(std::move(place));
+        popup->addModelHolder(createModelViewport(model_popup::kModelViewKind, look, character, false, true,
+                                                  model_popup::kModelViewSize, model_popup::kModelViewSize),
+                              popup->content());
+    }
     return show(popups, std::move(popup));
 }
 

@@ -23,6 +23,8 @@ class GameData;
 class HomeLogic;
 class HomeMode;
 class IndexedValueTable;
+class ModelHolder;
+class ModelViewportDisplay;
 class PlayerState;
 class PopupManager;
 class TextField;
@@ -134,10 +136,27 @@ std::unique_ptr<ProgressBarView> createProgressBarForEntry(const IndexedValueTab
 std::unique_ptr<OwningList> showIndexedValues(const IndexedValueTable& table, int32_t kind, int32_t id);
 
 // A popup around a list or a few text lines (the model popups below).
+// A popup from model state. It may show 3-D models: a scene it owns and updates every frame (setModel),
+// and model viewports, each of which follows a clip of the popup: every frame it takes the clip's position
+// and alpha, then runs its frame. A touch on it first closes the transient popup of the popup manager; the
+// back button closes it; the home screen's elements hide under it.
 class ModelPopup : public Popup {
 public:
     ModelPopup(int kind, const String& title);
     ~ModelPopup() override;
+    // Takes the scene the popup updates every frame (null: none).
+    void setModel(std::unique_ptr<ModelHolder> model);
+    ModelHolder* model() const { return model_.get(); }
+    // Takes a viewport that follows `clip` (a display object inside the popup): the view is added to the
+    // clip's parent just above it, and shown where the clip is. Null, reported, without a view or a clip
+    // in a sprite.
+    ModelViewportDisplay* addModelHolder(std::unique_ptr<ModelViewportDisplay> view, DisplayObject* clip);
+    int modelHolderCount() const { return static_cast<int>(holders_.size()); }
+    ModelViewportDisplay* modelHolderAt(int i) const { return holders_[static_cast<size_t>(i)].view.get(); }
+    void update(float dt) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    void onBackButton(Button&) override { close(); }
+    bool keepsHomeElementsVisible() const override { return false; }
     const String& title() const;
     // Takes the content; null clears it.
     void setContent(std::unique_ptr<Sprite> content);
@@ -154,6 +173,12 @@ public:
     std::function<void()> onOk;
 
 private:
+    struct HeldModel {
+        std::unique_ptr<ModelViewportDisplay> view;
+        DisplayObject* clip = nullptr;
+    };
+    std::unique_ptr<ModelHolder> model_;
+    std::vector<HeldModel> holders_;
     std::unique_ptr<TextField> title_;
     std::unique_ptr<Sprite> content_;
     std::vector<std::unique_ptr<TextField>> lines_;
@@ -162,6 +187,11 @@ private:
 
 namespace model_popup {
 inline constexpr int kCharacterValues = 161;
+// Where the character-values popup shows the character's model: a viewport of this kind and size that
+// follows the popup's content, an empty sprite this far below the centre.
+inline constexpr float kModelPlaceY = 90.0f;
+inline constexpr int kModelViewKind = 0;
+inline constexpr float kModelViewSize = 160.0f;
 inline constexpr int kFeatured = 162;
 inline constexpr int kQueue = 163;
 inline constexpr int kTrackEntry = 164;

@@ -1,6 +1,7 @@
 #include "app/LazyPanel.h"
 
 #include "data/KeychainFlags.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -39,7 +40,21 @@ void LazyPanel::resetTeamPart() {
     }
 }
 
+void LazyPanel::dismiss() {
+    ++dismissals;
+    partShown = false;
+    activeRecord = false;
+}
+
 LazyPanel* getLazyPanelB() { return gPanelB.get(); }
+
+void installLazyPanelDismissal() {
+    PopupManager::setOverlayDismisser([] {
+        if (LazyPanel* panel = getLazyPanelB()) {
+            panel->dismiss();
+        }
+    });
+}
 
 LazyPanel& createLazyPanelB() {
     if (gPanelB == nullptr) {

@@ -40,17 +40,22 @@ public:
     // The panel's display part is up, and it shows an active record.
     bool isPartShown() const { return partShown; }
     bool hasActiveRecord() const { return activeRecord; }
+    // A popup opened over the screen: the display part folds away and the active record is let go.
+    void dismiss();
 
     std::unique_ptr<LazyStreamList> teamPart;
     bool partShown = false;
     bool activeRecord = false;
     int32_t teamRefreshes = 0;
     int32_t teamResets = 0;
+    int32_t dismissals = 0;
 };
 
 // The panel while the home screen is entered; null otherwise.
 LazyPanel* getLazyPanelB();
 LazyPanel& createLazyPanelB();
 void destroyLazyPanelB();
+// Has every popup the popup manager shows fold the lazy panel away first (once, at start-up).
+void installLazyPanelDismissal();
 
 } // namespace ql

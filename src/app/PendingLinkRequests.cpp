@@ -259,7 +259,10 @@ bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
         if (!showCharacterValuePopup(*home.player(), character, popups)) {
             return false;
         }
-        handled.push_back(String("character popup ") + targetName);
+        PopupManager* manager = popups != nullptr ? popups : getPopupManager();
+        const auto* shown = dynamic_cast<const ModelPopup*>(manager != nullptr ? manager->getTopPopup() : nullptr);
+        handled.push_back(String::format("character popup %s (%d model view(s))", targetName.c_str(),
+                                         shown != nullptr ? shown->modelHolderCount() : 0));
         return true;
     }
     if (targetScreen == 9) {

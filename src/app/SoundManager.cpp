@@ -835,6 +835,8 @@ void installGameButtonFeedback() {
         const Table04Data* row = getDefaultButtonSoundRow();
         setGameButtonSound(row != nullptr ? row->getName() : String(kGameButtonSoundRow));
     }
+    // A panel's close sound is a row of its own.
+    Panel::setSoundHook([](const GameData* row) { SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f); });
     GameButton::setSoundHook([](const String& name) {
         if (const GameData* row = findSoundRowByName(name)) {
             SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);

@@ -21,8 +21,8 @@ namespace ql {
 
 namespace {
 
-std::function<void(const String&)>& soundHook() {
-    static std::function<void(const String&)> hook;
+std::function<void(const GameData*)>& soundHook() {
+    static std::function<void(const GameData*)> hook;
     return hook;
 }
 
@@ -283,7 +283,7 @@ Panel::~Panel() {
     scrollArea_.reset();
 }
 
-void Panel::setSoundHook(std::function<void(const String&)> hook) {
+void Panel::setSoundHook(std::function<void(const GameData*)> hook) {
     soundHook() = std::move(hook);
 }
 
@@ -351,7 +351,7 @@ void Panel::update(float dt) {
 
 void Panel::close() {
     setInteractive(false);
-    if (!closeSound_.isEmpty() && soundHook()) {
+    if (closeSound_ != nullptr && soundHook()) {
         soundHook()(closeSound_);
     }
     if (!animatesClose()) {

@@ -11,6 +11,7 @@
 
 namespace ql {
 class ClipFile;
+class GameData;
 }
 
 // Panels: widgets (see ClipWidget.h) that open with a small pop, close (at once, or after a short animation)
@@ -156,9 +157,11 @@ public:
     void setSize(float width, float height) { width_ = width; height_ = height; }
     float getWidth() const override { return width_; }
     float getHeight() const override { return height_; }
-    // The sound played when the panel closes (empty: none), through the sound hook.
-    void setCloseSound(const String& sound) { closeSound_ = sound; }
-    static void setSoundHook(std::function<void(const String&)> hook);
+    // The sound data row played when the panel closes (null: none; not owned), through the sound hook the
+    // application installs (its sound manager: volume 1, no delay, pitch 1, no variants).
+    void setCloseSound(const GameData* row) { closeSound_ = row; }
+    const GameData* closeSound() const { return closeSound_; }
+    static void setSoundHook(std::function<void(const GameData* row)> hook);
 
     Button* closeButton() const { return closeButton_; }
     Button* backButton() const { return backButton_; }
@@ -221,7 +224,7 @@ private:
     std::unique_ptr<ScrollView> scrollArea_;
     std::unique_ptr<MovieClip> scrollContent_;
     std::vector<std::pair<String, ClipWidget*>> widgets_;
-    String closeSound_;
+    const GameData* closeSound_ = nullptr;
     int state_ = kCreated;
     float timer_ = 0.0f;
     float scale_ = 1.0f;

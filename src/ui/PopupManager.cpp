@@ -248,6 +248,10 @@ std::function<void(int)>& popupHomeRefresher() {
     static std::function<void(int)> refresher;
     return refresher;
 }
+std::function<void()>& popupOverlayDismisser() {
+    static std::function<void()> dismisser;
+    return dismisser;
+}
 std::function<void(float&, float&)>& popupFloatingTextPosition() {
     static std::function<void(float&, float&)> position;
     return position;
@@ -263,6 +267,10 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
         return false; // one of the kind is open: the new one is deleted here
     }
     const int previous = stack_.empty() ? -1 : stack_.back()->getPopupKind();
+    // The overlays drawn over the screens (the chat panels) fold away under a popup.
+    if (popupOverlayDismisser()) {
+        popupOverlayDismisser()();
+    }
     for (const auto& open : stack_) {
         open->onCovered();
     }
@@ -391,6 +399,10 @@ bool PopupManager::closeTopPopupFromShade() {
 }
 
 void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { popupHomeRefresher() = std::move(refresher); }
+
+void PopupManager::setOverlayDismisser(std::function<void()> dismisser) {
+    popupOverlayDismisser() = std::move(dismisser);
+}
 
 void PopupManager::setFloatingTextPosition(std::function<void(float& x, float& y)> position) {
     popupFloatingTextPosition() = std::move(position);

@@ -219,6 +219,9 @@ public:
     TransientPopup* getTransientPopup() const { return transient_.get(); }
     // How the home screen is refreshed after the top popup was (installed by the application; reason 0).
     static void setHomeRefresher(std::function<void(int reason)> refresher);
+    // What folds the overlays over the screens away (their active part, their temporary content) each
+    // time a popup is shown (installed by the application, which owns them; empty: nothing).
+    static void setOverlayDismisser(std::function<void()> dismisser);
     // Where showFloatingText puts its text (installed by the application, which knows whether a battle
     // runs; without one: centred, three tenths down the usable screen).
     static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);

@@ -29,7 +29,12 @@
 #include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/IndexedValueTable.h"
+#include "app/ModelViewportDisplay.h"
+#include "core/Vector3.h"
+#include "scene3d/ModelHolder.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenWidgets.h"
+#include "ui/TouchDispatcher.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -501,6 +506,70 @@ TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
     closeAll();
     const_cast<HomeLogic&>(home.mode->logic()).setTierTable(nullptr); // before the reward it points at goes
     EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 1000)) << "nothing featured";
+}
+
+TEST_F(HomeModelViewsTest, TheCharacterPopupsModelFollowsItsPlaceAndTouchesCloseTheTransientPopup) {
+    ReadyHome home(nullptr);
+    const GameData* archer = named(16, "archer");
+    ASSERT_TRUE(showCharacterValuePopup(playerOf(home), archer));
+    auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
+    ASSERT_EQ(popup->modelHolderCount(), 1) << "the archer's default look";
+    ModelViewportDisplay* view = popup->modelHolderAt(0);
+    Sprite* place = popup->content();
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(view->getParent(), place->getParent()) << "shown beside its place";
+    EXPECT_EQ(view->getParent()->getChildIndex(view), view->getParent()->getChildIndex(place) + 1);
+    EXPECT_EQ(view->getY(), model_popup::kModelPlaceY);
+
+    // The place moves and fades (its own animation, say): the view follows on the next frame.
+    place->setPosition(12.0f, 40.0f);
+    place->setAlpha(0.5f);
+    EXPECT_EQ(view->getX(), 0.0f) << "not before the frame";
+    popup->update(0.016f);
+    EXPECT_EQ(view->getX(), 12.0f);
+    EXPECT_EQ(view->getY(), 40.0f);
+    EXPECT_NEAR(view->getAlpha(), 0.5f, 1.0f / 255.0f);
+
+    // A scene of its own is updated every frame too.
+    auto scene = std::make_unique<ModelHolder>();
+    int sceneFrames = 0;
+    scene->anchors.push_back({Vector3{}, [&](float, float, float) { ++sceneFrames; }});
+    popup->setModel(std::move(scene));
+    popup->update(0.016f);
+    popup->update(0.016f);
+    EXPECT_EQ(sceneFrames, 2);
+
+    // A touch on it closes the transient popup first; the home's elements hide under it.
+    popups->showTransientPopup(std::make_unique<TransientPopup>(7, 1));
+    ASSERT_NE(popups->getTransientPopup(), nullptr);
+    TouchEvent touch;
+    popup->onTouchBegin(touch);
+    EXPECT_EQ(popups->getTransientPopup(), nullptr);
+    EXPECT_FALSE(popup->keepsHomeElementsVisible());
+
+    // New content takes the views that followed the old one with it.
+    popup->setContent(nullptr);
+    EXPECT_EQ(popup->modelHolderCount(), 0);
+    popup->update(0.016f);
+
+    // The back button closes it.
+    Button back;
+    popup->onBackButton(back);
+    EXPECT_TRUE(popup->isFinished() || popup->isClosing());
+}
+
+TEST_F(HomeModelViewsTest, AModelViewNeedsAClipInASprite) {
+    ModelPopup popup(model_popup::kFeatured, String("t"));
+    TextField loose;
+    EXPECT_EQ(test::errorsDuring([&] {
+                  EXPECT_EQ(popup.addModelHolder(
+                                std::make_unique<ModelViewportDisplay>(std::make_shared<ModelViewport>()), &loose),
+                            nullptr);
+                  EXPECT_EQ(popup.addModelHolder(nullptr, popup.content()), nullptr);
+              }),
+              2);
+    EXPECT_EQ(popup.modelHolderCount(), 0);
+    popup.update(0.016f);
 }
 
 TEST_F(HomeModelViewsTest, TheFeaturedCharacterPopupShowsItsCard) {

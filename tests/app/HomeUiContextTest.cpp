@@ -562,6 +562,21 @@ TEST_F(HomeUiContextTest, AJoinRequestAddressedToThePlayerOpensItsPopup) {
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), HomeUiContext::kJoinRequestPopupKind);
 }
 
+TEST_F(HomeUiContextTest, APopupFoldsTheLazyPanelAway) {
+    enterHome();
+    LazyPanel* panel = getLazyPanelB();
+    ASSERT_NE(panel, nullptr);
+    installLazyPanelDismissal(); // as the session does at start-up
+    panel->partShown = true;
+    panel->activeRecord = true;
+    ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(Popup::kDefaultKind)));
+    EXPECT_FALSE(panel->isPartShown());
+    EXPECT_FALSE(panel->hasActiveRecord());
+    EXPECT_EQ(panel->dismissals, 1);
+    EXPECT_TRUE(panel->hasTeamPart()) << "its team part stays";
+    getPopupManager()->closeAll();
+}
+
 TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingView) {
     enterHome();
     LazyPanel* panel = getLazyPanelB();

@@ -15,6 +15,7 @@
 #include "assets/AudioFileCallbacks.h"
 #include "data/CsvSection.h"
 #include "ui/Button.h"
+#include "ui/Panel.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceFactory.h"
@@ -160,6 +161,39 @@ TEST_F(SoundManagerTest, InstanceLimitsRepeatGuardAndBlocks) {
     EXPECT_NE(play("ten"), nullptr);
     EXPECT_TRUE(manager().isAnyPlaying({sound("ten")}));
     EXPECT_FALSE(manager().isAnyPlaying({sound("tone"), nullptr}));
+}
+
+TEST_F(SoundManagerTest, AClosingPanelPlaysItsOwnSoundRowOnce) {
+    installGameButtonFeedback();
+    manager().stopAll();
+    struct Case {
+        const char* row; // the panel's close sound, null for none
+        bool animatesClose;
+    };
+    for (const Case& c : {Case{"ten", false}, Case{"ten", true}, Case{nullptr, false}}) {
+        SCOPED_TRACE(c.row != nullptr ? c.row : "(none)");
+        manager().stopAll();
+        manager().update(0.02f);
+        const int64_t before = manager().playCount();
+        Panel panel;
+        panel.setAnimatesClose(c.animatesClose);
+        panel.setCloseSound(c.row != nullptr ? sound(c.row) : nullptr);
+        panel.close();
+        EXPECT_EQ(manager().playCount() - before, c.row == nullptr ? 0 : 1);
+        if (c.row != nullptr) {
+            const SoundManager::Playing& asked = manager().playing().back();
+            EXPECT_EQ(asked.row, sound(c.row));
+            EXPECT_EQ(asked.variant, -1);
+            EXPECT_EQ(asked.instanceLimit, -1);
+            EXPECT_EQ(asked.volume, 1.0f);
+            EXPECT_EQ(asked.delay, 0.0f);
+            EXPECT_EQ(asked.pitch, 1.0f);
+        }
+        EXPECT_EQ(manager().isAnyPlaying({sound("ten")}), c.row != nullptr);
+    }
+    Panel::setSoundHook(nullptr);
+    GameButton::setSoundHook(nullptr);
+    GameButton::setMessageHook(nullptr);
 }
 
 TEST_F(SoundManagerTest, AFullTableEvictsTheLeastImportantOrRefuses) {

@@ -118,6 +118,25 @@ TEST_F(PopupManagerTest, ASecondPopupOfAnOpenKindIsRefusedUnlessForced) {
     EXPECT_EQ(changes.seen, (std::vector<std::pair<int, int>>{{-1, 10}, {10, 10}}));
 }
 
+TEST_F(PopupManagerTest, TheOverlaysFoldAwayBeforeTheStackIsCoveredAndNotForARefusedPopup) {
+    std::vector<std::string> order;
+    PopupManager::setOverlayDismisser([&] { order.push_back("overlays"); });
+    bool kept = false;
+    ProbePopup* first = show(10, false, &kept);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(order, (std::vector<std::string>{"overlays"}));
+    show(10, false, &kept);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(order.size(), 1u) << "a refused popup changes nothing";
+    // Shown over the first: the overlays go before the first hears it is covered.
+    PopupManager::setOverlayDismisser([&] { order.push_back(first->covered == 0 ? "overlays" : "late"); });
+    show(11, false, &kept);
+    EXPECT_EQ(order, (std::vector<std::string>{"overlays", "overlays"}));
+    PopupManager::setOverlayDismisser(nullptr);
+    show(12, false, &kept);
+    EXPECT_TRUE(kept) << "nothing installed: nothing to fold";
+}
+
 TEST_F(PopupManagerTest, KindTwoGoesAboveEveryOtherPopupAndFullScreenHidesThoseBelow) {
     ProbePopup* a = show(5);
     ProbePopup* top = show(2);

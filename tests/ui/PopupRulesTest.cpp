@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/GameData.h"
 #include "render/device/null/NullContext.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
@@ -152,13 +153,15 @@ TEST(PanelAnimationTest, PopTimingsAndClosing) {
 
     // Closing: no more touches, the sound once per close; closed at once unless it animates its close,
     // and a second close does not restart that animation.
-    std::vector<String> sounds;
-    Panel::setSoundHook([&](const String& s) { sounds.push_back(s); });
-    panel.setCloseSound("whoosh");
+    std::vector<const GameData*> sounds;
+    Panel::setSoundHook([&](const GameData* row) { sounds.push_back(row); });
+    const GameData whoosh(nullptr);
+    panel.setCloseSound(&whoosh);
     panel.close();
     EXPECT_TRUE(panel.isClosed());
     EXPECT_FALSE(panel.isInteractive());
-    EXPECT_EQ(sounds.size(), 1u);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0], &whoosh) << "the panel's own row";
     Panel slow;
     slow.setAnimatesClose(true);
     slow.runUpdate(0.0f);
