@@ -304,6 +304,27 @@ TEST_F(ClipFileTest, ClipsHandedBackByNameComeBackFromTheirFile) {
     EXPECT_TRUE(created);
 }
 
+// A clip names the file (without the scheme) and export it was made from; handed back under a file name
+// by its own export name, it comes back on that export's next request.
+TEST_F(ClipFileTest, AClipsReferenceNamesItsFileAndExportAndItGoesBackByIt) {
+    load({{"menu.qc", sampleWriter()}});
+    std::unique_ptr<MovieClip> clip = instantiateClipExport(String("data://menu.qc"), "button");
+    ASSERT_NE(clip, nullptr);
+    const MovieClip::ClipReference reference = clip->getClipReference();
+    EXPECT_EQ(reference.fileName, String("menu.qc"));
+    EXPECT_EQ(reference.exportName, String("button"));
+    EXPECT_EQ(MovieClip::createEmpty()->getClipReference().exportName, String());
+
+    MovieClip* kept = clip.get();
+    releaseClipByExportName(String("data://menu.qc"), std::move(clip));
+    bool created = true;
+    std::unique_ptr<MovieClip> again = acquireClipExport(reference.fileName, reference.exportName.c_str(), created);
+    EXPECT_EQ(again.get(), kept);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(errorsDuring([&] { releaseClipByExportName(String("gone.qc"), std::move(again)); }), 1);
+    releaseClipByExportName(String("menu.qc"), nullptr); // nothing to hand back
+}
+
 // While on-demand loading is on, a clip file that is on disk but was never queued is loaded when it is
 // asked for; with the alternative-file switch on, the file's alternative wins over it when that one is there.
 TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitchedOn) {
