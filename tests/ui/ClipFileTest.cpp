@@ -599,6 +599,34 @@ TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoade
     EXPECT_EQ(widget.createButtonOnClip(panel.get(), String("missing")), nullptr);
 }
 
+// A widget's button on a named child is set up with the default frame clip too: framed while one is set
+// and its file is loaded, the child alone otherwise; either way it stands where the child stood.
+TEST_F(ClipFileTest, AWidgetsButtonTakesTheDefaultFrameClip) {
+    load({{"frames.qc", frameWriter()}});
+    ClipFile* file = findClipFile("frames.qc");
+    ASSERT_NE(file, nullptr);
+    struct Row {
+        const char* frameFile;
+        bool framed;
+    };
+    for (const Row& row : {Row{"frames.qc", true}, Row{"", false}}) {
+        SCOPED_TRACE(row.frameFile);
+        Button::setDefaultClip(String(row.frameFile), String("button_frame"));
+        ClipWidget widget;
+        widget.setClip(file->instantiateExport("panel"));
+        MovieClip* icon = widget.findMovieClip("icon");
+        ASSERT_NE(icon, nullptr);
+        icon->setPosition(7, 9);
+        Button* button = widget.createButton("icon", true);
+        Button::setDefaultClip(String(), String());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getOwnerClip(), icon);
+        EXPECT_EQ(button->getDisplayClip() != icon, row.framed);
+        EXPECT_FLOAT_EQ(button->getMatrix().tx, 7);
+        EXPECT_EQ(widget.getChildByName("icon"), button);
+    }
+}
+
 TEST_F(ClipFileTest, AButtonLoadsItsFrameClipFileOnlyWhileOnDemandLoadingIsOn) {
     load({{"icons.qc", frameWriter()}});
     ClipFile* icons = findClipFile("icons.qc");
