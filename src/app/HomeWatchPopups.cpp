@@ -67,10 +67,8 @@ void WatchPopup::update(float dt) {
     if (counter_ != nullptr) {
         counter_->update(dt);
         waited_ += dt;
-        DisplayObject* text = counter_->getClip() != nullptr ? counter_->getClip()->getChildByName("countdown_text") : nullptr;
-        if (text != nullptr && text->isTextField()) {
-            static_cast<TextField*>(text)->setText(String::format("%d s", static_cast<int>(waited_)));
-        }
+        MovieClip::setDescendantText(*counter_, "countdown_text", String::format("%d s", static_cast<int>(waited_)),
+                                     false);
     }
     countdown_ -= dt;
     if (countdown_ >= 0.0f || isClosing() || isClosed()) {

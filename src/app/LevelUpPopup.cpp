@@ -45,9 +45,7 @@ LevelUpPopup::LevelUpPopup(int32_t level, const RewardEntryList* rewards, int32_
                 first->gotoAndStop(0);
             }
         }
-        if (DisplayObject* title = clip->getChildByName("title"); title != nullptr && title->isTextField()) {
-            static_cast<TextField*>(title)->setText(String::format("Level %d", level_));
-        }
+        MovieClip::setDescendantText(*this, "title", String::format("Level %d", level_), false);
     }
 }
 

@@ -89,6 +89,7 @@
 #include "main/HomeTourItemSlots.h"
 #include "main/HomeTourSlotCards.h"
 #include "main/HomeTourPointBounds.h"
+#include "main/HomeTourClipHandBack.h"
 #include "main/HomeTourRecentChoices.h"
 #include "main/HomeTourAnimatedViews.h"
 #include "main/HomeTourModelPreviews.h"
@@ -494,6 +495,7 @@ bool runHomePopupTour(double seconds) {
     runHomeTourItemSlots(seconds);
     runHomeTourSlotCards(seconds);
     runHomeTourPointBounds(seconds);
+    runHomeTourClipHandBack(seconds);
     runHomeTourRecentChoices(seconds);
     runHomeTourProjectedPolygons(seconds);
     runHomeTourModelPreviews(seconds);

@@ -1377,7 +1377,14 @@ void releaseClipToFile(std::unique_ptr<MovieClip> clip) {
     if (clip == nullptr) {
         return;
     }
-    const String fileName = clip->getClipFile().getPath();
+    const MovieClip::ClipReference reference = clip->getClipReference();
+    releaseClipExport(reference.fileName, reference.exportName.c_str(), std::move(clip));
+}
+
+void releaseClipByExportName(const String& fileName, std::unique_ptr<MovieClip> clip) {
+    if (clip == nullptr) {
+        return;
+    }
     const String exportName = clip->getExportName();
     releaseClipExport(fileName, exportName.c_str(), std::move(clip));
 }

@@ -406,6 +406,8 @@ std::unique_ptr<MovieClip> instantiateClipExport(const String& fileName, const c
 // loaded). releaseClipToFile hands a clip back to the file and export it was made from.
 void releaseClipExport(const String& fileName, const char* exportName, std::unique_ptr<MovieClip> clip);
 void releaseClipToFile(std::unique_ptr<MovieClip> clip);
+// The clip goes to the pool of the named file under its own export name (releaseClipExport).
+void releaseClipByExportName(const String& fileName, std::unique_ptr<MovieClip> clip);
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();

@@ -145,7 +145,7 @@ Button* ClipWidget::createButtonForChild(const char* name) {
     }
     shown->setMatrix(Matrix2x3());
     shown->setColorTransform(ColorTransform());
-    button->setup(std::move(shown));
+    button->setup(std::move(shown), true); // framed by the default frame clip when one is set and loaded
     registerButton(button);
     return button;
 }

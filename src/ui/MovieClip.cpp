@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ui/ClipFile.h"
+#include "ui/ClipWidget.h"
 
 namespace ql {
 
@@ -530,6 +531,25 @@ bool MovieClip::setTextFieldTextRefit(const char* name, const String& text) {
 MovieClip* MovieClip::findMovieClip(const char* name) const {
     DisplayObject* child = getChildByName(name);
     return child != nullptr && child->isMovieClip() ? static_cast<MovieClip*>(child) : nullptr;
+}
+
+TextField* MovieClip::setDescendantText(const ClipWidget& widget, const char* name, const String& text, bool warn) {
+    DisplayObject* child = widget.getChildByName(name);
+    if (child == nullptr || !child->isTextField()) {
+        if (child == nullptr && warn) {
+            debugLog(String::format("no instance \"%s\" in %s to show a text", name != nullptr ? name : "",
+                                    widget.getExportName().c_str())
+                         .c_str());
+        }
+        return nullptr;
+    }
+    auto* field = static_cast<TextField*>(child);
+    field->setText(text);
+    return field;
+}
+
+MovieClip::ClipReference MovieClip::getClipReference() const {
+    return ClipReference{file_ != nullptr ? file_->getPath() : String(), getExportName()};
 }
 
 void MovieClip::setTextFieldText(const char* name, const String& text) {

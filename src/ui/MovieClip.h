@@ -27,6 +27,7 @@
 namespace ql {
 
 class ClipDefinition;
+class ClipWidget;
 class GameData;
 class TextField;
 class ClipFile;
@@ -53,6 +54,13 @@ public:
     bool isMovieClip() const override { return true; }
 
     const ClipFile& getClipFile() const { return *file_; }
+    // Which file and export a clip was made from: the file's path (without the resource scheme) and the
+    // clip's export name, the pair releaseClipExport and createExportedClip take.
+    struct ClipReference {
+        String fileName;
+        String exportName;
+    };
+    ClipReference getClipReference() const;
     const ClipDefinition& getDefinition() const { return *definition_; }
     // The export name of the clip's definition (empty for a clip that is not exported).
     const String& getExportName() const;
@@ -134,6 +142,9 @@ public:
     bool setTextFieldTextFitted(const char* name, const String& text);
     // The same, then a wrapped field's size is what its widest line needs, and the height is fitted.
     bool setTextFieldTextRefit(const char* name, const String& text);
+    // The widget's named child (through its virtual ClipWidget::getChildByName) shows the text when it is
+    // a text field; that field, or null (a debug line names a missing child when `warn` is set).
+    static TextField* setDescendantText(const ClipWidget& widget, const char* name, const String& text, bool warn);
     // Sets the visible flag of the named child when it is found; that child, or null.
     DisplayObject* setChildVisible(const char* name, bool visible);
     DisplayObject* setChildVisibleByString(const String& name, bool visible) {

@@ -460,13 +460,16 @@ bool Panel::runUpdate(float dt) {
 }
 
 bool Panel::setTitleText(const String& text) {
-    MovieClip* clip = getClip();
-    if (clip == nullptr) {
-        return false;
-    }
-    TextField* field = clip->findTextField(kTitleField);
-    if (field == nullptr) {
-        field = clip->findTextField(kSecondTitleField);
+    // The first title name in the header when the panel has one, then in its own clip; then the second
+    // name, in the same order.
+    MovieClip* const places[2] = {header_.get(), getClip()};
+    TextField* field = nullptr;
+    for (const char* name : {kTitleField, kSecondTitleField}) {
+        for (MovieClip* in : places) {
+            if (field == nullptr && in != nullptr) {
+                field = in->findTextField(name);
+            }
+        }
     }
     if (field == nullptr) {
         return false;

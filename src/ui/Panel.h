@@ -186,8 +186,9 @@ public:
     void setBacking(std::unique_ptr<DisplayObject> backing);
     DisplayObject* backing() const { return backing_.get(); }
 
-    // The panel's title: the text field named kTitleField in its clip, else the one named
-    // kSecondTitleField; the text as given / the localised text of a key. False when neither exists.
+    // The panel's title: the text field named kTitleField in the header of a full-screen panel, else in
+    // the panel's clip; else the one named kSecondTitleField, in the same order; the text as given / the
+    // localised text of a key. False when none exists.
     static constexpr const char kTitleField[] = "title";
     static constexpr const char kSecondTitleField[] = "title_text";
     bool setTitleText(const String& text);

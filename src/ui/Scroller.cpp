@@ -27,6 +27,7 @@ constexpr float kZoomSnap = 1e-4f;
 } // namespace
 
 void Scroller::reset() {
+    listener_ = nullptr;
     touches_ = {};
     touchIds = {-1, -1};
     touchCount = 0;
@@ -152,14 +153,14 @@ float Scroller::constrainWith(int axis, float position, float low, float high) c
     float max = 0.0f;
     range(axis, min, max);
     if (fits(axis)) {
-        return min; // a fitting (or fixed) axis stays where its alignment puts it
+        return told(axis, min, min, max); // a fitting (or fixed) axis stays where its alignment puts it
     }
     if (!std::isfinite(position)) {
-        return min;
+        return told(axis, min, min, max);
     }
     if (wrapAround && max > min) {
         const float length = max - min;
-        return min + std::fmod(std::fmod(position - min, length) + length, length);
+        return told(axis, min + std::fmod(std::fmod(position - min, length) + length, length), min, max);
     }
     if (position < min) {
         position = min - (min - position) * low;
@@ -168,6 +169,13 @@ float Scroller::constrainWith(int axis, float position, float low, float high) c
     }
     if ((position - min) * (position - min) < kSnapSq) position = min;
     if ((position - max) * (position - max) < kSnapSq) position = max;
+    return told(axis, position, min, max);
+}
+
+float Scroller::told(int axis, float position, float min, float max) const {
+    if (listener_ != nullptr) {
+        listener_->onPositionConstrained(axis, position, min, max);
+    }
     return position;
 }
 

@@ -25,6 +25,14 @@
 
 namespace ql {
 
+// Told each position the scroller constrains (per axis, 0 = x, 1 = y), with that axis's range of centre
+// positions at the time.
+class ScrollerListener {
+public:
+    virtual ~ScrollerListener() = default;
+    virtual void onPositionConstrained(int axis, float position, float min, float max) = 0;
+};
+
 class Scroller {
 public:
     Scroller() { reset(); }
@@ -40,6 +48,9 @@ public:
     // Stored as given (pinch and animation keep within the bounce range; update springs back).
     void setZoom(float zoom);
     void setAlignment(uint32_t flags) { alignment_ = flags; }
+    // The listener stays the caller's; reset() drops it.
+    void setListener(ScrollerListener* listener) { listener_ = listener; }
+    ScrollerListener* getListener() const { return listener_; }
     void setScrollWhenFitting(bool scroll) { scrollWhenFitting_ = scroll; }
     // Room kept at the content's start and end along an axis (0 = x, 1 = y) while it scrolls: the centre
     // stops `start` short of its lowest place and `end` short of its highest (0 and 0 by default).
@@ -186,6 +197,7 @@ private:
     void range(int axis, float& min, float& max) const;
     bool fits(int axis) const;
     float constrainWith(int axis, float position, float low, float high) const;
+    float told(int axis, float position, float min, float max) const;
     void rawFingerPosition(float& x, float& y) const;
     void restartFromHere();
     void recordVelocity(float dx, float dy);
@@ -198,6 +210,7 @@ private:
     float minScale_ = 1.0f, maxScale_ = 1.0f;
     float screenX_ = 0.0f, screenY_ = 0.0f;
     uint32_t alignment_ = 3;
+    ScrollerListener* listener_ = nullptr;
     bool scrollWhenFitting_ = false;
     std::array<float, 2> startMargin_{0.0f, 0.0f};
     std::array<float, 2> endMargin_{0.0f, 0.0f};

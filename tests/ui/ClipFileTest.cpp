@@ -304,6 +304,27 @@ TEST_F(ClipFileTest, ClipsHandedBackByNameComeBackFromTheirFile) {
     EXPECT_TRUE(created);
 }
 
+// A clip names the file (without the scheme) and export it was made from; handed back under a file name
+// by its own export name, it comes back on that export's next request.
+TEST_F(ClipFileTest, AClipsReferenceNamesItsFileAndExportAndItGoesBackByIt) {
+    load({{"menu.qc", sampleWriter()}});
+    std::unique_ptr<MovieClip> clip = instantiateClipExport(String("data://menu.qc"), "button");
+    ASSERT_NE(clip, nullptr);
+    const MovieClip::ClipReference reference = clip->getClipReference();
+    EXPECT_EQ(reference.fileName, String("menu.qc"));
+    EXPECT_EQ(reference.exportName, String("button"));
+    EXPECT_EQ(MovieClip::createEmpty()->getClipReference().exportName, String());
+
+    MovieClip* kept = clip.get();
+    releaseClipByExportName(String("data://menu.qc"), std::move(clip));
+    bool created = true;
+    std::unique_ptr<MovieClip> again = acquireClipExport(reference.fileName, reference.exportName.c_str(), created);
+    EXPECT_EQ(again.get(), kept);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(errorsDuring([&] { releaseClipByExportName(String("gone.qc"), std::move(again)); }), 1);
+    releaseClipByExportName(String("menu.qc"), nullptr); // nothing to hand back
+}
+
 // While on-demand loading is on, a clip file that is on disk but was never queued is loaded when it is
 // asked for; with the alternative-file switch on, the file's alternative wins over it when that one is there.
 TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitchedOn) {
@@ -576,6 +597,34 @@ TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoade
     EXPECT_FLOAT_EQ(button->getAlpha(), 1.0f); // not dimmed twice
     EXPECT_TRUE(widget.buttons().empty());
     EXPECT_EQ(widget.createButtonOnClip(panel.get(), String("missing")), nullptr);
+}
+
+// A widget's button on a named child is set up with the default frame clip too: framed while one is set
+// and its file is loaded, the child alone otherwise; either way it stands where the child stood.
+TEST_F(ClipFileTest, AWidgetsButtonTakesTheDefaultFrameClip) {
+    load({{"frames.qc", frameWriter()}});
+    ClipFile* file = findClipFile("frames.qc");
+    ASSERT_NE(file, nullptr);
+    struct Row {
+        const char* frameFile;
+        bool framed;
+    };
+    for (const Row& row : {Row{"frames.qc", true}, Row{"", false}}) {
+        SCOPED_TRACE(row.frameFile);
+        Button::setDefaultClip(String(row.frameFile), String("button_frame"));
+        ClipWidget widget;
+        widget.setClip(file->instantiateExport("panel"));
+        MovieClip* icon = widget.findMovieClip("icon");
+        ASSERT_NE(icon, nullptr);
+        icon->setPosition(7, 9);
+        Button* button = widget.createButton("icon", true);
+        Button::setDefaultClip(String(), String());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getOwnerClip(), icon);
+        EXPECT_EQ(button->getDisplayClip() != icon, row.framed);
+        EXPECT_FLOAT_EQ(button->getMatrix().tx, 7);
+        EXPECT_EQ(widget.getChildByName("icon"), button);
+    }
 }
 
 TEST_F(ClipFileTest, AButtonLoadsItsFrameClipFileOnlyWhileOnDemandLoadingIsOn) {

@@ -358,6 +358,81 @@ TEST(PanelTitle, TheFirstTitleFieldTakesTheText) {
     EXPECT_FALSE(none.setTitleText(String("x")));
 }
 
+// A full-screen panel looks for its title in its header before its own clip; the first title name
+// wins over the second wherever that one is.
+TEST(PanelTitle, AFullScreenPanelsHeaderTitleComesFirst) {
+    ClipFileWriter w;
+    w.addTextField(1, "old");
+    w.addTimeline(2, {{1, "title"}});      // header with the first name
+    w.addTimeline(3, {{1, "title_text"}}); // header with the second name only
+    w.addTimeline(4, {{1, "title"}});      // the panel's own clip
+    w.addTimeline(5, {});                  // backdrop
+    w.addExport("head_first", 2);
+    w.addExport("head_second", 3);
+    w.addExport("body", 4);
+    w.addExport("backdrop", 5);
+    const auto bytes = w.write();
+    const String name("builtin/title_parts.qc");
+    registerBuiltInClipFile(name, std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), name)));
+    struct Case {
+        const char* header;
+        bool headerGetsIt;
+    };
+    for (const Case c : {Case{"head_first", true}, Case{"head_second", false}}) {
+        PanelLook look;
+        look.fullScreen = true;
+        look.backdropFile = name;
+        look.backdropExport = String("backdrop");
+        look.headerExport = String(c.header);
+        Panel panel(name, String("body"), look);
+        ASSERT_NE(panel.header(), nullptr) << c.header;
+        EXPECT_TRUE(panel.setTitleText(String("Shop")));
+        const char* inHeader = c.headerGetsIt ? "title" : "title_text";
+        EXPECT_EQ(panel.header()->findTextField(inHeader)->getText() == String("Shop"), c.headerGetsIt) << c.header;
+        EXPECT_EQ(panel.getClip()->findTextField("title")->getText() == String("Shop"), !c.headerGetsIt) << c.header;
+    }
+    registerBuiltInClipFile(name, nullptr);
+}
+
+namespace {
+struct DebugLines : IDebugLogListener {
+    std::vector<std::string> lines;
+    void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.c_str()); }
+};
+} // namespace
+
+// A text set by a widget's instance name: a text field shows it; a child of another kind is left alone
+// and a missing one is named in a debug line only when asked.
+TEST(DescendantText, TheWidgetsNamedTextFieldShowsTheText) {
+    ClipFileWriter w;
+    w.addTextField(1, "old");
+    w.addShape(2, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    w.addTimeline(3, {{1, "Caption"}, {2, "face"}});
+    w.addExport("box", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("texts.qc"));
+    ClipWidget widget;
+    widget.setClip(file->instantiateExport("box"));
+    widget.setExportName(String("box"));
+    DebugLines log;
+    IDebugLogListener* before = getDebugLogListener();
+    setDebugLogListener(&log);
+    TextField* shown = MovieClip::setDescendantText(widget, "caption", String("Hello"), true);
+    const DisplayObject* face = widget.getChildByName("face");
+    EXPECT_EQ(MovieClip::setDescendantText(widget, "face", String("x"), true), nullptr);
+    EXPECT_EQ(MovieClip::setDescendantText(widget, "nothing", String("x"), false), nullptr);
+    const size_t quiet = log.lines.size();
+    EXPECT_EQ(MovieClip::setDescendantText(widget, "nothing", String("x"), true), nullptr);
+    setDebugLogListener(before);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->getText().c_str(), "Hello");
+    EXPECT_NE(face, nullptr);
+    EXPECT_EQ(quiet, 0u) << "neither a shape nor an unasked miss is logged";
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("\"nothing\""), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("box"), std::string::npos) << log.lines[0];
+}
+
 TEST_F(ClipWidgetTest, PanelsArePopupBasesWithTheirClips) {
     Panel panel;
     EXPECT_TRUE(panel.isClipWidget());

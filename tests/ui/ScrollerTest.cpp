@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/Log.h"
 #include "render/device/null/NullContext.h"
@@ -483,6 +485,34 @@ TEST(Scroller, EdgeMarginsKeepTheCentreShortOfBothEndsOfAScrollingAxis) {
         EXPECT_FLOAT_EQ(s.getX(), row.highest);
         EXPECT_FLOAT_EQ(s.startMargin(1), 0.0f); // the other axis keeps none
     }
+}
+
+// The listener hears every constrained position with its axis's range: a place past an edge arrives
+// clamped, a drag over the edge arrives rubber-banded, a fitting axis at its aligned place.
+TEST(Scroller, TheListenerIsToldEachConstrainedPositionAndTheRange) {
+    struct Heard : ScrollerListener {
+        std::vector<std::array<float, 4>> told;
+        void onPositionConstrained(int axis, float position, float min, float max) override {
+            told.push_back({static_cast<float>(axis), position, min, max});
+        }
+    } heard;
+    Scroller s;
+    s.setGeometry(100, 100, 0, 0, 1000, 60); // x scrolls over [50, 950]; y fits and is centred at 30
+    s.setAlignment(2);
+    s.setListener(&heard);
+    s.setPositionAndZoom(-5000, 500, 1);
+    ASSERT_EQ(heard.told.size(), 2u);
+    EXPECT_EQ(heard.told[0], (std::array<float, 4>{0, 50, 50, 950}));
+    EXPECT_EQ(heard.told[1], (std::array<float, 4>{1, 30, 30, 30}));
+    heard.told.clear();
+    s.beginTouch(1, 50, 50);
+    s.moveTouch(1, 90, 50); // 40 past the low edge: half of it shows
+    ASSERT_FALSE(heard.told.empty());
+    EXPECT_EQ(heard.told.front()[0], 0.0f);
+    EXPECT_FLOAT_EQ(heard.told.front()[1], 50.0f - 40.0f * 0.5f);
+    EXPECT_FLOAT_EQ(s.getX(), heard.told.front()[1]);
+    s.reset();
+    EXPECT_EQ(s.getListener(), nullptr);
 }
 
 TEST(Scroller, EndingATouchItDoesNotHoldIsReportedAndTheDragGoesOn) {
