@@ -12,6 +12,8 @@
 #include "main/HomeTourRecordRow.h"
 #include "main/HomeTourTextPages.h"
 #include "main/HomeTourTextLines.h"
+#include "main/HomeTourPriceIcon.h"
+#include "main/HomeTourTypesetText.h"
 #include "main/HomeTourConfirmation.h"
 #include "main/HomeTourContentPopup.h"
 #include "main/HomeTourCardMessage.h"
@@ -409,6 +411,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourTextPages(seconds);
         runHomeTourTextDialogs(seconds);
         runHomeTourTextLines(seconds);
+        runHomeTourTypesetText(seconds);
         runHomeTourTextSupport(*home, seconds);
         runHomeTourRowFields(seconds);
         runHomeTourConfirmation(*home, seconds);
@@ -436,6 +439,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourSharedOperations(seconds);
         runHomeTourModelUtilities(seconds);
         runHomeTourNumberGrouping(seconds);
+        runHomeTourPriceIcon(seconds);
         runHomeTourNoticeAddresses(seconds);
         runHomeTourItemList(seconds);
         runHomeTourModelReferences(seconds);

@@ -54,6 +54,11 @@ void appendUtf8(std::string& out, char32_t c) {
 
 void setTextEffectResolver(TextEffectResolver resolver) { effectResolver() = std::move(resolver); }
 
+bool resolveTextEffect(const AssetIdRef& ref, TextEffect& out) {
+    const TextEffectResolver& resolve = effectResolver();
+    return !ref.isNull() && resolve && resolve(ref, out);
+}
+
 int paragraphDirection(const std::u32string& text) {
     for (char32_t c : text) {
         switch (u_charDirection(static_cast<UChar32>(c))) {

@@ -43,6 +43,9 @@ struct TextEffect {
 // text style asset. Installed by the asset library's owner; without one, references resolve to nothing.
 using TextEffectResolver = std::function<bool(const AssetIdRef&, TextEffect&)>;
 void setTextEffectResolver(TextEffectResolver resolver);
+// The effect parameters of a reference through the installed resolver; false for a null reference, a
+// missing resolver or a reference it cannot resolve.
+bool resolveTextEffect(const AssetIdRef& ref, TextEffect& out);
 
 struct LaidOutGlyph {
     PlatformFont* font = nullptr; // owned by the font library

@@ -65,25 +65,49 @@ float measuredTextWidth(TextField& field) {
 
 bool setPriceWithIcon(TextField& field, int amount, uint32_t argb, const char* iconName) {
     setPrice(field, amount, argb);
-    if (iconName == nullptr) {
-        return true;
-    }
-    Sprite* parent = field.getParent();
-    DisplayObject* icon = parent != nullptr && parent->isMovieClip()
-                              ? static_cast<MovieClip*>(parent)->getChildByName(iconName)
-                              : nullptr;
-    if (icon == nullptr) {
+    return iconName == nullptr || centreWithSibling(field, iconName);
+}
+
+bool PriceTag::setPrice(const char* fieldName, int amount, const char* iconName) {
+    TextField* field = clip_ != nullptr && fieldName != nullptr ? clip_->findTextField(fieldName) : nullptr;
+    if (field == nullptr) {
         return false;
     }
-    // The icon ends a gap before the text's left edge (the text centred in its box); placed from the
-    // text each time, so calling again never drifts.
-    const QuadRect iconBox = icon->getBounds();
+    if (!colourKnown_) {
+        const std::array<float, 4>& c = field->getTextColour();
+        const auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        colour_ = channel(c[3]) << 24 | channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
+        colourKnown_ = true;
+    }
+    return setPriceWithIcon(*field, amount, colour_, iconName);
+}
+
+bool centreWithSibling(TextField& field, const char* name) {
+    Sprite* parent = field.getParent();
+    DisplayObject* object = parent != nullptr && parent->isMovieClip() && name != nullptr
+                                ? static_cast<MovieClip*>(parent)->getChildByName(name)
+                                : nullptr;
+    if (object == nullptr || object == &field) {
+        return false;
+    }
+    centreWith(field, *object);
+    return true;
+}
+
+void centreWith(TextField& field, DisplayObject& object) {
+    // Where the text stood before any earlier centring.
+    field.setX(field.getX() - field.getPairShift());
+    const QuadRect objectBox = object.getBounds();
     const QuadRect& box = field.getBox();
     const float textWidth = std::min(measuredTextWidth(field), box.right - box.left) * field.getScaleX();
     const float centre = field.getX() + (box.left + box.right) / 2.0f * field.getScaleX();
-    const float textLeft = centre - textWidth / 2.0f;
-    icon->setX(icon->getX() + (textLeft - price_text::kIconGap - iconBox.right));
-    return true;
+    const float objectWidth = objectBox.right - objectBox.left;
+    const float pairLeft = centre - (objectWidth + price_text::kIconGap + textWidth) / 2.0f;
+    object.setX(object.getX() + (pairLeft - objectBox.left));
+    // The text's left edge moves to just after the object and the gap.
+    const float shift = pairLeft + objectWidth + price_text::kIconGap - (centre - textWidth / 2.0f);
+    field.setX(field.getX() + shift);
+    field.setPairShift(shift);
 }
 
 } // namespace ql

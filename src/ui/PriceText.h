@@ -11,6 +11,7 @@
 
 namespace ql {
 
+class DisplayObject;
 class TextField;
 
 class IPlayerWallet {
@@ -44,9 +45,33 @@ void setNumber(TextField& field, int value, bool grouped);
 void setPrice(TextField& field, int amount, uint32_t argb);
 // The same against the held amount of one resource (always grouped).
 void setResourcePrice(TextField& field, int resource, int amount, uint32_t argb);
-// setPrice, then the sibling named `iconName` (in the field's parent clip) placed a gap left of the text
-// (centred in its box). False when the sibling is missing.
+// setPrice, then centreWithSibling(iconName) when a name is given. False when the sibling is missing (the
+// text then stays where it is).
 bool setPriceWithIcon(TextField& field, int amount, uint32_t argb, const char* iconName);
+// The sibling named `name` in the field's parent clip and the text, side by side (the object a gap left of
+// the text), moved along x together so that the pair is centred where the text (centred in its box) was.
+// A later call first takes back the shift the field got from the previous one, so repeated calls do not
+// drift. False (nothing moved) without a parent clip or such a sibling.
+bool centreWithSibling(TextField& field, const char* name);
+void centreWith(TextField& field, DisplayObject& object);
+// The price field of a clip, shown in the colour the field first had (remembered then: a red
+// unaffordable price does not become the colour of the next one), optionally with its icon beside it.
+class MovieClip;
+class PriceTag {
+public:
+    explicit PriceTag(MovieClip* clip) : clip_(clip) {}
+    // setPrice on the clip's text field `fieldName`, then centreWithSibling(iconName) when a name is given.
+    // False without the field (nothing shown) or without the icon (the price shown, not moved).
+    bool setPrice(const char* fieldName, int amount, const char* iconName);
+    bool knowsColour() const { return colourKnown_; }
+    uint32_t colour() const { return colour_; }
+
+private:
+    MovieClip* clip_ = nullptr;
+    bool colourKnown_ = false;
+    uint32_t colour_ = 0;
+};
+
 // The width the field's text takes (its font's measure times the glyph scale; 0 without a font).
 float measuredTextWidth(TextField& field);
 

@@ -21,12 +21,71 @@
 #include "text/ITextLayout.h"
 #include "text/MarkupParser.h"
 #include "text/RichTextDocument.h"
+#include "text/TypesetTextLayout.h"
 
 namespace ql {
 
 namespace {
 bool gSeparateOutlineText = true; // outlines in a pass of their own before the fills
+uint8_t gTypesetMode = 0;         // the text engine of every field: 0 the font's layout, 1 typeset
+
+uint32_t packArgb(const std::array<float, 4>& rgba) {
+    const auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
+}
 } // namespace
+
+void TextField::setTypesetMode(uint8_t mode) { gTypesetMode = mode; }
+
+uint8_t TextField::typesetMode() { return gTypesetMode; }
+
+void TextField::setTextStyle(const AssetIdRef& style) {
+    if (style.id != style_.id || style.isNull() != style_.isNull()) {
+        dirty_ = true;
+    }
+    style_ = style;
+}
+
+TextStyle TextField::typesetStyle() const {
+    // The field's own style asset when it resolves, else the default style; the field's colour, font and
+    // designed size over it (the glyph scale is applied when drawing, as for the font's layout).
+    TextEffect effect;
+    TextStyle style = getDefaultTextStyle();
+    if (resolveTextEffect(style_, effect)) {
+        style.styleAsset = style_;
+    }
+    style.colour = packArgb(textColour_);
+    style.font = font_;
+    style.size = font_ != nullptr ? font_->getSize() : 0.0f;
+    return style;
+}
+
+void TextField::rebuildTypesetLayout(float scale) {
+    // Inline objects take their room in the lines; the field owns no children for them.
+    const float width = box_.right - box_.left;
+    const float height = box_.bottom - box_.top;
+    CpuStopwatch stopwatch;
+    stopwatch.startNow();
+    layout_ = std::make_unique<TypesetTextLayout>(text_, typesetStyle(), markup_, multiline_, alignFlags_, width / scale,
+                                                  height / scale);
+    layoutEngine_ = 1;
+    layoutScale_ = scale;
+    typesetGeneration_ = static_cast<int32_t>(GlyphCache::layoutGeneration());
+    layoutGeneration_ = GlyphCache::layoutGeneration();
+    recordValid_ = false;
+    linesValid_ = false;
+    extentValid_ = false;
+    documentValid_ = false;
+    stopwatch.stop();
+    lastLayoutSeconds_ = stopwatch.elapsedSeconds();
+}
+
+const TypesetTextLayout* TextField::updateTypesetLayout() {
+    if (typesetMode() == 0) {
+        return nullptr;
+    }
+    return static_cast<const TypesetTextLayout*>(currentLayout());
+}
 
 std::unique_ptr<TextField> TextField::createFromDefinition(const TextFieldDefinition& definition) {
     auto field = std::make_unique<TextField>();
@@ -312,9 +371,18 @@ ITextLayout* TextField::currentLayout() {
     if (font_ == nullptr || GlyphCache::get() == nullptr || text_.isEmpty()) {
         return nullptr;
     }
-    const bool stale = dirty_ || layout_ == nullptr || layoutGeneration_ != GlyphCache::layoutGeneration();
+    const uint8_t engine = typesetMode() != 0 ? 1 : 0;
+    const bool stale = dirty_ || layout_ == nullptr || layoutGeneration_ != GlyphCache::layoutGeneration() ||
+                       layoutEngine_ != engine;
     const float scale = fitText(); // clears the dirty flag
+    if (engine == 1) {
+        if (stale || layoutScale_ != scale) {
+            rebuildTypesetLayout(scale);
+        }
+        return layout_.get();
+    }
     if (stale) {
+        layoutEngine_ = 0;
         const float width = box_.right - box_.left;
         const float height = box_.bottom - box_.top;
         CpuStopwatch stopwatch;
@@ -973,12 +1041,13 @@ void TextField::setInsetMargin(bool inset) {
     }
 }
 
+// The inset margin is the font engine's: the typeset engine offers the whole box.
 float TextField::getInnerBoxWidth() const {
-    return getBoxWidth() - (insetMargin_ ? kInset : 0.0f);
+    return getBoxWidth() - (insetMargin_ && typesetMode() == 0 ? kInset : 0.0f);
 }
 
 float TextField::getInnerBoxHeight() const {
-    return getBoxHeight() - (insetMargin_ ? kInset : 0.0f);
+    return getBoxHeight() - (insetMargin_ && typesetMode() == 0 ? kInset : 0.0f);
 }
 
 float TextField::measureTextWidth() {
@@ -991,6 +1060,13 @@ float TextField::measureTextWidth() {
     }
     if (text_.isEmpty()) {
         return 0.0f;
+    }
+    if (typesetMode() != 0 && GlyphCache::get() != nullptr) {
+        // The typeset engine measures its glyph quads' bounds (one line, or wrapped at the inner width).
+        const float inner = std::max(getInnerBoxWidth(), 1.0f) / glyphScale_;
+        const TypesetTextLayout layout(text_, typesetStyle(), markup_, multiline_, alignFlags_, multiline_ ? inner : 0.0f,
+                                       0.0f);
+        return layout.measuredWidth() * glyphScale_;
     }
     if (!multiline_) {
         return static_cast<float>(font_->measureTextWidth(text_)) * glyphScale_;
@@ -1013,6 +1089,10 @@ float TextField::measureTextHeight() {
         return 0.0f;
     }
     const float inner = std::max(getInnerBoxWidth(), 1.0f) / glyphScale_;
+    if (typesetMode() != 0 && GlyphCache::get() != nullptr) {
+        const TypesetTextLayout typeset(text_, typesetStyle(), markup_, multiline_, alignFlags_, inner, 0.0f);
+        return typeset.measuredHeight() * glyphScale_;
+    }
     std::unique_ptr<ITextLayout> layout(
         font_->createLayout(text_, layoutFlags(), multiline_, layoutOption_, inner, 1e6f, 1.0f, lineSpacing_ / glyphScale_));
     return layout != nullptr ? layout->textHeight() * glyphScale_ : 0.0f;
@@ -1163,8 +1243,12 @@ void TextField::setTextCentredVertically(const String& text) {
 }
 
 void TextField::normalizeBox() {
-    setPosition(getX() + box_.left, getY() + box_.top);
-    setBox({0, 0, box_.right - box_.left, box_.bottom - box_.top});
+    float left = 0.0f;
+    float top = 0.0f;
+    const float width = getBoxWidth(left);
+    const float height = getBoxHeight(top);
+    setPosition(getX() + left, getY() + top);
+    setBox({0, 0, width, height});
 }
 
 bool TextField::moveClearOf(DisplayObject& other) {
@@ -1194,6 +1278,40 @@ void TextField::setTextFitted(const String& text) {
         fitToBoxHeight(true);
     } else {
         fitText(false, false, true, false);
+    }
+}
+
+void TextField::setTextFitted(const String& text, bool centreVertically, bool wrapAware) {
+    resolveAuthoredFont();
+    if (!autoFit_) {
+        setFontSize(getOriginalFontSize());
+        // A wrapped text fits by its longest line on one line.
+        const bool single = wrapAware && multiline_;
+        if (single) {
+            setText(longestLine(text));
+            setMultiline(false);
+        } else {
+            setText(text);
+        }
+        const float measured = measureTextWidth();
+        const float usable = getInnerBoxWidth();
+        const int size = getFontSize();
+        if (single) {
+            setMultiline(true);
+            setText(text);
+        }
+        if (measured > usable && measured > 0.0f) {
+            setFontSize(static_cast<int>(usable / measured * static_cast<float>(size)));
+            noticeLatch_ = true;
+        }
+        if (measureTextHeight() > getInnerBoxHeight()) {
+            shrinkToHeight();
+        }
+    } else {
+        setText(text); // fits itself at the next layout
+    }
+    if (centreVertically) {
+        setAlignFlags(static_cast<uint8_t>((alignFlags_ & 0x0F) | 0x10));
     }
 }
 

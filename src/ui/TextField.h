@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "reflection/AssetIdRef.h"
 #include "text/TextLayoutRecord.h"
 #include "ui/DisplayObject.h"
 
@@ -18,6 +19,8 @@ class Font;
 class TextFieldDefinition;
 class ITextLayout;
 class RichTextDocument;
+class TypesetTextLayout;
+struct TextStyle;
 
 // A style number over a range of character positions of a field's text (end exclusive).
 struct StyleRange {
@@ -123,10 +126,20 @@ public:
     void setFontSize(int size);
     float getBoxWidth() const { return box_.right - box_.left; }
     float getBoxHeight() const { return box_.bottom - box_.top; }
+    // The size along one axis and (through `start`) where the box begins on it.
+    float getBoxWidth(float& start) const {
+        start = box_.left;
+        return getBoxWidth();
+    }
+    float getBoxHeight(float& start) const {
+        start = box_.top;
+        return getBoxHeight();
+    }
     // Moves the right (bottom) edge; a rebuild only when it changed.
     void setBoxWidth(float width);
     void setBoxHeight(float height);
-    // The usable width is 4 narrower (and the height 4 lower) with the inset margin.
+    // The usable width is 4 narrower (and the height 4 lower) with the inset margin, in the font engine;
+    // the typeset engine uses the whole box.
     void setInsetMargin(bool inset);
     bool hasInsetMargin() const { return insetMargin_; }
     float getInnerBoxWidth() const;
@@ -165,6 +178,10 @@ public:
     void fitOrRestore();
     // Sets the text and fits it from the designed size.
     void setTextFitted(const String& text);
+    // The same from the designed size with two switches: `wrapAware` fits a wrapped field by its longest
+    // line on one line (the whole text is shown wrapped afterwards), then the height is fitted;
+    // `centreVertically` sets the vertical alignment to the middle. With autoFit on only the text is set.
+    void setTextFitted(const String& text, bool centreVertically, bool wrapAware);
     // Empty texts are set as they are, changed ones fitted, equal ones left alone.
     void setTextIfChanged(const String& text);
     // The localized text when `key` is a localisation key; otherwise nothing.
@@ -330,15 +347,38 @@ public:
     // The size of the leading tag in force, 0 when none.
     int getTagSize() const { return tagSize_; }
 
+    // The text engine of every field (process-wide, 0 at start): 0 the font's own layout, 1 the typeset
+    // engine (attributed runs in the field's text style, laid out by the rich-text document, glyph quads
+    // with the font's paddings scaled to the size). Changing it lays every field out again on its next use.
+    static void setTypesetMode(uint8_t mode);
+    static uint8_t typesetMode();
+    // The text style asset the typeset engine draws with; a reference that does not resolve gives the
+    // default text style. Changing it marks the layout for a rebuild.
+    void setTextStyle(const AssetIdRef& style);
+    const AssetIdRef& getTextStyle() const { return style_; }
+    // The typeset engine's layout, rebuilt when the field was marked dirty, its glyph scale changed since
+    // the layout was built or the glyph cache was flushed; null in the font engine, without a font, glyph
+    // cache or text.
+    const TypesetTextLayout* updateTypesetLayout();
+    // The glyph scale and glyph-cache generation the typeset layout was built for (0 and -1 before).
+    float getLayoutScale() const { return layoutScale_; }
+    int32_t getTypesetGeneration() const { return typesetGeneration_; }
+
     // Changes the text so that its centre stays where it was: see centerTextAfterChange (the reference is
     // a wide digit text, so an empty field starts from a sensible width).
     static void setTextKeepCentre(DisplayObject* anchor, TextField* field, const String& text);
+    // The shift along x the last centring beside a sibling gave the field (ui/PriceText.h centreWith).
+    float getPairShift() const { return pairShift_; }
+    void setPairShift(float shift) { pairShift_ = shift; }
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
 
 private:
     ITextLayout* currentLayout();
+    // The style attributes the typeset engine makes its runs with (colour, font, size, style asset).
+    TextStyle typesetStyle() const;
+    void rebuildTypesetLayout(float scale);
     // The box around every glyph (and, with arc text, the arc's), relative to the box's top-left corner
     // before the shift; false without glyphs. Kept until the layout or the arc changes.
     bool glyphExtent(ITextLayout& layout, QuadRect& straight, QuadRect& arc);
@@ -397,6 +437,11 @@ private:
     bool sizeTagsEnabled_ = true;
     int tagSize_ = 0;
     int32_t shownNumber_ = kNoNumber;
+    uint8_t layoutEngine_ = 0; // the engine layout_ was built by
+    float layoutScale_ = 0.0f;
+    int32_t typesetGeneration_ = -1;
+    AssetIdRef style_;
+    float pairShift_ = 0.0f;
     String fontName_;
     uint8_t fontFlags_ = 0;
     int authoredSize_ = 0;

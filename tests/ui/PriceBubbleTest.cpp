@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "FixtureFontFile.h"
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
 #include "data/rows/Table01Data.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/CostBubbles.h"
 #include "ui/MovieClip.h"
 #include "ui/PriceText.h"
@@ -62,6 +65,77 @@ TEST(PriceText, PricesTurnRedWhenThePlayerCannotPay) {
     EXPECT_EQ(field.getTextColour(), argbToRgba(0xFFFFFFFFu));
     EXPECT_FALSE(setPriceWithIcon(field, 5, 0xFFFFFFFFu, "coin")); // no parent clip with a coin
     EXPECT_STREQ(field.getText().c_str(), "5");
+}
+
+// A price with its coin: the coin and the text stand side by side (the coin 4 left of the text), the pair
+// centred where the text was; a second call keeps them there; a missing coin moves nothing.
+TEST(PriceText, TheIconAndThePriceAreCentredTogetherWhereThePriceWas) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, "coin"}});
+    w.addExport("price_row", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("price_row.qc"));
+    ASSERT_NE(file, nullptr);
+    auto row = file->instantiateExport("price_row");
+    ASSERT_NE(row, nullptr);
+    DisplayObject* coin = row->getChildByName("coin");
+    ASSERT_NE(coin, nullptr);
+    WalletScope scope;
+    TextField field;
+    field.setFont(fixture.font());
+    field.setAutoFit(false);
+    field.setBox({0, 0, 100, 20});
+    row->addChild(&field);
+    setPrice(field, 50, 0xFFFFFFFFu);
+    const float textWidth = measuredTextWidth(field);
+    ASSERT_GT(textWidth, 0.0f);
+    // The pair 20 + 4 + text wide centred at 50; the text moves right by half the coin and the gap (12).
+    const float coinX = 50.0f - (24.0f + textWidth) / 2.0f;
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_TRUE(setPriceWithIcon(field, 50, 0xFFFFFFFFu, "coin")) << call;
+        EXPECT_FLOAT_EQ(coin->getX(), coinX) << call;
+        EXPECT_FLOAT_EQ(field.getX(), 12.0f) << call;
+    }
+    EXPECT_FLOAT_EQ(coin->getBounds().right + price_text::kIconGap, field.getX() + 50.0f - textWidth / 2.0f);
+    EXPECT_FALSE(setPriceWithIcon(field, 60, 0xFFFFFFFFu, "gem"));
+    EXPECT_STREQ(field.getText().c_str(), "60");
+    EXPECT_FLOAT_EQ(field.getX(), 12.0f);
+    EXPECT_FLOAT_EQ(coin->getX(), coinX);
+    row->removeChild(&field);
+}
+
+// A price tag keeps the colour its field first had: an unaffordable price shows red, and the next
+// affordable one its own colour again (not the red the field last had).
+TEST(PriceText, APriceTagShowsEveryPriceInTheFieldsFirstColour) {
+    ClipFileWriter w;
+    w.addTextField(1, String(""));
+    w.addTimeline(2, {{1, "cost"}});
+    w.addExport("tag", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("tag.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("tag");
+    ASSERT_NE(clip, nullptr);
+    TextField* cost = clip->findTextField("cost");
+    ASSERT_NE(cost, nullptr);
+    cost->setTextColour(argbToRgba(0xFF20C040u));
+    WalletScope scope; // 100 held
+    PriceTag tag(clip.get());
+    struct Step {
+        int amount;
+        uint32_t shown;
+    } steps[] = {{500, price_text::kUnaffordable}, {80, 0xFF20C040u}, {101, price_text::kUnaffordable}, {100, 0xFF20C040u}};
+    for (const Step& step : steps) {
+        EXPECT_TRUE(tag.setPrice("cost", step.amount, nullptr)) << step.amount;
+        EXPECT_EQ(cost->getTextColour(), argbToRgba(step.shown)) << step.amount;
+    }
+    EXPECT_EQ(tag.colour(), 0xFF20C040u);
+    EXPECT_FALSE(tag.setPrice("missing", 5, nullptr));
+    EXPECT_FALSE(tag.setPrice("cost", 7, "coin")); // shown, but no icon to place
+    EXPECT_STREQ(cost->getText().c_str(), "7");
 }
 
 // A field remembers the number it shows: the same number again is left alone (not even its grouping is

@@ -481,5 +481,38 @@ TEST(DisplayHelpers, CentredLabelCoversTheNamedChildAndFitsItsText) {
     FontManager::destroy();
 }
 
+// Fitting by the longest line: a wrapped text is measured on one line by its longest line and shrunk
+// only when that line is too wide; it is shown wrapped again afterwards. Without the switch a wrapped
+// field measures its wrapped lines. Both forms centre vertically when asked.
+TEST(TextFit, FittingAWrappedTextByItsLongestLine) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    struct Row {
+        const char* text;
+        bool wrapAware;
+        bool centre;
+        int size;
+        int lines;
+    };
+    const Row rows[] = {
+        {"AAAA\nAA", true, false, 20, 2},         // longest 48 within 60: kept
+        {"AAAAAAAAAA\nAA", true, true, 10, 2},    // longest 120 into 60: 10, wrapped again
+        {"AAAA AAAA", false, false, 20, 2},        // wrapped lines each 48: kept
+        {"AAAA AAAA", true, true, 11, 1},          // 101 on one line into 60: 11 truncated, then one line
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TextField field;
+        setUp(field, fixture.font(), "", 60, 200, true);
+        field.setFontSize(30);
+        field.setTextFitted(String(row.text), row.centre, row.wrapAware);
+        EXPECT_STREQ(field.getText().c_str(), row.text);
+        EXPECT_TRUE(field.isMultiline());
+        EXPECT_EQ(field.getFontSize(), row.size);
+        EXPECT_EQ(static_cast<int>(field.lineLayout().size()), row.lines);
+        EXPECT_EQ(field.getAlignFlags() >> 4, row.centre ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test
