@@ -280,6 +280,57 @@ TEST_F(RowColumnsTest, ReloadResetsEveryDerivedMember) {
     EXPECT_EQ(errors.count(), 2 + 1); // Trebuchet, lists' empty kind, and the shrink of the table
 }
 
+// Columns without a single value in the file: each member gets what reading its empty cells gives (0 where
+// the reset value differs, the reset value of a keyword), and a keyword list that counts an empty text as a
+// miss still reports it on every row.
+TEST_F(RowColumnsTest, ColumnsWithoutAnyValueReadAsTheirEmptyCells) {
+    ErrorCounter errors;
+    loadSample<WholeRow>(std::string(kHeader) + "one,,,,,,,,,,,,,,,,,,,\n" + "two,,,,,,,,,,,,,,,,,,,\n" +
+                         "three,,,,,,,,,,,,,,,,,,,\n");
+    for (const char* name : {"one", "two", "three"}) {
+        SCOPED_TRACE(name);
+        WholeRow* r = row<WholeRow>(name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->count, 0);           // reset to -1, read as 0
+        EXPECT_FLOAT_EQ(r->scale, 0.0f);  // reset to 1.0, read as 0
+        EXPECT_EQ(r->kind, -1);           // an empty kind is a reported miss: the reset value
+        EXPECT_EQ(r->mood, 0);
+        EXPECT_FALSE(r->active);
+        EXPECT_EQ(r->label, "");
+        EXPECT_EQ(r->delayTicks, 0);
+        EXPECT_TRUE(r->steps.isEmpty());
+        EXPECT_TRUE(r->tags.isEmpty());
+        EXPECT_EQ(r->partner.row(), nullptr);
+        EXPECT_EQ(r->friends.count(), 0);
+        EXPECT_EQ(r->slots.count(), 0);
+        EXPECT_EQ(r->effect.row(), nullptr);
+        EXPECT_FLOAT_EQ(r->percent, 0.0f);
+    }
+    EXPECT_EQ(errors.count(), 3); // the empty kind of each row
+    EXPECT_EQ(DataTables::getTable(6)->getReferencesMissing(), 0);
+}
+
+// A value stored in a column after the rows' columns were looked up (when it held none) is read by the
+// next row that reads it.
+TEST_F(RowColumnsTest, AValueStoredAfterTheLookupIsRead) {
+    loadSample<WholeRow>(std::string(kHeader) + "one,,,,,,,Melee,,,,,,,,,,,,\n" + "two,,,,,,,Melee,,,,,,,,,,,,\n");
+    WholeRow* two = row<WholeRow>("two");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->count, 0);
+    CsvTable* table = DataTables::getTable(6)->getCsvTable();
+    const int countColumn = table->getColumnIndex("Count");
+    const int labelColumn = table->getColumnIndex("Label");
+    const int partnerColumn = table->getColumnIndex("Partner");
+    ASSERT_GE(countColumn, 0);
+    two->getCsvRow()->setInt(countColumn, 12);
+    two->getCsvRow()->setString(labelColumn, String("late"));
+    two->getCsvRow()->setString(partnerColumn, String("one"));
+    two->createReferences();
+    EXPECT_EQ(two->count, 12);
+    EXPECT_EQ(two->label, "late");
+    EXPECT_EQ(two->partner.get(), row<WholeRow>("one"));
+}
+
 TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
     // Effect names table 7 as EffectRow; here table 7 holds SampleRows (registered for 7 instead).
     RowFactory::registerRowClass<WholeRow>(7, "SampleRow");
