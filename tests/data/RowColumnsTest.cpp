@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/RowColumns.h"
@@ -343,6 +345,77 @@ TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->effect.row(), nullptr);
     EXPECT_GE(errors.count(), 1);
+}
+
+// A row whose constructor leaves it as prepare() does, when its class says so: it counts the reads since
+// its last preparation (what prepare resets) and its preparations.
+template <bool Marked>
+class CountingRow : public GameData {
+public:
+    explicit CountingRow(DataTable* table) : GameData(table) {
+        readsSincePrepare = 0;
+        if (Marked) {
+            markPreparedByConstructor();
+        }
+    }
+    void prepare() override {
+        GameData::prepare();
+        readsSincePrepare = 0;
+        ++prepares;
+    }
+    void createReferences() override {
+        GameData::createReferences();
+        ++readsSincePrepare;
+    }
+    int readsSincePrepare = -1;
+    int prepares = 0;
+};
+
+// The first pass over new rows leaves the marked ones alone; a marked row read before that pass (or any
+// row on a later pass) is prepared, so a read always follows a preparation or the constructor.
+TEST_F(RowColumnsTest, RowsPreparedByTheirConstructorAreNotPreparedAgainBeforeTheirFirstRead) {
+    struct Case {
+        const char* name;
+        bool marked;
+        bool readBefore; // read once before the first pass (a table resolved on its own first)
+        int preparesAfterFirst;
+    };
+    const Case cases[] = {{"marked", true, false, 0}, {"marked, read before", true, true, 1},
+                          {"unmarked", false, false, 1}, {"unmarked, read before", false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTables::unloadAll();
+        RowFactory::clearRegistrations();
+        if (c.marked) {
+            RowFactory::registerRowClass<CountingRow<true>>(6, "CountingRow");
+        } else {
+            RowFactory::registerRowClass<CountingRow<false>>(6, "CountingRow");
+        }
+        load(6, "Name,Value\nString,Int\none,1\ntwo,2\n");
+        DataTable* table = DataTables::getTable(6);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        const auto counts = [&](int i) {
+            GameData* r = table->rowAt(i);
+            return c.marked ? std::pair{static_cast<CountingRow<true>*>(r)->readsSincePrepare,
+                                        static_cast<CountingRow<true>*>(r)->prepares}
+                            : std::pair{static_cast<CountingRow<false>*>(r)->readsSincePrepare,
+                                        static_cast<CountingRow<false>*>(r)->prepares};
+        };
+        if (c.readBefore) {
+            table->createReferences();
+        }
+        DataTables::resolveReferences();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(counts(i).first, 1) << i;
+            EXPECT_EQ(counts(i).second, c.preparesAfterFirst) << i;
+        }
+        DataTables::resolveReferences();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(counts(i).first, 1) << i;
+            EXPECT_EQ(counts(i).second, c.preparesAfterFirst + 1) << i;
+        }
+    }
 }
 
 // Definitions out of id order are a programming error, reported when the columns are loaded.
