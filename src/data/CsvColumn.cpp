@@ -903,6 +903,60 @@ void CsvColumn::findLinesWithByte(char c, std::vector<int>& lines) const {
     }
 }
 
+bool CsvColumn::holdsOnlyEmptyValues() const {
+    if (!hasStorage_) {
+        return false;
+    }
+    const auto noneOtherThan = [this](const auto* values, auto empty) {
+        for (int line = 0; line < count_; ++line) {
+            if (values[line] != empty) {
+                return false;
+            }
+        }
+        return true;
+    };
+    switch (type_) {
+    case CsvColumnType::Int:
+        return noneOtherThan(ints_.data(), kCsvEmptyInt);
+    case CsvColumnType::Bool:
+        return noneOtherThan(bools_.data(), kCsvEmptyBool);
+    case CsvColumnType::Float:
+        return noneOtherThan(floats_.data(), kCsvEmptyFloat);
+    default:
+        break;
+    }
+    const auto allEmptyStrings = [this] {
+        const int made = texts_.count();
+        for (int line = 0; line < made; ++line) {
+            if (!texts_.data()[line].isEmpty()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
+        return allEmptyStrings();
+    }
+    DeferredTextsGuard guard(deferredBusy_);
+    // Lines made into Strings (meanwhile, or before the column kept bytes) first, then the kept ones.
+    if (!allEmptyStrings()) {
+        return false;
+    }
+    const DeferredTexts* deferred = deferred_.get();
+    if (deferred == nullptr) {
+        return true;
+    }
+    if (deferred->unsplitCount > 0) {
+        splitPendingTexts();
+    }
+    for (const DeferredTexts::Span span : deferred->spans) {
+        if (DeferredTexts::lengthOf(span) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string_view CsvColumn::deferredTextView(int line, bool viewHandedOut) const {
     DeferredTextsGuard guard(deferredBusy_);
     std::string_view kept;

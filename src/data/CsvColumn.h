@@ -182,6 +182,9 @@ public:
     // The lines whose text holds the byte, in line order, into `lines` (emptied first; none for a column of
     // another type), found in one pass without making the column's Strings.
     void findLinesWithByte(char c, std::vector<int>& lines) const;
+    // Whether every value of the column is empty (true for a column without values), found in one pass
+    // without making the column's Strings. False for a column that keeps no values.
+    bool holdsOnlyEmptyValues() const;
     int32_t getInt(int line) const { // the empty value reads 0
         const int32_t value = getStoredInt(line);
         return value == kCsvEmptyInt ? 0 : value;

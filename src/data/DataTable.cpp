@@ -309,7 +309,9 @@ void DataTable::prepareRows() {
     for (int i = 0; i < activeCount_; ++i) {
         prefetchRow(i + kRowsAhead);
         rows[i]->clearReferenced();
-        rows[i]->prepare();
+        if (!rows[i]->takePreparedByConstructor()) {
+            rows[i]->prepare();
+        }
     }
 }
 

@@ -72,11 +72,13 @@ void GameData::reset() {
     textKeyColumn_ = -1;
     lineSpan_ = 0;
     referenced_ = false;
+    preparedByConstructor_ = false;
 }
 
 void GameData::prepare() {}
 
 void GameData::createReferences() {
+    preparedByConstructor_ = false;
     textKeyColumn_ = -1;
     if (csvRow_ != nullptr) {
         const CsvTable* csvTable = csvRow_->getTable();

@@ -107,6 +107,14 @@ public:
     void markReferenced() { referenced_ = true; }
     void clearReferenced() { referenced_ = false; }
     bool isReferenced() const { return referenced_; }
+    // Whether the row is still as its constructor left it, which its class marked as the state prepare()
+    // gives (markPreparedByConstructor); the mark goes with the answer. The first prepare pass over a new
+    // table (DataTable::prepareRows) passes such rows by.
+    bool takePreparedByConstructor() {
+        const bool prepared = preparedByConstructor_;
+        preparedByConstructor_ = false;
+        return prepared;
+    }
 
     // ---- cell readers ----
     // None stops the caller: after a report the read goes on and gives the default (0, false, the shared
@@ -144,6 +152,12 @@ public:
     // Whether the row's name (column 0 on its first line) is `name`, byte for byte.
     bool isNamed(std::string_view name) const { return getNameView() == name; }
 
+protected:
+    // For a constructor that gives every member the value prepare() gives it (its members are changed by
+    // nothing but the reads of createReferences and the resets): the row is not prepared again before
+    // its first read. createReferences and reset take the mark away.
+    void markPreparedByConstructor() { preparedByConstructor_ = true; }
+
 private:
     CsvRow* csvRow_ = nullptr;
     DataTable* table_ = nullptr;
@@ -152,6 +166,7 @@ private:
     bool nameIsPlaceholder_ = false;
     bool referenced_ = false;
     int32_t lineSpan_ = 0;
+    bool preparedByConstructor_ = false;
     String clipFileName_;
     String exportName_;
 };

@@ -1,5 +1,7 @@
 #include "data/RowColumns.h"
 
+#include <bit>
+
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
@@ -246,6 +248,51 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
 
 void reportDefOrder(const char* firstName, int position, int id) {
     reportError(String::format(row_columns_texts::kDefOrder, firstName != nullptr ? firstName : "", id, position));
+}
+
+bool emptyReadsAsReset(const ColumnInfo& info) {
+    // The reset value must be the one an empty read gives: 0, false, 0.0 (not -0.0).
+    const bool zeroReset = info.resetInt == 0 && std::bit_cast<uint32_t>(info.resetFloat) == 0;
+    switch (info.emptyRead) {
+    case EmptyRead::Zero:
+        return zeroReset;
+    case EmptyRead::Keyword: {
+        // An empty text is then no word of the list and no reported miss: the reset value.
+        const KeywordList* list = info.keywords;
+        if (list == nullptr) {
+            return true;
+        }
+        if (list->emptyIsMiss) {
+            return false;
+        }
+        for (int i = 0; i < list->count; ++i) {
+            if (list->entries[i].word != nullptr && list->entries[i].word[0] == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case EmptyRead::Unknown:
+        break;
+    }
+    return false;
+}
+
+const CsvColumn* wholeEmptyColumn(const CsvTable& table, int column, const ColumnInfo& info) {
+    if (column < 0 || column >= table.getTypedColumnCount()) {
+        return nullptr;
+    }
+    const CsvColumn* values = table.typedColumns()[column];
+    // A column of another type than the definition's is read as before (its reads may convert or report).
+    if (values == nullptr || values->getType() != info.type || !values->holdsOnlyEmptyValues()) {
+        return nullptr;
+    }
+    return values;
+}
+
+CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count) {
+    count = table.getTypedColumnCount();
+    return table.typedColumns();
 }
 
 bool startsFile(const GameData& row) {

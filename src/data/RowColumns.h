@@ -253,6 +253,15 @@ enum class ColumnRole : uint8_t {
     Template, // the template reference, read first
 };
 
+// What reading an empty cell (or a missing column) gives a member, when it is known: readMembers then
+// leaves the reading out for a column that holds no value at all in the loaded file (the member gets its
+// reset value, which is the same).
+enum class EmptyRead : uint8_t {
+    Unknown, // a conversion or a function of the row class: the cell is always read
+    Zero,    // 0, false, 0.0, the empty text, no row, an empty list
+    Keyword, // the code the keyword list gives an empty text
+};
+
 // The non-template part of a definition (what the readers see).
 struct ColumnInfo {
     int32_t id = 0;
@@ -266,6 +275,7 @@ struct ColumnInfo {
     int32_t resetInt = 0;    // ints, bools, keyword codes: the reset value
     float resetFloat = 0.0f; // floats: the reset value
     const KeywordList* keywords = nullptr;
+    EmptyRead emptyRead = EmptyRead::Unknown;
 };
 
 // Where the cells of a source row lie: its record, its table's columns and its first line, found once per
@@ -430,6 +440,13 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
 // Reported once per load when a definition list is out of id order (a programming error).
 void reportDefOrder(const char* firstName, int position, int id);
 bool startsFile(const GameData& row);
+// Whether reading an empty cell of the column gives the member its reset value, with no report (see
+// EmptyRead): then a column without any value need not be read.
+bool emptyReadsAsReset(const ColumnInfo& info);
+// The column `column` of the table when it holds no value at all and reading it for `info` would only
+// give the member its reset value; null otherwise (a missing column: see ColumnTable::loadColumns).
+const CsvColumn* wholeEmptyColumn(const CsvTable& table, int column, const ColumnInfo& info);
+CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count);
 bool isCellEmpty(const GameData& row, int column);
 int32_t readInt(const GameData& row, int column);
 bool readBool(const GameData& row, int column);
@@ -486,6 +503,26 @@ public:
             }
             index_[i] = row_columns::lookUpColumn(table, names_[i], defs_[i].info);
         }
+        // The member columns without a value in this file: readMembers gives their members the reset value
+        // without a read, while the file's columns and these columns' values are the ones seen here.
+        emptyIn_ = row_columns::typedColumnsOf(table, emptyInCount_);
+        for (int k = 0; k < memberCount_; ++k) {
+            const int i = memberIds_[k];
+            emptyColumn_[i] = nullptr;
+            resetOnly_[i] = false;
+            if (!row_columns::emptyReadsAsReset(defs_[i].info)) {
+                continue;
+            }
+            if (index_[i] < 0) {
+                resetOnly_[i] = true; // missing: read as empty
+                continue;
+            }
+            if (const CsvColumn* column = row_columns::wholeEmptyColumn(table, index_[i], defs_[i].info)) {
+                emptyColumn_[i] = column;
+                emptyVersion_[i] = column->getVersion();
+                resetOnly_[i] = true;
+            }
+        }
     }
 
     // Every member of the table back to its reset value.
@@ -500,6 +537,8 @@ public:
     // Reads every member column of the row: the template column first, then the others in id order,
     // those marked inherited from the template row when there is one.
     // The row's cells and its template's are located once; the definitions without a member are skipped.
+    // A member whose column holds no value in the file of its source row gets its reset value without a
+    // read (what the read would give: see EmptyRead).
     void readMembers(Row& row) const {
         const RowCells own = RowCells::of(&row);
         const GameData* templateRow = nullptr;
@@ -510,20 +549,33 @@ public:
             templateRow = s.templateOf(row);
         }
         if (templateRow == nullptr) {
+            const bool knownFile = seenFile(own);
             for (int k = 0; k < memberCount_; ++k) {
                 const int i = memberIds_[k];
+                if (knownFile && holdsNoValue(own, i)) {
+                    defs_[i].reset(row, defs_[i].info);
+                    continue;
+                }
                 defs_[i].read(row, CellReader(row, own, index_[i], names_[i], defs_[i].info));
             }
             return;
         }
         const RowCells inherited = RowCells::of(templateRow);
+        const bool ownKnown = seenFile(own);
+        const bool inheritedKnown = seenFile(inherited);
         for (int k = 0; k < memberCount_; ++k) {
             const int i = memberIds_[k];
             const ColumnDef<Row>& s = defs_[i];
             const RowCells* source = &own;
+            bool known = ownKnown;
             if (s.info.source == CellSource::Template &&
                 (mode_ == TemplateMode::WholeValue || row_columns::isCellEmpty(row, index_[i]))) {
                 source = &inherited;
+                known = inheritedKnown;
+            }
+            if (known && holdsNoValue(*source, i)) {
+                s.reset(row, s.info);
+                continue;
             }
             s.read(row, CellReader(row, *source, index_[i], names_[i], s.info));
         }
@@ -536,10 +588,35 @@ public:
     const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
 
 private:
+    // Whether the cells lie in the columns loadColumns looked at.
+    bool seenFile(const RowCells& cells) const {
+        return cells.columns != nullptr && cells.columns == emptyIn_ && cells.columnCount == emptyInCount_;
+    }
+    // Whether member column i holds no value, as loadColumns found it and unchanged since (cells of the
+    // file it looked at).
+    bool holdsNoValue(const RowCells& cells, int i) const {
+        if (!resetOnly_[i]) {
+            return false;
+        }
+        const int column = index_[i];
+        if (column < 0) {
+            return true;
+        }
+        const CsvColumn* values = cells.columns[column];
+        return values == emptyColumn_[i] && values->getVersion() == emptyVersion_[i];
+    }
+
     const ColumnDef<Row>* defs_;
     const char* const* names_;
     TemplateMode mode_;
     int32_t index_[N];
+    // What loadColumns found of the member columns in the last file it looked at (emptyIn_: its columns):
+    // resetOnly_ for a column that holds no value (emptyColumn_, at version emptyVersion_) or is missing.
+    CsvColumn* const* emptyIn_ = nullptr;
+    int emptyInCount_ = 0;
+    const CsvColumn* emptyColumn_[N] = {};
+    uint32_t emptyVersion_[N] = {};
+    bool resetOnly_[N] = {};
     // The definitions readMembers reads, in id order: the template references, then the member columns.
     int16_t templateIds_[N] = {};
     int16_t memberIds_[N] = {};
@@ -693,11 +770,13 @@ const GameData* templateOf(const typename MemberOf<decltype(M)>::Class& row) {
 template <auto M>
 constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, CsvColumnType type,
                                                                         void (*read)(typename MemberOf<decltype(M)>::Class&,
-                                                                                     const CellReader&)) {
+                                                                                     const CellReader&),
+                                                                        EmptyRead emptyRead = EmptyRead::Unknown) {
     ColumnDef<typename MemberOf<decltype(M)>::Class> def;
     def.info.id = id;
     def.info.type = type;
     def.info.role = ColumnRole::Member;
+    def.info.emptyRead = emptyRead;
     def.read = read;
     def.reset = &resetValue<M>;
     return def;
@@ -708,19 +787,19 @@ constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, Csv
 template <auto M>
 constexpr auto valueColumn(int id) {
     using V = typename row_columns::MemberOf<decltype(M)>::Value;
-    return row_columns::memberDef<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>);
+    return row_columns::memberDef<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>, EmptyRead::Zero);
 }
 
 template <auto M>
 constexpr auto ticksColumn(int id) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
-    return row_columns::memberDef<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>);
+    return row_columns::memberDef<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>, EmptyRead::Zero);
 }
 
 template <auto M>
 constexpr auto keywordColumn(int id, const KeywordList& list) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
-    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>);
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>, EmptyRead::Keyword);
     def.info.keywords = &list;
     return def;
 }
@@ -735,7 +814,7 @@ constexpr auto referenceColumn(int id, int table) {
     using V = typename row_columns::MemberOf<decltype(M)>::Value;
     static_assert(row_columns::RefTraits<V>::kSingle || row_columns::RefTraits<V>::kList,
                   "referenceColumn: the member must be a RowRef<T> or a RowRefList<T>");
-    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readReference<M>, EmptyRead::Zero);
     def.info.table = static_cast<int16_t>(table);
     return def;
 }

@@ -87,5 +87,52 @@ TEST(CsvColumnTextViewTest, OutsideLinesAndOtherTypesGiveEmptyViews) {
     EXPECT_EQ(text.getTextView(0), "x");
 }
 
+// Whether a column holds only empty values, for every type, with the filled value first, last or absent;
+// a text column answers the same from its kept bytes as from its Strings.
+TEST(CsvColumnTextViewTest, OnlyEmptyValuesAreFoundInEveryKindOfColumn) {
+    enum class Fill { None, First, Last };
+    struct Case {
+        CsvColumnType type;
+        Fill fill;
+        int lines;
+        bool onlyEmpty;
+    };
+    const Case cases[] = {
+        {CsvColumnType::Int, Fill::None, 40, true},    {CsvColumnType::Int, Fill::Last, 40, false},
+        {CsvColumnType::Int, Fill::None, 0, true},     {CsvColumnType::Bool, Fill::None, 9, true},
+        {CsvColumnType::Bool, Fill::First, 9, false},  {CsvColumnType::Float, Fill::None, 9, true},
+        {CsvColumnType::Float, Fill::Last, 9, false},  {CsvColumnType::Text, Fill::None, 30, true},
+        {CsvColumnType::Text, Fill::Last, 30, false},  {CsvColumnType::Text, Fill::First, 30, false},
+        {CsvColumnType::Text, Fill::None, 0, true},
+    };
+    for (const bool settleFirst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " fill " << static_cast<int>(c.fill)
+                                            << " lines " << c.lines << (settleFirst ? " settled" : " kept"));
+            CsvColumn column(c.type, c.lines);
+            for (int line = 0; line < c.lines; ++line) {
+                const bool filled = (c.fill == Fill::First && line == 0) || (c.fill == Fill::Last && line == c.lines - 1);
+                if (!filled) {
+                    column.appendEmpty();
+                } else if (c.type == CsvColumnType::Int) {
+                    column.appendInt(0); // a stored 0 is a value, not an empty cell
+                } else if (c.type == CsvColumnType::Bool) {
+                    column.appendBool(false);
+                } else if (c.type == CsvColumnType::Float) {
+                    column.appendFloat(0.0f);
+                } else {
+                    column.appendTextBytes("x", 1);
+                }
+            }
+            if (settleFirst && c.lines > 0) {
+                (void)column.getText(0);
+            }
+            const uint32_t version = column.getVersion();
+            EXPECT_EQ(column.holdsOnlyEmptyValues(), c.onlyEmpty);
+            EXPECT_EQ(column.getVersion(), version); // asking changes nothing
+        }
+    }
+}
+
 } // namespace
 } // namespace ql

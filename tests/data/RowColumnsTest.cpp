@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/RowColumns.h"
@@ -280,6 +282,57 @@ TEST_F(RowColumnsTest, ReloadResetsEveryDerivedMember) {
     EXPECT_EQ(errors.count(), 2 + 1); // Trebuchet, lists' empty kind, and the shrink of the table
 }
 
+// Columns without a single value in the file: each member gets what reading its empty cells gives (0 where
+// the reset value differs, the reset value of a keyword), and a keyword list that counts an empty text as a
+// miss still reports it on every row.
+TEST_F(RowColumnsTest, ColumnsWithoutAnyValueReadAsTheirEmptyCells) {
+    ErrorCounter errors;
+    loadSample<WholeRow>(std::string(kHeader) + "one,,,,,,,,,,,,,,,,,,,\n" + "two,,,,,,,,,,,,,,,,,,,\n" +
+                         "three,,,,,,,,,,,,,,,,,,,\n");
+    for (const char* name : {"one", "two", "three"}) {
+        SCOPED_TRACE(name);
+        WholeRow* r = row<WholeRow>(name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->count, 0);           // reset to -1, read as 0
+        EXPECT_FLOAT_EQ(r->scale, 0.0f);  // reset to 1.0, read as 0
+        EXPECT_EQ(r->kind, -1);           // an empty kind is a reported miss: the reset value
+        EXPECT_EQ(r->mood, 0);
+        EXPECT_FALSE(r->active);
+        EXPECT_EQ(r->label, "");
+        EXPECT_EQ(r->delayTicks, 0);
+        EXPECT_TRUE(r->steps.isEmpty());
+        EXPECT_TRUE(r->tags.isEmpty());
+        EXPECT_EQ(r->partner.row(), nullptr);
+        EXPECT_EQ(r->friends.count(), 0);
+        EXPECT_EQ(r->slots.count(), 0);
+        EXPECT_EQ(r->effect.row(), nullptr);
+        EXPECT_FLOAT_EQ(r->percent, 0.0f);
+    }
+    EXPECT_EQ(errors.count(), 3); // the empty kind of each row
+    EXPECT_EQ(DataTables::getTable(6)->getReferencesMissing(), 0);
+}
+
+// A value stored in a column after the rows' columns were looked up (when it held none) is read by the
+// next row that reads it.
+TEST_F(RowColumnsTest, AValueStoredAfterTheLookupIsRead) {
+    loadSample<WholeRow>(std::string(kHeader) + "one,,,,,,,Melee,,,,,,,,,,,,\n" + "two,,,,,,,Melee,,,,,,,,,,,,\n");
+    WholeRow* two = row<WholeRow>("two");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->count, 0);
+    CsvTable* table = DataTables::getTable(6)->getCsvTable();
+    const int countColumn = table->getColumnIndex("Count");
+    const int labelColumn = table->getColumnIndex("Label");
+    const int partnerColumn = table->getColumnIndex("Partner");
+    ASSERT_GE(countColumn, 0);
+    two->getCsvRow()->setInt(countColumn, 12);
+    two->getCsvRow()->setString(labelColumn, String("late"));
+    two->getCsvRow()->setString(partnerColumn, String("one"));
+    two->createReferences();
+    EXPECT_EQ(two->count, 12);
+    EXPECT_EQ(two->label, "late");
+    EXPECT_EQ(two->partner.get(), row<WholeRow>("one"));
+}
+
 TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
     // Effect names table 7 as EffectRow; here table 7 holds SampleRows (registered for 7 instead).
     RowFactory::registerRowClass<WholeRow>(7, "SampleRow");
@@ -292,6 +345,77 @@ TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->effect.row(), nullptr);
     EXPECT_GE(errors.count(), 1);
+}
+
+// A row whose constructor leaves it as prepare() does, when its class says so: it counts the reads since
+// its last preparation (what prepare resets) and its preparations.
+template <bool Marked>
+class CountingRow : public GameData {
+public:
+    explicit CountingRow(DataTable* table) : GameData(table) {
+        readsSincePrepare = 0;
+        if (Marked) {
+            markPreparedByConstructor();
+        }
+    }
+    void prepare() override {
+        GameData::prepare();
+        readsSincePrepare = 0;
+        ++prepares;
+    }
+    void createReferences() override {
+        GameData::createReferences();
+        ++readsSincePrepare;
+    }
+    int readsSincePrepare = -1;
+    int prepares = 0;
+};
+
+// The first pass over new rows leaves the marked ones alone; a marked row read before that pass (or any
+// row on a later pass) is prepared, so a read always follows a preparation or the constructor.
+TEST_F(RowColumnsTest, RowsPreparedByTheirConstructorAreNotPreparedAgainBeforeTheirFirstRead) {
+    struct Case {
+        const char* name;
+        bool marked;
+        bool readBefore; // read once before the first pass (a table resolved on its own first)
+        int preparesAfterFirst;
+    };
+    const Case cases[] = {{"marked", true, false, 0}, {"marked, read before", true, true, 1},
+                          {"unmarked", false, false, 1}, {"unmarked, read before", false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTables::unloadAll();
+        RowFactory::clearRegistrations();
+        if (c.marked) {
+            RowFactory::registerRowClass<CountingRow<true>>(6, "CountingRow");
+        } else {
+            RowFactory::registerRowClass<CountingRow<false>>(6, "CountingRow");
+        }
+        load(6, "Name,Value\nString,Int\none,1\ntwo,2\n");
+        DataTable* table = DataTables::getTable(6);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        const auto counts = [&](int i) {
+            GameData* r = table->rowAt(i);
+            return c.marked ? std::pair{static_cast<CountingRow<true>*>(r)->readsSincePrepare,
+                                        static_cast<CountingRow<true>*>(r)->prepares}
+                            : std::pair{static_cast<CountingRow<false>*>(r)->readsSincePrepare,
+                                        static_cast<CountingRow<false>*>(r)->prepares};
+        };
+        if (c.readBefore) {
+            table->createReferences();
+        }
+        DataTables::resolveReferences();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(counts(i).first, 1) << i;
+            EXPECT_EQ(counts(i).second, c.preparesAfterFirst) << i;
+        }
+        DataTables::resolveReferences();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(counts(i).first, 1) << i;
+            EXPECT_EQ(counts(i).second, c.preparesAfterFirst + 1) << i;
+        }
+    }
 }
 
 // Definitions out of id order are a programming error, reported when the columns are loaded.

@@ -34,7 +34,15 @@ void check(bool condition) {
 void checkTable(const CsvTable& table) {
     const int lines = table.getLineCount();
     for (int c = 0; c < table.getTypedColumnCount(); ++c) {
-        check(table.getColumn(c)->getValueCount() == lines);
+        const CsvColumn& column = *table.getColumn(c);
+        check(column.getValueCount() == lines);
+        // Asked before any cell is read (texts still kept as bytes), the answer agrees with every line.
+        const bool onlyEmpty = column.holdsOnlyEmptyValues();
+        bool everyLineEmpty = true;
+        for (int line = 0; line < lines && everyLineEmpty; ++line) {
+            everyLineEmpty = column.isEmptyAt(line);
+        }
+        check(onlyEmpty == (column.hasStorage() && everyLineEmpty));
     }
     int previous = -1;
     for (int r = 0; r < table.getRowCount(); ++r) {

@@ -216,6 +216,7 @@ ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::
 
 CharacterData::CharacterData(DataTable* table) : GameData(table) {
     resetDerived();
+    markPreparedByConstructor(); // prepare() does no more than the line above
 }
 
 void CharacterData::resetDerived() {

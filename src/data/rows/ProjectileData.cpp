@@ -127,6 +127,7 @@ ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileDat
 
 ProjectileData::ProjectileData(DataTable* table) : GameData(table) {
     resetDerived();
+    markPreparedByConstructor(); // prepare() does no more than the line above
 }
 
 void ProjectileData::resetDerived() {

@@ -74,6 +74,7 @@ ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColum
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
     sColumns.resetMembers(*this);
+    markPreparedByConstructor(); // prepare() does no more than the line above
 }
 
 void Table17Data::reset() {
