@@ -332,7 +332,8 @@ bool GameInstance::start(const ConfigBase* config) {
     ToggleWidget::setSettingReader([] { return std::optional<bool>(isHomeFlag17Set()); });
     // The entry popups: an empty name is allowed while the home model's value 110 is 1; a redeemed code
     // goes to the server as a code-redemption message (16002) carrying the code, a typed name as a
-    // text-entry message (10212); the name entry closes once the home holds the player's new name.
+    // text-entry message (10212); the name entry closes once the home holds the player's new name, and its
+    // account button opens the account service's window.
     setEntryPopupServices({[] {
                                const HomeModel* model = currentHomeModel();
                                return model != nullptr && model->getIntValue(kInstanceEmptyNamesKey, 0) == 1;
@@ -343,6 +344,19 @@ bool GameInstance::start(const ConfigBase* config) {
                                const HomeMode* home = runningHomeMode();
                                const PlayerState* player = home != nullptr ? home->logic().getPlayerState() : nullptr;
                                return player != nullptr ? player->getName() : String();
+                           },
+                           [] {
+                               // The account button: the account window on its view, and a client event
+                               // telling which popup opened it.
+                               QLIDManager* account = getQLIDManager();
+                               const int opensBefore = account != nullptr ? account->windowOpens() : 0;
+                               if (account != nullptr) {
+                                   account->openWindow(String(entry_popups::kAccountView));
+                               }
+                               auto event = std::make_unique<ClientEvent>(String(entry_popups::kAccountEvent));
+                               event->setParam(String("source"), String("name_entry"));
+                               ClientEvent::send(event);
+                               return account != nullptr && account->windowOpens() > opensBefore;
                            }});
     // The system message panel: its offer mode loads the offered account (10118), its close action
     // restarts the game, the quit question's first button ends it, and its texts read the player's name, held characters and balance and the

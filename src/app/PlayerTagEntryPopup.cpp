@@ -14,7 +14,7 @@ constexpr const char kTagEntryPlaceholder[] = "#PLAYERTAG";
 
 } // namespace
 
-PlayerTagEntryPopup::PlayerTagEntryPopup() : Popup(kKind, (registerPopupParts(), String(popup_parts::kNameEntryExport))) {
+PlayerTagEntryPopup::PlayerTagEntryPopup() : Popup(kKind, (registerPopupParts(), String(popup_parts::kEntryExport))) {
     MovieClip* clip = getClip();
     DisplayObject* object = clip != nullptr ? clip->getChildByName("entry_text") : nullptr;
     if (object == nullptr || !object->isTextField()) {

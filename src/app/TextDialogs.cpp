@@ -30,7 +30,7 @@ bool sendText(int32_t type, const String& text, int confirmed) {
 } // namespace
 
 TextDialog::TextDialog(int mode, const String& title, TextDialogListener* listener)
-    : Popup(kDefaultKind, partsExport(popup_parts::kNameEntryExport)), mode_(mode), listener_(listener) {
+    : Popup(kDefaultKind, partsExport(popup_parts::kEntryExport)), mode_(mode), listener_(listener) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

@@ -24,7 +24,7 @@ namespace {
 
 String textPanelExport() {
     registerPopupParts();
-    return String(popup_parts::kNameEntryExport);
+    return String(popup_parts::kEntryExport);
 }
 
 // The entry on the clip's entry field (null, reported, when the clip has none).

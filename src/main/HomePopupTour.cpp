@@ -107,6 +107,7 @@
 #include "main/HomeTourArenaScene.h"
 #include "main/HomeTourWorldObjects.h"
 #include "main/HomeTourClipHotspots.h"
+#include "main/HomeTourNameAccount.h"
 #include "main/HomeTourRibbon.h"
 #include "main/HomeTourShapes.h"
 #include "main/HomeTourDownloadPanel.h"
@@ -456,6 +457,7 @@ bool runHomePopupTour(double seconds) {
         runHomeTourShapes(seconds);
         runHomeTourRibbon(seconds);
         runHomeTourClipHotspots(seconds);
+        runHomeTourNameAccount(seconds);
         runHomeTourDownloadPanel(seconds);
         runHomeTourArenaScene(seconds);
         runHomeTourWorldObjects(seconds);

@@ -109,7 +109,7 @@ bool splitAtLinkMarkers(const String& text, std::array<String, 3>& segments, std
 
 IdEntryPopup::IdEntryPopup(const LongId& id, const String& initialText,
                            std::function<void(const LongId&, const String&)> send)
-    : Popup(Popup::kDefaultKind, codeEntryExport(popup_parts::kNameEntryExport)), id_(id), send_(std::move(send)) {
+    : Popup(Popup::kDefaultKind, codeEntryExport(popup_parts::kEntryExport)), id_(id), send_(std::move(send)) {
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

@@ -87,6 +87,14 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     }
     edit_ = addButtonWithId("edit_btn", 0);
     ok_ = addButtonWithCallback("ok_btn", [this] { submit(); });
+    if (clip->getChildByName(entry_popups::kAccountButton) != nullptr) {
+        account_ = addButtonWithCallback(entry_popups::kAccountButton, [this] {
+            const EntryPopupServices& services = entryPopupServices();
+            if (services.openAccountWindow && services.openAccountWindow()) {
+                ++accountWindowsOpened_;
+            }
+        });
+    }
     if (preview_ != nullptr) {
         preview_->setText(currentName);
     }

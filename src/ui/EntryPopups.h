@@ -30,6 +30,9 @@ struct EntryPopupServices {
     std::function<bool(const String& code)> sendCode; // the code-redemption request
     std::function<bool(const String& name)> sendName; // the text-entry request (the name typed)
     std::function<String()> playerName;               // the name the home holds for the player now
+    // The name entry's account button: opens the account service's window and reports the press; false
+    // when no window opened (no account service, or one not in use or not ready).
+    std::function<bool()> openAccountWindow;
 };
 // Installs the services; returns the ones they replace.
 EntryPopupServices setEntryPopupServices(EntryPopupServices services);
@@ -47,6 +50,10 @@ inline constexpr const char kCodeLabelKey[] = "popup.code_redeem.label";
 // The UI events of the name entry: opened for a player without a name, closed once the home holds the new name.
 inline constexpr const char kNameEntryOpenedEvent[] = "name_entry_first";
 inline constexpr const char kNameEntryDoneEvent[] = "name_entry_done";
+// The name entry's third button (when its clip has one): the account service's window, on this view.
+inline constexpr const char kAccountButton[] = "account_btn";
+inline constexpr const char kAccountView[] = "account";
+inline constexpr const char kAccountEvent[] = "name_entry_account";
 } // namespace entry_popups
 
 // The name entry: an entry field, an edit button that clears a pending prompt and brings the keyboard
@@ -57,7 +64,8 @@ inline constexpr const char kNameEntryDoneEvent[] = "name_entry_done";
 // prompt again and marks the name pending. The entry stops taking characters once its text is as wide as
 // the field. With the installed player name: a player without a name gets the keyboard up at the
 // first frame (and a UI event tells it); once the home holds a name other than the one the popup opened
-// with (the server took the name), a UI event tells it and the popup closes.
+// with (the server took the name), a UI event tells it and the popup closes. A clip with an account
+// button gets a third button that opens the account service's window through the installed services.
 class NameEntryPopup : public Popup {
 public:
     NameEntryPopup(const String& currentName, std::function<void(const String&)> accept);
@@ -92,6 +100,9 @@ public:
     PanelInputField* input() const { return input_.get(); }
     Button* editButton() const { return edit_; }
     Button* okButton() const { return ok_; }
+    Button* accountButton() const { return account_; }
+    // Presses of the account button that opened the account window.
+    int accountWindowsOpened() const { return accountWindowsOpened_; }
     bool isNamePending() const { return namePending_; }
     // The entry shows the localized hint instead of a name (from the start without a name, and again after
     // an edit that left it empty); a submit then sends the empty name, never the hint.
@@ -103,6 +114,8 @@ private:
     std::function<void(const String&)> accept_;
     Button* edit_ = nullptr;
     Button* ok_ = nullptr;
+    Button* account_ = nullptr;
+    int accountWindowsOpened_ = 0;
     TextField* preview_ = nullptr;
     String entered_;
     float maxWidth_ = 0.0f;

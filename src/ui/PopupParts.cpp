@@ -137,8 +137,14 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(789, {});
     w.addTimeline(48, {{47, "content"}, {14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {30, "ok_btn"},
                        {27, "preview"}, {28, "hint"}, {789, "entry_help"}});
-    w.addExport(popup_parts::kNameEntryExport, 48);
+    w.addExport(popup_parts::kEntryExport, 48);
     w.addExport(popup_parts::kCodeEntryExport, 48);
+    // The name entry's account button sits under the entry's left end.
+    w.addShape(53, {{-150, 10, -110, 40, 60, 110, 200, 255}});
+    w.addTimeline(54, {{53, "face"}});
+    w.addTimeline(55, {{47, "content"}, {14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {30, "ok_btn"},
+                       {27, "preview"}, {28, "hint"}, {789, "entry_help"}, {54, "account_btn"}});
+    w.addExport(popup_parts::kNameEntryExport, 55);
     // The page-stack popup (its pages shown in a container the popup makes) and the text entry page: an
     // entry field, an edit button, an accept button whose face has an open and a locked frame, a cancel
     // button and a hint line.

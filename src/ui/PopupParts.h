@@ -15,8 +15,9 @@
 //   gallery_panel    a full-screen panel whose small content carries a title
 //   notes_popup      content (title, close) and a scroll area placeholder over notes_page (rows);
 //   info_panel       an info panel (caption, info box with "empty" / "filled" looks, arrow, badge)
-//   name_entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
+//   entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
 //                    preview line and a hint line
+//   name_entry_popup the same with an account button below the entry
 // Text fields take the first font of the font manager. These popups are shown at the origin: their clips
 // sit at the centre of the usable screen, the header at its top.
 
@@ -41,6 +42,7 @@ inline constexpr int kQuestionKind = 61;
 inline constexpr int kGalleryKind = 27;
 inline constexpr int kInfoButtonId = 7;
 inline constexpr const char kNameEntryExport[] = "name_entry_popup";
+inline constexpr const char kEntryExport[] = "entry_popup";
 inline constexpr const char kCodeEntryExport[] = "code_entry_popup";
 inline constexpr const char kNotesExport[] = "notes_popup";
 inline constexpr const char kNotesPageExport[] = "notes_page";

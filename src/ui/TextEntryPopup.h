@@ -18,7 +18,7 @@ class Button;
 class PanelInputField;
 
 namespace text_entry_popup {
-inline constexpr const char kExport[] = "name_entry_popup";
+inline constexpr const char kExport[] = "entry_popup";
 inline constexpr int kSendId = 1;
 inline constexpr int kEditId = 2;
 inline constexpr int kDefaultMaxLength = 255;

@@ -311,6 +311,44 @@ TEST_F(EntryPopupsTest, TheNameEntryFollowsThePlayersNameTheHomeHolds) {
     }
 }
 
+// The third button asks the installed services for the account window; the popup stays open and the entry
+// keeps its state whether or not the window could be opened.
+TEST_F(EntryPopupsTest, TheAccountButtonAsksForTheAccountWindowAndLeavesTheEntryAsItWas) {
+    const struct {
+        const char* name;
+        bool installed;
+        bool opens;
+        int asked;
+        int opened;
+    } cases[] = {{"service in use", true, true, 2, 2}, {"service not in use", true, false, 2, 0},
+                 {"no service", false, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        EntryPopupServices services;
+        if (c.installed) {
+            services.openAccountWindow = [&asked, opens = c.opens] {
+                ++asked;
+                return opens;
+            };
+        }
+        const EntryPopupServices before = setEntryPopupServices(services);
+        auto made = std::make_unique<NameEntryPopup>(String("Ann"), nullptr);
+        NameEntryPopup* popup = made.get();
+        ASSERT_NE(popup->accountButton(), nullptr);
+        ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+        popup->onButtonPressed(*popup->accountButton());
+        popup->onButtonPressed(*popup->accountButton());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(popup->accountWindowsOpened(), c.opened);
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+        EXPECT_TRUE(popup->isNamePending()); // the name shown is not cleared: only the edit button does that
+        EXPECT_FALSE(popup->input()->isShown());
+        getPopupManager()->closeAll();
+        setEntryPopupServices(before);
+    }
+}
+
 TEST_F(EntryPopupsTest, TheNameEntryOpensWithoutAPopAndIsLeftOnlyThroughItsButtons) {
     auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
     NameEntryPopup* popup = made.get();
