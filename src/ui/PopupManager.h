@@ -219,6 +219,10 @@ public:
     TransientPopup* getTransientPopup() const { return transient_.get(); }
     // How the home screen is refreshed after the top popup was (installed by the application; reason 0).
     static void setHomeRefresher(std::function<void(int reason)> refresher);
+    // Raises the home bar into the popup layer (true) or puts it back into the home screen (false); the
+    // home installs it while its screen stands. False when nothing is installed.
+    static void setHomeBarMover(std::function<void(bool lift)> mover);
+    static bool moveHomeBar(bool lift);
     // Where showFloatingText puts its text (installed by the application, which knows whether a battle
     // runs; without one: centred, three tenths down the usable screen).
     static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);
