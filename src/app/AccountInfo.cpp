@@ -40,7 +40,7 @@ HomeMode* currentHome() {
     return modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
-String idText(const LongId& id) { return String::format("%d-%d", id.high, id.low); }
+String idText(const LongId& id) { return formatLongId(id); }
 
 bool holdsLanguage(const std::vector<String>& languages, const String& language) {
     for (const String& entry : languages) {

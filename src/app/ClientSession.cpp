@@ -889,7 +889,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             const CredentialSlot& stored = loading_.getCredential(loading_.slotIndex());
             const LongId& id = playerState_->playerId;
             service->onHomeData(service->accountData, stored.token, stored.idHigh, stored.idLow,
-                                String::format("%d-%d", id.high, id.low), true);
+                                formatLongId(id), true);
         }
         if (MessageManager* m = manager()) {
             m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it

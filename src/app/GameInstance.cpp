@@ -949,9 +949,7 @@ void GameInstance::setSavedValueB(int value) {
 }
 
 String GameInstance::crashReportUserText(const LongId& id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d-%d", id.getHigh(), id.getLow());
-    return String(text);
+    return formatLongId(id);
 }
 
 void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {

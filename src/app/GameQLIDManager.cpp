@@ -430,7 +430,7 @@ void GameQLIDManager::rebuildIngameFriends(const std::vector<const FriendEntry*>
         record.username = player->displayName;
         record.realName = player->platformName;
         record.imageUrl = player->imageUrl;
-        record.appAccount = String::format("%d-%d", player->playerId.high, player->playerId.low);
+        record.appAccount = formatLongId(player->playerId);
         ingameFriendList.push_back(std::move(record));
     }
 }

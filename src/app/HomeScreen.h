@@ -27,7 +27,16 @@ public:
     // Enter's build: the layout, the badge layer and the panels.
     void layout() { ++layouts; }
     void refreshBadgeLayer() { ++badgeRefreshes; }
-    void buildPanels() { ++panelBuilds; }
+    // The panels go on, the home bar above them (its index is where it returns after a lift).
+    void buildPanels() {
+        addChild(&homeBar_);
+        homeBarIndex_ = homeBar_.getIndexInParent();
+        ++panelBuilds;
+    }
+    // The home bar: the part of the screen a panel that lifts it raises above the popups while it is open
+    // (moveHomeBar); otherwise a child of the screen at its saved index.
+    Sprite& homeBar() { return homeBar_; }
+    int32_t homeBarIndex() const { return homeBarIndex_; }
     // A full refresh: layout, panels and badges again.
     void refreshAll() {
         layout();
@@ -98,6 +107,8 @@ public:
 
 private:
     int32_t kind_ = 0;
+    Sprite homeBar_; // leaves whichever parent holds it when the screen goes
+    int32_t homeBarIndex_ = -1;
 };
 
 } // namespace ql

@@ -137,6 +137,7 @@ HomeScreenHolder::~HomeScreenHolder() {
     }
     if (homeScreen != nullptr) {
         PopupManager::setHomeRefresher(nullptr);
+        PopupManager::setHomeBarMover(nullptr);
         releaseLanding(this);
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->setScreenLayer(nullptr);
@@ -305,6 +306,7 @@ void HomeScreenHolder::enter() {
         }
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
+    PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
@@ -330,6 +332,19 @@ void HomeScreenHolder::enter() {
     list20.removeOwner(this);
     list20.add(this, [this] { ++list20Calls; });
     reportHomeScreen();
+}
+
+bool moveHomeBar(HomeScreenHolder& holder, bool lift) {
+    HomeScreen* screen = holder.homeScreen.get();
+    if (screen == nullptr) {
+        return false;
+    }
+    Sprite& bar = screen->homeBar();
+    if (!lift) {
+        return screen->addChildAt(&bar, screen->homeBarIndex());
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr && popups->layer(2).addChild(&bar);
 }
 
 bool HomeScreenHolder::reportHomeScreen() {
@@ -389,6 +404,7 @@ void HomeScreenHolder::leave() {
     list20.removeOwner(this);
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
+    PopupManager::setHomeBarMover(nullptr);
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);

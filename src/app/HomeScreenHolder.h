@@ -483,6 +483,11 @@ private:
     int32_t attentionModelChanges_ = -1;
 };
 
+// Moves the holder's home bar: with `lift`, to the front of the popup manager's popup layer (2); without,
+// back into the home screen at its saved child index. False without a home screen, or (lifting) without a
+// popup manager. The holder installs it as the popup manager's home-bar mover while its screen stands.
+bool moveHomeBar(HomeScreenHolder& holder, bool lift);
+
 // Set by the home screen holder's enter; cleared when a battle on the device starts.
 bool isHomeEntered();
 void setHomeEntered(bool entered);

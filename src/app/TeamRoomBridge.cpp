@@ -72,7 +72,7 @@ void tell(const String& line) {
 
 String nameOf(const GameData* row) { return row != nullptr ? row->getNameString() : String("none"); }
 
-String idText(const LongId& id) { return String::format("%d-%d", id.high, id.low); }
+String idText(const LongId& id) { return formatLongId(id); }
 
 // The line that tells what a handled notification did to the room.
 String describe(const TeamRoomState& room, int32_t type, const FieldRecord& f) {

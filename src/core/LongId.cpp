@@ -1,6 +1,10 @@
 #include "core/LongId.h"
 
+#include "core/String.h"
+
 namespace ql {
+
+String formatLongId(const LongId& id) { return String::format("%d-%d", id.high, id.low); }
 
 bool LongId::equalsIndirect(const LongId* const* a, const LongId* const* b) {
     if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) {

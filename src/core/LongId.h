@@ -53,6 +53,11 @@ public:
 
 static_assert(sizeof(LongId) == 8, "LongId is exactly its two halves");
 
+class String;
+// The id as text: its high half, "-", its low half (the form accounts, crash reports and the platform
+// bridges show an id in).
+String formatLongId(const LongId& id);
+
 // Sets id to {0, 0} and returns it (readers clear a LongId before filling it).
 inline LongId& zeroEightBytes(LongId& id) {
     id.high = 0;

@@ -105,7 +105,7 @@ EffectFolder* EffectFolder::findNodeForObject(const void* object) {
 EffectObjectNode::EffectObjectNode(EffectLibrary* owner, std::shared_ptr<ObjectHandle> objectHandle)
     : collection(owner), handle(std::move(objectHandle)) {
     if (handle) {
-        handle->onChanged = [this](bool changed) { changed ? setModified() : clearModified(); };
+        handle->addChangeCallback([this](bool changed) { changed ? setModified() : clearModified(); });
     }
 }
 

@@ -72,10 +72,14 @@ public:
 struct ObjectHandle {
     void* object = nullptr;
     const TypeDescriptor* type = nullptr;
-    std::function<void(bool)> onChanged;
+    // Every callable added hears each change, in the order added.
+    std::vector<std::function<void(bool)>> changeCallbacks;
+    void addChangeCallback(std::function<void(bool)> callback) { changeCallbacks.push_back(std::move(callback)); }
     void reportChanged(bool changed) {
-        if (onChanged) {
-            onChanged(changed);
+        for (const auto& callback : changeCallbacks) {
+            if (callback) {
+                callback(changed);
+            }
         }
     }
 };

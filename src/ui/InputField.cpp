@@ -457,6 +457,7 @@ ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
     field->setBox({0.0f, 0.0f, viewWidth_, viewHeight_});
     field->setMultiline(false);
     scrollView_->addContent(field);
+    scrollView_->setClipRect({0.0f, 0.0f, viewWidth_, viewHeight_}); // the view's own bounds
     contentWidth_ = viewWidth_;
     scrollView_->updateContentSize(contentWidth_, viewHeight_);
 }

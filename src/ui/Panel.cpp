@@ -307,6 +307,9 @@ void Panel::setAnimationState(int state) {
         scale_ = 1.0f;
         setScale(1.0f);
     } else if (state == kClosed) {
+        if (liftsHomeBar() && !keepsHomeBarInPlace()) {
+            PopupManager::moveHomeBar(false);
+        }
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->onPanelClosed(this);
         }

@@ -252,6 +252,10 @@ std::function<void()>& popupOverlayDismisser() {
     static std::function<void()> dismisser;
     return dismisser;
 }
+std::function<void(bool)>& popupHomeBarMover() {
+    static std::function<void(bool)> mover;
+    return mover;
+}
 std::function<void(float&, float&)>& popupFloatingTextPosition() {
     static std::function<void(float&, float&)> position;
     return position;
@@ -291,6 +295,9 @@ bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool for
     Popup* raw = popup.get();
     stack_.push_back(std::move(popup));
     layers_[kind == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
+    if (raw->liftsHomeBar() && !raw->keepsHomeBarInPlace()) {
+        moveHomeBar(true); // in front of the popups while this one stands
+    }
     if (screenLayer_ != nullptr) {
         screenLayer_->DisplayObject::setVisible(!raw->isFullScreen()); // its screens keep what they hid
     }
@@ -402,6 +409,16 @@ void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) {
 
 void PopupManager::setOverlayDismisser(std::function<void()> dismisser) {
     popupOverlayDismisser() = std::move(dismisser);
+}
+
+void PopupManager::setHomeBarMover(std::function<void(bool lift)> mover) { popupHomeBarMover() = std::move(mover); }
+
+bool PopupManager::moveHomeBar(bool lift) {
+    if (!popupHomeBarMover()) {
+        return false;
+    }
+    popupHomeBarMover()(lift);
+    return true;
 }
 
 void PopupManager::setFloatingTextPosition(std::function<void(float& x, float& y)> position) {

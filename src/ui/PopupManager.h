@@ -222,6 +222,10 @@ public:
     // What folds the overlays over the screens away (their active part, their temporary content) each
     // time a popup is shown (installed by the application, which owns them; empty: nothing).
     static void setOverlayDismisser(std::function<void()> dismisser);
+    // Raises the home bar into the popup layer (true) or puts it back into the home screen (false); the
+    // home installs it while its screen stands. False when nothing is installed.
+    static void setHomeBarMover(std::function<void(bool lift)> mover);
+    static bool moveHomeBar(bool lift);
     // Where showFloatingText puts its text (installed by the application, which knows whether a battle
     // runs; without one: centred, three tenths down the usable screen).
     static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);

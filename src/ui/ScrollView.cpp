@@ -8,7 +8,7 @@
 
 namespace ql {
 
-ScrollView::ScrollView(float width, float height) : width_(width), height_(height) {
+ScrollView::ScrollView(float width, float height) : width_(width), height_(height), clipRect_{0, 0, width, height} {
     interactive_ = true;
     content_.setInteractive(true);
     addChild(&content_);
@@ -16,6 +16,11 @@ ScrollView::ScrollView(float width, float height) : width_(width), height_(heigh
     scroller_.setAlignment(8 | 4); // content starts at the top left
     scroller_.setGeometry(width, height, 0, 0, 1, 1);
     updateContentSize();
+}
+
+void ScrollView::setClipRect(const QuadRect& rect) {
+    clipRect_ = rect;
+    setHitRect(clipRect_, false);
 }
 
 ScrollView::~ScrollView() {

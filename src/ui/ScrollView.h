@@ -48,8 +48,11 @@ public:
     float getContentHeight() const { return contentHeight_; }
     Scroller& getScroller() { return scroller_; }
     const Scroller& getScroller() const { return scroller_; }
-    // The view's rectangle in its own space: the scissor it draws with and its hit rectangle.
-    QuadRect getClipRect() const { return {0, 0, width_, height_}; }
+    // The view's rectangle in its own space: the scissor it draws with and its hit rectangle (at first the
+    // view's width x height from its origin).
+    QuadRect getClipRect() const { return clipRect_; }
+    // Replaces that rectangle; the next frame draws and takes touches within it.
+    void setClipRect(const QuadRect& rect);
     void scrollTo(float left, float top, float duration = 0.0f);
     // How far the content is scrolled: minus its x (y).
     float getNegatedX() const { return -content_.getX(); }
@@ -100,6 +103,7 @@ private:
 
     float width_;
     float height_;
+    QuadRect clipRect_;
     Sprite content_;
     Scroller scroller_;
     QuadRect contentRect_{0, 0, 0, 0};

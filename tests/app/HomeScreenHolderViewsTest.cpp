@@ -41,6 +41,7 @@
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
@@ -578,6 +579,64 @@ TEST_F(HomeScreenHolderViewsTest, AnAmountNoticePlaysItsSoundAndShowsTheAmountIn
     ASSERT_EQ(SoundManager::instance().playing().size(), 1u);
     EXPECT_STREQ(SoundManager::instance().playing()[0].row->getName().c_str(), HomeScreenHolder::kAmountNoticeSound);
     SoundManager::instance().stopAll();
+}
+
+// A popup that says whether it lifts the home bar and whether it keeps it down all the same.
+class HomeBarPopup final : public Popup {
+public:
+    HomeBarPopup(int kind, bool lifts, bool keepsDown) : Popup(kind), lifts_(lifts), keepsDown_(keepsDown) {}
+    bool liftsHomeBar() const override { return lifts_; }
+    bool keepsHomeBarInPlace() const override { return keepsDown_; }
+
+private:
+    bool lifts_;
+    bool keepsDown_;
+};
+
+TEST_F(HomeScreenHolderViewsTest, APanelThatLiftsTheHomeBarHoldsItInFrontOfThePopupsUntilItCloses) {
+    const struct {
+        bool lifts, keepsDown, lifted;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lifts " << c.lifts << " keeps down " << c.keepsDown);
+        Sprite& popupLayer = popups->layer(2);
+        int withBar = 0;
+        {
+            ReadyHome home([](HomeSettings&, HomeModel&) {});
+            HomeScreenHolder* holder = home.mode->controller();
+            ASSERT_NE(holder, nullptr);
+            ASSERT_NE(holder->homeScreen, nullptr);
+            HomeScreen& screen = *holder->homeScreen;
+            Sprite& bar = screen.homeBar();
+            ASSERT_EQ(bar.getParent(), &screen);
+            const int saved = screen.homeBarIndex();
+            EXPECT_EQ(bar.getIndexInParent(), saved);
+            // A plain popup below keeps the bar where it is.
+            ASSERT_TRUE(popups->showPopup(std::make_unique<HomeBarPopup>(300, false, false), false, false, false));
+            ASSERT_TRUE(popups->showPopup(std::make_unique<HomeBarPopup>(301, c.lifts, c.keepsDown), false, false, false));
+            Popup* lifting = popups->findPopupByType(301);
+            ASSERT_NE(lifting, nullptr);
+            if (c.lifted) {
+                ASSERT_EQ(bar.getParent(), &popupLayer);
+                EXPECT_GT(bar.getIndexInParent(), lifting->getIndexInParent()); // drawn over the popup
+            } else {
+                EXPECT_EQ(bar.getParent(), &screen);
+            }
+            lifting->close();
+            popups->update(0.016f);
+            EXPECT_EQ(popups->findPopupByType(301), nullptr);
+            EXPECT_EQ(bar.getParent(), &screen);
+            EXPECT_EQ(bar.getIndexInParent(), saved);
+            // Lifted again as the home goes: the bar leaves the popup layer with its screen.
+            ASSERT_TRUE(popups->showPopup(std::make_unique<HomeBarPopup>(302, true, false), false, false, false));
+            EXPECT_EQ(bar.getParent(), &popupLayer);
+            withBar = popupLayer.getNumChildren();
+        }
+        EXPECT_EQ(popupLayer.getNumChildren(), withBar - 1);
+        EXPECT_FALSE(PopupManager::moveHomeBar(false)); // the mover went with the home
+        popups->closeAll();
+        popups->update(0.016f);
+    }
 }
 
 } // namespace

@@ -134,10 +134,13 @@ TEST_F(EffectLibraryTest, TreeNamesAndPaths) {
     auto* node = dynamic_cast<EffectObjectNode*>(a.findChild("fire"));
     ASSERT_NE(node, nullptr);
     EXPECT_FALSE(a.isModified());
+    std::vector<bool> heard; // a second listener of the same handle hears every change after the node
+    node->handle->addChangeCallback([&](bool changed) { heard.push_back(changed && a.isModified()); });
     node->handle->reportChanged(true);
     EXPECT_TRUE(a.isModified());
     node->handle->reportChanged(false);
     EXPECT_FALSE(a.isModified());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
     EXPECT_EQ(a.findNodeForObject(node->definition()), node);
 
     EffectObjectNode* copy = a.duplicateObject(node, "fire2");

@@ -286,6 +286,40 @@ TEST(ScrollView, ContentScrolledOutOfTheViewTakesNoTouch) {
     view.clearContent();
 }
 
+TEST(ScrollView, AReplacedClipRectangleIsWhereTheViewTakesTouches) {
+    WidgetScreen screen;
+    ScrollView view(100, 100);
+    view.updateContentSize(100, 400);
+    Button top;
+    Button lower;
+    Counter counter;
+    top.setListener(&counter);
+    lower.setListener(&counter);
+    top.setup(square(0, 0, 100, 40));
+    lower.setup(square(0, 0, 100, 40));
+    lower.setPosition(0, 40);
+    view.addContent(&top);
+    view.addContent(&lower);
+    screen.stage.root().addChild(&view);
+    // The view now shows its top half only: the lower button's bottom part stays on screen but outside
+    // the cut.
+    view.setClipRect({0, 0, 100, 50});
+    EXPECT_FLOAT_EQ(view.getClipRect().bottom, 50.0f);
+    screen.frame();
+    const struct {
+        float y;
+        int presses;
+    } taps[] = {{70, 0}, {20, 1}, {45, 2}, {55, 2}};
+    int id = 1;
+    for (const auto& tap : taps) {
+        screen.touches.touchBegan(id, 50, tap.y);
+        screen.touches.touchEnded(id, 50, tap.y);
+        ++id;
+        EXPECT_EQ(counter.presses, tap.presses) << "tap at y " << tap.y;
+    }
+    view.clearContent();
+}
+
 } // namespace
 } // namespace ql::test
 
