@@ -559,6 +559,45 @@ public:
     int32_t resultBannerFrame = -1;
     int32_t idleWarningsPlayed = 0;
 
+    // The game mode's own panels of the layout (BattleScreenModePanels.cpp): looked up, placed by mode and
+    // trimmed with the layout, written each frame from the HUD's values; moved once by the side margin when
+    // the side bars are made.
+    static bool isTeamPanelMode(int32_t gameMode);      // 3, 5, 15, 16, 22, 23
+    static bool isRightTeamPanelMode(int32_t gameMode); // 3, 5, 16, 22, 23
+    static bool isScoreEventMode(int32_t gameMode);     // 5, 16, 17, 22, 23, 25, 28
+    static bool isTargetCountMode(int32_t gameMode);    // 8, 10, 18, 29
+    static bool isSurvivalMode(int32_t gameMode);       // 6
+    static bool hasObjectivePointer(int32_t gameMode);  // 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28, 29
+    static bool usesCommonPointerClip(int32_t gameMode); // 7, 8, 10, 14, 18
+    bool isTrainingBattle() const;
+    bool isEditableTrainingBattle() const;
+    static bool isGuidedBattleOf(const ClientBattleManager& manager);
+    void buildModePanels(int32_t gameMode, int32_t battleType);
+    void shiftModePanelsForSideBars();
+    void updateModePanels(const ClientBattleState& state);
+    bool deleteLayoutClip(MovieClip*& clip);
+    String describeModePanels() const;
+    struct ModeTextPanels {
+        MovieClip* nextEvent = nullptr;      // modes 8, 10, 18, 29: the target panel
+        MovieClip* waveCountdown = nullptr;  // mode 11
+        MovieClip* mode13Counter = nullptr;  // mode 13: the target panel
+        MovieClip* rankPanel = nullptr;      // modes 14, 15: the target panel
+        TextField* rankText = nullptr;
+    };
+    ModeTextPanels modeTextPanels;
+    MovieClip* modeCounterPanel = nullptr;
+    TextField* modeCounterText = nullptr;
+    TextField* modeCounterCaption = nullptr;
+    MovieClip* teamBars[2] = {nullptr, nullptr}; // the local team's, then the other's
+    MovieClip* raceScorePanel = nullptr;
+    TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
+    MovieClip* areaPanel = nullptr;
+    MovieClip* survivorCountdownPanel = nullptr;
+    MovieClip* objectiveHealthBar = nullptr;
+    bool modePanelsShifted = false;
+    int32_t layoutClipsDeleted = 0;
+    String waveCountdownLabel; // the label the wave panel was measured for
+
 private:
     void playTimerSound(const String& name, int32_t slot = -1);
     void playResultMusic(const char* name);

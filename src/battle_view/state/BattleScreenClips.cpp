@@ -190,6 +190,8 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         timerPanelY = timerPanelClip->getY();
         timerPanelClip->setVisible(false);
     }
+    // The game mode's panels; guided and training battles let the team panels go here.
+    buildModePanels(mode, battleType);
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
@@ -504,6 +506,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    shiftModePanelsForSideBars();
     if (leftSideBar != nullptr) {
         leftSideBar->setX(leftSideBarX - sideMargin());
     }
@@ -532,6 +535,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    updateModePanels(state);
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }
