@@ -2383,6 +2383,7 @@ def write_theme_clip_file():
 # the game modes' panels (a2: the mode counter, the score race candidates of modes 25, 27, 28 and mode 28's
 # text, the area, survivor, objective-health and wave panels; a7 / a8: the team bars of modes 17, 21, 26,
 # the objective bars of the other modes, mode 29's second bar and the target panel),
+# the super meter (its fill, glow, character-kind panels and special-state clip, a frame per label),
 # the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
 # of 11 frames, its full clip and text), the three full-screen overlays and the filler bar.
 # ui/battle_warning.qc: the idle warning (30 frames, its text). Ids from 600 on.
@@ -2436,7 +2437,11 @@ def battle_screen_clips():
               {"id": 692, "rects": [[2, 2, 198, 22, "#e04040ff"]]},         # other-colour fill
               {"id": 693, "rects": [[0, 0, 10, 10, "#f0f0f0ff"]]},          # mode mark
               {"id": 694, "rects": [[-120, 0, 120, 30, "#10182890"]]},      # centred mode panel
-              {"id": 695, "rects": [[-240, 0, 0, 30, "#10182890"]]}]        # right-hung mode panel
+              {"id": 695, "rects": [[-240, 0, 0, 30, "#10182890"]]},        # right-hung mode panel
+              {"id": 696, "rects": [[-100, -100, 100, 100, "#203050a0"]]},  # super meter ring
+              {"id": 697, "rects": [[-90, -90, 90, 90, "#f0c040c0"]]},      # super meter fill
+              {"id": 698, "rects": [[-110, -110, 110, 110, "#fff0a060"]]},  # super meter glow
+              {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]}]   # a character kind's panel
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(3)]
     timelines = [
@@ -2474,6 +2479,19 @@ def battle_screen_clips():
         clip(733, [{"id": 694}, {"id": 720, "name": "fill", "x": -100}, {"id": 700, "name": "text", "x": -110, "y": 4}]),
         clip(734, [{"id": 695}, {"id": 700, "name": "text", "x": -230, "y": 4},
                    {"id": 701, "name": "text_2", "x": -110, "y": 4}]),                           # target panel
+        # the super meter (also the super stick's base): the fill of 16 frames and its glow, the panels of
+        # the character kinds 2, 7, 9 and 11 (11 with its gauge) and the special-state clip; a frame per label
+        clip(741, [{"id": 697}], frames=16), clip(742, [{"id": 698}]), clip(743, [{"id": 741, "name": "meter"},
+                                                                            {"id": 742, "name": "glow"}]),
+        clip(744, [{"id": 693}], frames=10),
+        clip(745, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"}]),
+        clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
+                   {"id": 744, "name": "gauge", "y": -140}]),
+        clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
+        clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
+                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
+             frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
+                                for state in ("charging", "full", "hold")]),
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2520,7 +2538,7 @@ def battle_screen_clips():
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
                ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
-               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686)]
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

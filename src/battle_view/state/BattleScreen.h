@@ -218,6 +218,20 @@ public:
     int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
     // How often the glow started, the meter turned full, its ready effect or sound played.
     int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    // The drawn super meter: the layout's clip shown by the super stick's base (superStickBase), its inner
+    // clip, the fill and glow clips ([0] the fill, [1] its glow, [2] to [5] the glows of the kind panels 2,
+    // 7, 9 and 11), kind 11's gauge and the special-state clip with its gauge.
+    static constexpr int32_t kSuperKindPanels[4] = {2, 7, 9, 11};
+    void buildSuperMeterClips();
+    void updateSuperMeterClips();
+    std::unique_ptr<MovieClip> superMeter;
+    MovieClip* superMeterInner = nullptr;
+    MovieClip* superMeterClips[6] = {};
+    MovieClip* superKindPanels[4] = {};
+    MovieClip* specialGaugeClip = nullptr;
+    MovieClip* specialStateClip = nullptr;
+    MovieClip* specialStateFrameClip = nullptr;
+    String superMeterShownLabel;
     // The sound player of the screen (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 

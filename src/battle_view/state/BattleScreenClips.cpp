@@ -536,6 +536,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
         }
     }
     updateModePanels(state);
+    updateSuperMeterClips();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }
