@@ -2379,7 +2379,7 @@ def write_theme_clip_file():
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
 # team panel with its kill banner and the reward counter's holder; a8 top right: the right team panel;
-# a3 bottom centre: the hint panel's two lines and the info text; a4 bottom right: the spectate label),
+# a3 bottom centre: the hint panel's two lines, the info text and the two bottom buttons (edit layout, exit); a4 bottom right: the spectate label),
 # the game modes' panels (a2: the mode counter, the score race candidates of modes 25, 27, 28 and mode 28's
 # text, the area, survivor, objective-health and wave panels; a7 / a8: the team bars of modes 17, 21, 26,
 # the objective bars of the other modes, mode 29's second bar and the target panel),
@@ -2397,6 +2397,8 @@ text("TID_HUD_MODE_COUNTER", "Bonus", "Bonus", "Bonus")
 text("TID_HUD_OBJECTIVE_HEALTH", "Objective", "Ziel", "Objectif")
 text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
+text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
+text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
 BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
 
 
@@ -2415,7 +2417,7 @@ def battle_screen_clips():
               {"id": 606, "rects": [[0, 0, 120, 30, "#e0b040ff"]]},       # reward counter
               {"id": 607, "rects": [[0, 0, 8, 30, "#fff4c0ff"]]},         # reward flash
               {"id": 608, "rects": [[-200, -60, 200, 0, "#00000080"]]},   # hint panel
-              {"id": 609, "rects": [[-180, -24, 0, 0, "#283048c0"]]},     # spectate label
+              {"id": 609, "rects": [[0, -24, 180, 0, "#283048c0"]]},      # spectate label (the next-player button)
               {"id": 610, "rects": [[-160, -30, 160, 30, "#303a50e0"]]},  # status panel
               {"id": 611, "rects": [[-240, -50, 240, 50, "#e0b040f0"]]},  # result banner
               {"id": 612, "rects": [[-40, -120, 40, 120, "#202840e0"]]},  # charge gauge
@@ -2441,7 +2443,8 @@ def battle_screen_clips():
               {"id": 696, "rects": [[-100, -100, 100, 100, "#203050a0"]]},  # super meter ring
               {"id": 697, "rects": [[-90, -90, 90, 90, "#f0c040c0"]]},      # super meter fill
               {"id": 698, "rects": [[-110, -110, 110, 110, "#fff0a060"]]},  # super meter glow
-              {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]}]   # a character kind's panel
+              {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]},   # a character kind's panel
+              {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]}]       # a bottom button
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(3)]
     timelines = [
@@ -2457,7 +2460,7 @@ def battle_screen_clips():
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
         clip(638, [{"id": 637, "name": "reward_counter"}]),                                      # reward holder
         clip(639, [{"id": 608}, {"id": 623, "name": "hint_text", "x": -190, "y": -56}]),        # hint panel
-        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": -170, "y": -22}]),             # spectate label
+        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": 10, "y": -22}]),               # spectate label
         # the game modes' panels: bars of two fills (local and other colour), the mode counter, the score
         # race, the area, survivor, objective-health, target and wave panels
         clip(720, [{"id": 691}], frames=20), clip(721, [{"id": 692}], frames=20), clip(722, [{"id": 693}]),
@@ -2492,6 +2495,7 @@ def battle_screen_clips():
                    {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
+        clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2511,7 +2515,8 @@ def battle_screen_clips():
                    {"id": 734, "name": "target_panel", "x": -8, "y": 172}]),                     # battle_hud_a8
         clip(644, [{"id": 639, "name": "hint_panel", "y": -40},
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
-                   {"id": 626, "name": "info_text", "x": -190, "y": -20}]),                      # battle_hud_a3
+                   {"id": 626, "name": "info_text", "x": -190, "y": -20},
+                   {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
         clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8}]),                    # battle_hud_a4
         clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
         clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],

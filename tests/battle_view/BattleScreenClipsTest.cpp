@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "app/ListUpdateState.h"
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -530,6 +531,61 @@ TEST_F(BattleScreenClipsTest, TheTargetPanelServesTheModesNextEventCounterOrRank
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_TRUE(s.modeTextPanels.nextEvent->isVisible());
     EXPECT_EQ(s.modeTextPanels.nextEvent->findTextField("text")->getText(), String("The arena closes 1:40"));
+}
+
+TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches) {
+    // The layout's two bottom clips are 120 wide, 140 apart: a spacing of 260 on a 1024 x 576 screen.
+    struct Case {
+        int32_t viewerKind, battleType;
+        float exitX;
+        bool editShown, nextShown;
+    } cases[] = {{0, 0, 512.0f, false, false}, {1, 0, 65.0f, false, true}, {2, 0, 65.0f, false, true},
+                 {0, 8, 582.0f, true, false}};
+    for (const Case& c : cases) {
+        state->viewerKind = c.viewerKind;
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        ASSERT_EQ(s.taggedParts.size(), 3u);
+        BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
+        BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
+        ASSERT_NE(exit, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FLOAT_EQ(exit->sprite->getX(), c.exitX) << c.viewerKind << " " << c.battleType;
+        EXPECT_FLOAT_EQ(exit->sprite->getY(), 576.0f - 16.0f);
+        EXPECT_FLOAT_EQ(edit->sprite->getX(), 442.0f);
+        EXPECT_EQ(edit->sprite->isVisible(), c.editShown) << c.viewerKind << " " << c.battleType;
+        EXPECT_FALSE(exit->sprite->isVisible()); // until leaving is allowed
+        ASSERT_NE(s.nextPlayerButton, nullptr);
+        EXPECT_FLOAT_EQ(s.nextPlayerButton->getX(), 1024.0f - 180.0f + 10.0f);
+        EXPECT_EQ(s.nextPlayerButton->isVisible(), c.nextShown) << c.viewerKind;
+        // The clips left their parts for the buttons.
+        EXPECT_EQ(s.findAnchoredClip(String("exit_button")), nullptr);
+        EXPECT_EQ(s.spectateNameLabel->getParent(), s.nextPlayerButton);
+    }
+
+    // A watcher's touch on the next-player button answers its tag; the hidden exit answers nothing until
+    // leaving is allowed, and a list watch in its joining state hides both.
+    state->viewerKind = 1;
+    state->battleType = 0;
+    BattleScreen& watcher = build();
+    const float nextX = watcher.nextPlayerButton->getX() + 20.0f, nextY = 576.0f - 20.0f;
+    watcher.nextPlayerButtonVisible = true;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+    EXPECT_EQ(watcher.buttonAt(nextX, 100.0f), 0);
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), 0);
+    watcher.exitButtonVisible = true;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), BattleScreen::kExitButton);
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), 0);
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), 0);
+    watch.clear();
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
 }
 
 TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {

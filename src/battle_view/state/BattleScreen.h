@@ -361,6 +361,20 @@ public:
     bool exitButtonVisible = false;
     bool editButtonVisible = false;
     bool nextPlayerButtonVisible = false;
+    // The drawn bottom buttons: the layout's edit-layout and exit clips and the spectate label, each taken
+    // out of its part into a button at the bottom edge (BattleScreenButtons.cpp). `taggedParts` holds them.
+    struct ScreenButton {
+        int32_t tag = 0;
+        std::unique_ptr<Sprite> sprite;
+        std::unique_ptr<DisplayObject> clip; // taken from its part's timeline
+    };
+    std::vector<ScreenButton> taggedParts;
+    Sprite* nextPlayerButton = nullptr;
+    void buildBottomButtons();
+    void updateBottomButtons();
+    ScreenButton* screenButton(int32_t tag);
+    static bool listWatchHidesButtons();
+    String describeBottomButtons() const;
     void updateTopButtons(const ClientBattleState& state);
     // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
     static bool isSpectating(const ClientBattleState& state);

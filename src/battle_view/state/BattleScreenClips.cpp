@@ -205,6 +205,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     if (spectateNameLabel != nullptr) {
         spectateNameLabel->setVisible(watching);
     }
+    buildBottomButtons();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
     alertClip = makeExport(*layoutFile, "battle_alert");
@@ -537,6 +538,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
     }
     updateModePanels(state);
     updateSuperMeterClips();
+    updateBottomButtons();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }
