@@ -2384,7 +2384,8 @@ def write_theme_clip_file():
 # text, the area, survivor, objective-health and wave panels; a7 / a8: the team bars of modes 17, 21, 26,
 # the objective bars of the other modes, mode 29's second bar and the target panel),
 # the super meter (its fill, glow, character-kind panels and special-state clip, a frame per label),
-# the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
+# the objective pointers (one export for the modes 7, 8, 10, 14 and 18, one each for the other pointing modes,
+# the second pointers of modes 16 and 29), the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
 # of 11 frames, its full clip and text), the three full-screen overlays and the filler bar.
 # ui/battle_warning.qc: the idle warning (30 frames, its text). Ids from 600 on.
 BATTLE_SCREEN_CLIP = "ui/battle.qc"
@@ -2444,7 +2445,9 @@ def battle_screen_clips():
               {"id": 697, "rects": [[-90, -90, 90, 90, "#f0c040c0"]]},      # super meter fill
               {"id": 698, "rects": [[-110, -110, 110, 110, "#fff0a060"]]},  # super meter glow
               {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]},   # a character kind's panel
-              {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]}]       # a bottom button
+              {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
+              {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
+              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]}]       # the second objective pointer
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(3)]
     timelines = [
@@ -2496,6 +2499,7 @@ def battle_screen_clips():
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
+        clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2543,7 +2547,11 @@ def battle_screen_clips():
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
                ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
-               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740)]
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740),
+               ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
+               ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
+               ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

@@ -588,6 +588,49 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
 }
 
+TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurnsThemToTheTarget) {
+    struct Case {
+        int32_t gameMode;
+        bool first, second;
+    } cases[] = {{9, true, false}, {16, true, true}, {29, true, true}, {8, true, false}, {1, false, false},
+                 {11, false, false}};
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        EXPECT_EQ(s.objectivePointerClips[0] != nullptr, c.first) << c.gameMode;
+        EXPECT_EQ(s.objectivePointerClips[1] != nullptr, c.second) << c.gameMode;
+        for (const auto& clip : s.objectivePointerClips) {
+            if (clip != nullptr) {
+                EXPECT_EQ(clip->getAlpha(), 0.0f) << c.gameMode;
+                EXPECT_EQ(clip->getParent(), &s.layer);
+            }
+        }
+    }
+    state->gameMode = 9;
+    BattleScreen& s = build();
+    s.introDone = true;
+    ObjectivePointer& pointer = s.objectivePointers[0];
+    pointer.alpha = 1.0f;
+    pointer.angle = 90;
+    pointer.x = 100.0f;
+    pointer.y = 50.0f;
+    pointer.frame = 7; // past the clip's frames: held at its last
+    s.updateLayoutClips(*state, 0.05f);
+    MovieClip& clip = *s.objectivePointerClips[0];
+    EXPECT_FLOAT_EQ(clip.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().tx, 100.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().ty, 50.0f);
+    EXPECT_NEAR(clip.getMatrix().a, 0.0f, 1e-5f);
+    EXPECT_NEAR(clip.getMatrix().b, 1.0f, 1e-5f);
+    EXPECT_EQ(clip.getCurrentFrame(), clip.getFrameCount() - 1);
+    // Faded out it keeps its place.
+    pointer.alpha = 0.0f;
+    pointer.x = 400.0f;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(clip.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().tx, 100.0f);
+}
+
 TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {
     // The battle lets go of the textures its load batch made by asking each of its paths for one; the
     // layout files are among those paths and must answer none.

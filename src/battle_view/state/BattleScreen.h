@@ -622,6 +622,11 @@ public:
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
     MovieClip* objectiveHealthBar = nullptr;
+    // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
+    void buildObjectivePointerClips(int32_t gameMode);
+    void updateObjectivePointerClips();
+    static const char* objectivePointerExport(int32_t gameMode);
+    std::unique_ptr<MovieClip> objectivePointerClips[2];
     bool modePanelsShifted = false;
     int32_t layoutClipsDeleted = 0;
     String waveCountdownLabel; // the label the wave panel was measured for

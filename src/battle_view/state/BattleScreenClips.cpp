@@ -192,6 +192,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     }
     // The game mode's panels; guided and training battles let the team panels go here.
     buildModePanels(mode, battleType);
+    buildObjectivePointerClips(mode);
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/GameModeSets.h"
+#include "ui/ClipFile.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -300,6 +302,79 @@ void BattleScreen::buildModePanels(int32_t mode, int32_t battleType) {
     }
 }
 
+const char* BattleScreen::objectivePointerExport(int32_t gameMode) {
+    if (usesCommonPointerClip(gameMode)) {
+        return "battle_pointer";
+    }
+    switch (gameMode) {
+    case 5: return "battle_pointer_5";
+    case 9: return "battle_pointer_9";
+    case 16: return "battle_pointer_16";
+    case 21: return "battle_pointer_21";
+    case 22: return "battle_pointer_22";
+    case 23: return "battle_pointer_23";
+    case 27: return "battle_pointer_27";
+    case 28: return "battle_pointer_28";
+    case 29: return "battle_pointer_29";
+    default: return nullptr;
+    }
+}
+
+void BattleScreen::buildObjectivePointerClips(int32_t mode) {
+    const char* name = objectivePointerExport(mode);
+    if (!hasObjectivePointer(mode) || name == nullptr || layoutFile_ == nullptr) {
+        return;
+    }
+    if (scoreMessagePanel != nullptr) {
+        scoreMessagePanel->setVisible(false);
+    }
+    auto make = [this](const char* exportName) -> std::unique_ptr<MovieClip> {
+        if (!layoutFile_->hasExport(String(exportName))) {
+            return nullptr;
+        }
+        std::unique_ptr<MovieClip> clip = layoutFile_->instantiateExport(String(exportName));
+        if (clip != nullptr) {
+            layer.addChild(clip.get());
+            clip->setAlpha(0.0f);
+        }
+        return clip;
+    };
+    if (mode == 16 || mode == 29) {
+        objectivePointerClips[1] = make(mode == 16 ? "battle_pointer_16_second" : "battle_pointer_29_second");
+        if (objectivePointerClips[1] != nullptr && mode == 16) {
+            objectivePointerClips[1]->gotoAndStop(0);
+        }
+    }
+    objectivePointerClips[0] = make(name);
+    if (objectivePointerClips[0] != nullptr) {
+        objectivePointerClips[0]->gotoAndStop(0);
+    }
+}
+
+void BattleScreen::updateObjectivePointerClips() {
+    for (int32_t i = 0; i < 2; ++i) {
+        MovieClip* clip = objectivePointerClips[i].get();
+        if (clip == nullptr) {
+            continue;
+        }
+        const ObjectivePointer& pointer = objectivePointers[i];
+        clip->setAlpha(std::clamp(pointer.alpha, 0.0f, 1.0f));
+        if (pointer.alpha <= 0.0f) {
+            continue;
+        }
+        // Turned toward the target (the clip's tip points up at angle 0), at the pointer's place.
+        const float radians = static_cast<float>(pointer.angle) * 3.14159265f / 180.0f;
+        Matrix2x3 m;
+        m.a = std::cos(radians), m.b = std::sin(radians);
+        m.c = -m.b, m.d = m.a;
+        m.tx = pointer.x, m.ty = pointer.y;
+        clip->setMatrix(m);
+        if (pointer.frame >= 0) {
+            stopAtClamped(clip, pointer.frame);
+        }
+    }
+}
+
 void BattleScreen::shiftModePanelsForSideBars() {
     if (modePanelsShifted || (leftSideBar == nullptr && rightSideBar == nullptr)) {
         return;
@@ -327,6 +402,7 @@ void BattleScreen::shiftModePanelsForSideBars() {
 }
 
 void BattleScreen::updateModePanels(const ClientBattleState& state) {
+    updateObjectivePointerClips();
     showBar(teamBars[0], hud.teamBars[0]);
     showBar(teamBars[1], hud.teamBars[1]);
     if (objectiveHealthBar != nullptr) {
@@ -439,6 +515,9 @@ String BattleScreen::describeModePanels() const {
     if (target != nullptr) {
         const TextField* text = target->findTextField("text");
         line += String::format(", target panel %s \"%s\"", shown(target), text != nullptr ? text->getText().c_str() : "");
+    }
+    if (objectivePointerClips[0] != nullptr) {
+        line += String::format(", objective pointer at alpha %.2f", objectivePointerClips[0]->getAlpha());
     }
     line += String::format(", %d candidate clips let go", static_cast<int>(layoutClipsDeleted));
     return line;
