@@ -488,10 +488,11 @@ TEST_F(BattleScreenClipsTest, TheFrameWritesTheHudsBarsCounterAndWaveIntoTheirCl
     EXPECT_TRUE(own->isVisible());
 }
 
-TEST_F(BattleScreenClipsTest, SideBarsMoveTheBarsInwardOnce) {
+TEST_F(BattleScreenClipsTest, SideBarsMoveTheBarsAndKillBannersOnce) {
     state->gameMode = 1;
     BattleScreen& s = build();
     const float left = s.teamBars[0]->getX(), right = s.teamBars[1]->getX();
+    const float teamBanner = s.killBannerX[0], ownBanner = s.killBannerX[1];
     s.shiftModePanelsForSideBars(); // no side bars: nothing moves
     EXPECT_FLOAT_EQ(s.teamBars[0]->getX(), left);
     s.layoutWidth = 1224.0f; // a side margin of 100
@@ -501,6 +502,8 @@ TEST_F(BattleScreenClipsTest, SideBarsMoveTheBarsInwardOnce) {
     s.shiftModePanelsForSideBars();
     EXPECT_FLOAT_EQ(s.teamBars[0]->getX(), left + 100.0f);
     EXPECT_FLOAT_EQ(s.teamBars[1]->getX(), right - 100.0f);
+    EXPECT_FLOAT_EQ(s.killBannerX[0], teamBanner + 100.0f);
+    EXPECT_FLOAT_EQ(s.killBannerX[1], ownBanner - 100.0f);
 }
 
 TEST_F(BattleScreenClipsTest, TheTargetPanelServesTheModesNextEventCounterOrRank) {

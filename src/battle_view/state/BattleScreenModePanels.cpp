@@ -384,6 +384,15 @@ void BattleScreen::shiftModePanelsForSideBars() {
     if (leftSideBar != nullptr && teamBars[0] != nullptr) {
         teamBars[0]->setX(teamBars[0]->getX() + m);
     }
+    // The kill banners rest clear of the side bars: the team's moves in (not in game mode 15), the own
+    // deaths' moves back by the margin.
+    if (leftSideBar != nullptr) {
+        const ClientBattleState* state = manager_.state();
+        if (state == nullptr || state->gameMode != 15) {
+            killBannerX[0] += m;
+        }
+        killBannerX[1] -= m;
+    }
     if (rightSideBar == nullptr) {
         return;
     }
