@@ -2380,8 +2380,13 @@ def write_theme_clip_file():
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
 # team panel with its kill banner and the reward counter's holder; a8 top right: the right team panel;
-# a3 bottom centre: the hint panel's two lines and the info text; a4 bottom right: the spectate label),
-# the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
+# a3 bottom centre: the hint panel's two lines, the info text and the two bottom buttons (edit layout, exit); a4 bottom right: the spectate label),
+# the game modes' panels (a2: the mode counter, the score race candidates of modes 25, 27, 28 and mode 28's
+# text, the area, survivor, objective-health and wave panels; a7 / a8: the team bars of modes 17, 21, 26,
+# the objective bars of the other modes, mode 29's second bar and the target panel),
+# the super meter (its fill, glow, character-kind panels and special-state clip, a frame per label),
+# the objective pointers (one export for the modes 7, 8, 10, 14 and 18, one each for the other pointing modes,
+# the second pointers of modes 16 and 29), the status panel, the result banner (frames by result), the charge gauge (empty / full frames, its fill
 # of 11 frames, its full clip and text), the three full-screen overlays and the filler bar.
 # ui/battle_warning.qc: the idle warning (30 frames, its text). Ids from 600 on.
 BATTLE_SCREEN_CLIP = "ui/battle.qc"
@@ -2390,6 +2395,12 @@ text("TID_HUD_CHARGE_SECONDS", "<N>", "<N>", "<N>")
 text("TID_HUD_RESULT_VICTORY", "Victory!", "Sieg!", "Victoire !")
 text("TID_HUD_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
 text("TID_HUD_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
+text("TID_HUD_MODE_COUNTER", "Bonus", "Bonus", "Bonus")
+text("TID_HUD_OBJECTIVE_HEALTH", "Objective", "Ziel", "Objectif")
+text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
+text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
+text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
+text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
 BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
 
 
@@ -2408,7 +2419,7 @@ def battle_screen_clips():
               {"id": 606, "rects": [[0, 0, 120, 30, "#e0b040ff"]]},       # reward counter
               {"id": 607, "rects": [[0, 0, 8, 30, "#fff4c0ff"]]},         # reward flash
               {"id": 608, "rects": [[-200, -60, 200, 0, "#00000080"]]},   # hint panel
-              {"id": 609, "rects": [[-180, -24, 0, 0, "#283048c0"]]},     # spectate label
+              {"id": 609, "rects": [[0, -24, 180, 0, "#283048c0"]]},      # spectate label (the next-player button)
               {"id": 610, "rects": [[-160, -30, 160, 30, "#303a50e0"]]},  # status panel
               {"id": 611, "rects": [[-240, -50, 240, 50, "#e0b040f0"]]},  # result banner
               {"id": 612, "rects": [[-40, -120, 40, 120, "#202840e0"]]},  # charge gauge
@@ -2424,8 +2435,22 @@ def battle_screen_clips():
               {"id": 673, "rects": [[-56, -56, 56, 56, "#ffd040d0"]]},      # super knob
               {"id": 674, "rects": [[-8, -8, 8, 8, "#ffffffff"]]},          # knob markers
               {"id": 675, "rects": [[-40, -40, 40, 40, "#40c0a0e0"]]},      # gadget button
-              {"id": 676, "rects": [[-40, 30, 40, 40, "#00000090"]]}]       # gadget cooldown strip
-    fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}]
+              {"id": 676, "rects": [[-40, 30, 40, 40, "#00000090"]]},       # gadget cooldown strip
+              {"id": 690, "rects": [[0, 0, 200, 24, "#202838d0"]]},         # bar back
+              {"id": 691, "rects": [[2, 2, 198, 22, "#4080e0ff"]]},         # local-colour fill
+              {"id": 692, "rects": [[2, 2, 198, 22, "#e04040ff"]]},         # other-colour fill
+              {"id": 693, "rects": [[0, 0, 10, 10, "#f0f0f0ff"]]},          # mode mark
+              {"id": 694, "rects": [[-120, 0, 120, 30, "#10182890"]]},      # centred mode panel
+              {"id": 695, "rects": [[-240, 0, 0, 30, "#10182890"]]},        # right-hung mode panel
+              {"id": 696, "rects": [[-100, -100, 100, 100, "#203050a0"]]},  # super meter ring
+              {"id": 697, "rects": [[-90, -90, 90, 90, "#f0c040c0"]]},      # super meter fill
+              {"id": 698, "rects": [[-110, -110, 110, 110, "#fff0a060"]]},  # super meter glow
+              {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]},   # a character kind's panel
+              {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
+              {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
+              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]}]       # the second objective pointer
+    fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
+             [{"id": 700 + i, "text": ""} for i in range(3)]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2439,15 +2464,64 @@ def battle_screen_clips():
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
         clip(638, [{"id": 637, "name": "reward_counter"}]),                                      # reward holder
         clip(639, [{"id": 608}, {"id": 623, "name": "hint_text", "x": -190, "y": -56}]),        # hint panel
-        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": -170, "y": -22}]),             # spectate label
+        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": 10, "y": -22}]),               # spectate label
+        # the game modes' panels: bars of two fills (local and other colour), the mode counter, the score
+        # race, the area, survivor, objective-health, target and wave panels
+        clip(720, [{"id": 691}], frames=20), clip(721, [{"id": 692}], frames=20), clip(722, [{"id": 693}]),
+        clip(723, [{"id": 690}, {"id": 720, "name": "local_fill"}, {"id": 721, "name": "other_fill"},
+                   {"id": 700, "name": "text", "x": 60, "y": 2}, {"id": 722, "name": "mode_17", "x": 4, "y": 28},
+                   {"id": 722, "name": "mode_21", "x": 18, "y": 28}, {"id": 722, "name": "mode_26", "x": 32, "y": 28}]),
+        clip(724, [{"id": 690}, {"id": 720, "name": "local_fill"}, {"id": 721, "name": "other_fill"},
+                   {"id": 700, "name": "text", "x": 60, "y": 2}]),                               # objective bars
+        clip(725, [{"id": 694}, {"id": 700, "name": "counter_text", "x": -110, "y": 4},
+                   {"id": 701, "name": "counter_caption", "x": 10, "y": 4}], frames=2),          # mode counter
+        clip(726, [{"id": 691}], frames=21), clip(727, [{"id": 692}], frames=21),
+        clip(728, [{"id": 694}, {"id": 726, "name": "own_fill", "x": -100}, {"id": 727, "name": "other_fill", "x": 0},
+                   {"id": 700, "name": "own_text", "x": -110, "y": 4},
+                   {"id": 701, "name": "other_text", "x": 10, "y": 4}]),                         # race panel
+        clip(729, [{"id": 702, "name": "text"}]),                                                # race text
+        clip(730, [{"id": 691}], frames=101),
+        clip(731, [{"id": 694}, {"id": 730, "name": "bar", "x": -100}, {"id": 700, "name": "text", "x": -110, "y": 4}]),
+        clip(732, [{"id": 694}, {"id": 700, "name": "text", "x": -110, "y": 4}]),              # one-text panel
+        clip(733, [{"id": 694}, {"id": 720, "name": "fill", "x": -100}, {"id": 700, "name": "text", "x": -110, "y": 4}]),
+        clip(734, [{"id": 695}, {"id": 700, "name": "text", "x": -230, "y": 4},
+                   {"id": 701, "name": "text_2", "x": -110, "y": 4}]),                           # target panel
+        # the super meter (also the super stick's base): the fill of 16 frames and its glow, the panels of
+        # the character kinds 2, 7, 9 and 11 (11 with its gauge) and the special-state clip; a frame per label
+        clip(741, [{"id": 697}], frames=16), clip(742, [{"id": 698}]), clip(743, [{"id": 741, "name": "meter"},
+                                                                            {"id": 742, "name": "glow"}]),
+        clip(744, [{"id": 693}], frames=10),
+        clip(745, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"}]),
+        clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
+                   {"id": 744, "name": "gauge", "y": -140}]),
+        clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
+        clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
+                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
+             frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
+                                for state in ("charging", "full", "hold")]),
+        clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
+        clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
-                   {"id": 632, "name": "connection_indicator", "x": 80, "y": 12}]),              # battle_hud_a2
+                   {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
+                   {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
+                   {"id": 728, "name": "race_panel_25", "y": 56}, {"id": 728, "name": "race_panel_28", "y": 56},
+                   {"id": 728, "name": "race_panel_27", "y": 56}, {"id": 729, "name": "race_text_28", "y": 90},
+                   {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
+                   {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
+                   {"id": 732, "name": "wave_countdown_panel", "y": 90}]),                       # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
-                   {"id": 638, "name": "reward_holder", "x": 8, "y": 100}]),                     # battle_hud_a7
-        clip(643, [{"id": 635, "name": "right_team_panel", "x": -8, "y": 8}]),                   # battle_hud_a8
+                   {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
+                   {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
+                   {"id": 724, "name": "objective_bar_left", "x": 8, "y": 140}]),                # battle_hud_a7
+        clip(643, [{"id": 635, "name": "right_team_panel", "x": -8, "y": 8},
+                   {"id": 723, "name": "team_bar_right", "x": -208, "y": 140},
+                   {"id": 724, "name": "objective_bar_right", "x": -208, "y": 140},
+                   {"id": 724, "name": "target_bar_right", "x": -208, "y": 140},
+                   {"id": 734, "name": "target_panel", "x": -8, "y": 172}]),                     # battle_hud_a8
         clip(644, [{"id": 639, "name": "hint_panel", "y": -40},
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
-                   {"id": 626, "name": "info_text", "x": -190, "y": -20}]),                      # battle_hud_a3
+                   {"id": 626, "name": "info_text", "x": -190, "y": -20},
+                   {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
         clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8}]),                    # battle_hud_a4
         clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
         clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],
@@ -2474,7 +2548,11 @@ def battle_screen_clips():
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
                ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
-               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686)]
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740),
+               ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
+               ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
+               ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

@@ -764,6 +764,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::BattleScreen& screen = *manager->battleScreen;
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
+        std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
+        std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];

@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "app/ListUpdateState.h"
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -348,6 +349,289 @@ TEST_F(BattleScreenClipsTest, TheAttackLockShowsTheFlagOverlayOncePerLock) {
     own->statusBytes[2] = 1;
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_EQ(s.flagClipStarts, 2);
+}
+
+TEST_F(BattleScreenClipsTest, EachModeKeepsItsBarsAndPanelsAndLetsTheOtherCandidatesGo) {
+    struct Case {
+        int32_t gameMode;
+        const char *leftBar, *rightBar; // the clips the two team bars are
+        const char* race;               // the race candidate kept (null: none)
+        bool wavePanel, targetPanel;    // the wave countdown and the target panel kept
+        int32_t clipsLetGo;
+    } cases[] = {
+        {17, "team_bar_left", "team_bar_right", nullptr, false, true, 4},
+        {29, "objective_bar_left", "target_bar_right", nullptr, false, true, 4},
+        {1, "objective_bar_left", "objective_bar_right", nullptr, false, true, 4},
+        {11, "objective_bar_left", "objective_bar_right", nullptr, true, false, 4},
+        {25, "objective_bar_left", "objective_bar_right", "race_panel_25", false, true, 3},
+        {28, "objective_bar_left", "objective_bar_right", "race_panel_28", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        EXPECT_EQ(s.teamBars[0], s.findAnchoredClip(String(c.leftBar))) << c.gameMode;
+        EXPECT_EQ(s.teamBars[1], s.findAnchoredClip(String(c.rightBar))) << c.gameMode;
+        ASSERT_NE(s.teamBars[0], nullptr);
+        // Only the bars of the mode may show; the other candidates are hidden.
+        for (const char* name : {"team_bar_left", "team_bar_right", "objective_bar_left", "objective_bar_right",
+                                 "target_bar_right"}) {
+            MovieClip* clip = s.findAnchoredClip(String(name));
+            ASSERT_NE(clip, nullptr) << name;
+            if (clip != s.teamBars[0] && clip != s.teamBars[1]) {
+                EXPECT_FALSE(clip->isVisible()) << c.gameMode << " " << name;
+            }
+        }
+        if (c.gameMode == 17) {
+            EXPECT_TRUE(s.teamBars[0]->findMovieClip("mode_17")->isVisible());
+            EXPECT_FALSE(s.teamBars[0]->findMovieClip("mode_21")->isVisible());
+            EXPECT_FALSE(s.teamBars[1]->findMovieClip("mode_26")->isVisible());
+        }
+        EXPECT_EQ(s.raceScorePanel, c.race != nullptr ? s.findAnchoredClip(String(c.race)) : nullptr) << c.gameMode;
+        for (const char* name : {"race_panel_25", "race_panel_27", "race_panel_28"}) {
+            if (c.race == nullptr || String(name) != String(c.race)) {
+                EXPECT_EQ(s.findAnchoredClip(String(name)), nullptr) << c.gameMode << " " << name;
+            }
+        }
+        EXPECT_EQ(s.findAnchoredClip(String("wave_countdown_panel")) != nullptr, c.wavePanel) << c.gameMode;
+        EXPECT_EQ(s.findAnchoredClip(String("target_panel")) != nullptr, c.targetPanel) << c.gameMode;
+        EXPECT_EQ(s.layoutClipsDeleted, c.clipsLetGo) << c.gameMode;
+        EXPECT_EQ(s.areaPanel != nullptr && s.areaPanel->isVisible(), false); // mode 18 only
+        EXPECT_FALSE(s.modeCounterPanel->isVisible());
+        EXPECT_FALSE(s.objectiveHealthBar->isVisible());
+        EXPECT_FLOAT_EQ(s.objectiveHealthBar->getX(), 0.0f);
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheModeCounterMovesToTheCentreOutsideTheScorePanelModes) {
+    struct Case {
+        int32_t gameMode;
+        float x;
+    } cases[] = {{18, 250.0f}, {6, 0.0f}, {20, 190.0f}, {11, 190.0f}};
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        ASSERT_NE(s.modeCounterPanel, nullptr);
+        EXPECT_FLOAT_EQ(s.modeCounterPanel->getX(), c.x) << c.gameMode;
+        EXPECT_EQ(s.modeCounterCaption->getText(), battleHudText("TID_HUD_MODE_COUNTER"));
+    }
+}
+
+TEST_F(BattleScreenClipsTest, GuidedAndTrainingBattlesLetTheTeamPanelsAndTheRewardHolderGo) {
+    for (int32_t battleType : {5, 8}) {
+        state->battleType = battleType;
+        state->activeModifiers = {BattleScreen::kRewardModifier};
+        BattleScreen& s = build();
+        EXPECT_EQ(s.findAnchoredClip(String("left_team_panel")), nullptr) << battleType;
+        EXPECT_EQ(s.findAnchoredClip(String("right_team_panel")), nullptr) << battleType;
+        EXPECT_EQ(s.findAnchoredClip(String("reward_holder")), nullptr) << battleType;
+        EXPECT_EQ(s.teamPanelClips[0], nullptr);
+        EXPECT_EQ(s.killBannerClips[1], nullptr);
+        EXPECT_EQ(s.rewardCounterPanel, nullptr);
+        EXPECT_FALSE(s.scoreMessagePanel->isVisible());
+        // The frame runs with no panels and no banners to write.
+        s.introDone = true;
+        s.updateLayoutClips(*state, 0.05f);
+    }
+    state->battleType = 0;
+    BattleScreen& normal = build();
+    EXPECT_NE(normal.teamPanelClips[0], nullptr);
+    EXPECT_NE(normal.rewardCounterPanel, nullptr);
+}
+
+TEST_F(BattleScreenClipsTest, TheFrameWritesTheHudsBarsCounterAndWaveIntoTheirClips) {
+    state->gameMode = 11;
+    BattleScreen& s = build();
+    s.introDone = true;
+    s.hud.teamBars[0] = {true, true, 40, 7, String("40%"), 1.03f, 0.5f};
+    s.hud.teamBars[1] = {true, false, 90, 17, String("90%"), 1.0f, 0.0f};
+    s.hud.objectiveHealthBar.shown = true;
+    s.hud.objectiveHealthBar.fillFrame = 99; // past the clip's last frame: held at it
+    s.hud.objectiveHealthBar.titleColour = 0x99dd3333u;
+    s.hud.modeCounterPanelShown = true;
+    s.hud.modeCounterText = String("3");
+    s.hud.modeCounterFrame = 1;
+    s.hud.waveCountdownPanel = {true, String("Next wave"), String("0:12"), 0.0f, 25.0f};
+    s.updateLayoutClips(*state, 0.05f);
+
+    MovieClip* own = s.teamBars[0];
+    ASSERT_TRUE(own->isVisible());
+    EXPECT_TRUE(own->findMovieClip("local_fill")->isVisible());
+    EXPECT_FALSE(own->findMovieClip("other_fill")->isVisible());
+    EXPECT_EQ(own->findMovieClip("local_fill")->getCurrentFrame(), 7);
+    EXPECT_EQ(own->findTextField("text")->getText(), String("40%"));
+    EXPECT_FLOAT_EQ(own->getMatrix().a, 1.03f);
+    EXPECT_EQ(own->getColorTransform().addRed, 127);
+    MovieClip* other = s.teamBars[1];
+    EXPECT_FALSE(other->findMovieClip("local_fill")->isVisible());
+    EXPECT_EQ(other->findMovieClip("other_fill")->getCurrentFrame(), 17);
+    ASSERT_TRUE(s.objectiveHealthBar->isVisible());
+    MovieClip* fill = s.objectiveHealthBar->findMovieClip("fill");
+    EXPECT_EQ(fill->getCurrentFrame(), fill->getFrameCount() - 1);
+    EXPECT_EQ(s.objectiveHealthBar->findTextField("text")->getText(), battleHudText("TID_HUD_OBJECTIVE_HEALTH"));
+    ASSERT_TRUE(s.modeCounterPanel->isVisible());
+    EXPECT_EQ(s.modeCounterPanel->getCurrentFrame(), 1);
+    EXPECT_EQ(s.modeCounterText->getText(), String("3"));
+    MovieClip* wave = s.modeTextPanels.waveCountdown;
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(wave->isVisible());
+    EXPECT_FLOAT_EQ(wave->getY(), 25.0f);
+    EXPECT_EQ(wave->findTextField("text")->getText(), String("Next wave 0:12"));
+
+    // The HUD lets them go: the clips hide with it.
+    s.hud.teamBars[1].shown = false;
+    s.hud.modeCounterPanelShown = false;
+    s.hud.waveCountdownPanel.shown = false;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_FALSE(s.modeCounterPanel->isVisible());
+    EXPECT_FALSE(wave->isVisible());
+    EXPECT_TRUE(own->isVisible());
+}
+
+TEST_F(BattleScreenClipsTest, SideBarsMoveTheBarsAndKillBannersOnce) {
+    state->gameMode = 1;
+    BattleScreen& s = build();
+    const float left = s.teamBars[0]->getX(), right = s.teamBars[1]->getX();
+    const float teamBanner = s.killBannerX[0], ownBanner = s.killBannerX[1];
+    s.shiftModePanelsForSideBars(); // no side bars: nothing moves
+    EXPECT_FLOAT_EQ(s.teamBars[0]->getX(), left);
+    s.layoutWidth = 1224.0f; // a side margin of 100
+    s.leftSideBar = layout->instantiateExport(String("battle_filler_bar"));
+    s.rightSideBar = layout->instantiateExport(String("battle_filler_bar"));
+    s.shiftModePanelsForSideBars();
+    s.shiftModePanelsForSideBars();
+    EXPECT_FLOAT_EQ(s.teamBars[0]->getX(), left + 100.0f);
+    EXPECT_FLOAT_EQ(s.teamBars[1]->getX(), right - 100.0f);
+    EXPECT_FLOAT_EQ(s.killBannerX[0], teamBanner + 100.0f);
+    EXPECT_FLOAT_EQ(s.killBannerX[1], ownBanner - 100.0f);
+}
+
+TEST_F(BattleScreenClipsTest, TheTargetPanelServesTheModesNextEventCounterOrRank) {
+    for (int32_t gameMode : {18, 13, 14, 15}) {
+        state->gameMode = gameMode;
+        BattleScreen& s = build();
+        MovieClip* target = s.findAnchoredClip(String("target_panel"));
+        ASSERT_NE(target, nullptr) << gameMode;
+        const BattleScreen::ModeTextPanels& p = s.modeTextPanels;
+        EXPECT_EQ(p.nextEvent == target, gameMode == 18) << gameMode;
+        EXPECT_EQ(p.mode13Counter == target, gameMode == 13) << gameMode;
+        EXPECT_EQ(p.rankPanel == target, gameMode == 14 || gameMode == 15) << gameMode;
+        EXPECT_EQ(p.rankText != nullptr, gameMode == 14 || gameMode == 15) << gameMode;
+    }
+    // Mode 13's counter is written in its own colour beside its caption.
+    state->gameMode = 13;
+    BattleScreen& counter = build();
+    const TextField* count = counter.modeTextPanels.mode13Counter->findTextField("text");
+    EXPECT_NEAR(count->getTextColour()[0], 0x88 / 255.0f, 1e-4f);
+    EXPECT_NEAR(count->getTextColour()[2], 1.0f, 1e-4f);
+    EXPECT_EQ(counter.modeTextPanels.mode13Counter->findTextField("text_2")->getText(),
+              battleHudText("TID_HUD_MODE13_CAPTION"));
+    // Mode 18's next event follows the HUD's label and time.
+    state->gameMode = 18;
+    BattleScreen& s = build();
+    s.introDone = true;
+    s.hud.nextEventPanel = {true, String("The arena closes"), String("1:40")};
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.modeTextPanels.nextEvent->isVisible());
+    EXPECT_EQ(s.modeTextPanels.nextEvent->findTextField("text")->getText(), String("The arena closes 1:40"));
+}
+
+TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches) {
+    // The layout's two bottom clips are 120 wide, 140 apart: a spacing of 260 on a 1024 x 576 screen.
+    struct Case {
+        int32_t viewerKind, battleType;
+        float exitX;
+        bool editShown, nextShown;
+    } cases[] = {{0, 0, 512.0f, false, false}, {1, 0, 65.0f, false, true}, {2, 0, 65.0f, false, true},
+                 {0, 8, 582.0f, true, false}};
+    for (const Case& c : cases) {
+        state->viewerKind = c.viewerKind;
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        ASSERT_EQ(s.taggedParts.size(), 3u);
+        BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
+        BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
+        ASSERT_NE(exit, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FLOAT_EQ(exit->sprite->getX(), c.exitX) << c.viewerKind << " " << c.battleType;
+        EXPECT_FLOAT_EQ(exit->sprite->getY(), 576.0f - 16.0f);
+        EXPECT_FLOAT_EQ(edit->sprite->getX(), 442.0f);
+        EXPECT_EQ(edit->sprite->isVisible(), c.editShown) << c.viewerKind << " " << c.battleType;
+        EXPECT_FALSE(exit->sprite->isVisible()); // until leaving is allowed
+        ASSERT_NE(s.nextPlayerButton, nullptr);
+        EXPECT_FLOAT_EQ(s.nextPlayerButton->getX(), 1024.0f - 180.0f + 10.0f);
+        EXPECT_EQ(s.nextPlayerButton->isVisible(), c.nextShown) << c.viewerKind;
+        // The clips left their parts for the buttons.
+        EXPECT_EQ(s.findAnchoredClip(String("exit_button")), nullptr);
+        EXPECT_EQ(s.spectateNameLabel->getParent(), s.nextPlayerButton);
+    }
+
+    // A watcher's touch on the next-player button answers its tag; the hidden exit answers nothing until
+    // leaving is allowed, and a list watch in its joining state hides both.
+    state->viewerKind = 1;
+    state->battleType = 0;
+    BattleScreen& watcher = build();
+    const float nextX = watcher.nextPlayerButton->getX() + 20.0f, nextY = 576.0f - 20.0f;
+    watcher.nextPlayerButtonVisible = true;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+    EXPECT_EQ(watcher.buttonAt(nextX, 100.0f), 0);
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), 0);
+    watcher.exitButtonVisible = true;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), BattleScreen::kExitButton);
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.mode = 3;
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(65.0f, nextY), 0);
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), 0);
+    watch.clear();
+    watcher.updateBottomButtons();
+    EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+}
+
+TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurnsThemToTheTarget) {
+    struct Case {
+        int32_t gameMode;
+        bool first, second;
+    } cases[] = {{9, true, false}, {16, true, true}, {29, true, true}, {8, true, false}, {1, false, false},
+                 {11, false, false}};
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        EXPECT_EQ(s.objectivePointerClips[0] != nullptr, c.first) << c.gameMode;
+        EXPECT_EQ(s.objectivePointerClips[1] != nullptr, c.second) << c.gameMode;
+        for (const auto& clip : s.objectivePointerClips) {
+            if (clip != nullptr) {
+                EXPECT_EQ(clip->getAlpha(), 0.0f) << c.gameMode;
+                EXPECT_EQ(clip->getParent(), &s.layer);
+            }
+        }
+    }
+    state->gameMode = 9;
+    BattleScreen& s = build();
+    s.introDone = true;
+    ObjectivePointer& pointer = s.objectivePointers[0];
+    pointer.alpha = 1.0f;
+    pointer.angle = 90;
+    pointer.x = 100.0f;
+    pointer.y = 50.0f;
+    pointer.frame = 7; // past the clip's frames: held at its last
+    s.updateLayoutClips(*state, 0.05f);
+    MovieClip& clip = *s.objectivePointerClips[0];
+    EXPECT_FLOAT_EQ(clip.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().tx, 100.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().ty, 50.0f);
+    EXPECT_NEAR(clip.getMatrix().a, 0.0f, 1e-5f);
+    EXPECT_NEAR(clip.getMatrix().b, 1.0f, 1e-5f);
+    EXPECT_EQ(clip.getCurrentFrame(), clip.getFrameCount() - 1);
+    // Faded out it keeps its place.
+    pointer.alpha = 0.0f;
+    pointer.x = 400.0f;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(clip.getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(clip.getMatrix().tx, 100.0f);
 }
 
 TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {

@@ -433,6 +433,56 @@ TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithThe
     EXPECT_TRUE(headless->describeControlClips().contains("0 stick clips"));
 }
 
+TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFillAndKindPanel) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_NE(drawn.superMeter, nullptr);
+    EXPECT_EQ(drawn.superMeter->getParent(), drawn.superStickBase.get());
+    ASSERT_NE(drawn.superMeterInner, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(drawn.superMeterClips[i], nullptr) << i;
+        EXPECT_EQ(drawn.superMeterClips[i]->getCurrentFrame(), 0) << i;
+        EXPECT_EQ(drawn.superMeterClips[i]->isVisible(), i == 0) << i; // only the fill shows at first
+    }
+    ASSERT_NE(drawn.specialGaugeClip, nullptr);
+    EXPECT_TRUE(drawn.specialGaugeClip->isVisible());
+    ASSERT_NE(drawn.specialStateClip, nullptr);
+    EXPECT_EQ(drawn.specialStateClip->getRangeEnd(), drawn.specialStateClip->getFrameCount() - 1);
+    EXPECT_NE(drawn.specialStateFrameClip, nullptr);
+
+    // Each frame shows the label's frame, the fill at the charge and the own kind's panel with the glow.
+    struct Case {
+        const char* label;
+        int32_t fill, kind, glow;
+        int32_t frame;      // the meter's frame for the label
+        int32_t panelShown; // index of the kind panel shown, -1 none
+    } cases[] = {{"charging", 3, 0, 0, 0, -1},
+                 {"full", 15, 0, 120, 1, -1},
+                 {"hold_kind7", 15, 7, 0, 8, 1},
+                 {"charging_kind11", 40, 11, 60, 12, 3}, // a fill past the last frame holds at it
+                 {"no_such_label", 2, 2, 0, 12, 0}};     // an unknown label keeps the frame shown
+    for (const Case& c : cases) {
+        drawn.superMeterLabel = String(c.label);
+        drawn.superMeterFrame = c.fill;
+        drawn.superMeterPanel = c.kind;
+        drawn.superMeterGlow = c.glow;
+        drawn.updateSuperMeterClips();
+        EXPECT_EQ(drawn.superMeter->getCurrentFrame(), c.frame) << c.label;
+        EXPECT_EQ(drawn.superMeterClips[0]->getCurrentFrame(), std::min(c.fill, 15)) << c.label;
+        EXPECT_EQ(drawn.superMeterClips[1]->isVisible(), c.glow > 0) << c.label;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(drawn.superKindPanels[i]->isVisible(), i == c.panelShown) << c.label << " " << i;
+            EXPECT_EQ(drawn.superMeterClips[2 + i]->isVisible(), i == c.panelShown && c.glow > 0) << c.label;
+        }
+    }
+    EXPECT_TRUE(drawn.describeControlClips().contains("super meter \"charging_kind11\" with its fill at frame 2"));
+}
+
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
     MemoryStore memory;
     auto plain = screen(memory.store(), 1024.0f, 576.0f);

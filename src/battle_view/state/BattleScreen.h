@@ -218,6 +218,20 @@ public:
     int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
     // How often the glow started, the meter turned full, its ready effect or sound played.
     int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    // The drawn super meter: the layout's clip shown by the super stick's base (superStickBase), its inner
+    // clip, the fill and glow clips ([0] the fill, [1] its glow, [2] to [5] the glows of the kind panels 2,
+    // 7, 9 and 11), kind 11's gauge and the special-state clip with its gauge.
+    static constexpr int32_t kSuperKindPanels[4] = {2, 7, 9, 11};
+    void buildSuperMeterClips();
+    void updateSuperMeterClips();
+    std::unique_ptr<MovieClip> superMeter;
+    MovieClip* superMeterInner = nullptr;
+    MovieClip* superMeterClips[6] = {};
+    MovieClip* superKindPanels[4] = {};
+    MovieClip* specialGaugeClip = nullptr;
+    MovieClip* specialStateClip = nullptr;
+    MovieClip* specialStateFrameClip = nullptr;
+    String superMeterShownLabel;
     // The sound player of the screen (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 
@@ -347,6 +361,20 @@ public:
     bool exitButtonVisible = false;
     bool editButtonVisible = false;
     bool nextPlayerButtonVisible = false;
+    // The drawn bottom buttons: the layout's edit-layout and exit clips and the spectate label, each taken
+    // out of its part into a button at the bottom edge (BattleScreenButtons.cpp). `taggedParts` holds them.
+    struct ScreenButton {
+        int32_t tag = 0;
+        std::unique_ptr<Sprite> sprite;
+        std::unique_ptr<DisplayObject> clip; // taken from its part's timeline
+    };
+    std::vector<ScreenButton> taggedParts;
+    Sprite* nextPlayerButton = nullptr;
+    void buildBottomButtons();
+    void updateBottomButtons();
+    ScreenButton* screenButton(int32_t tag);
+    static bool listWatchHidesButtons();
+    String describeBottomButtons() const;
     void updateTopButtons(const ClientBattleState& state);
     // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
     static bool isSpectating(const ClientBattleState& state);
@@ -558,6 +586,50 @@ public:
     String rewardCounterText;
     int32_t resultBannerFrame = -1;
     int32_t idleWarningsPlayed = 0;
+
+    // The game mode's own panels of the layout (BattleScreenModePanels.cpp): looked up, placed by mode and
+    // trimmed with the layout, written each frame from the HUD's values; moved once by the side margin when
+    // the side bars are made.
+    static bool isTeamPanelMode(int32_t gameMode);      // 3, 5, 15, 16, 22, 23
+    static bool isRightTeamPanelMode(int32_t gameMode); // 3, 5, 16, 22, 23
+    static bool isScoreEventMode(int32_t gameMode);     // 5, 16, 17, 22, 23, 25, 28
+    static bool isTargetCountMode(int32_t gameMode);    // 8, 10, 18, 29
+    static bool isSurvivalMode(int32_t gameMode);       // 6
+    static bool hasObjectivePointer(int32_t gameMode);  // 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28, 29
+    static bool usesCommonPointerClip(int32_t gameMode); // 7, 8, 10, 14, 18
+    bool isTrainingBattle() const;
+    bool isEditableTrainingBattle() const;
+    static bool isGuidedBattleOf(const ClientBattleManager& manager);
+    void buildModePanels(int32_t gameMode, int32_t battleType);
+    void shiftModePanelsForSideBars();
+    void updateModePanels(const ClientBattleState& state);
+    bool deleteLayoutClip(MovieClip*& clip);
+    String describeModePanels() const;
+    struct ModeTextPanels {
+        MovieClip* nextEvent = nullptr;      // modes 8, 10, 18, 29: the target panel
+        MovieClip* waveCountdown = nullptr;  // mode 11
+        MovieClip* mode13Counter = nullptr;  // mode 13: the target panel
+        MovieClip* rankPanel = nullptr;      // modes 14, 15: the target panel
+        TextField* rankText = nullptr;
+    };
+    ModeTextPanels modeTextPanels;
+    MovieClip* modeCounterPanel = nullptr;
+    TextField* modeCounterText = nullptr;
+    TextField* modeCounterCaption = nullptr;
+    MovieClip* teamBars[2] = {nullptr, nullptr}; // the local team's, then the other's
+    MovieClip* raceScorePanel = nullptr;
+    TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
+    MovieClip* areaPanel = nullptr;
+    MovieClip* survivorCountdownPanel = nullptr;
+    MovieClip* objectiveHealthBar = nullptr;
+    // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
+    void buildObjectivePointerClips(int32_t gameMode);
+    void updateObjectivePointerClips();
+    static const char* objectivePointerExport(int32_t gameMode);
+    std::unique_ptr<MovieClip> objectivePointerClips[2];
+    bool modePanelsShifted = false;
+    int32_t layoutClipsDeleted = 0;
+    String waveCountdownLabel; // the label the wave panel was measured for
 
 private:
     void playTimerSound(const String& name, int32_t slot = -1);

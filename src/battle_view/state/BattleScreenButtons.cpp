@@ -13,6 +13,10 @@
 #include "net/ClientEvent.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "app/ListUpdateState.h"
+#include "battle_view/hud/BattleHud.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -39,6 +43,109 @@ bool screenButtonsSend(int32_t type) {
 }
 
 } // namespace
+
+bool BattleScreen::listWatchHidesButtons() {
+    const ListUpdateState& watch = ListUpdateState::instance();
+    return watch.active && watch.mode == 3;
+}
+
+BattleScreen::ScreenButton* BattleScreen::screenButton(int32_t tag) {
+    for (ScreenButton& button : taggedParts) {
+        if (button.tag == tag) {
+            return &button;
+        }
+    }
+    return nullptr;
+}
+
+void BattleScreen::buildBottomButtons() {
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr || !layoutBuilt()) {
+        return;
+    }
+    const bool watching = isSpectating(*state);
+    const bool editable = isEditableTrainingBattle();
+    const float u = usableWidth, v = usableHeight;
+    // A clip of the layout becomes a button: it leaves its part's timeline for a sprite of the screen.
+    auto make = [this](int32_t tag, MovieClip* clip, float x, float y) -> Sprite* {
+        MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
+        std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
+        if (taken == nullptr) {
+            return nullptr;
+        }
+        ScreenButton button;
+        button.tag = tag;
+        button.sprite = std::make_unique<Sprite>();
+        button.sprite->setPosition(x, y);
+        taken->setX(0.0f);
+        button.sprite->addChild(taken.get());
+        button.clip = std::move(taken);
+        layer.addChild(button.sprite.get());
+        taggedParts.push_back(std::move(button));
+        return taggedParts.back().sprite.get();
+    };
+    MovieClip* a = findAnchoredClip(String("edit_layout_button"));
+    MovieClip* b = findAnchoredClip(String("exit_button"));
+    // Widths of what the clips draw, hidden or not.
+    auto widthOf = [](MovieClip* clip) {
+        const bool shown = clip->isVisible();
+        clip->setVisible(true);
+        const float width = clip->getWidth();
+        clip->setVisible(shown);
+        return width;
+    };
+    if (a != nullptr && b != nullptr) {
+        const float wa = widthOf(a), wb = widthOf(b);
+        const float d = (b->getX() - a->getX()) + (wa + wb) * 0.5f;
+        a->setTextFieldText("label", battleHudText("TID_HUD_EDIT_LAYOUT_BUTTON"));
+        b->setTextFieldText("label", battleHudText("TID_HUD_EXIT_BUTTON"));
+        if (Sprite* edit = make(kEditLayoutButton, a, (u - d + wa) * 0.5f, v - 16.0f)) {
+            edit->setVisible(editable);
+        }
+        const float exitX = editable ? (d + u - wb) * 0.5f : watching ? 65.0f : u * 0.5f;
+        if (Sprite* exit = make(kExitButton, b, exitX, v - 16.0f)) {
+            exit->setVisible(false); // shown once leaving is allowed (updateTopButtons)
+        }
+    }
+    if (spectateNameLabel != nullptr) {
+        const float width = widthOf(spectateNameLabel);
+        nextPlayerButton = make(kNextWatchedButton, spectateNameLabel, u - width + 10.0f, v - 16.0f);
+        if (nextPlayerButton != nullptr) {
+            spectateNameLabel->setY(0.0f);
+            nextPlayerButton->setVisible(watching && !listWatchHidesButtons());
+        }
+    }
+}
+
+void BattleScreen::updateBottomButtons() {
+    const bool hidden = listWatchHidesButtons();
+    for (ScreenButton& button : taggedParts) {
+        bool shown = button.sprite->isVisible();
+        switch (button.tag) {
+        case kExitButton: shown = exitButtonVisible && !hidden; break;
+        case kEditLayoutButton: shown = editButtonVisible; break;
+        case kNextWatchedButton: shown = nextPlayerButtonVisible && !hidden; break;
+        default: break;
+        }
+        button.sprite->setVisible(shown);
+    }
+}
+
+String BattleScreen::describeBottomButtons() const {
+    if (taggedParts.empty()) {
+        return String("none");
+    }
+    String line;
+    for (const ScreenButton& button : taggedParts) {
+        const char* name = button.tag == kExitButton         ? "exit"
+                           : button.tag == kEditLayoutButton ? "edit layout"
+                           : button.tag == kNextWatchedButton ? "next player"
+                                                              : "button";
+        line += String::format("%s%s at %.0f,%.0f %s", line.isEmpty() ? "" : ", ", name, button.sprite->getX(),
+                               button.sprite->getY(), button.sprite->isVisible() ? "shown" : "hidden");
+    }
+    return line;
+}
 
 void BattleScreen::onButtonPressed(int32_t tag) {
     ClientBattleState* state = manager_.state();

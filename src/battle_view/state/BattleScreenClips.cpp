@@ -190,6 +190,9 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         timerPanelY = timerPanelClip->getY();
         timerPanelClip->setVisible(false);
     }
+    // The game mode's panels; guided and training battles let the team panels go here.
+    buildModePanels(mode, battleType);
+    buildObjectivePointerClips(mode);
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
@@ -203,6 +206,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     if (spectateNameLabel != nullptr) {
         spectateNameLabel->setVisible(watching);
     }
+    buildBottomButtons();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
     alertClip = makeExport(*layoutFile, "battle_alert");
@@ -504,6 +508,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    shiftModePanelsForSideBars();
     if (leftSideBar != nullptr) {
         leftSideBar->setX(leftSideBarX - sideMargin());
     }
@@ -532,6 +537,9 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    updateModePanels(state);
+    updateSuperMeterClips();
+    updateBottomButtons();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }

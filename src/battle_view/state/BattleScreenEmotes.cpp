@@ -135,6 +135,15 @@ int32_t BattleScreen::buttonAt(float x, float y) const {
         inside(*emoteToggleButton, kEmoteToggleWidth, kEmoteToggleHeight)) {
         return kEmoteToggleButton;
     }
+    // The bottom buttons answer inside the box their clip draws.
+    for (const ScreenButton& button : taggedParts) {
+        if (button.sprite->isVisible()) {
+            const QuadRect box = button.sprite->getBounds();
+            if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
+                return button.tag;
+            }
+        }
+    }
     return 0;
 }
 

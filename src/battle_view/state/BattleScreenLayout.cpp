@@ -87,6 +87,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     attackStickKnobClip = showExport(layoutFile_, "battle_attack_stick_knob", 0, attackStickKnob.get());
     attackStickBaseClip = showExport(layoutFile_, "battle_attack_stick_base", 0, attackStickBase.get());
     superStickKnobClip = showExport(layoutFile_, "battle_super_stick_knob", 1, superStickKnob.get());
+    buildSuperMeterClips(); // the super stick's base shows the super meter
     attackKnobMarker = attackStickKnobClip != nullptr ? attackStickKnobClip->getChildByName("knob_marker") : nullptr;
     localMarker = superStickKnobClip != nullptr ? superStickKnobClip->getChildByName("local_marker") : nullptr;
     for (DisplayObject* marker : {attackKnobMarker, localMarker}) {
@@ -373,7 +374,13 @@ String BattleScreen::describeControlClips() const {
                           : gadgetCooldownClip != nullptr && gadgetChargesClip != nullptr
                               ? String::format("clip with cooldown to frame %d", gadgetCooldownClip->getRangeEnd()).c_str()
                               : "clip without its parts",
-                          controlsRoot.getParent() == &layer ? "drawn with the screen" : "not drawn");
+                          controlsRoot.getParent() == &layer ? "drawn with the screen" : "not drawn") +
+           (superMeter == nullptr
+                ? String(", no super meter")
+                : String::format(", super meter \"%s\" with its fill at frame %d, %s", superMeterShownLabel.c_str(),
+                                 superMeterClips[0] != nullptr ? superMeterClips[0]->getCurrentFrame() : -1,
+                                 superMeterPanel != 0 ? String::format("the kind %d panel", superMeterPanel).c_str()
+                                                      : "no kind panel"));
 }
 
 } // namespace ql

@@ -14,6 +14,8 @@
 #include "core/BattleRandom.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -105,6 +107,101 @@ void BattleScreen::updateSuperMeter(float dt) {
     // 4. The glow fades; the meter stops at its frame at once, so no floor holds it up.
     superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), 0.0f);
     superMeterGlow = static_cast<int32_t>(std::sin(superMeterPulse) * 150.0f);
+}
+
+void BattleScreen::buildSuperMeterClips() {
+    if (layoutFile_ == nullptr || superStickBase == nullptr || superMeter != nullptr ||
+        !layoutFile_->hasExport(String("battle_super_meter"))) {
+        return;
+    }
+    superMeter = layoutFile_->instantiateExport(String("battle_super_meter"));
+    if (superMeter == nullptr) {
+        return;
+    }
+    superMeter->gotoAndStop(0);
+    superStickBase->addChild(superMeter.get());
+    superMeterInner = superMeter->findMovieClip("inner");
+    if (superMeterInner != nullptr) {
+        superMeterClips[0] = superMeterInner->findMovieClip("meter");
+        superMeterClips[1] = superMeterInner->findMovieClip("glow");
+    }
+    // Each kind panel holds a glow like the meter's (hidden) and a meter of its own that stays hidden.
+    for (int32_t i = 0; i < 4; ++i) {
+        MovieClip* panel = superMeter->findMovieClip(String::format("kind_%d", kSuperKindPanels[i]).c_str());
+        superKindPanels[i] = panel;
+        if (panel == nullptr) {
+            continue;
+        }
+        panel->setVisible(false);
+        superMeterClips[2 + i] = panel->findMovieClip("glow");
+        if (MovieClip* meter = panel->findMovieClip("meter")) {
+            meter->setVisible(false);
+        }
+        if (kSuperKindPanels[i] == 11) {
+            specialGaugeClip = panel->findMovieClip("gauge");
+        }
+    }
+    for (MovieClip* clip : superMeterClips) {
+        if (clip != nullptr) {
+            clip->gotoAndStop(0);
+        }
+    }
+    for (int32_t i = 1; i < 6; ++i) {
+        if (superMeterClips[i] != nullptr) {
+            superMeterClips[i]->setVisible(false);
+        }
+    }
+    if (specialGaugeClip != nullptr) {
+        specialGaugeClip->gotoAndStop(0);
+        specialGaugeClip->setVisible(true);
+    }
+    specialStateClip = superMeter->findMovieClip("special_state");
+    if (specialStateClip != nullptr) {
+        specialStateClip->playRange(0, specialStateClip->getFrameCount() - 1, MovieClip::kStopped, false);
+        specialStateClip->setVisible(true);
+        specialStateFrameClip = specialStateClip->findMovieClip("gauge");
+        if (specialStateFrameClip != nullptr) {
+            specialStateFrameClip->gotoAndStop(0);
+            specialStateFrameClip->setVisible(true);
+        }
+    }
+}
+
+void BattleScreen::updateSuperMeterClips() {
+    if (superMeter == nullptr) {
+        return;
+    }
+    // The meter's frame for its label (the state and the kind), the fill at the charge, the glow with its
+    // pulse; the panel of the own character's kind shows the glow too.
+    if (superMeterLabel != superMeterShownLabel && !superMeterLabel.isEmpty()) {
+        const int32_t frame = superMeter->getFrameIndexByLabel(superMeterLabel.c_str());
+        if (frame >= 0) {
+            superMeter->gotoAndStop(frame);
+            superMeterShownLabel = superMeterLabel;
+        }
+    }
+    if (MovieClip* meter = superMeterClips[0]) {
+        const int32_t frame = std::clamp(superMeterFrame, 0, std::max(meter->getFrameCount() - 1, 0));
+        if (meter->getCurrentFrame() != frame) {
+            meter->gotoAndStop(frame);
+        }
+    }
+    const bool glowing = superMeterGlow > 0;
+    const float glowAlpha = std::clamp(static_cast<float>(superMeterGlow) / 150.0f, 0.0f, 1.0f);
+    for (int32_t i = 0; i < 4; ++i) {
+        const bool shown = superMeterPanel == kSuperKindPanels[i];
+        if (superKindPanels[i] != nullptr) {
+            superKindPanels[i]->setVisible(shown);
+        }
+        if (MovieClip* glow = superMeterClips[2 + i]) {
+            glow->setVisible(shown && glowing);
+            glow->setAlpha(glowAlpha);
+        }
+    }
+    if (MovieClip* glow = superMeterClips[1]) {
+        glow->setVisible(glowing);
+        glow->setAlpha(glowAlpha);
+    }
 }
 
 bool BattleScreen::pinAllowedAt(const TileMap* map, int32_t x, int32_t y) {
