@@ -1325,8 +1325,9 @@ table(20, [
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
     # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places
-    # Effect3 and Effect4 where the attack starts.
-    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow",
+    # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
+    # landing point is placed on a cell free of walls.
+    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Int16": 1, "Character": "knight", "Effect1": "spawn_glow",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),

@@ -646,6 +646,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "circle), landing point %d,%d\n",
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
+        if (shown.placementFrames > 0) {
+            std::printf("aim placement: %d frames placed the landing point among the tiles (mode %d), %d moved it "
+                        "onto a free cell\n",
+                        shown.placementFrames, shown.placementMode, shown.placementMoves);
+        }
         int32_t stripsShown = 0;
         for (const ql::AimStrip& strip : shown.strips) {
             stripsShown += strip.visible ? 1 : 0;

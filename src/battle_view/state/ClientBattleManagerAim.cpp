@@ -38,8 +38,14 @@ void ClientBattleManager::updateAiming(float dt) {
             aimTargetPoint(stick, frame.followedX, frame.followedY, rules, 0, frame.mapWidth, frame.mapHeight);
         // A straight main shot is carried out to its full reach.
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
+        LandingPlacement placed;
         landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y, frame.mapWidth,
-                                      frame.mapHeight, rules, false, pushToFullRange, 0, 1);
+                                      frame.mapHeight, rules, false, pushToFullRange, 0, 1, frame.tileMap, &placed);
+        if (placed.mode > 0) {
+            ++aimIndicators.placementFrames;
+            aimIndicators.placementMoves += placed.moved ? 1 : 0;
+            aimIndicators.placementMode = placed.mode;
+        }
     }
     const bool newSuper = controls.superActive && !aimWasSuper;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
