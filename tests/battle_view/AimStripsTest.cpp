@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "battle/BattleInputMessage.h"
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -157,6 +159,55 @@ TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
     EXPECT_NEAR(shown.sector.opening, 90.0f * 0.008f, 1e-5f);
     // Aimed along +x the sector turns to angle 0 (a whole turn).
     EXPECT_NEAR(std::remainder(shown.sector.rotation, 2.0f * 3.14159265f), 0.0f, 1e-4f);
+}
+
+// A charged main attack held out of the dead zone: what the manager asks of the battle frame by frame and how
+// its charge time runs.
+TEST_F(AimStripsTest, AChargedAimAsksTheBattleToChargeAndLetsItGo) {
+    std::vector<int32_t> sent;
+    const auto kept = manager->controls.send;
+    manager->controls.send = [&](const BattleInputCommand& input) {
+        sent.push_back(input.kind);
+        return true;
+    };
+    const AimRules charged{.patternKind = 13};
+    struct Frame {
+        const char* what;
+        bool outside, starting, allowed;
+        int32_t counter; // the battle's charge counter in the snapshot
+        float dt;
+        int32_t input;   // what the frame sends (0: nothing)
+        float chargeTime;
+    };
+    const Frame frames[] = {
+        {"a new aim starts charging", true, true, true, 0, 0.1f, 5, 2.0f},
+        {"the battle has begun: nothing more is asked", true, false, true, 1, 0.1f, 0, 4.0f},
+        {"held long: the charge stops at its limit", true, false, true, 6, 1.0f, 0, 13.0f},
+        {"a frame without time does not charge", true, false, true, 7, std::nanf(""), 0, 13.0f},
+        {"back in the dead zone the charge is let go", false, false, true, 7, 0.1f, 6, 0.0f},
+        {"an attack that may not be used starts again from nothing", true, false, false, 0, 0.05f, 0, 1.0f},
+        {"a new aim while the battle still counts asks nothing", true, true, true, 3, 0.1f, 0, 2.0f},
+    };
+    shooter.chargeTime = 9.0f;
+    for (const Frame& f : frames) {
+        sent.clear();
+        shooter.chargeCounter = f.counter;
+        const int32_t input = manager->updateChargedAim(shooter, charged, f.outside, f.starting, f.allowed, f.dt);
+        EXPECT_EQ(input, f.input) << f.what;
+        EXPECT_EQ(sent.size(), f.input != 0 ? 1u : 0u) << f.what;
+        EXPECT_FLOAT_EQ(shooter.chargeTime, f.chargeTime) << f.what;
+    }
+    // The charge lengthens the reach: 1300 logic units at the limit, 650 half way.
+    shooter.chargeTime = 13.0f;
+    EXPECT_EQ(ClientBattleManager::chargeReachBonus(shooter), 1300);
+    shooter.chargeTime = 6.5f;
+    EXPECT_EQ(ClientBattleManager::chargeReachBonus(shooter), 650);
+    // Other attacks leave the charge alone and send nothing.
+    sent.clear();
+    EXPECT_EQ(manager->updateChargedAim(shooter, {.patternKind = 7}, false, false, true, 0.1f), 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FLOAT_EQ(shooter.chargeTime, 6.5f);
+    manager->controls.send = kept;
 }
 
 } // namespace
