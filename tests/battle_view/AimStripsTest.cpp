@@ -12,6 +12,9 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/BattleRandom.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/BattleControls.h"
 
 namespace ql::test {
 namespace {
@@ -208,6 +211,69 @@ TEST_F(AimStripsTest, AChargedAimAsksTheBattleToChargeAndLetsItGo) {
     EXPECT_TRUE(sent.empty());
     EXPECT_FLOAT_EQ(shooter.chargeTime, 6.5f);
     manager->controls.send = kept;
+}
+
+// A tap of an attack that aims along the movement: the movement stick's drag is the direction (turned around
+// on the mirrored side), the facing when the stick rests; the target lies 900 units out along it.
+TEST_F(AimStripsTest, ATapAimsAlongTheMovementStickOrTheFacing) {
+    // The first snapshots bring the own character.
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    const ObjectSet* set = state->currentSet.get();
+    ASSERT_NE(set, nullptr);
+    const auto* own = dynamic_cast<const ClientCharacterObject*>(set->find(set->ownObjectId));
+    ASSERT_NE(own, nullptr);
+    const int32_t sign = autoAimWindowSwapped(own->team, state->gameMode) ? -1 : 1;
+    BattleControls& controls = manager->controls;
+    const bool keptActive = controls.moveActive;
+    controls.stickAnchor[0] = 100.0f;
+    controls.stickAnchor[1] = 100.0f;
+    struct Case {
+        const char* what;
+        bool held;
+        float fingerX, fingerY;
+        int32_t wantX, wantY;
+    };
+    const int32_t faceX = fixedSin(own->facing), faceY = fixedSin(own->facing - 90);
+    const Case cases[] = {
+        {"the drag while the stick is held", true, 160.0f, 20.0f, sign * 60, sign * -80},
+        {"a drag along y alone", true, 100.0f, 130.0f, 0, sign * 30},
+        {"a stick held without a drag: the facing", true, 100.0f, 100.0f, faceX, faceY},
+        {"the stick let go: the facing", false, 160.0f, 20.0f, faceX, faceY},
+    };
+    for (const Case& c : cases) {
+        controls.moveActive = c.held;
+        controls.stickPosition[0] = c.fingerX;
+        controls.stickPosition[1] = c.fingerY;
+        int32_t dx = 0, dy = 0;
+        mode.inputDirection(dx, dy);
+        EXPECT_EQ(dx, c.wantX) << c.what;
+        EXPECT_EQ(dy, c.wantY) << c.what;
+    }
+    controls.moveActive = keptActive;
+
+    struct Along {
+        int32_t dx, dy, wantX, wantY;
+    };
+    // The scaling divides by the whole-number length: a tiny diagonal (length 1) goes 900 along each axis.
+    const Along along[] = {{60, -80, 540, -720}, {-1024, 0, -900, 0}, {0, 0, 0, 0}, {1, 1, 900, 900}};
+    for (const Along& a : along) {
+        AutoAim aim;
+        aim.targetId = 1000005;
+        aim.lockTimer = 0.4f;
+        aim.isDefault = true;
+        aim.ringAlpha = AutoAim::kRingAlpha;
+        aim.aimAlongMovement(3000, 2000, a.dx, a.dy);
+        EXPECT_EQ(aim.target.x, 3000 + a.wantX) << a.dx << "," << a.dy;
+        EXPECT_EQ(aim.target.y, 2000 + a.wantY) << a.dx << "," << a.dy;
+        EXPECT_EQ(aim.targetId, 0);
+        EXPECT_LT(aim.lockTimer, 0.0f);
+        EXPECT_FALSE(aim.isDefault);
+        EXPECT_FLOAT_EQ(aim.ringAlpha, AutoAim::kRingAlpha);
+    }
 }
 
 } // namespace

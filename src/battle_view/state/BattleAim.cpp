@@ -107,6 +107,7 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     throwSpeed = std::clamp(ability->getThrowSpeed(), 0, 100000);
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
+    aimsAlongMovement = ability->aimsAlongMovement();
     if (const ProjectileData* shot = ability->getProjectile()) {
         groundMarker = shot->marksGround() ||
                        (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
@@ -644,6 +645,22 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
         }
     }
     return heal && hurt ? &shooter : nullptr;
+}
+
+void AutoAim::aimAlongMovement(int32_t shooterX, int32_t shooterY, int32_t dx, int32_t dy) {
+    const int64_t length = aimIntDistance(dx, dy);
+    int64_t ox = 0, oy = 0;
+    if (length > 0) {
+        ox = int64_t{dx} * kAlongMovementDistance / length;
+        oy = int64_t{dy} * kAlongMovementDistance / length;
+    }
+    target = {aimClamp(shooterX + ox, INT32_MIN / 2, INT32_MAX / 2), aimClamp(shooterY + oy, INT32_MIN / 2, INT32_MAX / 2)};
+    if (targetId != 0) {
+        ++lockChanges;
+    }
+    targetId = 0;
+    lockTimer = -1.0f;
+    isDefault = false;
 }
 
 void AutoAim::aimAtPoint(IntPoint point) {

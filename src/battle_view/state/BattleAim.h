@@ -52,6 +52,7 @@ struct AimRules {
     bool groundMarker = false;    // the projectile marks where it lands (the target marker shows there)
     int32_t throwSpeed = 0;       // the speed a thrown shot's path is drawn with (0: the standard)
     int32_t placementMode = 0;    // how the landing point is placed (below 1: from the flight kind, 99: none)
+    bool aimsAlongMovement = false; // auto-aimed along the shooter's movement (or facing), not at an enemy
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
@@ -228,6 +229,11 @@ struct AutoAim {
                 int32_t reachUnits, float dt);
     // A linked shooter aims at its mode's goal (the ring shows, nothing is locked).
     void aimAtPoint(IntPoint point);
+    static constexpr int32_t kAlongMovementDistance = 900;
+    // An attack that aims along the movement: the shooter's point plus (dx, dy) scaled to 900 units (integer
+    // scaling; a zero direction aims at the shooter itself). No object is aimed at: no id and no lock; the
+    // ring keeps its alpha.
+    void aimAlongMovement(int32_t shooterX, int32_t shooterY, int32_t dx, int32_t dy);
     // Holds the current target for this long (a shot at it).
     void lock(float seconds);
     // No target and no ring (a row without auto-aim, input held).

@@ -965,7 +965,11 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         autoAim.clear();
     } else {
         const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
-        const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
+        AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
+        if (slot != nullptr && slot->row != nullptr && slot->row->present()) {
+            rules.aimsAlongMovement =
+                AimRules::fromRows(slot->row, nullptr).aimsAlongMovement; // the row's own flag
+        }
         const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
@@ -983,6 +987,11 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (rules.aimsAlongMovement) {
+            int32_t dx = 0, dy = 0;
+            mode_.inputDirection(dx, dy);
+            autoAim.aimAlongMovement(own->x, own->y, dx, dy);
+            ++alongMovementAims;
         } else {
             AutoAimScene scene;
             scene.set = s->currentSet.get();

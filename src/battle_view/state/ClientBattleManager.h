@@ -248,6 +248,7 @@ public:
     // The charge's whole range units and the logic units beyond them (charge time x 1300 / the limit).
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
+    int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
     float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern
