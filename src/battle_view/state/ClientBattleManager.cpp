@@ -965,11 +965,13 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         autoAim.clear();
     } else {
         const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
-        AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
-        if (slot != nullptr && slot->row != nullptr && slot->row->present()) {
-            rules.aimsAlongMovement =
-                AimRules::fromRows(slot->row, nullptr).aimsAlongMovement; // the row's own flag
-        }
+        // The attack's projectile decides with the row: its flight, wall passing and the row's aim columns.
+        ObjectRowCache* rows = mode_.decodeRows();
+        const AbilityRowInfo* row = slot != nullptr ? slot->row : nullptr;
+        const ObjectRow* projectile =
+            rows != nullptr && row != nullptr && row->present() && row->projectileId != 0 ? rows->find(row->projectileId)
+                                                                                          : nullptr;
+        const AimRules rules = AimRules::fromRows(row, projectile);
         const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
