@@ -644,6 +644,14 @@ TEST(BattleAimTest, OnlyGroundAttacksArePlacedAndANoFreeCellFallsBackToTheStart)
     const IntPoint start = placeLandingPoint(420, 380, {700, 700}, flooded, 2, 1);
     EXPECT_EQ(start.x, 450);
     EXPECT_EQ(start.y, 350);
+    // A shooter not placed on the map (its point far outside) still gets a cell of the map.
+    for (const int32_t mode : {2, 3, 4}) {
+        const IntPoint far = placeLandingPoint(INT32_MAX, INT32_MAX, {1350, 750}, arena.map, mode, 1);
+        EXPECT_GE(far.x, 0) << mode;
+        EXPECT_LT(far.x, 3000) << mode;
+        EXPECT_GE(far.y, 0) << mode;
+        EXPECT_LT(far.y, 1800) << mode;
+    }
 }
 
 } // namespace
