@@ -1331,8 +1331,10 @@ table(20, [
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
     # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places
-    # Effect3 and Effect4 where the attack starts.
-    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow",
+    # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
+    # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
+    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
+                "Effect1": "spawn_glow",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),
@@ -1374,7 +1376,9 @@ table(20, [
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
           # strips or sector while aimed).
-          ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B)])
+          ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
+          # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
+          ("AimsAlongMove", B)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

@@ -636,6 +636,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     aim.target.x, aim.target.y, aim.targetId, aim.isDefault ? ", ahead" : "", aim.lockChanges,
                     manager->controls.attacksRefused, manager->controls.queuedFired, manager->camera.moves,
                     manager->cameraFocus[0], manager->cameraFocus[1]);
+        if (manager->alongMovementAims > 0) {
+            std::printf("aim along the movement: %d frames aimed the super where the character moves or faces\n",
+                        manager->alongMovementAims);
+        }
+        if (manager->chargeInputsSent > 0) {
+            std::printf("aim charge: %d charge inputs sent, the longest charge %.1f ticks\n", manager->chargeInputsSent,
+                        manager->chargeTimeShown);
+        }
         if (view.spectate) {
             std::printf("director: %d decisions, %s, cell %d,%d, object %d\n", manager->director.decisions,
                         manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
@@ -646,6 +654,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "circle), landing point %d,%d\n",
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
+        if (shown.placementFrames > 0) {
+            std::printf("aim placement: %d frames placed the landing point among the tiles (mode %d), %d moved it "
+                        "onto a free cell\n",
+                        shown.placementFrames, shown.placementMode, shown.placementMoves);
+        }
         int32_t stripsShown = 0;
         for (const ql::AimStrip& strip : shown.strips) {
             stripsShown += strip.visible ? 1 : 0;

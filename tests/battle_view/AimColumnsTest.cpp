@@ -41,12 +41,17 @@ TEST_F(AimColumnsTest, AnAbilityRowGivesItsSpreadAreaAndThrowSpeed) {
     AimRules plain;
     plain.spread = 20;
     plain.flightKind = 4;
-    plain.addAimColumns(ability("charge"));
+    plain.addAimColumns(ability("volley"));
     EXPECT_EQ(plain.spread, 20);
     EXPECT_EQ(plain.flightKind, 4);
     EXPECT_EQ(plain.areaRadiusUnits, 0);
     plain.addAimColumns(nullptr);
     EXPECT_EQ(plain.spread, 20);
+    // The knight's charge runs along the ground (flight kind 1): its landing point is placed.
+    AimRules dash{.kind = 2};
+    dash.addAimColumns(ability("charge"));
+    EXPECT_EQ(dash.flightKind, 1);
+    EXPECT_EQ(aimPlacementMode(dash), 2);
 }
 
 // The mage's super (the recall) throws an ember that marks the ground: the battle's own rows, read as the

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "battle/BattleInputMessage.h"
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/BattleRandom.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/BattleControls.h"
 
 namespace ql::test {
 namespace {
@@ -157,6 +162,118 @@ TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
     EXPECT_NEAR(shown.sector.opening, 90.0f * 0.008f, 1e-5f);
     // Aimed along +x the sector turns to angle 0 (a whole turn).
     EXPECT_NEAR(std::remainder(shown.sector.rotation, 2.0f * 3.14159265f), 0.0f, 1e-4f);
+}
+
+// A charged main attack held out of the dead zone: what the manager asks of the battle frame by frame and how
+// its charge time runs.
+TEST_F(AimStripsTest, AChargedAimAsksTheBattleToChargeAndLetsItGo) {
+    std::vector<int32_t> sent;
+    const auto kept = manager->controls.send;
+    manager->controls.send = [&](const BattleInputCommand& input) {
+        sent.push_back(input.kind);
+        return true;
+    };
+    const AimRules charged{.patternKind = 13};
+    struct Frame {
+        const char* what;
+        bool outside, starting, allowed;
+        int32_t counter; // the battle's charge counter in the snapshot
+        float dt;
+        int32_t input;   // what the frame sends (0: nothing)
+        float chargeTime;
+    };
+    const Frame frames[] = {
+        {"a new aim starts charging", true, true, true, 0, 0.1f, 5, 2.0f},
+        {"the battle has begun: nothing more is asked", true, false, true, 1, 0.1f, 0, 4.0f},
+        {"held long: the charge stops at its limit", true, false, true, 6, 1.0f, 0, 13.0f},
+        {"a frame without time does not charge", true, false, true, 7, std::nanf(""), 0, 13.0f},
+        {"back in the dead zone the charge is let go", false, false, true, 7, 0.1f, 6, 0.0f},
+        {"an attack that may not be used starts again from nothing", true, false, false, 0, 0.05f, 0, 1.0f},
+        {"a new aim while the battle still counts asks nothing", true, true, true, 3, 0.1f, 0, 2.0f},
+    };
+    shooter.chargeTime = 9.0f;
+    for (const Frame& f : frames) {
+        sent.clear();
+        shooter.chargeCounter = f.counter;
+        const int32_t input = manager->updateChargedAim(shooter, charged, f.outside, f.starting, f.allowed, f.dt);
+        EXPECT_EQ(input, f.input) << f.what;
+        EXPECT_EQ(sent.size(), f.input != 0 ? 1u : 0u) << f.what;
+        EXPECT_FLOAT_EQ(shooter.chargeTime, f.chargeTime) << f.what;
+    }
+    // The charge lengthens the reach: 1300 logic units at the limit, 650 half way.
+    shooter.chargeTime = 13.0f;
+    EXPECT_EQ(ClientBattleManager::chargeReachBonus(shooter), 1300);
+    shooter.chargeTime = 6.5f;
+    EXPECT_EQ(ClientBattleManager::chargeReachBonus(shooter), 650);
+    // Other attacks leave the charge alone and send nothing.
+    sent.clear();
+    EXPECT_EQ(manager->updateChargedAim(shooter, {.patternKind = 7}, false, false, true, 0.1f), 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FLOAT_EQ(shooter.chargeTime, 6.5f);
+    manager->controls.send = kept;
+}
+
+// A tap of an attack that aims along the movement: the movement stick's drag is the direction (turned around
+// on the mirrored side), the facing when the stick rests; the target lies 900 units out along it.
+TEST_F(AimStripsTest, ATapAimsAlongTheMovementStickOrTheFacing) {
+    // The first snapshots bring the own character.
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    const ObjectSet* set = state->currentSet.get();
+    ASSERT_NE(set, nullptr);
+    const auto* own = dynamic_cast<const ClientCharacterObject*>(set->find(set->ownObjectId));
+    ASSERT_NE(own, nullptr);
+    const int32_t sign = autoAimWindowSwapped(own->team, state->gameMode) ? -1 : 1;
+    BattleControls& controls = manager->controls;
+    const bool keptActive = controls.moveActive;
+    controls.stickAnchor[0] = 100.0f;
+    controls.stickAnchor[1] = 100.0f;
+    struct Case {
+        const char* what;
+        bool held;
+        float fingerX, fingerY;
+        int32_t wantX, wantY;
+    };
+    const int32_t faceX = fixedSin(own->facing), faceY = fixedSin(own->facing - 90);
+    const Case cases[] = {
+        {"the drag while the stick is held", true, 160.0f, 20.0f, sign * 60, sign * -80},
+        {"a drag along y alone", true, 100.0f, 130.0f, 0, sign * 30},
+        {"a stick held without a drag: the facing", true, 100.0f, 100.0f, faceX, faceY},
+        {"the stick let go: the facing", false, 160.0f, 20.0f, faceX, faceY},
+    };
+    for (const Case& c : cases) {
+        controls.moveActive = c.held;
+        controls.stickPosition[0] = c.fingerX;
+        controls.stickPosition[1] = c.fingerY;
+        int32_t dx = 0, dy = 0;
+        mode.inputDirection(dx, dy);
+        EXPECT_EQ(dx, c.wantX) << c.what;
+        EXPECT_EQ(dy, c.wantY) << c.what;
+    }
+    controls.moveActive = keptActive;
+
+    struct Along {
+        int32_t dx, dy, wantX, wantY;
+    };
+    // The scaling divides by the whole-number length: a tiny diagonal (length 1) goes 900 along each axis.
+    const Along along[] = {{60, -80, 540, -720}, {-1024, 0, -900, 0}, {0, 0, 0, 0}, {1, 1, 900, 900}};
+    for (const Along& a : along) {
+        AutoAim aim;
+        aim.targetId = 1000005;
+        aim.lockTimer = 0.4f;
+        aim.isDefault = true;
+        aim.ringAlpha = AutoAim::kRingAlpha;
+        aim.aimAlongMovement(3000, 2000, a.dx, a.dy);
+        EXPECT_EQ(aim.target.x, 3000 + a.wantX) << a.dx << "," << a.dy;
+        EXPECT_EQ(aim.target.y, 2000 + a.wantY) << a.dx << "," << a.dy;
+        EXPECT_EQ(aim.targetId, 0);
+        EXPECT_LT(aim.lockTimer, 0.0f);
+        EXPECT_FALSE(aim.isDefault);
+        EXPECT_FLOAT_EQ(aim.ringAlpha, AutoAim::kRingAlpha);
+    }
 }
 
 } // namespace

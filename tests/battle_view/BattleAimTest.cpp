@@ -558,5 +558,101 @@ TEST(BattleAimTest, AKeptPointStaysOnlyWithinReachAndSlack) {
     }
 }
 
+// A 10 x 6 tile arena with a column of three tiles at column 4: a wall '#' (row 2), water 'w' (row 3) and a
+// crate 'x' (row 4). The wall stops but not fully, the water stops fully, the crate stops neither.
+struct PlacementArena {
+    PlacementArena() {
+        EXPECT_TRUE(map.load(kinds, "..........\n..........\n....#.....\n....w.....\n....x.....\n..........\n", {}, 0));
+    }
+    TileKindSet kinds = testKinds();
+    TileMap map;
+};
+
+TEST(BattleAimTest, APlacedLandingPointAvoidsTheTilesItsModeRefuses) {
+    PlacementArena arena;
+    struct Case {
+        const char* what;
+        int32_t mode, fromX, fromY, toX, toY;
+        int32_t wantX, wantY;
+    };
+    const Case cases[] = {
+        // Onto the wall: the nearest free cell is 3 cells off; of the three, the one nearer the start.
+        {"mode 2 off the wall", 2, 450, 750, 1350, 750, 1050, 750},
+        {"mode 2 on open ground stays", 2, 450, 750, 2850, 750, 2850, 750},
+        // Mode 5 minds only what stops fully: the wall is no obstacle, the water is.
+        {"mode 5 keeps the wall", 5, 450, 750, 1350, 750, 1350, 750},
+        {"mode 5 off the water", 5, 450, 1050, 1350, 1050, 1050, 1050},
+        // Stopped on the way 50 units before the widened square of the water (x 1100).
+        {"mode 4 stops before the water", 4, 450, 1050, 2850, 1050, 1050, 1050},
+        {"mode 3 stops before the water", 3, 450, 1050, 2850, 1050, 1050, 1050},
+        // The crate does not stop mode 3, and its cell is free for mode 5.
+        {"mode 3 passes the crate", 3, 450, 1350, 2850, 1350, 2850, 1350},
+        // Mode 6 passes the water (it stops fully) and is stopped by the wall.
+        {"mode 6 passes the water", 6, 450, 1050, 2850, 1050, 2850, 1050},
+        {"mode 6 stops before the wall", 6, 450, 750, 2850, 750, 1050, 750},
+        // Beyond the map's edge counts as a wall without kind: the first cell clear of it.
+        {"mode 2 off the corner", 2, 450, 450, 50, 50, 150, 150},
+        // Mode 8 refuses only what is not special: the wall is refused like in mode 2.
+        {"mode 8 off the wall", 8, 450, 750, 1350, 750, 1050, 750},
+    };
+    for (const Case& c : cases) {
+        const IntPoint p = placeLandingPoint(c.fromX, c.fromY, {c.toX, c.toY}, arena.map, c.mode, 1);
+        EXPECT_EQ(p.x, c.wantX) << c.what;
+        EXPECT_EQ(p.y, c.wantY) << c.what;
+    }
+    // Mode 1 keeps away from the start: the free cells next to it do not count. From beside the wall the
+    // nearest free cell to the target that is more than 2 cells from the start is taken.
+    const IntPoint away = placeLandingPoint(1050, 750, {1350, 750}, arena.map, 1, 1);
+    EXPECT_GT(int64_t{away.x / 100 - 10} * (away.x / 100 - 10) + int64_t{away.y / 100 - 7} * (away.y / 100 - 7), 8);
+    EXPECT_EQ(placeLandingPoint(450, 750, {1350, 750}, arena.map, 2, 1).x, 1050);
+    // With large margins the wall's square reaches 200 units out: the cell at 1050 is refused too.
+    EXPECT_EQ(placeLandingPoint(450, 750, {1350, 750}, arena.map, 2, 2).x, 950);
+}
+
+TEST(BattleAimTest, OnlyGroundAttacksArePlacedAndANoFreeCellFallsBackToTheStart) {
+    struct Case {
+        AimRules rules;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {{.kind = 2, .flightKind = 1}, 2},   // derived from the flight kind
+        {{.kind = 8, .flightKind = 10, .placementMode = 5}, 5},
+        {{.kind = 2, .flightKind = 4, .placementMode = 99}, 0},
+        {{.kind = 2, .flightKind = 3}, 0},   // an arc lands where it falls
+        {{.kind = 0, .flightKind = 1}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(aimPlacementMode(c.rules), c.mode) << c.rules.kind << " " << c.rules.flightKind;
+    }
+    // The dash into the wall through the landing point: placed, moved, and reported.
+    PlacementArena arena;
+    LandingPlacement placed;
+    const AimRules dash{.kind = 2, .rangeUnits = 20, .flightKind = 1};
+    const IntPoint p = computeLandingPoint(450, 750, 1350, 750, 3000, 1800, dash, false, false, 0, 1, &arena.map, &placed);
+    EXPECT_EQ(placed.mode, 2);
+    EXPECT_TRUE(placed.moved);
+    EXPECT_EQ(p.x, 1050);
+    EXPECT_EQ(p.y, 750);
+    // Without the arena nothing is placed.
+    LandingPlacement none;
+    EXPECT_EQ(computeLandingPoint(450, 750, 1350, 750, 3000, 1800, dash, false, false, 0, 1, nullptr, &none).x, 1350);
+    EXPECT_EQ(none.mode, 0);
+    // A flooded arena has no free cell: the start's own cell centre.
+    TileKindSet kinds = testKinds();
+    TileMap flooded;
+    EXPECT_TRUE(flooded.load(kinds, "www\nwww\nwww\n", {}, 0));
+    const IntPoint start = placeLandingPoint(420, 380, {700, 700}, flooded, 2, 1);
+    EXPECT_EQ(start.x, 450);
+    EXPECT_EQ(start.y, 350);
+    // A shooter not placed on the map (its point far outside) still gets a cell of the map.
+    for (const int32_t mode : {2, 3, 4}) {
+        const IntPoint far = placeLandingPoint(INT32_MAX, INT32_MAX, {1350, 750}, arena.map, mode, 1);
+        EXPECT_GE(far.x, 0) << mode;
+        EXPECT_LT(far.x, 3000) << mode;
+        EXPECT_GE(far.y, 0) << mode;
+        EXPECT_LT(far.y, 1800) << mode;
+    }
+}
+
 } // namespace
 } // namespace ql::test

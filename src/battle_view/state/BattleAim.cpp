@@ -6,6 +6,7 @@
 
 #include "battle/BattleGeometry.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -106,6 +107,7 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     throwSpeed = std::clamp(ability->getThrowSpeed(), 0, 100000);
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
+    aimsAlongMovement = ability->aimsAlongMovement();
     if (const ProjectileData* shot = ability->getProjectile()) {
         groundMarker = shot->marksGround() ||
                        (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
@@ -272,7 +274,8 @@ IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY,
 
 IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
                              int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
-                             int32_t rangeBonus, int32_t largeMargins) {
+                             int32_t rangeBonus, int32_t largeMargins, const TileMap* tileMap,
+                             LandingPlacement* placed) {
     const auto clampOnMap = [&](IntPoint& p, int32_t margin) {
         p.x = aimClamp(p.x, margin, mapWidth - 1 - margin);
         p.y = aimClamp(p.y, margin, mapHeight - 1 - margin);
@@ -322,7 +325,193 @@ IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
     if (rules.kind == 2 || rules.kind == 8) {
         clampOnMap(p, 101);
     }
+    if (tileMap != nullptr) {
+        if (const int32_t mode = aimPlacementMode(rules); mode > 0) {
+            const IntPoint before = p;
+            p = placeLandingPoint(fromX, fromY, p, *tileMap, mode, largeMargins);
+            if (!rules.ignoresMapBounds) {
+                clampOnMap(p, 1);
+            }
+            if (placed != nullptr) {
+                placed->mode = mode;
+                placed->moved = p.x != before.x || p.y != before.y;
+            }
+        }
+    }
     return p;
+}
+
+int32_t aimPlacementMode(const AimRules& rules) {
+    if (rules.kind != 2 && rules.kind != 8) {
+        return 0;
+    }
+    if (rules.flightKind != 1 && rules.flightKind != 4 && rules.flightKind != 8 && rules.flightKind != 10) {
+        return 0;
+    }
+    const int32_t mode = rules.placementMode >= 1 ? rules.placementMode : 2;
+    return mode == 99 ? 0 : mode;
+}
+
+namespace {
+
+// The roles of one tile as the placement reads them; outside the map a tile blocks movement and has no kind.
+struct PlacementTile {
+    bool t1 = false, t2 = false, t3 = false, t4 = false;
+    bool hasKind = false;
+};
+
+PlacementTile placementTile(const TileMap& map, int32_t column, int32_t row) {
+    const TileCell* cell = map.getCell(column, row);
+    if (cell == nullptr) {
+        return {false, false, true, false, false};
+    }
+    if (cell->tile == nullptr) {
+        return {};
+    }
+    const TileKind& kind = *cell->tile;
+    return {kind.destructible, kind.specialObstacle, kind.blocksMovement, kind.blocksLines, true};
+}
+
+bool tileStops(const PlacementTile& t) { return t.t3 && !(t.t4 && t.t1); }
+bool tileStopsFully(const PlacementTile& t) { return t.t3 && !t.t4 && !t.t1; }
+bool tileSpecial(const PlacementTile& t) { return t.t2 && (t.t3 || t.t4); }
+
+// Whether a tile between the start and the point stops the placement of this mode.
+bool blocksOnTheWay(int32_t mode, const PlacementTile& t) {
+    switch (mode) {
+    case 3:
+    case 7:
+        return tileStops(t);
+    case 4:
+        return t.t3 && !tileSpecial(t);
+    case 6:
+        return t.t3 && !tileStopsFully(t) && !tileSpecial(t);
+    default:
+        return false;
+    }
+}
+
+// Whether a tile keeps this mode's placement out of the cells near it.
+bool blocksCell(int32_t mode, const PlacementTile& t) {
+    switch (mode) {
+    case 1:
+        return t.t3;
+    case 2:
+        return !t.hasKind || tileStops(t);
+    case 5:
+        return !t.hasKind || tileStopsFully(t);
+    case 6:
+        return t.t3 && !tileStopsFully(t);
+    case 8:
+        return t.t3 && !tileSpecial(t);
+    default:
+        return false;
+    }
+}
+
+constexpr int32_t kPlacementCell = 100;
+
+} // namespace
+
+IntPoint placeLandingPoint(int32_t fromX, int32_t fromY, IntPoint target, const TileMap& map, int32_t mode,
+                           int32_t largeMargins) {
+    const int32_t margin = largeMargins == 2 ? 200 : 100;
+    const int32_t columns = map.width(), rows = map.height();
+    if (columns <= 0 || rows <= 0) {
+        return target;
+    }
+    // The crossing with the nearest blocking tile on the way (squared distance from the start; -1: none).
+    int64_t crossingSquared = -1;
+    if (mode == 3 || mode == 4 || mode == 6 || mode == 7) {
+        const int32_t c0 = std::clamp(std::min(fromX, target.x) / 300 - 1, 0, columns - 1);
+        const int32_t c1 = std::clamp(std::max(fromX, target.x) / 300 + 1, 0, columns - 1);
+        const int32_t r0 = std::clamp(std::min(fromY, target.y) / 300 - 1, 0, rows - 1);
+        const int32_t r1 = std::clamp(std::max(fromY, target.y) / 300 + 1, 0, rows - 1);
+        IntPoint nearest{0, 0};
+        for (int32_t r = r0; r <= r1; ++r) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                if (!blocksOnTheWay(mode, placementTile(map, c, r))) {
+                    continue;
+                }
+                IntPoint hit;
+                if (segmentRectangleSide(fromX, fromY, target.x, target.y, c * 300 - margin, r * 300 - margin,
+                                         c * 300 + 299 + margin, r * 300 + 299 + margin, hit) == 0) {
+                    continue;
+                }
+                const int64_t d2 = aimSquared(int64_t{hit.x} - fromX, int64_t{hit.y} - fromY);
+                if (crossingSquared < 0 || d2 < crossingSquared) {
+                    crossingSquared = d2;
+                    nearest = hit;
+                }
+            }
+        }
+        if (crossingSquared >= 0) {
+            const int64_t hx = int64_t{nearest.x} - fromX, hy = int64_t{nearest.y} - fromY;
+            const int64_t d = aimIntDistance(hx, hy);
+            const int64_t keep = std::max<int64_t>(d - 50, 0);
+            target = d > 0 ? IntPoint{aimClamp(fromX + hx * keep / d, INT32_MIN / 2, INT32_MAX / 2),
+                                      aimClamp(fromY + hy * keep / d, INT32_MIN / 2, INT32_MAX / 2)}
+                           : IntPoint{fromX, fromY};
+        }
+        if (mode == 3) {
+            mode = 5;
+        }
+    }
+    if (mode != 1 && mode != 2 && mode != 5 && mode != 6 && mode != 8) {
+        return target;
+    }
+    const int32_t cellColumns = map.subWidth(), cellRows = map.subHeight();
+    const auto cellOf = [&](int32_t v, int32_t count) {
+        return std::clamp(static_cast<int32_t>(std::floor(v / static_cast<double>(kPlacementCell))), 0, count - 1);
+    };
+    const auto centre = [](int32_t cell) { return cell * kPlacementCell + kPlacementCell / 2; };
+    const auto blocked = [&](int32_t cx, int32_t cy) {
+        const int32_t px = centre(cx), py = centre(cy);
+        const int32_t tx = px / 300, ty = py / 300;
+        for (int32_t r = ty - 1; r <= ty + 1; ++r) {
+            for (int32_t c = tx - 1; c <= tx + 1; ++c) {
+                if (px < c * 300 - margin || px > c * 300 + 299 + margin || py < r * 300 - margin ||
+                    py > r * 300 + 299 + margin) {
+                    continue;
+                }
+                if (blocksCell(mode, placementTile(map, c, r))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const int32_t tcx = cellOf(target.x, cellColumns), tcy = cellOf(target.y, cellRows);
+    if (!blocked(tcx, tcy)) {
+        return target;
+    }
+    const int64_t centreSquared = aimSquared(int64_t{centre(tcx)} - fromX, int64_t{centre(tcy)} - fromY);
+    if (crossingSquared >= 0 && centreSquared >= crossingSquared) {
+        return target;
+    }
+    const int32_t scx = cellOf(fromX, cellColumns), scy = cellOf(fromY, cellRows);
+    const int32_t reach = static_cast<int32_t>(aimIntDistance(tcx - scx, tcy - scy)) + 4;
+    int64_t bestTarget = -1, bestStart = -1;
+    IntPoint best{centre(scx), centre(scy)};
+    for (int32_t cy = std::max(tcy - reach, 0); cy <= std::min(tcy + reach, cellRows - 1); ++cy) {
+        for (int32_t cx = std::max(tcx - reach, 0); cx <= std::min(tcx + reach, cellColumns - 1); ++cx) {
+            const int64_t toStart = aimSquared(cx - scx, cy - scy);
+            if (mode == 1 && toStart <= 8) {
+                continue;
+            }
+            const int64_t toTarget = aimSquared(cx - tcx, cy - tcy);
+            if (bestTarget >= 0 && (toTarget > bestTarget || (toTarget == bestTarget && toStart >= bestStart))) {
+                continue;
+            }
+            if (blocked(cx, cy)) {
+                continue;
+            }
+            bestTarget = toTarget;
+            bestStart = toStart;
+            best = {centre(cx), centre(cy)};
+        }
+    }
+    return best;
 }
 
 void screenToLogic(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
@@ -456,6 +645,22 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
         }
     }
     return heal && hurt ? &shooter : nullptr;
+}
+
+void AutoAim::aimAlongMovement(int32_t shooterX, int32_t shooterY, int32_t dx, int32_t dy) {
+    const int64_t length = aimIntDistance(dx, dy);
+    int64_t ox = 0, oy = 0;
+    if (length > 0) {
+        ox = int64_t{dx} * kAlongMovementDistance / length;
+        oy = int64_t{dy} * kAlongMovementDistance / length;
+    }
+    target = {aimClamp(shooterX + ox, INT32_MIN / 2, INT32_MAX / 2), aimClamp(shooterY + oy, INT32_MIN / 2, INT32_MAX / 2)};
+    if (targetId != 0) {
+        ++lockChanges;
+    }
+    targetId = 0;
+    lockTimer = -1.0f;
+    isDefault = false;
 }
 
 void AutoAim::aimAtPoint(IntPoint point) {

@@ -52,6 +52,7 @@ struct AimRules {
     bool groundMarker = false;    // the projectile marks where it lands (the target marker shows there)
     int32_t throwSpeed = 0;       // the speed a thrown shot's path is drawn with (0: the standard)
     int32_t placementMode = 0;    // how the landing point is placed (below 1: from the flight kind, 99: none)
+    bool aimsAlongMovement = false; // auto-aimed along the shooter's movement (or facing), not at an enemy
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
@@ -84,9 +85,33 @@ IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY,
 // attack (pushToFullRange, or a border-stopping row without noWallPullBack) carried out to the reach and
 // stopped 200 units (300 with largeMargins 2, none when pushed) before the border it would cross. Attacks
 // that place something on the ground (kinds 2 and 8) keep 101 units off the border.
+// With the arena given, an attack that places something on the ground (kind 2 or 8 of flight kind 1, 4, 8
+// or 10, and a placement mode other than 99) is then placed by placeLandingPoint; `placed`, when given,
+// tells which mode ran and whether the point moved.
+struct LandingPlacement {
+    int32_t mode = 0; // 0: no placement ran
+    bool moved = false;
+};
 IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
                              int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
-                             int32_t rangeBonus, int32_t largeMargins);
+                             int32_t rangeBonus, int32_t largeMargins, const TileMap* tileMap = nullptr,
+                             LandingPlacement* placed = nullptr);
+
+// The placement mode of an attack's landing point: the row's own mode, or one derived from its flight kind
+// (2 for every flight); 0 when nothing is placed (not kind 2 or 8, a flight other than 1, 4, 8 or 10, or
+// mode 99).
+int32_t aimPlacementMode(const AimRules& rules);
+
+// Places a landing point aimed from (fromX, fromY) among the arena's tiles. A tile's roles, in the column
+// order of its kind row: t1 destructible, t2 special obstacle, t3 blocks movement, t4 blocks lines. A tile
+// stops when t3 is set and not both t4 and t1; it stops fully when t3 is set and t4 and t1 are clear; it is
+// special when t2 and t3 or t4 are set. Modes 3, 4, 6 and 7 first stop the point 50 units before the nearest
+// tile on the way that blocks them (its square widened by 100 units, 200 with largeMargins 2); mode 3 then
+// goes on as mode 5. Modes 1, 2, 5, 6 and 8 then move a point whose 100-unit placement cell is blocked to
+// the nearest free cell (ties to the one nearer the start; mode 1 keeps 3 cells from the start), or to the
+// start's cell when none is free. Outside the map counts as a tile that blocks movement and has no kind.
+IntPoint placeLandingPoint(int32_t fromX, int32_t fromY, IntPoint target, const TileMap& map, int32_t mode,
+                           int32_t largeMargins);
 
 // A screen point under the world layer in logic units: the layer's inverse transform, then 300 / 48 across
 // and 300 / 36 down, mirrored on the other side's view. The clamped form keeps the point on the map.
@@ -130,6 +155,8 @@ struct AimIndicators {
     float circleRadius = 0.0f; // world-layer units (16 per range unit)
     // Counts for the status lines.
     int32_t aimsStarted = 0, framesShown = 0, markerFrames = 0, circleFrames = 0;
+    // Frames whose landing point was placed among the tiles, how many of them moved it, the last mode.
+    int32_t placementFrames = 0, placementMoves = 0, placementMode = 0;
     // What the battle manager's updateAimIndicators set this frame: the three strips, the sector and the
     // tints of the strips, the sector and the marker (or circle); stripsFrames counts the frames it ran.
     static constexpr int32_t kStrips = 3;
@@ -202,6 +229,11 @@ struct AutoAim {
                 int32_t reachUnits, float dt);
     // A linked shooter aims at its mode's goal (the ring shows, nothing is locked).
     void aimAtPoint(IntPoint point);
+    static constexpr int32_t kAlongMovementDistance = 900;
+    // An attack that aims along the movement: the shooter's point plus (dx, dy) scaled to 900 units (integer
+    // scaling; a zero direction aims at the shooter itself). No object is aimed at: no id and no lock; the
+    // ring keeps its alpha.
+    void aimAlongMovement(int32_t shooterX, int32_t shooterY, int32_t dx, int32_t dy);
     // Holds the current target for this long (a shot at it).
     void lock(float seconds);
     // No target and no ring (a row without auto-aim, input held).

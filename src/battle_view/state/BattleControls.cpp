@@ -259,7 +259,8 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
             const IntPoint aimed = aimTargetPoint(stick, frame.followedX, frame.followedY, rules, 0, frame.mapWidth,
                                                   frame.mapHeight);
             const IntPoint landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y,
-                                                         frame.mapWidth, frame.mapHeight, rules, false, false, 0, 1);
+                                                         frame.mapWidth, frame.mapHeight, rules, false, false, 0, 1,
+                                                         frame.tileMap);
             aimTarget[0] = landing.x;
             aimTarget[1] = landing.y;
         }

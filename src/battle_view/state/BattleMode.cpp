@@ -6,6 +6,7 @@
 #include "app/LocalNotifications.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/GameCenterFriends.h"
@@ -18,6 +19,7 @@
 #include "core/BitStream.h"
 #include "core/LocalizedText.h"
 #include "models/ModelPayload.h"
+#include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -444,6 +446,20 @@ void BattleMode::inputDirection(int32_t& x, int32_t& y) const {
         battleState->currentSet != nullptr ? asCharacter(battleState->currentSet->find(battleState->currentSet->ownObjectId)) : nullptr;
     if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
         return;
+    }
+    // While the movement stick is held its drag is the direction, turned around on the mirrored side.
+    if (controller != nullptr && controller->controls.moveActive) {
+        const BattleControls& controls = controller->controls;
+        const float dx = controls.stickPosition[0] - controls.stickAnchor[0];
+        const float dy = controls.stickPosition[1] - controls.stickAnchor[1];
+        if (std::isfinite(dx) && std::isfinite(dy)) {
+            const int32_t sign = autoAimWindowSwapped(own->team, battleState->gameMode) ? -1 : 1;
+            x = sign * static_cast<int32_t>(std::clamp(dx, -100000.0f, 100000.0f));
+            y = sign * static_cast<int32_t>(std::clamp(dy, -100000.0f, 100000.0f));
+            if (x != 0 || y != 0) {
+                return;
+            }
+        }
     }
     x = fixedSin(own->facing);
     y = fixedSin(own->facing - 90);

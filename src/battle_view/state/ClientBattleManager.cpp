@@ -27,6 +27,7 @@
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
+#include "data/rows/Table20Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/DataTables.h"
 #include "ui/Panel.h"
@@ -965,11 +966,24 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         autoAim.clear();
     } else {
         const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
-        const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
+        // The attack's projectile decides with the row: its flight, wall passing and the row's aim columns.
+        ObjectRowCache* rows = mode_.decodeRows();
+        const AbilityRowInfo* row = slot != nullptr ? slot->row : nullptr;
+        const ObjectRow* projectile =
+            rows != nullptr && row != nullptr && row->present() && row->projectileId != 0 ? rows->find(row->projectileId)
+                                                                                          : nullptr;
+        const AimRules rules = AimRules::fromRows(row, projectile);
         const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
-        const int32_t reach = rules.rangeUnits > 0 ? (rules.rangeUnits + bonus) * 100 : 2000;
+        // The attack row's own reach adds what its projectile reaches beyond its range (Table20Data's
+        // computeValueA: its area or its second shot).
+        const auto* ability = row != nullptr && row->present()
+                                  ? dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId))
+                                  : nullptr;
+        const int32_t reach = rules.rangeUnits <= 0 ? 2000
+                              : ability != nullptr ? std::max(ability->computeValueA(bonus), 0)
+                                                   : (rules.rangeUnits + bonus) * 100;
         if (!rules.autoAim) {
             autoAim.clear();
         } else if (own->linked && s->gameMode == 22) {
@@ -983,6 +997,11 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (rules.aimsAlongMovement) {
+            int32_t dx = 0, dy = 0;
+            mode_.inputDirection(dx, dy);
+            autoAim.aimAlongMovement(own->x, own->y, dx, dy);
+            ++alongMovementAims;
         } else {
             AutoAimScene scene;
             scene.set = s->currentSet.get();

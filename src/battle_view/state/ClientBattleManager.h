@@ -45,6 +45,7 @@ class MovieClip;
 class Table07Data;
 class TileMap;
 class ClientBattleObject;
+class ClientCharacterObject;
 
 // The view that follows a watched battle (only while the battle state is watched).
 class SpectatorView {
@@ -237,6 +238,18 @@ public:
     AimIndicators aimIndicators;
     bool aimWasSuper = false;
     void updateAiming(float dt);
+    // The charge of a charged main attack (pattern 13) while it is aimed: a new aim starts the charge time
+    // at 0 and, while the battle's counter has not begun, asks the battle to charge (input 5) each frame; an
+    // attack that may not be used now keeps it at 0; it grows by 20 ticks a second up to the limit. Leaving
+    // the aim lets the charge go (input 6, unless the super is armed) and resets it. Returns the input kind
+    // sent (0: none).
+    int32_t updateChargedAim(ClientCharacterObject& own, const AimRules& rules, bool outside, bool starting,
+                             bool allowed, float dt);
+    // The charge's whole range units and the logic units beyond them (charge time x 1300 / the limit).
+    static int32_t chargeReachBonus(const ClientCharacterObject& own);
+    int32_t chargeInputsSent = 0;
+    int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern
     // and projectile; red while the attack is not charged, half see-through while it is held back, the local

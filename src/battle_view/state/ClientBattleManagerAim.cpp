@@ -7,6 +7,7 @@
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -24,6 +25,10 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool outside = held && frame.hasOwnObject && !controls.layout.layoutEditing && squared > 0.0f &&
                          squared >= deadZone * deadZone;
     const AimRules& rules = controls.superTouch ? frame.superRules : frame.attackRules;
+    ClientBattleState* s = state();
+    ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    // A charged attack reaches farther the longer it was charged.
+    const int32_t chargeBonus = own != nullptr && rules.patternKind == 13 ? chargeReachBonus(*own) : 0;
     IntPoint landing{frame.followedX, frame.followedY};
     if (outside) {
         AimStick stick;
@@ -35,24 +40,77 @@ void ClientBattleManager::updateAiming(float dt) {
         stick.viewScale = frame.viewScale;
         stick.mirrored = frame.mirroredView;
         const IntPoint aimed =
-            aimTargetPoint(stick, frame.followedX, frame.followedY, rules, 0, frame.mapWidth, frame.mapHeight);
+            aimTargetPoint(stick, frame.followedX, frame.followedY, rules, chargeBonus / 100, frame.mapWidth,
+                           frame.mapHeight);
         // A straight main shot is carried out to its full reach.
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
+        LandingPlacement placed;
         landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y, frame.mapWidth,
-                                      frame.mapHeight, rules, false, pushToFullRange, 0, 1);
+                                      frame.mapHeight, rules, false, pushToFullRange, chargeBonus, 1, frame.tileMap,
+                                      &placed);
+        if (placed.mode > 0) {
+            ++aimIndicators.placementFrames;
+            aimIndicators.placementMoves += placed.moved ? 1 : 0;
+            aimIndicators.placementMode = placed.mode;
+        }
     }
     const bool newSuper = controls.superActive && !aimWasSuper;
+    const bool starting = outside && (!aimIndicators.aimShown || newSuper);
+    const bool wasShown = aimIndicators.aimShown;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
     aimWasSuper = controls.superActive;
     steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-    const ClientBattleState* s = state();
-    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
+    const bool allowed = charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl());
+    if (own != nullptr && (outside || wasShown)) {
+        updateChargedAim(*own, rules, outside, starting, allowed, dt);
+    }
     aimIndicators.stripsSet = outside && own != nullptr;
     if (aimIndicators.stripsSet) {
-        const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
-        const bool allowed = charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl());
         updateAimIndicators(*own, rules, allowed, charged, false);
     }
+}
+
+int32_t ClientBattleManager::chargeReachBonus(const ClientCharacterObject& own) {
+    const float time = std::isfinite(own.chargeTime) ? std::clamp(own.chargeTime, 0.0f, 1.0e6f) : 0.0f;
+    return static_cast<int32_t>(time * 1300.0f / ClientCharacterObject::kChargeLimit);
+}
+
+int32_t ClientBattleManager::updateChargedAim(ClientCharacterObject& own, const AimRules& rules, bool outside,
+                                              bool starting, bool allowed, float dt) {
+    if (rules.patternKind != 13) {
+        return 0;
+    }
+    const bool superArmed = battleScreen != nullptr && battleScreen->isSuperArmed();
+    const auto send = [&](int32_t kind) {
+        BattleInputCommand input;
+        input.kind = kind;
+        if (controls.send && controls.send(input)) {
+            ++chargeInputsSent;
+            return kind;
+        }
+        return 0;
+    };
+    if (!outside) {
+        // The aim went back into the dead zone: the charge is let go.
+        own.chargeTime = 0.0f;
+        return superArmed ? 0 : send(6);
+    }
+    int32_t sent = 0;
+    if (allowed) {
+        if (starting) {
+            own.chargeTime = 0.0f;
+        }
+        if (own.chargeCounter < 1 && !superArmed) {
+            sent = send(5);
+        }
+    } else {
+        own.chargeTime = 0.0f;
+    }
+    const float step = std::isfinite(dt) && dt > 0.0f ? dt * 20.0f : 0.0f;
+    own.chargeTime = std::min(own.chargeTime + step, static_cast<float>(ClientCharacterObject::kChargeLimit));
+    chargeTimeShown = std::max(chargeTimeShown, own.chargeTime);
+    return sent;
 }
 
 namespace {

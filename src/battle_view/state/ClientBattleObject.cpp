@@ -138,6 +138,8 @@ void ClientCharacterObject::release() {
     gaugeKind = gaugeCurrent = gaugeNeeded = 0;
     gaugeSetUp = false;
     chargeRateBonus = 0;
+    chargeCounter = 0;
+    chargeTime = 0.0f;
     pathPoints.clear();
     pathValues.clear();
     items.clear();
@@ -201,6 +203,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
         gaugeCurrent = std::max(c.meterValue, 0);
     }
     chargeRateBonus = std::max(c.chargeLevel, 0);
+    chargeCounter = std::clamp(c.chargeLevel, 0, kChargeLimit);
     linked = c.steeredLink;
     linkValue = c.steeredLink ? c.linkSourceIndex : -1;
     kind13Flag = c.presentationFlag;

@@ -213,6 +213,12 @@ public:
     int32_t gaugeNeeded = 0;
     bool gaugeSetUp = false;
     int32_t chargeRateBonus = 0; // per cent faster charging
+    // A main attack that charges while it is aimed (pattern 13): the battle's counter of the own character
+    // (ticks since the charge began, up to kChargeLimit; 0 while idle) and the aim's own charge time (ticks),
+    // which the manager runs while the attack is aimed and which lengthens its reach.
+    static constexpr int32_t kChargeLimit = 13;
+    int32_t chargeCounter = 0;
+    float chargeTime = 0.0f;
     std::vector<IntPoint> pathPoints;
     std::vector<int32_t> pathValues;
     std::vector<EquippedItem> items;

@@ -92,6 +92,8 @@ public:
     int32_t getThrowSpeed() const { return getIntByColumnName(String("ThrowSpeed")); }
     int32_t getPlacementMode() const { return getIntByColumnName(String("PlacementMode")); }
     bool hasAimIndicator() const { return !getBoolByColumnName(String("NoAimIndicator")); }
+    // AimsAlongMove: a tap aims the attack where the character moves (or faces), not at an enemy.
+    bool aimsAlongMovement() const { return getBoolByColumnName(String("AimsAlongMove")); }
     const String& getText1() const { return sColumns.cellText(*this, table20_texts::kText1); }
     const String& getText2() const { return sColumns.cellText(*this, table20_texts::kText2); }
 
