@@ -214,6 +214,27 @@ TEST(CharacterVisualFrame, AHeavyHitPushesTheBodyAwayFromItsAngle) {
     }
 }
 
+// The bar's number shows the hit points with the last shield (modifier type 4) on top.
+TEST(CharacterVisualFrame, TheBarNumberCarriesTheLastShield) {
+    using Modifier = ClientCharacterObject::Modifier;
+    const struct {
+        std::vector<Modifier> modifiers;
+        int32_t number;
+    } cases[] = {
+        {{}, 900},
+        {{{2, true, 0}}, 900},
+        {{{4, false, 300}}, 1200},
+        {{{4, false, 300}, {2, false, 0}, {4, true, 150}}, 1050}, // the last shield counts
+    };
+    for (const auto& k : cases) {
+        ShownCharacter c(1000);
+        c.hero.hitPoints = 900;
+        c.hero.modifiers = k.modifiers;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.hpText, k.number) << k.modifiers.size() << " modifiers";
+    }
+}
+
 TEST(CharacterVisualFrame, DamageNumbersTakeTheirColourPlaceAndSize) {
     const struct {
         int32_t value;

@@ -126,7 +126,10 @@ void CharacterVisual::updateHealthBar(float dt) {
     }
     look.barShown = true;
     look.statusShown = true;
-    look.hpText = hp;
+    // The number: the hit points with the last shield on top.
+    const int32_t shield = character->shieldValue();
+    look.hpText = hp + shield;
+    if (shield > 0) ++characterVisualActivity().shieldedNumbers;
     // The bar and the status clip stand over the character (the status clip on the ground).
     barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
     statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);

@@ -160,6 +160,8 @@ public:
         int32_t markedEnemyBars = 0;
         int32_t ammoWarnFrames = 0;
         int32_t oneBarAmmoFrames = 0;
+        // Frames whose bar number carried a shield.
+        int32_t shieldedNumbers = 0;
         // The attack side of the pre-update: poses started (a new attack action, a lock start or
         // release, a repeat of a burst), attack effects placed, footstep effects and locked-state effects.
         int32_t attackPoses = 0;
