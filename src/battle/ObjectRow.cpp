@@ -180,6 +180,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.performsAttack = ability->getFlag2();
                 a.chargeDelayFlag = ability->getFlag3();
                 a.consumesCharges = ability->getFlag4();
+                a.chargesAsOneBar = ability->getOneBarCharge();
                 a.instant = ability->getFlag5();
                 a.keepsMoving = ability->getFlag6();
                 a.lockFlag = ability->getFlag7();

@@ -68,6 +68,8 @@ struct AbilityRowInfo {
     bool performsAttack = false;
     bool chargeDelayFlag = false;
     bool consumesCharges = false;
+    // OneBarCharge: the stored uses charge as one bar (the ammunition bar shows their sum).
+    bool chargesAsOneBar = false;
     bool instant = false;
     bool keepsMoving = false;
     bool lockFlag = false;

@@ -510,6 +510,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "%d frames of a highlighted target\n",
                     shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,
                     shown.targetHighlights);
+        std::printf("character hits: %d hits the row caused itself shown quietly, %d frames of weak enemies marked, "
+                    "%d frames of warned ammunition, %d frames of one-bar ammunition, %d frames of shielded numbers\n",
+                    shown.quietLosses, shown.markedEnemyBars, shown.ammoWarnFrames, shown.oneBarAmmoFrames,
+                    shown.shieldedNumbers);
         std::printf("character events: %d death effects (%d of the row's own), %d idle effects started\n",
                     shown.deathEffects, shown.ownDeathEffects, shown.idleEffects);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "

@@ -94,10 +94,13 @@ TEST(CharacterVisualFrame, AHitLeavesTheTrailBehindForAMomentAndAHealPullsItBack
 TEST(CharacterVisualFrame, HitsFloatNumbersInABurstAndAHeavyHitFlashesTheBody) {
     ShownCharacter c(3000);
     BattleEffectList& effects = c.visuals.playedEffects();
+    c.hero.attachToSet(&c.set);
     c.frames(1, 0.05f);
-    EXPECT_EQ(effects.floatingTextCount(), 0) << "no number before a change";
+    EXPECT_EQ(effects.floatingTextCount(), 0) << "no number before a hit";
     for (int hit = 0; hit < 6; ++hit) {
         c.hero.hitPoints -= 100;
+        c.hero.damageEvents = {100};
+        ++c.set.tick;
         c.frames(1, 0.05f);
     }
     EXPECT_EQ(effects.floatingTextCount(), 6);
@@ -119,6 +122,117 @@ TEST(CharacterVisualFrame, HitsFloatNumbersInABurstAndAHeavyHitFlashesTheBody) {
                   c.visual->shown.hitOffsetY * c.visual->shown.hitOffsetY,
               150 * 150)
         << "pushed by the stronger strength";
+}
+
+// The numbers come from the hits a snapshot reports, once per snapshot: a frame without a new snapshot
+// shows none again, and a change of hit points no hit reported (the viewer's hits only) shows none.
+TEST(CharacterVisualFrame, EachReportedHitFloatsItsNumberOncePerSnapshot) {
+    ShownCharacter c(3000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.frames(1, 0.05f);
+    const int32_t start = effects.floatingTextCount();
+    const struct {
+        std::vector<int32_t> events;
+        bool newSnapshot;
+        int32_t hpChange;
+        int32_t numbers; // floating numbers since the start
+    } steps[] = {
+        {{120, 80}, true, -200, 2},  // two hits of one snapshot
+        {{120, 80}, false, 0, 2},    // the same snapshot shown again
+        {{}, true, -300, 2},         // a loss no hit of the viewer's caused
+        {{-250}, true, 250, 3},      // a heal counts up
+    };
+    for (const auto& step : steps) {
+        c.hero.damageEvents = step.events;
+        if (step.newSnapshot) ++c.set.tick;
+        c.hero.hitPoints += step.hpChange;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(effects.floatingTextCount() - start, step.numbers) << "at tick " << c.set.tick;
+    }
+}
+
+// The losses a character's row causes by itself: its poison step (a negative regeneration) shows no
+// reaction at all, its decay each second (thousandths of the maximum) is never heavy.
+TEST(CharacterVisualFrame, TheRowsOwnPoisonAndDecayAreNoHeavyHits) {
+    ObjectRow poisoned;
+    poisoned.kind = 6;
+    poisoned.regeneration = -40;
+    ObjectRow playersRow; // a player's row counts its regeneration in per cent: it never poisons
+    playersRow.regeneration = -40;
+    ObjectRow decaying;
+    decaying.decay = 50;
+    ObjectRow healing;
+    healing.regeneration = 40;
+    const struct {
+        const ObjectRow* row;
+        int32_t loss, maxHp;
+        bool quiet, heavy;
+    } cases[] = {
+        {&poisoned, 40, 4000, true, false},  {&poisoned, 41, 4000, false, false},
+        {&healing, 40, 4000, false, false},  {nullptr, 40, 4000, false, false},
+        {&playersRow, 40, 4000, false, false},
+        {&decaying, 200, 4000, false, false}, {&decaying, 201, 4000, false, true},
+        {&decaying, 150, 4000, false, false}, {nullptr, 151, 4000, false, true},
+        {&healing, 151, 0, false, true},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(CharacterVisual::isQuietLoss(k.row, k.loss), k.quiet) << k.loss << " of " << k.maxHp;
+        EXPECT_EQ(CharacterVisual::isHeavyLoss(k.row, k.loss, k.maxHp), k.heavy) << k.loss << " of " << k.maxHp;
+    }
+    // On the visual: a poison step of 400 flashes nothing and still becomes the last hit points seen.
+    ObjectRow strongPoison;
+    strongPoison.kind = 6;
+    strongPoison.regeneration = -400;
+    ShownCharacter c(3000);
+    c.hero.objectRow = &strongPoison;
+    c.frames(1, 0.05f);
+    const int32_t quietBefore = CharacterVisual::activity().quietLosses;
+    c.hero.hitPoints -= 400;
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->shown.hitFlash, 0.0f);
+    EXPECT_EQ(c.visual->lastHp, 2600);
+    EXPECT_EQ(CharacterVisual::activity().quietLosses, quietBefore + 1);
+    c.hero.hitPoints -= 401; // a real hit of the same size and one more
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->shown.hitFlash, 1.0f);
+}
+
+// A heavy hit pushes the body away from the way it came, by the fixed-point rotation.
+TEST(CharacterVisualFrame, AHeavyHitPushesTheBodyAwayFromItsAngle) {
+    const struct {
+        int32_t angle, loss, x, y;
+    } cases[] = {{0, 200, -100, 0}, {90, 200, 0, -100}, {180, 700, 150, 0}, {270, 700, 0, 150}};
+    for (const auto& k : cases) {
+        ShownCharacter c(3000);
+        c.frames(1, 0.05f);
+        c.hero.lastHitAngle = k.angle;
+        c.hero.hitPoints -= k.loss;
+        c.frames(1, 0.05f);
+        EXPECT_NEAR(c.visual->shown.hitOffsetX, k.x, 1) << k.angle;
+        EXPECT_NEAR(c.visual->shown.hitOffsetY, k.y, 1) << k.angle;
+    }
+}
+
+// The bar's number shows the hit points with the last shield (modifier type 4) on top.
+TEST(CharacterVisualFrame, TheBarNumberCarriesTheLastShield) {
+    using Modifier = ClientCharacterObject::Modifier;
+    const struct {
+        std::vector<Modifier> modifiers;
+        int32_t number;
+    } cases[] = {
+        {{}, 900},
+        {{{2, true, 0}}, 900},
+        {{{4, false, 300}}, 1200},
+        {{{4, false, 300}, {2, false, 0}, {4, true, 150}}, 1050}, // the last shield counts
+    };
+    for (const auto& k : cases) {
+        ShownCharacter c(1000);
+        c.hero.hitPoints = 900;
+        c.hero.modifiers = k.modifiers;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.hpText, k.number) << k.modifiers.size() << " modifiers";
+    }
 }
 
 TEST(CharacterVisualFrame, DamageNumbersTakeTheirColourPlaceAndSize) {
@@ -293,6 +407,62 @@ TEST(CharacterVisualFrame, AmmunitionSegmentsFillAndEmptyWithTheirEffects) {
     }
     EXPECT_TRUE(c.visual->look.segmentShown[2]);
     EXPECT_FALSE(c.visual->look.segmentShown[3]) << "only as many segments as the attack has charges";
+}
+
+// An attack whose uses charge as one bar spreads its charge over every segment, and its super-ready
+// effect leaves the bar still.
+TEST(CharacterVisualFrame, AOneBarAttackFillsEverySegmentTogether) {
+    ObjectRow row;
+    row.abilities[0].globalId = 7;
+    row.abilities[0].uses = 3;
+    row.abilities[0].chargesAsOneBar = true;
+    ShownCharacter c(1000);
+    c.hero.objectRow = &row;
+    c.hero.abilitySlots.emplace_back(&row.abilities[0]);
+    const int32_t last = CharacterVisual::Shown::kSegmentFrames - 1;
+    const struct {
+        int32_t charge, frame;
+    } steps[] = {{3000, last}, {1500, last * 500 / 1000}, {299, last * 99 / 1000}, {0, 0}};
+    for (const auto& step : steps) {
+        c.hero.abilitySlots.front().charge = step.charge;
+        c.frames(1, 0.05f);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(c.visual->look.segmentFrame[i], step.frame) << step.charge << " " << i;
+        EXPECT_FALSE(c.visual->look.segmentShown[3]);
+    }
+    c.visual->playSuperReadyEffect();
+    c.frames(1, 0.125f);
+    EXPECT_FLOAT_EQ(c.visual->look.superBarScaleNow, 1.0f) << "no pulse for a one-bar attack";
+}
+
+// The warn colour of the ammunition: the local player's values 8 (in cover), 118 (a full stock) and
+// 125 (below its per cent of the stock), and a filled gauge.
+TEST(CharacterVisualFrame, TheAmmunitionWarnsByTheLocalPlayersValues) {
+    const struct {
+        std::vector<std::pair<int32_t, int32_t>> stats;
+        bool inCover;
+        int32_t charge;
+        bool gaugeFull;
+        bool warn;
+    } cases[] = {
+        {{}, true, 1000, false, false},           {{{8, 0}}, true, 1000, false, true},
+        {{{8, 0}}, false, 1000, false, false},    {{{118, 1}}, false, 3000, false, true},
+        {{{118, 1}}, false, 2999, false, false},  {{{118, 0}}, false, 3000, false, false},
+        {{{125, 50}}, false, 1499, false, true},  {{{125, 50}}, false, 1500, false, false},
+        {{}, false, 0, true, true},
+    };
+    for (const auto& k : cases) {
+        BattlePlayerEntry local;
+        local.stats = k.stats;
+        ClientCharacterObject hero;
+        hero.inCover = k.inCover;
+        hero.gaugeKind = 6;
+        hero.gaugeNeeded = 50;
+        hero.gaugeCurrent = k.gaugeFull ? 50 : 0;
+        EXPECT_EQ(CharacterVisual::ammoWarns(hero, k.charge, 3, &local), k.warn)
+            << k.stats.size() << " values, charge " << k.charge << (k.inCover ? ", in cover" : "");
+    }
+    ClientCharacterObject outside;
+    EXPECT_FALSE(CharacterVisual::ammoWarns(outside, 3000, 3, nullptr)) << "no local player: only the gauge warns";
 }
 
 TEST(CharacterVisualFrame, TheSuperReadyEffectPulsesTheAmmunitionBar) {
@@ -498,6 +668,39 @@ TEST_F(CharacterVisualData, ACharacterShowsGreyWhileItsOwnersValueIsOnAndItsGaug
     owner->stats = keptStats;
 }
 
+// The local player's value 2 marks the enemies at or below that per cent of their hit points: their fill
+// turns purple; the own team's fills stay as they are.
+TEST_F(CharacterVisualData, TheLocalPlayersValueMarksWeakEnemiesInPurple) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->state(), nullptr);
+    const ClientBattleState& state = *manager->state();
+    auto* local = const_cast<BattlePlayerEntry*>(state.player(state.getLocalPlayerIndex()));
+    ASSERT_NE(local, nullptr);
+    const auto keptStats = local->stats;
+    const struct {
+        int32_t value2; // -1: the local player has no such value
+        bool enemy;
+        int32_t hp;
+        int32_t add; // add red and add blue of the fill
+    } cases[] = {{50, true, 400, 200}, {50, true, 500, 200}, {50, true, 600, 0}, {-1, true, 100, 0}, {50, false, 100, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << k.value2 << ", hp " << k.hp << (k.enemy ? ", enemy" : ", own team"));
+        local->stats = keptStats;
+        std::erase_if(local->stats, [](const auto& stat) { return stat.first == 2; });
+        if (k.value2 >= 0) local->stats.emplace_back(2, k.value2);
+        ShownCharacter c(1000);
+        c.hero.team = k.enemy ? 1 - state.getLocalTeam() : state.getLocalTeam();
+        c.hero.hitPoints = k.hp;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.fillAddBlue, k.add);
+        if (!c.visual->isControlled) EXPECT_EQ(c.visual->look.fillAddRed, k.add);
+    }
+    local->stats = keptStats;
+}
+
 // Mode 19 marks the main characters of the players it lists, and only in that mode.
 TEST_F(CharacterVisualData, ThePlayersModeNineteenListsShowTheirMark) {
     BattleMode mode;
@@ -606,7 +809,8 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
         if (frame == 100 || frame == 160) {
             Battle* battle = mode.deviceBattle();
             ASSERT_NE(battle, nullptr);
-            CharacterObject* target = battle->getPlayerCharacter(1);
+            // The viewer's own character: the snapshots report the hits on it (and those it deals).
+            CharacterObject* target = battle->getPlayerCharacter(mode.battleState->getLocalPlayerIndex());
             ASSERT_NE(target, nullptr);
             DamageFlags flags;
             flags.raw = true;

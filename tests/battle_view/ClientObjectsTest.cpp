@@ -811,6 +811,8 @@ TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsR
         for (size_t i = 0; i < c.damageCount; ++i) {
             record.character.healthNumbers.push_back(-static_cast<int32_t>(100 + i));
         }
+        // A shield past its field's range, and another perk's effect whose value is not the shield's.
+        record.character.perkEffects = {{4, true, 2000}, {7, false, 55}};
         s.objects.push_back(record);
         set.fill(s, 1);
         ASSERT_EQ(set.objects.size(), 1u) << c.name;
@@ -832,7 +834,14 @@ TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsR
         for (size_t i = 0; i < c.damageEvents; ++i) {
             EXPECT_EQ(character->damageEvents[i], -static_cast<int32_t>(100 + i)) << c.name << " event " << i;
         }
+        ASSERT_EQ(character->modifiers.size(), 2u) << c.name;
+        EXPECT_EQ(character->modifiers[0].value, 1023) << c.name;
+        EXPECT_TRUE(character->modifiers[0].flag) << c.name;
+        EXPECT_EQ(character->modifiers[1].type, 7) << c.name;
+        EXPECT_EQ(character->modifiers[1].value, 0) << c.name;
+        EXPECT_EQ(character->shieldValue(), 1023) << c.name;
         character->release();
+        EXPECT_TRUE(character->modifiers.empty()) << c.name;
         EXPECT_EQ(character->attackLock, 0) << c.name;
         EXPECT_FALSE(character->marked || character->dying || character->inCover || character->pickupBlocked)
             << c.name;

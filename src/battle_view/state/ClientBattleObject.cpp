@@ -152,6 +152,14 @@ void ClientCharacterObject::release() {
     statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = false;
     damageEvents.clear();
+    modifiers.clear();
+}
+
+int32_t ClientCharacterObject::shieldValue() const {
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+        if (it->type == kShieldModifier) return it->value;
+    }
+    return 0;
 }
 
 void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode) {
@@ -231,6 +239,11 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     lastHitAngle = ((c.lastHitAngle % 360) + 360) % 360;
     damageEvents.assign(c.healthNumbers.begin(),
                         c.healthNumbers.begin() + std::min(c.healthNumbers.size(), kMaxDamageEvents));
+    modifiers.clear();
+    for (const auto& effect : c.perkEffects) {
+        if (modifiers.size() >= kMaxModifiers) break;
+        modifiers.push_back({effect.type, effect.flag, effect.type == kShieldModifier ? std::clamp(effect.value, 0, 1023) : 0});
+    }
     pathPoints.clear();
     for (const IntPoint& point : record.path) {
         if (static_cast<int32_t>(pathPoints.size()) >= kMaxPathPoints) {

@@ -241,6 +241,18 @@ public:
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
     static constexpr size_t kMaxDamageEvents = 31;
     std::vector<int32_t> damageEvents; // the amounts of this snapshot's hits the viewer sees, in order
+    // The effects of the owner's perks on the character as the record carries them: the type, its flag
+    // and, for type 4 (a shield), the shield's value.
+    struct Modifier {
+        int32_t type = 0;
+        bool flag = false;
+        int32_t value = 0;
+    };
+    static constexpr size_t kMaxModifiers = 16;
+    static constexpr int32_t kShieldModifier = 4;
+    std::vector<Modifier> modifiers;
+    // The value of the last shield modifier (0 without one).
+    int32_t shieldValue() const;
     bool kind13Flag = false;
     // The status bytes A to L the visual shows (what each shows is the visual's: effects and colours).
     // The record carries A to J as its ten status flags, F with its source player and I, J with a value;

@@ -337,6 +337,7 @@ void CharacterVisual::showBarClips() {
     if (hpFill != nullptr) {
         ColorTransform c = hpFill->getColorTransform();
         c.addRed = static_cast<uint8_t>(std::clamp(look.fillAddRed, 0, 255));
+        c.addBlue = static_cast<uint8_t>(std::clamp(look.fillAddBlue, 0, 255));
         c.multiplyGreen = static_cast<uint8_t>(std::clamp(look.fillMulGreen, 0, 255));
         c.multiplyBlue = static_cast<uint8_t>(std::clamp(look.fillMulBlue, 0, 255));
         hpFill->setColorTransform(c);
@@ -361,6 +362,13 @@ void CharacterVisual::showBarClips() {
             if (segment == nullptr) continue;
             segment->setVisible(look.segmentShown[static_cast<size_t>(i)]);
             stopAt(segment, look.segmentFrame[static_cast<size_t>(i)]);
+            // The warn colour: yellow fills (add red and green 100, no blue).
+            if (MovieClip* fill = ammoSegments.fills[static_cast<size_t>(i)]) {
+                ColorTransform c = fill->getColorTransform();
+                c.addRed = c.addGreen = static_cast<uint8_t>(look.ammoWarn ? 100 : 0);
+                c.multiplyBlue = static_cast<uint8_t>(look.ammoWarn ? 0 : 255);
+                fill->setColorTransform(c);
+            }
         }
     }
     ++characterVisualActivity().barFramesShown;

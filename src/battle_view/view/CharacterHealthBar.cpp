@@ -5,9 +5,12 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/CharacterObject.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
 #include "data/rows/CharacterData.h"
@@ -39,8 +42,11 @@ void CharacterVisual::playAmmoFullEffect() {
 
 void CharacterVisual::playSuperReadyEffect() {
     spawnEffect(storedEffectRow(kSuperReadyRow), 0);
-    // No attack row charges as one bar, so the ammunition bar always pulses.
-    shown.superPulseTime = 1.0f;
+    // The ammunition bar pulses, unless its main attack charges as one bar.
+    const ClientBattleObject* shownObject = object();
+    const ObjectRow* row = shownObject != nullptr ? shownObject->objectRow : nullptr;
+    const bool oneBar = row != nullptr && row->abilities[0].present() && row->abilities[0].chargesAsOneBar;
+    if (!oneBar) shown.superPulseTime = 1.0f;
     ++characterVisualActivity().superReadyEffects;
 }
 
@@ -120,7 +126,10 @@ void CharacterVisual::updateHealthBar(float dt) {
     }
     look.barShown = true;
     look.statusShown = true;
-    look.hpText = hp;
+    // The number: the hit points with the last shield on top.
+    const int32_t shield = character->shieldValue();
+    look.hpText = hp + shield;
+    if (shield > 0) ++characterVisualActivity().shieldedNumbers;
     // The bar and the status clip stand over the character (the status clip on the ground).
     barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
     statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
@@ -167,6 +176,7 @@ void CharacterVisual::updateHealthBar(float dt) {
         }
     }
     look.fillFrame = frame;
+    markEnemyFill(*character, state);
     // The charge flash runs while the attack lock (status C) holds.
     const bool locked = character->status('C');
     if (locked && !shown.lastChargeFlag) {
@@ -201,6 +211,35 @@ void CharacterVisual::updateHealthBar(float dt) {
     }
 }
 
+bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,
+                                const BattlePlayerEntry* local) {
+    bool warn = false;
+    if (local != nullptr) {
+        // The local player's values: 8 warns in cover, 118 with a full stock, 125 (v) below v per cent.
+        if (local->stat(8) != -1) warn = character.inCover;
+        if (local->stat(118) > 0 && int64_t{a} >= int64_t{m} * 1000) warn = true;
+        if (const int32_t v = local->stat(125); v > 0 && int64_t{a} < int64_t{v} * m * 1000 / 100) warn = true;
+    }
+    // A gauge that has filled warns that the ammunition is the gauge's to spend.
+    if (character.gaugeCurrent > 0 && character.gaugeFull()) warn = true;
+    return warn;
+}
+
+void CharacterVisual::markEnemyFill(const ClientCharacterObject& character, const ClientBattleState* state) {
+    look.fillAddBlue = 0;
+    if (state == nullptr || isOwnTeam() || (character.isStaticStructure() && character.team < 0)) return;
+    const BattlePlayerEntry* local = state->player(state->getLocalPlayerIndex());
+    const int32_t r = local != nullptr ? local->stat(2) : -1;
+    if (r == -1) return;
+    // The local player's value 2 marks enemies at or below r per cent of their hit points in purple.
+    const int32_t percent = character.maxHitPoints > 0
+                                ? static_cast<int32_t>(int64_t{character.hitPoints} * 100 / character.maxHitPoints)
+                                : 0;
+    const bool under = r >= percent;
+    look.fillAddRed = look.fillAddBlue = under ? 200 : 0;
+    if (under) ++characterVisualActivity().markedEnemyBars;
+}
+
 void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, float dt) {
     if (!look.superBarShown) return;
     // The pulse after the super became ready.
@@ -224,15 +263,25 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const BattlePlayerEntry* owner =
         state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
     const int32_t m = character.maxCharges(slot, owner);
-    // A gauge that has filled warns that the ammunition is the gauge's to spend.
-    look.ammoWarn = character.gaugeCurrent > 0 && character.gaugeFull();
+    look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local);
+    if (look.ammoWarn) ++characterVisualActivity().ammoWarnFrames;
+    const bool oneBar = slot.row != nullptr && slot.row->chargesAsOneBar;
+    if (oneBar) ++characterVisualActivity().oneBarAmmoFrames;
+    // The segments the bar was made with (without bar clips: three, four for four charges or more).
+    const int32_t count = ammoSegments.count > 0 ? std::min(ammoSegments.count, Shown::kAmmoSegments) : (m >= 4 ? 4 : 3);
     const int32_t last = Shown::kSegmentFrames - 1;
     for (int32_t i = 0; i < Shown::kAmmoSegments; ++i) {
         const auto at = static_cast<size_t>(i);
-        const int32_t c = std::clamp(a - i * 1000, 0, 1000);
+        if (i >= count) {
+            look.segmentShown[at] = false;
+            continue;
+        }
+        // One bar: every segment shows the whole charge spread over the stored uses.
+        const int32_t c = std::clamp(oneBar ? (m > 0 ? a / m : 0) : a - i * 1000, 0, 1000);
         look.segmentFrame[at] = last * c / 1000;
-        look.segmentShown[at] = i < m;
+        look.segmentShown[at] = i < m || count > 3;
         if (look.segmentFrame[at] == last) {
             if (!shown.segmentFull[at] && look.segmentShown[at] && !firstFrame) playAmmoFullEffect();
             shown.segmentFull[at] = true;
@@ -253,43 +302,72 @@ void CharacterVisual::showDamageNumber(int32_t value) {
     ++characterVisualActivity().damageNumbers;
 }
 
+bool CharacterVisual::isQuietLoss(const ObjectRow* row, int32_t loss) {
+    if (row == nullptr) return false;
+    // A poisoned row (one whose regeneration counts in hit points, not in per cent: no player's row)
+    // loses its negative regeneration step by itself.
+    const bool countsHitPoints = row->kind != 0 && row->characterClass != 13;
+    return countsHitPoints && row->regeneration < 0 && loss == -row->regeneration;
+}
+
+bool CharacterVisual::isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp) {
+    if (loss < 151) return false;
+    // A decaying row's own loss each second is never a heavy hit.
+    if (row != nullptr && row->decay > 0 && loss == static_cast<int32_t>(int64_t{maxHp} * row->decay / 1000)) return false;
+    return true;
+}
+
+void CharacterVisual::reactToHitPointLoss(const ClientCharacterObject& character, int32_t d) {
+    const ObjectRow* row = character.objectRow;
+    const int32_t maxHp = character.maxHitPoints;
+    if (isQuietLoss(row, d)) {
+        ++characterVisualActivity().quietLosses;
+        return;
+    }
+    const bool heavy = isHeavyLoss(row, d, maxHp);
+    int32_t strength = 100;
+    if (heavy) {
+        hitFlashDecay = 3.2f;
+        shakeFrequency = 1.0f;
+    }
+    if (d >= 601) {
+        hitFlashDecay = 1.5f;
+        strength = 150;
+    }
+    ClientBattleManager* manager = getClientBattleManager();
+    if (isControlled && manager != nullptr && (heavy || !character.damageEvents.empty())) {
+        manager->setPulse(d >= 601 ? 2.5f : 1.8f, d >= 601 ? 5.0f : 6.0f);
+    }
+    if (heavy || character.rowKind() == 8) {
+        // The hit plays, and pushes the body, along the way the hit came from.
+        const int32_t angle = character.lastHitAngle;
+        spawnEffect(storedEffectRow(37), angle);
+        shown.hitFlash = 1.0f;
+        IntPoint push{strength, 0};
+        rotateVector(push, angle);
+        shown.hitOffsetX = -push.x;
+        shown.hitOffsetY = -push.y;
+        ++characterVisualActivity().hitReactions;
+    }
+}
+
 void CharacterVisual::updateHitReactions(float dt) {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     if (character == nullptr) return;
     shown.damageNumberTime -= dt;
     if (shown.damageNumberTime <= 0.0f) shown.damageBurstCount = 0;
+    // The hits of a new snapshot float their numbers: a damage event counts down (negated), a heal up.
+    if (character->set != nullptr && character->set->tick > shown.lastDamageStamp) {
+        for (const int32_t amount : character->damageEvents) showDamageNumber(-amount);
+        shown.lastDamageStamp = character->set->tick;
+    }
     const int32_t hp = character->hitPoints;
     const int32_t maxHp = character->maxHitPoints;
     if (lastHp != -1 && hp != lastHp) {
-        // One number per change of the shown hit points (a heal positive, damage negative).
-        showDamageNumber(hp - lastHp);
         if (hp > lastHp) {
             spawnEffect(storedEffectRow(lastMaxHp < maxHp - 200 ? 36 : 35), 0);
         } else {
-            const int32_t d = lastHp - hp;
-            const bool heavy = d >= 151;
-            int32_t strength = 100;
-            if (heavy) {
-                hitFlashDecay = 3.2f;
-                shakeFrequency = 1.0f;
-            }
-            ClientBattleManager* manager = getClientBattleManager();
-            if (d >= 601) {
-                hitFlashDecay = 1.5f;
-                strength = 150;
-            }
-            if (isControlled && heavy && manager != nullptr) {
-                manager->setPulse(d >= 601 ? 2.5f : 1.8f, d >= 601 ? 5.0f : 6.0f);
-            }
-            if (heavy || character->rowKind() == 8) {
-                spawnEffect(storedEffectRow(37), character->facing);
-                shown.hitFlash = 1.0f;
-                // Pushed away from the side the hit came from (the character faces its attacker's way).
-                const double radians = character->facing * 3.14159265358979 / 180.0;
-                shown.hitOffsetX = -static_cast<int32_t>(std::lround(std::cos(radians) * strength));
-                shown.hitOffsetY = -static_cast<int32_t>(std::lround(std::sin(radians) * strength));
-                ++characterVisualActivity().hitReactions;
-            }
+            reactToHitPointLoss(*character, lastHp - hp);
         }
     }
     lastHp = hp;

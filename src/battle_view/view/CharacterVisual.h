@@ -20,6 +20,7 @@ class TextField;
 class ClientBattleState;
 class ClientCharacterObject;
 class Table44Data;
+struct ObjectRow;
 struct AbilityRowInfo;
 struct BattlePlayerEntry;
 
@@ -59,8 +60,20 @@ public:
     bool statusActive(int32_t slot) const;
     // The bar, its trail, the low-health warning and the charge ring of the frame.
     void updateHealthBar(float dt);
-    // Damage numbers, hit flashes, shakes and heal effects from the change of hit points.
+    // Damage numbers (one per hit the new snapshot reports), hit flashes, shakes and heal effects from the
+    // change of hit points.
     void updateHitReactions(float dt);
+    // A loss of hit points the character's row causes by itself: its poison step (a negative
+    // regeneration) shows nothing at all; its decay each second (thousandths of maxHp) is never heavy.
+    static bool isQuietLoss(const ObjectRow* row, int32_t loss);
+    // The ammunition fills' warn colour: a is the first slot's charge, m its maximum charges for the local
+    // player (local: that player's entry, null outside a battle).
+    static bool ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m, const BattlePlayerEntry* local);
+    // The enemy mark on the fill (the local player's value 2), after the low-health colours.
+    void markEnemyFill(const ClientCharacterObject& character, const ClientBattleState* state);
+    static bool isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp);
+    // The flash, shake, push and camera pulse of a loss of d hit points.
+    void reactToHitPointLoss(const ClientCharacterObject& character, int32_t d);
     void showDamageNumber(int32_t value);
     // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
     void onAttackStarted(int32_t recoilDistance);
@@ -140,6 +153,15 @@ public:
         int32_t damageNumbers = 0;
         int32_t healthBarChanges = 0;
         int32_t hitReactions = 0;
+        // Losses that showed nothing (the row's own poison step); enemy bars marked by the local player's
+        // value 2 (purple at or below it); frames the ammunition fills showed the warn colour; one-bar
+        // ammunition frames.
+        int32_t quietLosses = 0;
+        int32_t markedEnemyBars = 0;
+        int32_t ammoWarnFrames = 0;
+        int32_t oneBarAmmoFrames = 0;
+        // Frames whose bar number carried a shield.
+        int32_t shieldedNumbers = 0;
         // The attack side of the pre-update: poses started (a new attack action, a lock start or
         // release, a repeat of a burst), attack effects placed, footstep effects and locked-state effects.
         int32_t attackPoses = 0;
@@ -325,6 +347,7 @@ public:
         int32_t fillAddRed = 0;
         int32_t fillMulGreen = 255;
         int32_t fillMulBlue = 255;
+        int32_t fillAddBlue = 0;
         bool barShown = true;
         bool chargeRingShown = false;
         int32_t chargeRingFrame = 0;

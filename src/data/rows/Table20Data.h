@@ -76,6 +76,8 @@ public:
     int32_t getInt23() const { return cellInt(table20_texts::kInt23); }
     int32_t getInt26() const { return cellInt(table20_texts::kInt26); }
     bool getFlag12() const { return cellBool(table20_texts::kFlag12); }
+    // The attack's stored uses charge as one bar (the ammunition bar shows their sum, not one segment each).
+    bool getOneBarCharge() const { return cellBool(table20_texts::kOneBarCharge); }
     // Int2, or 1 when it is 0.
     int32_t getInt2OrOne() const;
     int32_t getInt15IfSet() const { return hasInt15 ? getInt15() : 0; }
