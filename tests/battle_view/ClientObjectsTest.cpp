@@ -1021,5 +1021,68 @@ TEST_F(SurvivalEndTest, AFallenPlayerEndsTheDeviceSurvivalBattleOnceAfterTheCoun
     }
 }
 
+// A player whose character fell keeps watching: in the team survival the camera goes to the player's own
+// class-9 object or to a living team-mate, in the solo survival to nobody; the arena stays dimmed while the
+// battle runs on without the player.
+TEST_F(SurvivalEndTest, AFallenPlayersCameraLooksAtTheirObjectOrATeamMateInTheTeamModeOnly) {
+    struct Case {
+        int32_t gameMode;
+        bool looksAtSomeone;
+    };
+    for (const Case& c : {Case{6, false}, Case{9, true}}) {
+        LocalBattleOptions options;
+        options.mode = c.gameMode;
+        options.seed = 4;
+        for (int32_t tick = 80; tick < 400; tick += 2) {
+            options.debugCommands.push_back({tick, 40, 0});
+        }
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << c.gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << c.gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ClientBattleState& state = *mode.battleState;
+        float time = 0.0f;
+        int32_t fallenFrames = 0, dimmedFrames = 0, looked = 0;
+        for (int frame = 0; frame < 1200 && !mode.localBattle->done; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            if (state.getLocalCharacter() != nullptr) {
+                EXPECT_TRUE(manager->worldColourLit(state)) << c.gameMode;
+                continue;
+            }
+            if (state.displayTick <= 100 || state.currentSet == nullptr) {
+                continue;
+            }
+            ++fallenFrames;
+            if (state.currentSet->running && !state.overFlag) {
+                dimmedFrames += manager->worldColourLit(state) ? 0 : 1;
+            }
+            bool ownPlayersObject = false;
+            const ClientBattleObject* target = manager->findSpectatorTarget(ownPlayersObject);
+            if (target == nullptr) {
+                continue;
+            }
+            ++looked;
+            if (ownPlayersObject) {
+                EXPECT_EQ(target->kind(), ClientBattleObject::kAreaEffect);
+                EXPECT_EQ(target->ownerIndex, state.localPlayerIndex);
+            } else {
+                EXPECT_EQ(target->kind(), ClientBattleObject::kCharacter);
+                EXPECT_EQ(target->team, state.localTeam);
+                EXPECT_NE(target->ownerIndex, state.localPlayerIndex);
+                EXPECT_TRUE(target->isAlive());
+            }
+        }
+        ASSERT_GT(fallenFrames, 0) << c.gameMode;
+        EXPECT_GT(dimmedFrames, 0) << c.gameMode;
+        EXPECT_EQ(looked > 0, c.looksAtSomeone) << c.gameMode;
+        EXPECT_EQ(manager->teamMateTargetFrames + manager->ownObjectTargetFrames > 0, c.looksAtSomeone)
+            << c.gameMode;
+        mode.leave();
+    }
+}
+
 } // namespace
 } // namespace ql::test

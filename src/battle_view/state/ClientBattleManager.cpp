@@ -562,7 +562,13 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (const ClientBattleState* seen = state(); seen != nullptr) {
             const bool ownObject = seen->getLocalCharacter() != nullptr;
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
-            view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
+            const bool worldLit = worldColourLit(*seen);
+            if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
+                seen->displayTick > 0) {
+                ++fallenFrames;
+                dimmedWorldFrames += worldLit ? 0 : 1;
+            }
+            view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
             TileMapView::OverlaySight sight;
             sight.state = seen;
@@ -576,6 +582,14 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+}
+
+bool ClientBattleManager::worldColourLit(const ClientBattleState& s) const {
+    if (s.getLocalCharacter() != nullptr || s.viewerKind == 1 || s.viewerKind == 2) {
+        return true;
+    }
+    // A fallen player sees the world dimmed until the battle has stopped running or is over.
+    return (s.currentSet != nullptr && !s.currentSet->running) || s.overFlag;
 }
 
 int32_t ClientBattleManager::modeEndIndex() const {
@@ -774,6 +788,16 @@ void ClientBattleManager::updateCameraFrame(float dt) {
             if (spectated == nullptr && director.watchedObjectId != 0 && s->currentSet != nullptr) {
                 spectated = s->currentSet->find(director.watchedObjectId); // the director's choice
             }
+        } else if (local == nullptr && !watching) {
+            // A player whose character fell looks at their own object or at a team-mate.
+            bool ownPlayersObject = false;
+            spectated = findSpectatorTarget(ownPlayersObject);
+            if (spectated != nullptr && ownPlayersObject) {
+                cameraFocus[0] = cameraFocus[1] = -1.0f;
+                ++ownObjectTargetFrames;
+            } else if (spectated != nullptr) {
+                ++teamMateTargetFrames;
+            }
         }
         // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
         const SafeAreaInsets insets = safeAreaInsets();
@@ -790,6 +814,59 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
         idleTime = 0.0f;
     }
+}
+
+const ClientBattleObject* ClientBattleManager::findSpectatorTarget(bool& ownPlayersObject) {
+    ownPlayersObject = false;
+    ClientBattleState* s = mode_.battleState.get();
+    if (s == nullptr || s->currentSet == nullptr || s->viewerKind == 1 || s->viewerKind == 2) {
+        return nullptr;
+    }
+    const auto& objects = s->currentSet->objects;
+    for (const auto& object : objects) {
+        if (object != nullptr && object->kind() == ClientBattleObject::kAreaEffect && object->objectRow != nullptr &&
+            object->objectRow->characterClass == 9 && object->ownerIndex == s->localPlayerIndex) {
+            ownPlayersObject = true;
+            return object.get();
+        }
+    }
+    static constexpr int32_t kTeamModes[] = {8, 9, 10, 18, 20, 29, 30};
+    if (std::find(std::begin(kTeamModes), std::end(kTeamModes), s->gameMode) == std::end(kTeamModes)) {
+        return nullptr;
+    }
+    int32_t chosen = s->watchedPlayerIndex;
+    if (chosen < 0) {
+        for (const auto& entry : s->players) {
+            if (entry != nullptr && entry->present && entry->alive && entry->team == s->localTeam &&
+                entry->index != s->localPlayerIndex) {
+                chosen = entry->index;
+                break;
+            }
+        }
+    }
+    const auto teamMate = [&](bool wantChosen) -> const ClientCharacterObject* {
+        for (const auto& object : objects) {
+            const ClientCharacterObject* c = asCharacter(object.get());
+            if (c == nullptr) {
+                break; // the characters come first in the set
+            }
+            if (c->rowKind() <= 0 && c->team == s->localTeam && c->ownerIndex != s->localPlayerIndex &&
+                c->isAlive() && c->x != ClientBattleObject::kNotPlaced &&
+                (!wantChosen || c->ownerIndex == chosen)) {
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    if (const ClientCharacterObject* c = chosen >= 0 ? teamMate(true) : nullptr) {
+        return c;
+    }
+    const ClientCharacterObject* other = teamMate(false);
+    if (other != nullptr && battleScreen != nullptr && s->watchedPlayerIndex != other->ownerIndex) {
+        s->watchedPlayerIndex = other->ownerIndex;
+        battleScreen->showSpectatedName();
+    }
+    return other;
 }
 
 bool ClientBattleManager::canUseGadgetControl() const {

@@ -181,6 +181,20 @@ public:
     // holds still.
     bool updateCamera(const ClientBattleObject* localObject, const ClientBattleObject* spectated, const TileMap* tileMap,
                       bool freeFocus, int32_t cameraRule, float dt, float introSeconds);
+    // What a player without a character of their own looks at (none for watched battles): their own
+    // class-9 object first (the camera snaps to it, `ownPlayersObject` set), then in the team modes 8, 9,
+    // 10, 18, 20, 29 and 30 a team-mate's character, the spectated player's (or the first living
+    // team-mate's) before any other; a hit on another team-mate makes that player the spectated one.
+    const ClientBattleObject* findSpectatorTarget(bool& ownPlayersObject);
+    // The world colour's first flag: the arena shows in full colour with the own character, for watched
+    // battles, and for a fallen player once the set has stopped running or the battle is over.
+    bool worldColourLit(const ClientBattleState& s) const;
+    // Frames a fallen player's camera followed a team-mate, and frames it was on their class-9 object.
+    int32_t teamMateTargetFrames = 0;
+    int32_t ownObjectTargetFrames = 0;
+    // Frames a player went on without a character of their own, and frames the arena showed dimmed.
+    int32_t fallenFrames = 0;
+    int32_t dimmedWorldFrames = 0;
     // A point the mode's rule keeps looking at once found (world-layer units; -0.1 or less: none).
     float modeFocus[2] = {-1.0f, -1.0f};
     bool historyFilled = false; // the frame histories hold the director's focus
