@@ -619,6 +619,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->fallenFrames, manager->teamMateTargetFrames, manager->ownObjectTargetFrames,
                     manager->dimmedWorldFrames);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->borderCounterA + manager->borderCounterB > 0) {
+        std::printf("zone border: %d clouds over the band and %d along its inner edge, %d wisps, in %d and %d passes\n",
+                    manager->borderBandEffects, manager->borderEdgeEffects, manager->borderWispEffects,
+                    manager->borderCounterA / 2, manager->borderCounterB);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && manager->view) {
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),

@@ -1086,3 +1086,87 @@ TEST_F(SurvivalEndTest, AFallenPlayersCameraLooksAtTheirObjectOrATeamMateInTheTe
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The closing zone's border passes on a 12 x 12 arena with a band two tiles wide: the edge pass lays every
+// other tile of the band's innermost ring, the band pass a sparse spread of the outer tiles on even rows,
+// and neither reaches past the window or into the safe middle.
+TEST(BorderEffectsTest, ThePassesLayTheirTilesOnTheBandAndItsInnerRingOnly) {
+    constexpr int32_t kSize = 12;
+    const auto inBand = [](const std::array<int32_t, 2>& t, int32_t band) {
+        return t[0] < band || t[0] > kSize - 1 - band || t[1] < band || t[1] > kSize - 1 - band;
+    };
+    const auto onRing = [](const std::array<int32_t, 2>& t) {
+        const bool side = t[0] == 1 || t[0] == kSize - 2, end = t[1] == 1 || t[1] == kSize - 2;
+        return (side && t[1] >= 1 && t[1] <= kSize - 2) || (end && t[0] >= 1 && t[0] <= kSize - 2);
+    };
+    const ClientBattleManager::TileWindow whole{0, kSize - 1, 0, kSize - 1};
+    std::vector<std::array<int32_t, 2>> tiles;
+    for (const int32_t counter : {0, 1}) {
+        ClientBattleManager::borderTiles(kSize, kSize, 2, 2, whole, counter, true, tiles);
+        EXPECT_EQ(tiles.size(), 18u) << "half of the 36 ring tiles, counter " << counter;
+        for (const auto& t : tiles) {
+            EXPECT_TRUE(onRing(t)) << t[0] << "," << t[1];
+            EXPECT_EQ((t[0] + t[1] + counter) % 2, 0);
+        }
+    }
+    for (const int32_t counter : {0, 2, 4}) {
+        ClientBattleManager::borderTiles(kSize, kSize, 2, 2, whole, counter, false, tiles);
+        EXPECT_FALSE(tiles.empty()) << counter;
+        for (const auto& t : tiles) {
+            EXPECT_TRUE(inBand(t, 2) && !onRing(t)) << t[0] << "," << t[1];
+            EXPECT_EQ(t[1] % 2, 0);
+            EXPECT_EQ((t[0] + t[1] + counter) % 6, 0);
+        }
+    }
+    // Only the window's tiles: its left half.
+    ClientBattleManager::borderTiles(kSize, kSize, 2, 2, {0, 5, 0, kSize - 1}, 0, true, tiles);
+    EXPECT_FALSE(tiles.empty());
+    for (const auto& t : tiles) {
+        EXPECT_LE(t[0], 5);
+    }
+    // No band, or a band over the whole arena (no ring inside it), or a window off the map: nothing.
+    ClientBattleManager::borderTiles(kSize, kSize, 0, 0, whole, 0, false, tiles);
+    EXPECT_TRUE(tiles.empty());
+    ClientBattleManager::borderTiles(kSize, kSize, 7, 7, whole, 0, true, tiles);
+    EXPECT_TRUE(tiles.empty());
+    ClientBattleManager::borderTiles(kSize, kSize, 2, 2, {20, 30, -9, -1}, 0, true, tiles);
+    EXPECT_TRUE(tiles.empty());
+}
+
+// A survival battle on the device: no cloud rises before the zone starts closing (tick 540), and the
+// passes run once it does, inside the tile window around the camera.
+TEST_F(SurvivalEndTest, TheBorderCloudsStartWithTheClosingZone) {
+    LocalBattleOptions options;
+    options.mode = 6;
+    options.seed = 4;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    float time = 0.0f;
+    int32_t effectsBeforeZone = -1;
+    for (int frame = 0; frame < 1200 && !mode.localBattle->done && state.displayTick < 660; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        if (state.displayTick < 540) {
+            effectsBeforeZone = manager->borderBandEffects + manager->borderEdgeEffects;
+        }
+        ClientBattleManager::TileWindow window;
+        ASSERT_TRUE(manager->visibleTileWindow(window));
+        EXPECT_LE(window.firstColumn, window.lastColumn);
+        EXPECT_LE(window.firstRow, window.lastRow);
+    }
+    EXPECT_EQ(effectsBeforeZone, 0);
+    EXPECT_GT(manager->borderEdgeEffects, 0);
+    EXPECT_GT(manager->borderCounterB, 0);
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
