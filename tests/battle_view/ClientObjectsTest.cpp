@@ -1045,10 +1045,21 @@ TEST_F(SurvivalEndTest, AFallenPlayersCameraLooksAtTheirObjectOrATeamMateInTheTe
         ClientBattleState& state = *mode.battleState;
         float time = 0.0f;
         int32_t fallenFrames = 0, dimmedFrames = 0, looked = 0;
+        // How far the camera's focus stays from the character it follows (world-layer units; it is kept
+        // inside the arena, so a character by the edge is off its centre): the own one after the intro, the
+        // team-mate on the last frame it was followed.
+        float ownGap = 0.0f, mateGap = -1.0f;
+        const auto gap = [manager](const ClientBattleObject& o) {
+            return std::hypot(manager->cameraFocus[0] - static_cast<float>(o.x) * 0.16f,
+                              manager->cameraFocus[1] - static_cast<float>(o.y) * 0.12f);
+        };
         for (int frame = 0; frame < 1200 && !mode.localBattle->done; ++frame) {
             time += 0.05f;
             mode.update(time, 0.05f);
-            if (state.getLocalCharacter() != nullptr) {
+            if (const ClientCharacterObject* own = state.getLocalCharacter(); own != nullptr) {
+                if (state.displayTick > 100) {
+                    ownGap = std::max(ownGap, gap(*own));
+                }
                 EXPECT_TRUE(manager->worldColourLit(state)) << c.gameMode;
                 continue;
             }
@@ -1073,11 +1084,16 @@ TEST_F(SurvivalEndTest, AFallenPlayersCameraLooksAtTheirObjectOrATeamMateInTheTe
                 EXPECT_EQ(target->team, state.localTeam);
                 EXPECT_NE(target->ownerIndex, state.localPlayerIndex);
                 EXPECT_TRUE(target->isAlive());
+                mateGap = gap(*target);
             }
         }
         ASSERT_GT(fallenFrames, 0) << c.gameMode;
         EXPECT_GT(dimmedFrames, 0) << c.gameMode;
         EXPECT_EQ(looked > 0, c.looksAtSomeone) << c.gameMode;
+        if (c.looksAtSomeone && manager->teamMateTargetFrames > 0) {
+            EXPECT_GE(mateGap, 0.0f);
+            EXPECT_LE(mateGap, ownGap + 48.0f) << "the team-mate is followed as the own character was";
+        }
         EXPECT_EQ(manager->teamMateTargetFrames + manager->ownObjectTargetFrames > 0, c.looksAtSomeone)
             << c.gameMode;
         mode.leave();
