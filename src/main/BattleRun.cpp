@@ -619,6 +619,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->fallenFrames, manager->teamMateTargetFrames, manager->ownObjectTargetFrames,
                     manager->dimmedWorldFrames);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        std::printf("spawn decorations: %d team spawn tiles marked, %d of them in the enemy colour\n",
+                    manager->decorationsPlaced, manager->enemyDecorations);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->borderCounterA + manager->borderCounterB > 0) {
         std::printf("zone border: %d clouds over the band and %d along its inner edge, %d wisps, in %d and %d passes\n",

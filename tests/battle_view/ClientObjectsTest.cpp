@@ -1186,3 +1186,49 @@ TEST_F(SurvivalEndTest, TheBorderCloudsStartWithTheClosingZone) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// At the start each team's spawn tiles get their mark, the other team's in the enemy colour; the modes
+// without two starting sides mark none.
+TEST_F(SurvivalEndTest, TheTeamSpawnTilesAreMarkedAtTheStartInTheModesThatShowThem) {
+    for (const int32_t gameMode : {1, 6, 9}) {
+        LocalBattleOptions options;
+        options.mode = gameMode;
+        options.seed = 4;
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        const TileMap* map = mode.arenaMap();
+        ASSERT_NE(map, nullptr);
+        int32_t own = 0, other = 0;
+        const int32_t localTeam = mode.battleState->getLocalTeam();
+        for (int32_t r = 0; r < map->layout().height(); ++r) {
+            for (int32_t c = 0; c < map->layout().width(); ++c) {
+                const int32_t symbol = map->layout().symbolAt(c, r);
+                own += (symbol == '1' && localTeam == 0) || (symbol == '2' && localTeam == 1) ? 1 : 0;
+                other += (symbol == '1' && localTeam != 0) || (symbol == '2' && localTeam != 1) ? 1 : 0;
+            }
+        }
+        if (ClientBattleManager::modeShowsSpawnDecorations(gameMode)) {
+            ASSERT_GT(own + other, 0) << "the arena of mode " << gameMode << " has spawn tiles";
+            EXPECT_EQ(manager->decorationsPlaced, own + other) << gameMode;
+            EXPECT_EQ(manager->enemyDecorations, other) << gameMode;
+        } else {
+            EXPECT_EQ(manager->decorationsPlaced, 0) << gameMode;
+        }
+        EXPECT_EQ(ClientBattleManager::modeShowsSpawnDecorations(gameMode), gameMode == 1) << gameMode;
+        mode.leave();
+    }
+    // Outside the table, nothing.
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(-1));
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(31));
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(28));
+}
+
+} // namespace
+} // namespace ql::test

@@ -200,6 +200,9 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    if (s != nullptr) {
+        placeDecorations(s->gameMode, map);
+    }
     // The stick's map position is the one under the finger, as the tile map view converts it (clamped
     // inside the map); without a map the last position stays.
     controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) {
@@ -587,6 +590,48 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+}
+
+bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
+    // Per game mode: whether its team spawn tiles are marked (the team modes with two starting sides).
+    static constexpr int8_t kSpawnDecorations[31] = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1,
+                                                     1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1};
+    if (gameMode < 0 || gameMode >= static_cast<int32_t>(std::size(kSpawnDecorations)) || gameMode == 9 ||
+        gameMode == 10 || gameMode == 18 || gameMode == 28) {
+        return false;
+    }
+    return kSpawnDecorations[gameMode] > 0;
+}
+
+int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {
+    const ClientBattleState* s = state();
+    if (tileMap == nullptr || visualRegistry == nullptr || s == nullptr || !modeShowsSpawnDecorations(gameMode)) {
+        return 0;
+    }
+    const Table07Data* row = findInTable7(String(kSpawnDecorationEffect), nullptr);
+    if (row == nullptr) {
+        return 0;
+    }
+    const bool alternative = gameMode == 5 || gameMode == 23;
+    const int32_t firstSide = alternative ? '6' : '1';
+    const int32_t secondSide = alternative ? '7' : '2';
+    const MapLayout& layout = tileMap->layout();
+    int32_t placed = 0;
+    for (int32_t r = 0; r < layout.height(); ++r) {
+        for (int32_t c = 0; c < layout.width(); ++c) {
+            const int32_t symbol = layout.symbolAt(c, r);
+            if (symbol != firstSide && symbol != secondSide) {
+                continue;
+            }
+            const bool enemy = symbol == firstSide ? s->getLocalTeam() != 0 : s->getLocalTeam() != 1;
+            if (visualRegistry->spawnEffect(c * 300 + 150, r * 300 + 150, 0, row, nullptr, 0, enemy, 0) != nullptr) {
+                ++placed;
+                enemyDecorations += enemy ? 1 : 0;
+            }
+        }
+    }
+    decorationsPlaced += placed;
+    return placed;
 }
 
 bool ClientBattleManager::visibleTileWindow(TileWindow& out) const {

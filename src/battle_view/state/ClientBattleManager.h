@@ -192,6 +192,14 @@ public:
     // Frames a fallen player's camera followed a team-mate, and frames it was on their class-9 object.
     int32_t teamMateTargetFrames = 0;
     int32_t ownObjectTargetFrames = 0;
+    // At the start: a decoration effect at the centre of every team spawn tile (markers '1' and '2', '6'
+    // and '7' in game modes 5 and 23), in the enemy colour on the other team's side, in the game modes
+    // that show them (not 9, 10, 18 and 28). Returns the effects placed.
+    int32_t placeDecorations(int32_t gameMode, const TileMap* tileMap);
+    static bool modeShowsSpawnDecorations(int32_t gameMode);
+    static constexpr const char* kSpawnDecorationEffect = "spawn_decoration";
+    int32_t decorationsPlaced = 0;
+    int32_t enemyDecorations = 0;
     // The tiles around the camera's focus that the snapshot's view window reaches, two more on each side,
     // clamped to the map (columns and rows, inclusive). False without a map.
     struct TileWindow {
