@@ -1100,6 +1100,14 @@ EFFECTS += [(name, {"Duration": 300, "ChildKind": ["Effect"], "ChildEffect": ["g
                     "ChildStartTime": [0]}) for name in ("crate_break", "hedge_break")]
 EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                  "ChildLayer": ["Over"], "ChildStartTime": [0]})]
+# The mark on each team's spawn tiles at a battle's start (in the enemy colour on the other side).
+EFFECTS += [("spawn_decoration", {"Duration": 1200, "Looping": True, "ChildKind": ["Effect"],
+                                  "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
+# The closing zone's border in the survival modes: a cloud rising from a band tile, now and then a wisp.
+EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                            "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
+            ("zone_wisp", {"Duration": 500, "Height": 120, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                           "ChildLayer": ["Over"], "ChildStartTime": [100]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----

@@ -616,6 +616,23 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->tetherFrames, manager->mostTethers, manager->modeEndIndex(), manager->heldFrameTimes,
                     manager->controls.wallSlides);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->fallenFrames > 0) {
+        std::printf("fallen player: %d frames watched, the camera on a team-mate %d frames and on the own object %d, "
+                    "the arena dimmed %d frames\n",
+                    manager->fallenFrames, manager->teamMateTargetFrames, manager->ownObjectTargetFrames,
+                    manager->dimmedWorldFrames);
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        std::printf("spawn decorations: %d team spawn tiles marked, %d of them in the enemy colour\n",
+                    manager->decorationsPlaced, manager->enemyDecorations);
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->borderCounterA + manager->borderCounterB > 0) {
+        std::printf("zone border: %d clouds over the band and %d along its inner edge, %d wisps, in %d and %d passes\n",
+                    manager->borderBandEffects, manager->borderEdgeEffects, manager->borderWispEffects,
+                    manager->borderCounterA / 2, manager->borderCounterB);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && manager->view) {
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),

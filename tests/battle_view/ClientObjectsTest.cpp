@@ -1030,5 +1030,214 @@ TEST_F(SurvivalEndTest, AFallenPlayerEndsTheDeviceSurvivalBattleOnceAfterTheCoun
     }
 }
 
+// A player whose character fell keeps watching: in the team survival the camera goes to the player's own
+// class-9 object or to a living team-mate, in the solo survival to nobody; the arena stays dimmed while the
+// battle runs on without the player.
+TEST_F(SurvivalEndTest, AFallenPlayersCameraLooksAtTheirObjectOrATeamMateInTheTeamModeOnly) {
+    struct Case {
+        int32_t gameMode;
+        bool looksAtSomeone;
+    };
+    for (const Case& c : {Case{6, false}, Case{9, true}}) {
+        LocalBattleOptions options;
+        options.mode = c.gameMode;
+        options.seed = 4;
+        for (int32_t tick = 80; tick < 400; tick += 2) {
+            options.debugCommands.push_back({tick, 40, 0});
+        }
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << c.gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << c.gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ClientBattleState& state = *mode.battleState;
+        float time = 0.0f;
+        int32_t fallenFrames = 0, dimmedFrames = 0, looked = 0;
+        // How far the camera's focus stays from the character it follows (world-layer units; it is kept
+        // inside the arena, so a character by the edge is off its centre): the own one after the intro, the
+        // team-mate on the last frame it was followed.
+        float ownGap = 0.0f, mateGap = -1.0f;
+        const auto gap = [manager](const ClientBattleObject& o) {
+            return std::hypot(manager->cameraFocus[0] - static_cast<float>(o.x) * 0.16f,
+                              manager->cameraFocus[1] - static_cast<float>(o.y) * 0.12f);
+        };
+        for (int frame = 0; frame < 1200 && !mode.localBattle->done; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            if (const ClientCharacterObject* own = state.getLocalCharacter(); own != nullptr) {
+                if (state.displayTick > 100) {
+                    ownGap = std::max(ownGap, gap(*own));
+                }
+                EXPECT_TRUE(manager->worldColourLit(state)) << c.gameMode;
+                continue;
+            }
+            if (state.displayTick <= 100 || state.currentSet == nullptr) {
+                continue;
+            }
+            ++fallenFrames;
+            if (state.currentSet->running && !state.overFlag) {
+                dimmedFrames += manager->worldColourLit(state) ? 0 : 1;
+            }
+            bool ownPlayersObject = false;
+            const ClientBattleObject* target = manager->findSpectatorTarget(ownPlayersObject);
+            if (target == nullptr) {
+                continue;
+            }
+            ++looked;
+            if (ownPlayersObject) {
+                EXPECT_EQ(target->kind(), ClientBattleObject::kAreaEffect);
+                EXPECT_EQ(target->ownerIndex, state.localPlayerIndex);
+            } else {
+                EXPECT_EQ(target->kind(), ClientBattleObject::kCharacter);
+                EXPECT_EQ(target->team, state.localTeam);
+                EXPECT_NE(target->ownerIndex, state.localPlayerIndex);
+                EXPECT_TRUE(target->isAlive());
+                mateGap = gap(*target);
+            }
+        }
+        ASSERT_GT(fallenFrames, 0) << c.gameMode;
+        EXPECT_GT(dimmedFrames, 0) << c.gameMode;
+        EXPECT_EQ(looked > 0, c.looksAtSomeone) << c.gameMode;
+        if (c.looksAtSomeone && manager->teamMateTargetFrames > 0) {
+            EXPECT_GE(mateGap, 0.0f);
+            EXPECT_LE(mateGap, ownGap + 48.0f) << "the team-mate is followed as the own character was";
+        }
+        EXPECT_EQ(manager->teamMateTargetFrames + manager->ownObjectTargetFrames > 0, c.looksAtSomeone)
+            << c.gameMode;
+        mode.leave();
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The closing zone's border passes on a 12 x 12 arena with a band two tiles wide: the edge pass lays every
+// other tile of the band's innermost ring, the band pass a sparse spread of the outer tiles on even rows,
+// and neither reaches past the window or into the safe middle.
+TEST(BorderEffectsTest, ThePassesLayTheirTilesOnTheBandAndItsInnerRingOnly) {
+    constexpr int32_t kSize = 12;
+    const auto inBand = [](const std::array<int32_t, 2>& t, int32_t band) {
+        return t[0] < band || t[0] > kSize - 1 - band || t[1] < band || t[1] > kSize - 1 - band;
+    };
+    const auto onRing = [](const std::array<int32_t, 2>& t) {
+        const bool side = t[0] == 1 || t[0] == kSize - 2, end = t[1] == 1 || t[1] == kSize - 2;
+        return (side && t[1] >= 1 && t[1] <= kSize - 2) || (end && t[0] >= 1 && t[0] <= kSize - 2);
+    };
+    const ClientBattleManager::TileWindow whole{0, kSize - 1, 0, kSize - 1};
+    std::vector<std::array<int32_t, 2>> tiles;
+    for (const int32_t counter : {0, 1}) {
+        ClientBattleManager::borderTiles(kSize, kSize, 2, 2, whole, counter, true, tiles);
+        EXPECT_EQ(tiles.size(), 18u) << "half of the 36 ring tiles, counter " << counter;
+        for (const auto& t : tiles) {
+            EXPECT_TRUE(onRing(t)) << t[0] << "," << t[1];
+            EXPECT_EQ((t[0] + t[1] + counter) % 2, 0);
+        }
+    }
+    for (const int32_t counter : {0, 2, 4}) {
+        ClientBattleManager::borderTiles(kSize, kSize, 2, 2, whole, counter, false, tiles);
+        EXPECT_FALSE(tiles.empty()) << counter;
+        for (const auto& t : tiles) {
+            EXPECT_TRUE(inBand(t, 2) && !onRing(t)) << t[0] << "," << t[1];
+            EXPECT_EQ(t[1] % 2, 0);
+            EXPECT_EQ((t[0] + t[1] + counter) % 6, 0);
+        }
+    }
+    // Only the window's tiles: its left half.
+    ClientBattleManager::borderTiles(kSize, kSize, 2, 2, {0, 5, 0, kSize - 1}, 0, true, tiles);
+    EXPECT_FALSE(tiles.empty());
+    for (const auto& t : tiles) {
+        EXPECT_LE(t[0], 5);
+    }
+    // No band, or a band over the whole arena (no ring inside it), or a window off the map: nothing.
+    ClientBattleManager::borderTiles(kSize, kSize, 0, 0, whole, 0, false, tiles);
+    EXPECT_TRUE(tiles.empty());
+    ClientBattleManager::borderTiles(kSize, kSize, 7, 7, whole, 0, true, tiles);
+    EXPECT_TRUE(tiles.empty());
+    ClientBattleManager::borderTiles(kSize, kSize, 2, 2, {20, 30, -9, -1}, 0, true, tiles);
+    EXPECT_TRUE(tiles.empty());
+}
+
+// A survival battle on the device: no cloud rises before the zone starts closing (tick 540), and the
+// passes run once it does, inside the tile window around the camera.
+TEST_F(SurvivalEndTest, TheBorderCloudsStartWithTheClosingZone) {
+    LocalBattleOptions options;
+    options.mode = 6;
+    options.seed = 4;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    float time = 0.0f;
+    int32_t effectsBeforeZone = -1;
+    for (int frame = 0; frame < 1200 && !mode.localBattle->done && state.displayTick < 660; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        if (state.displayTick < 540) {
+            effectsBeforeZone = manager->borderBandEffects + manager->borderEdgeEffects;
+        }
+        ClientBattleManager::TileWindow window;
+        ASSERT_TRUE(manager->visibleTileWindow(window));
+        EXPECT_LE(window.firstColumn, window.lastColumn);
+        EXPECT_LE(window.firstRow, window.lastRow);
+    }
+    EXPECT_EQ(effectsBeforeZone, 0);
+    EXPECT_GT(manager->borderEdgeEffects, 0);
+    EXPECT_GT(manager->borderCounterB, 0);
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// At the start each team's spawn tiles get their mark, the other team's in the enemy colour; the modes
+// without two starting sides mark none.
+TEST_F(SurvivalEndTest, TheTeamSpawnTilesAreMarkedAtTheStartInTheModesThatShowThem) {
+    for (const int32_t gameMode : {1, 6, 9}) {
+        LocalBattleOptions options;
+        options.mode = gameMode;
+        options.seed = 4;
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        const TileMap* map = mode.arenaMap();
+        ASSERT_NE(map, nullptr);
+        int32_t own = 0, other = 0;
+        const int32_t localTeam = mode.battleState->getLocalTeam();
+        for (int32_t r = 0; r < map->layout().height(); ++r) {
+            for (int32_t c = 0; c < map->layout().width(); ++c) {
+                const int32_t symbol = map->layout().symbolAt(c, r);
+                own += (symbol == '1' && localTeam == 0) || (symbol == '2' && localTeam == 1) ? 1 : 0;
+                other += (symbol == '1' && localTeam != 0) || (symbol == '2' && localTeam != 1) ? 1 : 0;
+            }
+        }
+        if (ClientBattleManager::modeShowsSpawnDecorations(gameMode)) {
+            ASSERT_GT(own + other, 0) << "the arena of mode " << gameMode << " has spawn tiles";
+            EXPECT_EQ(manager->decorationsPlaced, own + other) << gameMode;
+            EXPECT_EQ(manager->enemyDecorations, other) << gameMode;
+        } else {
+            EXPECT_EQ(manager->decorationsPlaced, 0) << gameMode;
+        }
+        EXPECT_EQ(ClientBattleManager::modeShowsSpawnDecorations(gameMode), gameMode == 1) << gameMode;
+        mode.leave();
+    }
+    // Outside the table, nothing.
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(-1));
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(31));
+    EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(28));
+}
+
 } // namespace
 } // namespace ql::test

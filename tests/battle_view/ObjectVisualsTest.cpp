@@ -937,5 +937,29 @@ TEST_F(ObjectModelsTest, AVisualOutlivingItsRegistryLetsGoOfTheModelScene) {
     visual->release(); // does not reach the scene that went
 }
 
+// The shown set can go before the registry that listens to it (the battle's state is dropped first): the
+// registry lets go of it, and its later frames and its own end reach nothing of the set.
+TEST_F(ObjectModelsTest, ARegistryWhoseSetWentAwayReachesNothingOfIt) {
+    const GameData* door = row("Mirror");
+    ASSERT_NE(door, nullptr);
+    const ObjectRow doorRow = objectRowFromData(*door);
+    auto set = std::make_unique<ObjectSet>();
+    auto registry = std::make_unique<BattleVisualRegistry>(*set);
+    auto item = std::make_unique<ClientGameObjectType3>(door);
+    item->objectRow = &doorRow;
+    item->id = 3;
+    item->setPosition(600, 900, 0);
+    set->objects.push_back(std::move(item));
+    registry->update(0.016f);
+    EXPECT_EQ(registry->liveVisuals(), 1);
+    EXPECT_FALSE(registry->detached());
+    set.reset();
+    EXPECT_TRUE(registry->detached());
+    EXPECT_EQ(registry->objectSet(), nullptr);
+    EXPECT_EQ(registry->liveVisuals(), 0);
+    registry->update(0.016f);
+    registry.reset();
+}
+
 } // namespace
 } // namespace ql::test

@@ -212,23 +212,28 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
     age += dt;
 }
 
-BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(set), models_(std::make_unique<BattleScene>()) {
-    set_.setListener(this);
+BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(&set), models_(std::make_unique<BattleScene>()) {
+    set_->setListener(this);
 }
 
 BattleVisualRegistry::~BattleVisualRegistry() {
+    if (set_ == nullptr) {
+        return;
+    }
     // The visuals outlive the registry's effect list in the set's objects: they must not reach it again.
-    for (const auto& object : set_.objects) {
+    for (const auto& object : set_->objects) {
         if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->forgetEffectList();
             // Nor the model scene, which goes with the registry.
             if (auto* item = dynamic_cast<GameObjectType3Visual*>(visual)) item->forgetModels();
         }
     }
-    if (set_.getListener() == this) {
-        set_.setListener(nullptr);
+    if (set_->getListener() == this) {
+        set_->setListener(nullptr);
     }
 }
+
+void BattleVisualRegistry::detach() { set_ = nullptr; }
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     switch (object.kind()) {
@@ -356,7 +361,10 @@ BattleEffect* BattleVisualRegistry::spawnOneShotEffect(int32_t x, int32_t y, int
 int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const {
     int64_t best = 3000LL * 3000LL;
     int32_t result = angle;
-    for (const auto& other : set_.objects) {
+    if (set_ == nullptr) {
+        return angle;
+    }
+    for (const auto& other : set_->objects) {
         if (other->kind() != ClientBattleObject::kCharacter) {
             break;
         }
@@ -384,7 +392,10 @@ int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object
 }
 
 void BattleVisualRegistry::update(float dt) {
-    for (const auto& object : set_.objects) {
+    if (set_ == nullptr) {
+        return;
+    }
+    for (const auto& object : set_->objects) {
         if (object->getVisual() == BattleVisual::placeholder()) {
             objectAdded(*object);
         }
@@ -451,7 +462,10 @@ void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool
 
 int32_t BattleVisualRegistry::liveVisuals(int32_t kind) const {
     int32_t n = 0;
-    for (const auto& object : set_.objects) {
+    if (set_ == nullptr) {
+        return 0;
+    }
+    for (const auto& object : set_->objects) {
         const BattleVisual* visual = object->getVisual();
         n += visual != nullptr && visual != BattleVisual::placeholder() && (kind < 0 || object->kind() == kind) ? 1 : 0;
     }

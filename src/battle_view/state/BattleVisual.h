@@ -139,6 +139,9 @@ public:
     BattleVisualRegistry(const BattleVisualRegistry&) = delete;
     BattleVisualRegistry& operator=(const BattleVisualRegistry&) = delete;
 
+    // The set is gone: the registry lets go of it (its visuals went with its objects) and updates nothing.
+    void detach() override;
+    bool detached() const { return set_ == nullptr; }
     void objectAdded(ClientBattleObject& object) override;
     void objectRemoved(ClientBattleObject& object, int32_t id) override;
     void tileChanged(int32_t column, int32_t row, bool redraw, bool flagA, bool flagB) override;
@@ -201,7 +204,8 @@ public:
     int32_t placements() const { return placements_; }
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
     int32_t effectSoundsPlaying() const;
-    ObjectSet& objectSet() const { return set_; }
+    // The set listened to (null once it went away).
+    ObjectSet* objectSet() const { return set_; }
     // The projection the visuals are placed with.
     VisualScene scene;
     // The arena objects' 3-D models, placed by their visuals.
@@ -222,7 +226,7 @@ private:
     };
 
 
-    ObjectSet& set_;
+    ObjectSet* set_;
     // The arena objects' models (the visuals let go of it when the registry goes).
     std::unique_ptr<BattleScene> models_;
     int32_t made_ = 0;

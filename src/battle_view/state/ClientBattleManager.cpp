@@ -10,6 +10,7 @@
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
+#include "battle/GameModes.h"
 #include "battle/TileMap.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleGuide.h"
@@ -28,6 +29,7 @@
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/DataTables.h"
 #include "ui/Panel.h"
@@ -199,6 +201,9 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    if (s != nullptr) {
+        placeDecorations(s->gameMode, map);
+    }
     // The stick's map position is the one under the finger, as the tile map view converts it (clamped
     // inside the map); without a map the last position stays.
     controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) {
@@ -507,6 +512,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
     updateCameraFrame(dt);
+    if (!hideView) {
+        updateBorderEffects(dt);
+    }
     endDeviceSurvivalBattle();
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
         if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
@@ -563,7 +571,13 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (const ClientBattleState* seen = state(); seen != nullptr) {
             const bool ownObject = seen->getLocalCharacter() != nullptr;
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
-            view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
+            const bool worldLit = worldColourLit(*seen);
+            if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
+                seen->displayTick > 0) {
+                ++fallenFrames;
+                dimmedWorldFrames += worldLit ? 0 : 1;
+            }
+            view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
             TileMapView::OverlaySight sight;
             sight.state = seen;
@@ -577,6 +591,183 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+}
+
+bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
+    // Per game mode: whether its team spawn tiles are marked (the team modes with two starting sides).
+    static constexpr int8_t kSpawnDecorations[31] = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1,
+                                                     1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1};
+    if (gameMode < 0 || gameMode >= static_cast<int32_t>(std::size(kSpawnDecorations)) || gameMode == 9 ||
+        gameMode == 10 || gameMode == 18 || gameMode == 28) {
+        return false;
+    }
+    return kSpawnDecorations[gameMode] > 0;
+}
+
+int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {
+    const ClientBattleState* s = state();
+    if (tileMap == nullptr || visualRegistry == nullptr || s == nullptr || !modeShowsSpawnDecorations(gameMode)) {
+        return 0;
+    }
+    const Table07Data* row = findInTable7(String(kSpawnDecorationEffect), nullptr);
+    if (row == nullptr) {
+        return 0;
+    }
+    const bool alternative = gameMode == 5 || gameMode == 23;
+    const int32_t firstSide = alternative ? '6' : '1';
+    const int32_t secondSide = alternative ? '7' : '2';
+    const MapLayout& layout = tileMap->layout();
+    int32_t placed = 0;
+    for (int32_t r = 0; r < layout.height(); ++r) {
+        for (int32_t c = 0; c < layout.width(); ++c) {
+            const int32_t symbol = layout.symbolAt(c, r);
+            if (symbol != firstSide && symbol != secondSide) {
+                continue;
+            }
+            const bool enemy = symbol == firstSide ? s->getLocalTeam() != 0 : s->getLocalTeam() != 1;
+            if (visualRegistry->spawnEffect(c * 300 + 150, r * 300 + 150, 0, row, nullptr, 0, enemy, 0) != nullptr) {
+                ++placed;
+                enemyDecorations += enemy ? 1 : 0;
+            }
+        }
+    }
+    decorationsPlaced += placed;
+    return placed;
+}
+
+bool ClientBattleManager::visibleTileWindow(TileWindow& out) const {
+    const TileMap* map = mode_.arenaMap();
+    if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
+        return false;
+    }
+    const int32_t width = map->width(), height = map->height();
+    // The focus in logic units (world-layer units are 0.16 and 0.12 of a logic unit), from the map's far
+    // edges when the view is mirrored; a focus not placed yet counts as the map's corner.
+    const float fx = std::isfinite(cameraFocus[0]) ? cameraFocus[0] / 0.16f : 0.0f;
+    const float fy = std::isfinite(cameraFocus[1]) ? cameraFocus[1] / 0.12f : 0.0f;
+    const float limitX = static_cast<float>(width) * 300.0f, limitY = static_cast<float>(height) * 300.0f;
+    float x = std::clamp(fx, 0.0f, limitX - 1.0f), y = std::clamp(fy, 0.0f, limitY - 1.0f);
+    if (mirroredView) {
+        x = limitX - 1.0f - x;
+        y = limitY - 1.0f - y;
+    }
+    const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+    const auto tileOfLogic = [](int32_t units) { return units / 300; };
+    const int32_t column = tileOfLogic(px), row = tileOfLogic(py);
+    const int32_t left = tileOfLogic(map->viewExtentLeftUnits(px));
+    const int32_t right = tileOfLogic(map->viewExtentRightUnits(px));
+    const int32_t back = tileOfLogic(map->viewExtentTopUnits(py, mirroredView));
+    const int32_t forward = tileOfLogic(map->viewExtentBottomUnits(py, mirroredView));
+    out.firstColumn = std::clamp(column - left - 2, 0, width - 1);
+    out.lastColumn = std::clamp(column + right + 2, 0, width - 1);
+    out.firstRow = std::clamp(row - back - 2, 0, height - 1);
+    out.lastRow = std::clamp(row + forward + 2, 0, height - 1);
+    return true;
+}
+
+void ClientBattleManager::updateBorderEffects(float dt) {
+    const ClientBattleState* s = state();
+    if (s == nullptr || (s->gameMode != 6 && s->gameMode != 9 && s->gameMode != 20 && s->gameMode != 24)) {
+        return;
+    }
+    const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    borderTimerA += step;
+    borderTimerB += step;
+    const bool dueA = borderTimerA >= kBorderPeriodA;
+    const bool dueB = borderTimerB >= kBorderPeriodB;
+    if (dueA) {
+        borderTimerA = 0.0f;
+    }
+    if (dueB) {
+        borderTimerB = 0.0f;
+    }
+    const TileMap* map = mode_.arenaMap();
+    TileWindow window;
+    if ((!dueA && !dueB) || map == nullptr || !visibleTileWindow(window)) {
+        return;
+    }
+    const int32_t width = map->width(), height = map->height();
+    const int32_t tick = std::max(s->getDisplayTick(), 0);
+    const int32_t bandColumns = zoneMargin(s->gameMode, tick, false);
+    const int32_t bandRows = zoneMargin(s->gameMode, tick, true);
+    if (bandColumns <= 0 && bandRows <= 0) {
+        return;
+    }
+    const Table07Data* cloud = findInTable7(String(kBorderCloudEffect), nullptr);
+    const Table07Data* wisp = findInTable7(String(kBorderWispEffect), nullptr);
+    const auto place = [this](const Table07Data* row, const std::array<int32_t, 2>& tile) {
+        return visualRegistry != nullptr && row != nullptr &&
+               visualRegistry->spawnOneShotEffect(tile[0] * 300 + 150, tile[1] * 300 + 150, 0, row, nullptr, 0, false,
+                                                  0) != nullptr;
+    };
+    std::vector<std::array<int32_t, 2>> tiles;
+    if (dueA) {
+        borderTiles(width, height, bandColumns, bandRows, window, borderCounterA, false, tiles);
+        for (const auto& tile : tiles) {
+            borderBandEffects += place(cloud, tile) ? 1 : 0;
+            if (std::rand() % 3 == 0) {
+                borderWispEffects += place(wisp, tile) ? 1 : 0;
+            }
+        }
+        borderCounterA += 2;
+    }
+    if (dueB) {
+        borderTiles(width, height, bandColumns, bandRows, window, borderCounterB, true, tiles);
+        for (const auto& tile : tiles) {
+            borderEdgeEffects += place(cloud, tile) ? 1 : 0;
+        }
+        borderCounterB += 1;
+    }
+}
+
+void ClientBattleManager::borderTiles(int32_t width, int32_t height, int32_t bandColumns, int32_t bandRows,
+                                      const TileWindow& window, int32_t counter, bool innerEdge,
+                                      std::vector<std::array<int32_t, 2>>& out) {
+    out.clear();
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    bandColumns = std::clamp(bandColumns, 0, width);
+    bandRows = std::clamp(bandRows, 0, height);
+    const auto inBand = [&](int32_t c, int32_t r) {
+        return c < bandColumns || c > width - 1 - bandColumns || r < bandRows || r > height - 1 - bandRows;
+    };
+    // The innermost ring of the band: a band tile with a neighbour (sideways or corner) outside it.
+    const auto onInnerEdge = [&](int32_t c, int32_t r) {
+        for (int32_t dr = -1; dr <= 1; ++dr) {
+            for (int32_t dc = -1; dc <= 1; ++dc) {
+                const int32_t nc = c + dc, nr = r + dr;
+                if (nc >= 0 && nc < width && nr >= 0 && nr < height && !inBand(nc, nr)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const int32_t firstRow = std::max(window.firstRow, 0), lastRow = std::min(window.lastRow, height - 1);
+    const int32_t firstColumn = std::max(window.firstColumn, 0), lastColumn = std::min(window.lastColumn, width - 1);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        if (!innerEdge && r % 2 != 0) {
+            continue;
+        }
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            if (!inBand(c, r)) {
+                continue;
+            }
+            const bool edge = onInnerEdge(c, r);
+            if (innerEdge ? edge && (c + r + counter) % 2 == 0 : !edge && (c + r + counter) % 6 == 0) {
+                out.push_back({c, r});
+            }
+        }
+    }
+}
+
+bool ClientBattleManager::worldColourLit(const ClientBattleState& s) const {
+    if (s.getLocalCharacter() != nullptr || s.viewerKind == 1 || s.viewerKind == 2) {
+        return true;
+    }
+    // A fallen player sees the world dimmed until the battle has stopped running or is over.
+    return (s.currentSet != nullptr && !s.currentSet->running) || s.overFlag;
 }
 
 int32_t ClientBattleManager::modeEndIndex() const {
@@ -775,6 +966,16 @@ void ClientBattleManager::updateCameraFrame(float dt) {
             if (spectated == nullptr && director.watchedObjectId != 0 && s->currentSet != nullptr) {
                 spectated = s->currentSet->find(director.watchedObjectId); // the director's choice
             }
+        } else if (local == nullptr && !watching) {
+            // A player whose character fell looks at their own object or at a team-mate.
+            bool ownPlayersObject = false;
+            spectated = findSpectatorTarget(ownPlayersObject);
+            if (spectated != nullptr && ownPlayersObject) {
+                cameraFocus[0] = cameraFocus[1] = -1.0f;
+                ++ownObjectTargetFrames;
+            } else if (spectated != nullptr) {
+                ++teamMateTargetFrames;
+            }
         }
         // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
         const SafeAreaInsets insets = safeAreaInsets();
@@ -791,6 +992,59 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
         idleTime = 0.0f;
     }
+}
+
+const ClientBattleObject* ClientBattleManager::findSpectatorTarget(bool& ownPlayersObject) {
+    ownPlayersObject = false;
+    ClientBattleState* s = mode_.battleState.get();
+    if (s == nullptr || s->currentSet == nullptr || s->viewerKind == 1 || s->viewerKind == 2) {
+        return nullptr;
+    }
+    const auto& objects = s->currentSet->objects;
+    for (const auto& object : objects) {
+        if (object != nullptr && object->kind() == ClientBattleObject::kAreaEffect && object->objectRow != nullptr &&
+            object->objectRow->characterClass == 9 && object->ownerIndex == s->localPlayerIndex) {
+            ownPlayersObject = true;
+            return object.get();
+        }
+    }
+    static constexpr int32_t kTeamModes[] = {8, 9, 10, 18, 20, 29, 30};
+    if (std::find(std::begin(kTeamModes), std::end(kTeamModes), s->gameMode) == std::end(kTeamModes)) {
+        return nullptr;
+    }
+    int32_t chosen = s->watchedPlayerIndex;
+    if (chosen < 0) {
+        for (const auto& entry : s->players) {
+            if (entry != nullptr && entry->present && entry->alive && entry->team == s->localTeam &&
+                entry->index != s->localPlayerIndex) {
+                chosen = entry->index;
+                break;
+            }
+        }
+    }
+    const auto teamMate = [&](bool wantChosen) -> const ClientCharacterObject* {
+        for (const auto& object : objects) {
+            const ClientCharacterObject* c = asCharacter(object.get());
+            if (c == nullptr) {
+                break; // the characters come first in the set
+            }
+            if (c->rowKind() <= 0 && c->team == s->localTeam && c->ownerIndex != s->localPlayerIndex &&
+                c->isAlive() && c->x != ClientBattleObject::kNotPlaced &&
+                (!wantChosen || c->ownerIndex == chosen)) {
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    if (const ClientCharacterObject* c = chosen >= 0 ? teamMate(true) : nullptr) {
+        return c;
+    }
+    const ClientCharacterObject* other = teamMate(false);
+    if (other != nullptr && battleScreen != nullptr && s->watchedPlayerIndex != other->ownerIndex) {
+        s->watchedPlayerIndex = other->ownerIndex;
+        battleScreen->showSpectatedName();
+    }
+    return other;
 }
 
 bool ClientBattleManager::canUseGadgetControl() const {

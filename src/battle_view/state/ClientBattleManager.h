@@ -182,6 +182,56 @@ public:
     // holds still.
     bool updateCamera(const ClientBattleObject* localObject, const ClientBattleObject* spectated, const TileMap* tileMap,
                       bool freeFocus, int32_t cameraRule, float dt, float introSeconds);
+    // What a player without a character of their own looks at (none for watched battles): their own
+    // class-9 object first (the camera snaps to it, `ownPlayersObject` set), then in the team modes 8, 9,
+    // 10, 18, 20, 29 and 30 a team-mate's character, the spectated player's (or the first living
+    // team-mate's) before any other; a hit on another team-mate makes that player the spectated one.
+    const ClientBattleObject* findSpectatorTarget(bool& ownPlayersObject);
+    // The world colour's first flag: the arena shows in full colour with the own character, for watched
+    // battles, and for a fallen player once the set has stopped running or the battle is over.
+    bool worldColourLit(const ClientBattleState& s) const;
+    // Frames a fallen player's camera followed a team-mate, and frames it was on their class-9 object.
+    int32_t teamMateTargetFrames = 0;
+    int32_t ownObjectTargetFrames = 0;
+    // At the start: a decoration effect at the centre of every team spawn tile (markers '1' and '2', '6'
+    // and '7' in game modes 5 and 23), in the enemy colour on the other team's side, in the game modes
+    // that show them (not 9, 10, 18 and 28). Returns the effects placed.
+    int32_t placeDecorations(int32_t gameMode, const TileMap* tileMap);
+    static bool modeShowsSpawnDecorations(int32_t gameMode);
+    static constexpr const char* kSpawnDecorationEffect = "spawn_decoration";
+    int32_t decorationsPlaced = 0;
+    int32_t enemyDecorations = 0;
+    // The tiles around the camera's focus that the snapshot's view window reaches, two more on each side,
+    // clamped to the map (columns and rows, inclusive). False without a map.
+    struct TileWindow {
+        int32_t firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+    };
+    bool visibleTileWindow(TileWindow& out) const;
+    // The closing zone's border in game modes 6, 9, 20 and 24: every 0.8 s clouds rise from a spread of the
+    // band's tiles in the window (now and then a wisp with them), every 0.9 s from every other tile of its
+    // inner edge. The band is the zone margin of the shown tick.
+    void updateBorderEffects(float dt);
+    // The tiles of one pass over the window: with `innerEdge` every band tile of the inner ring whose
+    // column + row + counter is even, else the band tiles off that ring on even rows whose column + row +
+    // counter divides by 6. The band is `bandColumns` wide at the left and right, `bandRows` at the ends.
+    static void borderTiles(int32_t width, int32_t height, int32_t bandColumns, int32_t bandRows,
+                            const TileWindow& window, int32_t counter, bool innerEdge,
+                            std::vector<std::array<int32_t, 2>>& out);
+    static constexpr float kBorderPeriodA = 0.8f;
+    static constexpr float kBorderPeriodB = 0.9f;
+    static constexpr const char* kBorderCloudEffect = "zone_cloud";
+    static constexpr const char* kBorderWispEffect = "zone_wisp";
+    float borderTimerA = 0.0f;
+    float borderTimerB = 0.0f;
+    int32_t borderCounterA = 0;
+    int32_t borderCounterB = 0;
+    // Effects placed in the band and on its inner edge (the battle run reports them).
+    int32_t borderBandEffects = 0;
+    int32_t borderEdgeEffects = 0;
+    int32_t borderWispEffects = 0;
+    // Frames a player went on without a character of their own, and frames the arena showed dimmed.
+    int32_t fallenFrames = 0;
+    int32_t dimmedWorldFrames = 0;
     // A point the mode's rule keeps looking at once found (world-layer units; -0.1 or less: none).
     float modeFocus[2] = {-1.0f, -1.0f};
     bool historyFilled = false; // the frame histories hold the director's focus

@@ -27,7 +27,12 @@ int32_t valueAt(const std::vector<int32_t>& values, size_t i, int32_t otherwise)
 
 } // namespace
 
-ObjectSet::~ObjectSet() { clear(); }
+ObjectSet::~ObjectSet() {
+    clear();
+    if (listener_ != nullptr) {
+        listener_->detach();
+    }
+}
 
 void ObjectSet::setListener(ObjectSetListener* newListener) { listener_ = newListener; }
 

@@ -23,6 +23,8 @@ struct SnapshotPlayerRecord;
 class ObjectSetListener {
 public:
     virtual ~ObjectSetListener() = default;
+    // The set goes away before its listener: nothing of it may be reached again.
+    virtual void detach() {}
     virtual void objectAdded(ClientBattleObject& /*object*/) {}
     virtual void objectRemoved(ClientBattleObject& /*object*/, int32_t /*id*/) {}
     virtual void tileChanged(int32_t /*column*/, int32_t /*row*/, bool /*redraw*/, bool /*flagA*/, bool /*flagB*/) {}
