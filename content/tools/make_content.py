@@ -1341,8 +1341,9 @@ table(20, [
     # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places
     # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
     # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
+    # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
     ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
-                "Effect1": "spawn_glow",
+                "Effect1": "spawn_glow", "Table20Row2": "recall",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),
@@ -1451,6 +1452,7 @@ text("TID_STAT_SUPER_B", "Super", "Super", "Super")
 text("TID_STAT_SUPER_VALUE", "Super value", "Superwert", "Valeur du super")
 text("TID_STAT_PROJECTILE", "Projectile", "Geschoss", "Projectile")
 text("TID_STAT_EXTRA", "Extra", "Extra", "Extra")
+text("TID_STAT_FOLLOW_UP", "Follow-up", "Folgeangriff", "Suite")
 text("TID_STAT_SUPER_TIME", "Super duration", "Superdauer", "Durée du super")
 text("TID_STAT_SUPER_TIME_B", "Form duration", "Formdauer", "Durée de la forme")
 text("TID_STAT_ATTACK_HEADING", "Attack", "Angriff", "Attaque")
@@ -1717,8 +1719,9 @@ table(47, [
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
+# Text14 and Text15: the music rows (table 12) a mode plays, by name.
 table(48, [
-    ("duel", {"Index": 0, "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
+    ("duel", {"Index": 0, "Text14": "theme", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
     ("team_battle", {"Index": 1, "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1}),
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3}),

@@ -183,6 +183,7 @@ void DataChecker::checkTables() {
                    String(checker_texts::kTwinSuffixB));
     checkClipExport(String(checker_texts::kMainClipFile), getDefaultExportName(), nullptr, true, String());
     checkMusicUsage(*this);
+    checkMusicFiles(*this);
     flushMissingTexts();
 }
 

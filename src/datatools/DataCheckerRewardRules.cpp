@@ -19,6 +19,7 @@
 #include "data/rows/Table39Data.h"
 #include "data/rows/Table41Data.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table73Data.h"
 #include "data/rows/Table74Data.h"
@@ -28,6 +29,7 @@
 #include "datatools/DataCheckerRulesSupport.h"
 #include "datatools/DataCheckerRulesTexts.h"
 #include "datatools/DataCheckerTexts.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 
@@ -378,6 +380,92 @@ void checkMusicUsage(DataChecker& checker) {
             addFormatted(checker, nullptr, kMusicUsageDisabledFormat, name, kFixedMusicUserText);
         }
     }
+}
+
+void checkMusicFiles(DataChecker& checker) {
+    const DataTable* table41 = tableOf<Table41Data>(41);
+    const DataTable* table47 = tableOf<Table47Data>(47);
+    DataTable* table12 = tableOf<Table12Data>(12);
+    const int musicCount = table12 != nullptr ? table12->rowCount() : 0;
+    // Per music row: whether a table-41 row or a table-47 row with Flag1 clear uses it, or it is one of
+    // the fixed rows.
+    std::vector<bool> used(static_cast<size_t>(musicCount), false);
+    auto markUsed = [&](const GameData* music) {
+        if (music != nullptr && music->getTable() == table12) {
+            const int index = music->getRowIndex();
+            if (index >= 0 && index < musicCount) {
+                used[static_cast<size_t>(index)] = true;
+            }
+        }
+    };
+    const int count41 = table41 != nullptr ? table41->rowCount() : 0;
+    for (int i = 0; i < count41; ++i) {
+        const Table41Data* row = typedRowAt<Table41Data>(*table41, i);
+        if (row != nullptr && row->music.isSet() && !row->getFlag1()) {
+            markUsed(row->music.row());
+        }
+    }
+    const int count47 = table47 != nullptr ? table47->rowCount() : 0;
+    for (int i = 0; i < count47; ++i) {
+        const Table47Data* row = typedRowAt<Table47Data>(*table47, i);
+        if (row != nullptr && row->isFlag1Clear()) {
+            markUsed(row->music.row());
+        }
+    }
+    for (int n = kFirstCachedMusicRow; n <= kLastCachedMusicRow; ++n) {
+        markUsed(DataTables::getCachedRow(n));
+    }
+    for (const char* name : kFixedMusicNames) {
+        if (table12 != nullptr) {
+            markUsed(table12->findByNameSilent(String(name)));
+        }
+    }
+
+    // A row that nothing uses, no table-48 row names and that is not disabled is reported; a disabled one
+    // of those is reported per file still shipped and per file without its alternative form; every other
+    // row that is not disabled has each of its files tested.
+    const DataTable* table48 = tableOf<Table48Data>(48);
+    const int count48 = table48 != nullptr ? table48->rowCount() : 0;
+    for (int j = 0; j < musicCount; ++j) {
+        const Table12Data* music = typedRowAt<Table12Data>(*table12, j);
+        if (music == nullptr) {
+            continue;
+        }
+        bool named = used[static_cast<size_t>(j)];
+        for (int i = 0; i < count48 && !named; ++i) {
+            const Table48Data* mode = typedRowAt<Table48Data>(*table48, i);
+            named = mode != nullptr && (mode->getText14() == music->getName() || mode->getText15() == music->getName());
+        }
+        const int files = music->getTrackCount();
+        if (named) {
+            for (int f = 0; f < files && !music->isDisabled(); ++f) {
+                const String file = music->getTrackFile(f);
+                if (!fileExists(file, false)) {
+                    addFormatted(checker, nullptr, kMusicMissingFileFormat, file.c_str());
+                }
+            }
+        } else if (!music->isDisabled()) {
+            addFormatted(checker, nullptr, kMusicUnusedFormat, music->getName().c_str());
+        } else {
+            for (int f = 0; f < files; ++f) {
+                const String file = music->getTrackFile(f);
+                if (fileExists(file, false)) {
+                    addFormatted(checker, nullptr, kMusicUnusedFileFormat, file.c_str());
+                }
+                if (!fileExists(musicAlternativeName(file), false)) {
+                    addFormatted(checker, nullptr, kMusicNoAlternativeFormat, file.c_str());
+                }
+            }
+        }
+    }
+}
+
+String musicAlternativeName(const String& file) {
+    String name = file;
+    for (const auto& replacement : kMusicAlternativeReplacements) {
+        name = name.replace(String(replacement[0]), String(replacement[1]));
+    }
+    return name;
 }
 
 // ---- level rewards ----

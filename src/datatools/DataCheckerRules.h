@@ -148,6 +148,13 @@ void checkTable39Levels(DataChecker& checker);
 // enabled map uses (the last of each in row order), or that is one of the fixed music rows, gives one
 // message per kind of user. Messages under key 0.
 void checkMusicUsage(DataChecker& checker);
+// The music rows' files, after checkMusicUsage: a row that no table-41 row (Flag1 clear), no enabled map
+// and no table-48 row (Text14, Text15) names and that is not a fixed row is reported when it is enabled;
+// when disabled, each of its files is reported when it is still shipped and when its alternative form is
+// missing. Every other enabled row has each of its files tested. Messages under key 0.
+void checkMusicFiles(DataChecker& checker);
+// A music file's alternative form (the replacements of kMusicAlternativeReplacements applied in turn).
+String musicAlternativeName(const String& file);
 
 // The rows a reward entry stands for: the item of types 4, 24 and 26, the table-52 row and the table-28
 // row of type 25, each found by the row index the entry carries (`extra`); null for another type, an

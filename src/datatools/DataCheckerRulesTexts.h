@@ -466,6 +466,18 @@ inline constexpr const char kMusicUsageNoMusicFormat[] = "Table-41 row '%s' name
 inline constexpr const char kMusicUsageDisabledFormat[] = "Music row '%s' is disabled but used by '%s'";
 // The user name of the cached and fixed music rows.
 inline constexpr const char kFixedMusicUserText[] = "the fixed music rows";
+// A music row that no row uses, no table-48 row names and that is not disabled: its name.
+inline constexpr const char kMusicUnusedFormat[] = "Music row '%s' is used by no row";
+// A file of a disabled music row that nothing uses but that is still shipped: the file name.
+inline constexpr const char kMusicUnusedFileFormat[] = "Music file '%s' of a disabled, unused row is still shipped";
+// A file of a disabled, unused music row whose alternative form is missing: the file name.
+inline constexpr const char kMusicNoAlternativeFormat[] = "Music file '%s' has no alternative file";
+// A file of a music row in use that does not exist: the file name.
+inline constexpr const char kMusicMissingFileFormat[] = "Music file '%s' does not exist";
+// The alternative form of a music file: these replacements applied in turn (the low-bandwidth folder and
+// its uncompressed form).
+inline constexpr const char* const kMusicAlternativeReplacements[2][2] = {{"sounds/", "sounds/low/"},
+                                                                          {".ogg", ".wav"}};
 
 // ---- Stand-ins waiting for the model importer ----
 

@@ -123,6 +123,12 @@ void runHomeTourCharacterStats(ql::HomeMode& home, double seconds) {
     printHomeTourLine(seconds, "character stats preview: title %s, attack %s; super rows %s",
                       tourStatsRow(*preview, cs::kTitleRow).c_str(), tourStatsRow(*preview, cs::kAttackRows[0]).c_str(),
                       tourSuperRows(*preview).c_str());
+    // The knight's super links a follow-up row (the recall it sends back).
+    const auto* knight = dynamic_cast<const ql::CharacterData*>(ql::DataTables::findInTable(ql::String("knight"), 16, nullptr));
+    if (auto knightStats = ql::CharacterStatsPopup::create(0, knight, player)) {
+        printHomeTourLine(seconds, "character stats of %s: super rows %s", knight->getNameString().c_str(),
+                          tourSuperRows(*knightStats).c_str());
+    }
     stats->close();
     popup->close();
 }

@@ -145,5 +145,70 @@ TEST_F(CharacterStatsPopupTest, StatsRowsFollowTheCardsAndCountUpWhenAnimated) {
     EXPECT_EQ(CharacterStatsPopup::create(0, nullptr, &player), nullptr);
 }
 
+TEST_F(CharacterStatsPopupTest, ATooltipAndItsRowsPlayTheirOpeningEachTimeShown) {
+    ASSERT_NE(archer(), nullptr);
+    auto popup = CharacterPopup::create(archer(), nullptr);
+    ASSERT_NE(popup, nullptr);
+    MovieClip* tooltip = popup->tooltipOf(2);
+    ASSERT_NE(tooltip, nullptr);
+    MovieClip* row = tooltip->findMovieClip(cs::kTooltipRows[0]);
+    ASSERT_NE(row, nullptr);
+    popup->onButtonPressed(*popup->cardButton(2));
+    ASSERT_TRUE(tooltip->isVisible());
+    // Left on the opening's last frame, then closed and opened again: both start over from frame 0.
+    tooltip->gotoAndStop(cs::kOpeningFrames - 1);
+    row->gotoAndStop(cs::kOpeningFrames - 1);
+    popup->onButtonPressed(*popup->cardButton(2));
+    EXPECT_FALSE(tooltip->isVisible());
+    EXPECT_EQ(tooltip->getPlayState(), MovieClip::kStopped); // closing starts nothing
+    popup->onButtonPressed(*popup->cardButton(2));
+    for (const MovieClip* clip : {static_cast<const MovieClip*>(tooltip), static_cast<const MovieClip*>(row)}) {
+        EXPECT_EQ(clip->getCurrentFrame(), 0);
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
+        EXPECT_EQ(clip->getRangeEnd(), cs::kOpeningFrames - 1);
+        EXPECT_FALSE(clip->isLoopingRange());
+    }
+    EXPECT_EQ(String("400"), field(tooltip, cs::kTooltipRows[0], cs::kValueField)); // level 1 without a player
+}
+
+TEST_F(CharacterStatsPopupTest, SuperListsItsFollowUpRowAfterItsOwnStats) {
+    // The knight's charge links the mage's recall (kind 13, 600 damage); the archer has no super to link.
+    const struct {
+        const char* character;
+        const char* followUp; // the follow-up row's value; empty: no such row
+    } cases[] = {
+        {"knight", "600"},
+        {"archer", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(c.character), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        PlayerState player;
+        player.setLevel(row, 4);
+        auto stats = CharacterStatsPopup::create(0, row, &player);
+        ASSERT_NE(stats, nullptr);
+        // The shown super rows in order: the follow-up, when there is one, is the last and only one.
+        int shown = 0;
+        int followUps = 0;
+        String last;
+        String lastValue;
+        for (const char* name : cs::kSuperRows) {
+            if (stats->isRowShown(name)) {
+                ++shown;
+                last = stats->rowLabel(name);
+                lastValue = stats->rowValue(name);
+                followUps += last == String("Follow-up") ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(followUps, c.followUp[0] != '\0' ? 1 : 0);
+        if (c.followUp[0] != '\0') {
+            EXPECT_GE(shown, 2); // the super's own stat rows come first
+            EXPECT_EQ(String("Follow-up"), last);
+            EXPECT_EQ(String(c.followUp), lastValue);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test

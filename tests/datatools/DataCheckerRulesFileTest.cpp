@@ -1,6 +1,7 @@
 // The table rules for file lists, base rows and clip exports (tables 4, 12, 23, 41, 45, 47, 49, 57 and
 // 69) and the check of how the music rows are used.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,54 @@ TEST_F(DataCheckerFileRulesTest, MusicUsageCountsTheLastUserOfEachKind) {
                                           "Music row 'quiet' is disabled but used by 'second'",
                                           "Music row 'quiet' is disabled but used by 'map_a'",
                                       }));
+}
+
+TEST_F(DataCheckerFileRulesTest, MusicFilesAreTestedByHowTheirRowIsUsed) {
+    // Files on disk: the played row's file, the retired row's first file and the alternative of its second.
+    for (const char* file : {"sounds/played.ogg", "sounds/retired.ogg", "sounds/low/gone.wav"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir_.file(file)).parent_path());
+        ASSERT_TRUE(writeFile(dir_.file(file), "ogg"));
+    }
+    useDataRoot(dir_.path());
+    makeTable(12, "Name,Disabled,TrackFiles\nString,Boolean,String\n"
+                  "played,FALSE,sounds/played.ogg\n"     // used by a screen, its file there: nothing
+                  "broken,FALSE,sounds/broken.ogg\n"     // used by a map, its file missing
+                  "mode_theme,FALSE,sounds/mode.ogg\n"   // named by a mode only: used, its file tested
+                  "stray,FALSE,sounds/stray.ogg\n"       // nothing names it
+                  "retired,TRUE,sounds/retired.ogg\n"    // disabled and unused: a file still shipped and
+                  ",,sounds/gone.ogg\n"                  // one whose alternative exists
+                  "off_used,TRUE,sounds/off.ogg\n"       // disabled but used: its files are not tested
+                  "hidden_only,FALSE,sounds/hidden.ogg\n"); // its only user has Flag1 set: unused
+    makeTable(41, "Name,Flag1,Music\nString,Boolean,String\n"
+                  "screen,FALSE,played\nscreen_off,FALSE,off_used\nscreen_hidden,TRUE,hidden_only\n");
+    makeTable(47, "Name,Flag1,Music\nString,Boolean,String\nmap,FALSE,broken\n");
+    makeTable(48, "Name,Index,Text14,Text15\nString,Int,String,String\nduel,0,,mode_theme\n");
+    resolve();
+    DataChecker checker;
+    checkMusicFiles(checker);
+    EXPECT_EQ(messagesOf(checker, 0), (std::vector<std::string>{
+                                          "Music file 'sounds/broken.ogg' does not exist",
+                                          "Music file 'sounds/mode.ogg' does not exist",
+                                          "Music row 'stray' is used by no row",
+                                          "Music file 'sounds/retired.ogg' of a disabled, unused row is still shipped",
+                                          "Music file 'sounds/retired.ogg' has no alternative file",
+                                          "Music row 'hidden_only' is used by no row",
+                                      }));
+}
+
+TEST(MusicAlternativeNameTest, BothReplacementsApplyInTurn) {
+    const struct {
+        const char* file;
+        const char* alternative;
+    } cases[] = {
+        {"sounds/theme.ogg", "sounds/low/theme.wav"},
+        {"music/theme.ogg", "music/theme.wav"},
+        {"sounds/theme.wav", "sounds/low/theme.wav"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(musicAlternativeName(String(c.file)).view()), c.alternative) << c.file;
+    }
 }
 
 } // namespace

@@ -47,6 +47,7 @@ constexpr const char* kOwnLabels[][2] = {
     {"TID_BADGE_SECOND", "Badge"},          {"TID_BADGE_CLASS", "Class"},
     {"TID_BADGE_FLAG", "Badge"},            {"TID_BADGE_FIFTH", "Badge"},
     {"TID_BADGE_CLASS_B", "Class"},         {"TID_BADGE_FORMS", "Forms"},
+    {"TID_STAT_FOLLOW_UP", "Follow-up"},
 };
 
 // A localized key's text; for the popup's own keys without a text their built-in text, for other keys
@@ -103,7 +104,8 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
 
     // A tooltip row: label, value, and its plain and growth parts.
     w.addShape(15, {{-4, -4, 4, 4, 255, 255, 255, 255}});
-    w.addTimeline(16, {{2, cs::kLabelField}, {3, cs::kValueField}, {15, cs::kPlainPart}, {15, cs::kGrowthPart}});
+    w.addTimeline(16, {{2, cs::kLabelField}, {3, cs::kValueField}, {15, cs::kPlainPart}, {15, cs::kGrowthPart}},
+                  cs::kOpeningFrames);
     // A tooltip: title, text, a state child, two state children of the super tooltip and two stat rows.
     w.addTimeline(30, {{11, cs::kTooltipTitle},
                        {11, cs::kTooltipText},
@@ -111,7 +113,8 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
                        {13, cs::kTooltipStates[0]},
                        {13, cs::kTooltipStates[1]},
                        {16, cs::kTooltipRows[0]},
-                       {16, cs::kTooltipRows[1]}});
+                       {16, cs::kTooltipRows[1]}},
+                  cs::kOpeningFrames);
     w.addShape(31, {{-40, -20, 40, 20, 60, 90, 160, 255}});
     w.addTimeline(32, {{31, "bg"}});
     std::vector<ClipFileChild> character = {{1, "bg"},
@@ -326,6 +329,12 @@ void CharacterStatsPopup::fillFurtherSuperRows(const Table20Data* super, int& us
     const ProjectileData* projectile = super->getProjectile();
     if (projectile != nullptr && projectile->getKindCode() == 7) {
         next("TID_STAT_PROJECTILE", String::valueOf(projectile->getInt5()));
+    }
+    // The super's first two linked rows that are follow-ups (kind 13), each with its damage.
+    for (const Table20Data* linked : {super->getTable20Row1(), super->refTable20Row2.get()}) {
+        if (linked != nullptr && linked != super && linked->kind == 13) {
+            next("TID_STAT_FOLLOW_UP", String::valueOf(linked->getInt8()));
+        }
     }
     if (character != nullptr && character->getKind() == 4 && character->getInt45() > 0) {
         next("TID_STAT_EXTRA", String::valueOf(character->getInt45()));
@@ -601,6 +610,7 @@ void CharacterPopup::showTooltip(MovieClip* tooltip, Button* button) {
         }
     }
     tooltip->setVisible(true);
+    tooltip->play();
     if (button != nullptr && getClip() != nullptr) {
         const QuadRect bounds = button->getBoundsIn(getClip());
         tooltip->setPosition((bounds.left + bounds.right) * 0.5f, bounds.top);
@@ -683,6 +693,7 @@ void CharacterPopup::fillStatRow(MovieClip* tooltip, const char* rowName, int ca
     if (DisplayObject* growth = row->getChildByName(cs::kGrowthPart)) {
         growth->setVisible(shown.showGrowth);
     }
+    row->play();
 }
 
 void CharacterPopup::fillCardTexts(MovieClip* clip, int which, const String& nameKey) {

@@ -17,7 +17,8 @@
 // Columns read (the data tables name no roles, so these are this client's choice): the main attack is the
 // character's Table20Row1, the super its Table20Row2; an attack's kind is its `kind`, its timing Int3 (ms),
 // its second timing Int4, its count Int13, its second count Int14, its two further values Int15 and Int16
-// (Int16 is also the extra value of a kind-11 super; a super with Flag12 has no stat row of its own);
+// (Int16 is also the extra value of a kind-11 super; a super with Flag12 has no stat row of its own;
+// a super's linked rows are its Table20Row1 and Table20Row2, a follow-up row of kind 13 shows its Int8);
 // the character's primary value is its hit points, its duration Int5 (ticks), its badge columns Int45,
 // Int49 and Int50 and its badge flag Flag5; its class row is its linked character.
 //
@@ -73,6 +74,8 @@ inline constexpr const char kAttackNameField[] = "attack_name";
 inline constexpr const char kSuperNameField[] = "super_name";
 inline constexpr const char kSuperNameState[] = "super_name_state";
 inline constexpr const char kThirdChild[] = "third";
+// Frames of a tooltip's and a tooltip row's opening, played once each time it is shown.
+inline constexpr uint16_t kOpeningFrames = 6;
 // Seconds over which an animated value counts up from the previous level's value.
 inline constexpr float kCountUpSeconds = 0.6f;
 } // namespace character_stats

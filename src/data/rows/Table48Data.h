@@ -55,6 +55,9 @@ public:
     const String& getText11() const { return cellText(table48_texts::kText11); }
     const String& getText12() const { return cellText(table48_texts::kText12); }
     const String& getText13() const { return cellText(table48_texts::kText13); }
+    // The two music rows (table 12) the mode plays, by name (Text14 and Text15; empty: none).
+    const String& getText14() const { return cellText(table48_texts::kText14); }
+    const String& getText15() const { return cellText(table48_texts::kText15); }
     const String& getText17() const { return cellText(table48_texts::kText17); }
     const String& getText18() const { return cellText(table48_texts::kText18); }
     const String& getText21() const { return cellText(table48_texts::kText21); }
