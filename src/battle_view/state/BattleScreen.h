@@ -409,6 +409,11 @@ public:
     void updateTimerPanel(const ClientBattleState& state, float dt);
     // The result banner, the status panel's respawn countdown and the end music of the frame.
     void updateStatusAndMusic(const ClientBattleState& state, float dt);
+    // The carrier clip (`alertClip`) of the modes with end music, while the battle runs: shown while the own
+    // character carries the mode item, unless the charge gauge's full clip shows; played once from its first
+    // frame as it turns on.
+    void updateCarrierClip(const ClientBattleState& state);
+    int32_t carrierClipStarts = 0;
     // The snapshot stall timer and the two-second latency window behind the connection indicator.
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
     // One line of what the timers showed (the headless client's report).

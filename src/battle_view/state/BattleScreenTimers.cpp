@@ -15,6 +15,7 @@
 #include "core/Easing.h"
 #include "data/DataTables.h"
 #include "net/BattleInputSender.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -396,7 +397,23 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
             playResultMusic(ownFlag ? "battle_leading" : "battle_trailing");
             endMusicPending = false;
         }
+        updateCarrierClip(state);
     }
+}
+
+void BattleScreen::updateCarrierClip(const ClientBattleState& state) {
+    MovieClip* clip = alertClip.get();
+    if (clip == nullptr) {
+        return;
+    }
+    const ClientCharacterObject* own = state.getLocalCharacter();
+    const bool carrying = own != nullptr && own->carriedCount > 0;
+    const bool shown = carrying && !(chargeGaugeFull != nullptr && chargeGaugeFull->isVisible());
+    if (shown && !clip->isVisible()) {
+        clip->playRangeOnce(0, clip->getFrameCount() - 1);
+        ++carrierClipStarts;
+    }
+    clip->setVisible(shown);
 }
 
 void BattleScreen::updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh,
