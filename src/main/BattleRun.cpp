@@ -797,6 +797,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shownHud.panels[1].scoreBarFrame);
         const ql::BattleScreen& screen = *manager->battleScreen;
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
+        std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());

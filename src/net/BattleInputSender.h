@@ -80,6 +80,8 @@ public:
 
     int32_t value1 = 0; // set by the battle driver before each update
     int32_t value5 = 0;
+    // Display ticks that went by while the connection indicator showed (kept by the battle screen).
+    int32_t pausedTicks = 0;
 
     int32_t getAckTick() const { return ackTick; }
     int32_t getLatestTick() const { return latestTick; }

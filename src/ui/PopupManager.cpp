@@ -171,6 +171,9 @@ PopupManager::~PopupManager() {
         overlay->removeFromParent();
     }
     overlays_.clear();
+    if (connectionIndicator_ != nullptr) {
+        connectionIndicator_->removeFromParent();
+    }
     watched_.clear();
     // Popups from the top down, then the floating texts and the layers.
     while (!stack_.empty()) {
@@ -202,6 +205,16 @@ void PopupManager::createInstance() {
 void PopupManager::destroyInstance() {
     delete g_manager; // clears g_manager
     g_manager = nullptr;
+}
+
+void PopupManager::showConnectionIndicator() {
+    if (connectionIndicator_ == nullptr) {
+        connectionIndicator_ = std::make_unique<Sprite>();
+        layer(5).addChild(connectionIndicator_.get());
+    }
+    connectionIndicator_->setVisible(true);
+    connectionIndicatorTime_ = kConnectionIndicatorSeconds;
+    ++connectionIndicatorShows_;
 }
 
 PopupManager* PopupManager::findInstance() {
@@ -598,6 +611,12 @@ void PopupManager::update(float dt) {
         }
     }
     updateFloatingTexts(dt);
+    if (connectionIndicatorTime_ > 0.0f) {
+        connectionIndicatorTime_ = std::max(connectionIndicatorTime_ - dt, 0.0f);
+        if (connectionIndicatorTime_ <= 0.0f && connectionIndicator_ != nullptr) {
+            connectionIndicator_->setVisible(false);
+        }
+    }
     for (size_t i = flyingItems_.size(); i-- > 0;) {
         if (flyingItems_[i]->update(dt)) {
             flyingItems_[i]->removeFromParent();

@@ -230,8 +230,15 @@ public:
     // runs; without one: centred, three tenths down the usable screen).
     static void setFloatingTextPosition(std::function<void(float& x, float& y)> position);
 
-    // Per frame: popups, floating texts, flying items.
+    // Per frame: popups, floating texts, flying items, the connection indicator's time.
     void update(float dt);
+
+    // The connection indicator in the timed-indicator layer (5): shown for 3 s from the last call (a
+    // battle whose snapshots stall asks for it).
+    static constexpr float kConnectionIndicatorSeconds = 3.0f;
+    void showConnectionIndicator();
+    bool isConnectionIndicatorVisible() const { return connectionIndicatorTime_ > 0.0f; }
+    int connectionIndicatorShows() const { return connectionIndicatorShows_; }
 
     // Floating texts.
     void showFloatingTextAt(float x, float y, const String& text, uint32_t argb = kWhite, float delay = 0.0f);
@@ -298,6 +305,9 @@ private:
     std::vector<std::pair<const void*, DisplayObject*>> watched_;
     bool shadeBlocks_ = false;
     bool shadeDims_ = false;
+    std::unique_ptr<Sprite> connectionIndicator_;
+    float connectionIndicatorTime_ = 0.0f;
+    int connectionIndicatorShows_ = 0;
 };
 
 // The process-wide manager, created (and put on the main stage) on first use.

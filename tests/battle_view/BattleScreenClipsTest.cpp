@@ -634,6 +634,48 @@ TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurns
     EXPECT_FLOAT_EQ(clip.getMatrix().tx, 100.0f);
 }
 
+TEST_F(BattleScreenClipsTest, TheCarrierClipShowsWhileTheOwnCharacterCarriesTheModeItem) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.alertClip, nullptr);
+    ASSERT_NE(s.chargeGaugeFull, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    float time = 0.0f;
+    for (int frame = 0; frame < 20 && own == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        own = state->getLocalCharacter();
+    }
+    ASSERT_NE(own, nullptr);
+    const int32_t shownMode = state->gameMode;
+    struct Step {
+        const char* what;
+        int32_t gameMode;
+        int32_t carried;
+        bool fullGaugeShown;
+        bool shown;
+        int32_t starts;
+    } steps[] = {
+        {"not carrying", 5, 0, false, false, 0},
+        {"the item picked up: played from its first frame", 5, 1, false, true, 1},
+        {"still carrying: not restarted", 16, 2, false, true, 1},
+        {"the full charge gauge covers it", 22, 1, true, false, 1},
+        {"the gauge gone: played again", 23, 1, false, true, 2},
+        {"dropped", 23, 0, false, false, 2},
+        {"a mode without end music leaves it as it was", 1, 1, false, false, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        state->gameMode = step.gameMode;
+        own->carriedCount = step.carried;
+        s.chargeGaugeFull->setVisible(step.fullGaugeShown);
+        s.updateStatusAndMusic(*state, 0.05f);
+        EXPECT_EQ(s.alertClip->isVisible(), step.shown);
+        EXPECT_EQ(s.carrierClipStarts, step.starts);
+    }
+    own->carriedCount = 0;
+    state->gameMode = shownMode;
+}
+
 TEST_F(BattleScreenClipsTest, ALoadedLayoutFileIsNeverTakenForATexture) {
     // The battle lets go of the textures its load batch made by asking each of its paths for one; the
     // layout files are among those paths and must answer none.

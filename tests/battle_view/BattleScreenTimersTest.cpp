@@ -12,6 +12,8 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "net/BattleInputSender.h"
+#include "ui/PopupManager.h"
 
 // The battle screen's frame timers: the battle timer's last seconds, the result music, the respawn
 // countdown's rounding, the connection indicator and its stall timer, the gadget hold and the filler bars.
@@ -313,6 +315,107 @@ TEST_F(BattleScreenTimersTest, TheStatusPanelSitsHigherInGameMode9) {
     EXPECT_FLOAT_EQ(screen->resultBannerY, 150.0f);
     screen->placeBanners(9);
     EXPECT_FLOAT_EQ(screen->statusPanel.y, 150.0f);
+}
+
+TEST_F(BattleScreenTimersTest, AStallShowsTheConnectionIndicatorWhoseTicksCountAsPaused) {
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    popups->update(PopupManager::kConnectionIndicatorSeconds + 1.0f); // whatever an earlier test left up
+    ASSERT_FALSE(popups->isConnectionIndicatorVisible());
+    const int shownBefore = popups->connectionIndicatorShows();
+    state->viewerKind = 0;
+    state->playing = false;
+    for (int32_t i = 0; i < 20 && screen->connectionPopups == 0; ++i) {
+        screen->updateConnection(*state, 0, 0, false, 0.1f);
+    }
+    ASSERT_EQ(screen->connectionPopups, 1);
+    EXPECT_EQ(popups->connectionIndicatorShows(), shownBefore + 1);
+    ASSERT_TRUE(popups->isConnectionIndicatorVisible());
+
+    // The first frame with the indicator up only notes the tick; later ones add the ticks that went by,
+    // and a tick that went back (a flushed buffer) adds nothing.
+    struct Frame {
+        int32_t displayTick;
+        int32_t paused;
+    } frames[] = {{100, 0}, {104, 4}, {109, 9}, {105, 9}, {107, 11}};
+    for (const Frame& f : frames) {
+        state->displayTick = f.displayTick;
+        screen->updatePausedTicks(*state, popups->isConnectionIndicatorVisible());
+        EXPECT_EQ(screen->pausedTicks, f.paused) << f.displayTick;
+        EXPECT_EQ(screen->lastPauseTick, f.displayTick);
+    }
+    if (mode.inputSender != nullptr) {
+        EXPECT_EQ(mode.inputSender->pausedTicks, 11);
+    }
+
+    // Three seconds on the indicator goes; the ticks of the hidden time do not count, and the next showing
+    // starts from its own first frame.
+    popups->update(PopupManager::kConnectionIndicatorSeconds - 0.5f);
+    EXPECT_TRUE(popups->isConnectionIndicatorVisible());
+    popups->update(0.6f);
+    EXPECT_FALSE(popups->isConnectionIndicatorVisible());
+    state->displayTick = 300;
+    screen->updatePausedTicks(*state, popups->isConnectionIndicatorVisible());
+    EXPECT_EQ(screen->lastPauseTick, -1);
+    popups->showConnectionIndicator();
+    state->displayTick = 400;
+    screen->updatePausedTicks(*state, true);
+    state->displayTick = 402;
+    screen->updatePausedTicks(*state, true);
+    EXPECT_EQ(screen->pausedTicks, 13);
+    popups->update(PopupManager::kConnectionIndicatorSeconds + 1.0f);
+    state->playing = true;
+}
+
+TEST_F(BattleScreenTimersTest, TheTopWidgetsSlideInWithTheIntroAndSettleAtTheirPlaces) {
+    screen->usableHeight = 600.0f;
+    struct Case {
+        int32_t gameMode;
+        float o;
+        bool counterShown;
+        float barY, waveY, mode13Y, rankY, nextY;
+    } cases[] = {
+        {1, 250.0f, false, -250.0f, -240.0f, -270.0f, -270.0f, 834.0f},
+        {28, 250.0f, false, -250.0f, -240.0f, -270.0f, -250.0f, 834.0f},
+        {11, 0.0f, false, 0.0f, 10.0f, -20.0f, -20.0f, 584.0f},
+        // The snapshot counter's own place of the wave countdown is kept.
+        {11, 100.0f, true, -100.0f, 25.0f, -120.0f, -120.0f, 684.0f},
+    };
+    for (const Case& c : cases) {
+        screen->hud.modeCounterPanelShown = c.counterShown;
+        screen->hud.waveCountdownPanel.y = 25.0f;
+        screen->placeSlidingPanels(c.gameMode, c.o);
+        EXPECT_FLOAT_EQ(screen->hud.teamBars[0].y, c.barY) << c.gameMode << " " << c.o;
+        EXPECT_FLOAT_EQ(screen->hud.teamBars[1].y, c.barY);
+        EXPECT_FLOAT_EQ(screen->hud.objectiveHealthBar.y, c.barY);
+        EXPECT_FLOAT_EQ(screen->hud.raceScorePanelY, c.barY);
+        EXPECT_FLOAT_EQ(screen->hud.nextEventPanel.y, c.barY);
+        EXPECT_FLOAT_EQ(screen->hud.waveCountdownPanel.y, c.waveY);
+        EXPECT_FLOAT_EQ(screen->hud.mode13Counter.y, c.mode13Y);
+        EXPECT_FLOAT_EQ(screen->hud.rankPanel.y, c.rankY);
+        EXPECT_FLOAT_EQ(screen->nextPlayerButtonY, c.nextY);
+    }
+    screen->hud.modeCounterPanelShown = false;
+
+    // Through the frame: placed every frame of the intro, once more at its end, then left alone.
+    BattleScreen s(*manager);
+    s.introDone = false;
+    s.hasIntroClip = true;
+    s.update(0.01f);
+    if (s.isIntroPlaying()) {
+        EXPECT_EQ(s.slidePlacements, 1);
+        EXPECT_FLOAT_EQ(s.hud.teamBars[0].y, -s.slideOffset * 500.0f);
+        EXPECT_FLOAT_EQ(s.nextPlayerButtonY, s.slideOffset * 500.0f + s.usableHeight - 16.0f);
+    }
+    const int32_t during = s.slidePlacements;
+    s.introDone = true;
+    s.update(0.01f);
+    EXPECT_TRUE(s.panelsSettled);
+    EXPECT_EQ(s.slidePlacements, during + 1);
+    EXPECT_FLOAT_EQ(s.hud.teamBars[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(s.nextPlayerButtonY, s.usableHeight - 16.0f);
+    s.update(0.01f);
+    EXPECT_EQ(s.slidePlacements, during + 1);
 }
 
 } // namespace

@@ -304,6 +304,8 @@ TEST(ObjectivePointerTest, TheTargetFollowsTheModesObjective) {
         std::unique_ptr<ClientBattleObject> object;
         if (kind == ClientBattleObject::kItem) {
             object = std::make_unique<ClientGameObjectType3>();
+        } else if (kind == ClientBattleObject::kAreaEffect) {
+            object = std::make_unique<ClientGameObjectType2>();
         } else {
             object = std::make_unique<ClientCharacterObject>();
         }
@@ -339,6 +341,23 @@ TEST(ObjectivePointerTest, TheTargetFollowsTheModesObjective) {
         EXPECT_EQ(y, 1000);
         decodeModeValues(state, 28, {0});
         EXPECT_FALSE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+    }
+    {
+        SCOPED_TRACE("mode 27: the nearest character of row kind 20 or area of row kind 31");
+        ObjectRow target, zone, otherZone;
+        target.kind = 20, zone.kind = 31, otherZone.kind = 30;
+        ClientBattleState state;
+        decodeModeValues(state, 27, {0});
+        addObject(state, ClientBattleObject::kCharacter, target, 3000, 1000);
+        addObject(state, ClientBattleObject::kAreaEffect, zone, 1600, 1000);
+        addObject(state, ClientBattleObject::kAreaEffect, otherZone, 1100, 1000);
+        addObject(state, ClientBattleObject::kCharacter, zone, 1050, 1000); // a character of kind 31 is no objective
+        EXPECT_FALSE(objectivePointerTarget(state, 0, nullptr, 0, x, y, frame));
+        ASSERT_TRUE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+        EXPECT_EQ(x, 1600);
+        addObject(state, ClientBattleObject::kCharacter, target, 400, 1000); // as near as the area, and later
+        ASSERT_TRUE(objectivePointerTarget(state, 0, &own, 0, x, y, frame));
+        EXPECT_EQ(x, 400);
     }
     {
         SCOPED_TRACE("other pointing modes: the first character of row kind 1 or 16");

@@ -73,6 +73,7 @@ struct TeamBar {
     bool subPanelShown = false;  // game mode 29's countdown
     String subPanelText;
     uint32_t titleColour = 0xffffffffu;
+    float y = 0.0f;              // its place below the top edge (pushed up while the intro slides in)
 };
 
 // A text panel of the objective widgets: a label and a time (or count), and its place.
@@ -226,6 +227,9 @@ public:
     ModeTextPanel mode13Counter;
     ModeTextPanel rankPanel;     // game mode 14 writes its next event's time here
     String objectiveCounters[2]; // game mode 11: the local team's, then the other's
+    // Where the top widgets without a panel record sit (their y below the top edge; pushed up while the
+    // intro slides in): the race panel, the area panel, the two objective counters and the extra counter.
+    float raceScorePanelY = 0.0f, areaPanelY = 0.0f, objectiveCountersY = 0.0f, extraCounterY = 0.0f;
     // The counter of the newest snapshot message: its panel, text, frame (the message's flag) and the value
     // last written; the first hint line's place below it.
     bool modeCounterPanelShown = false;

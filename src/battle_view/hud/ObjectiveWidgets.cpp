@@ -333,8 +333,10 @@ bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, c
         return true;
     }
     if (mode == 27 && character != nullptr) {
+        // The characters of row kind 20 and the areas of row kind 31 are the objectives.
         return nearest([](const ClientBattleObject& o) {
-            return o.kind() == ClientBattleObject::kCharacter && o.rowKind() == 20;
+            return (o.kind() == ClientBattleObject::kCharacter && o.rowKind() == 20) ||
+                   (o.kind() == ClientBattleObject::kAreaEffect && o.rowKind() == 31);
         });
     }
     if ((mode == 28 || mode == 29) && character != nullptr) {

@@ -19,6 +19,7 @@
 #include "core/Time.h"
 #include "text/FontManager.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "ui/TextFitter.h"
 
@@ -256,8 +257,11 @@ void BattleScreen::update(float dt) {
         }
         updateGadgetHold(manager_.controls.gadgetPressed, dt);
         updateEdgeBars();
-        if (introDone && !panelsSettled) {
+        if (isIntroPlaying()) {
+            placeSlidingPanels(state->gameMode, slideOffset * 500.0f);
+        } else if (introDone && !panelsSettled) {
             panelsSettled = true;
+            placeSlidingPanels(state->gameMode, 0.0f);
         }
         if (panelsSettled && !musicStarted && state->battleOutcome == -1) {
             // The battle music: the location's row.
@@ -278,6 +282,8 @@ void BattleScreen::update(float dt) {
         const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
         const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;
         updateConnection(*state, latency, delay, state->isLocalBattle || state->receiving, dt);
+        const PopupManager* popups = PopupManager::findInstance();
+        updatePausedTicks(*state, popups != nullptr && popups->isConnectionIndicatorVisible());
         if (pointsAtObjectives(state->gameMode)) {
             const int32_t localTeam = state->getLocalTeam();
             const ClientCharacterObject* own = state->getLocalCharacter();

@@ -421,12 +421,27 @@ public:
     void placeFillerBars(int32_t arenaColumns);
     // The edge bars follow the intro's slide: pushed out by 500 points per second of intro still to run.
     void updateEdgeBars();
+    // The intro's slide of the top widgets and the next-player button: with o the points still to slide,
+    // the team bars, the objective bar, the race and area panels, the next-event panel and the counters
+    // sit o above their place (the wave countdown 10 below it, the mode-13 counter and the rank panel 20
+    // above, the rank panel at its place in game mode 28) and the next-player button o below the bottom.
+    // Run every frame while the intro plays, and once with o = 0 when it ends.
+    void placeSlidingPanels(int32_t gameMode, float o);
+    float nextPlayerButtonY = 0.0f;
+    int32_t slidePlacements = 0; // frames the widgets were placed
+    // One line of where the sliding widgets sit (the headless client's report).
+    String describePanelSlide() const;
     // The timer values of the frame: the battle length, the shown elapsed time and the ended-by-score flag.
     void updateTimerValues(const ClientBattleState& state);
     // The battle timer's panel: its text, the last-seconds voices and pulses, its colour flash and scale.
     void updateTimerPanel(const ClientBattleState& state, float dt);
     // The result banner, the status panel's respawn countdown and the end music of the frame.
     void updateStatusAndMusic(const ClientBattleState& state, float dt);
+    // The carrier clip (`alertClip`) of the modes with end music, while the battle runs: shown while the own
+    // character carries the mode item, unless the charge gauge's full clip shows; played once from its first
+    // frame as it turns on.
+    void updateCarrierClip(const ClientBattleState& state);
+    int32_t carrierClipStarts = 0;
     // The snapshot stall timer and the two-second latency window behind the connection indicator.
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
     // One line of what the timers showed (the headless client's report).
@@ -487,6 +502,13 @@ public:
     int32_t latencySum = 0, latencyFrames = 0, latencyPrevSum = 0, latencyPrevFrames = 0;
     float latencyWindow = 0.0f;
     int32_t connectionFrame = 5;
+    // Display ticks spent while the popup manager's connection indicator shows, and the display tick of
+    // the previous such frame (-1: the indicator was hidden).
+    int32_t pausedTicks = 0;
+    int32_t lastPauseTick = -1;
+    // The paused ticks of the frame (indicatorShown: the popup manager's indicator is up); copied to the
+    // input sender's statistics when there is one.
+    void updatePausedTicks(const ClientBattleState& state, bool indicatorShown);
     // The sounds and music rows the timers asked for, by name, in order (the report and the tests);
     // each is played when a row of that name exists.
     std::vector<String> timerSounds;

@@ -14,6 +14,9 @@
 #include "battle_view/state/ObjectSet.h"
 #include "core/Easing.h"
 #include "data/DataTables.h"
+#include "net/BattleInputSender.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -129,6 +132,34 @@ void BattleScreen::updateEdgeBars() {
     if (hasEdgeBars) {
         edgeBarX = -leftInsetUnits;
     }
+}
+
+void BattleScreen::placeSlidingPanels(int32_t gameMode, float o) {
+    ++slidePlacements;
+    nextPlayerButtonY = o + usableHeight - 16.0f;
+    const float up = 0.0f - o; // at the top edge once settled
+    for (TeamBar& bar : hud.teamBars) {
+        bar.y = up;
+    }
+    hud.objectiveHealthBar.y = up;
+    hud.raceScorePanelY = up;
+    hud.areaPanelY = up;
+    hud.nextEventPanel.y = up;
+    hud.objectiveCountersY = up;
+    hud.extraCounterY = up;
+    // The snapshot counter, once shown, moves the wave countdown itself.
+    if (!hud.modeCounterPanelShown) {
+        hud.waveCountdownPanel.y = up + 10.0f;
+    }
+    hud.mode13Counter.y = up - 20.0f;
+    hud.rankPanel.y = gameMode == 28 ? up : up - 20.0f;
+}
+
+String BattleScreen::describePanelSlide() const {
+    return String::format("placed in %d frames, %s; team bars at y %.0f, wave countdown at y %.0f, rank panel at y "
+                          "%.0f, next-player button at y %.0f",
+                          slidePlacements, panelsSettled ? "settled" : "sliding", hud.teamBars[0].y,
+                          hud.waveCountdownPanel.y, hud.rankPanel.y, nextPlayerButtonY);
 }
 
 void BattleScreen::updateTimerValues(const ClientBattleState& state) {
@@ -366,7 +397,23 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
             playResultMusic(ownFlag ? "battle_leading" : "battle_trailing");
             endMusicPending = false;
         }
+        updateCarrierClip(state);
     }
+}
+
+void BattleScreen::updateCarrierClip(const ClientBattleState& state) {
+    MovieClip* clip = alertClip.get();
+    if (clip == nullptr) {
+        return;
+    }
+    const ClientCharacterObject* own = state.getLocalCharacter();
+    const bool carrying = own != nullptr && own->carriedCount > 0;
+    const bool shown = carrying && !(chargeGaugeFull != nullptr && chargeGaugeFull->isVisible());
+    if (shown && !clip->isVisible()) {
+        clip->playRangeOnce(0, clip->getFrameCount() - 1);
+        ++carrierClipStarts;
+    }
+    clip->setVisible(shown);
 }
 
 void BattleScreen::updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh,
@@ -379,9 +426,12 @@ void BattleScreen::updateConnection(const ClientBattleState& state, int32_t late
         stallTimeMax = std::max(stallTimeMax, stallTime);
         const float limit = watchedOnly(state) ? 5.0f : 1.0f;
         if (stallTime > limit) {
-            // The connection indicator is asked for (3 s) and the stall starts again.
+            // The connection indicator shows for 3 s and the stall starts again.
             ++connectionPopups;
             stallTime = 0.0f;
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showConnectionIndicator();
+            }
         }
     }
     latencySum += std::max(latencyMs, 0);
@@ -398,13 +448,28 @@ void BattleScreen::updateConnection(const ClientBattleState& state, int32_t late
     connectionFrame = connectionFrameFor(average, delayMs);
 }
 
+void BattleScreen::updatePausedTicks(const ClientBattleState& state, bool indicatorShown) {
+    if (!indicatorShown) {
+        lastPauseTick = -1;
+        return;
+    }
+    if (lastPauseTick >= 0) {
+        // A display tick that went back (a flushed buffer) adds nothing.
+        pausedTicks += std::max(state.displayTick - lastPauseTick, 0);
+    }
+    lastPauseTick = state.displayTick;
+    if (BattleInputSender* sender = manager_.mode().inputSender.get()) {
+        sender->pausedTicks = pausedTicks;
+    }
+}
+
 String BattleScreen::describeTimers() const {
     return String::format("timer %s (%s), %d countdown voices, %d flash frames, last %d s left; result banner %s, "
-                          "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups",
+                          "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups, %d paused ticks",
                           timerPanel.shown ? "shown" : "hidden", timerPanel.text.c_str(), countdownVoices,
                           timerFlashFrames, remainingSeconds, resultBannerShown ? "up" : "down",
                           resultMusic.isEmpty() ? "-" : resultMusic.c_str(), respawnCountdownFrames, respawnCountdownText.c_str(), connectionFrame, stallTimeMax,
-                          connectionPopups);
+                          connectionPopups, pausedTicks);
 }
 
 } // namespace ql

@@ -799,8 +799,9 @@ bool ClientBattleManager::endDeviceSurvivalBattle() {
             }
         }
         for (const auto& object : s->currentSet->objects) {
-            if (object->kind() == ClientBattleObject::kAreaEffect && object->objectRow != nullptr &&
-                object->objectRow->characterClass == 9 && object->team == s->localTeam) {
+            // An area row keeps its type code as the row kind (its class value).
+            if (object->kind() == ClientBattleObject::kAreaEffect && object->rowKind() == 9 &&
+                object->team == s->localTeam) {
                 return false;
             }
         }
