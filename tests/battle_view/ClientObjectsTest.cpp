@@ -965,59 +965,6 @@ TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) 
     EXPECT_EQ(layers.shownTethers, 0);
 }
 
-TEST_F(SurvivalEndTest, ATeamMatesKind2ObjectOfRowKind9HoldsTheTeamSurvivalEnd) {
-    LocalBattleOptions options;
-    options.mode = 9;
-    options.seed = 4;
-    for (int32_t tick = 80; tick < 400; tick += 2) {
-        options.debugCommands.push_back({tick, 40, 0});
-    }
-    BattleMode mode;
-    mode.enter();
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
-    ClientBattleManager* manager = getClientBattleManager();
-    ASSERT_NE(manager, nullptr);
-    ClientBattleState& state = *mode.battleState;
-    manager->introCountdownEnabled = true;
-    // The frames run with the end held back until the own character is down and the countdown is over.
-    float time = 0.0f;
-    for (int frame = 0; frame < 4000 && (state.getLocalCharacter() != nullptr || manager->introTimeLeft() > -3.0f ||
-                                         state.displayTick <= 100);
-         ++frame) {
-        manager->localEndSent = true;
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_EQ(state.getLocalCharacter(), nullptr);
-    ASSERT_NE(state.currentSet, nullptr);
-    manager->localEndSent = false;
-    mode.localBattle->done = false;
-    for (const auto& entry : state.players) {
-        if (entry != nullptr && entry->index != state.localPlayerIndex && entry->team == state.localTeam) {
-            entry->present = false; // no team-mate entry is in any more
-        }
-    }
-    if (const BattlePlayerEntry* own = state.player(state.localPlayerIndex); own != nullptr) {
-        ASSERT_FALSE(own->alive);
-    }
-    // A team-mate's kind-2 object of row kind 9 (an area row's type code) keeps the team in.
-    ObjectRow keeper;
-    keeper.kind = 9;
-    auto object = std::make_unique<ClientGameObjectType2>();
-    object->objectRow = &keeper;
-    object->team = state.localTeam;
-    state.currentSet->objects.push_back(std::move(object));
-    EXPECT_FALSE(manager->endDeviceSurvivalBattle());
-    EXPECT_FALSE(manager->localEndSent);
-    // The other team's does not.
-    state.currentSet->objects.back()->team = state.localTeam == 0 ? 1 : 0;
-    EXPECT_TRUE(manager->endDeviceSurvivalBattle());
-    EXPECT_TRUE(manager->localEndSent);
-    state.currentSet->objects.pop_back();
-    mode.leave();
-}
-
 } // namespace
 } // namespace ql::test
 
@@ -1290,6 +1237,59 @@ TEST_F(SurvivalEndTest, TheTeamSpawnTilesAreMarkedAtTheStartInTheModesThatShowTh
     EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(-1));
     EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(31));
     EXPECT_FALSE(ClientBattleManager::modeShowsSpawnDecorations(28));
+}
+
+TEST_F(SurvivalEndTest, ATeamMatesKind2ObjectOfRowKind9HoldsTheTeamSurvivalEnd) {
+    LocalBattleOptions options;
+    options.mode = 9;
+    options.seed = 4;
+    for (int32_t tick = 80; tick < 400; tick += 2) {
+        options.debugCommands.push_back({tick, 40, 0});
+    }
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    manager->introCountdownEnabled = true;
+    // The frames run with the end held back until the own character is down and the countdown is over.
+    float time = 0.0f;
+    for (int frame = 0; frame < 4000 && (state.getLocalCharacter() != nullptr || manager->introTimeLeft() > -3.0f ||
+                                         state.displayTick <= 100);
+         ++frame) {
+        manager->localEndSent = true;
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_EQ(state.getLocalCharacter(), nullptr);
+    ASSERT_NE(state.currentSet, nullptr);
+    manager->localEndSent = false;
+    mode.localBattle->done = false;
+    for (const auto& entry : state.players) {
+        if (entry != nullptr && entry->index != state.localPlayerIndex && entry->team == state.localTeam) {
+            entry->present = false; // no team-mate entry is in any more
+        }
+    }
+    if (const BattlePlayerEntry* own = state.player(state.localPlayerIndex); own != nullptr) {
+        ASSERT_FALSE(own->alive);
+    }
+    // A team-mate's kind-2 object of row kind 9 (an area row's type code) keeps the team in.
+    ObjectRow keeper;
+    keeper.kind = 9;
+    auto object = std::make_unique<ClientGameObjectType2>();
+    object->objectRow = &keeper;
+    object->team = state.localTeam;
+    state.currentSet->objects.push_back(std::move(object));
+    EXPECT_FALSE(manager->endDeviceSurvivalBattle());
+    EXPECT_FALSE(manager->localEndSent);
+    // The other team's does not.
+    state.currentSet->objects.back()->team = state.localTeam == 0 ? 1 : 0;
+    EXPECT_TRUE(manager->endDeviceSurvivalBattle());
+    EXPECT_TRUE(manager->localEndSent);
+    state.currentSet->objects.pop_back();
+    mode.leave();
 }
 
 } // namespace
