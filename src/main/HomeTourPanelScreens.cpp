@@ -15,6 +15,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeLogic.h"
+#include "tilemap/MapEditController.h"
 #include "ui/ClipSlot.h"
 #include "ui/Button.h"
 #include "ui/CategoryGridView.h"
@@ -170,18 +171,33 @@ void runHomeTourPanelScreens(double seconds) {
     if (toggle.toggleButton() != nullptr) {
         toggle.onButtonPressed(*toggle.toggleButton());
     }
+    // A row of the map editor: pressed while editing, it flips option 7 in the edited map's option set.
+    const ql::TileKindSet kinds = ql::TileKindSet::fromTables();
+    ql::MapEditController editor(kinds);
+    int editorRefreshes = 0;
+    ql::ToggleRow optionRow;
+    optionRow.setIndex(7);
+    optionRow.setEditor({[] { return true; }, [&editor](int index) { return editor.toggleOptionId(index); },
+                         [&editor] { editor.markDirty(); }, [&editorRefreshes] { ++editorRefreshes; }});
+    std::string optionSets;
+    for (int press = 0; press < 2 && optionRow.toggleButton() != nullptr; ++press) {
+        optionRow.onButtonPressed(*optionRow.toggleButton());
+        optionSets += press == 0 ? "" : " then ";
+        optionSets += optionRow.isOn() ? "on" : "off";
+        optionSets += std::string(" {") + (editor.optionSet().contains(7) ? "7" : "") + "}";
+    }
     ql::BlendLayer layer(3);
     ql::DrawContext measure;
     measure.measuring = true;
     layer.draw(measure, ql::Matrix2x3{}, ql::ColorTransform{}, 0, 0.0f);
     line("code entry: submit enabled before typing %s, %zu code(s) sent (%s), busy %s; after the reply the return key "
          "sent %d (%s), busy %s; path of 1000: %zu marker(s) and the end %s; toggle row on %s at frame %d; blend layer 3 "
-         "leaves mode %u",
+         "leaves mode %u; editor option row %s, map changed %s, %d refresh(es)",
          panelTourYes(readyBefore), buttonSent, codes.empty() ? "" : codes[0].c_str(),
          panelTourYes(busyAfterSubmit), returnSent, codes.size() > buttonSent ? codes.back().c_str() : "",
          panelTourYes(code.isBusy()),
          markers.markers().size(), markers.endMarker() != nullptr ? "marked" : "unmarked", panelTourYes(toggle.isOn()),
-         toggle.shownFrame(), measure.blendMode);
+         toggle.shownFrame(), measure.blendMode, optionSets.c_str(), panelTourYes(editor.isDirty()), editorRefreshes);
     if (code.entry() != nullptr) {
         code.entry()->setActive(false);
     }

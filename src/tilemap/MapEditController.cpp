@@ -100,6 +100,12 @@ bool MapEditController::addOptionId(int32_t id) { return optionIds_.add(id); }
 
 bool MapEditController::removeOptionId(int32_t id) { return optionIds_.remove(id); }
 
+bool MapEditController::toggleOptionId(int32_t id) {
+    const bool nowHeld = !optionIds_.remove(id) && optionIds_.add(id);
+    markDirty();
+    return nowHeld;
+}
+
 // ---- map texts ----
 
 int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int32_t height) {

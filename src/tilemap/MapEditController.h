@@ -101,6 +101,9 @@ public:
     const IntSet& optionSet() const { return optionIds_; }
     bool addOptionId(int32_t id);
     bool removeOptionId(int32_t id);
+    // Flips the id in the option set (removed when held, added otherwise), marks the map changed and
+    // answers whether the set holds the id afterwards.
+    bool toggleOptionId(int32_t id);
 
     // ---- editing ----
     bool placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t link, bool withFeedback, bool force);

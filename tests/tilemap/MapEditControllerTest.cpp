@@ -342,6 +342,26 @@ TEST_F(MapEditControllerTest, WritesAndReadsMapTexts) {
     EXPECT_EQ(other.writeMapText(), mapText(emptyRows(9, 11)));
 }
 
+TEST_F(MapEditControllerTest, TogglingAnOptionFlipsItInTheSetAndTheSavedTextAndMarksTheMapChanged) {
+    edit.setGameMode(20);
+    edit.resize(5, 4);
+    edit.addOptionId(16);
+    ASSERT_FALSE(edit.isDirty());
+    // Each step: the id toggled, the answer, the set afterwards.
+    const struct {
+        int32_t id;
+        bool held;
+        std::vector<int32_t> set;
+    } steps[] = {{3, true, {3, 16}}, {16, false, {3}}, {3, false, {}}, {16, true, {16}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.id);
+        EXPECT_EQ(edit.toggleOptionId(step.id), step.held);
+        EXPECT_EQ(edit.optionIds(), step.set);
+        EXPECT_TRUE(edit.isDirty());
+    }
+    EXPECT_EQ(edit.writeMapText(), "0\n5\n4\n.....\n.....\n.....\n.....\nMods,16\n");
+}
+
 TEST_F(MapEditControllerTest, ModeElevenKeepsItsFixedTilesInTheTextOnly) {
     edit.setGameMode(11);
     edit.resize(21, 37);
