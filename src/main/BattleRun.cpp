@@ -35,6 +35,7 @@
 #include "battle_view/view/Minimap.h"
 #include "app/ResourceFileSet.h"
 #include "app/RewardViews.h"
+#include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -385,6 +386,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (drawing != nullptr) ql::pushCurrentBatchRenderer(drawing->batches());
         modes.update(time, kFrame);
         if (drawing != nullptr) ql::popCurrentBatchRenderer();
+        ql::SoundManager::instance().update(kFrame); // the game instance's sound frame: delayed sounds come due
         ql::finishPendingModelPoses(); // as the game instance does after the modes, before drawing
         if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
             drawing->draw(*battleMode->controller, kFrame);
@@ -786,6 +788,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "reached the battle\n",
                         script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
                         controls.supersSent, battleMode->link().batchesDelivered());
+            std::printf("attack sounds: %d supers fired, %d attack sounds scheduled\n", manager->supersFired,
+                        manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
                             "base\n",

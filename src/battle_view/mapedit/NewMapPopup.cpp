@@ -76,7 +76,7 @@ std::shared_ptr<ClipFile> makeNewMapPopupFace() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(new_map::kClipFile)));
 }
 
-MovieClip* childClip(MovieClip* parent, const char* name) {
+MovieClip* namedChildClip(MovieClip* parent, const char* name) {
     DisplayObject* child = parent != nullptr ? parent->getChildByName(name) : nullptr;
     return child != nullptr && child->isMovieClip() ? static_cast<MovieClip*>(child) : nullptr;
 }
@@ -209,7 +209,7 @@ void NewMapPopup::showRowIcon(const GameData* row) {
         return;
     }
     if (icon_ == nullptr) {
-        MovieClip* frame = childClip(childClip(clip_.get(), new_map::kModePanel), new_map::kIconFrame);
+        MovieClip* frame = namedChildClip(namedChildClip(clip_.get(), new_map::kModePanel), new_map::kIconFrame);
         if (frame != nullptr && frame->getChildByName(new_map::kIconPlaceholder) != nullptr) {
             icon_ = std::make_unique<ClipSlot>(row);
             ++iconLoads;
