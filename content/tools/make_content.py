@@ -993,6 +993,11 @@ SOUNDS += [
     ("hit", {"Files": [SOUND_FILE, SOUND_FILE], "Optional": [False, False], "MinVolume": [60, 60],
              "MaxVolume": [90, 90], "MinPitch": [90, 95], "MaxPitch": [110, 105], "Priority": [3, 3],
              "MaxInstances": [4, 4], "Sequential": True, "BlockTime": 50}),
+    # The battle screen's timer sounds, played by name: thirty seconds left, the last ten seconds' ticks,
+    # the overtime's start and its voice.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+              "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
+      for name in ("battle_thirty_seconds", "battle_timer_tick", "battle_overtime_start", "battle_overtime_voice")],
     # The voice that follows a character's super (the character rows' sixth sound).
     ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
                      "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),

@@ -440,6 +440,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (battleMode->loadBatch != nullptr) {
+                std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "
+                            "adding %d file(s)\n",
+                            battleMode->loadBatch->getPathCount(), battleMode->loadBatch->countFailed(),
+                            battleMode->commonRowsFound, battleMode->commonRowFiles);
+            }
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
