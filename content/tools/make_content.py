@@ -993,6 +993,14 @@ SOUNDS += [
     ("hit", {"Files": [SOUND_FILE, SOUND_FILE], "Optional": [False, False], "MinVolume": [60, 60],
              "MaxVolume": [90, 90], "MinPitch": [90, 95], "MaxPitch": [110, 105], "Priority": [3, 3],
              "MaxInstances": [4, 4], "Sequential": True, "BlockTime": 50}),
+    # The battle screen's timer sounds, played by name: thirty seconds left, the last ten seconds' ticks,
+    # the overtime's start and its voice.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+              "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
+      for name in ("battle_thirty_seconds", "battle_timer_tick", "battle_overtime_start", "battle_overtime_voice")],
+    # The voice that follows a character's super (the character rows' sixth sound).
+    ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
+                     "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),
 ]
 
 
@@ -1204,14 +1212,14 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
     ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
-                "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row6": "super_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).
     ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row6": "super_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
@@ -1233,7 +1241,7 @@ table(16, [
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
-              "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row6": "super_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # The mage stands in its glow the whole battle.
@@ -1255,7 +1263,7 @@ table(16, [
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot.
     ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
-                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.

@@ -483,6 +483,10 @@ void SoundManager::stopAll() {
     }
     deleteEntries();
     playing_.clear();
+    // A queued or scheduled sound belongs to what was playing (a voice after a super must not follow the
+    // player out of the battle).
+    queuedRow_ = nullptr;
+    queuedVariant_ = -1;
 }
 
 void SoundManager::fadeOutAll(float ratePerSecond) {
@@ -544,6 +548,21 @@ void SoundManager::queueSound(const Table04Data* row, int variant, float delay, 
     queueDelay_ = delay;
     queueUnblock_ = unblock;
     queueAlternate_ = alternate;
+}
+
+bool SoundManager::scheduleSound(const Table04Data* row, int32_t minMs, int32_t maxMs, bool force, int variant,
+                                 int alternate) {
+    if (row == nullptr || (queuedRow_ != nullptr && !force)) {
+        return false;
+    }
+    int64_t delayMs = std::max(minMs, 0);
+    if (minMs < maxMs) {
+        const int64_t span = int64_t{maxMs} - minMs;
+        const int64_t draw = random_ ? random_() : std::rand();
+        delayMs += ((draw % span) + span) % span;
+    }
+    queueSound(row, variant, static_cast<float>(delayMs) / 1000.0f, false, alternate != 0);
+    return true;
 }
 
 void SoundManager::updateQueuedSound(float dt) {

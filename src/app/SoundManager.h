@@ -165,8 +165,8 @@ public:
     void removeEntry(SoundEntry* entry);
     // Forgets, without stopping, the entry holding the handle (its channel went to another sound).
     void forgetChannel(int handle);
-    // Stops every effect and forgets every entry and delayed sound (and the request list); the music and
-    // the blocks stay.
+    // Stops every effect and forgets every entry, delayed, queued and scheduled sound (and the request
+    // list); the music and the blocks stay.
     void stopAll();
     void fadeOutAll(float ratePerSecond);
     bool isAnyPlaying(const std::vector<const Table04Data*>& rows) const;
@@ -175,6 +175,12 @@ public:
     void updateQueuedSound(float dt);
     // Places a row in the queue: it plays once `delay` has run out, ending the previous queued sound.
     void queueSound(const Table04Data* row, int variant, float delay, bool unblock, bool alternate);
+    // Keeps one pending sound: the row plays once minMs plus a random part below (maxMs - minMs)
+    // milliseconds have run out, with variant `variant` (-1: choose) and, when `alternate` is set, at volume
+    // 1.1 and pitch 0.5. A null row, or a sound already pending without `force`, is refused (false).
+    bool scheduleSound(const Table04Data* row, int32_t minMs, int32_t maxMs, bool force, int variant, int alternate);
+    bool hasPendingSound() const { return queuedRow_ != nullptr; }
+    float pendingSoundDelay() const { return queuedRow_ != nullptr ? queueDelay_ : 0.0f; }
 
     // ---- music ----
     // Selects and starts a track of a music row (table 12); a row already playing is not started again.

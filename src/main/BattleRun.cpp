@@ -35,6 +35,7 @@
 #include "battle_view/view/Minimap.h"
 #include "app/ResourceFileSet.h"
 #include "app/RewardViews.h"
+#include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -385,6 +386,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (drawing != nullptr) ql::pushCurrentBatchRenderer(drawing->batches());
         modes.update(time, kFrame);
         if (drawing != nullptr) ql::popCurrentBatchRenderer();
+        ql::SoundManager::instance().update(kFrame); // the game instance's sound frame: delayed sounds come due
         ql::finishPendingModelPoses(); // as the game instance does after the modes, before drawing
         if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
             drawing->draw(*battleMode->controller, kFrame);
@@ -438,6 +440,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (battleMode->loadBatch != nullptr) {
+                std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "
+                            "adding %d file(s)\n",
+                            battleMode->loadBatch->getPathCount(), battleMode->loadBatch->countFailed(),
+                            battleMode->commonRowsFound, battleMode->commonRowFiles);
+            }
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
@@ -823,6 +831,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "reached the battle\n",
                         script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
                         controls.supersSent, battleMode->link().batchesDelivered());
+            std::printf("attack sounds: %d supers fired, %d attack sounds scheduled\n", manager->supersFired,
+                        manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
                             "base\n",

@@ -268,6 +268,46 @@ TEST_F(SoundManagerTest, DelaysSequencesAndStopAllLeavesTheMusic) {
     EXPECT_EQ(playing, 1);
 }
 
+TEST_F(SoundManagerTest, AScheduledSoundWaitsItsRandomDelayAndHoldsBackAnotherUnlessForced) {
+    struct Case {
+        int32_t draw; // what the random source gives
+        int32_t minMs, maxMs;
+        float delay;  // seconds
+    };
+    const Case cases[] = {
+        {0, 150, 300, 0.15f},
+        {149, 150, 300, 0.299f}, // the last draw below the span
+        {150, 150, 300, 0.15f},  // the span wraps
+        {-7, 600, 650, 0.643f},  // a negative draw still lands inside the span
+        {99, 200, 200, 0.2f},    // no span: the shortest wait
+    };
+    for (const Case& c : cases) {
+        manager().reset();
+        manager().setRandom([d = c.draw] { return d; });
+        ASSERT_TRUE(manager().scheduleSound(sound("tone"), c.minMs, c.maxMs, false, -1, 0)) << c.draw;
+        EXPECT_NEAR(manager().pendingSoundDelay(), c.delay, 1e-4f) << c.draw;
+    }
+    manager().reset();
+    manager().setRandom([] { return 0; });
+    EXPECT_FALSE(manager().scheduleSound(nullptr, 0, 10, true, -1, 0));
+    ASSERT_TRUE(manager().scheduleSound(sound("tone"), 100, 100, false, -1, 0));
+    EXPECT_FALSE(manager().scheduleSound(sound("ten"), 0, 0, false, -1, 0)) << "one sound is pending";
+    manager().update(0.05f);
+    EXPECT_EQ(entriesOf("tone"), 0u) << "not before its delay";
+    ASSERT_TRUE(manager().scheduleSound(sound("ten"), 50, 50, true, -1, 0)) << "forced over the pending one";
+    manager().update(0.03f);
+    EXPECT_EQ(entriesOf("ten"), 0u);
+    manager().update(0.03f);
+    EXPECT_EQ(entriesOf("ten"), 1u);
+    EXPECT_EQ(entriesOf("tone"), 0u) << "the replaced sound never plays";
+    EXPECT_FALSE(manager().hasPendingSound());
+    ASSERT_TRUE(manager().scheduleSound(sound("tone"), 100, 100, false, -1, 0)) << "once played, another may wait";
+    manager().stopAll();
+    EXPECT_FALSE(manager().hasPendingSound()) << "stopping everything drops what waits";
+    manager().update(0.2f);
+    EXPECT_EQ(entriesOf("tone"), 0u);
+}
+
 TEST_F(SoundManagerTest, FadesMoveEntriesAndTheMusicVolume) {
     SoundEntry* entry = play("long5");
     ASSERT_NE(entry, nullptr);

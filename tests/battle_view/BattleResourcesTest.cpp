@@ -191,6 +191,24 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
     EXPECT_EQ(other.getPathCount(), 0);
 }
 
+TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissingOnesSkipped) {
+    // Every named sound row of the shipped data plays sounds/click.wav; the two effect rows hold no file.
+    ResourceLoadBatch batch;
+    int32_t found = -1;
+    EXPECT_EQ(preloadBattleCommon(batch, &found), 1);
+    EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) +
+                                          std::size(battle_resources::kCommonEffectRows)));
+    EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav"}));
+    EXPECT_EQ(preloadBattleCommon(batch), 0) << "a second pass adds nothing";
+    // Without the data tables nothing is found and nothing is queued.
+    DataTables::unloadAll();
+    ResourceLoadBatch empty;
+    EXPECT_EQ(preloadBattleCommon(empty, &found), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(empty.getPathCount(), 0);
+    SetUpTestSuite();
+}
+
 TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();

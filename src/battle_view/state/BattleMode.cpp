@@ -531,6 +531,7 @@ void BattleMode::queueBattleContentFiles() {
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
     }
+    commonRowFiles = preloadBattleCommon(*loadBatch, &commonRowsFound);
 }
 
 bool BattleMode::finishLoads() {

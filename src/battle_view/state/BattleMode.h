@@ -178,6 +178,9 @@ public:
     // The battle's files; resourceTotal is what the progress counts against.
     std::unique_ptr<ResourceLoadBatch> loadBatch;
     int32_t resourceTotal = 0;
+    // The rows every battle plays by name that the data has, and the paths they added (preloadBattleCommon).
+    int32_t commonRowsFound = 0;
+    int32_t commonRowFiles = 0;
     std::unique_ptr<BattleInputQueue> inputQueue;
     bool logicStopped = false;
     bool controllerEntered = false;

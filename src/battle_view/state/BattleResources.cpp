@@ -119,6 +119,25 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     return added;
 }
 
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound) {
+    int added = 0;
+    int32_t found = 0;
+    for (const char* name : battle_resources::kCommonSoundRows) {
+        const Table04Data* row = findInTable4(String(name), nullptr);
+        found += row != nullptr ? 1 : 0;
+        added += preloadSoundRow(batch, row);
+    }
+    for (const char* name : battle_resources::kCommonEffectRows) {
+        const Table07Data* row = findInTable7(String(name), nullptr);
+        found += row != nullptr ? 1 : 0;
+        added += preloadEffect(batch, row);
+    }
+    if (rowsFound != nullptr) {
+        *rowsFound = found;
+    }
+    return added;
+}
+
 namespace {
 
 int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags) {

@@ -37,6 +37,12 @@ inline constexpr int32_t kMusicTrackOption = 101;
 inline constexpr const char* const kBattleMusicRows[] = {"battle_overtime", "battle_location", "battle_leading",
                                                          "battle_trailing", "battle_victory",  "battle_draw",
                                                          "battle_defeat"};
+// The sound rows the battle screen plays by name (the countdown and the timer sounds) and the effect rows
+// it plays by name (the countdown's flash, the full super meter's glow): queued with every battle.
+inline constexpr const char* const kCommonSoundRows[] = {"battle_countdown",      "battle_thirty_seconds",
+                                                         "battle_timer_tick",     "battle_overtime_start",
+                                                         "battle_overtime_voice"};
+inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
 } // namespace battle_resources
 
 // Every non-empty file of a sound row (nothing for null); the number of paths added.
@@ -52,6 +58,9 @@ int preloadTable12Row(ResourceLoadBatch& batch, const Table12Data* row, uint8_t 
 int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
+// The rows every battle plays by name: the files of kCommonSoundRows and kCommonEffectRows that the data
+// has (a missing row is skipped, and not counted in rowsFound); the number of paths added.
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
 // overrides, its objects and its two attacks (each with the attack it links to), and the model definition's

@@ -1,5 +1,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 
+#include "battle_view/state/BattleAttackSound.h"
+
 #include "app/HomeScreenHolder.h"
 
 #include <algorithm>
@@ -51,6 +53,8 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
     controls.fired = [this](const BattleInputCommand& input) {
         if (input.kind == BattleControls::kSuperInput) {
+            ++supersFired;
+            attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
             autoAim.lockTimer = -1.0f;
         } else if (input.flagA) {
             autoAim.lock(kAutoAimLockSeconds);

@@ -276,6 +276,9 @@ public:
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;
     int32_t autoAimTargetId = 0;
+    // Supers fired, and the attack sounds they scheduled (playAttackSound).
+    int32_t supersFired = 0;
+    int32_t attackSoundsScheduled = 0;
     // The auto-aim target of the own character's attack, chosen once a frame (updateAutoAimTarget) and held
     // for kAutoAimLockSeconds after a shot at it; a super shot lets it go.
     static constexpr float kAutoAimLockSeconds = 0.5f;

@@ -1,0 +1,85 @@
+#include "battle_view/state/BattleAttackSound.h"
+
+#include <algorithm>
+
+#include "app/SoundManager.h"
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table29Data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kAttackSoundRow = 6; // the character's sound rows are numbered 1 to 7
+constexpr int32_t kLongestScaledRange = 2500;
+
+} // namespace
+
+AttackSoundCue attackSoundCue(const CharacterData* character, const Table29Data* skin) {
+    AttackSoundCue cue;
+    if (character == nullptr) {
+        return cue;
+    }
+    cue.row = character->getSound(kAttackSoundRow, skin);
+    if (cue.row == nullptr) {
+        return cue;
+    }
+    const Table20Data* super = character->getTable20Row2().get();
+    const AttackSoundCue window = attackSoundDelayWindow(super != nullptr ? super->getInt4() : 0);
+    cue.minMs = window.minMs;
+    cue.maxMs = window.maxMs;
+    return cue;
+}
+
+AttackSoundCue attackSoundDelayWindow(int32_t r) {
+    AttackSoundCue window;
+    if (r <= kLongestScaledRange) {
+        // A negative column is read as no reach rather than a wait before zero.
+        const int32_t reach = std::max(r, 0);
+        window.minMs = reach + 150;
+        window.maxMs = reach + 300;
+    } else {
+        window.minMs = 600;
+        window.maxMs = 650;
+    }
+    return window;
+}
+
+const Table29Data* localPlayerSkin(const BattleMode& mode, const CharacterData* character) {
+    if (const Battle* battle = mode.deviceBattle(); battle != nullptr && mode.battleState != nullptr) {
+        const BattlePlayer* own = battle->getPlayer(mode.battleState->localPlayerIndex);
+        if (const Loadout* loadout = own != nullptr ? own->currentLoadoutEntry() : nullptr) {
+            const int32_t chosen = loadout->presentationRows[0];
+            if (chosen != 0) {
+                if (const auto* skin = dynamic_cast<const Table29Data*>(DataTables::findRowByGlobalId(chosen))) {
+                    return skin;
+                }
+            }
+        }
+    }
+    return character != nullptr ? character->getDefaultAppearance() : nullptr;
+}
+
+bool playAttackSound(const BattleMode& mode) {
+    const ClientBattleState* state = mode.battleState.get();
+    if (state == nullptr || state->isBattleOver() || mode.isFinished()) {
+        return false;
+    }
+    const ClientCharacterObject* own = state->getLocalCharacter();
+    const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
+    if (character == nullptr) {
+        return false;
+    }
+    const AttackSoundCue cue = attackSoundCue(character, localPlayerSkin(mode, character));
+    return SoundManager::instance().scheduleSound(cue.row, cue.minMs, cue.maxMs, false, -1, 0);
+}
+
+} // namespace ql

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ql {
+
+class BattleMode;
+class CharacterData;
+class Table04Data;
+class Table29Data;
+
+// The voice a super is followed by: the character's sixth sound row for the shown skin, after a random
+// wait that grows with the reach of the character's super.
+struct AttackSoundCue {
+    const Table04Data* row = nullptr;
+    int32_t minMs = 0;
+    int32_t maxMs = 0;
+};
+
+// The wait before the voice, milliseconds, for a super of range value r: (r + 150) .. (r + 300) up to
+// r = 2500, 600 .. 650 beyond.
+AttackSoundCue attackSoundDelayWindow(int32_t r);
+
+// The cue of a character row with a skin (null: the row's own sounds). The wait is (r + 150) .. (r + 300)
+// ms for a super of range value r up to 2500, else 600 .. 650 ms; no row gives an empty cue.
+AttackSoundCue attackSoundCue(const CharacterData* character, const Table29Data* skin);
+
+// The skin the local player shows: the one chosen in the battle's setup, else the character's default.
+const Table29Data* localPlayerSkin(const BattleMode& mode, const CharacterData* character);
+
+// Schedules the local character's attack sound while the battle is undecided; true when the sound
+// manager took it (false: no own character, no sound row, the battle over or a sound already pending).
+bool playAttackSound(const BattleMode& mode);
+
+} // namespace ql
