@@ -900,6 +900,10 @@ def setting_rows():
         # Achievements are reported (the pair: reporting, then its progress reports).
         "BoolSetting32": {"BoolValue": True},
         "BoolSetting32Detail": {"BoolValue": True},
+        # The kill banners: values shown in mode 9 too, and the relative-team colours (same team teal, other
+        # team orange-red, then gold, green and violet).
+        "KillValuesHiddenInMode9": {"BoolValue": False},
+        "RelativeTeamColours": {"IntValues": [0x3AD8F0, 0xF8402A, 0xF2C230, 0x70E040, 0xC040F0]},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:

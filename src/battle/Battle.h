@@ -465,6 +465,8 @@ public:
     const GameData* settingsRow = nullptr;   // row 0 of table 22
     std::string customMap;                   // a layout built on the device (variant 5)
     bool commandFlag = false;
+    // Set by the guided battle's guide once all its steps are done.
+    bool guideFinished = false;
     bool lowLocalKind = false;
     int32_t creatorValue = 3;
     bool debugRun = false;

@@ -551,34 +551,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
                                                                                      : "none");
         }
-        std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s\n",
-                    guide.eventsSent(), guide.introCueShown() ? "shown" : "not shown");
-    }
-    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
-        manager != nullptr && manager->battleScreen != nullptr && manager->battleScreen->attackStickBase != nullptr &&
-        manager->battleScreen->superStickBase != nullptr) {
-        // The layout editing's move rule on the screen's own layout and control sizes: the attack stick asked
-        // past the top right corner, then onto the super stick.
-        const ql::BattleScreen& screen = *manager->battleScreen;
-        ql::ControlLayoutState layout = screen.controlLayout;
-        ql::ControlStage stage;
-        stage.width = screen.usableWidth;
-        stage.height = screen.usableHeight;
-        // A control's width: the stick size at its base and layout scales.
-        for (int32_t i = 0; i < ql::kControlSlotCount; ++i) {
-            stage.placeSize[i] = stage.clearSize[i] = ql::ControlSizes::kControlSize *
-                                                      ql::controlBaseScale(static_cast<ql::ControlSlot>(i)) *
-                                                      layout.slots[i].scale;
-        }
-        const ql::ControlPlacement& super = layout.at(ql::ControlSlot::kSuper);
-        const float superX = super.x, superY = super.y;
-        const ql::ControlMove far =
-            ql::placeControl(layout, ql::ControlSlot::kAttack, stage.width * 4.0f, -stage.height, stage);
-        const ql::ControlMove onto = ql::placeControl(layout, ql::ControlSlot::kAttack, superX, superY, stage);
-        std::printf("layout move: the attack stick asked past the top right corner %s at %.0f,%.0f (%.0f from the right "
-                    "edge, %.0f from the top, size %d%%); asked onto the super stick it %s at %.0f,%.0f, alpha %.2f\n",
-                    far.refused ? "stays" : "stands", far.x, far.y, stage.width - far.x, far.y, far.sizePercent,
-                    onto.refused ? "stays" : "moves", onto.x, onto.y, onto.alpha);
+        const ql::Battle* deviceBattle = battleMode->deviceBattle();
+        std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
+                    "idle warning %s, the battle's guide %s\n",
+                    guide.eventsSent(), guide.introCueShown() ? "shown" : "not shown",
+                    battleMode->controller->battleScreen != nullptr &&
+                            battleMode->controller->battleScreen->idleWarningPending
+                        ? "up"
+                        : "down",
+                    deviceBattle != nullptr && deviceBattle->guideFinished ? "finished" : "not finished");
     }
     if (view.spectate) {
         if (const ql::ClientBattleManager* manager = battleMode->controller.get();
@@ -796,6 +777,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         manager != nullptr && manager->battleScreen != nullptr) {
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
         std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
+        std::printf("%s\n", manager->battleScreen->hud.killBannerLine().c_str());
         const ql::BattleHud& shownHud = manager->battleScreen->hud;
         std::printf("centre panel: title \"%s\", side \"%s\" tinted %d %d %d, %d countdowns started, markup %s; "
                     "score bars at frames %d and %d\n",
@@ -817,6 +799,37 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         first.aimedFrames, first.placements, first.onScreenFrames,
                         screen.objectivePointers[1].aimedFrames, first.targetX, first.targetY);
         }
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->battleScreen != nullptr && manager->battleScreen->attackStickBase != nullptr &&
+        manager->battleScreen->superStickBase != nullptr) {
+        // After the screen's reports, as it leaves the screen in layout editing: the attack finger drags the
+        // attack stick past the top right corner, then onto the super stick; the screen's drag places it by
+        // the layout's move rule.
+        ql::ClientBattleManager& editor = *battleMode->controller;
+        ql::BattleScreen& screen = *editor.battleScreen;
+        const ql::ControlStage stage = screen.controlStage();
+        const ql::ControlPlacement& super = screen.controlLayout.at(ql::ControlSlot::kSuper);
+        const float superX = super.x, superY = super.y;
+        screen.setLayoutEditing(true);
+        editor.controls.secondTouchId = 4;
+        editor.controls.superTouch = editor.controls.gadgetTouch = editor.controls.emoteTouch = false;
+        const auto dragTo = [&](float x, float y) {
+            editor.controls.secondTouchPosition[0] = x;
+            editor.controls.secondTouchPosition[1] = y;
+            screen.updateControls(0.05f);
+            return screen.lastControlMove;
+        };
+        const ql::ControlMove far = dragTo(stage.width * 4.0f, -stage.height);
+        const ql::ControlMove onto = dragTo(superX, superY);
+        editor.controls.secondTouchId = -1;
+        std::printf("layout move: the attack stick asked past the top right corner %s at %.0f,%.0f (%.0f from the right "
+                    "edge, %.0f from the top, size %d%%); asked onto the super stick it %s at %.0f,%.0f, alpha %.2f\n",
+                    far.refused ? "stays" : "stands", far.x, far.y, stage.width - far.x, far.y, far.sizePercent,
+                    onto.refused ? "stays" : "moves", onto.x, onto.y, onto.alpha);
+        std::printf("layout drags: %d by the screen, %d refused, the attack stick's base at %.0f,%.0f alpha %.2f\n",
+                    screen.controlMoves, screen.controlMovesRefused, screen.attackStickBase->getX(),
+                    screen.attackStickBase->getY(), screen.attackStickBase->getAlpha());
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

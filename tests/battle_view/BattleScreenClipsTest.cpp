@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/hud/BattleHud.h"
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleScreen.h"
@@ -13,6 +14,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "app/ListUpdateState.h"
 #include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -320,6 +322,44 @@ TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsP
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_NEAR(banner->getX(), s.killBannerX[0], 1e-3f); // slid in within a quarter second
     EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
+}
+
+TEST_F(BattleScreenClipsTest, KillBannersTakeTheirSideColoursFromTheSettingsRow) {
+    // The sample settings give five relative-team colours of their own (not the feeds' defaults).
+    const Array<int32_t>& colours = table9IntList(Table09Setting::RelativeTeamColours);
+    ASSERT_GE(colours.count(), 5);
+    const auto colour = [&colours](int32_t i) { return static_cast<uint32_t>(colours[i]); };
+    ASSERT_NE(colour(0), 0x37E3F7u);
+    // Players 0 and 1 on the local team 0, players 2 and 3 on team 1.
+    ClientBattleState shown;
+    shown.resetPlayers(4);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i < 2 ? 0 : 1;
+        entry->name = String::valueOf(100 + i);
+        shown.appendPlayer(std::move(entry));
+    }
+    shown.localPlayerIndex = 0;
+    shown.localTeam = 0;
+    shown.tick = 10;
+    const_cast<BattlePlayerEntry*>(shown.player(0))->killList = {{2, 1}}; // a kill of the local team
+    const_cast<BattlePlayerEntry*>(shown.player(3))->killList = {{1, 1}}; // a death of the local team
+    BattleHud hud;
+    hud.updateKillFeed(shown, 0.05f);
+    EXPECT_TRUE(hud.settingsColours);
+    // The left feed: the killer in the own-side colour; the right feed the other way round.
+    const struct {
+        const KillFeed* feed;
+        uint32_t killer, victim;
+    } cases[] = {{&hud.teamKillFeed, colour(0), colour(1)}, {&hud.ownDeathFeed, colour(1), colour(0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feed->fromLeft() ? "left" : "right");
+        ASSERT_TRUE(c.feed->banner().visible);
+        EXPECT_EQ(c.feed->banner().killerColour, c.killer);
+        EXPECT_EQ(c.feed->banner().victimColour, c.victim);
+        EXPECT_FALSE(c.feed->banner().valueHidden); // mode 0: the value shows
+    }
 }
 
 TEST_F(BattleScreenClipsTest, TheAttackLockShowsTheFlagOverlayOncePerLock) {

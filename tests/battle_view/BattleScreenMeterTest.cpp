@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "SampleDataTest.h"
@@ -403,6 +404,71 @@ TEST_F(BattleScreenFrameTest, TheGadgetButtonShowsItsUsesAndARunningGadgetMarksT
     s.updateControls(0.05f);
     EXPECT_FALSE(s.attackKnobMarkerVisible);
     EXPECT_STREQ(s.gadgetChargesText.c_str(), "1");
+}
+
+TEST_F(BattleScreenFrameTest, ADraggedControlKeepsToItsHalfAndStaysFadedWhenAskedOntoAnother) {
+    BattleScreen& s = *manager->battleScreen;
+    BattleControls& controls = manager->controls;
+    s.setLayoutEditing(true);
+    const ControlStage stage = s.controlStage();
+    ASSERT_GT(stage.width, 0.0f);
+    const float c = stage.placeSize[1] * 0.5f;
+    const float superX = s.controlLayout.at(ControlSlot::kSuper).x;
+    const float superY = s.controlLayout.at(ControlSlot::kSuper).y;
+    // The attack finger drags the attack stick (no super, gadget or emote touch).
+    controls.secondTouchId = 4;
+    controls.superTouch = controls.gadgetTouch = controls.emoteTouch = false;
+    struct Case {
+        float x, y;
+        bool refused;
+        float wantX, wantY; // where the stick stands after the move (NAN: where it stood before)
+    };
+    const Case cases[] = {
+        {stage.width * 4.0f, -stage.height, false, stage.width - c, c}, // past the top right corner
+        {stage.width * 0.1f, stage.height * 0.5f, false, stage.width * 0.5f + c, stage.height * 0.5f}, // the move side
+        {superX, superY, true, NAN, NAN}, // onto the super stick
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        const ControlPlacement before = s.controlLayout.at(ControlSlot::kAttack);
+        const int32_t movesBefore = s.controlMoves;
+        controls.secondTouchPosition[0] = k.x;
+        controls.secondTouchPosition[1] = k.y;
+        s.updateControls(0.05f);
+        EXPECT_EQ(s.controlMoves, movesBefore + 1);
+        EXPECT_EQ(s.lastControlMove.refused, k.refused);
+        const ControlPlacement& after = s.controlLayout.at(ControlSlot::kAttack);
+        EXPECT_NEAR(after.x, std::isnan(k.wantX) ? before.x : k.wantX, 1e-3);
+        EXPECT_NEAR(after.y, std::isnan(k.wantY) ? before.y : k.wantY, 1e-3);
+        // The base stands where the layout keeps it, faded to a third when the move was refused.
+        EXPECT_NEAR(s.attackStickBase->getX(), after.x, 1e-3);
+        EXPECT_NEAR(s.attackStickBase->getAlpha(), (k.refused ? 0.33f : 1.0f) * after.alpha, 1e-3);
+    }
+    EXPECT_EQ(s.controlMovesRefused, 1);
+}
+
+TEST_F(BattleScreenFrameTest, TheEmoteButtonsFollowTheDraggedToggleAtAThird) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    ASSERT_FALSE(s.emoteButtons.empty());
+    BattleControls& controls = manager->controls;
+    s.setLayoutEditing(true);
+    const ControlPlacement start = s.controlLayout.at(ControlSlot::kEmote);
+    const float firstX = s.emoteButtons.front().sprite->getX();
+    // The attack finger on the emote toggle drags it up and to the left (in its half, clear of the sticks).
+    controls.secondTouchId = 4;
+    controls.superTouch = controls.gadgetTouch = false;
+    controls.emoteTouch = true;
+    controls.secondTouchPosition[0] = start.x - 40.0f;
+    controls.secondTouchPosition[1] = start.y - 80.0f;
+    s.updateControls(0.05f);
+    ASSERT_FALSE(s.lastControlMove.refused);
+    const float moved = s.controlLayout.at(ControlSlot::kEmote).x - start.x;
+    EXPECT_LT(moved, 0.0f);
+    EXPECT_NEAR(s.emoteButtons.front().sprite->getX() - firstX, moved, 1e-3);
+    for (const auto& button : s.emoteButtons) {
+        EXPECT_NEAR(button.sprite->getAlpha(), 0.33f, 1.0f / 255.0f) << button.tag; // alpha is kept in 8 bits
+    }
 }
 
 } // namespace

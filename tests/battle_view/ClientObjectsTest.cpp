@@ -965,6 +965,63 @@ TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) 
     EXPECT_EQ(layers.shownTethers, 0);
 }
 
+TEST_F(ClientObjectsTest, TheGuideCuesTheScreenOverTheCountdownAndTellsTheBattleWhenItIsThrough) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 400;
+    options.humanPlayer = 0;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    mode.battleState->setBattleType(5);
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->battleGuide, nullptr);
+    ASSERT_NE(manager->battleScreen, nullptr);
+    // A countdown that has just run out: the cue comes below -1.2 s and goes below -4 s.
+    manager->introCountdownEnabled = true;
+    manager->introLength = 0.0f;
+    float time = 0.0f;
+    bool cued = false, dismissedAfterCue = false;
+    for (int i = 0; i < 120 && !dismissedAfterCue; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        const float t = manager->introTimeLeft();
+        if (manager->battleScreen->idleWarningPending) {
+            EXPECT_LT(t, -1.2f + 0.051f);
+            cued = true;
+        } else if (cued) {
+            EXPECT_LT(t, -4.0f + 0.051f);
+            dismissedAfterCue = true;
+        }
+    }
+    EXPECT_TRUE(manager->battleGuide->introCueShown());
+    EXPECT_TRUE(cued);
+    EXPECT_TRUE(dismissedAfterCue);
+    // Through every step: the battle on the device keeps the guide's end.
+    EXPECT_FALSE(mode.deviceBattle()->guideFinished);
+    BattleInputCommand move;
+    move.kind = 2;
+    move.x = 1500;
+    move.y = 1500;
+    BattleInputCommand attack;
+    attack.kind = 0;
+    BattleInputCommand super = attack;
+    super.kind = 1;
+    for (const BattleInputCommand& input : {move, attack, super}) {
+        mode.addInput(input);
+        for (int i = 0; i < 20; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    }
+    ASSERT_TRUE(manager->battleGuide->isDone());
+    EXPECT_TRUE(mode.deviceBattle()->guideFinished);
+    mode.leave();
+}
+
 } // namespace
 } // namespace ql::test
 

@@ -734,8 +734,10 @@ TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestore
         ControlSlot slot;
         float dx, dy;
     };
-    const Drag drags[] = {{ControlSlot::kAttack, -100.0f, -50.0f}, {ControlSlot::kMove, 60.0f, -40.0f},
-                          {ControlSlot::kEmote, -30.0f, 80.0f}, {ControlSlot::kSuper, 5000.0f, 5000.0f}};
+    // Each drag ends clear of the other controls; the last one goes far past the right edge.
+    const Drag drags[] = {{ControlSlot::kAttack, -213.0f, -117.0f}, {ControlSlot::kMove, 60.0f, -40.0f},
+                          {ControlSlot::kEmote, -30.0f, -80.0f}, {ControlSlot::kSuper, 5000.0f, -100.0f}};
+    const ControlStage stage = s.controlStage();
     s.onButtonPressed(BattleScreen::kEditLayoutButton);
     int32_t touch = 200;
     for (const Drag& d : drags) {
@@ -745,9 +747,10 @@ TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestore
         controls.touchBegan(touch, start.x, start.y, frame);
         controls.touchMoved(touch, start.x + d.dx, start.y + d.dy);
         s.updateControls(0.05f);
-        // Dragged off the screen, a control stays at its edge.
-        const float x = std::clamp(start.x + d.dx, 0.0f, s.usableWidth);
-        const float y = std::clamp(start.y + d.dy, 0.0f, s.usableHeight);
+        // Dragged off the screen, a control stops half its size from the edges.
+        const float c = stage.placeSize[static_cast<int32_t>(d.slot)] * 0.5f;
+        const float x = std::clamp(start.x + d.dx, c, s.usableWidth - c);
+        const float y = std::clamp(start.y + d.dy, c, s.usableHeight - c);
         EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).x, x);
         EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).y, y);
         controls.touchEnded(touch, start.x + d.dx, start.y + d.dy, frame);
@@ -756,7 +759,7 @@ TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestore
     }
     EXPECT_FLOAT_EQ(controls.layout.attackStick[0], s.controlLayout.at(ControlSlot::kAttack).x);
     EXPECT_FLOAT_EQ(controls.layout.moveStick[1], s.controlLayout.at(ControlSlot::kMove).y);
-    EXPECT_FLOAT_EQ(controls.layout.superStick[0], s.usableWidth);
+    EXPECT_FLOAT_EQ(controls.layout.superStick[0], s.usableWidth - stage.placeSize[2] * 0.5f);
     s.onButtonPressed(BattleScreen::kFinishEditingButton);
     const ControlLayoutState edited = s.controlLayout;
     auto next = screen(memory.store());

@@ -8,6 +8,7 @@
 #include "battle_view/state/GameModeSets.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
+#include "data/rows/DataTable09.h"
 
 namespace ql {
 
@@ -261,6 +262,16 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
     context.state = &state;
     context.gameMode = state.gameMode;
     context.localTeam = state.getLocalTeam();
+    // The settings row: kill values hidden in mode 9, and the five relative-team colours when it has all five.
+    context.hideValuesInMode9 = !isTable9FlagClear(Table09Setting::KillValuesHiddenInMode9);
+    const Array<int32_t>& colours = table9IntList(Table09Setting::RelativeTeamColours);
+    settingsColours = colours.count() >= 5;
+    if (settingsColours) {
+        for (int32_t i = 0; i < 5; ++i) {
+            relativeColours[i] = static_cast<uint32_t>(colours[i]) & 0xFFFFFFu;
+        }
+        context.relativeColours = relativeColours;
+    }
     context.playKillSound = [this](bool fromLeft) { emitSound(fromLeft ? "kill_enemy" : "kill_ally"); };
     teamKillFeed.update(dt, context);
     ownDeathFeed.update(dt, context);
@@ -521,6 +532,19 @@ void BattleHud::updateCounters(const ClientBattleState& state, float dt) {
     rankAdd[0] = 1.0f - rankPop;
     rankAdd[1] = k;
     rankAdd[2] = k;
+}
+
+String BattleHud::killBannerLine() const {
+    String line = String::format("kill banners: colours %s", settingsColours ? "from the settings" : "the defaults");
+    for (const KillFeed* feed : {&teamKillFeed, &ownDeathFeed}) {
+        const KillFeedBanner& b = feed->banner();
+        line += String::format(", %s feed %d shown", feed->fromLeft() ? "left" : "right", feed->shownCount());
+        if (feed->shownCount() > 0) {
+            line += String::format(" (last killer #%06X, victim #%06X%s)", b.killerColour, b.victimColour,
+                                   b.valueHidden ? ", value hidden" : "");
+        }
+    }
+    return line;
 }
 
 String BattleHud::statusLine() const {

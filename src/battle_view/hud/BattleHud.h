@@ -194,6 +194,12 @@ public:
     // "bars 100% (local) and 100% (other), objective bar hidden, wave 0:25 …".
     String objectiveLine() const;
 
+    // The kill banners' relative-team colours as the settings row gives them (settingsColours: it gave all
+    // five; otherwise the feeds use their own defaults).
+    uint32_t relativeColours[5] = {};
+    bool settingsColours = false;
+    // "kill banners: colours from the settings, …" (the headless client's report).
+    String killBannerLine() const;
     KillFeed teamKillFeed{true, 160.0f};
     KillFeed ownDeathFeed{false, 1120.0f};
     std::vector<ScoreAnnouncement> scoreEvents;

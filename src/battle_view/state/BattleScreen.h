@@ -150,6 +150,12 @@ public:
 
     ControlSizes sizes;
     ControlLayoutState controlLayout;
+    // What the layout's move rule places the dragged controls on: the usable screen and each control's width.
+    ControlStage controlStage() const;
+    // The drags of layout editing: the last move, how many ran and how many the move rule refused.
+    ControlMove lastControlMove;
+    int32_t controlMoves = 0;
+    int32_t controlMovesRefused = 0;
     float superStickOffset[2] = {0.0f, 0.0f};
     float layoutReferenceSize[3] = {0.0f, 0.0f, 0.0f}; // width, height, the settings value
     bool savedLayoutUsed = false;

@@ -24,6 +24,18 @@ float screenControlsEase(float fade, float from, float change) {
 
 } // namespace
 
+ControlStage BattleScreen::controlStage() const {
+    ControlStage stage;
+    stage.width = usableWidth;
+    stage.height = usableHeight;
+    // A control's width: the stick size at its base and layout scales.
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        stage.placeSize[i] = stage.clearSize[i] =
+            ControlSizes::kControlSize * controlBaseScale(static_cast<ControlSlot>(i)) * controlLayout.slots[i].scale;
+    }
+    return stage;
+}
+
 void BattleScreen::updateControls(float dt) {
     if (!controlsBuilt_ || moveStickBase == nullptr || attackStickBase == nullptr) {
         return;
@@ -63,19 +75,23 @@ void BattleScreen::updateControls(float dt) {
     const float finger[3][2] = {{controls.stickPosition[0], controls.stickPosition[1]},
                                 {controls.joystickPoint[0], controls.joystickPoint[1]},
                                 {controls.joystickPoint[0], controls.joystickPoint[1]}};
-    auto keepOnScreen = [this](float& x, float& y) {
-        x = std::clamp(x, 0.0f, usableWidth);
-        y = std::clamp(y, 0.0f, usableHeight);
-    };
     bool moved = false;
-    // A button dragged in layout editing: it follows the attack-side finger.
-    auto followFinger = [&](ControlPlacement& place, Sprite& button) {
-        float x = controls.secondTouchPosition[0], y = controls.secondTouchPosition[1];
-        keepOnScreen(x, y);
-        place.x = x;
-        place.y = y;
-        button.setPosition(x, y);
+    // A control dragged in layout editing goes where the layout's move rule lets it: its half of the
+    // screen, away from the edges and from the other controls; a refused place keeps it, faded.
+    const ControlStage stage = controlStage();
+    auto dragTo = [&](ControlSlot slot, float x, float y) {
+        const ControlMove m = placeControl(controlLayout, slot, x, y, stage);
+        lastControlMove = m;
+        ++controlMoves;
+        controlMovesRefused += m.refused ? 1 : 0;
         moved = true;
+        return m;
+    };
+    // A button dragged in layout editing: it follows the attack-side finger.
+    auto followFinger = [&](ControlSlot slot, Sprite& button) {
+        const ControlMove m = dragTo(slot, controls.secondTouchPosition[0], controls.secondTouchPosition[1]);
+        button.setPosition(m.x, m.y);
+        button.setAlpha(m.alpha * controlLayout.at(slot).alpha);
     };
     for (int32_t i = 0; i < 3; ++i) {
         Sprite* base = bases[i];
@@ -98,13 +114,10 @@ void BattleScreen::updateControls(float dt) {
             knobsAtReach += fingerOffset > offset + 0.5f ? 1 : 0;
             farthestKnob = std::max(farthestKnob, offset);
         } else if (dragged) {
-            float x = i == 0 ? controls.stickPosition[0] : controls.secondTouchPosition[0];
-            float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
-            keepOnScreen(x, y);
-            place.x = x;
-            place.y = y;
-            applyControlLayout(base, knob, x, y, place.alpha, place.scale);
-            moved = true;
+            const float x = i == 0 ? controls.stickPosition[0] : controls.secondTouchPosition[0];
+            const float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
+            const ControlMove m = dragTo(static_cast<ControlSlot>(i), x, y);
+            applyControlLayout(base, knob, m.x, m.y, m.alpha * place.alpha, place.scale);
         } else if (!touched[i] && (i != 0 || !editing)) {
             layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
         }
@@ -128,7 +141,7 @@ void BattleScreen::updateControls(float dt) {
             attackKnobMarkerVisible = false;
         }
         if (editing && touched[3]) {
-            followFinger(gadget, *gadgetButton);
+            followFinger(ControlSlot::kGadget, *gadgetButton);
         } else if (editing) {
             gadgetButton->setScale(screenControlsEase(controlFade[3], 0.7f, 0.3f) * gadget.scale * 1.5f);
             gadgetButton->setAlpha(gadget.alpha);
@@ -137,8 +150,12 @@ void BattleScreen::updateControls(float dt) {
     if (emoteToggleButton != nullptr) {
         ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
         if (editing && touched[4]) {
-            followFinger(toggle, *emoteToggleButton);
+            followFinger(ControlSlot::kEmote, *emoteToggleButton);
+            // The toggle's emote and pin buttons follow it, faded to a third while it is being placed.
             layoutEmotePanel();
+            for (PanelButton& button : emoteButtons) {
+                button.sprite->setAlpha(0.33f);
+            }
         } else if (editing) {
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);

@@ -186,6 +186,24 @@ void ClientBattleManager::enter() {
         battleGuide->host.stepAction = [this](const GuideStep& step, const ClientBattleObject*) {
             performGuideStepAction(step);
         };
+        // The countdown cues over the battle screen's idle warning, and the battle on the device told once the
+        // guide is through.
+        battleGuide->host.introTimeLeft = [this] { return introTimeLeft(); };
+        battleGuide->host.showIdleWarning = [this](float shift) {
+            if (battleScreen != nullptr) {
+                battleScreen->showIdleWarning(shift);
+            }
+        };
+        battleGuide->host.dismissIdleWarning = [this] {
+            if (battleScreen != nullptr) {
+                battleScreen->dismissIdleWarning();
+            }
+        };
+        battleGuide->host.guideFinished = [this] {
+            if (Battle* battle = mode_.deviceBattle()) {
+                battle->guideFinished = true;
+            }
+        };
     }
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
     const ClientBattleState* s = state();
@@ -1120,6 +1138,10 @@ void ClientBattleManager::performGuideStepAction(const GuideStep& step) {
     BattleInputCommand input;
     input.kind = 3;
     mode_.addInput(input);
+    // The own character's predicted move ends where it stands now.
+    if (ClientBattleState* s = state()) {
+        s->ownCharacter.snapPrediction(s->tick);
+    }
     clearAutoAim();
 }
 

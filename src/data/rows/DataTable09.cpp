@@ -285,6 +285,12 @@ bool table9IntListContains(Table09Setting id, int32_t value) {
     return table != nullptr && table->intListContains(id, value);
 }
 
+const Array<int32_t>& table9IntList(Table09Setting id) {
+    static const Array<int32_t> none;
+    const DataTable09* table = DataTable09::getRegistered();
+    return table != nullptr ? table->getIntList(id) : none;
+}
+
 bool isTable9FlagClear(Table09Setting id) {
     if (const DataTable09* table = DataTable09::getRegistered()) {
         return table->isFlagClear(id);

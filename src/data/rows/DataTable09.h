@@ -8,7 +8,7 @@
 #include "data/DataTable.h"
 #include "data/rows/DataTable09Settings.h"
 
-// Table 9: the game's settings, 147 named values with defaults and per-platform overrides
+// Table 9: the game's settings, 149 named values with defaults and per-platform overrides
 // (DataTable09Settings.h lists them). After its rows resolved their references the table copies the
 // settings out of its rows into its own fields, once per table object: a reload keeps the values of the
 // first load, while unloadRows (which puts every setting back to its initial value) lets the next
@@ -105,6 +105,8 @@ private:
 // flag is clear unless its initial value is true.
 bool table9IntListContains(Table09Setting id, int32_t value);
 bool isTable9FlagClear(Table09Setting id);
+// An IntList setting of table 9 of the registry (an empty list without table 9 or for another kind).
+const Array<int32_t>& table9IntList(Table09Setting id);
 
 // Threshold texts. The ascending index is the first i with thresholds[i] >= value, the descending index the
 // first i with value >= thresholds[i]; when none qualifies, the last index (count - 1, so -1 for an empty

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 147 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
+// The 149 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
 // its kind, whether the row must exist, the value before the first read (constructor and unloadRows) and
 // the value an optional setting takes when its row is missing. A row named <name>_linux overrides the
 // plain row (language_texts::kPlatformSuffix).
@@ -178,6 +178,11 @@ enum class Table09Setting : int {
     OptionalTextList01,
     // The loading screen's connection popup connects again by itself (every 30 to 40 s) while this is on.
     LoadingRetries,
+    // The battle's kill banners: kill values hidden in game mode 9 (team badges stand in), and the five
+    // colours of a team seen from the local team (same team, other or none, the three further relations),
+    // each 0xRRGGBB.
+    KillValuesHiddenInMode9,
+    RelativeTeamColours,
     Count
 };
 
@@ -331,6 +336,8 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"OptionalIntList01", Table09SettingKind::IntList, false, 0, 0, false},
     {"OptionalTextList01", Table09SettingKind::TextList, false, 0, 0, false},
     {"LoadingRetries", Table09SettingKind::Bool, false, 1, 1, false},
+    {"KillValuesHiddenInMode9", Table09SettingKind::Bool, false, 0, 0, false},
+    {"RelativeTeamColours", Table09SettingKind::IntList, false, 0, 0, false},
 };
 
 } // namespace ql
