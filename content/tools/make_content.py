@@ -1013,6 +1013,10 @@ def draft_sound(name, volume, pitch, priority, instances):
                    "MinPitch": [pitch], "MaxPitch": [pitch], "Priority": [priority], "MaxInstances": [instances]})
 
 
+# The sound of a sparkle wave on the arena's tiles (at most every 2 s).
+SOUNDS += [draft_sound("tile_sparkle", (40, 50), 110, 3, 1)]
+
+
 # The draft popup's sounds: the countdown ticks, the turns, the closed picking and a changed ban.
 SOUNDS += [
     draft_sound("draft_tick", (50, 60), 120, 2, 2),
@@ -1499,7 +1503,8 @@ table(24, [
 TILE_KINDS = [
     ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
     ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
-    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True}),
+    # Sparkle: a battle's sparkle waves flash the kind's tiles; Cycling: they play the 6-second cycle.
+    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
     # EffectName: the effect row a broken tile starts.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,

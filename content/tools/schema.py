@@ -51,7 +51,7 @@ _OVERRIDES = {
     20: {"OneBarCharge": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
-    27: {"ModelCount": INT},
+    27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL},
     28: {"EventKind": INT, "FeatureKind": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},

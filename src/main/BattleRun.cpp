@@ -629,8 +629,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("vision: %zu segments block the followed character's sight, seen as a fan of %zu triangles\n",
                     manager->view->visionShadow.segments().size(), manager->view->visionShadow.triangles().size());
         const ql::TileMapView& tiles = manager->view->tileMapView;
-        std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
-                    tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
+        std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes, %d cycling tiles "
+                    "restarted, %d sparkles (%d sounds), sparkle period %d\n",
+                    tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges,
+                    tiles.cyclingRestarts, tiles.tileSparkles, tiles.sparkleSounds, tiles.sparklePeriod);
         std::printf("overlay tiles: %d refreshed in the last frame, %lld reveals by sight sources, viewer at %d,%d\n",
                     tiles.overlayTilesRefreshed, static_cast<long long>(tiles.overlayReveals), tiles.viewerPoint.x,
                     tiles.viewerPoint.y);

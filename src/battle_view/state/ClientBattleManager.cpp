@@ -214,6 +214,15 @@ void ClientBattleManager::enter() {
         view->tileMapView.effectLayer = &visualRegistry->playedEffects();
     }
     view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
+    // The build's side suffixes and the sparkle waves ask the battle's game-mode kind and the local team.
+    if (s != nullptr) {
+        view->tileMapView.battleGameMode = s->gameMode;
+        view->tileMapView.localTeam = s->getLocalTeam();
+    }
+    view->tileMapView.sparkleSound = [] {
+        SoundManager::instance().playSound(DataTables::findInTable4(String("tile_sparkle")), -1, -1, 1.0f, 0.0f,
+                                           1.0f);
+    };
     if (const Battle* battle = mode_.deviceBattle()) {
         for (const BattlePlayer* player : battle->playerList()) {
             const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;

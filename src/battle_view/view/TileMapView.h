@@ -67,6 +67,7 @@ struct TileMapVisual {
     bool playing = false;
     float loopStart = -1.0f; // the loop range of its animation (-1: the whole animation)
     float loopEnd = -1.0f;
+    bool playsOnce = false; // the range plays once and stops on its last frame (else it loops)
     uint32_t elementColour = 0; // when set: the colour of the second element of its first part (ARGB)
     // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
     // transform (multiply and add, red, green, blue, 0 to 255).
@@ -420,6 +421,18 @@ public:
     float highlightTimer = 0.0f;
     int32_t cyclePhase = -1;
     int32_t cyclePhaseChanges = 0; // phase changes since the build (each restarts the cycling tiles)
+    bool cycleRestartPending = false; // a phase change the next overlay refresh restarts the cycling tiles for
+    // Sparkle waves (refreshOverlayTiles, in a battle of a game-mode kind other than 0): a sparkle tile of
+    // the window flashes (the strong cell highlight) when its index (mirrored: row x 5 + column x 3 +
+    // counter; else (width - column) x 3 + counter + (height - row) x 5) is a multiple of the period; the
+    // first flash after 2 s without one calls sparkleSound.
+    std::function<void()> sparkleSound;
+    int32_t tileSparkles = 0;    // sparkle flashes started
+    int32_t sparkleSounds = 0;   // and the sounds they played
+    int32_t cyclingRestarts = 0; // cycling tiles restarted by a phase change
+    // A cycling tile's frame range for the phase: 2 frames 10 to 12 once, 1 frames 0 to 10 looping, 0
+    // frames 12 to 20 once, from the first frame.
+    static void restartCyclingVisual(TileMapVisual& visual, int32_t phase);
     // The colour transform written last: add terms then multipliers, red, green, blue, as bytes.
     std::array<uint8_t, 6> layerColour{0, 0, 0, 255, 255, 255};
 

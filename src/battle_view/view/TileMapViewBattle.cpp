@@ -9,6 +9,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/rows/Table27Data.h"
 
 namespace ql {
 
@@ -21,6 +22,11 @@ float tileViewEase(float value, float target, float c) {
         return target;
     }
     return c >= 1.0f ? ((c - 1.0f) * value + target) / c : value;
+}
+
+// The table-27 flags of a kind that only the presentation reads.
+const Table27Data* tileKindRow(const TileKind* kind) {
+    return kind != nullptr ? static_cast<const Table27Data*>(kind->row) : nullptr;
 }
 
 uint8_t tileViewByte(float value) {
@@ -66,6 +72,7 @@ void TileMapView::updateBattleTiles(bool playing, bool darkened, int32_t tick, f
     if (phase != cyclePhase) {
         cyclePhase = phase;
         ++cyclePhaseChanges;
+        cycleRestartPending = true;
     }
     float red = std::trunc(layerAdd[0]);
     if (pulse > 0.0f && std::isfinite(pulse)) {
@@ -77,6 +84,27 @@ void TileMapView::updateBattleTiles(bool playing, bool darkened, int32_t tick, f
                    tileViewByte(layerMultiply[0]),
                    tileViewByte(layerMultiply[1]),
                    tileViewByte(layerMultiply[2])};
+}
+
+void TileMapView::restartCyclingVisual(TileMapVisual& visual, int32_t phase) {
+    // Phase 2 rests (frames 10 to 12 once), phase 1 runs its loop (0 to 10), phase 0 goes back (12 to 20
+    // once); each starts from its first frame.
+    float first = 12.0f, last = 20.0f;
+    bool once = true;
+    if (phase == 2) {
+        first = 10.0f;
+        last = 12.0f;
+    } else if (phase == 1) {
+        first = 0.0f;
+        last = 10.0f;
+        once = false;
+    }
+    visual.loopStart = first;
+    visual.loopEnd = last;
+    visual.time = first;
+    visual.playsOnce = once;
+    visual.playing = true;
+    visual.held = false;
 }
 
 int32_t TileMapView::windowLeft() const {
@@ -176,12 +204,41 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
         const TileCell* cell = map_->getCell(column, row);
         return cell != nullptr && cell->hides ? layers_.cellVisual(column, row) : nullptr;
     };
+    const bool restartCycles = cycleRestartPending;
+    cycleRestartPending = false;
+    const bool sparkleWaves = battleGameMode != 0 && sparklePeriod > 0;
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             if (TileMapVisual* v = overlayVisual(column, row)) {
                 v->alpha = std::min(1.0f, v->alpha + 2.0f * step);
                 tint(*v);
                 ++overlayTilesRefreshed;
+            }
+            const TileCell* cell = map_->getCell(column, row);
+            const Table27Data* kindRow = tileKindRow(cell != nullptr ? cell->tile : nullptr);
+            if (kindRow == nullptr) {
+                continue;
+            }
+            if (sparkleWaves && kindRow->getSparkle()) {
+                const int32_t i = sight.mirrored ? row * 5 + column * 3 + sparkleCounter
+                                                 : (width - column) * 3 + sparkleCounter + (height - row) * 5;
+                if (i % sparklePeriod == 0) {
+                    highlightCell(column, row, false, true);
+                    ++tileSparkles;
+                    if (sparkleSoundTimer <= 0.0f) {
+                        if (sparkleSound) {
+                            sparkleSound();
+                        }
+                        ++sparkleSounds;
+                        sparkleSoundTimer = 2.0f;
+                    }
+                }
+            }
+            if (restartCycles && kindRow->getCycling()) {
+                if (TileMapVisual* v = layers_.cellVisual(column, row)) {
+                    restartCyclingVisual(*v, cyclePhase);
+                    ++cyclingRestarts;
+                }
             }
         }
     }

@@ -57,6 +57,8 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kFlagLayer1, CsvColumnType::Bool).unchecked(),
     Def::cell(kEffectName, CsvColumnType::Text).unchecked(),
     Def::cell(kModelCount, CsvColumnType::Int).unchecked(),
+    Def::cell(kSparkle, CsvColumnType::Bool).unchecked(),
+    Def::cell(kCycling, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

@@ -66,6 +66,9 @@ public:
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
     const String& getEffectName() const { return cellText(table27_texts::kEffectName); }
     int32_t getModelCount() const { return cellInt(table27_texts::kModelCount); }
+    // The battle's tile refresh: sparkle waves flash the kind's tiles; cycling tiles follow the phase.
+    bool getSparkle() const { return cellBool(table27_texts::kSparkle); }
+    bool getCycling() const { return cellBool(table27_texts::kCycling); }
 
     // ---- members (written by createReferences; the bools false and int9 -1 before that) ----
     bool hasText5 = false;

@@ -21,7 +21,9 @@ namespace ql::table27_texts {
     X(RotationStep, "RotationStep") /* whole degrees; 0: not turned */                                     \
     X(FlagLayer1, "FlagLayer1") /* the visual stands on layer 1 */                                        \
     X(EffectName, "EffectName") /* the effect row (table 7) a broken tile of the kind starts */          \
-    X(ModelCount, "ModelCount") /* the editor palette's preview: 2 or 4 models laid out, else one */
+    X(ModelCount, "ModelCount") /* the editor palette's preview: 2 or 4 models laid out, else one */      \
+    X(Sparkle, "Sparkle") /* a battle's tiles of the kind flash now and then (a sparkle wave) */          \
+    X(Cycling, "Cycling") /* a battle's tiles of the kind play the 6-second cycle of their animation */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};
