@@ -49,15 +49,7 @@ void runPriceIcon(double seconds, ql::Font& font) {
 } // namespace
 
 void runHomeTourPriceIcon(double seconds) {
-    std::unique_ptr<ql::Font> ownFont;
-    ql::Font* font = ql::FontManager::firstFont();
-    if (font == nullptr) {
-        ownFont.reset(openSystemSansFont(14));
-        font = ownFont.get();
-    }
-    if (font == nullptr) {
+    if (!runWithHomeFont(seconds, false, runPriceIcon)) {
         printHomeTourLine(seconds, "price with icon: no font");
-        return;
     }
-    runPriceIcon(seconds, *font);
 }

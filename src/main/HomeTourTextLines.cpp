@@ -51,18 +51,7 @@ void runTextLinesKeys(double seconds, ql::Font& font) {
 } // namespace
 
 void runHomeTourTextLines(double seconds) {
-    // The program's first font, else the system's sans; a glyph cache of the step's own when none is up.
-    std::unique_ptr<ql::Font> ownFont;
-    ql::Font* font = ql::FontManager::firstFont();
-    if (font == nullptr) {
-        ownFont.reset(openSystemSansFont(14));
-        font = ownFont.get();
-    }
-    const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(256, 256) != nullptr;
-    if (font == nullptr || ql::GlyphCache::get() == nullptr) {
+    if (!runWithHomeFont(seconds, true, runTextLinesKeys)) {
         printHomeTourLine(seconds, "text lines: no font");
-    } else {
-        runTextLinesKeys(seconds, *font);
     }
-    if (ownGlyphs) ql::GlyphCache::destroy();
 }

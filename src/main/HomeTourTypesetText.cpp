@@ -70,17 +70,7 @@ void runTypesetField(double seconds, ql::Font& font) {
 } // namespace
 
 void runHomeTourTypesetText(double seconds) {
-    std::unique_ptr<ql::Font> ownFont;
-    ql::Font* font = ql::FontManager::firstFont();
-    if (font == nullptr) {
-        ownFont.reset(openSystemSansFont(14));
-        font = ownFont.get();
-    }
-    const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(256, 256) != nullptr;
-    if (font == nullptr || ql::GlyphCache::get() == nullptr) {
+    if (!runWithHomeFont(seconds, true, runTypesetField)) {
         printHomeTourLine(seconds, "typeset text: no font");
-    } else {
-        runTypesetField(seconds, *font);
     }
-    if (ownGlyphs) ql::GlyphCache::destroy();
 }

@@ -1,9 +1,12 @@
 #include "main/SystemFont.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "core/String.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
 
 ql::Font* openSystemSansFont(int size) {
     const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -13,4 +16,20 @@ ql::Font* openSystemSansFont(int size) {
     }
     std::fclose(f);
     return ql::Font::createFromFile(ql::String(sans), size);
+}
+
+bool runWithHomeFont(double seconds, bool glyphs, void (*step)(double seconds, ql::Font& font)) {
+    std::unique_ptr<ql::Font> ownFont;
+    ql::Font* font = ql::FontManager::firstFont();
+    if (font == nullptr) {
+        ownFont.reset(openSystemSansFont(14));
+        font = ownFont.get();
+    }
+    const bool ownGlyphs = glyphs && ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(256, 256) != nullptr;
+    const bool ran = font != nullptr && (!glyphs || ql::GlyphCache::get() != nullptr);
+    if (ran) {
+        step(seconds, *font);
+    }
+    if (ownGlyphs) ql::GlyphCache::destroy();
+    return ran;
 }
