@@ -115,8 +115,8 @@ TEST_F(ClientObjectsTest, RealSnapshotsKeepObjectsByIdAndAnnounceChanges) {
 
     const SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), 0);
     ObjectRowCache rows;
+    CheckingListener listener; // outlives the set, which tells it when it goes
     ObjectSet set;
-    CheckingListener listener;
     set.setListener(&listener);
     ObjectSet::DecodeContext context;
     context.gameMode = options.mode;
