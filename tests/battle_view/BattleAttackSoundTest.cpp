@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleDataTest.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -36,14 +37,8 @@ TEST(BattleAttackSoundWindow, TheWaitGrowsWithTheReachUpTo2500ThenIsFixed) {
     }
 }
 
-class BattleAttackSoundTest : public ::testing::Test {
+class BattleAttackSoundTest : public SampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     static const CharacterData* character(const char* name) {
         return DataTables::findInTableAs<CharacterData>(String(name), 16, nullptr);
     }
