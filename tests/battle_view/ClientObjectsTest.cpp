@@ -549,20 +549,25 @@ TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
     mode.leave();
 }
 
-TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
+// A guided battle (type 5) of the first local mode, with the player at the controls, loaded and running.
+void enterGuidedBattle(BattleMode& mode) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 4;
     options.maxTicks = 400;
     options.humanPlayer = 0;
-    BattleMode mode;
     mode.enter();
     ASSERT_TRUE(mode.createLocalBattle(options));
     mode.battleState->setBattleType(5);
     ASSERT_TRUE(mode.loadUntilReady());
+    ASSERT_NE(getClientBattleManager(), nullptr);
+    ASSERT_NE(getClientBattleManager()->battleGuide, nullptr);
+}
+
+TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
+    BattleMode mode;
+    ASSERT_NO_FATAL_FAILURE(enterGuidedBattle(mode));
     ClientBattleManager* manager = getClientBattleManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->battleGuide, nullptr);
     EXPECT_FALSE(manager->canUseExtraControl());
     float time = 0.0f;
     const auto frames = [&](int n) {
@@ -966,19 +971,9 @@ TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) 
 }
 
 TEST_F(ClientObjectsTest, TheGuideCuesTheScreenOverTheCountdownAndTellsTheBattleWhenItIsThrough) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.maxTicks = 400;
-    options.humanPlayer = 0;
     BattleMode mode;
-    mode.enter();
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    mode.battleState->setBattleType(5);
-    ASSERT_TRUE(mode.loadUntilReady());
+    ASSERT_NO_FATAL_FAILURE(enterGuidedBattle(mode));
     ClientBattleManager* manager = getClientBattleManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->battleGuide, nullptr);
     ASSERT_NE(manager->battleScreen, nullptr);
     // A countdown that has just run out: the cue comes below -1.2 s and goes below -4 s.
     manager->introCountdownEnabled = true;
