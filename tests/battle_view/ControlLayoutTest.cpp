@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
@@ -212,6 +214,40 @@ struct MemoryStore {
     }
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
 };
+
+// The saved layout goes out one entry at a time in a fixed order: the positions (move, attack, emote
+// toggle, super, gadget), the sides, the screen, the device, then the scales (super, move, attack, gadget,
+// emote toggle); a refused entry does not keep the later ones from being written.
+TEST(SavedLayoutWriteTest, TheEntriesAreWrittenInTheirOrderAndARefusalIsReported) {
+    ControlLayoutState layout;
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        layout.slots[i] = {100.0f * static_cast<float>(i + 1), 7.5f, 0.9f + 0.1f * static_cast<float>(i), 1.0f};
+    }
+    layout.mirrored = true;
+    std::vector<std::pair<std::string, std::string>> written;
+    std::string refused;
+    SavedLayoutStore store;
+    store.write = [&](const String& name, const String& value) {
+        written.emplace_back(name.c_str(), value.c_str());
+        return refused != name.c_str();
+    };
+    ASSERT_TRUE(writeSavedLayout(store, layout, 1024.0f, 576.0f, String("here")));
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {2, "10000:750"}, {3, "20000:750"}, {6, "50000:750"}, {4, "30000:750"}, {5, "40000:750"},
+        {7, "mirrored"},  {0, "102400:57600"}, {1, "here"}, {10, "110"}, {8, "90"},
+        {9, "100"},       {11, "120"},      {12, "130"}};
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].first, savedLayoutEntryName(expected[i].first).c_str());
+        EXPECT_EQ(written[i].second, expected[i].second);
+    }
+    written.clear();
+    refused = savedLayoutEntryName(7).c_str();
+    EXPECT_FALSE(writeSavedLayout(store, layout, 1024.0f, 576.0f, String("here")));
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_FALSE(writeSavedLayout(SavedLayoutStore{}, layout, 1024.0f, 576.0f, String("here")));
+}
 
 class BattleScreenControlsTest : public PlayerDeviceBattleTest {
 protected:

@@ -27,6 +27,7 @@ class TextFitter;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
+struct ObjectRow;
 
 class BattleScreen {
 public:
@@ -210,6 +211,8 @@ public:
     static String superMeterLabelFor(bool holdOrEditing, bool full, int32_t characterKind, bool kindStateOn);
     // A charge gain above this, larger than the character's threshold, starts the glow.
     static constexpr int32_t kSuperGlowGain = 99;
+    // The character row's own threshold for the glow (0 without a character row).
+    static int32_t superGlowThresholdOf(const ObjectRow* row);
     static constexpr float kSuperPulseStart = 3.14159265f;
     static constexpr float kSuperPulseFall = 18.0f; // per second
     static constexpr const char* kSuperReadyEffect = "glow";
@@ -224,6 +227,7 @@ public:
     int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
     // How often the glow started, the meter turned full, its ready effect or sound played.
     int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    int32_t superRowEffects = 0; // the row effects the character's visual played at a glow
     // The drawn super meter: the layout's clip shown by the super stick's base (superStickBase), its inner
     // clip, the fill and glow clips ([0] the fill, [1] its glow, [2] to [5] the glows of the kind panels 2,
     // 7, 9 and 11), kind 11's gauge and the special-state clip with its gauge.

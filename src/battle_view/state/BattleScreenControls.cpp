@@ -118,8 +118,14 @@ void BattleScreen::updateControls(float dt) {
             const float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
             const ControlMove m = dragTo(static_cast<ControlSlot>(i), x, y);
             applyControlLayout(base, knob, m.x, m.y, m.alpha * place.alpha, place.scale);
-        } else if (!touched[i] && (i != 0 || !editing)) {
-            layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+        } else if (!touched[i]) {
+            // Once a released stick has popped back in, its shown size is the one the layout keeps.
+            if (editing && controlFade[i] >= 1.0f && base->getScaleX() > 0.0f) {
+                place.scale = base->getScaleX();
+            }
+            if (i != 0 || !editing) {
+                layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+            }
         }
         base->setVisible(true);
         knob->setVisible(i != 2 || editing || superMeterFull);
@@ -132,6 +138,9 @@ void BattleScreen::updateControls(float dt) {
     }
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
+        if (gadgetCooldownClip != nullptr) {
+            gadgetCooldownClip->setVisible(false);
+        }
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
         const BattlePlayerEntry* entry = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         if (!editing && gadgetButton->isVisible() && entry != nullptr) {
@@ -143,6 +152,10 @@ void BattleScreen::updateControls(float dt) {
         if (editing && touched[3]) {
             followFinger(ControlSlot::kGadget, *gadgetButton);
         } else if (editing) {
+            // The gadget's shown size over its base scale is what the layout keeps, once it popped back in.
+            if (controlFade[3] >= 1.0f && gadgetButton->getScaleX() > 0.0f) {
+                gadget.scale = gadgetButton->getScaleX() / 1.5f;
+            }
             gadgetButton->setScale(screenControlsEase(controlFade[3], 0.7f, 0.3f) * gadget.scale * 1.5f);
             gadgetButton->setAlpha(gadget.alpha);
         }

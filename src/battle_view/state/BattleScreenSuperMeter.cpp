@@ -20,6 +20,8 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 
 namespace ql {
@@ -64,8 +66,12 @@ void BattleScreen::updateSuperMeter(float dt) {
         ++superFullTurns;
         if (introDone || !hasIntroClip) {
             BattleVisual* visual = own != nullptr ? own->getVisual() : nullptr;
+            auto* character = dynamic_cast<CharacterVisual*>(visual);
             const Table07Data* row = visual != nullptr ? findInTable7(String(kSuperReadyEffect), nullptr) : nullptr;
-            if (row != nullptr && visual->spawnEffectFixed(row) != nullptr) {
+            if (character != nullptr) {
+                character->playStoredEffect();
+                ++superReadyEffects;
+            } else if (row != nullptr && visual->spawnEffectFixed(row) != nullptr) {
                 ++superReadyEffects;
             } else if (own == nullptr) {
                 ++superReadySounds;
@@ -93,20 +99,30 @@ void BattleScreen::updateSuperMeter(float dt) {
     localSuperCharge(charge, chargeMax);
     const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
     superMeterFrameChanged = frame != superMeterFrame;
-    // Our character rows carry no charge threshold for the glow: every gain above the fixed one counts.
-    constexpr int32_t kGlowThreshold = 0;
     const int64_t gain = static_cast<int64_t>(charge) - lastSuperCharge;
-    if (frame >= superMeterFrame && gain > kSuperGlowGain && gain > kGlowThreshold) {
+    if (frame >= superMeterFrame && gain > kSuperGlowGain && superGlowThresholdOf(row) < gain) {
         if (superMeterPulse <= 0.001f) {
             superMeterPulse = kSuperPulseStart;
             ++superGlowsStarted;
+            // The gain shows on the character too: its row's own effect.
+            if (auto* character = dynamic_cast<CharacterVisual*>(own->getVisual())) {
+                superRowEffects += character->playRowEffect() ? 1 : 0;
+            }
         }
     }
     lastSuperCharge = charge;
     superMeterFrame = frame;
-    // 4. The glow fades; the meter stops at its frame at once, so no floor holds it up.
-    superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), 0.0f);
+    // 4. The glow fades, held at half its arc while the drawn meter has not reached its frame yet.
+    const MovieClip* meter = superMeterClips[0];
+    const bool catchingUp = meter != nullptr && meter->getCurrentFrame() < std::min(frame, meter->getFrameCount() - 1);
+    superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), catchingUp ? kSuperPulseStart * 0.5f : 0.0f);
     superMeterGlow = static_cast<int32_t>(std::sin(superMeterPulse) * 150.0f);
+}
+
+int32_t BattleScreen::superGlowThresholdOf(const ObjectRow* row) {
+    // The character row's Int36: a gain must pass it (and the fixed one) to light the meter up.
+    const auto* character = row != nullptr ? dynamic_cast<const CharacterData*>(row->data) : nullptr;
+    return character != nullptr ? std::clamp(character->getInt36(), 0, 1000000) : 0;
 }
 
 void BattleScreen::buildSuperMeterClips() {
