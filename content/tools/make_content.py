@@ -2483,9 +2483,14 @@ def battle_screen_clips():
               {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]},   # a character kind's panel
               {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
-              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]}]       # the second objective pointer
+              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
+              {"id": 760, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
+              {"id": 761, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
+              {"id": 762, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
+              {"id": 763, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
+              {"id": 769, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]}]      # super meter: the "hold to aim" hint
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(3)]
+             [{"id": 700 + i, "text": ""} for i in range(4)]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2530,12 +2535,18 @@ def battle_screen_clips():
         clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
                    {"id": 744, "name": "gauge", "y": -140}]),
         clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
+        clip(770, [{"id": 769}]),                                                                # super meter hint
         clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
-                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
+                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"},
+                   {"id": 770, "name": "edit_hint"}],
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
+        clip(764, [{"id": 760}], frames=2),                                                      # edit marker
+        clip(765, [{"id": 761}]), clip(766, [{"id": 762}]),                                    # slider track, thumb
+        clip(767, [{"id": 765, "name": "track"}, {"id": 766, "name": "thumb"}]),                 # scale slider
+        clip(768, [{"id": 763}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2587,7 +2598,8 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749)]
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749),
+               ("battle_edit_marker", 764), ("battle_scale_slider", 767), ("battle_edit_title", 768)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

@@ -29,6 +29,10 @@
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+#include "core/LocalizedText.h"
 
 // The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
 // are outside texts, read strictly, and each unsound one falls back to that control's default.
@@ -517,6 +521,74 @@ TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFi
         }
     }
     EXPECT_TRUE(drawn.describeControlClips().contains("super meter \"charging_kind11\" with its fill at frame 2"));
+}
+
+// In layout editing the selected control shows a mark, the title says what to do, and the scale slider
+// sizes that control; its new scale is what leaving the editing saves. Outside editing the slider takes
+// no touches and the marks are gone.
+TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEditing) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    drawn.usableWidth = 1024.0f;
+    drawn.usableHeight = 576.0f;
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_NE(drawn.layoutScaleSlider, nullptr);
+    ASSERT_NE(drawn.editMarker, nullptr);
+    ASSERT_NE(drawn.editTitleText, nullptr);
+    drawn.layoutStore = memory.store();
+    drawn.setLayoutEditing(true);
+    drawn.updateControls(0.05f);
+    EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible()); // nothing selected yet
+    EXPECT_EQ(drawn.editMarker->getAlpha(), 0.0f);
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+
+    drawn.draggedControl = drawn.attackStickBase.get();
+    for (int i = 0; i < 10; ++i) {
+        drawn.updateControls(0.05f);
+    }
+    const float before = drawn.controlLayout.at(ControlSlot::kAttack).scale;
+    EXPECT_TRUE(drawn.layoutScaleSliderClip->isVisible());
+    EXPECT_EQ(drawn.layoutScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
+    EXPECT_GT(drawn.editMarker->getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(drawn.editMarker->getX(), drawn.attackStickBase->getX());
+
+    // A finger at the track's far end gives the largest scale; one far from the slider is left to the controls.
+    const float sliderX = drawn.layoutScaleSliderClip->getX(), sliderY = drawn.layoutScaleSliderClip->getY();
+    TouchEvent away;
+    away.touchId = 8;
+    away.x = 20.0f;
+    away.y = 560.0f;
+    EXPECT_FALSE(drawn.editorTouchBegan(away));
+    TouchEvent finger;
+    finger.touchId = 9;
+    finger.x = sliderX + 200.0f;
+    finger.y = sliderY;
+    ASSERT_TRUE(drawn.editorTouchBegan(finger));
+    finger.x = sliderX + 420.0f;
+    EXPECT_TRUE(drawn.editorTouchMoved(finger));
+    EXPECT_TRUE(drawn.editorTouchEnded(finger));
+    EXPECT_FALSE(drawn.editorTouchMoved(finger)); // let go
+    drawn.updateControls(0.05f);
+    drawn.updateControls(0.05f);
+    const float largest = static_cast<float>(drawn.layoutScaleSlider->getValue()) / 100.0f;
+    EXPECT_GT(largest, before);
+    EXPECT_NEAR(drawn.controlLayout.at(ControlSlot::kAttack).scale, largest, 1e-4f);
+    EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);
+    EXPECT_NEAR(manager->controls.layout.attackScale, largest, 1e-4f);
+    EXPECT_GT(drawn.sliderScaleChanges, 0);
+
+    drawn.setLayoutEditing(false);
+    drawn.updateControls(0.05f);
+    EXPECT_EQ(memory.entries[savedLayoutEntryName(9).c_str()], std::to_string(std::lround(largest * 100.0f)));
+    finger.x = sliderX + 200.0f;
+    EXPECT_FALSE(drawn.editorTouchBegan(finger));
+    EXPECT_FALSE(drawn.editMarker->isVisible());
+    EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible());
 }
 
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {

@@ -24,6 +24,8 @@ class ClipFile;
 class MovieClip;
 class TextField;
 class TextFitter;
+class ValueSlider;
+struct TouchEvent;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
@@ -284,6 +286,22 @@ public:
     float editMarkerX = 0.0f, editMarkerY = 0.0f;
     bool editAnyTouched = false;
     String editTitleKey;
+    // The marks drawn (from the layout's exports, children of `controlsRoot`; null without them): the mark
+    // over the selected control, the scale slider and the title; the slider's value is the selected
+    // control's layout scale in percent, and the selected control's scale follows it.
+    void buildEditMarks();
+    std::unique_ptr<MovieClip> editMarker, layoutScaleSliderClip, editTitleClip;
+    ValueSlider* layoutScaleSlider = nullptr;
+    TextField* editTitleText = nullptr;
+    int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
+    DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
+    int32_t sliderScaleChanges = 0;          // scales the slider gave a control
+    // The slider takes the touches that land on it in layout editing (true: taken, the controls do not see it).
+    bool editorTouchBegan(const TouchEvent& event);
+    bool editorTouchMoved(const TouchEvent& event);
+    bool editorTouchEnded(const TouchEvent& event);
+    // The slot of a control's display object (-1 none).
+    int32_t controlSlotOf(const DisplayObject* control) const;
 
     // ---- the guide's hint marks on the controls ----
     enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };

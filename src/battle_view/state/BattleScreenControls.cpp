@@ -170,6 +170,9 @@ void BattleScreen::updateControls(float dt) {
                 button.sprite->setAlpha(0.33f);
             }
         } else if (editing) {
+            if (editFade >= 1.0f && emoteToggleButton->getScaleX() > 0.0f) {
+                toggle.scale = emoteToggleButton->getScaleX() / 1.3f;
+            }
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
             emoteToggleButton->setAlpha(toggle.alpha);
@@ -200,6 +203,7 @@ void BattleScreen::updateControls(float dt) {
     for (bool t : touched) {
         anyTouched = anyTouched || t;
     }
+    const int32_t sliderChangesBefore = sliderScaleChanges;
     updateEditMarks(dt, anyTouched);
     // A control let go after a drag: the touch handling takes its new place.
     bool released = false;
@@ -210,7 +214,7 @@ void BattleScreen::updateControls(float dt) {
     for (int32_t i = 0; i < 3; ++i) {
         controlActive[i] = active[i];
     }
-    if (editing && (released || moved)) {
+    if (editing && (released || moved || sliderScaleChanges != sliderChangesBefore)) {
         copyToControls(manager_.controls.layout);
     }
 }

@@ -16,6 +16,10 @@
 #include "battle_view/state/BattleScreen.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+#include "core/LocalizedText.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -242,10 +246,106 @@ bool BattleScreen::pinsAllowedFor(const TileMap* map, const ClientCharacterObjec
     return false;
 }
 
+void BattleScreen::buildEditMarks() {
+    if (layoutFile_ == nullptr || editMarker != nullptr) {
+        return;
+    }
+    auto instance = [this](const char* name) -> std::unique_ptr<MovieClip> {
+        if (!layoutFile_->hasExport(String(name))) {
+            return nullptr;
+        }
+        std::unique_ptr<MovieClip> clip = layoutFile_->instantiateExport(String(name));
+        if (clip != nullptr) {
+            clip->gotoAndStop(0);
+            clip->setVisible(false);
+            controlsRoot.addChild(clip.get());
+        }
+        return clip;
+    };
+    editMarker = instance("battle_edit_marker");
+    if (editMarker != nullptr) {
+        editMarker->setAlpha(0.0f);
+        editMarker->setInteractive(false);
+    }
+    editTitleClip = instance("battle_edit_title");
+    if (editTitleClip != nullptr) {
+        editTitleClip->setPosition(usableWidth * 0.5f, 24.0f);
+        editTitleText = dynamic_cast<TextField*>(editTitleClip->getChildByName("text"));
+    }
+    layoutScaleSliderClip = instance("battle_scale_slider");
+    if (layoutScaleSliderClip != nullptr) {
+        // Made shown and at the origin: the slider measures its track where it stands, then the whole moves.
+        layoutScaleSliderClip->setVisible(true);
+        layoutScaleSlider = ValueSlider::createOnTrack(layoutScaleSliderClip->getChildByName("track"),
+                                                       layoutScaleSliderClip->getChildByName("thumb"), nullptr, 1);
+        layoutScaleSliderClip->setPosition(usableWidth * 0.5f - 200.0f, 96.0f);
+        layoutScaleSliderClip->setVisible(false);
+    }
+    if (layoutScaleSlider != nullptr) {
+        // The scales a control may take, in percent (the value is an int from 0 to 100).
+        const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
+        const int32_t high = std::clamp(static_cast<int32_t>(std::ceil(sizes.maxControlScale * 100.0f)), low, 100);
+        layoutScaleSlider->setRange(low, high);
+        layoutScaleSlider->setOnChange([this](int32_t v) { layoutScaleValue = v; });
+    }
+}
+
+int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
+    const DisplayObject* parts[kControlSlotCount] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get(),
+                                                     gadgetButton.get(), emoteToggleButton.get()};
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        if (control != nullptr && parts[i] == control) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool BattleScreen::editorTouchBegan(const TouchEvent& event) {
+    if (!layoutEditing_ || layoutScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
+        !layoutScaleSliderClip->isVisible()) {
+        return false;
+    }
+    // The track and a finger's width around it.
+    float x = 0.0f, y = 0.0f;
+    if (!layoutScaleSliderClip->globalToLocal(event.x, event.y, x, y) || x < -24.0f || x > 424.0f || y < -32.0f ||
+        y > 32.0f) {
+        return false;
+    }
+    layoutScaleSlider->onTouchBegin(event);
+    return layoutScaleSlider->isDragging();
+}
+
+bool BattleScreen::editorTouchMoved(const TouchEvent& event) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+        return false;
+    }
+    layoutScaleSlider->onTouchMove(event);
+    return true;
+}
+
+bool BattleScreen::editorTouchEnded(const TouchEvent& event) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+        return false;
+    }
+    layoutScaleSlider->onTouchEnd(event);
+    return true;
+}
+
 void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
+    for (MovieClip* part : {layoutScaleSliderClip.get(), editTitleClip.get()}) {
+        if (part != nullptr) {
+            part->setVisible(layoutEditing_);
+        }
+    }
     if (!layoutEditing_) {
         editMarkerAlpha = 0.0f;
         editAnyTouched = false;
+        sliderControl = nullptr;
+        if (editMarker != nullptr) {
+            editMarker->setAlpha(0.0f);
+            editMarker->setVisible(false);
+        }
         return;
     }
     if (anyTouched != editAnyTouched) {
@@ -256,13 +356,61 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
     const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
     const bool selected = draggedControl != nullptr;
     editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
+    if (editTitleText != nullptr) {
+        editTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
+                                        : localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+    }
+    if (layoutScaleSliderClip != nullptr) {
+        layoutScaleSliderClip->setVisible(selected);
+    }
+    const int32_t slot = controlSlotOf(draggedControl);
+    if (selected && slot >= 0) {
+        // A newly selected control sets the slider to its own scale; afterwards the control follows the slider.
+        const int32_t own = static_cast<int32_t>(std::lround(controlLayout.slots[slot].scale * 100.0f));
+        if (sliderControl != draggedControl) {
+            sliderControl = draggedControl;
+            if (layoutScaleSlider != nullptr) {
+                layoutScaleSlider->setValue(own);
+            }
+            layoutScaleValue = layoutScaleSlider != nullptr ? layoutScaleSlider->getValue() : own;
+        }
+        if (layoutScaleValue >= 0 && layoutScaleValue != own) {
+            const float v = static_cast<float>(layoutScaleValue) / 100.0f;
+            const auto which = static_cast<ControlSlot>(slot);
+            draggedControl->setScale(v * controlBaseScale(which));
+            controlLayout.slots[slot].scale = v; // what the popped-in control would keep of its shown size
+            if (which == ControlSlot::kMove || which == ControlSlot::kAttack || which == ControlSlot::kSuper) {
+                Sprite* knobs[3] = {moveStickKnob.get(), attackStickKnob.get(), superStickKnob.get()};
+                if (knobs[slot] != nullptr) {
+                    knobs[slot]->setScale(v);
+                }
+            }
+            ++sliderScaleChanges;
+        }
+    }
     if (!selected || anyTouched) {
         editMarkerAlpha = 0.0f;
-        return;
+    } else {
+        editMarkerAlpha = std::max(editMarkerAlpha, f);
+        editMarkerX = draggedControl->getX();
+        editMarkerY = draggedControl->getY();
+        if (draggedControl == emoteToggleButton.get()) {
+            // Beside the toggle, on the side its panel opens to.
+            const bool downwards = layoutEmotePanel();
+            const float w = kEmoteToggleWidth * emoteToggleButton->getScaleX();
+            const float h = kEmoteToggleHeight * emoteToggleButton->getScaleY();
+            editMarkerX = emoteToggleButton->getX() - w;
+            editMarkerY = emoteToggleButton->getY() + (downwards ? h * 0.5f : -h * 0.5f);
+        }
     }
-    editMarkerAlpha = std::max(editMarkerAlpha, f);
-    editMarkerX = draggedControl->getX();
-    editMarkerY = draggedControl->getY();
+    if (editMarker != nullptr) {
+        editMarker->setVisible(selected);
+        editMarker->setAlpha(editMarkerAlpha);
+        if (selected) {
+            editMarker->setPosition(editMarkerX, editMarkerY);
+            editMarker->gotoAndStop(0);
+        }
+    }
 }
 
 } // namespace ql

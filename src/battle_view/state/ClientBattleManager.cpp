@@ -1345,6 +1345,9 @@ void ClientBattleManager::touchBegan(const TouchEvent& event) {
         }
         return;
     }
+    if (battleScreen != nullptr && battleScreen->editorTouchBegan(event)) {
+        return; // the layout editor's scale slider
+    }
     controls.layout.superMeterFull = mode_.abilityHud.superReady();
     controls.touchBegan(event.touchId, event.x, event.y, controlsFrame(), s->battleOutcome != -1);
     syncControls();
@@ -1356,6 +1359,9 @@ void ClientBattleManager::touchEnded(const TouchEvent& event) {
         freeCameraTouchId = -1; // the free camera stays where the finger left it
     }
     if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    if (battleScreen != nullptr && battleScreen->editorTouchEnded(event)) {
         return;
     }
     controls.touchEnded(event.touchId, event.x, event.y, controlsFrame());
@@ -1391,6 +1397,9 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
                 freeCameraTouchPoint[1] = event.y;
             }
         }
+        return false;
+    }
+    if (s != nullptr && battleScreen != nullptr && battleScreen->editorTouchMoved(event)) {
         return false;
     }
     if (s != nullptr) {
