@@ -521,6 +521,41 @@ TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFi
         }
     }
     EXPECT_TRUE(drawn.describeControlClips().contains("super meter \"charging_kind11\" with its fill at frame 2"));
+
+    // The hold hint shows only while the super may be held outside layout editing.
+    DisplayObject* hint = drawn.superMeter->getChildByName("edit_hint");
+    ASSERT_NE(hint, nullptr);
+    const struct {
+        bool hold, editing, shown;
+    } hints[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const auto& h : hints) {
+        drawn.superHoldAllowed = h.hold;
+        drawn.setLayoutEditing(h.editing);
+        drawn.updateSuperMeterClips();
+        EXPECT_EQ(hint->isVisible(), h.shown) << h.hold << h.editing;
+    }
+    drawn.setLayoutEditing(false);
+
+    // Kind 11: the gauge shows the gauge value while the meter fills, the state frame the state once it is
+    // full; each new state plays the state clip once. Values past the clips' frames hold at their ends.
+    drawn.superMeterPanel = 11;
+    const int32_t replays = drawn.superSpecialStateReplays;
+    const struct {
+        bool full;
+        int32_t gauge, state;
+        int32_t gaugeFrame, stateFrame, replays;
+    } kinds[] = {{false, 2, 0, 2, 0, 0}, {false, 99, 0, 9, 0, 0}, {true, 1, 2, 9, 2, 1}, {true, 1, 2, 9, 2, 1},
+                 {true, 1, -5, 9, 0, 2}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.gauge);
+        drawn.superMeterFull = k.full;
+        drawn.superSpecialGauge = k.gauge;
+        drawn.superSpecialState = k.state;
+        drawn.updateSuperMeterClips();
+        EXPECT_EQ(drawn.specialGaugeClip->getCurrentFrame(), k.gaugeFrame);
+        EXPECT_EQ(drawn.specialStateFrameClip->getCurrentFrame(), k.stateFrame);
+        EXPECT_EQ(drawn.superSpecialStateReplays - replays, k.replays);
+    }
 }
 
 // In layout editing the selected control shows a mark, the title says what to do, and the scale slider

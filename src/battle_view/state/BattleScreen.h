@@ -244,6 +244,8 @@ public:
     MovieClip* specialStateClip = nullptr;
     MovieClip* specialStateFrameClip = nullptr;
     String superMeterShownLabel;
+    // Kind 11's gauge and state values (the super slot's two values) and the state the state clip last played.
+    int32_t superSpecialGauge = 0, superSpecialState = 0, superSpecialStateShown = 0, superSpecialStateReplays = 0;
     // The sound player of the screen (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 

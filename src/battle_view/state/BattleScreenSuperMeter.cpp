@@ -98,6 +98,11 @@ void BattleScreen::updateSuperMeter(float dt) {
     const int32_t kind = row != nullptr ? row->kind : 0;
     superMeterLabel = superMeterLabelFor(superHoldAllowed || layoutEditing_, superMeterFull, kind, own->isSpecialState());
     superMeterPanel = kind == 2 || kind == 7 || kind == 11 || (kind == 9 && !own->isSpecialState()) ? kind : 0;
+    // Kind 11's panel reads the super slot's record: its first value the gauge, its second the state.
+    if (kind == 11 && own->abilitySlots.size() > 1) {
+        superSpecialGauge = own->abilitySlots[1].valueA;
+        superSpecialState = own->abilitySlots[1].valueB;
+    }
     // 3. The fill; a large gain that did not take the meter down starts the glow.
     int32_t charge = 0, chargeMax = 0;
     localSuperCharge(charge, chargeMax);
@@ -204,6 +209,27 @@ void BattleScreen::updateSuperMeterClips() {
         const int32_t frame = std::clamp(superMeterFrame, 0, std::max(meter->getFrameCount() - 1, 0));
         if (meter->getCurrentFrame() != frame) {
             meter->gotoAndStop(frame);
+        }
+    }
+    // The hold hint shows while the super may be held, never in layout editing (the super knob shows then).
+    if (DisplayObject* hint = superMeter->getChildByName("edit_hint")) {
+        hint->setVisible(superHoldAllowed && !layoutEditing_);
+    }
+    if (superMeterPanel == 11) {
+        auto frameOf = [](MovieClip* clip, int32_t value) {
+            return std::clamp(value, 0, std::max(clip->getFrameCount() - 1, 0));
+        };
+        if (specialGaugeClip != nullptr && !superMeterFull) {
+            specialGaugeClip->gotoAndStop(frameOf(specialGaugeClip, superSpecialGauge));
+        }
+        if (specialStateFrameClip != nullptr && superMeterFull) {
+            specialStateFrameClip->gotoAndStop(frameOf(specialStateFrameClip, superSpecialState));
+        }
+        if (specialStateClip != nullptr && superSpecialState != superSpecialStateShown) {
+            // A new state plays the state clip once through.
+            superSpecialStateShown = superSpecialState;
+            specialStateClip->playRangeOnce(0, std::max(specialStateClip->getFrameCount() - 1, 0));
+            ++superSpecialStateReplays;
         }
     }
     const bool glowing = superMeterGlow > 0;
