@@ -191,6 +191,10 @@ text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch eine
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
 text("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it", "Tippe ein Steuerelement an, um es zu verschieben", "Touchez une commande pour la déplacer")
 text("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it", "Ziehe es an die gewünschte Stelle", "Faites-la glisser où vous voulez")
+text("TID_GADGET_COOLING", "Recharging", "Lädt auf", "Recharge")
+text("TID_GADGET_COOLING_SHOWDOWN", "Recharging: wait for the next round", "Lädt auf: warte auf die nächste Runde",
+     "Recharge : attends la prochaine manche")
+text("TID_GADGET_LOCKED", "Not now", "Gerade nicht", "Pas maintenant")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_HUD_PLACING", "Rank <N>", "Platz <N>", "Rang <N>")
 text("TID_HUD_NO_PLACING", "No rank yet", "Noch kein Platz", "Pas encore de rang")
@@ -2585,8 +2589,11 @@ def battle_screen_clips():
         clip(683, [{"id": 673}, {"id": 674, "name": "local_marker", "y": -64}], frames=2),       # super knob
         clip(684, [{"id": 676}], frames=10),                                                     # gadget cooldown
         clip(685, [{"id": 674}], frames=4),                                                      # gadget charges
+        clip(687, [{"id": 674}], frames=6),                                                      # gadget ready flash
+        clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
-                   {"id": 685, "name": "charges", "x": 28, "y": -28}]),                          # gadget button
+                   {"id": 685, "name": "charges", "x": 28, "y": -28},
+                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70}]),       # gadget button
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),

@@ -558,6 +558,66 @@ TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFi
     }
 }
 
+// The gadget button: locked while the item cool-down runs (with the mode's reason), a flash when it comes
+// free, the fill at the part of the use still to run (empty without charges); without a record it keeps
+// what it showed, and in layout editing it rests: no flash, full, unlocked.
+TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_NE(drawn.gadgetReadyClip, nullptr);
+    ASSERT_NE(drawn.gadgetFillClip, nullptr);
+    const int32_t n = drawn.gadgetFillClip->getFrameCount();
+    ASSERT_EQ(n, 10);
+    struct Case {
+        const char* what;
+        bool cooling;
+        int32_t uses, progress, full, mode;
+        bool locked;
+        const char* key;
+        int32_t fillFrame, flashes;
+    };
+    const Case cases[] = {
+        {"cooling", true, 1, 0, 0, 1, true, "TID_GADGET_COOLING", 9, 0},
+        {"free: one flash", false, 1, 0, 0, 1, false, nullptr, 9, 1},
+        {"still free: no second flash", false, 1, 3, 10, 1, false, nullptr, 6, 1},
+        {"a use near its end", false, 2, 9, 10, 1, false, nullptr, 0, 1},
+        {"a progress past the full value holds", false, 2, 400, 10, 1, false, nullptr, 0, 1},
+        {"no charges", false, 0, 3, 10, 1, false, nullptr, 0, 1},
+        {"cooling in a showdown", true, 1, 0, 0, 6, true, "TID_GADGET_COOLING_SHOWDOWN", 9, 1},
+        {"free again: a flash", false, 1, -7, 10, 6, false, nullptr, 9, 2},
+    };
+    const int32_t flashes = drawn.gadgetReadyFlashes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattlePlayerEntry entry;
+        entry.itemCooling = c.cooling;
+        entry.gadgetUses = c.uses;
+        entry.gadgetProgress = c.progress;
+        entry.gadgetFullValue = c.full;
+        drawn.updateGadgetButton(&entry, false, c.mode);
+        EXPECT_EQ(drawn.gadgetLocked, c.locked);
+        EXPECT_EQ(drawn.gadgetLockText, c.key != nullptr ? localizedTextOr(c.key, "Not now") : String());
+        EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), c.fillFrame);
+        EXPECT_EQ(drawn.gadgetReadyFlashes - flashes, c.flashes);
+    }
+    drawn.updateGadgetButton(nullptr, false, 1);
+    EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), 9);
+    BattlePlayerEntry cooling;
+    cooling.itemCooling = true;
+    drawn.updateGadgetButton(&cooling, false, 1);
+    ASSERT_TRUE(drawn.gadgetLocked);
+    drawn.updateGadgetButton(nullptr, true, 1);
+    EXPECT_FALSE(drawn.gadgetLocked);
+    EXPECT_TRUE(drawn.gadgetLockText.isEmpty());
+    EXPECT_EQ(drawn.gadgetReadyClip->getCurrentFrame(), 0);
+    EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), n - 1);
+}
+
 // In layout editing the selected control shows a mark, the title says what to do, and the scale slider
 // sizes that control; its new scale is what leaving the editing saves. Outside editing the slider takes
 // no touches and the marks are gone.

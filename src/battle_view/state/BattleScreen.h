@@ -30,6 +30,7 @@ class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
 struct ObjectRow;
+struct BattlePlayerEntry;
 
 class BattleScreen {
 public:
@@ -184,6 +185,18 @@ public:
     DisplayObject* localMarker = nullptr;
     MovieClip* gadgetCooldownClip = nullptr;
     MovieClip* gadgetChargesClip = nullptr;
+    // The gadget clip's ready flash (played once when the gadget comes free) and its fill (the use in
+    // progress); the lock and its text, the ready state last frame and the flashes played.
+    MovieClip* gadgetReadyClip = nullptr;
+    MovieClip* gadgetFillClip = nullptr;
+    bool gadgetLocked = false;
+    String gadgetLockText;
+    bool gadgetReady = false;
+    int32_t gadgetReadyFlashes = 0;
+    // The text key of why the gadget is locked: the lock value (1: the item cool-down runs) and the mode.
+    static const char* lockTextKey(int32_t lockValue, int32_t gameMode);
+    // The gadget button's frame: lock, ready flash, charges and fill outside editing; at rest in editing.
+    void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
     int32_t knobsPlaced = 0, knobsAtReach = 0;

@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/hud/HudControls.h"
 #include "core/Easing.h"
+#include "core/LocalizedText.h"
 
 namespace ql {
 
@@ -146,8 +147,10 @@ void BattleScreen::updateControls(float dt) {
         if (!editing && gadgetButton->isVisible() && entry != nullptr) {
             gadgetChargesText = String::valueOf(entry->gadgetUses);
             attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+            updateGadgetButton(entry, false, state->gameMode);
         } else if (editing) {
             attackKnobMarkerVisible = false;
+            updateGadgetButton(nullptr, true, 0);
         }
         if (editing && touched[3]) {
             followFinger(ControlSlot::kGadget, *gadgetButton);
@@ -216,6 +219,47 @@ void BattleScreen::updateControls(float dt) {
     }
     if (editing && (released || moved || sliderScaleChanges != sliderChangesBefore)) {
         copyToControls(manager_.controls.layout);
+    }
+}
+
+const char* BattleScreen::lockTextKey(int32_t lockValue, int32_t gameMode) {
+    if (lockValue == 1) {
+        return gameMode == 6 ? "TID_GADGET_COOLING_SHOWDOWN" : "TID_GADGET_COOLING";
+    }
+    return "TID_GADGET_LOCKED";
+}
+
+void BattleScreen::updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode) {
+    if (editing) {
+        // At rest while it is being placed: no flash, a full fill, no lock.
+        if (gadgetReadyClip != nullptr) {
+            gadgetReadyClip->gotoAndStop(0);
+        }
+        if (gadgetFillClip != nullptr) {
+            gadgetFillClip->gotoAndStop(std::max(gadgetFillClip->getFrameCount() - 1, 0));
+        }
+        gadgetLocked = false;
+        gadgetLockText = String();
+        return;
+    }
+    if (entry == nullptr) {
+        return; // no record: the button keeps what it showed
+    }
+    const int32_t lock = entry->itemCooling ? 1 : 0;
+    gadgetLocked = lock != 0;
+    gadgetLockText = gadgetLocked ? localizedTextOr(lockTextKey(lock, gameMode), "Not now") : String();
+    if (lock == 0 && !gadgetReady && gadgetReadyClip != nullptr) {
+        gadgetReadyClip->playRangeOnce(0, std::max(gadgetReadyClip->getFrameCount() - 1, 0));
+        ++gadgetReadyFlashes;
+    }
+    gadgetReady = lock == 0;
+    if (gadgetFillClip != nullptr) {
+        // Empty without charges; else the part of the use still to run (a snapshot's values are guarded).
+        const int64_t n = std::max(gadgetFillClip->getFrameCount(), 1);
+        const int64_t full = entry->gadgetFullValue;
+        const int64_t progress = std::clamp<int64_t>(entry->gadgetProgress, 0, full > 0 ? full : 0);
+        const int64_t shown = full > 0 ? n - n * progress / full : n;
+        gadgetFillClip->gotoAndStop(entry->gadgetUses < 1 ? 0 : static_cast<int32_t>(std::clamp<int64_t>(shown, 1, n) - 1));
     }
 }
 

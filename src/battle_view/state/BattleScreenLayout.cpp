@@ -114,6 +114,8 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetClip->setInteractive(false);
             gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
             gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+            gadgetReadyClip = stopAtStart(gadgetClip->findMovieClip("ready"));
+            gadgetFillClip = stopAtStart(gadgetClip->findMovieClip("fill"));
         }
     }
     controlsBuilt_ = true;
