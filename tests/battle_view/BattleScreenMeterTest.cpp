@@ -80,6 +80,28 @@ protected:
     float time = 0.0f;
 };
 
+// The hold permission stands only while the super is ready (a player's character: its player's record says
+// so), and the own character holds its super exactly while it stands.
+TEST_F(BattleScreenFrameTest, TheSuperHoldGoesWithASuperThatIsNotReady) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    struct Case {
+        bool allowed, ready;
+        bool kept;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allowed << c.ready);
+        s.superHoldAllowed = c.allowed;
+        own().superReady = c.ready;
+        s.updateSuperMeter(0.0f);
+        EXPECT_EQ(s.superHoldAllowed, c.kept);
+        EXPECT_EQ(character->superHeld, c.kept);
+        EXPECT_EQ(s.superMeterLabel.startsWith("hold"), c.kept);
+    }
+}
+
 // A character row's own threshold (Int36) must be passed too: the sample knight's is 120.
 TEST_F(BattleScreenFrameTest, AGainMustPassTheCharacterRowsThresholdAndTheGlowWaitsForTheDrawnMeter) {
     BattleScreen& s = *manager->battleScreen;

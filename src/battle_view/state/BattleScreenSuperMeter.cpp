@@ -89,10 +89,21 @@ void BattleScreen::updateSuperMeter(float dt) {
         return;
     }
     const BattlePlayerEntry* entry = state->player(state->getLocalPlayerIndex());
-    // 1. The ready test: the hold permission goes with a super that cannot be used.
-    if (entry == nullptr || !entry->superReady) {
+    // 1. The ready test: a selectable character's super is ready by its player's record, another's by its
+    // own super slot; the hold permission goes with a super that cannot be used, and the character holds
+    // its super exactly while the permission stands.
+    const ObjectRow* readyRow = own->objectRow;
+    const auto* readyData = readyRow != nullptr ? dynamic_cast<const CharacterData*>(readyRow->data) : nullptr;
+    bool ready = false;
+    if (readyData == nullptr || readyData->isIntFieldZero()) {
+        ready = entry != nullptr && entry->superReady;
+    } else if (readyRow->abilities[1].present()) {
+        ready = own->isAttackReady(&readyRow->abilities[1]);
+    }
+    if (!ready) {
         superHoldAllowed = false;
     }
+    own->superHeld = superHoldAllowed;
     // 2. The label and the kind panel.
     const ObjectRow* row = own->objectRow;
     const int32_t kind = row != nullptr ? row->kind : 0;
