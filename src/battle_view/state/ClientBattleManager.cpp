@@ -69,6 +69,9 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
 
 ClientBattleManager::~ClientBattleManager() {
     SoundManager::instance().stopAll();
+    if (visualRegistry != nullptr) {
+        visualRegistry->setTileMapView(nullptr);
+    }
     view.reset(); // its layers leave the stage
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
@@ -212,6 +215,7 @@ void ClientBattleManager::enter() {
     // state holds them back; the environment's part rules look at the characters in the battle.
     if (visualRegistry != nullptr) {
         view->tileMapView.effectLayer = &visualRegistry->playedEffects();
+        visualRegistry->setTileMapView(&view->tileMapView); // the tile callbacks redraw its cells
     }
     view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
     // The build's side suffixes and the sparkle waves ask the battle's game-mode kind and the local team.
