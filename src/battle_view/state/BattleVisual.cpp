@@ -240,8 +240,10 @@ void BattleVisualRegistry::detach() {
 }
 
 void BattleVisualRegistry::redrawTile(int32_t column, int32_t row) {
-    // The view shows the cell's current kind again (a cell off the map is left alone by the view).
-    if (tileMapView_ != nullptr) {
+    // The view shows the cell's current kind again (a cell off the map is left alone by the view). A view
+    // that follows the map's cells redraws the changed ones in its own pass, which also starts the
+    // destruction effects: it is left to that.
+    if (tileMapView_ != nullptr && !tileMapView_->followsCellKinds()) {
         tileMapView_->refreshBattleCell(column, row);
         ++tilesRedrawn_;
     }
