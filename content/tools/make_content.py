@@ -2492,7 +2492,8 @@ def battle_screen_clips():
               {"id": 761, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
               {"id": 762, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
               {"id": 763, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
-              {"id": 769, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]}]      # super meter: the "hold to aim" hint
+              {"id": 769, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
+              {"id": 771, "rects": [[-20, -20, 20, 20, "#ffffff60"]]}]      # the move stick's aim marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(4)]
     timelines = [
@@ -2548,6 +2549,7 @@ def battle_screen_clips():
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(764, [{"id": 760}], frames=2),                                                      # edit marker
+        clip(772, [{"id": 771}]),                                                                # aim marker
         clip(765, [{"id": 761}]), clip(766, [{"id": 762}]),                                    # slider track, thumb
         clip(767, [{"id": 765, "name": "track"}, {"id": 766, "name": "thumb"}]),                 # scale slider
         clip(768, [{"id": 763}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
@@ -2606,7 +2608,8 @@ def battle_screen_clips():
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749),
-               ("battle_edit_marker", 764), ("battle_scale_slider", 767), ("battle_edit_title", 768)]
+               ("battle_edit_marker", 764), ("battle_scale_slider", 767), ("battle_edit_title", 768),
+               ("battle_aim_marker", 772)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

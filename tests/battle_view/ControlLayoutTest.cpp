@@ -684,6 +684,11 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_FALSE(drawn.editorTouchBegan(finger));
     EXPECT_FALSE(drawn.editMarker->isVisible());
     EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible());
+    // The move stick's aim marker goes with the stick back to its rest place.
+    ASSERT_NE(drawn.aimMarkerClip, nullptr);
+    drawn.aimMarkerClip->setVisible(true);
+    drawn.updateControls(0.05f);
+    EXPECT_FALSE(drawn.aimMarkerClip->isVisible());
 }
 
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {

@@ -306,6 +306,8 @@ public:
     // control's layout scale in percent, and the selected control's scale follows it.
     void buildEditMarks();
     std::unique_ptr<MovieClip> editMarker, layoutScaleSliderClip, editTitleClip;
+    // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
+    std::unique_ptr<MovieClip> aimMarkerClip;
     ValueSlider* layoutScaleSlider = nullptr;
     TextField* editTitleText = nullptr;
     int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)

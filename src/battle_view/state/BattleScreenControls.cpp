@@ -101,6 +101,9 @@ void BattleScreen::updateControls(float dt) {
         if (!active[i]) {
             base->setVisible(false);
             knob->setVisible(false);
+            if (i == 0 && aimMarkerClip != nullptr) {
+                aimMarkerClip->setVisible(false);
+            }
             continue;
         }
         const bool dragged = editing && touched[i];
@@ -126,6 +129,9 @@ void BattleScreen::updateControls(float dt) {
             }
             if (i != 0 || !editing) {
                 layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+                if (i == 0 && aimMarkerClip != nullptr) {
+                    aimMarkerClip->setVisible(false);
+                }
             }
         }
         base->setVisible(true);

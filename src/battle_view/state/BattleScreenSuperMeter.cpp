@@ -304,6 +304,7 @@ void BattleScreen::buildEditMarks() {
         editMarker->setAlpha(0.0f);
         editMarker->setInteractive(false);
     }
+    aimMarkerClip = instance("battle_aim_marker");
     editTitleClip = instance("battle_edit_title");
     if (editTitleClip != nullptr) {
         editTitleClip->setPosition(usableWidth * 0.5f, 24.0f);
