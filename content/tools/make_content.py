@@ -191,6 +191,10 @@ text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch eine
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
 text("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it", "Tippe ein Steuerelement an, um es zu verschieben", "Touchez une commande pour la déplacer")
 text("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it", "Ziehe es an die gewünschte Stelle", "Faites-la glisser où vous voulez")
+text("TID_GADGET_COOLING", "Recharging", "Lädt auf", "Recharge")
+text("TID_GADGET_COOLING_SHOWDOWN", "Recharging: wait for the next round", "Lädt auf: warte auf die nächste Runde",
+     "Recharge : attends la prochaine manche")
+text("TID_GADGET_LOCKED", "Not now", "Gerade nicht", "Pas maintenant")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_HUD_PLACING", "Rank <N>", "Platz <N>", "Rang <N>")
 text("TID_HUD_NO_PLACING", "No rank yet", "Noch kein Platz", "Pas encore de rang")
@@ -1226,7 +1230,9 @@ table(16, [
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).
-    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
+    # (Table07Row15) plays on the knight as it does.
+    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row6": "super_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -2481,9 +2487,15 @@ def battle_screen_clips():
               {"id": 699, "rects": [[-30, -130, 30, -100, "#8040c0e0"]]},   # a character kind's panel
               {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
-              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]}]       # the second objective pointer
+              {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
+              {"id": 760, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
+              {"id": 761, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
+              {"id": 762, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
+              {"id": 763, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
+              {"id": 769, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
+              {"id": 771, "rects": [[-20, -20, 20, 20, "#ffffff60"]]}]      # the move stick's aim marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(3)]
+             [{"id": 700 + i, "text": ""} for i in range(4)]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2528,12 +2540,19 @@ def battle_screen_clips():
         clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
                    {"id": 744, "name": "gauge", "y": -140}]),
         clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
+        clip(770, [{"id": 769}]),                                                                # super meter hint
         clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
-                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
+                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"},
+                   {"id": 770, "name": "edit_hint"}],
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
+        clip(764, [{"id": 760}], frames=2),                                                      # edit marker
+        clip(772, [{"id": 771}]),                                                                # aim marker
+        clip(765, [{"id": 761}]), clip(766, [{"id": 762}]),                                    # slider track, thumb
+        clip(767, [{"id": 765, "name": "track"}, {"id": 766, "name": "thumb"}]),                 # scale slider
+        clip(768, [{"id": 763}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2572,8 +2591,11 @@ def battle_screen_clips():
         clip(683, [{"id": 673}, {"id": 674, "name": "local_marker", "y": -64}], frames=2),       # super knob
         clip(684, [{"id": 676}], frames=10),                                                     # gadget cooldown
         clip(685, [{"id": 674}], frames=4),                                                      # gadget charges
+        clip(687, [{"id": 674}], frames=6),                                                      # gadget ready flash
+        clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
-                   {"id": 685, "name": "charges", "x": 28, "y": -28}]),                          # gadget button
+                   {"id": 685, "name": "charges", "x": 28, "y": -28},
+                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70}]),       # gadget button
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
@@ -2585,7 +2607,9 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749)]
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749),
+               ("battle_edit_marker", 764), ("battle_scale_slider", 767), ("battle_edit_title", 768),
+               ("battle_aim_marker", 772)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

@@ -26,6 +26,8 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "battle_view/state/BattleScreen.h"
+#include "ui/TextField.h"
+#include "ui/StatWidgets.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleScreen.h"
@@ -832,6 +834,28 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("layout drags: %d by the screen, %d refused, the attack stick's base at %.0f,%.0f alpha %.2f\n",
                     screen.controlMoves, screen.controlMovesRefused, screen.attackStickBase->getX(),
                     screen.attackStickBase->getY(), screen.attackStickBase->getAlpha());
+        // The attack stick stays selected: once it popped back in, a finger on the scale slider's far end
+        // sizes it through the manager's touches.
+        for (int i = 0; i < 10; ++i) {
+            screen.updateControls(0.05f);
+        }
+        if (screen.layoutScaleSliderClip != nullptr && screen.layoutScaleSlider != nullptr) {
+            const int before = static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f));
+            const float sx = screen.layoutScaleSliderClip->getX(), sy = screen.layoutScaleSliderClip->getY();
+            const bool shown = screen.layoutScaleSliderClip->isVisible();
+            editor.touchBegan(touchAt(7, sx + 200.0f, sy));
+            editor.onTouchMove(touchAt(7, sx + 420.0f, sy));
+            editor.touchEnded(touchAt(7, sx + 420.0f, sy));
+            screen.updateControls(0.05f);
+            std::printf("layout scale: the slider %s, took the attack stick from %d%% to %d%% (its base at scale %.2f, "
+                        "the touch layer's %.2f), the mark %s over it at alpha %.2f, title \"%s\"\n",
+                        shown ? "shown" : "hidden", before,
+                        static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f)),
+                        screen.attackStickBase->getScaleX(), editor.controls.layout.attackScale,
+                        screen.editMarker != nullptr && screen.editMarker->getX() == screen.attackStickBase->getX() ? "stands" : "is not",
+                        screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
+                        screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
+        }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -9,6 +9,8 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "data/DataTables.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleControls.h"
@@ -63,16 +65,79 @@ protected:
         const BattlePlayer* p = mode.deviceBattle()->getPlayer(mode.battleState->getLocalPlayerIndex());
         return p != nullptr ? p->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
     }
-    // The screen's meter work alone at a charge (the battle does not run in between).
-    void meterAt(int32_t charge, float dt = 0.0f) {
+    // The screen's meter work alone at a charge (the battle does not run in between), with the drawn
+    // meter following as the frame's clip pass makes it (off: the drawn meter lags behind).
+    void meterAt(int32_t charge, float dt = 0.0f, bool drawn = true) {
         own().superCharge = charge;
         manager->battleScreen->updateSuperMeter(dt);
+        if (drawn) {
+            manager->battleScreen->updateSuperMeterClips();
+        }
     }
 
     BattleMode mode;
     ClientBattleManager* manager = nullptr;
     float time = 0.0f;
 };
+
+// The hold permission stands only while the super is ready (a player's character: its player's record says
+// so), and the own character holds its super exactly while it stands.
+TEST_F(BattleScreenFrameTest, TheSuperHoldGoesWithASuperThatIsNotReady) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    struct Case {
+        bool allowed, ready;
+        bool kept;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allowed << c.ready);
+        s.superHoldAllowed = c.allowed;
+        own().superReady = c.ready;
+        s.updateSuperMeter(0.0f);
+        EXPECT_EQ(s.superHoldAllowed, c.kept);
+        EXPECT_EQ(character->superHeld, c.kept);
+        EXPECT_EQ(s.superMeterLabel.startsWith("hold"), c.kept);
+    }
+}
+
+// A character row's own threshold (Int36) must be passed too: the sample knight's is 120.
+TEST_F(BattleScreenFrameTest, AGainMustPassTheCharacterRowsThresholdAndTheGlowWaitsForTheDrawnMeter) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    ObjectRow knightRow = objectRowFromData(*knight);
+    const ObjectRow* ownRow = character->objectRow;
+    EXPECT_EQ(BattleScreen::superGlowThresholdOf(&knightRow), 120);
+    EXPECT_EQ(BattleScreen::superGlowThresholdOf(nullptr), 0);
+    character->objectRow = &knightRow;
+    struct Case {
+        int32_t gain;
+        bool glows;
+    };
+    const Case cases[] = {{100, false}, {120, false}, {121, true}, {400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        meterAt(0, 1.0f);
+        const int32_t started = s.superGlowsStarted;
+        meterAt(c.gain, 0.0f);
+        EXPECT_EQ(s.superGlowsStarted - started, c.glows ? 1 : 0);
+    }
+    // While the drawn meter has not caught up with its frame, the glow stays at half its arc (full
+    // brightness); once it has, the glow is gone within a fifth of a second.
+    meterAt(0, 1.0f);
+    meterAt(400, 0.0f, false);
+    meterAt(400, 0.5f, false);
+    EXPECT_NEAR(s.superMeterPulse, BattleScreen::kSuperPulseStart * 0.5f, 1e-4f);
+    EXPECT_EQ(s.superMeterGlow, 150);
+    meterAt(400, 0.0f);
+    meterAt(400, 0.2f);
+    EXPECT_EQ(s.superMeterGlow, 0);
+    character->objectRow = ownRow;
+}
 
 TEST_F(BattleScreenFrameTest, ALargeChargeGainStartsTheGlowWhichFadesWithinAFifthOfASecond) {
     BattleScreen& s = *manager->battleScreen;

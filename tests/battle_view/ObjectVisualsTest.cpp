@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "battle_view/view/TileMapView.h"
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -238,6 +240,31 @@ TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
         EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
         EXPECT_EQ(registry.tileRedraws() - redraws, c.redraws);
     }
+}
+
+// The set's tile callbacks redraw the arena view's cell (changed, quick, special, a new kind); without a
+// view, or once the registry is detached, they are only counted.
+TEST_F(ObjectVisualsTest, TheTileCallbacksRedrawTheArenaViewsCell) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    auto callbacks = [&registry] {
+        registry.tileChanged(1, 2, true, false, false);
+        registry.tileChangedQuick(1, 2);
+        registry.tileSpecial(-5, INT32_MAX); // off the map: the view leaves it alone
+        registry.tileKindChanged(0, 3, 0);
+    };
+    callbacks();
+    EXPECT_EQ(registry.tileChanges(), 4);
+    EXPECT_EQ(registry.tilesRedrawn(), 0);
+    TileMapView view;
+    registry.setTileMapView(&view);
+    callbacks();
+    EXPECT_EQ(registry.tileChanges(), 8);
+    EXPECT_EQ(registry.tilesRedrawn(), 4);
+    registry.detach();
+    EXPECT_EQ(registry.tileMapView(), nullptr);
+    callbacks();
+    EXPECT_EQ(registry.tilesRedrawn(), 4);
 }
 
 // The aim's nearest enemy: one not seen, or standing in a hiding cell, is passed over for the next one.

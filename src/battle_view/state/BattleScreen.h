@@ -24,9 +24,13 @@ class ClipFile;
 class MovieClip;
 class TextField;
 class TextFitter;
+class ValueSlider;
+struct TouchEvent;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
+struct ObjectRow;
+struct BattlePlayerEntry;
 
 class BattleScreen {
 public:
@@ -181,6 +185,18 @@ public:
     DisplayObject* localMarker = nullptr;
     MovieClip* gadgetCooldownClip = nullptr;
     MovieClip* gadgetChargesClip = nullptr;
+    // The gadget clip's ready flash (played once when the gadget comes free) and its fill (the use in
+    // progress); the lock and its text, the ready state last frame and the flashes played.
+    MovieClip* gadgetReadyClip = nullptr;
+    MovieClip* gadgetFillClip = nullptr;
+    bool gadgetLocked = false;
+    String gadgetLockText;
+    bool gadgetReady = false;
+    int32_t gadgetReadyFlashes = 0;
+    // The text key of why the gadget is locked: the lock value (1: the item cool-down runs) and the mode.
+    static const char* lockTextKey(int32_t lockValue, int32_t gameMode);
+    // The gadget button's frame: lock, ready flash, charges and fill outside editing; at rest in editing.
+    void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
     int32_t knobsPlaced = 0, knobsAtReach = 0;
@@ -210,6 +226,8 @@ public:
     static String superMeterLabelFor(bool holdOrEditing, bool full, int32_t characterKind, bool kindStateOn);
     // A charge gain above this, larger than the character's threshold, starts the glow.
     static constexpr int32_t kSuperGlowGain = 99;
+    // The character row's own threshold for the glow (0 without a character row).
+    static int32_t superGlowThresholdOf(const ObjectRow* row);
     static constexpr float kSuperPulseStart = 3.14159265f;
     static constexpr float kSuperPulseFall = 18.0f; // per second
     static constexpr const char* kSuperReadyEffect = "glow";
@@ -224,6 +242,7 @@ public:
     int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
     // How often the glow started, the meter turned full, its ready effect or sound played.
     int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    int32_t superRowEffects = 0; // the row effects the character's visual played at a glow
     // The drawn super meter: the layout's clip shown by the super stick's base (superStickBase), its inner
     // clip, the fill and glow clips ([0] the fill, [1] its glow, [2] to [5] the glows of the kind panels 2,
     // 7, 9 and 11), kind 11's gauge and the special-state clip with its gauge.
@@ -238,6 +257,8 @@ public:
     MovieClip* specialStateClip = nullptr;
     MovieClip* specialStateFrameClip = nullptr;
     String superMeterShownLabel;
+    // Kind 11's gauge and state values (the super slot's two values) and the state the state clip last played.
+    int32_t superSpecialGauge = 0, superSpecialState = 0, superSpecialStateShown = 0, superSpecialStateReplays = 0;
     // The sound player of the screen (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 
@@ -280,6 +301,24 @@ public:
     float editMarkerX = 0.0f, editMarkerY = 0.0f;
     bool editAnyTouched = false;
     String editTitleKey;
+    // The marks drawn (from the layout's exports, children of `controlsRoot`; null without them): the mark
+    // over the selected control, the scale slider and the title; the slider's value is the selected
+    // control's layout scale in percent, and the selected control's scale follows it.
+    void buildEditMarks();
+    std::unique_ptr<MovieClip> editMarker, layoutScaleSliderClip, editTitleClip;
+    // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
+    std::unique_ptr<MovieClip> aimMarkerClip;
+    ValueSlider* layoutScaleSlider = nullptr;
+    TextField* editTitleText = nullptr;
+    int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
+    DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
+    int32_t sliderScaleChanges = 0;          // scales the slider gave a control
+    // The slider takes the touches that land on it in layout editing (true: taken, the controls do not see it).
+    bool editorTouchBegan(const TouchEvent& event);
+    bool editorTouchMoved(const TouchEvent& event);
+    bool editorTouchEnded(const TouchEvent& event);
+    // The slot of a control's display object (-1 none).
+    int32_t controlSlotOf(const DisplayObject* control) const;
 
     // ---- the guide's hint marks on the controls ----
     enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };

@@ -291,12 +291,23 @@ void BattleScreen::setLayoutEditing(bool editing) {
     manager_.mode().addInput(input);
     layoutEditing_ = editing;
     manager_.controls.layout.layoutEditing = editing;
-    // The gadget shows while editing or while it can be used; the emote buttons only with an open panel.
+    // The bottom buttons make way for the editing; the gadget shows while editing or while it can be used;
+    // the gadget, the toggle and the emote buttons take no presses while their places are being edited.
+    for (ScreenButton& part : taggedParts) {
+        if (part.sprite != nullptr) {
+            part.sprite->setVisible(!editing);
+        }
+    }
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || manager_.playerHasGadget);
+        gadgetButton->setInteractive(!editing);
+    }
+    if (emoteToggleButton != nullptr) {
+        emoteToggleButton->setInteractive(!editing);
     }
     for (PanelButton& button : emoteButtons) {
         button.sprite->setVisible(emotePanelOpen);
+        button.sprite->setInteractive(!editing);
     }
     if (!editing) {
         draggedControl = nullptr;

@@ -88,6 +88,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     attackStickBaseClip = showExport(layoutFile_, "battle_attack_stick_base", 0, attackStickBase.get());
     superStickKnobClip = showExport(layoutFile_, "battle_super_stick_knob", 1, superStickKnob.get());
     buildSuperMeterClips(); // the super stick's base shows the super meter
+    buildEditMarks();
     attackKnobMarker = attackStickKnobClip != nullptr ? attackStickKnobClip->getChildByName("knob_marker") : nullptr;
     localMarker = superStickKnobClip != nullptr ? superStickKnobClip->getChildByName("local_marker") : nullptr;
     for (DisplayObject* marker : {attackKnobMarker, localMarker}) {
@@ -113,6 +114,8 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetClip->setInteractive(false);
             gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
             gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+            gadgetReadyClip = stopAtStart(gadgetClip->findMovieClip("ready"));
+            gadgetFillClip = stopAtStart(gadgetClip->findMovieClip("fill"));
         }
     }
     controlsBuilt_ = true;

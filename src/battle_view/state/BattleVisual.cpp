@@ -1,4 +1,5 @@
 #include "battle_view/state/BattleVisual.h"
+#include "battle_view/view/TileMapView.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -233,7 +234,20 @@ BattleVisualRegistry::~BattleVisualRegistry() {
     }
 }
 
-void BattleVisualRegistry::detach() { set_ = nullptr; }
+void BattleVisualRegistry::detach() {
+    set_ = nullptr;
+    tileMapView_ = nullptr;
+}
+
+void BattleVisualRegistry::redrawTile(int32_t column, int32_t row) {
+    // The view shows the cell's current kind again (a cell off the map is left alone by the view). A view
+    // that follows the map's cells redraws the changed ones in its own pass, which also starts the
+    // destruction effects: it is left to that.
+    if (tileMapView_ != nullptr && !tileMapView_->followsCellKinds()) {
+        tileMapView_->refreshBattleCell(column, row);
+        ++tilesRedrawn_;
+    }
+}
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     switch (object.kind()) {
@@ -293,12 +307,23 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
     object.setVisual(nullptr);
 }
 
-void BattleVisualRegistry::tileChanged(int32_t, int32_t, bool, bool, bool) { ++tileChanges_; }
-void BattleVisualRegistry::tileChangedQuick(int32_t, int32_t) { ++tileChanges_; }
-void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
+void BattleVisualRegistry::tileChanged(int32_t column, int32_t row, bool, bool, bool) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
+void BattleVisualRegistry::tileChangedQuick(int32_t column, int32_t row) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
+void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
 
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
+    // The battle's own map took the kind already: the view shows it.
+    redrawTile(column, row);
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 

@@ -16,6 +16,8 @@
 
 namespace ql {
 
+class TileMapView;
+
 class BattleScene;
 class TileMap;
 
@@ -200,6 +202,11 @@ public:
     int32_t visualsMade() const { return made_; }
     int32_t visualsDropped() const { return dropped_; }
     int32_t tileChanges() const { return tileChanges_; }
+    // The arena's tile view the tile callbacks redraw (not owned; null: they are only counted), and the
+    // cells they redrew.
+    void setTileMapView(TileMapView* view) { tileMapView_ = view; }
+    TileMapView* tileMapView() const { return tileMapView_; }
+    int32_t tilesRedrawn() const { return tilesRedrawn_; }
     // Visuals placed at their objects, summed over the frames.
     int32_t placements() const { return placements_; }
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
@@ -232,6 +239,9 @@ private:
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
+    TileMapView* tileMapView_ = nullptr;
+    int32_t tilesRedrawn_ = 0;
+    void redrawTile(int32_t column, int32_t row);
     int32_t tileReactions_ = 0;
     int32_t tileRedraws_ = 0;
     int32_t placements_ = 0;

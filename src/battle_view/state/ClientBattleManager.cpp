@@ -69,6 +69,9 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
 
 ClientBattleManager::~ClientBattleManager() {
     SoundManager::instance().stopAll();
+    if (visualRegistry != nullptr) {
+        visualRegistry->setTileMapView(nullptr);
+    }
     view.reset(); // its layers leave the stage
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
@@ -212,6 +215,7 @@ void ClientBattleManager::enter() {
     // state holds them back; the environment's part rules look at the characters in the battle.
     if (visualRegistry != nullptr) {
         view->tileMapView.effectLayer = &visualRegistry->playedEffects();
+        visualRegistry->setTileMapView(&view->tileMapView); // the tile callbacks redraw its cells
     }
     view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
     // The build's side suffixes and the sparkle waves ask the battle's game-mode kind and the local team.
@@ -1345,6 +1349,9 @@ void ClientBattleManager::touchBegan(const TouchEvent& event) {
         }
         return;
     }
+    if (battleScreen != nullptr && battleScreen->editorTouchBegan(event)) {
+        return; // the layout editor's scale slider
+    }
     controls.layout.superMeterFull = mode_.abilityHud.superReady();
     controls.touchBegan(event.touchId, event.x, event.y, controlsFrame(), s->battleOutcome != -1);
     syncControls();
@@ -1356,6 +1363,9 @@ void ClientBattleManager::touchEnded(const TouchEvent& event) {
         freeCameraTouchId = -1; // the free camera stays where the finger left it
     }
     if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    if (battleScreen != nullptr && battleScreen->editorTouchEnded(event)) {
         return;
     }
     controls.touchEnded(event.touchId, event.x, event.y, controlsFrame());
@@ -1391,6 +1401,9 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
                 freeCameraTouchPoint[1] = event.y;
             }
         }
+        return false;
+    }
+    if (s != nullptr && battleScreen != nullptr && battleScreen->editorTouchMoved(event)) {
         return false;
     }
     if (s != nullptr) {

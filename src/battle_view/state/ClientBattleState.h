@@ -65,6 +65,10 @@ struct BattlePlayerEntry {
     int32_t gadgetUses = 0;
     int32_t gadgetState = 0;
     bool gadgetActive = false;
+    // The gadget's use in progress and the value at which it is done (the record's third and fourth
+    // values; 0 when it sends none).
+    int32_t gadgetProgress = 0;
+    int32_t gadgetFullValue = 0;
     bool chargeOverflow = false;
     bool noRespawn = false;
     int32_t hitLevel = 0;

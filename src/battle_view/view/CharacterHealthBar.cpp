@@ -50,6 +50,12 @@ void CharacterVisual::playSuperReadyEffect() {
     ++characterVisualActivity().superReadyEffects;
 }
 
+bool CharacterVisual::playRowEffect() {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const Table07Data* effect = row != nullptr ? row->getEffectRef(kChargeGainEffectRef) : nullptr;
+    return effect != nullptr && spawnEffectFixed(effect) != nullptr;
+}
+
 void CharacterVisual::resetSilhouette() {
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
     const float rowScale = row != nullptr && row->getScaleFactor1() > 0.0f ? row->getScaleFactor1() : 1.0f;

@@ -109,6 +109,12 @@ public:
     void playAmmoEmptyEffect();
     void playAmmoFullEffect();
     void playSuperReadyEffect();
+    // The super meter's effects on the character: the stored ready effect when the meter turns full, and
+    // the character row's own effect (its last further effect reference) after a large charge gain (false:
+    // none).
+    static constexpr int32_t kChargeGainEffectRef = 11;
+    void playStoredEffect() { playSuperReadyEffect(); }
+    bool playRowEffect();
     // The silhouette (the body seen through walls): its plain look, and the red one of a chosen target.
     void resetSilhouette();
     void highlightSilhouette();
