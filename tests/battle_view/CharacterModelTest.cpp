@@ -30,7 +30,9 @@
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 #include "models/ModelPayload.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "models/Skeleton.h"
 #include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
@@ -558,6 +560,68 @@ TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithIt
         EXPECT_EQ(plain.extraView3, nullptr);
     }
     EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore);
+}
+
+TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPoseJob) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    CharacterModel model(nullptr, knight, nullptr);
+    ASSERT_NE(model.partsView, nullptr);
+    EXPECT_EQ(model.extraView1, nullptr);
+    EXPECT_EQ(model.extraView2, nullptr);
+    EXPECT_EQ(model.extraView3, nullptr);
+    AnimatedModelView& parts = *model.partsView;
+    // No familiar appearance: the stored row's own, bound with the battle ids only (anim01 as 0, anim02
+    // as 11), its clip texture a quarter of the full side and kept live.
+    EXPECT_EQ(parts.appearanceRow, knight->getDefaultAppearance());
+    ASSERT_NE(parts.mixer(), nullptr);
+    EXPECT_EQ(parts.mixer()->getLayerCount(), 2u);
+    ASSERT_NE(parts.mixer()->findLayer(0), nullptr);
+    ASSERT_NE(parts.mixer()->findLayer(11), nullptr);
+    EXPECT_EQ(parts.clipTextureSize, 128);
+    EXPECT_TRUE(parts.clipTextureLive);
+    // The knight starts its attack: after a few frames the parts model's layers play exactly as the
+    // knight's, although nothing but the knight's pose job moved them.
+    model.mixer()->crossFadeTo(11, 0.1f);
+    for (int frame = 0; frame < 4; ++frame) model.updateMotion(0.05f);
+    ASSERT_TRUE(model.finishPose());
+    EXPECT_EQ(model.partsLayersFollowed, 2);
+    EXPECT_EQ(model.poseJobNumber, 4);
+    for (const int32_t id : {0, 11}) {
+        const AnimationLayer* own = model.mixer()->findLayer(id);
+        const AnimationLayer* follower = parts.mixer()->findLayer(id);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(follower, nullptr);
+        EXPECT_FLOAT_EQ(follower->weight, own->weight) << id;
+        EXPECT_FLOAT_EQ(follower->currentFrame, own->currentFrame) << id;
+        EXPECT_FLOAT_EQ(follower->fadeProgress, own->fadeProgress) << id;
+    }
+    EXPECT_GT(parts.mixer()->findLayer(11)->weight, 0.0f);
+    // The archer carries none.
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(archer.partsView, nullptr);
+    EXPECT_EQ(archer.partsLayersFollowed, 0);
+}
+
+TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
+    ModelMaterial glow;
+    glow.texture(0) = String("textures/checker.png");
+    CharacterModel model(nullptr, character("archer"), nullptr, String(), false, &glow, nullptr);
+    const CharacterModelSkin& skin = model.skin();
+    ASSERT_FALSE(skin.pieces.empty());
+    std::set<const ModelMaterial*> seen;
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        ASSERT_NE(piece.material, nullptr);
+        EXPECT_NE(piece.material, &glow);
+        EXPECT_EQ(piece.material->texture(0), String("textures/checker.png"));
+        seen.insert(piece.material);
+    }
+    EXPECT_EQ(seen.size(), skin.pieces.size()); // one copy each, none shared
+    EXPECT_TRUE(skin.materialsChanged);
+    // Without a template nothing is replaced here.
+    CharacterModel plain(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(plain.applyMaterialTemplate(nullptr), 0);
+    EXPECT_FALSE(plain.skin().materialsChanged);
 }
 
 TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
