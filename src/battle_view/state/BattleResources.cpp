@@ -21,6 +21,8 @@
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/DataTables.h"
 #include "ui/TextureResources.h"
 #include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
@@ -119,7 +121,11 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     return added;
 }
 
-int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound) {
+bool isModeInSet5(int32_t gameMode) {
+    return gameMode == 5 || gameMode == 16 || gameMode == 22 || gameMode == 26;
+}
+
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t modeValue) {
     int added = 0;
     int32_t found = 0;
     for (const char* name : battle_resources::kCommonSoundRows) {
@@ -134,6 +140,19 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound) {
     }
     if (rowsFound != nullptr) {
         *rowsFound = found;
+    }
+    // The mode's music: the cached rows, then what its own row names.
+    for (const int n : battle_resources::kCommonMusicCachedRows) {
+        added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(DataTables::getCachedRow(n)));
+    }
+    if (isModeInSet5(modeValue)) {
+        added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(
+                                              DataTables::getCachedRow(battle_resources::kModeSet5MusicCachedRow)));
+    }
+    if (const Table48Data* mode = modeValue >= 0 ? getTable48Row(modeValue) : nullptr) {
+        for (const String* name : {&mode->getText14(), &mode->getText15()}) {
+            if (!name->isEmpty()) added += preloadTable12Row(batch, findInTable12(*name, nullptr));
+        }
     }
     return added;
 }

@@ -43,6 +43,9 @@ inline constexpr const char* const kCommonSoundRows[] = {"battle_countdown",    
                                                          "battle_timer_tick",     "battle_overtime_start",
                                                          "battle_overtime_voice"};
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
+// The cached music rows every battle queues, and the one the modes of the fifth set add.
+inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};
+inline constexpr int kModeSet5MusicCachedRow = 62;
 } // namespace battle_resources
 
 // Every non-empty file of a sound row (nothing for null); the number of paths added.
@@ -58,9 +61,14 @@ int preloadTable12Row(ResourceLoadBatch& batch, const Table12Data* row, uint8_t 
 int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
+// Game modes 5, 16, 22 and 26.
+bool isModeInSet5(int32_t gameMode);
 // The rows every battle plays by name: the files of kCommonSoundRows and kCommonEffectRows that the data
-// has (a missing row is skipped, and not counted in rowsFound); the number of paths added.
-int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr);
+// has (a missing row is skipped, and not counted in rowsFound); then the music of the mode being loaded:
+// the cached rows kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
+// the rows that the two music columns of the mode's table-48 row (row index modeValue) name; no mode music
+// for a negative modeValue. The number of paths added.
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
 // overrides, its objects and its two attacks (each with the attack it links to), and the model definition's
