@@ -387,6 +387,37 @@ TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTe
     }
 }
 
+TEST_F(CharacterModelTest, APreviewCopiesItsMaterialsFromTheAppearancesMaterialSet) {
+    // The knight's appearance names models/character.qlm as its material set: every mesh of the preview
+    // draws with a copy of the set's material of its name; the archer's names none.
+    CharacterData* knight = character("knight");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(knight->getDefaultAppearance()->getMaterialFile(), String("models/character.qlm"));
+    ModelPreview preview(knight, knight->getDefaultAppearance(), false, 0, String());
+    ASSERT_FALSE(preview.materials.empty());
+    EXPECT_FALSE(preview.clipTextureUsed);
+    size_t installed = 0;
+    for (const AssembledPart& part : preview.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) {
+            if (desc == nullptr) continue;
+            ++installed;
+            const bool owned = std::any_of(preview.materials.begin(), preview.materials.end(),
+                                           [desc](const std::unique_ptr<ModelMaterial>& m) { return m.get() == desc; });
+            EXPECT_TRUE(owned);
+            EXPECT_EQ(desc->name, String("body_skin"));
+        }
+    }
+    EXPECT_EQ(installed, preview.materials.size());
+    ModelPreview plain(archer, archer->getDefaultAppearance(), false, 0, String());
+    EXPECT_TRUE(plain.materials.empty());
+    for (const AssembledPart& part : plain.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) EXPECT_EQ(desc, nullptr);
+    }
+    EXPECT_FALSE(ModelPreview::usesClipTexture(*plain.model, nullptr));
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);
