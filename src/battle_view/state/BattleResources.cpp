@@ -220,11 +220,13 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         }
         added += preloadObject(batch, character->getTable17Row1(), flags);
         added += preloadObject(batch, character->getTable17Row2(), flags);
-        // The main attack and the super, each with the attack row it links to.
+        // The main attack and the super, each with the up to four attack rows it links to.
         for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
             added += preloadAttack(batch, attack, flags);
-            if (attack != nullptr && attack->getTable20Row1() != attack) {
-                added += preloadAttack(batch, attack->getTable20Row1(), flags);
+            if (attack == nullptr) continue;
+            for (const RowRef<Table20Data>* link :
+                 {&attack->refTable20Row1, &attack->refTable20Row2, &attack->refTable20Row3, &attack->refTable20Row4}) {
+                if (link->get() != attack) added += preloadAttack(batch, link->get(), flags);
             }
         }
     }

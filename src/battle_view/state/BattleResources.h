@@ -71,9 +71,9 @@ bool isModeInSet5(int32_t gameMode);
 int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
-// overrides, its objects and its two attacks (each with the attack it links to), and the model definition's
-// own effects; flags mark the paths. The character is the definition's, else `owner`. The number of paths
-// added.
+// overrides, its objects and its two attacks (each with the up to four attack rows it links to), and the
+// model definition's own effects; flags mark the paths. The character is the definition's, else `owner`.
+// The number of paths added.
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
                       const CharacterData* owner = nullptr);
 // The files of one character row, its own textures for its side (queueRowTextures: the alternate pair for
