@@ -15,6 +15,9 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -632,6 +635,50 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     CharacterModel archer(nullptr, character("archer"), nullptr);
     EXPECT_EQ(archer.partsView, nullptr);
     EXPECT_EQ(archer.partsLayersFollowed, 0);
+}
+
+TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForCategory15) {
+    CharacterData* archer = character("archer");
+    CharacterData* tower = character("tower");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(archer->isIntFieldZero());
+    ASSERT_FALSE(tower->isIntFieldZero());
+    ClientBattleState state;
+    state.playerCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        state.players.push_back(std::move(entry));
+    }
+    ObjectRow category15;
+    category15.kind = 15;
+    ObjectRow category3;
+    category3.kind = 3;
+    struct Case {
+        const char* what;
+        const CharacterData* row;
+        const ObjectRow* objectRow;
+        int32_t owner;
+        int32_t speedBonus;
+        bool withBattle;
+        bool boosted;
+    } cases[] = {
+        {"player character, owner listed", archer, nullptr, 1, 20, true, true},
+        {"player character, not faster", archer, nullptr, 1, 0, true, false},
+        {"player character, owner beyond the players", archer, nullptr, 2, 20, true, false},
+        {"player character, no owner", archer, nullptr, -1, 20, true, false},
+        {"category 15 by its own bonus", tower, &category15, -1, 20, true, true},
+        {"another category", tower, &category3, 0, 20, true, false},
+        {"no battle", archer, nullptr, 0, 20, false, false},
+    };
+    for (const Case& c : cases) {
+        ClientCharacterObject object(c.row);
+        object.objectRow = c.objectRow;
+        object.ownerIndex = c.owner;
+        object.speedBonus = c.speedBonus;
+        EXPECT_EQ(CharacterModel::isSpeedBoosted(c.withBattle ? &state : nullptr, object), c.boosted) << c.what;
+    }
 }
 
 TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {

@@ -629,6 +629,16 @@ const Table29Data* CharacterModel::modelAppearance(const CharacterData* row) {
     return definition != nullptr && !definition->getModelFile().isEmpty() ? appearance : nullptr;
 }
 
+bool CharacterModel::isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object) {
+    if (state == nullptr) return false;
+    const auto* row = dynamic_cast<const CharacterData*>(object.getData());
+    if (row != nullptr && row->isIntFieldZero()) {
+        return object.ownerIndex >= 0 && object.ownerIndex < state->playerCount &&
+               state->player(object.ownerIndex) != nullptr && object.isSpeedBoosted();
+    }
+    return object.rowKind() == 15 && object.isSpeedBoosted();
+}
+
 int64_t CharacterModel::poseJobsQueued() {
     return gCharacterPosesQueued.load(std::memory_order_relaxed);
 }

@@ -22,6 +22,8 @@ class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
 class ClientBattleObject;
+class ClientBattleState;
+class ClientCharacterObject;
 class ClipHolder;
 class ModelMaterial;
 class CharacterData;
@@ -155,6 +157,10 @@ public:
     // Still clip textures drawn at construction since the process started.
     static int64_t stillClipTexturesDrawn();
 
+    // Whether the character runs speed-boosted: a player character (type code 0) by its owner's boost (our
+    // player entries carry none of their own: the character's speed bonus stands for it, for an owner among
+    // the players), a row of category 15 by its own speed bonus, any other row never; never without a battle.
+    static bool isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object);
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
 

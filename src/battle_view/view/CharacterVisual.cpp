@@ -398,7 +398,10 @@ void CharacterVisual::feedModel(const ClientCharacterObject& character) {
     motion.trackedAim = static_cast<float>(character.aimFacing);
     motion.moveBlend = animationState == 0 ? 1.0f : 0.0f;
     motion.ownTeam = isOwnTeam();
-    motion.speedBoosted = character.speedBonus > 0;
+    {
+        const ClientBattleManager* battle = getClientBattleManager();
+        motion.speedBoosted = CharacterModel::isSpeedBoosted(battle != nullptr ? battle->state() : nullptr, character);
+    }
     motion.gaugeKind = character.gaugeKind;
     motion.gaugeCurrent = character.gaugeCurrent;
     motion.gaugeNeeded = character.gaugeNeeded;
