@@ -141,6 +141,19 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
     if (rowsFound != nullptr) {
         *rowsFound = found;
     }
+    if (modeValue < 0) return added;
+    // The cached rows of the mode being loaded.
+    const auto cachedSound = [](int n) { return dynamic_cast<const Table04Data*>(DataTables::getCachedRow(n)); };
+    const auto cachedEffect = [](int n) { return dynamic_cast<const Table07Data*>(DataTables::getCachedRow(n)); };
+    if (modeValue != 0) added += preloadSoundRow(batch, cachedSound(battle_resources::kModeSoundCachedRow));
+    for (const int n : battle_resources::kCommonSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    for (const int n : battle_resources::kCommonEffectCachedRows) added += preloadEffect(batch, cachedEffect(n));
+    if (modeValue == 11 || modeValue == 27) {
+        added += preloadEffect(batch, cachedEffect(battle_resources::kMode11EffectCachedRow));
+    }
+    if (modeValue != 6 && modeValue != 9) {
+        for (const int n : battle_resources::kOtherModeSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    }
     // The mode's music: the cached rows, then what its own row names.
     for (const int n : battle_resources::kCommonMusicCachedRows) {
         added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(DataTables::getCachedRow(n)));
@@ -149,7 +162,7 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
         added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(
                                               DataTables::getCachedRow(battle_resources::kModeSet5MusicCachedRow)));
     }
-    if (const Table48Data* mode = modeValue >= 0 ? getTable48Row(modeValue) : nullptr) {
+    if (const Table48Data* mode = getTable48Row(modeValue)) {
         for (const String* name : {&mode->getText14(), &mode->getText15()}) {
             if (!name->isEmpty()) added += preloadTable12Row(batch, findInTable12(*name, nullptr));
         }
