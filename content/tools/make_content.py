@@ -1586,7 +1586,10 @@ table(29, [
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
 ] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
-                              "Flag4": name != "mage"}) for name in ("archer", "knight", "mage")], extra=[("Text5", S)])
+                              "Flag4": name != "mage",
+                              # MaterialFile: the material set the knight's previews copy their materials from.
+                              **({"MaterialFile": "models/character.qlm"} if name == "knight" else {})})
+     for name in ("archer", "knight", "mage")], extra=[("Text5", S), ("MaterialFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

@@ -703,6 +703,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
+                    "characters' pose jobs)\n",
+                    static_cast<long long>(ql::CharacterModel::partsPosesJoined()));
         std::printf("model skins: %lld skinned piece(s) bound to their skeletons by name (%lld bone(s) found, %lld not), "
                     "%lld pose(s) taken by the bindings\n",
                     static_cast<long long>(ql::CharacterModelSkin::bindingsMade()),

@@ -15,6 +15,9 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -30,7 +33,9 @@
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 #include "models/ModelPayload.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "models/Skeleton.h"
 #include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
@@ -385,6 +390,37 @@ TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTe
     }
 }
 
+TEST_F(CharacterModelTest, APreviewCopiesItsMaterialsFromTheAppearancesMaterialSet) {
+    // The knight's appearance names models/character.qlm as its material set: every mesh of the preview
+    // draws with a copy of the set's material of its name; the archer's names none.
+    CharacterData* knight = character("knight");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(knight->getDefaultAppearance()->getMaterialFile(), String("models/character.qlm"));
+    ModelPreview preview(knight, knight->getDefaultAppearance(), false, 0, String());
+    ASSERT_FALSE(preview.materials.empty());
+    EXPECT_FALSE(preview.clipTextureUsed);
+    size_t installed = 0;
+    for (const AssembledPart& part : preview.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) {
+            if (desc == nullptr) continue;
+            ++installed;
+            const bool owned = std::any_of(preview.materials.begin(), preview.materials.end(),
+                                           [desc](const std::unique_ptr<ModelMaterial>& m) { return m.get() == desc; });
+            EXPECT_TRUE(owned);
+            EXPECT_EQ(desc->name, String("body_skin"));
+        }
+    }
+    EXPECT_EQ(installed, preview.materials.size());
+    ModelPreview plain(archer, archer->getDefaultAppearance(), false, 0, String());
+    EXPECT_TRUE(plain.materials.empty());
+    for (const AssembledPart& part : plain.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) EXPECT_EQ(desc, nullptr);
+    }
+    EXPECT_FALSE(ModelPreview::usesClipTexture(*plain.model, nullptr));
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);
@@ -558,6 +594,112 @@ TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithIt
         EXPECT_EQ(plain.extraView3, nullptr);
     }
     EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore);
+}
+
+TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPoseJob) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    CharacterModel model(nullptr, knight, nullptr);
+    ASSERT_NE(model.partsView, nullptr);
+    EXPECT_EQ(model.extraView1, nullptr);
+    EXPECT_EQ(model.extraView2, nullptr);
+    EXPECT_EQ(model.extraView3, nullptr);
+    AnimatedModelView& parts = *model.partsView;
+    // No familiar appearance: the stored row's own, bound with the battle ids only (anim01 as 0, anim02
+    // as 11), its clip texture a quarter of the full side and kept live.
+    EXPECT_EQ(parts.appearanceRow, knight->getDefaultAppearance());
+    ASSERT_NE(parts.mixer(), nullptr);
+    EXPECT_EQ(parts.mixer()->getLayerCount(), 2u);
+    ASSERT_NE(parts.mixer()->findLayer(0), nullptr);
+    ASSERT_NE(parts.mixer()->findLayer(11), nullptr);
+    EXPECT_EQ(parts.clipTextureSize, 128);
+    EXPECT_TRUE(parts.clipTextureLive);
+    // The knight starts its attack: after a few frames the parts model's layers play exactly as the
+    // knight's, although nothing but the knight's pose job moved them.
+    model.mixer()->crossFadeTo(11, 0.1f);
+    for (int frame = 0; frame < 4; ++frame) model.updateMotion(0.05f);
+    ASSERT_TRUE(model.finishPose());
+    EXPECT_EQ(model.partsLayersFollowed, 2);
+    EXPECT_EQ(model.poseJobNumber, 4);
+    for (const int32_t id : {0, 11}) {
+        const AnimationLayer* own = model.mixer()->findLayer(id);
+        const AnimationLayer* follower = parts.mixer()->findLayer(id);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(follower, nullptr);
+        EXPECT_FLOAT_EQ(follower->weight, own->weight) << id;
+        EXPECT_FLOAT_EQ(follower->currentFrame, own->currentFrame) << id;
+        EXPECT_FLOAT_EQ(follower->fadeProgress, own->fadeProgress) << id;
+    }
+    EXPECT_GT(parts.mixer()->findLayer(11)->weight, 0.0f);
+    // The archer carries none.
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(archer.partsView, nullptr);
+    EXPECT_EQ(archer.partsLayersFollowed, 0);
+}
+
+TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForCategory15) {
+    CharacterData* archer = character("archer");
+    CharacterData* tower = character("tower");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(archer->isIntFieldZero());
+    ASSERT_FALSE(tower->isIntFieldZero());
+    ClientBattleState state;
+    state.playerCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        state.players.push_back(std::move(entry));
+    }
+    ObjectRow category15;
+    category15.kind = 15;
+    ObjectRow category3;
+    category3.kind = 3;
+    struct Case {
+        const char* what;
+        const CharacterData* row;
+        const ObjectRow* objectRow;
+        int32_t owner;
+        int32_t speedBonus;
+        bool withBattle;
+        bool boosted;
+    } cases[] = {
+        {"player character, owner listed", archer, nullptr, 1, 20, true, true},
+        {"player character, not faster", archer, nullptr, 1, 0, true, false},
+        {"player character, owner beyond the players", archer, nullptr, 2, 20, true, false},
+        {"player character, no owner", archer, nullptr, -1, 20, true, false},
+        {"category 15 by its own bonus", tower, &category15, -1, 20, true, true},
+        {"another category", tower, &category3, 0, 20, true, false},
+        {"no battle", archer, nullptr, 0, 20, false, false},
+    };
+    for (const Case& c : cases) {
+        ClientCharacterObject object(c.row);
+        object.objectRow = c.objectRow;
+        object.ownerIndex = c.owner;
+        object.speedBonus = c.speedBonus;
+        EXPECT_EQ(CharacterModel::isSpeedBoosted(c.withBattle ? &state : nullptr, object), c.boosted) << c.what;
+    }
+}
+
+TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
+    ModelMaterial glow;
+    glow.texture(0) = String("textures/checker.png");
+    CharacterModel model(nullptr, character("archer"), nullptr, String(), false, &glow, nullptr);
+    const CharacterModelSkin& skin = model.skin();
+    ASSERT_FALSE(skin.pieces.empty());
+    std::set<const ModelMaterial*> seen;
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        ASSERT_NE(piece.material, nullptr);
+        EXPECT_NE(piece.material, &glow);
+        EXPECT_EQ(piece.material->texture(0), String("textures/checker.png"));
+        seen.insert(piece.material);
+    }
+    EXPECT_EQ(seen.size(), skin.pieces.size()); // one copy each, none shared
+    EXPECT_TRUE(skin.materialsChanged);
+    // Without a template nothing is replaced here.
+    CharacterModel plain(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(plain.applyMaterialTemplate(nullptr), 0);
+    EXPECT_FALSE(plain.skin().materialsChanged);
 }
 
 TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {

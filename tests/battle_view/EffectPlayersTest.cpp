@@ -458,6 +458,10 @@ TEST_F(EffectPlayersTest, AVisualSpawnsItsEffectsAtItsObject) {
     EXPECT_TRUE(nearVisual.isOwnTeam());
     EXPECT_FALSE(farVisual.isOwnTeam());
     EXPECT_TRUE(farVisual.isLocalPlayersObject());
+    // The object's own team, whatever half of the map it stands on.
+    far.team = 1;
+    EXPECT_EQ(farVisual.objectTeam(), 1);
+    EXPECT_EQ(nearVisual.objectTeam(), 0);
     EXPECT_TRUE(nearVisual.canShowEffect(row("tall")));
     struct Case {
         const char* what;

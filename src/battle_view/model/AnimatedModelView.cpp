@@ -425,6 +425,28 @@ int AnimatedModelView::liveViews() {
     return static_cast<int>(animatedViewList().size());
 }
 
+int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper,
+                                     float twistDegrees) {
+    Skeleton* skeleton = follower.model.skeleton.get();
+    if (!fixedUpper && skeleton != nullptr) {
+        if (SkeletonNode* upper = skeleton->findNode(String(model_assembly::kPoseNodeNames[1]))) {
+            upper->adjustMatrix = Matrix4::rotationDegrees(Vector3{0, 1, 0}, twistDegrees);
+        }
+    }
+    int taken = 0;
+    if (source != nullptr && follower.mixer != nullptr) {
+        for (size_t i = 0; i < source->getLayerCount(); ++i) {
+            const AnimationLayer* layer = source->getLayer(i);
+            AnimationLayer* own = layer != nullptr ? follower.mixer->findLayer(layer->id) : nullptr;
+            if (own == nullptr) continue;
+            own->copyStateFrom(*layer);
+            ++taken;
+        }
+    }
+    if (follower.mixer != nullptr && skeleton != nullptr) follower.mixer->applyToSkeleton(skeleton);
+    return taken;
+}
+
 float AnimatedModelView::nodeScale() const {
     const Vector3& s = node->scale;
     return (s.x + s.y + s.z) / 3.0f;

@@ -136,6 +136,15 @@ public:
     // The scene node's mean scale.
     float nodeScale() const;
 
+    // A view posed by its owner's pose job instead of its own update (a character's parts model): the
+    // state that job works on, shared so that a late job outlives the view.
+    struct PoseState;
+    std::shared_ptr<PoseState> poseState() const { return pose_; }
+    // On the owner's job thread: the view's upper body (the twist node) turned by twistDegrees unless
+    // fixedUpper, every layer of `source` copied into the view's layer of the same id, and the view's
+    // mixer pose applied to its skeleton without advancing it. The number of layers taken over.
+    static int poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper, float twistDegrees);
+
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;
     uint8_t clipTargetOption = 0;
@@ -153,7 +162,6 @@ public:
     bool clipTextureLive = true;
 
 private:
-    struct PoseState;
     void applyClipFrame(int32_t id);
     // The holder shows the first binding's clip of the id, moved to `seconds` (none without one).
     void showClipOf(int32_t id, float seconds);

@@ -22,7 +22,10 @@ class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
 class ClientBattleObject;
+class ClientBattleState;
+class ClientCharacterObject;
 class ClipHolder;
+class ModelMaterial;
 class CharacterData;
 class CharacterModelDraw;
 class CharacterModelSkin;
@@ -31,6 +34,7 @@ class Table24Data;
 class Table29Data;
 class Table30Data;
 class Task;
+class WorldView;
 
 // What the pose job reads besides the model (written by the motion update before the job is queued).
 struct CharacterPoseInputs {
@@ -81,7 +85,9 @@ public:
     // The characters that carry an extra animated model: the character row's name, which member holds
     // the view, the extra appearance (a format applied to the appearance's name, else the default
     // appearance of the fallback row), its clip texture scale, and the ids bound besides the defaults.
-    enum class ExtraSlot { kFirst, kSecond, kThird };
+    // The parts model (kParts) binds the battle ids itself, takes the model's material template, keeps
+    // its clip texture live and is posed by the model's own pose job, hidden.
+    enum class ExtraSlot { kFirst, kSecond, kThird, kParts };
     struct ExtraViewCase {
         const char* characterName;
         ExtraSlot slot;
@@ -89,7 +95,9 @@ public:
         const char* fallbackRow;
         float textureScale;
     };
-    static const ExtraViewCase kExtraViewCases[3];
+    static const ExtraViewCase kExtraViewCases[4];
+    // The battle ids the parts model binds (with the model's own columns), id 0 also with clip01.
+    static const int32_t kPartsAnimationIds[19];
     // The first case's ids 25 to 28 (table-24 row names); the third's ids 31 and 32 (formats applied to
     // the extra appearance's name).
     static const char* const kFirstExtraAnimations[4];
@@ -97,8 +105,11 @@ public:
 
     explicit CharacterModel(CharacterVisual* visual);
     // The model of a character row in an appearance (null: the character's own), as the visual makes it.
+    // materialTemplate (null: none) is copied into every mesh's material instead of the default set-up,
+    // which then takes materialSuffix (null: none).
     CharacterModel(CharacterVisual* visual, const CharacterData* characterRow, const Table29Data* appearance,
-                   const String& animationSuffix = String(), bool alternateSet = false);
+                   const String& animationSuffix = String(), bool alternateSet = false,
+                   const ModelMaterial* materialTemplate = nullptr, const char* materialSuffix = nullptr);
     ~CharacterModel();
     CharacterModel(const CharacterModel&) = delete;
     CharacterModel& operator=(const CharacterModel&) = delete;
@@ -122,6 +133,12 @@ public:
 
     void bindAnimations();
     void addAnimation(const Table24Data* row, int32_t id);
+    // Every piece of the model gets a material of its own copied from the template (null: nothing); the
+    // number of materials made.
+    int applyMaterialTemplate(const ModelMaterial* materialTemplate);
+    // The drawn side made once and entered into the world view (again after the world changed); the parts
+    // model hides. False without a world.
+    bool attachToScene(const std::shared_ptr<WorldView>& world);
     // The scale the model should have now.
     float targetScale(const CharacterScaleInputs& object) const;
     static float targetScaleFor(const CharacterData* row, const CharacterScaleInputs& object, float unitScale);
@@ -135,9 +152,15 @@ public:
     static int64_t extraViewsMade();
     // Private materials the extra models were given (setUpAttachedMaterials) since the process started.
     static int64_t attachedMaterialsMade();
+    // Poses of parts models joined with their characters' since the process started.
+    static int64_t partsPosesJoined();
     // Still clip textures drawn at construction since the process started.
     static int64_t stillClipTexturesDrawn();
 
+    // Whether the character runs speed-boosted: a player character (type code 0) by its owner's boost (our
+    // player entries carry none of their own: the character's speed bonus stands for it, for an owner among
+    // the players), a row of category 15 by its own speed bonus, any other row never; never without a battle.
+    static bool isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object);
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
 
@@ -156,6 +179,7 @@ public:
     bool hasAnimations() const;
     int32_t currentAnimation() const;
 
+    float modelUnitScale = kModelUnitScale;
     CharacterVisual* visual = nullptr;
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;
@@ -164,6 +188,19 @@ public:
     float scale = 0.0f;
     bool alternateSet = false;
     CharacterPoseInputs motion;
+    // The motion update's own state (the animation it shows, the attacks and specials it has seen, the
+    // hold of a pose, whether walking may play, the ammunition last shown).
+    uint32_t stateAnimation = 0;
+    int32_t seenAttackCount = 1000000;
+    float holdTime = 0.0f;
+    uint8_t poseHeld = 0;
+    uint8_t locomotionAllowed = 1;
+    int32_t lastAmmo = -1;
+    // The number of the last pose job queued.
+    int32_t poseJobNumber = 0;
+    // The material template and suffix the model was made with (the template not owned).
+    const ModelMaterial* materialTemplate = nullptr;
+    String materialSuffix;
     // Written by the pose job.
     float spinAngle = 0.0f;
     float turnTime = 0.0f;
@@ -185,7 +222,10 @@ public:
     // The extra models of the few characters that carry one (at most one is made).
     std::unique_ptr<AnimatedModelView> extraView1;
     std::unique_ptr<AnimatedModelView> extraView2;
+    std::unique_ptr<AnimatedModelView> partsView;
     std::unique_ptr<AnimatedModelView> extraView3;
+    // Layers the parts model took over from the model's mixer in the last joined pose.
+    int32_t partsLayersFollowed = 0;
 
 private:
     struct PoseState;

@@ -210,8 +210,7 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
         shown[object->id] = model;
         // Into the world at the character's place (its drawn side made once, owned by the model).
         if (world != nullptr) {
-            if (model->draw == nullptr) model->draw = std::make_unique<CharacterModelDraw>();
-            model->draw->attach(world);
+            model->attachToScene(world);
             const auto* character = asCharacter(object.get());
             const bool placed = object->x != ClientBattleObject::kNotPlaced;
             const bool shownNow = placed && object->visibility > 0 && (character == nullptr || character->isAlive());

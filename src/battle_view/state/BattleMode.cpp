@@ -531,7 +531,7 @@ void BattleMode::queueBattleContentFiles() {
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
     }
-    commonRowFiles = preloadBattleCommon(*loadBatch, &commonRowsFound);
+    commonRowFiles = preloadBattleCommon(*loadBatch, &commonRowsFound, battleState != nullptr ? battleState->gameMode : 0);
 }
 
 bool BattleMode::finishLoads() {

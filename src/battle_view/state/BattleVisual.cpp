@@ -67,7 +67,11 @@ bool BattleVisual::isOwnTeam() const {
         constexpr int32_t kNearHalfFirstRow = 15;
         return object_->tileRow() >= kNearHalfFirstRow;
     }
-    return object_->team == state->getLocalTeam();
+    return objectTeam() == state->getLocalTeam();
+}
+
+int32_t BattleVisual::objectTeam() const {
+    return object_ != nullptr ? object_->team : -1;
 }
 
 bool BattleVisual::isLocalPlayersObject() const {

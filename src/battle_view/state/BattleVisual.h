@@ -64,6 +64,8 @@ public:
     // row 15 on) and whether it is the local player's own.
     bool isOwnTeam() const;
     bool isLocalPlayersObject() const;
+    // The team of the visual's object (-1 without one).
+    int32_t objectTeam() const;
     // The main holder's bounds, widened by the under holder's when it shows something.
     QuadRect bounds();
     // Plays the sound row when the object is an enemy's.

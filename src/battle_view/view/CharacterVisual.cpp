@@ -398,12 +398,27 @@ void CharacterVisual::feedModel(const ClientCharacterObject& character) {
     motion.trackedAim = static_cast<float>(character.aimFacing);
     motion.moveBlend = animationState == 0 ? 1.0f : 0.0f;
     motion.ownTeam = isOwnTeam();
-    motion.speedBoosted = character.speedBonus > 0;
+    {
+        const ClientBattleManager* battle = getClientBattleManager();
+        motion.speedBoosted = CharacterModel::isSpeedBoosted(battle != nullptr ? battle->state() : nullptr, character);
+    }
     motion.gaugeKind = character.gaugeKind;
     motion.gaugeCurrent = character.gaugeCurrent;
     motion.gaugeNeeded = character.gaugeNeeded;
     CharacterScaleInputs scaleInputs;
     scaleInputs.colourIndex = character.colourIndex;
+    // A companion (status A, category 18) close to its owner's main character shows smaller.
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (state != nullptr && character.status('A') && character.rowKind() == 18) {
+        if (const ClientBattleObject* owner = character.findOwnersMainCharacter(*state);
+            owner != nullptr && owner != &character && owner->x != ClientBattleObject::kNotPlaced &&
+            character.x != ClientBattleObject::kNotPlaced) {
+            const int64_t dx = static_cast<int64_t>(owner->x) - character.x;
+            const int64_t dy = static_cast<int64_t>(owner->y) - character.y;
+            scaleInputs.companionNearOwner = dx * dx + dy * dy < 810001;
+        }
+    }
     model_->scale = model_->targetScale(scaleInputs);
 }
 

@@ -99,6 +99,7 @@ void Table29Data::createReferences() {
     text3 = record->getStringByName(kColumnNames[kText3]);
     text4 = record->getStringByName(kColumnNames[kText4]);
     text5 = record->getStringByName(kText5);
+    materialFile = record->getStringByName(kMaterialFile);
 
     entry_rows::resolve(partner, *this, sColumns.cellText(*this, kRef1), kPartnerTable, true);
     if (!partner.isSet()) {

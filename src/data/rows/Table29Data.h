@@ -130,6 +130,9 @@ public:
     String text3;
     String text4;
     String text5;
+    // The appearance's material-set file (a model file whose materials its meshes copy by name; empty: none).
+    String materialFile;
+    const String& getMaterialFile() const { return materialFile; }
     RowRef<Table44Data> partner;
     RowRef<Table29Data> ref2;
     RowRef<Table29Data> ref3;

@@ -20,6 +20,7 @@ inline constexpr const char* const kColumnNames[] = {QL_TABLE29_COLUMNS(QL_COLUM
 
 // Read by name only (not looked up by the column loader).
 inline constexpr const char kText5[] = "Text5";
+inline constexpr const char kMaterialFile[] = "MaterialFile";
 
 // The item keywords of the Keywords column: the code is the bit number in the row's keyword mask.
 inline constexpr KeywordEntry kItemKeywordWords[] = {{"Attack", 0}, {"Defense", 1}, {"Speed", 2},
