@@ -60,6 +60,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             autoAim.lock(kAutoAimLockSeconds);
         }
     };
+    controls.fireHook = [this](const BattleInputCommand& input, bool queue) { return fireFromControls(input, queue); };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
@@ -197,6 +198,11 @@ void ClientBattleManager::enter() {
         battleGuide->host.dismissIdleWarning = [this] {
             if (battleScreen != nullptr) {
                 battleScreen->dismissIdleWarning();
+            }
+        };
+        battleGuide->host.showFloatingText = [](const String& text) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingText(text);
             }
         };
         battleGuide->host.guideFinished = [this] {
@@ -426,6 +432,7 @@ void ClientBattleManager::leave() {
     }
     ModeController::leave();
     controls.send = nullptr; // nothing is queued once the battle is left
+    controls.fireHook = nullptr;
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
