@@ -2,6 +2,8 @@
 
 #include "SampleDataTest.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../battle/BattleTestSupport.h"
@@ -15,6 +17,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "net/BattleInputSender.h"
+#include "port/device/Haptic.h"
 
 namespace ql::test {
 namespace {
@@ -195,6 +198,34 @@ TEST_F(ManagerFiringTest, HeldInputStopsTheAimAndItsContinuousFire) {
     manager->updateAiming(0.1f);
     EXPECT_FLOAT_EQ(manager->fireRepeatTimer, 0.1f);
     manager->inputBlocked = false;
+}
+
+TEST_F(ManagerFiringTest, AnAimDraggedBackIntoTheDeadZoneIsCalledOff) {
+    HapticLog::instance().clear();
+    BattleControls& controls = manager->controls;
+    controls.aimingActive = true;
+    controls.superTouch = false;
+    controls.attackArmed = true;
+    controls.deadZoneRadius = 20.0f;
+    controls.joystickOrigin[0] = 500.0f;
+    controls.joystickOrigin[1] = 400.0f;
+    controls.joystickPoint[0] = 600.0f;
+    controls.joystickPoint[1] = 400.0f;
+    manager->updateAiming(0.05f);
+    ASSERT_TRUE(manager->aimIndicators.aimShown);
+    EXPECT_TRUE(controls.attackArmed);
+    EXPECT_EQ(manager->aimsCalledOff, 0);
+    controls.joystickPoint[0] = 505.0f; // back inside the dead zone
+    manager->updateAiming(0.05f);
+    EXPECT_FALSE(manager->aimIndicators.aimShown);
+    EXPECT_FALSE(controls.attackArmed);
+    EXPECT_EQ(manager->aimsCalledOff, 1);
+    const std::vector<std::string> haptics = HapticLog::instance().entries();
+    EXPECT_NE(std::find(haptics.begin(), haptics.end(), "selection"), haptics.end());
+    // Staying inside calls off nothing more.
+    manager->updateAiming(0.05f);
+    EXPECT_EQ(manager->aimsCalledOff, 1);
+    controls.aimingActive = false;
 }
 
 } // namespace

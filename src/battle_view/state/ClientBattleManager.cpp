@@ -1,3 +1,4 @@
+#include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
 
 #include "battle_view/state/BattleAttackSound.h"
@@ -60,6 +61,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             autoAim.lock(kAutoAimLockSeconds);
         }
     };
+    selectionHaptic = std::make_unique<Haptic>(kHapticSelection);
     controls.fireHook = [this](const BattleInputCommand& input, bool queue) { return fireFromControls(input, queue); };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);

@@ -27,6 +27,8 @@
 
 namespace ql {
 
+class Haptic;
+
 class BattleGuide;
 class PanelList;
 struct GuideStep;
@@ -369,6 +371,10 @@ public:
     bool isAtKind3GuideStep() const;
     bool isAtFlaggedGuideStep() const;
     bool hasReachedKind3GuideStep() const;
+    // An aim dragged back into the dead zone is called off: a tap no longer fires, and the selection haptic
+    // tells the player.
+    std::unique_ptr<Haptic> selectionHaptic;
+    int32_t aimsCalledOff = 0;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

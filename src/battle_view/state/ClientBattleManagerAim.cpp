@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "port/device/Haptic.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -70,6 +71,13 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool starting = outside && (!aimIndicators.aimShown || newSuper);
     const bool wasShown = aimIndicators.aimShown;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
+    if (wasShown && !outside && held) {
+        controls.attackArmed = false;
+        if (selectionHaptic != nullptr) {
+            selectionHaptic->trigger();
+        }
+        ++aimsCalledOff;
+    }
     aimWasSuper = controls.superActive;
     steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
     const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
