@@ -375,6 +375,9 @@ public:
     // tells the player.
     std::unique_ptr<Haptic> selectionHaptic;
     int32_t aimsCalledOff = 0;
+    // The sound of a new aim that shows its indicators (table-4 row).
+    static constexpr const char* kAimSoundName = "aim_start";
+    int32_t aimSoundsPlayed = 0;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

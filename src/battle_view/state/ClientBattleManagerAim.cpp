@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "port/device/Haptic.h"
+#include "app/SoundManager.h"
+#include "data/DataTables.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -71,6 +73,13 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool starting = outside && (!aimIndicators.aimShown || newSuper);
     const bool wasShown = aimIndicators.aimShown;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
+    if (starting && rules.hasAimIndicator) {
+        // A new aim with its indicators sounds once.
+        if (const GameData* sound = DataTables::findInTable4(String(kAimSoundName))) {
+            SoundManager::instance().playSound(sound, -1, -1, 1.0f, 0.0f, 1.0f);
+            ++aimSoundsPlayed;
+        }
+    }
     if (wasShown && !outside && held) {
         controls.attackArmed = false;
         if (selectionHaptic != nullptr) {
