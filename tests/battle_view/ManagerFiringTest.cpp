@@ -192,6 +192,10 @@ TEST_F(ManagerFiringTest, HeldInputStopsTheAimAndItsContinuousFire) {
     manager->battleScreen->holdsInput = true;
     manager->updateAiming(0.1f);
     EXPECT_FLOAT_EQ(manager->fireRepeatTimer, 0.2f);
+    // Nor is anything auto-aimed at.
+    manager->updateAutoAimTarget(0.05f);
+    EXPECT_EQ(manager->autoAimTargetId, 0);
+    EXPECT_FLOAT_EQ(manager->autoAimRingAlpha, -1.0f);
     manager->battleScreen->holdsInput = false;
     // Blocked input: the timer runs, nothing else.
     manager->inputBlocked = true;

@@ -1283,7 +1283,7 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const int32_t reach = rules.rangeUnits <= 0 ? 2000
                               : ability != nullptr ? std::max(ability->computeValueA(bonus), 0)
                                                    : (rules.rangeUnits + bonus) * 100;
-        if (!rules.autoAim) {
+        if (!rules.autoAim || (battleScreen != nullptr && battleScreen->holdsInput)) {
             autoAim.clear();
         } else if (own->linked && s->gameMode == 22) {
             // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
