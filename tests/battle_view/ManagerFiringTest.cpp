@@ -232,5 +232,42 @@ TEST_F(ManagerFiringTest, AnAimDraggedBackIntoTheDeadZoneIsCalledOff) {
     controls.aimingActive = false;
 }
 
+// A linked own object aims with the attack of the character linked to it, ready whatever its own slots say.
+TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
+    ClientCharacterObject* partner = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c != own && c->rowKind() == 0 && c->objectRow != nullptr &&
+            c->objectRow->abilities[0].present()) {
+            partner = c;
+            break;
+        }
+    }
+    ASSERT_NE(partner, nullptr);
+    BattleControls& controls = manager->controls;
+    controls.aimingActive = true;
+    controls.superTouch = false;
+    controls.deadZoneRadius = 20.0f;
+    controls.joystickOrigin[0] = 500.0f;
+    controls.joystickOrigin[1] = 400.0f;
+    controls.joystickPoint[0] = 600.0f;
+    controls.joystickPoint[1] = 400.0f;
+    ready(false); // the own slot is cooling down
+    manager->updateAiming(0.05f);
+    EXPECT_EQ(manager->partnerAimFrames, 0);
+    EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 160) << "the own attack is not ready: red";
+
+    own->linked = true;
+    partner->linked = true;
+    partner->linkValue = own->id;
+    manager->updateAiming(0.05f);
+    EXPECT_EQ(manager->partnerAimFrames, 1);
+    EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 0) << "the partner's attack is always ready";
+    EXPECT_FLOAT_EQ(manager->aimIndicators.stripTint.alpha, 1.0f);
+    own->linked = partner->linked = false;
+    partner->linkValue = -1;
+    controls.aimingActive = false;
+}
+
 } // namespace
 } // namespace ql::test

@@ -378,6 +378,8 @@ public:
     // The sound of a new aim that shows its indicators (table-4 row).
     static constexpr const char* kAimSoundName = "aim_start";
     int32_t aimSoundsPlayed = 0;
+    // Frames a linked own object aimed with the attack of the character it is linked to.
+    int32_t partnerAimFrames = 0;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

@@ -35,9 +35,23 @@ void ClientBattleManager::updateAiming(float dt) {
     const float deadZone = controls.deadZoneRadius;
     const bool outside = held && frame.hasOwnObject && !controls.layout.layoutEditing && squared > 0.0f &&
                          squared >= deadZone * deadZone;
-    const AimRules& rules = controls.superTouch ? frame.superRules : frame.attackRules;
     ClientBattleState* s = state();
     ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    // A linked object attacks through the character it is linked to: that character's main attack, or its
+    // super while the super is aimed, always allowed and charged.
+    const ClientBattleObject* partner = own != nullptr && own->linked ? own->findLinkedCharacter(*s) : nullptr;
+    const AbilityRowInfo* partnerRow =
+        partner != nullptr && partner->objectRow != nullptr
+            ? &partner->objectRow->abilities[controls.superTouch ? 1 : 0]
+            : nullptr;
+    const bool throughPartner = partnerRow != nullptr && partnerRow->present();
+    AimRules partnerRules;
+    if (throughPartner) {
+        ObjectRowCache* cache = mode_.decodeRows();
+        partnerRules = AimRules::fromRows(
+            partnerRow, cache != nullptr && partnerRow->projectileId != 0 ? cache->find(partnerRow->projectileId) : nullptr);
+    }
+    const AimRules& rules = throughPartner ? partnerRules : controls.superTouch ? frame.superRules : frame.attackRules;
     // A charged attack reaches farther the longer it was charged: its whole hundreds count as range units
     // with the player's range bonus, the rest as logic units.
     const int32_t chargeBonus = own != nullptr && rules.patternKind == 13 ? chargeReachBonus(*own) : 0;
@@ -89,8 +103,12 @@ void ClientBattleManager::updateAiming(float dt) {
     }
     aimWasSuper = controls.superActive;
     steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-    const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
-    const bool allowed = charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl());
+    const bool charged = throughPartner || (controls.superTouch ? frame.superReady : frame.attackReady);
+    const bool allowed =
+        throughPartner || (charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl()));
+    if (throughPartner && outside) {
+        ++partnerAimFrames;
+    }
     if (own != nullptr && (outside || wasShown)) {
         updateChargedAim(*own, rules, outside, starting, allowed, dt);
     }
