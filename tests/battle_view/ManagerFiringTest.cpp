@@ -264,6 +264,16 @@ TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     EXPECT_EQ(manager->partnerAimFrames, 1);
     EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 0) << "the partner's attack is always ready";
     EXPECT_FLOAT_EQ(manager->aimIndicators.stripTint.alpha, 1.0f);
+    // Outside the goal modes a linked object's tap aims straight ahead along its facing.
+    ASSERT_NE(state->gameMode, 5);
+    ASSERT_NE(state->gameMode, 16);
+    ASSERT_NE(state->gameMode, 22);
+    own->facing = 90;
+    manager->updateAutoAimTarget(0.05f);
+    EXPECT_EQ(manager->autoAim.target.x, own->x);
+    EXPECT_EQ(manager->autoAim.target.y, own->y + 1024);
+    EXPECT_EQ(manager->autoAimTargetId, 0);
+    EXPECT_FLOAT_EQ(manager->autoAimRingAlpha, AutoAim::kRingAlpha);
     own->linked = partner->linked = false;
     partner->linkValue = -1;
     controls.aimingActive = false;

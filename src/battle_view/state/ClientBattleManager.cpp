@@ -34,6 +34,7 @@
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
+#include "core/BattleRandom.h"
 #include "data/DataTables.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -1296,6 +1297,9 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (own->linked && s->gameMode != 5 && s->gameMode != 16) {
+            // Elsewhere a linked character aims straight ahead along its facing.
+            autoAim.aimAtPoint({own->x + fixedCos(own->facing), own->y + fixedSin(own->facing)});
         } else if (rules.aimsAlongMovement) {
             int32_t dx = 0, dy = 0;
             mode_.inputDirection(dx, dy);
