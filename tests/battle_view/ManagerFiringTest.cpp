@@ -16,6 +16,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/BattleRandom.h"
 #include "net/BattleInputSender.h"
 #include "port/device/Haptic.h"
 
@@ -122,6 +123,7 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
     };
     for (const Case& c : cases) {
         manager->queuedAttack = nullptr;
+        state->ownCharacter.aimFacing = -1;
         manager->inputBlocked = c.blocked;
         ready(c.isReady);
         const int32_t before = manager->shotsSent;
@@ -131,11 +133,16 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
         EXPECT_EQ(sent, c.sent) << c.what;
         EXPECT_EQ(manager->shotsSent - before, c.sent ? 1 : 0) << c.what;
         EXPECT_EQ(manager->queuedAttack != nullptr, c.queued) << c.what;
+        if (!c.sent) {
+            EXPECT_EQ(state->ownCharacter.aimFacing, -1) << c.what << ": a refused shot predicts nothing";
+        }
         if (c.queued) {
             EXPECT_EQ(manager->queuedTarget[0], x) << c.what;
             EXPECT_FLOAT_EQ(manager->queuedTimer, ClientBattleManager::kQueuedAttackSeconds) << c.what;
         }
         if (c.sent) {
+            // The own character turns toward the shot at once.
+            EXPECT_EQ(state->ownCharacter.aimFacing, fixedAtan2(700, -200)) << c.what;
             // A straight aimed shot names the way from the character.
             EXPECT_EQ(lastSent().kind, 0) << c.what;
             EXPECT_FALSE(lastSent().flagB) << c.what;

@@ -108,6 +108,14 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
     if (object->linked) {
         return true;
     }
+    // The prediction: the own character turns toward the target at once, and a plain attack (kind 0) holds
+    // its attack pose toward it with its row.
+    if (ClientBattleState* shown = state(); shown != nullptr && object == shown->getLocalCharacter()) {
+        shown->ownCharacter.setAimFacing(fireClampOffset(int64_t{x} - object->x), fireClampOffset(int64_t{y} - object->y));
+        if (row->type == 0) {
+            shown->ownCharacter.setAimOverride(row, x, y);
+        }
+    }
     if (isSuper) {
         ++supersFired;
         attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
