@@ -1043,6 +1043,10 @@ SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 # A value slider's tick as a drag changes its value.
 SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
+# A guided battle's hint when a super does not aim at the step's target.
+SOUNDS += [draft_sound("guide_hint", (80, 100), 100, 1, 1)]
+# A new aim of an attack that shows its aim indicators.
+SOUNDS += [draft_sound("aim_start", (50, 60), 110, 2, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----

@@ -663,6 +663,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
                         manager->director.cell[1], manager->director.directedObjectId);
         }
+        std::printf("firing: %d shots sent, %d refused shots queued (%d sent once ready), %d continuous shots, "
+                    "%d aims refused by the guide, %d taps without auto-aim, %d main-attack feedbacks, %d aims called "
+                    "off, %d aim sounds\n",
+                    manager->shotsSent, manager->shotsQueued, manager->queuedShotsFired, manager->continuousShotsFired,
+                    manager->guideRefusedAims, manager->autoAimRefusals,
+                    manager->battleScreen != nullptr ? manager->battleScreen->mainAttackFeedbacks : 0,
+                    manager->aimsCalledOff, manager->aimSoundsPlayed);
         const ql::AimIndicators& shown = manager->aimIndicators;
         std::printf("aim indicators: %d aims started, %d frames shown (%d with the target marker, %d with the area "
                     "circle), landing point %d,%d\n",

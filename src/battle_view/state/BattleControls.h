@@ -116,6 +116,10 @@ public:
     std::function<bool(const BattleInputCommand&)> send;
     // Told of every attack or super input that was sent (the auto-aim lock follows the shots).
     std::function<void(const BattleInputCommand&)> fired;
+    // When set, the shots go here instead (the battle manager's firing: its refusals, queue and guide);
+    // queue: a refused shot is queued there. The continuous fire while aimed is then the manager's too
+    // (it counts its shots into continuousShots).
+    std::function<bool(const BattleInputCommand& input, bool queue)> fireHook;
     // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
     std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "net/ClientEvent.h"
 
@@ -102,6 +103,50 @@ void BattleGuide::advance(const ClientBattleObject* ownObject, float dt, const G
     if (!isDone()) {
         update(ownObject, dt, world); // the next step is updated in the same frame
     }
+}
+
+bool BattleGuide::acceptsAim(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t rangeUnits) const {
+    if (isDone()) {
+        return true;
+    }
+    const GuideStep& step = steps_[static_cast<size_t>(current_)];
+    if (step.aimPoint[0] < 0 || step.aimPoint[1] < 0) {
+        return true;
+    }
+    if (arenaMap != nullptr && !arenaMap->isLineClear(fromX, fromY, step.aimPoint[0], step.aimPoint[1])) {
+        return false;
+    }
+    int64_t dx = int64_t{toX} - fromX, dy = int64_t{toY} - fromY;
+    const auto distance = static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    if (distance > 0) {
+        const int64_t length = int64_t{std::clamp(rangeUnits, -1000, 1000)} * 100 + 200;
+        dx = dx * length / distance;
+        dy = dy * length / distance;
+    }
+    dx /= 10;
+    dy /= 10;
+    for (int64_t i = 2; i <= 9; ++i) {
+        const int64_t ex = int64_t{fromX} + i * dx - step.aimPoint[0];
+        const int64_t ey = int64_t{fromY} + i * dy - step.aimPoint[1];
+        if (ex * ex + ey * ey <= kAimAcceptRadius * kAimAcceptRadius) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BattleGuide::showHint() {
+    if (isDone()) {
+        return false;
+    }
+    if (host.playSound && !hintSoundName.isEmpty()) {
+        host.playSound(hintSoundName);
+    }
+    if (host.showFloatingText) {
+        host.showFloatingText(hintText);
+    }
+    ++hintsShown;
+    return true;
 }
 
 int64_t BattleGuide::distanceTo(const ClientBattleObject& object, const int32_t (&point)[2]) {

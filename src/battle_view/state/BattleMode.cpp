@@ -432,8 +432,11 @@ bool BattleMode::addInput(BattleInputCommand input) {
     if (input.kind == 2) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
     } else if (input.kind == 0) {
-        // An attack: its aim turns the own character for a moment.
-        battleState->ownCharacter.setAimOverride(nullptr, input.x, input.y);
+        // An attack: its aim turns the own character for a moment (a point relative to the character is
+        // taken from where it stands).
+        const ClientCharacterObject* own = input.flagB ? nullptr : battleState->getLocalCharacter();
+        battleState->ownCharacter.setAimOverride(nullptr, own != nullptr ? own->x + input.x : input.x,
+                                                 own != nullptr ? own->y + input.y : input.y);
     }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;

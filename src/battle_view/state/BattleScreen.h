@@ -336,6 +336,11 @@ public:
     // The idle warning: shown moved by dy; dismissed by its exit frames.
     void showIdleWarning(float dy);
     void dismissIdleWarning();
+    // While set the screen holds the player's input: nothing aims or fires.
+    bool holdsInput = false;
+    // A main attack went out: the idle warning has served its purpose.
+    void onMainAttackFired();
+    int32_t mainAttackFeedbacks = 0;
     std::unique_ptr<Sprite> hintArrow;
     static std::unique_ptr<Sprite> makeHintArrow();
     int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none

@@ -1,3 +1,4 @@
+#include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
 
 #include "battle_view/state/BattleAttackSound.h"
@@ -33,6 +34,7 @@
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
+#include "core/BattleRandom.h"
 #include "data/DataTables.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -60,6 +62,8 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             autoAim.lock(kAutoAimLockSeconds);
         }
     };
+    selectionHaptic = std::make_unique<Haptic>(kHapticSelection);
+    controls.fireHook = [this](const BattleInputCommand& input, bool queue) { return fireFromControls(input, queue); };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
@@ -200,6 +204,11 @@ void ClientBattleManager::enter() {
         battleGuide->host.dismissIdleWarning = [this] {
             if (battleScreen != nullptr) {
                 battleScreen->dismissIdleWarning();
+            }
+        };
+        battleGuide->host.showFloatingText = [](const String& text) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingText(text);
             }
         };
         battleGuide->host.guideFinished = [this] {
@@ -430,6 +439,7 @@ void ClientBattleManager::leave() {
     }
     ModeController::leave();
     controls.send = nullptr; // nothing is queued once the battle is left
+    controls.fireHook = nullptr;
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
@@ -1278,7 +1288,7 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const int32_t reach = rules.rangeUnits <= 0 ? 2000
                               : ability != nullptr ? std::max(ability->computeValueA(bonus), 0)
                                                    : (rules.rangeUnits + bonus) * 100;
-        if (!rules.autoAim) {
+        if (!rules.autoAim || (battleScreen != nullptr && battleScreen->holdsInput)) {
             autoAim.clear();
         } else if (own->linked && s->gameMode == 22) {
             // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
@@ -1291,6 +1301,9 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (own->linked && s->gameMode != 5 && s->gameMode != 16) {
+            // Elsewhere a linked character aims straight ahead along its facing.
+            autoAim.aimAtPoint({own->x + fixedCos(own->facing), own->y + fixedSin(own->facing)});
         } else if (rules.aimsAlongMovement) {
             int32_t dx = 0, dy = 0;
             mode_.inputDirection(dx, dy);

@@ -172,6 +172,11 @@ int32_t Table20Data::projectileValue() const {
     return 0;
 }
 
+bool Table20Data::isLobbed() const {
+    const ProjectileData* launched = getProjectile();
+    return launched != nullptr && launched->getFlag20() && getInt16() != 15;
+}
+
 bool Table20Data::isSpecialInt16() const {
     const int32_t int16 = getInt16();
     bool special = false;
