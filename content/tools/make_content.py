@@ -1124,6 +1124,9 @@ EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffe
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
             ("zone_wisp", {"Duration": 500, "Height": 120, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                            "ChildLayer": ["Over"], "ChildStartTime": [100]})]
+# The own player's hit feedback by the strength of its last hit (levels 1 to 3), played at its character.
+EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                       "ChildLayer": ["Over"], "ChildStartTime": [0]}) for level in (1, 2, 3)]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1566,6 +1569,10 @@ table(44, [
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
 ] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
+                              # anim23 (Text28) the walk, anim24 and anim25 (Text29, Text30) the two poses
+                              # of a main attack's start, in turn.
+                              **({"Text28": "idle", "Text29": "attack", "Text30": "attack"}
+                                 if model == "models/character.qlm" else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {})})

@@ -501,6 +501,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade());
+        std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
+                    "feedback %d/%d/%d by strength\n",
+                    static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
+                    static_cast<long long>(ql::CharacterModel::attackAnimationsMade()), visuals.hitFeedbackPlayed(1),
+                    visuals.hitFeedbackPlayed(2), visuals.hitFeedbackPlayed(3));
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

@@ -72,19 +72,21 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     ASSERT_NE(archer->getDefaultAppearance(), nullptr);
     CharacterModel model(nullptr, archer, nullptr);
     ASSERT_TRUE(model.hasAnimations());
-    // anim01 is battle id 0, anim02 battle id 11; no other column of the sample row is filled, and no
-    // "_alt" rows exist, so the mixer holds exactly these two layers with their rows' frames.
+    // anim01 is battle id 0, anim02 battle id 11, anim23 (the walk) id 2, anim24 and anim25 (the attack
+    // starts) ids 4 and 5; no other column of the sample row is filled, and no "_alt" rows exist, so the
+    // mixer holds exactly these five layers with their rows' frames.
     const Table24Data* idle = findInTable24(String("idle"), nullptr);
     const Table24Data* attack = findInTable24(String("attack"), nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(attack, nullptr);
     const AnimationMixer* mixer = model.mixer();
-    ASSERT_EQ(mixer->getLayerCount(), 2u);
+    ASSERT_EQ(mixer->getLayerCount(), 5u);
     struct Expected {
         int32_t id;
         const Table24Data* row;
     };
-    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}}) {
+    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}, Expected{2, idle}, Expected{4, attack},
+                                     Expected{5, attack}}) {
         const AnimationLayer* layer = mixer->findLayer(expected.id);
         ASSERT_NE(layer, nullptr) << expected.id;
         EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;

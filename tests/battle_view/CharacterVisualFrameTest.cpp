@@ -768,6 +768,7 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
     hero.id = 3;
     hero.hitPoints = hero.maxHitPoints = 1200;
     hero.setPosition(900, 900, 0);
+    hero.facing = hero.aimFacing = 45;
     visuals.objectAdded(hero);
     auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
     ASSERT_NE(visual, nullptr);
@@ -776,10 +777,11 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
     EXPECT_EQ(owned->visual, visual);
     EXPECT_EQ(owned->appearanceRow, CharacterModel::modelAppearance(archer));
     const int64_t jobs = models.poseJobs();
-    hero.facing = 45;
+    hero.facing = hero.aimFacing = 45;
     visual->update(hero, 0.05f);
     visual->update(hero, 0.05f);
     EXPECT_FLOAT_EQ(owned->motion.facingYaw, 45.0f) << "the visual hands its model the facing";
+    EXPECT_FLOAT_EQ(owned->motion.bodyYaw, 45.0f);
     EXPECT_EQ(models.poseJobs(), jobs + 2) << "one pose a frame, from the visual";
     EXPECT_EQ(models.live(), 0) << "the set lists models only after it looked";
     models.update(set, 0, 0.05f);

@@ -492,6 +492,8 @@ void CharacterModel::evaluatePose(float dt) {
 void CharacterModel::updateMotion(float dt) {
     // The previous pose first: nothing below may change what a running job reads.
     if (!finishPose()) return; // still late: this frame keeps the last pose
+    stepMotion(dt);
+    ++poseJobNumber;
     givePoseInputs();
     std::shared_ptr<PoseState> state = pose_;
     const float frame = dt;

@@ -256,6 +256,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     lastAttack = burstAttack = nullptr;
     lastAttackId = 0;
     lastAttackType = -1;
+    lastShotCharge = -1;
     attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
     burstCount = 0;
     burstTimer = burstInterval = scoreTime = 0.0f;
@@ -301,6 +302,17 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     shown.recoilTime = std::max(0.0f, shown.recoilTime - 3.0f * step);
     shown.landingCooldown = std::max(0.0f, shown.landingCooldown - 4.0f * step);
     shown.greyTime = std::max(0.0f, shown.greyTime - 2.0f * step);
+    trackAngles(step);
+    // The own player's hit feedback: a newer hit of the local player plays the effect of its strength.
+    if (isControlled) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        if (local != nullptr && local->hitLevel > 0 && local->hitTick > shown.lastPlayerEffectStamp) {
+            if (const BattleEffectList* effects = effectList()) effects->playPlayerEffect(local->hitLevel, *character);
+            shown.lastPlayerEffectStamp = local->hitTick;
+        }
+    }
     shown.shakeX = shown.shakeY = shown.shakeTilt = 0.0f;
     // Alpha: hidden objects vanish, concealed ones (in cover, unseen) show faint; in cover but seen, only
     // the kinds that stand out stay whole. Visibility is in tenths.
@@ -392,19 +404,12 @@ void CharacterVisual::updateBarLook() {
 
 void CharacterVisual::feedModel(const ClientCharacterObject& character) {
     CharacterPoseInputs& motion = model_->motion;
-    motion.facingYaw = static_cast<float>(character.facing);
-    motion.aimYaw = static_cast<float>(character.aimFacing);
-    motion.bodyYaw = static_cast<float>(character.facing);
-    motion.trackedAim = static_cast<float>(character.aimFacing);
-    motion.moveBlend = animationState == 0 ? 1.0f : 0.0f;
+    // The yaws and the locomotion factor are the motion update's (from the tracked angles).
     motion.ownTeam = isOwnTeam();
     motion.speedBoosted = character.speedBonus > 0;
     motion.gaugeKind = character.gaugeKind;
     motion.gaugeCurrent = character.gaugeCurrent;
     motion.gaugeNeeded = character.gaugeNeeded;
-    CharacterScaleInputs scaleInputs;
-    scaleInputs.colourIndex = character.colourIndex;
-    model_->scale = model_->targetScale(scaleInputs);
 }
 
 void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, float dt) {
@@ -797,6 +802,14 @@ void CharacterVisual::preUpdate(float dt) {
     if (isControlled) {
         const ClientBattleManager* manager = getClientBattleManager();
         look.introShown = manager != nullptr && manager->isInIntroWindow();
+    }
+    // A new attack being performed starts the attack clock as well, once: most attacks show in the records
+    // by their active slot or by the charge a shot takes from the main attack, not by the busy state.
+    const int32_t mainCharge = character->abilitySlots.empty() ? -1 : character->abilitySlots.front().charge;
+    const bool shotTaken = lastShotCharge >= 0 && mainCharge >= 0 && mainCharge <= lastShotCharge - kShotChargeDrop;
+    lastShotCharge = mainCharge;
+    if (((a != nullptr && (!hadAttack || a->globalId != lastAttackId)) || shotTaken) && attackClock != 0) {
+        onAttackStarted(kRecoilDistance);
     }
     hadAttack = a != nullptr;
     lastAttack = a;

@@ -137,6 +137,14 @@ public:
     // The process-wide phase counter starts again at 0 (a new battle run).
     static void resetPhaseOffset();
 
+    // The visual's angles follow the object's (degrees, 0..360): the facing, the aim and a target angle
+    // that events set; a step turns each at most dt x 2500 degrees (dt x 1000 for rows without speed),
+    // the first step and the special state take them at once.
+    void trackAngles(float dt);
+    void setTargetAngle(int32_t angle);
+    // The target angle takes the object's aim and the aim jumps to it.
+    void startTargetTurn();
+
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
 
@@ -484,6 +492,9 @@ public:
     static constexpr int32_t kFootstepMs = 300;
     static constexpr int32_t kFootOffset = 60;
     static constexpr int32_t kRecoilDistance = 40;
+    // The main attack's charge last frame (-1 none) and the drop that tells a shot was taken.
+    int32_t lastShotCharge = -1;
+    static constexpr int32_t kShotChargeDrop = 500;
     bool pendingShotFlag = false;
     int32_t pendingShotValue = 0;
     float pendingShotElapsed = 0.0f;
