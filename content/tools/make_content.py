@@ -1569,9 +1569,9 @@ table(44, [
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
 ] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
-                              # anim23 (Text28) the walk, anim24 and anim25 (Text29, Text30) the two poses
-                              # of a main attack's start, in turn.
-                              **({"Text28": "idle", "Text29": "attack", "Text30": "attack"}
+                              # anim20 (Text25) the locomotion layer, anim23 (Text28) the walk, anim24 and
+                              # anim25 (Text29, Text30) the two poses of a main attack's start, in turn.
+                              **({"Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack"}
                                  if model == "models/character.qlm" else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),

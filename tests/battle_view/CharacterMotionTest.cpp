@@ -180,9 +180,14 @@ TEST_F(CharacterMotionData, TheModelWalksAttacksAndTurnsWithItsCharacter) {
     EXPECT_EQ(model->stateAnimation, 2u);
     EXPECT_EQ(model->currentAnimation(), 2);
     EXPECT_NEAR(model->speedHistory.back(), 720.0f, 1.0f);
+    const AnimationLayer* locomotion = model->mixer()->findLayer(1);
+    ASSERT_NE(locomotion, nullptr);
+    EXPECT_NEAR(locomotion->weight, 0.25f, 0.01f) << "one fast frame of four at the character's own speed";
     a.hero.moveState = 0;
     a.frames(1, 0.05f);
     EXPECT_EQ(model->stateAnimation, 0u) << "back to idle when it stops";
+    a.frames(4, 0.05f);
+    EXPECT_FLOAT_EQ(locomotion->weight, 0.0f) << "the steps fade with the speed";
 
     // Turning half a turn: the tracked facing turns at most 2500 degrees a second, the aim stays within 45
     // degrees of the facing while they smooth.

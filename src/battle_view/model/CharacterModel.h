@@ -211,6 +211,7 @@ public:
     float introScale = 1.0f;
     float chargeTime = 0.0f;
     bool poseFlagState = false;
+    bool specialPoseOn = false;
     int32_t specialAnimation = -1;
     int32_t specialEndState = -1;
     int32_t lastAmmo = -1;

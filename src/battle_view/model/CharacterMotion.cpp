@@ -7,6 +7,7 @@
 
 #include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -295,6 +296,40 @@ void CharacterModel::stepMotion(float dt) {
     in.moveState = character->moveState;
     in.hasSpecialIdle = mixer() != nullptr && mixer()->findLayer(29) != nullptr;
     in.alternate = alternateSet;
+    // 4. Row kind 12: its full gauge swaps the idle for its alternate.
+    if (rowKind == 12 && character->gaugeFull() != specialPoseOn) {
+        specialPoseOn = character->gaugeFull();
+        if (AnimationMixer* m = mixer()) {
+            AnimationLayer* idle = m->findLayer(0);
+            AnimationLayer* special = m->findLayer(18);
+            if (specialPoseOn && special != nullptr) {
+                if (idle != nullptr) idle->fadeOut(0.0f);
+                special->rewind();
+                special->loop = true;
+                special->fadeIn(kCharacterMotionStateFade);
+            } else if (!specialPoseOn && special != nullptr) {
+                special->fadeOut(0.0f);
+                if (idle != nullptr && stateAnimation == 0) idle->fadeIn(kCharacterMotionStateFade);
+            }
+        }
+    }
+    // 8. Locomotion: the walk layer weighs in with the speed against the character's own, and plays
+    // faster when the character runs faster than that.
+    if (AnimationLayer* walk = mixer() != nullptr ? mixer()->findLayer(alternateSet ? 19 : 1) : nullptr) {
+        float weight = 0.0f;
+        if (locomotionAllowed && stateHoldTime < 0.3f) {
+            if (walk->weight == 0.0f) walk->rewind();
+            float avg = 0.0f;
+            for (const float v : speedHistory) avg += v;
+            avg /= static_cast<float>(speedHistory.size());
+            const auto nominal = static_cast<float>(character->speed);
+            weight = std::min(avg / std::max(nominal, 1.0f), 1.0f);
+            walk->speed = nominal > 0.0f && avg > nominal ? avg / nominal : 1.0f;
+        }
+        walk->weight = walk->weightFrom = walk->weightTo = weight;
+        walk->fadeProgress = walk->fadeRate = 1.0f;
+        walk->loop = true;
+    }
     uint32_t h = chooseState(in);
     const float runFactor = 1.0f;
     if (!in.hasUsableAttack && !in.stunned && !in.specialMove && moving) {
@@ -325,6 +360,15 @@ void CharacterModel::stepMotion(float dt) {
         if (AnimationLayer* layer = findAnimationOrPaired(attackAnimation)) layer->fadeOut(kCharacterMotionStateFade);
         attackAnimation = -1;
     }
+    // 12. A charging attack (kind 8) holds the character in its attack state while it charges.
+    const AbilityRowInfo* ready = character->readyAttack();
+    if (character->rowKind() == 0 && ready != nullptr && ready->kind == 8) {
+        chargeTime += step;
+        h = 3;
+    } else {
+        chargeTime = 0.0f;
+    }
+    motion.chargeTime = chargeTime;
     // 13. The battle's end: the characters of the players stand in their winning or losing pose.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
@@ -385,7 +429,13 @@ void CharacterModel::stepMotion(float dt) {
         if (!freeBody) o = lerpAngle(facingYaw, o, 0.5f);
         facingYaw = o;
         bodyYaw = lerpAngle(bodyYaw, m, 0.25f);
-        aimYaw = clampAround(lerpAngle(aimYaw, o, 0.3f), facingYaw, 45.0f);
+        // Standing, the upper body looks toward the nearest enemy in front of it.
+        float x = o;
+        if (!moving && manager != nullptr && manager->visualRegistry != nullptr) {
+            const int32_t aim = static_cast<int32_t>(std::lround(wrapDegrees(90.0f - o)));
+            x = wrapDegrees(90.0f - static_cast<float>(manager->visualRegistry->nearestEnemyAngle(*character, aim)));
+        }
+        aimYaw = clampAround(lerpAngle(aimYaw, x, 0.3f), facingYaw, 45.0f);
         bodyYaw = freeBody ? facingYaw : clampAround(bodyYaw, facingYaw, 90.0f);
     }
     motion.bodyYaw = bodyYaw;

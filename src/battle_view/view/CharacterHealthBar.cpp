@@ -130,6 +130,9 @@ void CharacterVisual::updateHealthBar(float dt) {
     const int32_t shield = character->shieldValue();
     look.hpText = hp + shield;
     if (shield > 0) ++characterVisualActivity().shieldedNumbers;
+    // The shield's own fill: the shield against the character's maximum (the record carries no maximum of
+    // the shield itself), empty without one.
+    look.shieldFrame = fillFrame(Shown::kBarFrames, shield, maxHp);
     // The bar and the status clip stand over the character (the status clip on the ground).
     barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
     statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);

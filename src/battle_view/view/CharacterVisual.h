@@ -369,8 +369,9 @@ public:
         float barPulse = 0.0f;
         float barBodyScale = 1.0f;
         float barY = 0.0f;
-        // The number the bar shows (the hit points).
+        // The number the bar shows (the hit points); the shield's fill frame (kBarFrames - 1 empty).
         int32_t hpText = 0;
+        int32_t shieldFrame = kBarFrames - 1;
         bool statusShown = true;
         // The controlled character's intro mark over its status clip, shown while the battle's intro
         // window runs.
