@@ -209,6 +209,11 @@ TEST_F(CharacterMotionData, TheModelWalksAttacksAndTurnsWithItsCharacter) {
     a.frames(1, 0.05f);
     EXPECT_EQ(model->attackAnimationsStarted, started + 1);
     EXPECT_EQ(model->attackAnimation, 4);
+    // The archer's skin turns it to its target for the main attack: the aim pulls toward the target angle
+    // while the pose has weight.
+    EXPECT_EQ(model->specialAnimation, 4);
+    EXPECT_EQ(model->specialEndState, 2);
+    EXPECT_FLOAT_EQ(a.visual->shown.targetAngle, 270.0f);
     a.frames(12, 0.05f);
     EXPECT_EQ(model->attackAnimation, -1) << "the pose ran out";
     a.visual->onAttackStarted(40);

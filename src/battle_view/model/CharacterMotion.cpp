@@ -12,6 +12,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "data/rows/Table44Data.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 
@@ -342,11 +343,13 @@ void CharacterModel::stepMotion(float dt) {
                                                 in.hasReadyAttack, rowKind, alternateSet);
         if (id >= 0) {
             startAttackAnimation(id);
-            if (id == 4 || id == 5 || id == 21 || id == 22) {
+            // The skin says whether its main attack and its super turn the character to the target.
+            const Table44Data* skin = visual->skinRow;
+            if ((id == 4 || id == 5 || id == 21 || id == 22) && skin != nullptr && skin->turnForMainAttack()) {
                 visual->startTargetTurn();
                 specialAnimation = id;
                 specialEndState = alternateSet ? 20 : 2;
-            } else if (id == 6) {
+            } else if (id == 6 && skin != nullptr && skin->turnForSuper()) {
                 visual->startTargetTurn();
                 specialAnimation = 6;
                 specialEndState = 3;
