@@ -1039,6 +1039,8 @@ SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 # A value slider's tick as a drag changes its value.
 SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
+# The own character healed (its hit points rose).
+SOUNDS += [draft_sound("character_heal", (60, 70), 120, 2, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----

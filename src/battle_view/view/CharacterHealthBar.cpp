@@ -13,7 +13,10 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
+#include "app/SoundManager.h"
+#include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql {
 
@@ -369,6 +372,13 @@ void CharacterVisual::updateHitReactions(float dt) {
     if (lastHp != -1 && hp != lastHp) {
         if (hp > lastHp) {
             spawnEffect(storedEffectRow(lastMaxHp < maxHp - 200 ? 36 : 35), 0);
+            // The own character's heal is heard too.
+            if (isControlled) {
+                if (const auto* sound = dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(kHealSoundRow)))) {
+                    SoundManager::instance().playSound(sound, -1, -1, 1.0f, 0.0f, 1.0f);
+                    ++characterVisualActivity().healSounds;
+                }
+            }
         } else {
             reactToHitPointLoss(*character, lastHp - hp);
         }

@@ -207,7 +207,11 @@ public:
         int32_t singleAmmoBars = 0;
         int32_t barsWithoutBody = 0;
         int32_t barFramesShown = 0;
+        // Heals of the controlled character that played the heal sound.
+        int32_t healSounds = 0;
     };
+    // The sound row of the controlled character's heal (table 4).
+    static constexpr const char* kHealSoundRow = "character_heal";
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
     static int32_t nextPhaseOffset();
