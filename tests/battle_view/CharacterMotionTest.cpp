@@ -261,3 +261,56 @@ TEST_F(CharacterMotionData, TheOwnPlayersHitsPlayTheirFeedbackOnceEach) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// An attack's pose starts ahead of the character along its aim; a muzzle sits to one side, the sides
+// taking turns.
+TEST(CharacterAttackOffset, ThePoseStartsAheadAlongTheAimAndAMuzzleToItsSide) {
+    const struct {
+        int32_t range, aim;
+        bool muzzle, left;
+        int32_t x, y;
+    } cases[] = {
+        {27, 0, false, false, 225, 0},  {27, 90, false, false, 0, 225}, {27, 180, false, true, -225, 0},
+        {27, 0, true, true, 225, 75},   {27, 0, true, false, 225, -75}, {0, 45, true, true, 0, 0},
+        {-40, 0, false, false, 0, 0},   {5000, 0, false, false, 8333, 0},
+    };
+    for (const auto& c : cases) {
+        const IntPoint p = CharacterVisual::attackEffectOffset(c.range, c.aim, c.muzzle, c.left);
+        EXPECT_NEAR(p.x, c.x, 2) << c.range << " at " << c.aim;
+        EXPECT_NEAR(p.y, c.y, 2) << c.range << " at " << c.aim;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Another player's character shows its shots by its attack lock: each rise of the lock starts an attack
+// (the clock, the recoil and the model's pose), its countdown starts nothing.
+TEST_F(CharacterMotionData, ARisingAttackLockStartsAnAttack) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    a.hero.attackLock = 0;
+    a.frames(2, 0.05f);
+    const int64_t before = model->attackAnimationsStarted;
+    const struct {
+        int32_t lock;
+        int64_t started;
+    } steps[] = {{10, 1}, {9, 1}, {8, 1}, {0, 1}, {12, 2}, {12, 2}, {-3, 2}, {5, 3}};
+    for (const auto& step : steps) {
+        a.hero.attackLock = step.lock;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->attackAnimationsStarted - before, step.started) << "lock " << step.lock << " clock " << a.visual->attackClock << " seen " << model->seenAttackCount;
+    }
+    EXPECT_GE(a.visual->attackClock, 0);
+}
+
+} // namespace
+} // namespace ql::test

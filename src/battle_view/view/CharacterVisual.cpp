@@ -18,6 +18,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "app/SoundManager.h"
+#include "battle/CharacterObject.h"
 #include "battle/ObjectRow.h"
 
 namespace ql {
@@ -257,6 +258,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     lastAttackId = 0;
     lastAttackType = -1;
     lastShotCharge = -1;
+    lastAttackLockSeen = kLockUnseen;
     attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
     burstCount = 0;
     burstTimer = burstInterval = scoreTime = 0.0f;
@@ -806,10 +808,18 @@ void CharacterVisual::preUpdate(float dt) {
     // A new attack being performed starts the attack clock as well, once: most attacks show in the records
     // by their active slot or by the charge a shot takes from the main attack, not by the busy state.
     const int32_t mainCharge = character->abilitySlots.empty() ? -1 : character->abilitySlots.front().charge;
-    const bool shotTaken = lastShotCharge >= 0 && mainCharge >= 0 && mainCharge <= lastShotCharge - kShotChargeDrop;
+    // Others' records carry no charges: for them the attack lock (the ticks before the next attack may
+    // start) rising tells the same.
+    const bool shotTaken = (lastShotCharge >= 0 && mainCharge >= 0 && mainCharge <= lastShotCharge - kShotChargeDrop) ||
+                           (lastAttackLockSeen != kLockUnseen && character->attackLock > lastAttackLockSeen);
     lastShotCharge = mainCharge;
+    lastAttackLockSeen = character->attackLock;
     if (((a != nullptr && (!hadAttack || a->globalId != lastAttackId)) || shotTaken) && attackClock != 0) {
-        onAttackStarted(kRecoilDistance);
+        // The pose of the attack performed, else of the main attack the shot was taken from.
+        const ObjectRow* objectRow = character->objectRow;
+        const AbilityRowInfo* performed = a != nullptr ? a : (objectRow != nullptr ? &objectRow->abilities[0] : nullptr);
+        onAttackStarted(attackAnimationRow(performed, true), attackAnimationRow(performed, false),
+                        performed != nullptr && performed->aimsAtPoint);
     }
     hadAttack = a != nullptr;
     lastAttack = a;
@@ -985,12 +995,26 @@ void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32
     }
 }
 
+IntPoint CharacterVisual::attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide) {
+    // Ahead along the aim by the row's range scaled down to the weapon's reach out of the body; a muzzle
+    // sits a third of that to the side, the sides taking turns.
+    const int32_t ahead = static_cast<int32_t>(int64_t{std::clamp(rangeSubTiles, 0, 1000)} * 300 / 36);
+    IntPoint offset{ahead, muzzle ? (leftSide ? ahead / 3 : -ahead / 3) : 0};
+    rotateVector(offset, aim);
+    return offset;
+}
+
 void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle) {
-    (void)forceMuzzle;
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     const int32_t b = character != nullptr ? character->aimFacing : 0;
-    if (spawnEffect(effectRow, b) != nullptr) ++gCharacterVisualActivity.attackPoses;
-    if (secondRow != nullptr && secondRow != effectRow && spawnEffect(secondRow, b) != nullptr) {
+    const ObjectRow* row = character != nullptr ? character->objectRow : nullptr;
+    const bool muzzle = forceMuzzle || (row != nullptr && row->specialFlag) ||
+                        (row != nullptr && !row->abilities[0].present() && skinEffect(SkinEffect::kMainEffectA) != nullptr);
+    const IntPoint offset = attackEffectOffset(row != nullptr ? row->rangeSubTiles : 0, b, muzzle, shown.altAttack);
+    // The model alternates the sides with its poses; a flat body turns them here.
+    if (muzzle && model_ == nullptr) shown.altAttack = !shown.altAttack;
+    if (spawnEffectOffset(effectRow, b, offset.x, offset.y) != nullptr) ++gCharacterVisualActivity.attackPoses;
+    if (secondRow != nullptr && secondRow != effectRow && spawnEffectOffset(secondRow, b, offset.x, offset.y) != nullptr) {
         ++gCharacterVisualActivity.attackPoses;
     }
     onAttackStarted(kRecoilDistance);

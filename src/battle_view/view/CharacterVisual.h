@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_view/state/BattleVisual.h"
+#include "core/MulDiv.h"
 
 // The visual of a character: its clip holders placed like every visual's, three holders of its own (the
 // overlay on the ground, the health bar, the status clip), the effects it keeps by id (attack trails,
@@ -80,6 +81,9 @@ public:
     // The same with the attack's two pose rows, each played at the object along the aim (either may be
     // null); forceMuzzle is the attack row's width-bonus flag.
     void onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle);
+    // Where an attack's pose effect starts from the character (logic units): ahead along the aim by the
+    // row's range (sub-tiles) x 300 / 36, a muzzle a third of that to the left or the right.
+    static IntPoint attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide);
     // The pose row of an attack for this visual's skin, in its first or second variant: the skin's main or
     // super pose for the character's main attack or super, else the attack row's own pose; without an
     // attack the skin's main pose, else the character row's default pose. Null when none is named.
@@ -499,6 +503,9 @@ public:
     static constexpr int32_t kRecoilDistance = 40;
     // The main attack's charge last frame (-1 none) and the drop that tells a shot was taken.
     int32_t lastShotCharge = -1;
+    // The attack lock last frame (it runs from -63 to 63; kLockUnseen before the first frame).
+    static constexpr int32_t kLockUnseen = -1000;
+    int32_t lastAttackLockSeen = kLockUnseen;
     static constexpr int32_t kShotChargeDrop = 500;
     bool pendingShotFlag = false;
     int32_t pendingShotValue = 0;
