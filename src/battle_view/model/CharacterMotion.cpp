@@ -372,6 +372,17 @@ void CharacterModel::stepMotion(float dt) {
         chargeTime = 0.0f;
     }
     motion.chargeTime = chargeTime;
+    // The pose hold: walking resets it, standing counts it down with the idle fidget's countdown.
+    if (character->rowKind() == 0) {
+        if (moving) {
+            holdTime = 0.0f;
+            idleFidgetTime = 0.05f;
+        } else {
+            holdTime -= step;
+            idleFidgetTime -= step;
+            if (idleFidgetTime <= 0.0f) idleFidgetTime = 9999.0f;
+        }
+    }
     // 13. The battle's end: the characters of the players stand in their winning or losing pose.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
