@@ -325,6 +325,31 @@ TEST_F(CharacterBarsInBattle, AShieldedCharacterShowsItsShieldOnTheBar) {
     }
 }
 
+// The status clip on the ground shows only while the local side sees the character; the bar stays.
+TEST_F(CharacterBarsInBattle, TheStatusClipHidesWhileTheCharacterIsUnseen) {
+    untilCharactersShow(mode);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero(archer);
+    hero.id = 78;
+    hero.ownerIndex = state->getLocalPlayerIndex();
+    hero.hitPoints = hero.maxHitPoints = 1000;
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->statusClip, nullptr);
+    for (const int32_t seen : {10, 0, 3, 0, 10}) {
+        hero.visibility = seen;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->statusHolder().content(), seen > 0 ? visual->statusClip.get() : nullptr) << seen;
+        EXPECT_EQ(visual->barHolder().content(), visual->barClip.get()) << seen;
+    }
+    visuals.objectRemoved(hero, hero.id);
+}
+
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.
 class CharacterBarsOutside : public SampleModelDataTest {};
 

@@ -128,7 +128,8 @@ void CharacterVisual::updateHealthBar(float dt) {
         return;
     }
     look.barShown = true;
-    look.statusShown = true;
+    // The status clip on the ground hides while the local side cannot see the character.
+    look.statusShown = character->visibility > 0;
     // The number: the hit points with the last shield on top.
     const int32_t shield = character->shieldValue();
     look.hpText = hp + shield;
