@@ -291,6 +291,13 @@ void CharacterModel::stepMotion(float dt) {
     in.hasOwner = character->ownerIndex >= 0;
     in.aboveGround = character->z > 0;
     in.specialUnit = specialUnit;
+    // A returning shot of the owner still out keeps the attack pose (the thrower waits for it).
+    {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        in.ownersFlightObject = shown != nullptr && character->ownerIndex >= 0 &&
+                                character->findOwnersFlightKind5Object(*shown) != nullptr;
+    }
     in.moving = moving;
     in.isSpecialState = character->isSpecialState();
     in.hasReadyAttack = character->readyAttack() != nullptr;
