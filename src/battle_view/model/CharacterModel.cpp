@@ -40,6 +40,7 @@ std::vector<CharacterModel*>& characterModelList() {
 }
 
 std::atomic<int64_t> gCharacterPosesQueued{0};
+int32_t gCharacterPoseJobNumber = 0;
 std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
@@ -493,7 +494,8 @@ void CharacterModel::updateMotion(float dt) {
     // The previous pose first: nothing below may change what a running job reads.
     if (!finishPose()) return; // still late: this frame keeps the last pose
     stepMotion(dt);
-    ++poseJobNumber;
+    // The job's number comes from one counter of the process (only the main thread counts).
+    poseJobNumber = ++gCharacterPoseJobNumber;
     givePoseInputs();
     std::shared_ptr<PoseState> state = pose_;
     const float frame = dt;

@@ -215,7 +215,7 @@ public:
     int32_t specialAnimation = -1;
     int32_t specialEndState = -1;
     int32_t lastAmmo = -1;
-    int32_t poseJobNumber = 0;
+    int32_t poseJobNumber = 0; // the process-wide number of the last pose job queued for this model
     // The attack pose animation started last (-1 none) and the body animations started by switchState.
     int32_t attackAnimation = -1;
     int64_t stateSwitches = 0;
