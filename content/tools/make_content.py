@@ -1047,6 +1047,8 @@ SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
 SOUNDS += [draft_sound("guide_hint", (80, 100), 100, 1, 1)]
 # A new aim of an attack that shows its aim indicators.
 SOUNDS += [draft_sound("aim_start", (50, 60), 110, 2, 1)]
+# The own character healed (its hit points rose).
+SOUNDS += [draft_sound("character_heal", (60, 70), 120, 2, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -1132,6 +1134,9 @@ EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffe
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
             ("zone_wisp", {"Duration": 500, "Height": 120, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                            "ChildLayer": ["Over"], "ChildStartTime": [100]})]
+# The own player's hit feedback by the strength of its last hit (levels 1 to 3), played at its character.
+EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                       "ChildLayer": ["Over"], "ChildStartTime": [0]}) for level in (1, 2, 3)]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1564,8 +1569,9 @@ table(28, [
 # The skins' effects in place of the attack rows' (the battle's character visual): Table07Row1 the effect
 # shown while the attack lock holds (the knight's charge), Table07Row3 the pose when the lock lets go,
 # Table07Row4 and Table07Row5 the two variants of the main attack's pose.
+# Flag3: the archer's main attack turns it to its target.
 SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
-                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail"}}
+                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail", "Flag3": True}}
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
              "Table04Row1": "hit", "Int1": 1,
@@ -1576,6 +1582,10 @@ table(44, [
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
 ] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
+                              # anim20 (Text25) the locomotion layer, anim23 (Text28) the walk, anim24 and
+                              # anim25 (Text29, Text30) the two poses of a main attack's start, in turn.
+                              **({"Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack"}
+                                 if model == "models/character.qlm" else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {})})

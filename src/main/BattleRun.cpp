@@ -503,6 +503,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade());
+        std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
+                    "feedback %d/%d/%d by strength\n",
+                    static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
+                    static_cast<long long>(ql::CharacterModel::attackAnimationsMade()), visuals.hitFeedbackPlayed(1),
+                    visuals.hitFeedbackPlayed(2), visuals.hitFeedbackPlayed(3));
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
@@ -524,8 +529,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "%d frames of warned ammunition, %d frames of one-bar ammunition, %d frames of shielded numbers\n",
                     shown.quietLosses, shown.markedEnemyBars, shown.ammoWarnFrames, shown.oneBarAmmoFrames,
                     shown.shieldedNumbers);
-        std::printf("character events: %d death effects (%d of the row's own), %d idle effects started\n",
-                    shown.deathEffects, shown.ownDeathEffects, shown.idleEffects);
+        std::printf("character events: %d death effects (%d of the row's own), %d idle effects started, %d heal "
+                    "sounds of the own character\n",
+                    shown.deathEffects, shown.ownDeathEffects, shown.idleEffects, shown.healSounds);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,

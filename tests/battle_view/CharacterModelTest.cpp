@@ -77,19 +77,21 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     ASSERT_NE(archer->getDefaultAppearance(), nullptr);
     CharacterModel model(nullptr, archer, nullptr);
     ASSERT_TRUE(model.hasAnimations());
-    // anim01 is battle id 0, anim02 battle id 11; no other column of the sample row is filled, and no
-    // "_alt" rows exist, so the mixer holds exactly these two layers with their rows' frames.
+    // anim01 is battle id 0, anim02 battle id 11, anim20 (the locomotion layer) id 1, anim23 (the walk)
+    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5; no other column of the sample row is
+    // filled, and no "_alt" rows exist, so the mixer holds exactly these six layers with their rows' frames.
     const Table24Data* idle = findInTable24(String("idle"), nullptr);
     const Table24Data* attack = findInTable24(String("attack"), nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(attack, nullptr);
     const AnimationMixer* mixer = model.mixer();
-    ASSERT_EQ(mixer->getLayerCount(), 2u);
+    ASSERT_EQ(mixer->getLayerCount(), 6u);
     struct Expected {
         int32_t id;
         const Table24Data* row;
     };
-    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}}) {
+    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}, Expected{1, idle}, Expected{2, idle},
+                                     Expected{4, attack}, Expected{5, attack}}) {
         const AnimationLayer* layer = mixer->findLayer(expected.id);
         ASSERT_NE(layer, nullptr) << expected.id;
         EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;
@@ -430,11 +432,11 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
         EXPECT_EQ(AnimatedModelView::liveViews(), before + 1);
         ASSERT_NE(view.mixer(), nullptr);
-        // anim01 and anim02 are the only filled columns: ids 1 and 2, and id 19 whose empty anim19 falls
-        // back to anim02.
+        // anim01, anim02 and anim20 are the filled columns the view binds: ids 1, 2 and 20, and id 19 whose
+        // empty anim19 falls back to anim02.
         std::set<int32_t> ids;
         for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) ids.insert(view.mixer()->getLayer(i)->id);
-        EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19}));
+        EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19, 20}));
         EXPECT_EQ(view.currentAnimation(), 1);
         // Every default id has its clip binding, in the table's order.
         EXPECT_EQ(view.clipBindings.size(), 22u);

@@ -589,7 +589,7 @@ struct TestFloatingText : BattleFloatingText {
 
 struct TestPlayerEffect : PlayerEffectHandler {
     std::vector<int32_t> played;
-    void play(ClientBattleObject& object) override { played.push_back(object.id); }
+    void play(const ClientBattleObject& object) override { played.push_back(object.id); }
 };
 
 // A visual that goes: the effects anchored to it forget it (a looping one stops), the tag of its object is

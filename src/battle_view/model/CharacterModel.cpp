@@ -43,6 +43,7 @@ std::vector<CharacterModel*>& characterModelList() {
 }
 
 std::atomic<int64_t> gCharacterPosesQueued{0};
+int32_t gCharacterPoseJobNumber = 0;
 std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
@@ -568,6 +569,9 @@ void CharacterModel::evaluatePose(float dt) {
 void CharacterModel::updateMotion(float dt) {
     // The previous pose first: nothing below may change what a running job reads.
     if (!finishPose()) return; // still late: this frame keeps the last pose
+    stepMotion(dt);
+    // The job's number comes from one counter of the process (only the main thread counts).
+    poseJobNumber = ++gCharacterPoseJobNumber;
     givePoseInputs();
     // The parts model stands where the character's node stands, turned by the body's lag behind the facing.
     if (partsView != nullptr && partsView->node != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace ql {
 
 class AnimatedModelView;
+class AnimationLayer;
 class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
@@ -219,6 +221,98 @@ public:
     bool clipTextureDrawn = false;
     // The seed the part variants were chosen with in a battle (-1: not chosen by the battle).
     int64_t partVariantSeed = -1;
+    // The motion update's own state (main thread): the body animation chosen last and the one held for a
+    // while, the attack clock seen last frame, the smoothed yaws (facingYaw -1 before the first frame),
+    // the locomotion factor, the remaining attack pose, the last position (lastX -1 before the first
+    // frame) and the horizontal speeds of the last four frames, newest last.
+    uint32_t stateAnimation = 0;
+    int32_t seenAttackCount = 1000000;
+    float holdTime = 0.0f;
+    bool poseHeld = false;
+    bool locomotionAllowed = true;
+    float bodyYaw = 0.0f;
+    float facingYaw = -1.0f;
+    float aimYaw = 0.0f;
+    float moveBlend = 1.0f;
+    float attackPoseTime = 0.0f;
+    float idleFidgetTime = 9999.0f;
+    float stateHoldTime = 0.0f;
+    uint32_t heldState = 0;
+    float lastX = -1.0f;
+    float lastY = -1.0f;
+    float lastZ = -1.0f;
+    float lastVerticalSpeed = 0.0f;
+    std::array<float, 4> speedHistory{};
+    float lifeTime = 0.0f;
+    float introProgress = 0.0f;
+    float introScale = 1.0f;
+    float chargeTime = 0.0f;
+    bool poseFlagState = false;
+    bool specialPoseOn = false;
+    int32_t specialAnimation = -1;
+    int32_t specialEndState = -1;
+    int32_t lastAmmo = -1;
+    int32_t poseJobNumber = 0; // the process-wide number of the last pose job queued for this model
+    // The attack pose animation started last (-1 none) and the body animations started by switchState.
+    int32_t attackAnimation = -1;
+    int64_t stateSwitches = 0;
+    int64_t attackAnimationsStarted = 0;
+    // The same summed over every model of this process (the battle run reports them).
+    static int64_t stateSwitchesMade();
+    static int64_t attackAnimationsMade();
+
+    // The animation of that id, else for the alternate ids 18..24 the paired base animation, else null.
+    AnimationLayer* findAnimationOrPaired(int32_t id) const;
+    // The base id an alternate id stands for (18 -> 0, ..., 24 -> 9); other ids are their own.
+    static int32_t pairedBaseId(int32_t id);
+    // Stops the body animation `from` (when it is one that switchState started) and starts `to`: looping
+    // from its beginning, lasting durationMs when that is positive, advanced to startMs.
+    void switchState(int32_t from, int32_t to, int32_t startMs, int32_t durationMs);
+    // The alternate set: the idle, locomotion and end-of-sequence animations hand their playing state
+    // over to their alternates (and back).
+    void enterAlternateSet();
+    void leaveAlternateSet();
+
+    // What the state choice reads of the character this frame.
+    struct MotionChoice {
+        bool hasUsableAttack = false;
+        bool usableIsMain = false;
+        bool stunned = false;
+        int32_t rowKind = 0;
+        bool specialMove = false;
+        bool mainAttackKind2 = false;
+        bool hasSuper = false;
+        bool superKind2 = false;
+        bool hasOwner = false;
+        bool aboveGround = false;
+        bool specialUnit = false;
+        bool ownersFlightObject = false;
+        bool moving = false;
+        bool isSpecialState = false;
+        bool hasReadyAttack = false;
+        int32_t moveState = 0;
+        bool specialCharged = false;
+        bool hasSpecialIdle = false;
+        bool alternate = false;
+    };
+    // The body state of the frame (step 9 of the motion update): may set heldState, stateHoldTime and
+    // locomotionAllowed as the rules say.
+    uint32_t chooseState(const MotionChoice& in);
+    // The attack-start animation for the attack clock (-1 none).
+    static int32_t attackStartAnimation(bool altAttack, bool isSpecialState, bool specialUnit, bool hasReadyAttack,
+                                        int32_t rowKind, bool alternate);
+    // Angles in degrees: into [0, 360), a difference into [-180, 180] (exactly 180 stays positive), a turn
+    // of a by t of the way toward b, and a turn toward a target by at most step.
+    static float wrapDegrees(float a);
+    static float wrapDifference(float d);
+    static float lerpAngle(float a, float b, float t);
+    static float turnToward(float current, float target, float step);
+    static float clampAround(float value, float centre, float limit);
+    // easeOutBack(p, 0, 1, 1): the appear scale's overshoot.
+    static float easeOutBack(float p);
+    // The speed sample of a move over dt seconds (logic units a second); 0 when dt is not positive.
+    static float sampleSpeed(float dx, float dy, float dt);
+
     // The extra models of the few characters that carry one (at most one is made).
     std::unique_ptr<AnimatedModelView> extraView1;
     std::unique_ptr<AnimatedModelView> extraView2;
@@ -228,6 +322,9 @@ public:
     int32_t partsLayersFollowed = 0;
 
 private:
+    // The motion update's steps before the pose job (main thread, the previous job joined).
+    void stepMotion(float dt);
+    void startAttackAnimation(int32_t id);
     struct PoseState;
     void construct();
     void makeStillClipTexture(const Table30Data* clipRow);

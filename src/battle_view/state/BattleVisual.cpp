@@ -17,6 +17,7 @@
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
 
 namespace ql {
 
@@ -219,6 +220,23 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
 
 BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(&set), models_(std::make_unique<BattleScene>()) {
     set_->setListener(this);
+    for (int32_t level = 1; level <= 3; ++level) {
+        HitFeedback& handler = hitFeedback_[level - 1];
+        handler.effects = &playedEffects_;
+        handler.level = level;
+        playedEffects_.setPlayerEffectHandler(level, &handler);
+    }
+}
+
+void BattleVisualRegistry::HitFeedback::play(const ClientBattleObject& object) {
+    const auto* row = dynamic_cast<const Table07Data*>(
+        DataTables::findInTable(String::format(kHitFeedbackRowFormat, level), 7, nullptr));
+    if (row == nullptr || effects == nullptr || object.x == ClientBattleObject::kNotPlaced) return;
+    if (effects->spawn(row, object.x, object.y, object.z, false, true, nullptr, 0) != nullptr) ++played;
+}
+
+int32_t BattleVisualRegistry::hitFeedbackPlayed(int32_t level) const {
+    return level >= 1 && level <= 3 ? hitFeedback_[level - 1].played : 0;
 }
 
 BattleVisualRegistry::~BattleVisualRegistry() {

@@ -223,8 +223,20 @@ public:
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
     const BattleEffectList& playedEffects() const { return playedEffects_; }
     BattleEffectList& playedEffects() { return playedEffects_; }
+    // The own player's hit feedback: the played list's player effect kinds 1 to 3 are the strengths of
+    // its last hit, each playing its row (kHitFeedbackRowFormat with the level) at the character.
+    static constexpr const char* kHitFeedbackRowFormat = "player_hit_%d";
+    int32_t hitFeedbackPlayed(int32_t level) const;
 
 private:
+    struct HitFeedback final : PlayerEffectHandler {
+        BattleEffectList* effects = nullptr;
+        int32_t level = 0;
+        int32_t played = 0;
+        void play(const ClientBattleObject& object) override;
+    };
+    HitFeedback hitFeedback_[3];
+
     struct Effect {
         int32_t x = 0;
         int32_t y = 0;

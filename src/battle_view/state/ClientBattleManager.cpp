@@ -271,11 +271,17 @@ BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Ta
     if (view == nullptr || visualRegistry == nullptr || row == nullptr) {
         return nullptr;
     }
+    if (hideView) {
+        return nullptr;
+    }
     float x = 0.0f, y = 0.0f;
     clip.localToGlobal(0.0f, 0.0f, x, y);
-    int32_t mapX = 0, mapY = 0;
-    view->tileMapView.screenToMap(x, y, mapX, mapY);
-    BattleEffect* effect = visualRegistry->spawnOneShotEffect(mapX, mapY, 0, row, nullptr, 0, false, 0);
+    // The played list turns the screen point into the arena's logic units through the tile map view.
+    BattleEffectList& played = visualRegistry->playedEffects();
+    played.setScreenToLogic([this](float sx, float sy, int32_t& mapX, int32_t& mapY) {
+        if (view != nullptr) view->tileMapView.screenToMap(sx, sy, mapX, mapY);
+    });
+    BattleEffect* effect = played.spawnAtScreenPointOnce(row, false, false, nullptr, 0, 0, x, y);
     if (effect != nullptr) {
         effect->setTag(objectId);
     }
