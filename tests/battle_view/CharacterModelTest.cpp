@@ -608,10 +608,11 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     EXPECT_EQ(model.extraView3, nullptr);
     AnimatedModelView& parts = *model.partsView;
     // No familiar appearance: the stored row's own, bound with the battle ids only (anim01 as 0, anim02
-    // as 11), its clip texture a quarter of the full side and kept live.
+    // as 11, and the four animations the knight's skin names for walking and attack starts), its clip
+    // texture a quarter of the full side and kept live.
     EXPECT_EQ(parts.appearanceRow, knight->getDefaultAppearance());
     ASSERT_NE(parts.mixer(), nullptr);
-    EXPECT_EQ(parts.mixer()->getLayerCount(), 2u);
+    EXPECT_EQ(parts.mixer()->getLayerCount(), 6u);
     ASSERT_NE(parts.mixer()->findLayer(0), nullptr);
     ASSERT_NE(parts.mixer()->findLayer(11), nullptr);
     EXPECT_EQ(parts.clipTextureSize, 128);
@@ -619,10 +620,12 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     // The knight starts its attack: after a few frames the parts model's layers play exactly as the
     // knight's, although nothing but the knight's pose job moved them.
     model.mixer()->crossFadeTo(11, 0.1f);
-    for (int frame = 0; frame < 4; ++frame) model.updateMotion(0.05f);
+    model.updateMotion(0.05f);
+    const int32_t firstJob = model.poseJobNumber; // job numbers are counted for the whole process
+    for (int frame = 1; frame < 4; ++frame) model.updateMotion(0.05f);
     ASSERT_TRUE(model.finishPose());
-    EXPECT_EQ(model.partsLayersFollowed, 2);
-    EXPECT_EQ(model.poseJobNumber, 4);
+    EXPECT_EQ(model.partsLayersFollowed, 6);
+    EXPECT_EQ(model.poseJobNumber, firstJob + 3);
     for (const int32_t id : {0, 11}) {
         const AnimationLayer* own = model.mixer()->findLayer(id);
         const AnimationLayer* follower = parts.mixer()->findLayer(id);

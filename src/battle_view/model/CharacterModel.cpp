@@ -583,7 +583,6 @@ void CharacterModel::updateMotion(float dt) {
     std::shared_ptr<PoseState> state = pose_;
     const float frame = dt;
     poseResult_ = postPoseJob([state, frame] { state->run(frame); });
-    ++poseJobNumber;
     gCharacterPosesQueued.fetch_add(1, std::memory_order_relaxed);
     // The extra model moves on with the character and poses on the pool too (the parts model is posed by
     // the job just queued).

@@ -190,16 +190,6 @@ public:
     float scale = 0.0f;
     bool alternateSet = false;
     CharacterPoseInputs motion;
-    // The motion update's own state (the animation it shows, the attacks and specials it has seen, the
-    // hold of a pose, whether walking may play, the ammunition last shown).
-    uint32_t stateAnimation = 0;
-    int32_t seenAttackCount = 1000000;
-    float holdTime = 0.0f;
-    uint8_t poseHeld = 0;
-    uint8_t locomotionAllowed = 1;
-    int32_t lastAmmo = -1;
-    // The number of the last pose job queued.
-    int32_t poseJobNumber = 0;
     // The material template and suffix the model was made with (the template not owned).
     const ModelMaterial* materialTemplate = nullptr;
     String materialSuffix;
