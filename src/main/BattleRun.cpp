@@ -849,6 +849,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("attack sounds: %d supers fired, %d attack sounds scheduled\n", manager->supersFired,
                         manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("attack voices: %d attacks fired, %d voices scheduled after their attack\n",
+                            controls.attacksSent, screen->attackVoicesScheduled);
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
                             "base\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,

@@ -56,8 +56,13 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             ++supersFired;
             attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
             autoAim.lockTimer = -1.0f;
-        } else if (input.flagA) {
-            autoAim.lock(kAutoAimLockSeconds);
+        } else {
+            if (battleScreen != nullptr) {
+                battleScreen->scheduleAttackVoice();
+            }
+            if (input.flagA) {
+                autoAim.lock(kAutoAimLockSeconds);
+            }
         }
     };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
