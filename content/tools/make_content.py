@@ -1062,8 +1062,14 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8}),
+    # The archer's lobbed volley, drawn from the main clip file with an overlay glow, marks its landing point
+    # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
+    # for the enemies' volleys.
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
+                      "Keyword": "Pierce", "Text1": export("volley"), "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
+                      "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
+                      "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
+                      "MarkerScale": 80}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
@@ -1100,7 +1106,9 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
-], extra=[("AllySeeking", B), ("GroundMarker", B)])
+], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
+          ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]

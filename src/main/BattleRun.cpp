@@ -501,6 +501,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade());
+        std::printf("shot markers: %d shots made with a landing marker, %d frames showed it at the landing point\n",
+                    ql::ProjectileVisual::markersMade(), ql::ProjectileVisual::markerFramesShown());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

@@ -18,7 +18,9 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/rows/ProjectileData.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/Table07Data.h"
+#include "ui/ClipFile.h"
 
 // The visuals of shots and arena objects over the sample data: a shot samples its motion only on frames
 // with time, turns its direction frames to its flight, ends with its row's effects and makes each tile it
@@ -70,6 +72,52 @@ TEST_F(ObjectVisualsTest, AFrameWithoutTimeIsNoMotionSample) {
         EXPECT_FLOAT_EQ(visual.lastDy, 0.0f);
         EXPECT_EQ(visual.turnEffects, 0);
     }
+}
+
+// The volley's landing marker stands in the under holder in place of a shadow: hidden until the last
+// 600 ms (12 ticks) of the flight, then at the landing point; a shot without an arrival tick leaves it
+// where the shot is.
+TEST_F(ObjectVisualsTest, ALandingMarkerShowsAtTheLandingPointOnlyInItsLeadTime) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const GameData* data = row(6, "arrow_volley");
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char* what;
+        int32_t targetTick; // the battle shown at tick 0
+        bool visible;
+        bool atTarget;
+    } cases[] = {
+        {"long before the arrival", 20, false, false},
+        {"the first tick of the lead", 12, true, true},
+        {"about to land", 1, true, true},
+        {"no arrival tick", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientProjectileObject shot(data);
+        shot.id = 8;
+        shot.team = 0;
+        shot.setPosition(600, 450, 0);
+        shot.targetTick = c.targetTick;
+        shot.targetX = 1500;
+        shot.targetY = 2100;
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        ASSERT_TRUE(visual.markerMode);
+        ASSERT_TRUE(visual.underHolder().hasContent()) << "the marker export of the main clip file";
+        ASSERT_NE(visual.overlayHolder(), nullptr);
+        EXPECT_TRUE(visual.overlayHolder()->hasContent());
+        visual.update(shot, 0.016f);
+        EXPECT_EQ(visual.underHolder().isVisible(), c.visible);
+        EXPECT_EQ(visual.markerShown, c.atTarget);
+        EXPECT_FLOAT_EQ(visual.underHolder().worldX(), c.atTarget ? 5.0f : 2.0f);
+        EXPECT_FLOAT_EQ(visual.underHolder().worldY(), c.atTarget ? 7.0f : 1.5f);
+        EXPECT_FLOAT_EQ(visual.underHolder().getScaleX(), 1.0f) << "a marker is not grown like a shadow";
+    }
+    // The arrow has no overlay: its under holder keeps the shadow.
+    auto plain = arrow();
+    ProjectileVisual shadowed(*plain, &scene, &effects, nullptr);
+    EXPECT_FALSE(shadowed.markerMode);
 }
 
 TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {

@@ -26,6 +26,8 @@ int32_t gObjectVisualsProjectilesMade = 0;
 int32_t gObjectVisualsTrailsStarted = 0;
 int32_t gObjectVisualsType2Made = 0;
 int32_t gObjectVisualsType3Made = 0;
+int32_t gObjectVisualsMarkersMade = 0;
+int32_t gObjectVisualsMarkerFrames = 0;
 
 // A frame's time that can be sampled: positive and finite (the first placement runs with no time).
 bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
@@ -91,14 +93,29 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
     : BattleVisual(object, scene, effects), registry_(registry) {
     const ProjectileData* data = row();
     layerFlagValue = data != nullptr && data->getFlag10() ? 1 : 0;
-    if (data != nullptr && !data->getText6().isEmpty()) {
-        overlay_ = std::make_unique<VisualHolder>(scene, this);
-    }
     if (data != nullptr) {
-        // The clips by team: the row's Text1 / Text2 main export and Text4 / Text5 shadow of its Text3 file.
+        // The clips by team: the row's Text1 / Text2 main export of its Text3 file; with an overlay (Text6)
+        // the under holder shows the row's landing marker when it has one, else the Text4 / Text5 shadow.
         const bool own = isOwnTeam();
         mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
-        underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        if (!data->getText6().isEmpty()) {
+            overlay_ = std::make_unique<VisualHolder>(scene, this);
+            overlayClip_ = objectVisualsClip(data->getText3(), data->getText6());
+            overlay_->setContent(overlayClip_.get());
+            if (data->getMarkerLeadMs() != 0) {
+                const String& file = data->getMarkerClip().isEmpty() ? data->getText3() : data->getMarkerClip();
+                underClip_ = objectVisualsClip(
+                    file, own || data->getMarkerExportEnemy().isEmpty() ? data->getMarkerExport() : data->getMarkerExportEnemy());
+                if (underClip_ != nullptr && data->getMarkerScale() > 0) {
+                    const float scale = static_cast<float>(std::min(data->getMarkerScale(), 10000)) / 100.0f;
+                    underClip_->setMatrix({scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
+                }
+                markerMode = true;
+                ++gObjectVisualsMarkersMade;
+            }
+        } else {
+            underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        }
         setMainContent(mainClip_.get());
         underHolder().setContent(underClip_.get());
     }
@@ -115,11 +132,17 @@ ProjectileVisual::~ProjectileVisual() {
 void ProjectileVisual::takeClips() {
     mainHolder().takeContent();
     underHolder().takeContent();
+    if (overlay_ != nullptr) {
+        overlay_->takeContent();
+    }
     mainClip_.reset();
     underClip_.reset();
+    overlayClip_.reset();
 }
 
 int32_t ProjectileVisual::visualsMade() { return gObjectVisualsProjectilesMade; }
+int32_t ProjectileVisual::markersMade() { return gObjectVisualsMarkersMade; }
+int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrames; }
 int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
 
 const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }
@@ -144,14 +167,14 @@ void ProjectileVisual::release() {
         list->stop(trailEffectId);
         list->remove(trailEffect2Id);
     }
+    takeClips();
     if (overlay_ != nullptr) {
-        overlay_->takeContent();
         overlay_->removeFromParent();
         overlay_.reset();
     }
-    takeClips();
     BattleVisual::release();
     resetShown();
+    markerMode = false;
 }
 
 void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
@@ -255,11 +278,35 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     mainHolder().setVisible(!hidden);
     mainHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
 
-    // The shadow under a shot on the ground point, larger as it rises; the overlay above it.
+    // The shadow under a shot on the ground point, larger as it rises, or its landing marker; the overlay
+    // above it.
     const float z = std::max(mainHolder().worldZ(), 0.0f);
-    underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
-    underHolder().setVisible(!hidden);
-    underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+    markerShown = false;
+    if (underHolder().hasContent()) {
+        underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        underHolder().setVisible(!hidden);
+        if (markerMode) {
+            if (shot->targetTick != 0 && !hidden) {
+                const int32_t now = state != nullptr ? state->getTick() : 0;
+                const int64_t left = std::max<int64_t>(int64_t{shot->targetTick} - now, 0);
+                const int32_t lead = data != nullptr ? std::max(data->getMarkerLeadMs(), 0) / 50 : 0;
+                if (left > lead) {
+                    underHolder().setVisible(false);
+                } else {
+                    constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
+                    underHolder().setWorldPosition(static_cast<float>(shot->targetX) / tile,
+                                                   static_cast<float>(shot->targetY) / tile, underHolder().worldZ());
+                    markerShown = true;
+                    ++gObjectVisualsMarkerFrames;
+                }
+            }
+        } else {
+            underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+            if (underClip_ != nullptr && mainClip_ != nullptr) {
+                underClip_->setMatrix(mainClip_->getMatrix());
+            }
+        }
+    }
     if (overlay_ != nullptr) {
         overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
         overlay_->setVisible(!hidden);

@@ -69,6 +69,13 @@ public:
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     int32_t directionFrame = -1;
+    // The under holder shows a landing marker (the row names one and an overlay) instead of a shadow; it
+    // stands at the target point in the last MarkerLead milliseconds of the flight, hidden before.
+    bool markerMode = false;
+    bool markerShown = false;
+    // Shots made with a landing marker, and frames that showed one at its target (the battle run reports them).
+    static int32_t markersMade();
+    static int32_t markerFramesShown();
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;
@@ -88,6 +95,7 @@ private:
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<MovieClip> mainClip_;
     std::unique_ptr<MovieClip> underClip_;
+    std::unique_ptr<MovieClip> overlayClip_;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };

@@ -52,6 +52,15 @@ public:
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
     // GroundMarker: an aim of this shot puts the target marker where it lands.
     bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
+    // The landing marker of a shot with an overlay (Text6): MarkerLead the milliseconds before the arrival
+    // from which it shows (0: no marker), MarkerClip its clip file (empty: Text3), MarkerExport and
+    // MarkerExportEnemy its exports for the own and the other teams, MarkerScale its size (percent, 0:
+    // the clip's own).
+    int32_t getMarkerLeadMs() const { return getIntByColumnName(String("MarkerLead")); }
+    const String& getMarkerClip() const { return getStringByColumnName(String("MarkerClip")); }
+    const String& getMarkerExport() const { return getStringByColumnName(String("MarkerExport")); }
+    const String& getMarkerExportEnemy() const { return getStringByColumnName(String("MarkerExportEnemy")); }
+    int32_t getMarkerScale() const { return getIntByColumnName(String("MarkerScale")); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }
