@@ -1073,8 +1073,11 @@ table(6, [
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
+    # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
+    # (StartFrameMode 2), then follow the flight (ProgressFrames).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail"}),
+               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
+               "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
@@ -1108,7 +1111,9 @@ table(6, [
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
-          ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I)])
+          ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
+          # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
+          ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -2640,8 +2645,16 @@ def write_clip_file():
             "textFields": [{"id": 330, "text": ""}],
             "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
             "exports": [{"name": "message_line", "id": 332}]}
+    # The mage's ember shot: two frames, and on them the shot's two named halves, five-frame clips that its
+    # flight drives (the ember row's ChildClips and ProgressFrames).
+    shot = {"shapes": [{"id": 333, "rects": [[-12, -6, 12, 6, "#ff9030ff"]]}],
+            "textFields": [],
+            "timelines": [{"id": 334, "frames": 5, "frameRate": 24, "children": [{"id": 333}]},
+                          {"id": 335, "frames": 2, "frameRate": 24,
+                           "children": [{"id": 334, "name": "frame_a"}, {"id": 334, "name": "frame_b", "x": 8}]}],
+            "exports": [{"name": "ember", "id": 335}]}
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

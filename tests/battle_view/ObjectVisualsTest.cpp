@@ -21,6 +21,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table07Data.h"
 #include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 // The visuals of shots and arena objects over the sample data: a shot samples its motion only on frames
 // with time, turns its direction frames to its flight, ends with its row's effects and makes each tile it
@@ -118,6 +119,49 @@ TEST_F(ObjectVisualsTest, ALandingMarkerShowsAtTheLandingPointOnlyInItsLeadTime)
     auto plain = arrow();
     ProjectileVisual shadowed(*plain, &scene, &effects, nullptr);
     EXPECT_FALSE(shadowed.markerMode);
+}
+
+// The ember's two-frame clip drives its two named halves (five frames each) by the flight's progress: the
+// first half, or the second while the shot's flag is set (which also puts the clip on its second frame).
+TEST_F(ObjectVisualsTest, AShotsHalvesFollowItsFlightAndItsFlagPicksTheHalf) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const GameData* data = row(6, "ember");
+    ASSERT_NE(data, nullptr);
+    const struct {
+        int32_t progress;
+        bool flagA;
+        int32_t frame;
+    } cases[] = {
+        {0, false, 0}, {500, false, 3}, {1000, false, 4}, {-50, false, 0}, {300, true, 2}, {1000, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.flagA ? " flagged" : ""));
+        ClientProjectileObject shot(data);
+        shot.id = 9;
+        shot.team = 0;
+        shot.setPosition(600, 450, 0);
+        shot.flightProgress = c.progress;
+        shot.flagA = c.flagA;
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        ASSERT_NE(visual.frameClipA, nullptr);
+        ASSERT_NE(visual.frameClipB, nullptr);
+        ASSERT_EQ(visual.frameClipA->getFrameCount(), 5);
+        visual.update(shot, 0.016f);
+        MovieClip* driven = c.flagA ? visual.frameClipB : visual.frameClipA;
+        EXPECT_EQ(visual.progressFrame, c.frame);
+        EXPECT_EQ(driven->getCurrentFrame(), c.frame);
+        const auto* main = dynamic_cast<const MovieClip*>(visual.mainHolder().getChildAt(0));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->getCurrentFrame(), c.flagA ? 1 : 0);
+        visual.release();
+        EXPECT_EQ(visual.frameClipA, nullptr) << "the halves go with the clip";
+    }
+    // A shot without the named halves drives none.
+    auto plain = arrow();
+    ProjectileVisual arrowVisual(*plain, &scene, &effects, nullptr);
+    EXPECT_EQ(arrowVisual.frameClipA, nullptr);
+    EXPECT_EQ(arrowVisual.frameClipB, nullptr);
 }
 
 TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {

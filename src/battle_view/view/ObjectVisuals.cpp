@@ -28,6 +28,8 @@ int32_t gObjectVisualsType2Made = 0;
 int32_t gObjectVisualsType3Made = 0;
 int32_t gObjectVisualsMarkersMade = 0;
 int32_t gObjectVisualsMarkerFrames = 0;
+int32_t gObjectVisualsHalvesShots = 0;
+int32_t gObjectVisualsProgressFrames = 0;
 
 // A frame's time that can be sampled: positive and finite (the first placement runs with no time).
 bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
@@ -70,6 +72,19 @@ std::unique_ptr<MovieClip> objectVisualsClip(const String& file, const String& e
         clip->resetToFirstFrame();
     }
     return clip;
+}
+
+// A shot clip's start frame by the row's mode: 1 plays forward once from a random frame, 2 stops at one.
+void objectVisualsStartFrame(MovieClip* clip, int32_t mode) {
+    if (clip == nullptr || (mode != 1 && mode != 2) || clip->getFrameCount() < 1) {
+        return;
+    }
+    const int32_t frame = std::rand() % clip->getFrameCount();
+    if (mode == 1) {
+        clip->playRangeOnce(frame, clip->getFrameCount() - 1);
+    } else {
+        clip->gotoAndStop(frame);
+    }
 }
 
 // A row's scale percent as a factor (0 read as 100).
@@ -116,6 +131,25 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
         } else {
             underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
         }
+        childClips_ = data->hasChildClips();
+        progressFrames_ = data->hasProgressFrames();
+        if (mainClip_ != nullptr) {
+            auto* first = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipAName));
+            auto* second = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipBName));
+            if (childClips_) {
+                mainClip_->gotoAndStop(0);
+            }
+            if (mainClip_->getFrameCount() == 2 && first != nullptr && second != nullptr) {
+                frameClipA = first;
+                frameClipB = second;
+                ++gObjectVisualsHalvesShots;
+                mainClip_->gotoAndStop(0);
+                objectVisualsStartFrame(frameClipA, data->getStartFrameMode());
+                objectVisualsStartFrame(frameClipB, data->getStartFrameMode());
+            } else {
+                objectVisualsStartFrame(mainClip_.get(), data->getStartFrameMode());
+            }
+        }
         setMainContent(mainClip_.get());
         underHolder().setContent(underClip_.get());
     }
@@ -135,6 +169,7 @@ void ProjectileVisual::takeClips() {
     if (overlay_ != nullptr) {
         overlay_->takeContent();
     }
+    frameClipA = frameClipB = nullptr;
     mainClip_.reset();
     underClip_.reset();
     overlayClip_.reset();
@@ -143,12 +178,15 @@ void ProjectileVisual::takeClips() {
 int32_t ProjectileVisual::visualsMade() { return gObjectVisualsProjectilesMade; }
 int32_t ProjectileVisual::markersMade() { return gObjectVisualsMarkersMade; }
 int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrames; }
+int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
+int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
 int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
 
 const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }
 
 void ProjectileVisual::resetShown() {
     endEffectDone = initialised = angleValid = hidden = false;
+    progressFrame = -1;
     stretch = endTimer = 0.0f;
     clipWidth = -1.0f;
     lastViewX = lastViewY = lastLift = -1.0f;
@@ -267,10 +305,22 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     }
     if (mainClip_ != nullptr) {
         const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
+        if (directionFrame >= 0) {
+            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
+        }
+        // Progress frames: the frame follows the flight, on the main clip or, for a row of child clips,
+        // on the child its flag picks.
+        if (progressFrames_) {
+            MovieClip* driven = !childClips_ ? mainClip_.get() : shot->flagA && frameClipB != nullptr ? frameClipB : frameClipA;
+            if (driven != nullptr && driven->getFrameCount() > 0) {
+                const int32_t frames = driven->getFrameCount();
+                progressFrame = std::clamp(static_cast<int32_t>((p + 0.1f) * static_cast<float>(frames)), 0, frames - 1);
+                driven->gotoAndStop(progressFrame);
+                ++gObjectVisualsProgressFrames;
+            }
+        }
         if (shot->flagA) {
             mainClip_->gotoAndStop(std::min(1, clipFrames - 1));
-        } else if (directionFrame >= 0) {
-            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
         }
         const float r = directionFrame >= 0 ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
         mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});

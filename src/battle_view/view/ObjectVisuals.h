@@ -73,9 +73,20 @@ public:
     // stands at the target point in the last MarkerLead milliseconds of the flight, hidden before.
     bool markerMode = false;
     bool markerShown = false;
+    // A two-frame main clip with both named children: the children its frames are driven through (null
+    // otherwise), and the child names.
+    MovieClip* frameClipA = nullptr;
+    MovieClip* frameClipB = nullptr;
+    static constexpr const char* kFrameClipAName = "frame_a";
+    static constexpr const char* kFrameClipBName = "frame_b";
+    // The frame the progress-frames clip was last set to (-1: none).
+    int32_t progressFrame = -1;
     // Shots made with a landing marker, and frames that showed one at its target (the battle run reports them).
     static int32_t markersMade();
     static int32_t markerFramesShown();
+    // Shots whose two-frame clip drives its named children, and frames set by a flight's progress.
+    static int32_t shotsWithFrameClips();
+    static int32_t progressFramesSet();
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;
@@ -96,6 +107,8 @@ private:
     std::unique_ptr<MovieClip> mainClip_;
     std::unique_ptr<MovieClip> underClip_;
     std::unique_ptr<MovieClip> overlayClip_;
+    bool childClips_ = false;
+    bool progressFrames_ = false;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };

@@ -61,6 +61,12 @@ public:
     const String& getMarkerExport() const { return getStringByColumnName(String("MarkerExport")); }
     const String& getMarkerExportEnemy() const { return getStringByColumnName(String("MarkerExportEnemy")); }
     int32_t getMarkerScale() const { return getIntByColumnName(String("MarkerScale")); }
+    // The shot's clip: ChildClips (it stands at its first frame; a two-frame clip drives its two named
+    // children instead), StartFrameMode (1: from a random frame, played once; 2: stopped at a random frame)
+    // and ProgressFrames (the frame follows the flight's progress).
+    bool hasChildClips() const { return getBoolByColumnName(String("ChildClips")); }
+    int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
+    bool hasProgressFrames() const { return getBoolByColumnName(String("ProgressFrames")); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }
