@@ -1077,7 +1077,10 @@ table(6, [
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
-               "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True}),
+               "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
+               # Tinted: a warmer glow (a little red added, green and blue toned down).
+               "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
+               "TintMultiplyBlue": 160}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
@@ -1113,7 +1116,10 @@ table(6, [
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
           ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
           # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
-          ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B)])
+          ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
+          # A shot's tint: the flag and its add and multiply terms (0 to 255).
+          ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
+          ("TintMultiplyGreen", I), ("TintMultiplyBlue", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]

@@ -503,8 +503,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.models().nodeCount(), visuals.models().nodesMade());
         std::printf("shot markers: %d shots made with a landing marker, %d frames showed it at the landing point\n",
                     ql::ProjectileVisual::markersMade(), ql::ProjectileVisual::markerFramesShown());
-        std::printf("shot clips: %d shots drive their two named halves, %d frames set by the flight's progress\n",
-                    ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet());
+        std::printf("shot clips: %d shots drive their two named halves, %d frames set by the flight's progress, %d "
+                    "tinted by their row\n",
+                    ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet(),
+                    ql::ProjectileVisual::tintedShots());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

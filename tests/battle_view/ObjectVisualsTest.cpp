@@ -147,6 +147,12 @@ TEST_F(ObjectVisualsTest, AShotsHalvesFollowItsFlightAndItsFlagPicksTheHalf) {
         ASSERT_NE(visual.frameClipA, nullptr);
         ASSERT_NE(visual.frameClipB, nullptr);
         ASSERT_EQ(visual.frameClipA->getFrameCount(), 5);
+        const ColorTransform tint = visual.mainHolder().getChildAt(0)->colorTransform();
+        EXPECT_EQ(tint.addRed, 40) << "the row's tint";
+        EXPECT_EQ(tint.addGreen, 0);
+        EXPECT_EQ(tint.multiplyRed, 255);
+        EXPECT_EQ(tint.multiplyGreen, 200);
+        EXPECT_EQ(tint.multiplyBlue, 160);
         visual.update(shot, 0.016f);
         MovieClip* driven = c.flagA ? visual.frameClipB : visual.frameClipA;
         EXPECT_EQ(visual.progressFrame, c.frame);

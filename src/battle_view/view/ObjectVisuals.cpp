@@ -30,6 +30,20 @@ int32_t gObjectVisualsMarkersMade = 0;
 int32_t gObjectVisualsMarkerFrames = 0;
 int32_t gObjectVisualsHalvesShots = 0;
 int32_t gObjectVisualsProgressFrames = 0;
+int32_t gObjectVisualsTintedShots = 0;
+
+// The tint of a shot row: its six tint columns, each held to 0..255.
+ColorTransform objectVisualsShotTint(const ProjectileData& row) {
+    const auto channel = [&row](const char* name) { return static_cast<uint8_t>(std::clamp(row.getTintColumn(name), 0, 255)); };
+    ColorTransform tint;
+    tint.addRed = channel("TintAddRed");
+    tint.addGreen = channel("TintAddGreen");
+    tint.addBlue = channel("TintAddBlue");
+    tint.multiplyRed = channel("TintMultiplyRed");
+    tint.multiplyGreen = channel("TintMultiplyGreen");
+    tint.multiplyBlue = channel("TintMultiplyBlue");
+    return tint;
+}
 
 // A frame's time that can be sampled: positive and finite (the first placement runs with no time).
 bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
@@ -150,6 +164,17 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
                 objectVisualsStartFrame(mainClip_.get(), data->getStartFrameMode());
             }
         }
+        // A tinted row colours its clip, and the under clip of a stretching shot.
+        if (data->isTinted()) {
+            const ColorTransform tint = objectVisualsShotTint(*data);
+            if (mainClip_ != nullptr) {
+                mainClip_->setColorTransform(tint);
+                ++gObjectVisualsTintedShots;
+            }
+            if (underClip_ != nullptr && data->getFlag3()) {
+                underClip_->setColorTransform(tint);
+            }
+        }
         setMainContent(mainClip_.get());
         underHolder().setContent(underClip_.get());
     }
@@ -180,6 +205,7 @@ int32_t ProjectileVisual::markersMade() { return gObjectVisualsMarkersMade; }
 int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrames; }
 int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
 int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
+int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
 int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
 
 const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }

@@ -87,6 +87,8 @@ public:
     // Shots whose two-frame clip drives its named children, and frames set by a flight's progress.
     static int32_t shotsWithFrameClips();
     static int32_t progressFramesSet();
+    // Shots whose clip took their row's tint.
+    static int32_t tintedShots();
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;

@@ -67,6 +67,10 @@ public:
     bool hasChildClips() const { return getBoolByColumnName(String("ChildClips")); }
     int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
     bool hasProgressFrames() const { return getBoolByColumnName(String("ProgressFrames")); }
+    // Tinted: the shot's clip takes the row's tint, TintAddRed / Green / Blue and TintMultiplyRed / Green /
+    // Blue (0 to 255).
+    bool isTinted() const { return getBoolByColumnName(String("Tinted")); }
+    int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }
