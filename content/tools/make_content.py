@@ -1062,11 +1062,12 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8}),
-    # The archer's lobbed volley, drawn from the main clip file with an overlay glow, marks its landing point
+    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
+    # the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": export("volley"), "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
+                      "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
                       "MarkerScale": 80}),
@@ -1118,7 +1119,7 @@ table(6, [
           # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
           ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
           # A shot's tint: the flag and its add and multiply terms (0 to 255).
-          ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
+          ("PitchFrames", B), ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
           ("TintMultiplyGreen", I), ("TintMultiplyBlue", I)])
 
 # ---- table 7: effects ----
@@ -2659,6 +2660,9 @@ def write_clip_file():
                           {"id": 335, "frames": 2, "frameRate": 24,
                            "children": [{"id": 334, "name": "frame_a"}, {"id": 334, "name": "frame_b", "x": 8}]}],
             "exports": [{"name": "ember", "id": 335}]}
+    # The archer's volley: nine frames from rising to falling, picked by the arrow's pitch.
+    shot["timelines"].append({"id": 336, "frames": 9, "frameRate": 24, "children": [{"id": 333}]})
+    shot["exports"].append({"name": "volley", "id": 336})
     for key in ("shapes", "textFields", "timelines", "exports"):
         ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key]
     description = {

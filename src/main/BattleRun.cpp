@@ -507,6 +507,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "tinted by their row\n",
                     ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet(),
                     ql::ProjectileVisual::tintedShots());
+        std::printf("shot pitch: %d frames picked by the pitch of a flight\n", ql::ProjectileVisual::pitchFramesSet());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

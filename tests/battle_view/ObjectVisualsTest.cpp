@@ -170,6 +170,29 @@ TEST_F(ObjectVisualsTest, AShotsHalvesFollowItsFlightAndItsFlagPicksTheHalf) {
     EXPECT_EQ(arrowVisual.frameClipB, nullptr);
 }
 
+// A shot of pitch frames shows the frame of its pitch: 0 straight up the screen's depth, the middle level,
+// the last straight down; a motion too small to tell (at most sqrt(3) view units) picks none.
+TEST(ProjectileVisualPitch, TheFrameFollowsThePitchOfTheLastMotion) {
+    const struct {
+        float dx, dy, dz;
+        int32_t frames;
+        int32_t frame;
+    } cases[] = {
+        {0.0f, 0.0f, 10.0f, 9, 0},   // rising straight up
+        {10.0f, 0.0f, 0.0f, 9, 4},   // level flight
+        {0.0f, -10.0f, 0.0f, 9, 4},  // level, another way
+        {0.0f, 0.0f, -10.0f, 9, 8},  // falling straight down
+        {10.0f, 0.0f, 10.0f, 9, 2},  // rising at 45 degrees
+        {10.0f, 0.0f, -10.0f, 9, 6}, // falling at 45 degrees
+        {1.0f, 1.0f, 1.0f, 9, -1},   // exactly sqrt(3): too small
+        {10.0f, 0.0f, 0.0f, 0, -1},  // no frames
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 9, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProjectileVisual::pitchFrameFor(c.dx, c.dy, c.dz, c.frames), c.frame) << c.dx << " " << c.dy << " " << c.dz;
+    }
+}
+
 TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
     const struct {
         int32_t angle;

@@ -31,6 +31,7 @@ int32_t gObjectVisualsMarkerFrames = 0;
 int32_t gObjectVisualsHalvesShots = 0;
 int32_t gObjectVisualsProgressFrames = 0;
 int32_t gObjectVisualsTintedShots = 0;
+int32_t gObjectVisualsPitchFrames = 0;
 
 // The tint of a shot row: its six tint columns, each held to 0..255.
 ColorTransform objectVisualsShotTint(const ProjectileData& row) {
@@ -147,6 +148,7 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
         }
         childClips_ = data->hasChildClips();
         progressFrames_ = data->hasProgressFrames();
+        pitchFrames_ = data->hasPitchFrames();
         if (mainClip_ != nullptr) {
             auto* first = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipAName));
             auto* second = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipBName));
@@ -206,13 +208,26 @@ int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrame
 int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
 int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
 int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
+int32_t ProjectileVisual::pitchFramesSet() { return gObjectVisualsPitchFrames; }
+
+int32_t ProjectileVisual::pitchFrameFor(float dx, float dy, float dz, int32_t frames) {
+    if (frames < 1 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) ||
+        dx * dx + dy * dy + dz * dz <= 3.0f) {
+        return -1;
+    }
+    constexpr float kPi = 3.14159265f;
+    const float along = std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
+    const float pitch = std::atan2(-along, -dz);
+    const auto degrees = static_cast<int32_t>((pitch + kPi) * 180.0f / kPi);
+    return std::clamp(degrees * frames / 180, 0, frames - 1);
+}
 int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
 
 const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }
 
 void ProjectileVisual::resetShown() {
     endEffectDone = initialised = angleValid = hidden = false;
-    progressFrame = -1;
+    progressFrame = pitchFrame = -1;
     stretch = endTimer = 0.0f;
     clipWidth = -1.0f;
     lastViewX = lastViewY = lastLift = -1.0f;
@@ -333,6 +348,14 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
         if (directionFrame >= 0) {
             mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
+        }
+        // Pitch frames: while the battle plays and the shot flies, the frame of its last motion's pitch.
+        if (pitchFrames_ && state != nullptr && state->playing && shot->state == 0 && lastDx < kNoMotion - 1.0f) {
+            if (const int32_t frame = pitchFrameFor(lastDx, lastDy, lastDz, mainClip_->getFrameCount()); frame >= 0) {
+                pitchFrame = frame;
+                mainClip_->gotoAndStop(frame);
+                ++gObjectVisualsPitchFrames;
+            }
         }
         // Progress frames: the frame follows the flight, on the main clip or, for a row of child clips,
         // on the child its flag picks.

@@ -89,6 +89,11 @@ public:
     static int32_t progressFramesSet();
     // Shots whose clip took their row's tint.
     static int32_t tintedShots();
+    // Frames picked by a shot's pitch, and the frame of a clip of `frames` pitch frames for the last motion
+    // (view units; -1 while the motion is too small, at most sqrt(3), to tell a pitch).
+    static int32_t pitchFramesSet();
+    static int32_t pitchFrameFor(float dx, float dy, float dz, int32_t frames);
+    int32_t pitchFrame = -1;
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<MovieClip> overlayClip_;
     bool childClips_ = false;
     bool progressFrames_ = false;
+    bool pitchFrames_ = false;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };

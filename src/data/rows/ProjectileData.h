@@ -70,6 +70,8 @@ public:
     // Tinted: the shot's clip takes the row's tint, TintAddRed / Green / Blue and TintMultiplyRed / Green /
     // Blue (0 to 255).
     bool isTinted() const { return getBoolByColumnName(String("Tinted")); }
+    // PitchFrames: the clip's frames show the shot's pitch (rotation mode 2), turned to its screen direction.
+    bool hasPitchFrames() const { return getBoolByColumnName(String("PitchFrames")); }
     int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
