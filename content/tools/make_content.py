@@ -1009,6 +1009,11 @@ SOUNDS += [
     # The voice that follows a character's super (the character rows' sixth sound).
     ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
                      "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),
+    # The voice after a character's own attack (the character rows' AttackVoice), and the one the signature
+    # skins give their character instead.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [70], "MaxVolume": [90],
+              "MinPitch": [95], "MaxPitch": [105], "Priority": [2], "MaxInstances": [1]})
+      for name in ("attack_voice", "signature_attack_voice")],
 ]
 
 
@@ -1067,13 +1072,26 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8}),
+    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
+    # the "volley" export) with an overlay glow, marks its landing point
+    # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
+    # for the enemies' volleys.
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
+                      "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
+                      "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
+                      "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
+                      "MarkerScale": 80}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
+    # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
+    # (StartFrameMode 2), then follow the flight (ProgressFrames).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail"}),
+               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
+               "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
+               # Tinted: a warmer glow (a little red added, green and blue toned down).
+               "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
+               "TintMultiplyBlue": 160}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
@@ -1105,7 +1123,14 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
-], extra=[("AllySeeking", B), ("GroundMarker", B)])
+], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
+          ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
+          # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
+          ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
+          # A shot's tint: the flag and its add and multiply terms (0 to 255).
+          ("PitchFrames", B), ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
+          ("TintMultiplyGreen", I), ("TintMultiplyBlue", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1233,7 +1258,7 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
     ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
-                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row6": "super_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
@@ -1242,7 +1267,7 @@ table(16, [
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
     ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row6": "super_voice", "Int1": 1, "Int2": 300,
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
@@ -1264,7 +1289,7 @@ table(16, [
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
-              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row6": "super_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # The mage stands in its glow the whole battle.
@@ -1365,7 +1390,8 @@ table(18, [
 # ---- table 20: abilities ----
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
-    ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # AttackLength: the volley takes 250 ms; the archer's voice follows it.
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1395,7 +1421,9 @@ table(20, [
                                    "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
                      # The three uses charge as one bar: the ammunition bar fills over all of them at once.
-                     "Flag2": True, "OneBarCharge": True}),
+                     "Flag2": True, "OneBarCharge": True,
+                     # The knight's voice waits the 400 ms its shot takes.
+                     "AttackLength": 400}),
     # The duelist's main attack (Kind0): two arrows 80 units apart, 12 sub-tiles out, 500 damage; charge type
     # 13 (Int23: while aimed the charge level narrows the pair by 10 units a level); after two supers (Int15)
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
@@ -1602,7 +1630,9 @@ table(29, [
 ] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
                               "Flag4": name != "mage",
                               # MaterialFile: the material set the knight's previews copy their materials from.
-                              **({"MaterialFile": "models/character.qlm"} if name == "knight" else {})})
+                              **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
+                              # The knight's signature skin speaks its attacks with its own voice.
+                              "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
      for name in ("archer", "knight", "mage")], extra=[("Text5", S), ("MaterialFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
@@ -2662,8 +2692,19 @@ def write_clip_file():
             "textFields": [{"id": 330, "text": ""}],
             "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
             "exports": [{"name": "message_line", "id": 332}]}
+    # The mage's ember shot: two frames, and on them the shot's two named halves, five-frame clips that its
+    # flight drives (the ember row's ChildClips and ProgressFrames).
+    shot = {"shapes": [{"id": 333, "rects": [[-12, -6, 12, 6, "#ff9030ff"]]}],
+            "textFields": [],
+            "timelines": [{"id": 334, "frames": 5, "frameRate": 24, "children": [{"id": 333}]},
+                          {"id": 335, "frames": 2, "frameRate": 24,
+                           "children": [{"id": 334, "name": "frame_a"}, {"id": 334, "name": "frame_b", "x": 8}]}],
+            "exports": [{"name": "ember", "id": 335}]}
+    # The archer's volley: nine frames from rising to falling, picked by the arrow's pitch.
+    shot["timelines"].append({"id": 336, "frames": 9, "frameRate": 24, "children": [{"id": 333}]})
+    shot["exports"].append({"name": "volley", "id": 336})
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -508,6 +508,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
                     static_cast<long long>(ql::CharacterModel::attackAnimationsMade()), visuals.hitFeedbackPlayed(1),
                     visuals.hitFeedbackPlayed(2), visuals.hitFeedbackPlayed(3));
+        std::printf("shot markers: %d shots made with a landing marker, %d frames showed it at the landing point\n",
+                    ql::ProjectileVisual::markersMade(), ql::ProjectileVisual::markerFramesShown());
+        std::printf("shot clips: %d shots drive their two named halves, %d frames set by the flight's progress, %d "
+                    "tinted by their row\n",
+                    ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet(),
+                    ql::ProjectileVisual::tintedShots());
+        std::printf("shot pitch: %d frames picked by the pitch of a flight\n", ql::ProjectileVisual::pitchFramesSet());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
@@ -889,6 +896,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("attack sounds: %d supers fired, %d attack sounds scheduled\n", manager->supersFired,
                         manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("attack voices: %d attacks fired, %d voices scheduled after their attack\n",
+                            controls.attacksSent, screen->attackVoicesScheduled);
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
                             "base\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,

@@ -45,6 +45,10 @@ public:
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
     // for a battle on the device, sends the battle's report and keeps the result it builds.
     void onBattleEnded();
+    // The own character attacked: its attack voice follows after the wait its attack takes (nothing
+    // without an own character or a voice, or while another sound waits). True when it was scheduled.
+    bool scheduleAttackVoice();
+    int32_t attackVoicesScheduled = 0;
     // The super button pressed (armed: the next attack is the super) or released: a change is sent to the
     // battle as an input (5 armed, 6 released) and the shown own character is marked; false when the input
     // could not be queued.

@@ -58,8 +58,13 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             ++supersFired;
             attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
             autoAim.lockTimer = -1.0f;
-        } else if (input.flagA) {
-            autoAim.lock(kAutoAimLockSeconds);
+        } else {
+            if (battleScreen != nullptr) {
+                battleScreen->scheduleAttackVoice();
+            }
+            if (input.flagA) {
+                autoAim.lock(kAutoAimLockSeconds);
+            }
         }
     };
     selectionHaptic = std::make_unique<Haptic>(kHapticSelection);

@@ -91,6 +91,7 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     valueColumn<&Table20Data::int29>(kInt29).resetTo(-1),
     // The ammunition bar fills as one bar over all the stored uses (optional: empty reads false).
     Def::cell(kOneBarCharge, CsvColumnType::Bool).unchecked(),
+    Def::cell(kAttackLength, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(Table20Data::kColumnDefs, kColumnNames);

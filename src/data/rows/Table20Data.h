@@ -78,6 +78,8 @@ public:
     bool getFlag12() const { return cellBool(table20_texts::kFlag12); }
     // The attack's stored uses charge as one bar (the ammunition bar shows their sum, not one segment each).
     bool getOneBarCharge() const { return cellBool(table20_texts::kOneBarCharge); }
+    // How long an attack of this row takes (ms; the voice of an attack waits for it). Optional column.
+    int32_t getAttackLength() const { return cellInt(table20_texts::kAttackLength); }
     // Int2, or 1 when it is 0.
     int32_t getInt2OrOne() const;
     int32_t getInt15IfSet() const { return hasInt15 ? getInt15() : 0; }
