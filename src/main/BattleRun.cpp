@@ -718,10 +718,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
         std::printf("extra model views: %d live on the characters that carry one (%lld made, %lld materials of their own), "
-                    "%d animated views in all; %lld still clip textures drawn\n",
+                    "%d animated views in all, %lld group states set (%lld of %lld taken by their views); "
+                    "%lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
                     static_cast<long long>(ql::CharacterModel::attachedMaterialsMade()),
                     ql::AnimatedModelView::liveViews(),
+                    static_cast<long long>(ql::CharacterModel::extraStatesSet()),
+                    static_cast<long long>(ql::AnimatedModelView::statesApplied()),
+                    static_cast<long long>(ql::AnimatedModelView::statesAsked()),
                     static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
     if (drawing != nullptr) {
