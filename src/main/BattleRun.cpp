@@ -16,6 +16,7 @@
 #include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
@@ -697,6 +698,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     tileSet != nullptr ? tileSet->getName().c_str() : "none", minimap->tileSymbols().size(),
                     minimap->markerSymbols().size(),
                     popFrames, minimapClips ? "" : " (no clip file)");
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->controlModel != nullptr) {
+        const ql::ControlModel& controls = *manager->controlModel;
+        std::printf("control model: %d nodes, %lld frames posed, the stick tilted in %lld, a button sunk in %lld, "
+                    "the result lamp lit in %lld\n",
+                    controls.skeleton.nodeCount(), static_cast<long long>(controls.poses),
+                    static_cast<long long>(controls.tiltedFrames), static_cast<long long>(controls.sunkFrames),
+                    static_cast<long long>(controls.litFrames));
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {

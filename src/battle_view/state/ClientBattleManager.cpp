@@ -24,6 +24,7 @@
 #include "battle/ObjectRow.h"
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/state/AbilityHud.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -64,6 +65,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
     characterModels = std::make_unique<CharacterModelSet>();
+    controlModel = ControlModel::load();
     gManager = this;
 }
 
@@ -622,6 +624,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+    if (controlModel != nullptr) poseControlModel(*controlModel, this);
 }
 
 bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {

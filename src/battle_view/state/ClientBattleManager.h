@@ -39,6 +39,7 @@ class ObjectSet;
 class BattleScreen;
 class BattleVisualRegistry;
 class CharacterModelSet;
+class ControlModel;
 class ClientBattleState;
 class BattleEffect;
 class MovieClip;
@@ -272,6 +273,8 @@ public:
     std::unique_ptr<BattleGuide> battleGuide;
     // The 3-D models of the shown characters, posed every frame.
     std::unique_ptr<CharacterModelSet> characterModels;
+    // The 3-D model of the on-screen controls, posed at the end of every frame (null: the file is missing).
+    std::unique_ptr<ControlModel> controlModel;
     // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;
