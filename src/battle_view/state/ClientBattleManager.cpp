@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
@@ -234,6 +235,12 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(arenaClearColour(s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr));
+    }
+    if (const char* tag = battleReportTag(s != nullptr ? s->battleType : 0)) {
+        setAppCrashReportTag(String("battle"), String(tag));
+    }
     if (s != nullptr) {
         placeDecorations(s->gameMode, map);
     }
@@ -636,6 +643,17 @@ bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
         return false;
     }
     return kSpawnDecorations[gameMode] > 0;
+}
+
+uint32_t ClientBattleManager::arenaClearColour(const Table47Data* locationRow) {
+    if (locationRow == nullptr) return 0xFF000000u;
+    const auto channel = [](int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+    return 0xFF000000u | channel(locationRow->getTintRed()) << 16 | channel(locationRow->getTintGreen()) << 8 |
+           channel(locationRow->getTintBlue());
+}
+
+const char* ClientBattleManager::battleReportTag(int32_t battleType) {
+    return battleType == 5 ? "guided" : nullptr;
 }
 
 int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {
