@@ -498,10 +498,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
-                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed)\n",
+                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed); "
+                    "%d debris effects of broken tiles\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
-                    visuals.models().nodeCount(), visuals.models().nodesMade());
+                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
