@@ -14,6 +14,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleScene.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
@@ -336,7 +337,11 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
             return; // only what can break reacts
         }
         if (broken && redrawOnly) {
+            // Already broken: the arena view shows the cell's destroyed look again, nothing more.
             ++tileRedraws_;
+            if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+                manager->view->tileMapView.showCellDestroyed(column, row);
+            }
             return;
         }
     }
