@@ -11,6 +11,7 @@
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "files/ResourceReloader.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/GameModes.h"
@@ -261,6 +262,11 @@ void ClientBattleManager::enter() {
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
     updateViewMatrices(); // the camera is there before the first frame
+    // The content downloads hold while an online battle runs (they would share its link) and go on beside
+    // a battle on the device.
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(mode_.deviceBattle() == nullptr);
+    }
 }
 
 BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
@@ -438,6 +444,9 @@ void ClientBattleManager::leave() {
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(false); // the downloads go on once the battle is left
+    }
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
