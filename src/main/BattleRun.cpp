@@ -16,6 +16,7 @@
 #include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
@@ -499,10 +500,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
-                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed)\n",
+                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed); "
+                    "%d debris effects of broken tiles\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
-                    visuals.models().nodeCount(), visuals.models().nodesMade());
+                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
                     "feedback %d/%d/%d by strength\n",
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
@@ -721,6 +723,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     popFrames, minimapClips ? "" : " (no clip file)");
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->controlModel != nullptr) {
+        const ql::ControlModel& controls = *manager->controlModel;
+        std::printf("control model: %d nodes, %lld frames posed, the stick tilted in %lld, a button sunk in %lld, "
+                    "the result lamp lit in %lld\n",
+                    controls.skeleton.nodeCount(), static_cast<long long>(controls.poses),
+                    static_cast<long long>(controls.tiltedFrames), static_cast<long long>(controls.sunkFrames),
+                    static_cast<long long>(controls.litFrames));
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
         std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
@@ -743,10 +754,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
         std::printf("extra model views: %d live on the characters that carry one (%lld made, %lld materials of their own), "
-                    "%d animated views in all; %lld still clip textures drawn\n",
+                    "%d animated views in all, %lld group states set (%lld of %lld taken by their views); "
+                    "%lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
                     static_cast<long long>(ql::CharacterModel::attachedMaterialsMade()),
                     ql::AnimatedModelView::liveViews(),
+                    static_cast<long long>(ql::CharacterModel::extraStatesSet()),
+                    static_cast<long long>(ql::AnimatedModelView::statesApplied()),
+                    static_cast<long long>(ql::AnimatedModelView::statesAsked()),
                     static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
     if (drawing != nullptr) {

@@ -567,6 +567,86 @@ TEST_F(CharacterModelTest, EffectsOfAnAnimationFollowTheViewAndLetGoOfItWhenItGo
     EXPECT_EQ(effects.count(), 2);
 }
 
+// A group asks every member for the state; each takes it only when it has the animation. The archer's
+// default view has ids 1, 2 and 19; a view without defaults has only what is added to it.
+TEST_F(CharacterModelTest, AModelGroupsStateReachesOnlyTheMembersThatHaveTheAnimation) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView bound(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    AnimatedModelView bare(&effects, nullptr, archer, archer->getDefaultAppearance(), 0, String(), nullptr, 0.0625f, false);
+    bare.addAnimation(40, idle, nullptr, spark);
+    AnimatedModelGroup group;
+    group.members = {&bound, &bare, nullptr};
+    EXPECT_EQ(group.current, -1);
+
+    // The default view strikes (2) and is to settle into its idle (1); the bare one has no 2 and keeps 40
+    // from its construction's first layer, starting no effect.
+    bare.playAnimation(40, 0.0f);
+    EXPECT_EQ(group.setState(2, 1, 0.1f), 1);
+    EXPECT_EQ(group.current, 2);
+    EXPECT_EQ(group.second, 1);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, 1);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+    EXPECT_EQ(effects.count(), 0);
+    // The attack names no clip: nothing is shown. The idle's badge comes back with it, at frame 0.
+    EXPECT_EQ(bound.shownClip(), nullptr);
+    EXPECT_EQ(group.setState(1, -1, 0.0f), 1);
+    ASSERT_NE(bound.clipBindingOf(1), nullptr);
+    EXPECT_EQ(bound.shownClip(), bound.clipBindingOf(1)->clipRow);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, -1);
+    // A follower the model lacks is no follower.
+    EXPECT_EQ(group.setState(2, 77, 0.0f), 1);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, -1);
+
+    // 40 exists only on the bare view: its effect starts there, following it; the default view keeps 2.
+    EXPECT_EQ(group.setState(40, -1, 0.0f), 1);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+    ASSERT_EQ(bare.activeEffectIds.size(), 1u);
+    ASSERT_NE(effects.find(bare.activeEffectIds.front()), nullptr);
+    EXPECT_EQ(effects.find(bare.activeEffectIds.front())->anchor(), &bare);
+    // A view without a scene's effects changes its animation and starts nothing.
+    bare.effects = nullptr;
+    EXPECT_EQ(group.setState(40, -1, 0.0f), 1);
+    EXPECT_EQ(effects.count(), 1);
+    bare.effects = &effects;
+    // A state no member has changes nothing but what the group remembers.
+    EXPECT_EQ(group.setState(99, -1, 0.0f), 0);
+    EXPECT_EQ(group.current, 99);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+}
+
+// The mage's carried familiar acts as the character comes to a stop or attacks: once per start, not
+// while it goes on, and not for a character that appears standing.
+TEST_F(CharacterModelTest, TheCarriedModelActsOnceEachTimeTheCharacterStartsToAct) {
+    CharacterData* mage = character("mage");
+    ASSERT_NE(mage, nullptr);
+    CharacterModel model(nullptr, mage, nullptr);
+    ASSERT_NE(model.extraView2, nullptr);
+    ASSERT_EQ(model.extraGroup.members.size(), 1u);
+    AnimatedModelView& extra = *model.extraView2;
+    const int64_t before = CharacterModel::extraStatesSet();
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before);
+    EXPECT_EQ(model.extraGroup.current, -1);
+    model.followAction(false);
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before + 2);
+    EXPECT_EQ(extra.currentAnimation(), 2);
+    EXPECT_EQ(extra.mixer()->queuedAnimationId, 1);
+    EXPECT_EQ(model.extraGroup.current, 26); // the blade's pair, which the familiar lacks
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before + 2);
+    EXPECT_TRUE(model.finishPose());
+}
+
 TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithItsModel) {
     CharacterData* mage = character("mage");
     CharacterData* archer = character("archer");

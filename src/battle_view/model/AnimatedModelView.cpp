@@ -1,6 +1,7 @@
 #include "battle_view/model/AnimatedModelView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -311,6 +312,64 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
             break;
         }
     }
+}
+
+namespace {
+std::atomic<int64_t> gAnimatedViewStatesAsked{0};
+std::atomic<int64_t> gAnimatedViewStatesApplied{0};
+} // namespace
+
+bool AnimatedModelView::setState(int32_t a, int32_t b, float blend) {
+    gAnimatedViewStatesAsked.fetch_add(1, std::memory_order_relaxed);
+    AnimationMixer* mixer = pose_->mixer.get();
+    AnimationLayer* layer = mixer != nullptr ? mixer->findLayer(a) : nullptr;
+    if (layer == nullptr) return false;
+    finishPose(); // nothing below may change what a running pose reads
+    const float fade = std::isfinite(blend) && blend > 0.0f ? blend : 0.0f;
+    layer->rewind();
+    mixer->crossFadeTo(a, fade);
+    mixer->currentAnimationId = a;
+    if (b < 0 || mixer->findLayer(b) == nullptr) {
+        mixer->queuedAnimationId = -1;
+        mixer->queuedFadeTime = -1.0f;
+    } else {
+        // A looping animation hands over with the blend as its cycle ends; one that ends cuts to b.
+        mixer->queuedAnimationId = b;
+        mixer->queuedFadeTime = layer->loop ? fade : 0.0f;
+    }
+    showClipOf(a, 0.0f);
+    applyClipFrame(a);
+    if (effects != nullptr) {
+        for (const EffectBinding& binding : effectBindings) {
+            if (binding.id != a) continue;
+            if (binding.effectRow != nullptr) {
+                if (BattleEffect* effect = effects->spawn(binding.effectRow, 0, 0, 0, false, true, this, 1)) {
+                    activeEffectIds.push_back(effect->value());
+                }
+            }
+            break;
+        }
+    }
+    gAnimatedViewStatesApplied.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+int64_t AnimatedModelView::statesAsked() {
+    return gAnimatedViewStatesAsked.load(std::memory_order_relaxed);
+}
+
+int64_t AnimatedModelView::statesApplied() {
+    return gAnimatedViewStatesApplied.load(std::memory_order_relaxed);
+}
+
+int AnimatedModelGroup::setState(int32_t a, int32_t b, float blend) {
+    current = a;
+    second = b;
+    int applied = 0;
+    for (AnimatedModelView* member : members) {
+        if (member != nullptr && member->setState(a, b, blend)) ++applied;
+    }
+    return applied;
 }
 
 void AnimatedModelView::playAnimation(int32_t id, float timeFactor) {

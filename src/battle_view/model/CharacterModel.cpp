@@ -353,7 +353,27 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
         c->slot == ExtraSlot::kFirst ? extraView1
                                      : (c->slot == ExtraSlot::kSecond ? extraView2 : (parts ? partsView : extraView3));
     slot = std::move(view);
+    extraGroup.members.push_back(slot.get());
     ++gExtraViewsMade;
+}
+
+namespace {
+int64_t gCharacterExtraStatesSet = 0;
+} // namespace
+
+void CharacterModel::followAction(bool acting) {
+    const bool starts = acting && !extraActing;
+    extraActing = acting;
+    if (!starts || extraGroup.members.empty()) return;
+    // The models bound to the default ids strike and settle back to their idle; the blade swings and
+    // comes back to rest. Each member takes only the states it knows.
+    extraGroup.setState(2, 1, 0.1f);
+    extraGroup.setState(26, 25, 0.1f);
+    gCharacterExtraStatesSet += 2;
+}
+
+int64_t CharacterModel::extraStatesSet() {
+    return gCharacterExtraStatesSet;
 }
 
 int64_t CharacterModel::attachedMaterialsMade() {
@@ -396,6 +416,7 @@ CharacterModel::~CharacterModel() {
     for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), partsView.get(), extraView3.get()}) {
         if (view != nullptr && visual != nullptr) view->effects = visual->effectList();
     }
+    extraGroup.members.clear();
     extraView1.reset();
     extraView2.reset();
     partsView.reset(); // a late job keeps its pose state through its own reference

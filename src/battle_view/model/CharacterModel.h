@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/model/AnimatedModelView.h"
 #include "core/String.h"
 
 // The 3-D model of one character in the battle view: made by the character's visual when its appearance
@@ -310,6 +311,15 @@ public:
     std::unique_ptr<AnimatedModelView> extraView3;
     // Layers the parts model took over from the model's mixer in the last joined pose.
     int32_t partsLayersFollowed = 0;
+    // The extra models as one group: they take the character's attack state together.
+    AnimatedModelGroup extraGroup;
+    // Per frame, whether the character acts (stands after a move, attacks or dashes): as it starts to,
+    // the extra models play their action (2, back to their idle 1 after it) and the blade swings (26,
+    // back to its rest 25 after it).
+    void followAction(bool acting);
+    bool extraActing = true; // a character that appears standing does not act
+    // Group state changes the character models asked for since the process started.
+    static int64_t extraStatesSet();
 
 private:
     // The motion update's steps before the pose job (main thread, the previous job joined).

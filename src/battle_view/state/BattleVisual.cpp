@@ -6,9 +6,16 @@
 
 #include "app/SoundManager.h"
 #include "battle/TileMap.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table27Data.h"
+#include "battle/TileKind.h"
+#include "battle/TileCell.h"
+#include "battle/BattleUtilities.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleScene.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
@@ -349,7 +356,19 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
-void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*fromX*/, int32_t /*fromY*/, bool debris,
+const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {
+    const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+    if (tileRow == nullptr || tileRow->getEffectName().isEmpty()) return nullptr;
+    const String& name = tileRow->getEffectName();
+    // The arena's own look of the debris first (its location's prefix), else the common one.
+    const Table07Data* effect = nullptr;
+    if (location != nullptr && !location->getString1().isEmpty()) {
+        effect = DataTables::findInTableAs<Table07Data>(location->getString1() + name, 7, nullptr);
+    }
+    return effect != nullptr ? effect : DataTables::findInTableAs<Table07Data>(name, 7, nullptr);
+}
+
+void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
                                      bool quiet, bool /*forced*/, bool redrawOnly) {
     const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
     const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
@@ -365,16 +384,34 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*from
             return; // only what can break reacts
         }
         if (broken && redrawOnly) {
+            // Already broken: the arena view shows the cell's destroyed look again, nothing more.
             ++tileRedraws_;
+            if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+                manager->view->tileMapView.showCellDestroyed(column, row);
+            }
             return;
         }
     }
     ++tileReactions_;
     if (debris) {
-        // The debris flies from a random point inside the tile.
+        // The debris flies from a random point inside the tile, away from where the hit came from: the
+        // tile's own effect, once, muted when the break is quiet.
         const int32_t px = column * 300 + 100 + std::rand() % 100;
         const int32_t py = row * 300 + 100 + std::rand() % 100;
         startEffect(px, py, kHitEffectSeconds, !quiet);
+        const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(column, row) : nullptr;
+        const TileKind* kind = cell != nullptr ? (cell->tile != nullptr && cell->tile->destructible ? cell->tile : cell->baseTile)
+                                               : nullptr;
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
+        if (const Table07Data* effectRow = debrisEffectRow(kind, location)) {
+            const int32_t angle = vectorAngle(px - fromX, py - fromY);
+            if (BattleEffect* effect = spawnOneShotEffect(px, py, 0, effectRow, nullptr, angle, false, 0)) {
+                ++debrisEffects_;
+                if (quiet) effect->muteSounds();
+            }
+        }
     }
 }
 

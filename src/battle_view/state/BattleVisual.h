@@ -20,6 +20,9 @@ class TileMapView;
 
 class BattleScene;
 class TileMap;
+struct TileKind;
+class Table07Data;
+class Table47Data;
 
 // The visual of one shown object. It is the anchor its effects follow (the main holder's world point,
 // which the placement step of update sets from the object's logic position every frame) and owns the
@@ -183,6 +186,11 @@ public:
                    bool redrawOnly);
     int32_t tileReactions() const { return tileReactions_; }
     int32_t tileRedraws() const { return tileRedraws_; }
+    // Tile effects started as debris of broken tiles.
+    int32_t debrisEffects() const { return debrisEffects_; }
+    // The effect row a broken tile of `kind` throws as debris: its row's effect name behind the location's
+    // prefix, else the name alone; null for a kind without one or a name no row has.
+    static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location);
     // The arena whose tiles react (not owned; null: none).
     const TileMap* arenaMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
@@ -258,6 +266,7 @@ private:
     void redrawTile(int32_t column, int32_t row);
     int32_t tileReactions_ = 0;
     int32_t tileRedraws_ = 0;
+    int32_t debrisEffects_ = 0;
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "files/ResourceReloader.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/GameModes.h"
@@ -25,6 +27,7 @@
 #include "battle/ObjectRow.h"
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/state/AbilityHud.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -73,6 +76,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
     characterModels = std::make_unique<CharacterModelSet>();
+    controlModel = ControlModel::load();
     gManager = this;
 }
 
@@ -250,6 +254,12 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(arenaClearColour(s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr));
+    }
+    if (const char* tag = battleReportTag(s != nullptr ? s->battleType : 0)) {
+        setAppCrashReportTag(String("battle"), String(tag));
+    }
     if (s != nullptr) {
         placeDecorations(s->gameMode, map);
     }
@@ -270,6 +280,11 @@ void ClientBattleManager::enter() {
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
     updateViewMatrices(); // the camera is there before the first frame
+    // The content downloads hold while an online battle runs (they would share its link) and go on beside
+    // a battle on the device.
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(mode_.deviceBattle() == nullptr);
+    }
 }
 
 BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
@@ -454,6 +469,9 @@ void ClientBattleManager::leave() {
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(false); // the downloads go on once the battle is left
+    }
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
@@ -647,6 +665,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+    if (controlModel != nullptr) poseControlModel(*controlModel, this);
 }
 
 bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
@@ -658,6 +677,17 @@ bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
         return false;
     }
     return kSpawnDecorations[gameMode] > 0;
+}
+
+uint32_t ClientBattleManager::arenaClearColour(const Table47Data* locationRow) {
+    if (locationRow == nullptr) return 0xFF000000u;
+    const auto channel = [](int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+    return 0xFF000000u | channel(locationRow->getTintRed()) << 16 | channel(locationRow->getTintGreen()) << 8 |
+           channel(locationRow->getTintBlue());
+}
+
+const char* ClientBattleManager::battleReportTag(int32_t battleType) {
+    return battleType == 5 ? "guided" : nullptr;
 }
 
 int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {

@@ -41,10 +41,12 @@ class ObjectSet;
 class BattleScreen;
 class BattleVisualRegistry;
 class CharacterModelSet;
+class ControlModel;
 class ClientBattleState;
 class BattleEffect;
 class MovieClip;
 class Table07Data;
+class Table47Data;
 class TileMap;
 class ClientBattleObject;
 class ClientCharacterObject;
@@ -199,6 +201,11 @@ public:
     // and '7' in game modes 5 and 23), in the enemy colour on the other team's side, in the game modes
     // that show them (not 9, 10, 18 and 28). Returns the effects placed.
     int32_t placeDecorations(int32_t gameMode, const TileMap* tileMap);
+    // The arena's background: opaque, red, green and blue from the location row's tint columns (each held to
+    // 0..255), in the top-byte-alpha order the render device takes; opaque black without a row.
+    static uint32_t arenaClearColour(const Table47Data* locationRow);
+    // The crash reports' "battle" tag as the battle starts: "guided" for a guided battle, else none.
+    static const char* battleReportTag(int32_t battleType);
     static bool modeShowsSpawnDecorations(int32_t gameMode);
     static constexpr const char* kSpawnDecorationEffect = "spawn_decoration";
     int32_t decorationsPlaced = 0;
@@ -274,6 +281,8 @@ public:
     std::unique_ptr<BattleGuide> battleGuide;
     // The 3-D models of the shown characters, posed every frame.
     std::unique_ptr<CharacterModelSet> characterModels;
+    // The 3-D model of the on-screen controls, posed at the end of every frame (null: the file is missing).
+    std::unique_ptr<ControlModel> controlModel;
     // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;

@@ -353,6 +353,8 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     firstFrame = false;
     if (model_ != nullptr) {
         feedModel(*character);
+        // The carried models act as the character comes to a stop, attacks or dashes.
+        model_->followAction(animationState != 0 || character->activeAttack() != nullptr || wasLocked);
         model_->updateMotion(step);
     }
 }
