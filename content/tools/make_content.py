@@ -2586,6 +2586,8 @@ def battle_screen_clips():
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749)]
+    intro = battle_intro_clips(clip)
+    shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],
@@ -2593,6 +2595,70 @@ def battle_screen_clips():
                "timelines": [clip(662, [{"id": 660}, {"id": 661, "name": "text", "x": -180, "y": -14}], frames=30)],
                "exports": [{"name": "battle_idle_warning", "id": 662}]}
     return layout, warning
+
+
+# The intro panel (battle_intro): the side groups side_a (lists list_a1..a3) and side_b (list_b1..b6),
+# each with its single_portrait (a "name" field); a list's slots portrait_n, marker_n and name_n (n = 1..3);
+# the separator, the mode's title and description, the notes and their count, two captions, two effect
+# anchors, the modifier strip (strip_back, strip_label) with its caption and a hidden hint text. Portraits
+# are "intro_portrait_" + a character row's name from its eleventh character on (the sample rows' short
+# names give the bare "intro_portrait_"); modifier icons are "intro_modifier_<id>" (ids 1..14 and 16..20:
+# 15 has none, its entry stays empty). Ids 760..799.
+text("TID_INTRO_CAPTION_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
+text("TID_INTRO_CAPTION_SIEGE", "Defend the base", "Verteidigt die Basis", "Défendez la base")
+text("TID_INTRO_CAPTION_LAST_STAND", "Last stand", "Letztes Gefecht", "Dernier combat")
+text("TID_INTRO_CAPTION_WAVES", "Hold off the waves", "Haltet die Wellen auf", "Repoussez les vagues")
+text("TID_INTRO_VERSUS", "VS", "GEGEN", "CONTRE")
+text("TID_INTRO_NOTES", "No trophies at stake", "Keine Trophäen im Spiel", "Aucun trophée en jeu")
+text("TID_INTRO_NOTE_COUNT", "<N> left", "<N> übrig", "<N> restants")
+text("TID_INTRO_MODE_HINT", "Tap to skip", "Tippen zum Überspringen", "Touchez pour passer")
+text("TID_INTRO_MODIFIERS", "Modifiers", "Modifikatoren", "Modificateurs")
+text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
+
+
+def battle_intro_clips(clip):
+    shapes = [{"id": 760, "rects": [[-320, -170, 320, 190, "#101828e0"]]},   # panel
+              {"id": 761, "rects": [[-30, -30, 30, 30, "#30384880"]]},      # empty portrait slot
+              {"id": 762, "rects": [[-34, 30, 34, 34, "#f0d040ff"]]},       # slot marker
+              {"id": 763, "rects": [[-3, -70, 3, 70, "#f0f0f0c0"]]},        # separator
+              {"id": 764, "rects": [[-140, -34, 140, 34, "#20283880"]]},    # modifier strip back
+              {"id": 765, "rects": [[-28, -28, 28, 28, "#c08040ff"]]},      # a character's portrait
+              {"id": 766, "rects": [[-30, -30, 30, 30, "#60c0f0ff"]]},      # a modifier icon
+              {"id": 767, "rects": [[-3, -3, 3, 3, "#ffffff40"]]}]          # anchor dot
+    fields = [{"id": 770 + i, "text": ""} for i in range(5)]
+    slots = []
+    for n in (1, 2, 3):
+        x = (n - 2) * 80
+        slots += [{"id": 780, "name": "portrait_%d" % n, "x": x}, {"id": 781, "name": "marker_%d" % n, "x": x},
+                  {"id": 770, "name": "name_%d" % n, "x": x - 36, "y": 38}]
+    lists_a = [{"id": 782, "name": "list_a%d" % n, "y": (n - 1) * 90 - 60} for n in (1, 2, 3)]
+    lists_b = [{"id": 782, "name": "list_b%d" % n, "y": ((n - 1) % 3) * 90 - 60} for n in range(1, 7)]
+    timelines = [
+        clip(780, [{"id": 761}]), clip(781, [{"id": 762}]), clip(782, slots),
+        clip(783, [{"id": 761}, {"id": 770, "name": "name", "x": -36, "y": 38}]),
+        clip(784, lists_a + [{"id": 783, "name": "single_portrait", "x": -100, "y": 0}]),
+        clip(785, lists_b + [{"id": 783, "name": "single_portrait", "x": 100, "y": 0}]),
+        clip(786, [{"id": 767}, {"id": 774, "name": "text", "x": -100}]),
+        clip(787, [{"id": 767}, {"id": 774, "name": "text", "x": -40}]),
+        clip(789, [{"id": 764}]), clip(790, [{"id": 767}]), clip(792, [{"id": 763}]),
+        clip(788, [{"id": 789, "name": "strip_back"}, {"id": 774, "name": "strip_label", "x": -60, "y": -30}]),
+        clip(791, [{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
+                   {"id": 792, "name": "separator"}, {"id": 771, "name": "title_text", "x": -150, "y": -160},
+                   {"id": 772, "name": "description_text", "x": -150, "y": -130},
+                   {"id": 786, "name": "notes", "y": 110}, {"id": 790, "name": "notes_marker", "x": -120, "y": 110},
+                   {"id": 787, "name": "count", "x": 150, "y": 110},
+                   {"id": 773, "name": "caption_text", "x": -100, "y": 0},
+                   {"id": 773, "name": "caption_text_2", "x": -20, "y": -100},
+                   {"id": 790, "name": "effect_anchor_1", "x": -160, "y": -100},
+                   {"id": 790, "name": "effect_anchor_2", "x": 160, "y": -100},
+                   {"id": 788, "name": "modifier_strip", "y": 150},
+                   {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
+                   {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
+        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]), clip(795, [{"id": 760}], frames=2),
+    ]
+    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
+              [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
+    return shapes, fields, timelines, exports
 
 
 def write_battle_screen_clip_files():

@@ -451,6 +451,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
+                std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -791,6 +792,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
+        std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());

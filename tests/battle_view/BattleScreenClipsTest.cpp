@@ -13,6 +13,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/ListUpdateState.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "ui/ClipFile.h"
@@ -735,6 +737,124 @@ TEST_F(BattleScreenClipsTest, WithoutTheLayoutFileTheScreenStaysHeadless) {
     bare.createChargeGauge();
     EXPECT_EQ(bare.chargeGauge, nullptr);
     EXPECT_EQ(bare.describeLayout(), String("not built"));
+}
+
+// The intro clip: a portrait and a name for every listed player, the notes and their count, the mode's
+// title (the reward rule's own title), and one icon per modifier 78 apart around the strip's x, none for a
+// modifier without an icon; the panel goes when the intro ends, the icons stay the screen's.
+// A text table of one language holding the intro's count and the reward rule's title.
+struct IntroTextTable : ITextTable {
+    String count{"<N> left"}, title{"Reward Rush"};
+    int getLoadedCount() const override { return 2; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        return key == "TID_INTRO_NOTE_COUNT"               ? Lookup{&count, 0}
+               : key == "TID_INTRO_MODE_TITLE_MODIFIER_15" ? Lookup{&title, 0}
+                                                           : Lookup{};
+    }
+    const String& getUnescapedString(void* text, int) override { return *static_cast<String*>(text); }
+};
+
+TEST_F(BattleScreenClipsTest, TheIntroClipShowsThePlayersTheModeAndTheModifiers) {
+    IntroTextTable texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    state->activeModifiers = {3, 15, 7};
+    state->introNotesShown = true;
+    state->introNoteCount = 2;
+    BattleScreen& shown = build();
+    ASSERT_NE(shown.introClip, nullptr);
+    MovieClip& panel = *shown.introClip;
+    EXPECT_EQ(shown.introPortraitsPlaced, static_cast<int32_t>(shown.introPanel.slots.size()));
+    ASSERT_FALSE(shown.introPanel.slots.empty());
+    const char* const lists[] = {"list_a1", "list_a2", "list_a3", "list_b1", "list_b2", "list_b3", "list_b4", "list_b5", "list_b6"};
+    for (const IntroSlot& slot : shown.introPanel.slots) {
+        const int32_t index = static_cast<int32_t>(slot.list);
+        MovieClip* side = panel.findMovieClip(index < 3 ? "side_a" : "side_b");
+        ASSERT_NE(side, nullptr);
+        MovieClip* list = side->findMovieClip(lists[index]);
+        ASSERT_NE(list, nullptr);
+        const MovieClip* portrait = list->findMovieClip(introPortraitSlot(slot.slot).c_str());
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_EQ(portrait->getExportName(), introPortraitExport(slot.characterRow));
+        const TextField* name = list->findTextField(introNameSlot(slot.slot).c_str());
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getText(), state->player(slot.playerIndex)->name);
+    }
+    EXPECT_TRUE(panel.findMovieClip("notes")->isVisible());
+    EXPECT_TRUE(panel.findMovieClip("count")->isVisible());
+    EXPECT_EQ(panel.findMovieClip("count")->findTextField("text")->getText(), String("2 left"));
+    EXPECT_EQ(panel.findTextField("title_text")->getText(), String("Reward Rush"));
+    EXPECT_FALSE(panel.findTextField("mode_hint_text")->isVisible());
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+
+    const MovieClip* strip = panel.findMovieClip("modifier_strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->getChildByName("strip_back")->isVisible());
+    ASSERT_EQ(shown.introExtraClipCount, 3);
+    ASSERT_EQ(shown.introExtraClips.size(), 3u);
+    EXPECT_EQ(shown.introExtraClips[1], nullptr); // modifier 15 has no icon
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        ASSERT_NE(shown.introExtraClips[i], nullptr);
+        EXPECT_FLOAT_EQ(shown.introExtraClips[i]->getX(), strip->getX() + (i == 0 ? -78.0f : 78.0f));
+        EXPECT_FLOAT_EQ(shown.introExtraClips[i]->getY(), 0.0f);
+        EXPECT_EQ(shown.introExtraClips[i]->getParent(), strip);
+    }
+
+    for (int frame = 0; frame < 200 && shown.introClip != nullptr; ++frame) {
+        shown.update(0.05f);
+        state->playbackMs += 50;
+    }
+    EXPECT_EQ(shown.introClip, nullptr);
+    EXPECT_EQ(shown.introClipsRemoved, 1);
+    EXPECT_NE(shown.introExtraClips[0], nullptr);
+    EXPECT_TRUE(shown.describeIntroClip().startsWith(String("removed")));
+}
+
+// A child to replace gives its place, matrix and colour to the new clip; a missing child is reported and
+// no clip is made; an export the file lacks leaves the child where it was.
+TEST_F(BattleScreenClipsTest, ReplacingAChildWithAClipTakesItsPlace) {
+    std::unique_ptr<MovieClip> list = layout->instantiateExport(String("battle_intro"));
+    ASSERT_NE(list, nullptr);
+    MovieClip* side = list->findMovieClip("side_a");
+    MovieClip* a1 = side != nullptr ? side->findMovieClip("list_a1") : nullptr;
+    ASSERT_NE(a1, nullptr);
+    DisplayObject* old = a1->getChildByName("PORTRAIT_2"); // names are matched ignoring case
+    ASSERT_NE(old, nullptr);
+    const float x = old->getX();
+    const int index = old->getIndexInParent();
+    const String file(BattleScreen::kLayoutFile);
+    MovieClip* made = MovieClip::replaceChildWithClip(*a1, String("portrait_2"), file, String("intro_portrait_"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(a1->getChildByName("portrait_2"), made);
+    EXPECT_FLOAT_EQ(made->getX(), x);
+    EXPECT_EQ(made->getIndexInParent(), index);
+    EXPECT_EQ(made->getParent(), a1);
+
+    const int children = a1->getNumChildren();
+    EXPECT_EQ(MovieClip::replaceChildWithClip(*a1, String("portrait_9"), file, String("intro_portrait_")), nullptr);
+    EXPECT_EQ(a1->getNumChildren(), children);
+    DisplayObject* third = a1->getChildByName("portrait_3");
+    EXPECT_EQ(MovieClip::replaceChildWithClip(*a1, String("portrait_3"), file, String("no_such_export")), nullptr);
+    EXPECT_EQ(a1->getChildByName("portrait_3"), third);
+}
+
+// A portrait's export is the prefix and the character row's name from its eleventh character on: a name of
+// ten characters or fewer leaves the bare prefix.
+TEST_F(BattleScreenClipsTest, APortraitIsNamedFromTheCharacterRowPastItsTenthCharacter) {
+    struct Case {
+        const char* row;
+        const char* exportName;
+    } cases[] = {{"archer", "intro_portrait_"}, {"gear_ring_character", "intro_portrait_character"}};
+    for (const Case& c : cases) {
+        const GameData* row = DataTables::findInTable(String(c.row), 16, nullptr);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(introPortraitExport(row), String(c.exportName)) << c.row;
+    }
+    EXPECT_EQ(introPortraitExport(nullptr), String("intro_portrait_"));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace ql {
 
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     if (const ClientBattleState* state = manager_.state()) {
-        introPanel = fillIntroPanel(*state, false, 0.0f, manager_.mode().deviceBattleKind);
+        introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
     }
     prewarmTexts(true);
 }
@@ -118,6 +118,9 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
 
 float BattleScreen::introTimeLeft() const {
     const ClientBattleState* state = manager_.state();
+    if (alternativeIntroEnabled()) {
+        return !introDone && introSequence != nullptr ? alternativeIntroTimeLeft() : 0.0f;
+    }
     return ql::introTimeLeft(introDone, state != nullptr ? state->playbackMs : 0);
 }
 
@@ -315,6 +318,7 @@ void BattleScreen::update(float dt) {
         introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
+    updateIntroClip();
     if (const ClientBattleState* state = manager_.state()) {
         updateLayoutClips(*state, dt);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class BattleCountdownOverlay;
 class ClientBattleManager;
 class ClipFile;
 class MovieClip;
+struct BattlePlayerEntry;
 class TextField;
 class TextFitter;
 class ClientCharacterObject;
@@ -195,6 +197,35 @@ public:
     // the score messages and the players' names) on a field of the HUD's font, so that the first real
     // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
     void prewarmTexts(bool hintsEnabled);
+    // The drawn intro panel (the layout file's intro clip, while the intro runs), the alternative intro's
+    // sequence (when the settings ask for it) and the modifier icons placed in the panel's strip (one entry
+    // per active modifier, empty for a modifier without an icon; they live as long as the screen).
+    std::unique_ptr<MovieClip> introClip;
+    std::unique_ptr<MovieClip> introSequence;
+    std::vector<std::unique_ptr<MovieClip>> introExtraClips;
+    int32_t introExtraClipCount = 0;
+    int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;
+    bool introEffectsPending = false;
+    // The anchors' effects of the intro clip, once the battle's view can play them.
+    void startIntroEffects();
+    static constexpr float introDuration = 6.0f;
+    // Makes the intro clip from the layout file and fills it (with the built layout, once).
+    void buildIntroClip();
+    // Fills the intro clip: portraits and names by game mode, the mode's texts and notes, the anchors'
+    // effects and the modifier icons.
+    void fillIntroPanel();
+    // Writes a player's name into the parent's text field of that name: a name that is a localization key
+    // shows its localized text; any other name (or the player's name row) as it is, green in device
+    // battles of the second kind.
+    void setPlayerNameText(const BattlePlayerEntry& player, MovieClip& parent, const String& slotName) const;
+    // Shows the intro clip while the intro runs; hides and deletes it when the intro is over.
+    void updateIntroClip();
+    String describeIntroClip() const;
+    // The settings row that asks for the alternative intro (table 9; absent: the standard intro).
+    static bool alternativeIntroEnabled();
+    // The alternative intro's time left, and its length (5.416666 s in modes 12 and 13, else 9.216666 s).
+    float alternativeIntroTimeLeft(float* length = nullptr) const;
+    static std::array<float, 4> argbColourOf(uint32_t argb);
     int32_t textsPrewarmed = 0;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
