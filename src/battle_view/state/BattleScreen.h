@@ -354,6 +354,8 @@ public:
         kFirstPinButton = 5007,   // to 5011: pins 1 to 5
         kAccountButton = 6001,
         kSeekButtons = 7001,      // 7001 to 7004: +200, +600, -200, -600 ticks
+        kSurvivorGiveUpButton = 8001,
+        kSurvivorGoOnButton = 8002,
     };
     static constexpr float kLeaveCooldown = 10.0f;
     static constexpr float kSeekRequestDecay = 1.0f; // per second
@@ -680,6 +682,13 @@ public:
     TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
+    // The survival countdown's two answers (8001 give up, 8002 go on): its timer (-1 once answered) and
+    // state (1 asking, 2 going on, 3 given up, 4 given up in mode 6); the panel is never built yet, so
+    // the answers only come from a press.
+    std::atomic<float> survivorTimer{0.0f};
+    std::atomic<int32_t> survivorState{0};
+    std::atomic<bool> survivorPanelShown{false};
+    int32_t accountWindowsOpened = 0;
     MovieClip* objectiveHealthBar = nullptr;
     // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
     void buildObjectivePointerClips(int32_t gameMode);

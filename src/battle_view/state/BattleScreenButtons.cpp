@@ -11,6 +11,9 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
 #include "net/ClientEvent.h"
+#include "app/ClientEventSenders.h"
+#include "app/QLIDManager.h"
+#include "data/rows/DataTable09.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
@@ -29,6 +32,10 @@ constexpr int32_t kScreenButtonsSeekInput = 2;
 constexpr int32_t kScreenButtonsEditInput = 11;
 // How far before its end a replay can be sought, and where it starts per game mode.
 constexpr int32_t kScreenButtonsSeekEndMargin = 100;
+constexpr int32_t kScreenButtonsSurvivorInput = 12;
+constexpr const char* kScreenButtonsSurvivorSetting = "SURVIVOR_EXTRA_SECONDS";
+constexpr const char* kScreenButtonsAccountView = "account";
+constexpr const char* kScreenButtonsAccountEvent = "battle_account_button";
 
 int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
 
@@ -191,6 +198,49 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         showEmotePanel(wasMuted);
         return;
     }
+    case kAccountButton:
+        // The account window, then the analytics event of the press.
+        if (QLIDManager* accounts = getQLIDManager()) {
+            accounts->openWindow(String(kScreenButtonsAccountView));
+            ++accountWindowsOpened;
+        }
+        sendClientEvent(String(kScreenButtonsAccountEvent), String("battle"), String(kScreenButtonsAccountView),
+                        String("guided"));
+        return;
+    case kSurvivorGiveUpButton:
+        survivorTimer.store(-1.0f);
+        survivorState.store(3);
+        survivorPanelShown.store(false);
+        if (survivorCountdownPanel != nullptr) {
+            survivorCountdownPanel->setVisible(false);
+        }
+        return;
+    case kSurvivorGoOnButton: {
+        if (survivorState.load() != 1) {
+            return;
+        }
+        if (state != nullptr && state->gameMode == 6) {
+            survivorTimer.store(-1.0f);
+            survivorState.store(4);
+            survivorPanelShown.store(false);
+            if (survivorCountdownPanel != nullptr) {
+                survivorCountdownPanel->setVisible(false);
+            }
+        } else {
+            survivorState.store(2);
+            DataTable09* settings = DataTable09::getRegistered();
+            const float extra = static_cast<float>(settings != nullptr
+                                                       ? settings->getIntSetting(String(kScreenButtonsSurvivorSetting), 10)
+                                                       : 10);
+            survivorTimer.store(survivorTimer.load() + extra);
+        }
+        BattleInputCommand input;
+        input.kind = kScreenButtonsSurvivorInput;
+        mode.addInput(input);
+        resultWaitDone = true;
+        endSkip = true;
+        return;
+    }
     default: break;
     }
     if (tag >= kFirstEmoteButton && tag < kFirstEmoteButton + 5) {
@@ -213,7 +263,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         static const int32_t steps[4] = {200, 600, -200, -600};
         seekBy(steps[tag - kSeekButtons]);
     }
-    // The team panels (3002, 3003), the account button and any other tag: nothing here.
+    // The team panels (3002, 3003) and any other tag: nothing here.
 }
 
 void BattleScreen::pressExit() {
