@@ -265,6 +265,8 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     }
     // The intro panel over the rest, while the intro runs.
     buildIntroClip();
+    // The texts of the mode laid out once on the fields that show them.
+    prewarmTexts(true);
     layer.setInteractive(true);
     return true;
 }
