@@ -552,6 +552,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
                                                                                      : "none");
         }
+        int markersShown = 0, markersUp = 0;
+        for (int32_t i = 0; i < guide.stepCount(); ++i) {
+            const ql::GuideStep& step = guide.step(i);
+            markersShown += step.markersShown;
+            for (const ql::DisplayObject* marker : {step.marker1.get(), step.marker2.get()}) {
+                markersUp += marker != nullptr && marker->isVisible() && marker->getParent() != nullptr ? 1 : 0;
+            }
+        }
+        std::printf("guide: %d step markers shown in the world, %d still up\n", markersShown, markersUp);
         const ql::Battle* deviceBattle = battleMode->deviceBattle();
         std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
                     "idle warning %s, the battle's guide %s\n",
