@@ -2658,6 +2658,16 @@ def battle_intro_clips(clip):
     ]
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
+    # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
+    # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).
+    shapes += [{"id": 800, "rects": [[-32, -24, 32, 24, "#f0a030e0"]]},     # toggle / button face
+               {"id": 801, "rects": [[-12, -12, 12, 12, "#ffffffff"]]},     # icon
+               {"id": 802, "rects": [[-32, -24, 32, 24, "#60606080"]]}]     # muted face
+    timelines += [clip(803, [{"id": 801}], frames=20), clip(804, [{"id": 801}], frames=10),
+                  clip(805, [{"id": 800}, {"id": 803, "name": "icon"}], frames=2, labels=["unmuted", "muted"]),
+                  clip(806, [{"id": 800}, {"id": 804, "name": "icon"}]),
+                  clip(807, [{"id": 802}], frames=2, labels=["unmuted", "muted"])]
+    exports += [("battle_emote_toggle", 805), ("battle_emote_button", 806), ("battle_emote_mute", 807)]
     return shapes, fields, timelines, exports
 
 

@@ -805,6 +805,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
+        std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "

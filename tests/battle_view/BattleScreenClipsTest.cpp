@@ -857,5 +857,50 @@ TEST_F(BattleScreenClipsTest, APortraitIsNamedFromTheCharacterRowPastItsTenthCha
     EXPECT_EQ(introPortraitExport(nullptr), String("intro_portrait_"));
 }
 
+// The drawn emote controls: the toggle's icon full, each emote button's icon at its emote's frame; the
+// mute choice moves the toggle and the mute button to their muted frame; the editing copy shows at the
+// toggle's place only while the layout is edited.
+TEST_F(BattleScreenClipsTest, TheEmoteControlsShowTheirIconsAndFollowTheMuteChoice) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& shown = *manager->battleScreen;
+    ASSERT_NE(shown.emoteToggleClip, nullptr);
+    ASSERT_NE(shown.emoteToggleIcon, nullptr);
+    EXPECT_EQ(shown.emoteToggleIcon->getCurrentFrame(), BattleScreen::kEmoteToggleIconFrames - 1);
+    EXPECT_EQ(shown.emoteToggleClip->getCurrentFrame(), 0);
+    int32_t emoteClips = 0;
+    const BattleScreen::PanelButton* mute = nullptr;
+    for (const BattleScreen::PanelButton& button : shown.emoteButtons) {
+        ASSERT_NE(button.clip, nullptr) << button.tag;
+        if (button.emote > 0) {
+            ++emoteClips;
+            EXPECT_EQ(button.clip->findMovieClip("icon")->getCurrentFrame(), button.emote - 1) << button.tag;
+        }
+        if (button.tag == BattleScreen::kEmoteMuteButton) {
+            mute = &button;
+        }
+    }
+    EXPECT_EQ(emoteClips, 5);
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->clip->getCurrentFrame(), 0);
+
+    shown.onButtonPressed(BattleScreen::kEmoteMuteButton);
+    shown.setLayoutEditing(true);
+    float time = 0.0f;
+    for (int frame = 0; frame < 80; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    EXPECT_EQ(shown.emoteToggleClip->getCurrentFrame(), 1);
+    EXPECT_EQ(mute->clip->getCurrentFrame(), 1);
+    ASSERT_NE(shown.editGhostEmoteToggle, nullptr);
+    EXPECT_TRUE(shown.editGhostEmoteToggle->isVisible());
+    EXPECT_FLOAT_EQ(shown.editGhostEmoteToggle->getX(), shown.emoteToggleButton->getX());
+    EXPECT_EQ(shown.editGhostEmoteToggle->getCurrentFrame(), 0); // the copy stays unmuted
+    shown.setLayoutEditing(false);
+    time += 0.05f;
+    mode.update(time, 0.05f);
+    EXPECT_FALSE(shown.editGhostEmoteToggle->isVisible());
+}
+
 } // namespace
 } // namespace ql::test

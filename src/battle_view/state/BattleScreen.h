@@ -390,7 +390,18 @@ public:
         std::unique_ptr<Sprite> sprite;
         bool enabled = true;
         int32_t emote = 0; // an emote button's emote (0 for the pins and the mute button)
+        // What the button shows, from the battle layout (null without it): an emote button's icon shows
+        // its emote's frame, the mute button its label.
+        std::unique_ptr<MovieClip> clip;
     };
+    // The drawn emote toggle: its clip (labels "unmuted" and "muted"), the clip's icon (kept at its last
+    // frame, refilling over the emote cool-down) and the copy shown at the toggle's place while the
+    // layout is edited.
+    std::unique_ptr<MovieClip> emoteToggleClip, editGhostEmoteToggle;
+    MovieClip* emoteToggleIcon = nullptr;
+    // The drawn emote controls follow the mute choice and the icon's frame.
+    void updateEmoteClips();
+    String describeEmoteClips() const;
     // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;

@@ -243,6 +243,7 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
     } else {
         emoteToggleIconFrame = n - 1;
     }
+    updateEmoteClips();
 }
 
 } // namespace ql
