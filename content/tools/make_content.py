@@ -2613,6 +2613,11 @@ text("TID_INTRO_NOTES", "No trophies at stake", "Keine Trophäen im Spiel", "Auc
 text("TID_INTRO_NOTE_COUNT", "<N> left", "<N> übrig", "<N> restants")
 text("TID_INTRO_MODE_HINT", "Tap to skip", "Tippen zum Überspringen", "Touchez pour passer")
 text("TID_INTRO_MODIFIERS", "Modifiers", "Modifikatoren", "Modificateurs")
+text("TID_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Miroir")
+text("TID_LAYOUT_MIRRORED", "Mirrored", "Gespiegelt", "En miroir")
+text("TID_LAYOUT_EDIT_TITLE", "Drag the controls where you want them", "Zieh die Steuerung, wohin du willst", "Placez les commandes où vous voulez")
+text("TID_LAYOUT_FINISH", "Done", "Fertig", "Terminé")
+text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
 
 
@@ -2668,6 +2673,25 @@ def battle_intro_clips(clip):
                   clip(806, [{"id": 800}, {"id": 804, "name": "icon"}]),
                   clip(807, [{"id": 802}], frames=2, labels=["unmuted", "muted"])]
     exports += [("battle_emote_toggle", 805), ("battle_emote_button", 806), ("battle_emote_mute", 807)]
+    # The layout editing panel of training battles (drawn for a height of 576): the mirror button (frames
+    # plain / mirrored, its hit_area and four texts), the finish and reset buttons (a label each), the title
+    # and a drag hint the screen hides.
+    shapes += [{"id": 810, "rects": [[-80, -24, 80, 24, "#3050a0e0"]]},     # mirror button face
+               {"id": 811, "rects": [[-70, -20, 70, 20, "#ffffff20"]]},     # mirror hit area
+               {"id": 812, "rects": [[-60, -40, 60, 0, "#40a060e0"]]}]      # finish / reset face
+    fields += [{"id": 815 + i, "text": ""} for i in range(3)]
+    timelines += [clip(818, [{"id": 811}]),
+                  clip(819, [{"id": 810}, {"id": 818, "name": "hit_area"},
+                             {"id": 815, "name": "text_1", "x": -70, "y": -20}, {"id": 815, "name": "text_2", "x": -70, "y": 0},
+                             {"id": 815, "name": "text_3", "x": -70, "y": -20}, {"id": 815, "name": "text_4", "x": -70, "y": 0}],
+                       frames=2, labels=["plain", "mirrored"]),
+                  clip(820, [{"id": 812}, {"id": 816, "name": "label", "x": -50, "y": -34}]),
+                  clip(821, [{"id": 819, "name": "mirror_button", "x": 512, "y": 80},
+                             {"id": 820, "name": "finish_button", "x": 600},
+                             {"id": 820, "name": "reset_button", "x": 424},
+                             {"id": 817, "name": "title_text", "x": 400, "y": 20},
+                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300}])]
+    exports += [("battle_layout_edit_panel", 821)]
     return shapes, fields, timelines, exports
 
 

@@ -335,6 +335,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.guided) {
         battleMode->battleState->setBattleType(5);
     }
+    if (view.training) {
+        battleMode->battleState->setBattleType(8);
+    }
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
@@ -844,6 +847,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("layout drags: %d by the screen, %d refused, the attack stick's base at %.0f,%.0f alpha %.2f\n",
                     screen.controlMoves, screen.controlMovesRefused, screen.attackStickBase->getX(),
                     screen.attackStickBase->getY(), screen.attackStickBase->getAlpha());
+        if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
+            // A tap on the editing panel's mirror button, where the screen's button test finds it.
+            const ql::QuadRect box = screen.mirrorButton->getBoundsIn(screen.layoutEditPanel.get());
+            const float x = screen.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+            const float y = screen.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+            const int32_t tag = screen.buttonAt(x, y);
+            if (tag != 0) {
+                screen.onButtonPressed(tag);
+            }
+            std::printf("layout edit panel: a tap on the mirror button finds tag %d; %s; the move stick at %.0f\n",
+                        tag, screen.describeEditPanel().c_str(), screen.controlLayout.at(ql::ControlSlot::kMove).x);
+        }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -902,5 +902,62 @@ TEST_F(BattleScreenClipsTest, TheEmoteControlsShowTheirIconsAndFollowTheMuteChoi
     EXPECT_FALSE(shown.editGhostEmoteToggle->isVisible());
 }
 
+// A training battle's editing panel: hidden until the layout is edited; its mirror button answers inside
+// its hit area and shows the mirrored flag's frame (reset shows the plain one again); the finish and reset
+// buttons sit at 576 - V and answer with their tags; the six editing copies are made hidden.
+TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishes) {
+    state->setBattleType(8);
+    screen = std::make_unique<BattleScreen>(*manager);
+    screen->usableWidth = 1024.0f;
+    screen->usableHeight = 640.0f;
+    screen->centreX = 512.0f;
+    ASSERT_TRUE(screen->buildLayout(layout, warning));
+    ASSERT_TRUE(screen->buildControls(640, 160, SavedLayoutStore{}));
+    BattleScreen& s = *screen;
+    ASSERT_NE(s.layoutEditPanel, nullptr);
+    ASSERT_NE(s.mirrorButton, nullptr);
+    ASSERT_NE(s.finishEditButton, nullptr);
+    ASSERT_EQ(s.editingCopies.size(), 6u);
+    for (const std::unique_ptr<MovieClip>& copy : s.editingCopies) {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->isVisible());
+    }
+    EXPECT_FLOAT_EQ(s.finishEditButton->getY(), 576.0f - 640.0f);
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    auto centreOf = [&](DisplayObject* part, float& x, float& y) {
+        const QuadRect box = part->getBoundsIn(s.layoutEditPanel.get());
+        x = s.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+        y = s.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+    };
+    float mx = 0.0f, my = 0.0f, fx = 0.0f, fy = 0.0f, rx = 0.0f, ry = 0.0f;
+    centreOf(s.mirrorButton->getChildByName("hit_area"), mx, my);
+    centreOf(s.finishEditButton, fx, fy);
+    centreOf(s.resetLayoutButton, rx, ry);
+    EXPECT_EQ(s.editPanelButtonAt(mx, my), 0); // not while the panel is hidden
+
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    ASSERT_TRUE(s.layoutEditPanel->isVisible());
+    const float moveX = s.controlLayout.at(ControlSlot::kMove).x;
+    struct Case {
+        float x, y;
+        int32_t tag, mirrorFrame;
+        bool editing;
+    };
+    const Case cases[] = {{mx, my, BattleScreen::kMirrorButton, 1, true},
+                          {rx, ry, BattleScreen::kResetLayoutButton, 0, true},
+                          {mx, my, BattleScreen::kMirrorButton, 1, true},
+                          {fx, fy, BattleScreen::kFinishEditingButton, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const int32_t tag = s.buttonAt(c.x, c.y);
+        ASSERT_EQ(tag, c.tag);
+        s.onButtonPressed(tag);
+        EXPECT_EQ(s.mirrorButton->getCurrentFrame(), c.mirrorFrame);
+        EXPECT_EQ(s.isLayoutEditing(), c.editing);
+        EXPECT_EQ(s.layoutEditPanel->isVisible(), c.editing);
+    }
+    EXPECT_FLOAT_EQ(s.controlLayout.at(ControlSlot::kMove).x, 1024.0f - moveX); // mirrored once more
+}
+
 } // namespace
 } // namespace ql::test

@@ -121,6 +121,22 @@ public:
     bool loadSavedLayout(const SavedLayoutStore& store);
     // Writes the current layout to the store (when layout editing ends).
     bool saveLayout(const SavedLayoutStore& store) const;
+    // The layout editing panel of training battles (battle type 8), from the battle layout: the mirror
+    // button (tag 4000, its frame the mirrored flag, its hit box the bounds of its "hit_area" child), the
+    // finish (4001) and reset (4002) buttons, the title; shown while the layout is edited. The six
+    // editing copies of the sticks' clips are made with it, hidden.
+    std::unique_ptr<MovieClip> layoutEditPanel;
+    MovieClip* mirrorButton = nullptr;
+    MovieClip* finishEditButton = nullptr;
+    MovieClip* resetLayoutButton = nullptr;
+    TextField* editTitleText = nullptr;
+    std::vector<std::unique_ptr<MovieClip>> editingCopies;
+    void buildLayoutEditPanel();
+    // The mirror button's clip at the frame of the mirrored flag.
+    void showMirrorFrame();
+    // The edit panel's button under a layout point (0 none; only while the panel shows).
+    int32_t editPanelButtonAt(float x, float y) const;
+    String describeEditPanel() const;
     // The mirror button (tag 4000): the sticks and the gadget change sides.
     void mirrorLayout();
     // The reset button (tag 4002): every control at its default, not mirrored.

@@ -341,6 +341,9 @@ void BattleScreen::setLayoutEditing(bool editing) {
     manager_.mode().addInput(input);
     layoutEditing_ = editing;
     manager_.controls.layout.layoutEditing = editing;
+    if (layoutEditPanel != nullptr) {
+        layoutEditPanel->setVisible(editing);
+    }
     // The gadget shows while editing or while it can be used; the emote buttons only with an open panel.
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || manager_.playerHasGadget);

@@ -210,6 +210,9 @@ void BattleScreen::showEmotePanel(bool open) {
 }
 
 int32_t BattleScreen::buttonAt(float x, float y) const {
+    if (const int32_t tag = editPanelButtonAt(x, y)) {
+        return tag; // the editing panel lies over the controls
+    }
     if (gadgetButton != nullptr && gadgetButton->isVisible()) {
         const float dx = x - gadgetButton->getX(), dy = y - gadgetButton->getY();
         if (std::sqrt(dx * dx + dy * dy) <= gadgetTouchRadius()) {

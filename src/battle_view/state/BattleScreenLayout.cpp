@@ -116,7 +116,9 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         }
     }
     controlsBuilt_ = true;
+    buildLayoutEditPanel();
     loadSavedLayout(store);
+    showMirrorFrame();
     return true;
 }
 
@@ -253,6 +255,7 @@ void BattleScreen::mirrorLayout() {
     if (gadgetButton != nullptr) {
         gadgetButton->setX(controlLayout.at(ControlSlot::kGadget).x);
     }
+    showMirrorFrame();
     clearDraggedControl();
 }
 
@@ -261,6 +264,7 @@ void BattleScreen::resetLayout() {
     placeGadgetDefault();
     placeEmoteToggleDefault();
     controlLayout.mirrored = false;
+    showMirrorFrame();
     clearDraggedControl();
 }
 
