@@ -2617,6 +2617,7 @@ text("TID_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Miroir")
 text("TID_LAYOUT_MIRRORED", "Mirrored", "Gespiegelt", "En miroir")
 text("TID_LAYOUT_EDIT_TITLE", "Drag the controls where you want them", "Zieh die Steuerung, wohin du willst", "Placez les commandes où vous voulez")
 text("TID_LAYOUT_FINISH", "Done", "Fertig", "Terminé")
+text("TID_LAYOUT_OPTION", "Fixed stick centre", "Feste Stickmitte", "Centre du stick fixe")
 text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
 
@@ -2690,7 +2691,12 @@ def battle_intro_clips(clip):
                              {"id": 820, "name": "finish_button", "x": 600},
                              {"id": 820, "name": "reset_button", "x": 424},
                              {"id": 817, "name": "title_text", "x": 400, "y": 20},
-                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300}])]
+                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300},
+                             {"id": 823, "name": "settings_toggle", "x": 200, "y": 80},
+                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70}]),
+                  # the option toggle: its inner "toggle" clip at the labels plain / marked / marked_alt
+                  clip(822, [{"id": 811}], frames=3, labels=["plain", "marked", "marked_alt"]),
+                  clip(823, [{"id": 822, "name": "toggle"}])]
     exports += [("battle_layout_edit_panel", 821)]
     return shapes, fields, timelines, exports
 

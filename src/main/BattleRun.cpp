@@ -59,6 +59,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
 #include "render/BatchRenderer.h"
@@ -858,6 +859,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             }
             std::printf("layout edit panel: a tap on the mirror button finds tag %d; %s; the move stick at %.0f\n",
                         tag, screen.describeEditPanel().c_str(), screen.controlLayout.at(ql::ControlSlot::kMove).x);
+            if (screen.layoutSettingsToggle != nullptr) {
+                const ql::QuadRect toggleBox = screen.layoutSettingsToggle->getBoundsIn(screen.layoutEditPanel.get());
+                const int32_t toggleTag = screen.buttonAt(screen.layoutEditPanel->getX() + (toggleBox.left + toggleBox.right) * 0.5f,
+                                                          screen.layoutEditPanel->getY() + (toggleBox.top + toggleBox.bottom) * 0.5f);
+                if (toggleTag != 0) {
+                    screen.onButtonPressed(toggleTag);
+                }
+                std::printf("layout edit panel: a tap on the option toggle finds tag %d; the toggle at state %d, the "
+                            "stick centre %s\n",
+                            toggleTag, screen.layoutSettingsToggle->getCurrentState(),
+                            editor.controls.controlOption != 0 ? "fixed" : "following the finger");
+            }
         }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;

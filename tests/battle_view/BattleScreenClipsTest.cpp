@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "SampleDataTest.h"
 
 #include "TestSupport.h"
@@ -17,6 +21,7 @@
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -912,7 +917,15 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
     screen->usableHeight = 640.0f;
     screen->centreX = 512.0f;
     ASSERT_TRUE(screen->buildLayout(layout, warning));
-    ASSERT_TRUE(screen->buildControls(640, 160, SavedLayoutStore{}));
+    std::map<std::string, std::string> saved{{"controls.option", "1"}};
+    SavedLayoutStore store;
+    store.has = [&](const String& name) { return saved.count(name.c_str()) != 0; };
+    store.read = [&](const String& name) { return String(saved[name.c_str()].c_str()); };
+    store.write = [&](const String& name, const String& value) {
+        saved[name.c_str()] = value.c_str();
+        return true;
+    };
+    ASSERT_TRUE(screen->buildControls(640, 160, store));
     BattleScreen& s = *screen;
     ASSERT_NE(s.layoutEditPanel, nullptr);
     ASSERT_NE(s.mirrorButton, nullptr);
@@ -957,6 +970,21 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
         EXPECT_EQ(s.layoutEditPanel->isVisible(), c.editing);
     }
     EXPECT_FLOAT_EQ(s.controlLayout.at(ControlSlot::kMove).x, 1024.0f - moveX); // mirrored once more
+    // The option read from the store shows state 1; a tap clears it (state 2), stores it and tells the
+    // controls; a second tap sets it again.
+    ASSERT_NE(s.layoutSettingsToggle, nullptr);
+    EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), 1);
+    EXPECT_EQ(manager->controls.controlOption, 1);
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    float tx = 0.0f, ty = 0.0f;
+    centreOf(s.layoutSettingsToggle, tx, ty);
+    for (const auto& [state, option, stored] : {std::tuple{2, 0, "0"}, std::tuple{1, 1, "1"}}) {
+        ASSERT_EQ(s.buttonAt(tx, ty), BattleScreen::kLayoutSettingsToggle);
+        s.onButtonPressed(BattleScreen::kLayoutSettingsToggle);
+        EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), state);
+        EXPECT_EQ(manager->controls.controlOption, option);
+        EXPECT_EQ(saved["controls.option"], stored);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@ class MovieClip;
 struct BattlePlayerEntry;
 class TextField;
 class TextFitter;
+class ToggleWidget;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
@@ -131,6 +132,13 @@ public:
     MovieClip* resetLayoutButton = nullptr;
     TextField* editTitleText = nullptr;
     std::vector<std::unique_ptr<MovieClip>> editingCopies;
+    // The panel's toggle of the persistent control option (the movement stick's centre stays where the
+    // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
+    // test under kLayoutSettingsToggle. The option is kept in the layout's store.
+    ToggleWidget* layoutSettingsToggle = nullptr;
+    static constexpr const char* kControlOptionEntry = "controls.option";
+    bool controlOptionSet() const;
+    void toggleControlOption();
     void buildLayoutEditPanel();
     // The mirror button's clip at the frame of the mirrored flag.
     void showMirrorFrame();
@@ -364,6 +372,7 @@ public:
         kMirrorButton = 4000,
         kFinishEditingButton = 4001,
         kResetLayoutButton = 4002,
+        kLayoutSettingsToggle = 4003, // the panel's toggle (found by its place, no tag of its own)
         kEmoteToggleButton = 5000,
         kEmoteMuteButton = 5001,
         kFirstEmoteButton = 5002, // to 5006: emotes 1 to 5

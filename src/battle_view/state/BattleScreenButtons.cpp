@@ -190,6 +190,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         clearDraggedControl();
         return;
     case kResetLayoutButton: resetLayout(); return;
+    case kLayoutSettingsToggle: toggleControlOption(); return;
     case kEmoteToggleButton: showEmotePanel(!emotePanelOpen); return;
     case kEmoteMuteButton: {
         const bool wasMuted = emoteMuteChoice.load() != 0;

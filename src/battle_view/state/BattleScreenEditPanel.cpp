@@ -7,6 +7,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -100,6 +101,15 @@ void BattleScreen::buildLayoutEditPanel() {
     }
     editPanelLabel(finishEditButton, "label", "TID_LAYOUT_FINISH");
     editPanelLabel(resetLayoutButton, "label", "TID_LAYOUT_RESET");
+    layoutSettingsToggle = ToggleWidget::createOnChild(panel, String("settings_toggle"), nullptr);
+    if (layoutSettingsToggle != nullptr) {
+        layoutSettingsToggle->setState(controlOptionSet() ? 1 : 2);
+        layoutSettingsToggle->setY(layoutSettingsToggle->getY() - lift);
+    }
+    if (TextField* caption = panel.findTextField("settings_caption")) {
+        panel.setTextFieldTextRefit("settings_caption", *localize(String("TID_LAYOUT_OPTION")));
+        caption->setY(caption->getY() - lift);
+    }
     if (DisplayObject* hint = panel.getChildByName("drag_hint")) {
         hint->setVisible(false);
     }
@@ -134,7 +144,23 @@ int32_t BattleScreen::editPanelButtonAt(float x, float y) const {
     if (editPanelHit(panel, resetLayoutButton, x, y)) {
         return kResetLayoutButton;
     }
+    if (editPanelHit(panel, layoutSettingsToggle, x, y)) {
+        return kLayoutSettingsToggle;
+    }
     return 0;
+}
+
+bool BattleScreen::controlOptionSet() const { return manager_.controls.controlOption != 0; }
+
+void BattleScreen::toggleControlOption() {
+    const bool before = controlOptionSet();
+    manager_.controls.controlOption = before ? 0 : 1;
+    if (layoutStore.write) {
+        layoutStore.write(String(kControlOptionEntry), String(before ? "0" : "1"));
+    }
+    if (layoutSettingsToggle != nullptr) {
+        layoutSettingsToggle->setState(before ? 2 : 1);
+    }
 }
 
 String BattleScreen::describeEditPanel() const {
@@ -145,10 +171,11 @@ String BattleScreen::describeEditPanel() const {
     for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
         copies += copy != nullptr ? 1 : 0;
     }
-    return String::format("%s, mirror button at frame %d, title \"%s\", %d editing copies",
+    return String::format("%s, mirror button at frame %d, title \"%s\", %d editing copies, option toggle at state %d",
                           layoutEditPanel->isVisible() ? "shown" : "hidden",
                           mirrorButton != nullptr ? mirrorButton->getCurrentFrame() : -1,
-                          editTitleText != nullptr ? editTitleText->getText().c_str() : "", static_cast<int>(copies));
+                          editTitleText != nullptr ? editTitleText->getText().c_str() : "", static_cast<int>(copies),
+                          layoutSettingsToggle != nullptr ? layoutSettingsToggle->getCurrentState() : -1);
 }
 
 } // namespace ql
