@@ -2618,6 +2618,7 @@ text("TID_LAYOUT_MIRRORED", "Mirrored", "Gespiegelt", "En miroir")
 text("TID_LAYOUT_EDIT_TITLE", "Drag the controls where you want them", "Zieh die Steuerung, wohin du willst", "Placez les commandes où vous voulez")
 text("TID_LAYOUT_FINISH", "Done", "Fertig", "Terminé")
 text("TID_LAYOUT_OPTION", "Fixed stick centre", "Feste Stickmitte", "Centre du stick fixe")
+text("TID_LAYOUT_SIZE", "Size", "Größe", "Taille")
 text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
 
@@ -2693,10 +2694,17 @@ def battle_intro_clips(clip):
                              {"id": 817, "name": "title_text", "x": 400, "y": 20},
                              {"id": 817, "name": "drag_hint", "x": 400, "y": 300},
                              {"id": 823, "name": "settings_toggle", "x": 200, "y": 80},
-                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70}]),
+                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70},
+                             {"id": 829, "name": "scale_slider", "x": 800, "y": 80}]),
                   # the option toggle: its inner "toggle" clip at the labels plain / marked / marked_alt
                   clip(822, [{"id": 811}], frames=3, labels=["plain", "marked", "marked_alt"]),
-                  clip(823, [{"id": 822, "name": "toggle"}])]
+                  clip(823, [{"id": 822, "name": "toggle"}]),
+                  # the size slider: a track, its thumb and the value label, with a caption
+                  clip(824, [{"id": 825}]), clip(826, [{"id": 827}]), clip(828, [{"id": 815, "name": "text"}]),
+                  clip(829, [{"id": 824, "name": "track"}, {"id": 826, "name": "thumb"},
+                             {"id": 828, "name": "label", "x": 110, "y": -10},
+                             {"id": 817, "name": "caption", "x": -100, "y": -40}])]
+    shapes += [{"id": 825, "rects": [[-100, -4, 100, 4, "#ffffff60"]]}, {"id": 827, "rects": [[-10, -14, 10, 14, "#ffffffff"]]}]
     exports += [("battle_layout_edit_panel", 821)]
     return shapes, fields, timelines, exports
 

@@ -24,6 +24,7 @@
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
 #include "ui/TextField.h"
 
 // The drawn battle screen: the parts and panels of the battle layout file, what each frame writes into
@@ -970,6 +971,13 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
         EXPECT_EQ(s.layoutEditPanel->isVisible(), c.editing);
     }
     EXPECT_FLOAT_EQ(s.controlLayout.at(ControlSlot::kMove).x, 1024.0f - moveX); // mirrored once more
+    // The size slider runs from the smallest to the largest control scale in percent and tells the editing.
+    ASSERT_NE(s.layoutScaleSlider, nullptr);
+    EXPECT_EQ(s.layoutScaleSlider->getValue(), static_cast<int32_t>(s.sizes.controlScale * 100.0f));
+    s.layoutScaleSlider->setValue(1000);
+    EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.maxControlScale * 100.0f));
+    s.layoutScaleSlider->setValue(0);
+    EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.minControlScale * 100.0f));
     // The option read from the store shows state 1; a tap clears it (state 2), stores it and tells the
     // controls; a second tap sets it again.
     ASSERT_NE(s.layoutSettingsToggle, nullptr);

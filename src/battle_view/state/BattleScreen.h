@@ -27,6 +27,7 @@ struct BattlePlayerEntry;
 class TextField;
 class TextFitter;
 class ToggleWidget;
+class ValueSlider;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
@@ -136,6 +137,10 @@ public:
     // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
     // test under kLayoutSettingsToggle. The option is kept in the layout's store.
     ToggleWidget* layoutSettingsToggle = nullptr;
+    // The panel's size slider: percent of the control scale, from int(minControlScale x 100) to
+    // maxControlScale x 100 (the editing reads its value); laid over the panel's track, thumb and label.
+    ValueSlider* layoutScaleSlider = nullptr;
+    int32_t layoutScalePercent = 0;
     static constexpr const char* kControlOptionEntry = "controls.option";
     bool controlOptionSet() const;
     void toggleControlOption();

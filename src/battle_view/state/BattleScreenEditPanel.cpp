@@ -10,6 +10,7 @@
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -110,6 +111,19 @@ void BattleScreen::buildLayoutEditPanel() {
         panel.setTextFieldTextRefit("settings_caption", *localize(String("TID_LAYOUT_OPTION")));
         caption->setY(caption->getY() - lift);
     }
+    if (MovieClip* slider = panel.findMovieClip("scale_slider")) {
+        slider->setY(slider->getY() - lift);
+        layoutScaleSlider = ValueSlider::createOnTrack(slider->getChildByName("track"), slider->getChildByName("thumb"),
+                                                       slider->findMovieClip("label"), 1);
+        if (layoutScaleSlider != nullptr) {
+            layoutScaleSlider->setRange(static_cast<int32_t>(sizes.minControlScale * 100.0f),
+                                        static_cast<int32_t>(sizes.maxControlScale * 100.0f));
+            layoutScaleSlider->setOnChange([this](int32_t percent) { layoutScalePercent = percent; });
+            layoutScaleSlider->setValue(static_cast<int32_t>(sizes.controlScale * 100.0f));
+            layoutScaleSlider->setInteractive(true);
+        }
+        slider->setTextFieldTextRefit("caption", *localize(String("TID_LAYOUT_SIZE")));
+    }
     if (DisplayObject* hint = panel.getChildByName("drag_hint")) {
         hint->setVisible(false);
     }
@@ -171,11 +185,15 @@ String BattleScreen::describeEditPanel() const {
     for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
         copies += copy != nullptr ? 1 : 0;
     }
-    return String::format("%s, mirror button at frame %d, title \"%s\", %d editing copies, option toggle at state %d",
+    String slider("no size slider");
+    if (layoutScaleSlider != nullptr) {
+        slider = String::format("size slider at %d%%", static_cast<int>(layoutScaleSlider->getValue()));
+    }
+    return String::format("%s, mirror button at frame %d, title \"%s\", %d editing copies, option toggle at state %d, %s",
                           layoutEditPanel->isVisible() ? "shown" : "hidden",
                           mirrorButton != nullptr ? mirrorButton->getCurrentFrame() : -1,
                           editTitleText != nullptr ? editTitleText->getText().c_str() : "", static_cast<int>(copies),
-                          layoutSettingsToggle != nullptr ? layoutSettingsToggle->getCurrentState() : -1);
+                          layoutSettingsToggle != nullptr ? layoutSettingsToggle->getCurrentState() : -1, slider.c_str());
 }
 
 } // namespace ql
