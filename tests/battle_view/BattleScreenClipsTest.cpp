@@ -995,5 +995,29 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
     }
 }
 
+// The spectate label shows the watched player's name in black, nothing for an index past the entries,
+// and the fitted "nobody" text in its red when the view follows nobody.
+TEST_F(BattleScreenClipsTest, TheSpectateLabelShowsTheWatchedName) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.spectateNameLabel, nullptr);
+    const TextField* label = s.spectateNameLabel->findTextField("text");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(state->player(0), nullptr);
+    struct Case {
+        int32_t index;
+        String shown;
+        uint32_t colour;
+    } cases[] = {{0, state->player(0)->name, 0xff000000u}, {99, String(), 0xff000000u},
+                 {-1, String("Free view"), 0xff2222ffu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        state->watchedPlayerIndex = c.index;
+        s.showSpectatedName();
+        EXPECT_EQ(s.spectatedName, c.shown);
+        EXPECT_EQ(label->getText(), c.shown);
+        EXPECT_EQ(s.spectatedColour, c.colour);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -18,6 +18,7 @@
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
 #include "battle_view/hud/BattleHud.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -321,14 +322,25 @@ bool BattleScreen::seekBy(int32_t ticks) {
 void BattleScreen::showSpectatedName() {
     const ClientBattleState* state = manager_.state();
     const int32_t index = state != nullptr ? state->watchedPlayerIndex : -1;
+    TextField* label = spectateNameLabel != nullptr ? spectateNameLabel->findTextField("text") : nullptr;
     if (index < 0) {
         spectatedName = localizedTextOr("TID_SPECTATE_NOBODY", "Free view");
         spectatedColour = 0xff2222ffu;
+        if (label != nullptr) {
+            label->setTextFitted(spectatedName);
+            label->setTextColour(argbColourOf(spectatedColour));
+        }
         return;
     }
     spectatedColour = 0xff000000u;
     const BattlePlayerEntry* entry = state->player(index);
-    spectatedName = entry != nullptr ? entry->name : String();
+    spectatedName = entry == nullptr                       ? String()
+                    : isLocalizationKeyName(entry->name) ? formatPlayerName(*localize(entry->name))
+                                                         : entry->name;
+    if (label != nullptr) {
+        label->setText(spectatedName);
+        label->setTextColour(argbColourOf(spectatedColour));
+    }
 }
 
 void BattleScreen::setLayoutEditing(bool editing) {
