@@ -2535,12 +2535,12 @@ def battle_screen_clips():
               {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
               {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
-              {"id": 760, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
-              {"id": 761, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
-              {"id": 762, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
-              {"id": 763, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
-              {"id": 769, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
-              {"id": 771, "rects": [[-20, -20, 20, 20, "#ffffff60"]]}]      # the move stick's aim marker
+              {"id": 860, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
+              {"id": 861, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
+              {"id": 862, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
+              {"id": 863, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
+              {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
+              {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]}]      # the move stick's aim marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(4)]
     timelines = [
@@ -2587,19 +2587,19 @@ def battle_screen_clips():
         clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
                    {"id": 744, "name": "gauge", "y": -140}]),
         clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
-        clip(770, [{"id": 769}]),                                                                # super meter hint
+        clip(870, [{"id": 869}]),                                                                # super meter hint
         clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
                    {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"},
-                   {"id": 770, "name": "edit_hint"}],
+                   {"id": 870, "name": "edit_hint"}],
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
-        clip(764, [{"id": 760}], frames=2),                                                      # edit marker
-        clip(772, [{"id": 771}]),                                                                # aim marker
-        clip(765, [{"id": 761}]), clip(766, [{"id": 762}]),                                    # slider track, thumb
-        clip(767, [{"id": 765, "name": "track"}, {"id": 766, "name": "thumb"}]),                 # scale slider
-        clip(768, [{"id": 763}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
+        clip(864, [{"id": 860}], frames=2),                                                      # edit marker
+        clip(872, [{"id": 871}]),                                                                # aim marker
+        clip(865, [{"id": 861}]), clip(866, [{"id": 862}]),                                    # slider track, thumb
+        clip(867, [{"id": 865, "name": "track"}, {"id": 866, "name": "thumb"}]),                 # scale slider
+        clip(868, [{"id": 863}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2655,8 +2655,10 @@ def battle_screen_clips():
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749),
-               ("battle_edit_marker", 764), ("battle_scale_slider", 767), ("battle_edit_title", 768),
-               ("battle_aim_marker", 772)]
+               ("battle_edit_marker", 864), ("battle_scale_slider", 867), ("battle_edit_title", 868),
+               ("battle_aim_marker", 872)]
+    intro = battle_intro_clips(clip)
+    shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],
@@ -2664,6 +2666,118 @@ def battle_screen_clips():
                "timelines": [clip(662, [{"id": 660}, {"id": 661, "name": "text", "x": -180, "y": -14}], frames=30)],
                "exports": [{"name": "battle_idle_warning", "id": 662}]}
     return layout, warning
+
+
+# The intro panel (battle_intro): the side groups side_a (lists list_a1..a3) and side_b (list_b1..b6),
+# each with its single_portrait (a "name" field); a list's slots portrait_n, marker_n and name_n (n = 1..3);
+# the separator, the mode's title and description, the notes and their count, two captions, two effect
+# anchors, the modifier strip (strip_back, strip_label) with its caption and a hidden hint text. Portraits
+# are "intro_portrait_" + a character row's name from its eleventh character on (the sample rows' short
+# names give the bare "intro_portrait_"); modifier icons are "intro_modifier_<id>" (ids 1..14 and 16..20:
+# 15 has none, its entry stays empty). Ids 760..799.
+text("TID_INTRO_CAPTION_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
+text("TID_INTRO_CAPTION_SIEGE", "Defend the base", "Verteidigt die Basis", "Défendez la base")
+text("TID_INTRO_CAPTION_LAST_STAND", "Last stand", "Letztes Gefecht", "Dernier combat")
+text("TID_INTRO_CAPTION_WAVES", "Hold off the waves", "Haltet die Wellen auf", "Repoussez les vagues")
+text("TID_INTRO_VERSUS", "VS", "GEGEN", "CONTRE")
+text("TID_INTRO_NOTES", "No trophies at stake", "Keine Trophäen im Spiel", "Aucun trophée en jeu")
+text("TID_INTRO_NOTE_COUNT", "<N> left", "<N> übrig", "<N> restants")
+text("TID_INTRO_MODE_HINT", "Tap to skip", "Tippen zum Überspringen", "Touchez pour passer")
+text("TID_INTRO_MODIFIERS", "Modifiers", "Modifikatoren", "Modificateurs")
+text("TID_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Miroir")
+text("TID_LAYOUT_MIRRORED", "Mirrored", "Gespiegelt", "En miroir")
+text("TID_LAYOUT_EDIT_TITLE", "Drag the controls where you want them", "Zieh die Steuerung, wohin du willst", "Placez les commandes où vous voulez")
+text("TID_LAYOUT_FINISH", "Done", "Fertig", "Terminé")
+text("TID_LAYOUT_OPTION", "Fixed stick centre", "Feste Stickmitte", "Centre du stick fixe")
+text("TID_LAYOUT_SIZE", "Size", "Größe", "Taille")
+text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
+text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
+
+
+def battle_intro_clips(clip):
+    shapes = [{"id": 760, "rects": [[-320, -170, 320, 190, "#101828e0"]]},   # panel
+              {"id": 761, "rects": [[-30, -30, 30, 30, "#30384880"]]},      # empty portrait slot
+              {"id": 762, "rects": [[-34, 30, 34, 34, "#f0d040ff"]]},       # slot marker
+              {"id": 763, "rects": [[-3, -70, 3, 70, "#f0f0f0c0"]]},        # separator
+              {"id": 764, "rects": [[-140, -34, 140, 34, "#20283880"]]},    # modifier strip back
+              {"id": 765, "rects": [[-28, -28, 28, 28, "#c08040ff"]]},      # a character's portrait
+              {"id": 766, "rects": [[-30, -30, 30, 30, "#60c0f0ff"]]},      # a modifier icon
+              {"id": 767, "rects": [[-3, -3, 3, 3, "#ffffff40"]]}]          # anchor dot
+    fields = [{"id": 770 + i, "text": ""} for i in range(5)]
+    slots = []
+    for n in (1, 2, 3):
+        x = (n - 2) * 80
+        slots += [{"id": 780, "name": "portrait_%d" % n, "x": x}, {"id": 781, "name": "marker_%d" % n, "x": x},
+                  {"id": 770, "name": "name_%d" % n, "x": x - 36, "y": 38}]
+    lists_a = [{"id": 782, "name": "list_a%d" % n, "y": (n - 1) * 90 - 60} for n in (1, 2, 3)]
+    lists_b = [{"id": 782, "name": "list_b%d" % n, "y": ((n - 1) % 3) * 90 - 60} for n in range(1, 7)]
+    timelines = [
+        clip(780, [{"id": 761}]), clip(781, [{"id": 762}]), clip(782, slots),
+        clip(783, [{"id": 761}, {"id": 770, "name": "name", "x": -36, "y": 38}]),
+        clip(784, lists_a + [{"id": 783, "name": "single_portrait", "x": -100, "y": 0}]),
+        clip(785, lists_b + [{"id": 783, "name": "single_portrait", "x": 100, "y": 0}]),
+        clip(786, [{"id": 767}, {"id": 774, "name": "text", "x": -100}]),
+        clip(787, [{"id": 767}, {"id": 774, "name": "text", "x": -40}]),
+        clip(789, [{"id": 764}]), clip(790, [{"id": 767}]), clip(792, [{"id": 763}]),
+        clip(788, [{"id": 789, "name": "strip_back"}, {"id": 774, "name": "strip_label", "x": -60, "y": -30}]),
+        clip(791, [{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
+                   {"id": 792, "name": "separator"}, {"id": 771, "name": "title_text", "x": -150, "y": -160},
+                   {"id": 772, "name": "description_text", "x": -150, "y": -130},
+                   {"id": 786, "name": "notes", "y": 110}, {"id": 790, "name": "notes_marker", "x": -120, "y": 110},
+                   {"id": 787, "name": "count", "x": 150, "y": 110},
+                   {"id": 773, "name": "caption_text", "x": -100, "y": 0},
+                   {"id": 773, "name": "caption_text_2", "x": -20, "y": -100},
+                   {"id": 790, "name": "effect_anchor_1", "x": -160, "y": -100},
+                   {"id": 790, "name": "effect_anchor_2", "x": 160, "y": -100},
+                   {"id": 788, "name": "modifier_strip", "y": 150},
+                   {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
+                   {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
+        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]), clip(795, [{"id": 760}], frames=2),
+    ]
+    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
+              [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
+    # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
+    # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).
+    shapes += [{"id": 800, "rects": [[-32, -24, 32, 24, "#f0a030e0"]]},     # toggle / button face
+               {"id": 801, "rects": [[-12, -12, 12, 12, "#ffffffff"]]},     # icon
+               {"id": 802, "rects": [[-32, -24, 32, 24, "#60606080"]]}]     # muted face
+    timelines += [clip(803, [{"id": 801}], frames=20), clip(804, [{"id": 801}], frames=10),
+                  clip(805, [{"id": 800}, {"id": 803, "name": "icon"}], frames=2, labels=["unmuted", "muted"]),
+                  clip(806, [{"id": 800}, {"id": 804, "name": "icon"}]),
+                  clip(807, [{"id": 802}], frames=2, labels=["unmuted", "muted"])]
+    exports += [("battle_emote_toggle", 805), ("battle_emote_button", 806), ("battle_emote_mute", 807)]
+    # The layout editing panel of training battles (drawn for a height of 576): the mirror button (frames
+    # plain / mirrored, its hit_area and four texts), the finish and reset buttons (a label each), the title
+    # and a drag hint the screen hides.
+    shapes += [{"id": 810, "rects": [[-80, -24, 80, 24, "#3050a0e0"]]},     # mirror button face
+               {"id": 811, "rects": [[-70, -20, 70, 20, "#ffffff20"]]},     # mirror hit area
+               {"id": 812, "rects": [[-60, -40, 60, 0, "#40a060e0"]]}]      # finish / reset face
+    fields += [{"id": 815 + i, "text": ""} for i in range(3)]
+    timelines += [clip(818, [{"id": 811}]),
+                  clip(819, [{"id": 810}, {"id": 818, "name": "hit_area"},
+                             {"id": 815, "name": "text_1", "x": -70, "y": -20}, {"id": 815, "name": "text_2", "x": -70, "y": 0},
+                             {"id": 815, "name": "text_3", "x": -70, "y": -20}, {"id": 815, "name": "text_4", "x": -70, "y": 0}],
+                       frames=2, labels=["plain", "mirrored"]),
+                  clip(820, [{"id": 812}, {"id": 816, "name": "label", "x": -50, "y": -34}]),
+                  clip(821, [{"id": 819, "name": "mirror_button", "x": 512, "y": 80},
+                             {"id": 820, "name": "finish_button", "x": 600},
+                             {"id": 820, "name": "reset_button", "x": 424},
+                             {"id": 817, "name": "title_text", "x": 400, "y": 20},
+                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300},
+                             {"id": 823, "name": "settings_toggle", "x": 200, "y": 80},
+                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70},
+                             {"id": 829, "name": "scale_slider", "x": 800, "y": 80}]),
+                  # the option toggle: its inner "toggle" clip at the labels plain / marked / marked_alt
+                  clip(822, [{"id": 811}], frames=3, labels=["plain", "marked", "marked_alt"]),
+                  clip(823, [{"id": 822, "name": "toggle"}]),
+                  # the size slider: a track, its thumb and the value label, with a caption
+                  clip(824, [{"id": 825}]), clip(826, [{"id": 827}]), clip(828, [{"id": 815, "name": "text"}]),
+                  clip(829, [{"id": 824, "name": "track"}, {"id": 826, "name": "thumb"},
+                             {"id": 828, "name": "label", "x": 110, "y": -10},
+                             {"id": 817, "name": "caption", "x": -100, "y": -40}])]
+    shapes += [{"id": 825, "rects": [[-100, -4, 100, 4, "#ffffff60"]]}, {"id": 827, "rects": [[-10, -14, 10, 14, "#ffffffff"]]}]
+    exports += [("battle_layout_edit_panel", 821)]
+    return shapes, fields, timelines, exports
 
 
 def write_battle_screen_clip_files():

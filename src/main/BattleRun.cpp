@@ -62,6 +62,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
 #include "render/BatchRenderer.h"
@@ -338,6 +339,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.guided) {
         battleMode->battleState->setBattleType(5);
     }
+    if (view.training) {
+        battleMode->battleState->setBattleType(8);
+    }
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
@@ -454,6 +458,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
+                std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -568,6 +573,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
                                                                                      : "none");
         }
+        int markersShown = 0, markersUp = 0;
+        for (int32_t i = 0; i < guide.stepCount(); ++i) {
+            const ql::GuideStep& step = guide.step(i);
+            markersShown += step.markersShown;
+            for (const ql::DisplayObject* marker : {step.marker1.get(), step.marker2.get()}) {
+                markersUp += marker != nullptr && marker->isVisible() && marker->getParent() != nullptr ? 1 : 0;
+            }
+        }
+        std::printf("guide: %d step markers shown in the world, %d still up\n", markersShown, markersUp);
         const ql::Battle* deviceBattle = battleMode->deviceBattle();
         std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
                     "idle warning %s, the battle's guide %s\n",
@@ -831,9 +845,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
+        std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
+        std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "
@@ -893,6 +909,30 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.editMarker != nullptr && screen.editMarker->getX() == screen.attackStickBase->getX() ? "stands" : "is not",
                         screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
                         screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
+        }
+        if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
+            // A tap on the editing panel's mirror button, where the screen's button test finds it.
+            const ql::QuadRect box = screen.mirrorButton->getBoundsIn(screen.layoutEditPanel.get());
+            const float x = screen.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+            const float y = screen.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+            const int32_t tag = screen.buttonAt(x, y);
+            if (tag != 0) {
+                screen.onButtonPressed(tag);
+            }
+            std::printf("layout edit panel: a tap on the mirror button finds tag %d; %s; the move stick at %.0f\n",
+                        tag, screen.describeEditPanel().c_str(), screen.controlLayout.at(ql::ControlSlot::kMove).x);
+            if (screen.layoutSettingsToggle != nullptr) {
+                const ql::QuadRect toggleBox = screen.layoutSettingsToggle->getBoundsIn(screen.layoutEditPanel.get());
+                const int32_t toggleTag = screen.buttonAt(screen.layoutEditPanel->getX() + (toggleBox.left + toggleBox.right) * 0.5f,
+                                                          screen.layoutEditPanel->getY() + (toggleBox.top + toggleBox.bottom) * 0.5f);
+                if (toggleTag != 0) {
+                    screen.onButtonPressed(toggleTag);
+                }
+                std::printf("layout edit panel: a tap on the option toggle finds tag %d; the toggle at state %d, the "
+                            "stick centre %s\n",
+                            toggleTag, screen.layoutSettingsToggle->getCurrentState(),
+                            editor.controls.controlOption != 0 ? "fixed" : "following the finger");
+            }
         }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;

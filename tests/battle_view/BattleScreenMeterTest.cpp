@@ -536,5 +536,40 @@ TEST_F(BattleScreenFrameTest, TheEmoteButtonsFollowTheDraggedToggleAtAThird) {
     }
 }
 
+// The survival countdown's answers: giving up ends the countdown from any state; going on only answers
+// a countdown that asks (state 1): mode 6 gives up, the other modes add the settings' seconds and skip the
+// end's wait.
+TEST_F(BattleScreenFrameTest, TheSurvivalAnswersSetTheCountdownsStateAndTimer) {
+    BattleScreen& s = *manager->battleScreen;
+    struct Case {
+        const char* what;
+        int32_t stateBefore, gameMode, tag;
+        float timerBefore;
+        int32_t stateAfter;
+        float timerAfter;
+        bool skipsTheEnd;
+    };
+    const Case cases[] = {
+        {"give up while asking", 1, 1, BattleScreen::kSurvivorGiveUpButton, 5.0f, 3, -1.0f, false},
+        {"give up with nothing asked", 0, 1, BattleScreen::kSurvivorGiveUpButton, 5.0f, 3, -1.0f, false},
+        {"go on in mode 6", 1, 6, BattleScreen::kSurvivorGoOnButton, 5.0f, 4, -1.0f, true},
+        {"go on elsewhere", 1, 1, BattleScreen::kSurvivorGoOnButton, 5.0f, 2, 15.0f, true},
+        {"go on with nothing asked", 2, 1, BattleScreen::kSurvivorGoOnButton, 5.0f, 2, 5.0f, false},
+    };
+    const int32_t shownMode = mode.battleState->gameMode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.survivorState.store(c.stateBefore);
+        s.survivorTimer.store(c.timerBefore);
+        s.endSkip = false;
+        mode.battleState->gameMode = c.gameMode;
+        s.onButtonPressed(c.tag);
+        EXPECT_EQ(s.survivorState.load(), c.stateAfter);
+        EXPECT_FLOAT_EQ(s.survivorTimer.load(), c.timerAfter);
+        EXPECT_EQ(s.endSkip, c.skipsTheEnd);
+    }
+    mode.battleState->gameMode = shownMode;
+}
+
 } // namespace
 } // namespace ql::test

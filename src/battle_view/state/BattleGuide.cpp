@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleGuide.h"
 
+#include "ui/DisplayObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +192,12 @@ void GuideStep::end() {
     if (state == kEnding && (autoClosePopup || !popupOpen())) {
         popup = nullptr; // closed: the popup manager lets it go
         popupToken.reset();
+        for (DisplayObject* marker : {marker1.get(), marker2.get()}) {
+            if (marker != nullptr) {
+                marker->setVisible(false);
+                marker->removeFromParent(); // out of the world overlay (a bobbing mark shows itself again)
+            }
+        }
         state = kDone;
     }
 }
@@ -225,6 +233,16 @@ bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, f
         }
         if (!soundName.isEmpty() && host != nullptr && host->playSound) {
             host->playSound(soundName);
+        }
+        if (host != nullptr && host->showMarker) {
+            if (marker1 != nullptr) {
+                host->showMarker(*marker1, marker1Point[0], marker1Point[1]);
+                ++markersShown;
+            }
+            if (marker2 != nullptr) {
+                host->showMarker(*marker2, marker2Point[0], marker2Point[1]);
+                ++markersShown;
+            }
         }
         state = kRunning;
         started = true;

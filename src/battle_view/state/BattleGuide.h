@@ -28,6 +28,7 @@ struct GuideWorld {
 };
 
 struct GuideStep;
+class DisplayObject;
 
 // What a step reaches outside itself, filled by the battle manager: where the hint popup goes (the battle
 // screen's layout), how it is shown (the popup manager, which then owns it), the step's sound and the
@@ -45,6 +46,8 @@ struct GuideStepHost {
     std::function<float()> introTimeLeft;
     std::function<void(float shift)> showIdleWarning;
     std::function<void()> dismissIdleWarning;
+    // Shows a step's marker in the world overlay at a point in logic units (300 a tile).
+    std::function<void(DisplayObject& marker, int32_t x, int32_t y)> showMarker;
     // Told once when the guide is through: the battle on the device marks its guide finished.
     std::function<void()> guideFinished;
     // A floating text over the battle (the guide's hint of a refused aim).
@@ -79,6 +82,12 @@ struct GuideStep {
     // passes. The step itself does not use it.
     int32_t aimPoint[2] = {-1, -1};
     int32_t highlightCount = 0;
+    // The step's two markers (either may be absent), shown in the world overlay at their points (logic
+    // units) when the step starts and hidden when it is done. Shared: the guide's steps are copied in.
+    int32_t marker1Point[2] = {0, 0};
+    int32_t marker2Point[2] = {0, 0};
+    std::shared_ptr<DisplayObject> marker1, marker2;
+    int32_t markersShown = 0;
     // The hint popup: made from its content when the step starts (no content: no popup), with the two
     // texts, the two option bytes and its side.
     GuideHintContent popupContent;

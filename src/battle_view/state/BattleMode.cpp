@@ -248,6 +248,10 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->index = p->index;
                 entry->team = p->team;
                 entry->name = p->name;
+                for (const Loadout& loadout : p->loadouts) {
+                    entry->characterRows.push_back(loadout.character != nullptr ? loadout.character->data : nullptr);
+                }
+                entry->selectedCharacter = p->currentLoadout;
                 takePlayerStats(*p, *entry);
             }
             battleState->appendPlayer(std::move(entry));

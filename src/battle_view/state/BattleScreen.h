@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,8 +23,10 @@ class BattleCountdownOverlay;
 class ClientBattleManager;
 class ClipFile;
 class MovieClip;
+struct BattlePlayerEntry;
 class TextField;
 class TextFitter;
+class ToggleWidget;
 class ValueSlider;
 struct TouchEvent;
 class ClientCharacterObject;
@@ -127,6 +130,33 @@ public:
     bool loadSavedLayout(const SavedLayoutStore& store);
     // Writes the current layout to the store (when layout editing ends).
     bool saveLayout(const SavedLayoutStore& store) const;
+    // The layout editing panel of training battles (battle type 8), from the battle layout: the mirror
+    // button (tag 4000, its frame the mirrored flag, its hit box the bounds of its "hit_area" child), the
+    // finish (4001) and reset (4002) buttons, the title; shown while the layout is edited. The six
+    // editing copies of the sticks' clips are made with it, hidden.
+    std::unique_ptr<MovieClip> layoutEditPanel;
+    MovieClip* mirrorButton = nullptr;
+    MovieClip* finishEditButton = nullptr;
+    MovieClip* resetLayoutButton = nullptr;
+    TextField* editTitleText = nullptr;
+    std::vector<std::unique_ptr<MovieClip>> editingCopies;
+    // The panel's toggle of the persistent control option (the movement stick's centre stays where the
+    // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
+    // test under kLayoutSettingsToggle. The option is kept in the layout's store.
+    ToggleWidget* layoutSettingsToggle = nullptr;
+    // The panel's size slider: percent of the control scale, from int(minControlScale x 100) to
+    // maxControlScale x 100 (the editing reads its value); laid over the panel's track, thumb and label.
+    ValueSlider* layoutScaleSlider = nullptr;
+    int32_t layoutScalePercent = 0;
+    static constexpr const char* kControlOptionEntry = "controls.option";
+    bool controlOptionSet() const;
+    void toggleControlOption();
+    void buildLayoutEditPanel();
+    // The mirror button's clip at the frame of the mirrored flag.
+    void showMirrorFrame();
+    // The edit panel's button under a layout point (0 none; only while the panel shows).
+    int32_t editPanelButtonAt(float x, float y) const;
+    String describeEditPanel() const;
     // The mirror button (tag 4000): the sticks and the gadget change sides.
     void mirrorLayout();
     // The reset button (tag 4002): every control at its default, not mirrored.
@@ -215,6 +245,35 @@ public:
     // the score messages and the players' names) on a field of the HUD's font, so that the first real
     // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
     void prewarmTexts(bool hintsEnabled);
+    // The drawn intro panel (the layout file's intro clip, while the intro runs), the alternative intro's
+    // sequence (when the settings ask for it) and the modifier icons placed in the panel's strip (one entry
+    // per active modifier, empty for a modifier without an icon; they live as long as the screen).
+    std::unique_ptr<MovieClip> introClip;
+    std::unique_ptr<MovieClip> introSequence;
+    std::vector<std::unique_ptr<MovieClip>> introExtraClips;
+    int32_t introExtraClipCount = 0;
+    int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;
+    bool introEffectsPending = false;
+    // The anchors' effects of the intro clip, once the battle's view can play them.
+    void startIntroEffects();
+    static constexpr float introDuration = 6.0f;
+    // Makes the intro clip from the layout file and fills it (with the built layout, once).
+    void buildIntroClip();
+    // Fills the intro clip: portraits and names by game mode, the mode's texts and notes, the anchors'
+    // effects and the modifier icons.
+    void fillIntroPanel();
+    // Writes a player's name into the parent's text field of that name: a name that is a localization key
+    // shows its localized text; any other name (or the player's name row) as it is, green in device
+    // battles of the second kind.
+    void setPlayerNameText(const BattlePlayerEntry& player, MovieClip& parent, const String& slotName) const;
+    // Shows the intro clip while the intro runs; hides and deletes it when the intro is over.
+    void updateIntroClip();
+    String describeIntroClip() const;
+    // The settings row that asks for the alternative intro (table 9; absent: the standard intro).
+    static bool alternativeIntroEnabled();
+    // The alternative intro's time left, and its length (5.416666 s in modes 12 and 13, else 9.216666 s).
+    float alternativeIntroTimeLeft(float* length = nullptr) const;
+    static std::array<float, 4> argbColourOf(uint32_t argb);
     int32_t textsPrewarmed = 0;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
@@ -365,12 +424,15 @@ public:
         kMirrorButton = 4000,
         kFinishEditingButton = 4001,
         kResetLayoutButton = 4002,
+        kLayoutSettingsToggle = 4003, // the panel's toggle (found by its place, no tag of its own)
         kEmoteToggleButton = 5000,
         kEmoteMuteButton = 5001,
         kFirstEmoteButton = 5002, // to 5006: emotes 1 to 5
         kFirstPinButton = 5007,   // to 5011: pins 1 to 5
         kAccountButton = 6001,
         kSeekButtons = 7001,      // 7001 to 7004: +200, +600, -200, -600 ticks
+        kSurvivorGiveUpButton = 8001,
+        kSurvivorGoOnButton = 8002,
     };
     static constexpr float kLeaveCooldown = 10.0f;
     static constexpr float kSeekRequestDecay = 1.0f; // per second
@@ -405,7 +467,18 @@ public:
         std::unique_ptr<Sprite> sprite;
         bool enabled = true;
         int32_t emote = 0; // an emote button's emote (0 for the pins and the mute button)
+        // What the button shows, from the battle layout (null without it): an emote button's icon shows
+        // its emote's frame, the mute button its label.
+        std::unique_ptr<MovieClip> clip;
     };
+    // The drawn emote toggle: its clip (labels "unmuted" and "muted"), the clip's icon (kept at its last
+    // frame, refilling over the emote cool-down) and the copy shown at the toggle's place while the
+    // layout is edited.
+    std::unique_ptr<MovieClip> emoteToggleClip, editGhostEmoteToggle;
+    MovieClip* emoteToggleIcon = nullptr;
+    // The drawn emote controls follow the mute choice and the icon's frame.
+    void updateEmoteClips();
+    String describeEmoteClips() const;
     // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;
@@ -697,6 +770,13 @@ public:
     TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
+    // The survival countdown's two answers (8001 give up, 8002 go on): its timer (-1 once answered) and
+    // state (1 asking, 2 going on, 3 given up, 4 given up in mode 6); the panel is never built yet, so
+    // the answers only come from a press.
+    std::atomic<float> survivorTimer{0.0f};
+    std::atomic<int32_t> survivorState{0};
+    std::atomic<bool> survivorPanelShown{false};
+    int32_t accountWindowsOpened = 0;
     MovieClip* objectiveHealthBar = nullptr;
     // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
     void buildObjectivePointerClips(int32_t gameMode);

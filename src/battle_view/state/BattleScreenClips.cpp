@@ -263,6 +263,10 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
             }
         }
     }
+    // The intro panel over the rest, while the intro runs.
+    buildIntroClip();
+    // The texts of the mode laid out once on the fields that show them.
+    prewarmTexts(true);
     layer.setInteractive(true);
     return true;
 }

@@ -310,6 +310,7 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
     } else {
         emoteToggleIconFrame = n - 1;
     }
+    updateEmoteClips();
 }
 
 } // namespace ql

@@ -66,6 +66,10 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     }
     computeControlSizes(screenHeight, dpiClass);
     layoutStore = store;
+    // The persistent control option, as the player left it.
+    if (store.has && store.read && store.has(String(kControlOptionEntry))) {
+        manager_.controls.controlOption = store.read(String(kControlOptionEntry)) == String("1") ? 1 : 0;
+    }
     auto make = [this](std::unique_ptr<Sprite>& part) {
         part = std::make_unique<Sprite>();
         controlsRoot.addChild(part.get());
@@ -119,7 +123,9 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         }
     }
     controlsBuilt_ = true;
+    buildLayoutEditPanel();
     loadSavedLayout(store);
+    showMirrorFrame();
     return true;
 }
 
@@ -256,6 +262,7 @@ void BattleScreen::mirrorLayout() {
     if (gadgetButton != nullptr) {
         gadgetButton->setX(controlLayout.at(ControlSlot::kGadget).x);
     }
+    showMirrorFrame();
     clearDraggedControl();
 }
 
@@ -264,6 +271,7 @@ void BattleScreen::resetLayout() {
     placeGadgetDefault();
     placeEmoteToggleDefault();
     controlLayout.mirrored = false;
+    showMirrorFrame();
     clearDraggedControl();
 }
 

@@ -1,5 +1,6 @@
 #include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/view/VisualAnchor.h"
 
 #include "battle_view/state/BattleAttackSound.h"
 
@@ -180,7 +181,14 @@ void ClientBattleManager::enter() {
         freeCamera->wide = wideMap;
     }
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
-        battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
+        std::vector<GuideStep> steps = BattleGuide::defaultSteps();
+        // The move step marks the middle of the arena as the place to walk to.
+        if (map != nullptr && !steps.empty()) {
+            steps.front().marker1 = BattleScreen::makeHintArrow();
+            steps.front().marker1Point[0] = map->widthUnits() / 2;
+            steps.front().marker1Point[1] = map->heightUnits() / 2;
+        }
+        battleGuide = std::make_unique<BattleGuide>(std::move(steps));
         battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
             if (battleScreen != nullptr) {
                 battleScreen->showStepHint(step.endKind, step.altHintMark, index);
@@ -219,6 +227,18 @@ void ClientBattleManager::enter() {
             if (PopupManager* popups = PopupManager::findInstance()) {
                 popups->showFloatingText(text);
             }
+        };
+        battleGuide->host.showMarker = [this](DisplayObject& marker, int32_t x, int32_t y) {
+            if (view == nullptr) {
+                return;
+            }
+            float viewX = 0.0f, viewY = 0.0f;
+            worldToView(visualRegistry != nullptr ? &visualRegistry->scene : nullptr, static_cast<float>(x) / 300.0f,
+                        static_cast<float>(y) / 300.0f, 0.0f, viewX, viewY);
+            marker.removeFromParent();
+            view->overlayLayer.addChild(&marker);
+            marker.setPosition(viewX, viewY);
+            marker.setVisible(true);
         };
         battleGuide->host.guideFinished = [this] {
             if (Battle* battle = mode_.deviceBattle()) {
