@@ -893,7 +893,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         for (int i = 0; i < 10; ++i) {
             screen.updateControls(0.05f);
         }
-        if (screen.layoutScaleSliderClip != nullptr && screen.layoutScaleSlider != nullptr) {
+        if (screen.layoutScaleSliderClip != nullptr && screen.markScaleSlider != nullptr) {
             const int before = static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f));
             const float sx = screen.layoutScaleSliderClip->getX(), sy = screen.layoutScaleSliderClip->getY();
             const bool shown = screen.layoutScaleSliderClip->isVisible();
@@ -908,7 +908,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.attackStickBase->getScaleX(), editor.controls.layout.attackScale,
                         screen.editMarker != nullptr && screen.editMarker->getX() == screen.attackStickBase->getX() ? "stands" : "is not",
                         screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
-                        screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
+                        screen.markTitleText != nullptr ? screen.markTitleText->getText().c_str() : "");
         }
         if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
             // A tap on the editing panel's mirror button, where the screen's button test finds it.

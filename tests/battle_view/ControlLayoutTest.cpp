@@ -631,15 +631,15 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     drawn.usableHeight = 576.0f;
     ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
     ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
-    ASSERT_NE(drawn.layoutScaleSlider, nullptr);
+    ASSERT_NE(drawn.markScaleSlider, nullptr);
     ASSERT_NE(drawn.editMarker, nullptr);
-    ASSERT_NE(drawn.editTitleText, nullptr);
+    ASSERT_NE(drawn.markTitleText, nullptr);
     drawn.layoutStore = memory.store();
     drawn.setLayoutEditing(true);
     drawn.updateControls(0.05f);
     EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible()); // nothing selected yet
     EXPECT_EQ(drawn.editMarker->getAlpha(), 0.0f);
-    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+    EXPECT_EQ(drawn.markTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
 
     drawn.draggedControl = drawn.attackStickBase.get();
     for (int i = 0; i < 10; ++i) {
@@ -647,8 +647,8 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     }
     const float before = drawn.controlLayout.at(ControlSlot::kAttack).scale;
     EXPECT_TRUE(drawn.layoutScaleSliderClip->isVisible());
-    EXPECT_EQ(drawn.layoutScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
-    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
+    EXPECT_EQ(drawn.markScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
+    EXPECT_EQ(drawn.markTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
     EXPECT_GT(drawn.editMarker->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ(drawn.editMarker->getX(), drawn.attackStickBase->getX());
 
@@ -670,7 +670,7 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_FALSE(drawn.editorTouchMoved(finger)); // let go
     drawn.updateControls(0.05f);
     drawn.updateControls(0.05f);
-    const float largest = static_cast<float>(drawn.layoutScaleSlider->getValue()) / 100.0f;
+    const float largest = static_cast<float>(drawn.markScaleSlider->getValue()) / 100.0f;
     EXPECT_GT(largest, before);
     EXPECT_NEAR(drawn.controlLayout.at(ControlSlot::kAttack).scale, largest, 1e-4f);
     EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);

@@ -371,8 +371,8 @@ public:
     std::unique_ptr<MovieClip> editMarker, layoutScaleSliderClip, editTitleClip;
     // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
     std::unique_ptr<MovieClip> aimMarkerClip;
-    ValueSlider* layoutScaleSlider = nullptr;
-    TextField* editTitleText = nullptr;
+    ValueSlider* markScaleSlider = nullptr;
+    TextField* markTitleText = nullptr;
     int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
     DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
     int32_t sliderScaleChanges = 0;          // scales the slider gave a control

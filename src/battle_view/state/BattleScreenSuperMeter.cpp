@@ -308,23 +308,23 @@ void BattleScreen::buildEditMarks() {
     editTitleClip = instance("battle_edit_title");
     if (editTitleClip != nullptr) {
         editTitleClip->setPosition(usableWidth * 0.5f, 24.0f);
-        editTitleText = dynamic_cast<TextField*>(editTitleClip->getChildByName("text"));
+        markTitleText = dynamic_cast<TextField*>(editTitleClip->getChildByName("text"));
     }
     layoutScaleSliderClip = instance("battle_scale_slider");
     if (layoutScaleSliderClip != nullptr) {
         // Made shown and at the origin: the slider measures its track where it stands, then the whole moves.
         layoutScaleSliderClip->setVisible(true);
-        layoutScaleSlider = ValueSlider::createOnTrack(layoutScaleSliderClip->getChildByName("track"),
+        markScaleSlider = ValueSlider::createOnTrack(layoutScaleSliderClip->getChildByName("track"),
                                                        layoutScaleSliderClip->getChildByName("thumb"), nullptr, 1);
         layoutScaleSliderClip->setPosition(usableWidth * 0.5f - 200.0f, 96.0f);
         layoutScaleSliderClip->setVisible(false);
     }
-    if (layoutScaleSlider != nullptr) {
+    if (markScaleSlider != nullptr) {
         // The scales a control may take, in percent (the value is an int from 0 to 100).
         const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
         const int32_t high = std::clamp(static_cast<int32_t>(std::ceil(sizes.maxControlScale * 100.0f)), low, 100);
-        layoutScaleSlider->setRange(low, high);
-        layoutScaleSlider->setOnChange([this](int32_t v) { layoutScaleValue = v; });
+        markScaleSlider->setRange(low, high);
+        markScaleSlider->setOnChange([this](int32_t v) { layoutScaleValue = v; });
     }
 }
 
@@ -340,7 +340,7 @@ int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
 }
 
 bool BattleScreen::editorTouchBegan(const TouchEvent& event) {
-    if (!layoutEditing_ || layoutScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
+    if (!layoutEditing_ || markScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
         !layoutScaleSliderClip->isVisible()) {
         return false;
     }
@@ -350,23 +350,23 @@ bool BattleScreen::editorTouchBegan(const TouchEvent& event) {
         y > 32.0f) {
         return false;
     }
-    layoutScaleSlider->onTouchBegin(event);
-    return layoutScaleSlider->isDragging();
+    markScaleSlider->onTouchBegin(event);
+    return markScaleSlider->isDragging();
 }
 
 bool BattleScreen::editorTouchMoved(const TouchEvent& event) {
-    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+    if (markScaleSlider == nullptr || !markScaleSlider->isDragging()) {
         return false;
     }
-    layoutScaleSlider->onTouchMove(event);
+    markScaleSlider->onTouchMove(event);
     return true;
 }
 
 bool BattleScreen::editorTouchEnded(const TouchEvent& event) {
-    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+    if (markScaleSlider == nullptr || !markScaleSlider->isDragging()) {
         return false;
     }
-    layoutScaleSlider->onTouchEnd(event);
+    markScaleSlider->onTouchEnd(event);
     return true;
 }
 
@@ -394,8 +394,8 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
     const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
     const bool selected = draggedControl != nullptr;
     editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
-    if (editTitleText != nullptr) {
-        editTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
+    if (markTitleText != nullptr) {
+        markTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
                                         : localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
     }
     if (layoutScaleSliderClip != nullptr) {
@@ -407,10 +407,10 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
         const int32_t own = static_cast<int32_t>(std::lround(controlLayout.slots[slot].scale * 100.0f));
         if (sliderControl != draggedControl) {
             sliderControl = draggedControl;
-            if (layoutScaleSlider != nullptr) {
-                layoutScaleSlider->setValue(own);
+            if (markScaleSlider != nullptr) {
+                markScaleSlider->setValue(own);
             }
-            layoutScaleValue = layoutScaleSlider != nullptr ? layoutScaleSlider->getValue() : own;
+            layoutScaleValue = markScaleSlider != nullptr ? markScaleSlider->getValue() : own;
         }
         if (layoutScaleValue >= 0 && layoutScaleValue != own) {
             const float v = static_cast<float>(layoutScaleValue) / 100.0f;

@@ -127,6 +127,7 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         }
         if (battleScreen != nullptr) {
             battleScreen->onMainAttackFired();
+            battleScreen->scheduleAttackVoice(); // the character speaks once its attack is through
         }
     }
     return true;
