@@ -180,10 +180,6 @@ void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMat
     model.partsChanged = true;
 }
 
-String modelTextWithoutItems(const String& modelText) {
-    return splitAssetDescriptor(modelText).name;
-}
-
 int64_t modelsSizedByItems() {
     return gAssemblyModelsSizedByItems;
 }

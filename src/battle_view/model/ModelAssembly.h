@@ -93,14 +93,13 @@ using ModelFileSource = ModelResource* (*)(const String& path);
 void setModelFileSource(ModelFileSource source);
 
 // The model text split: the file, and the part names after the group separator (none when the
-// separator is missing or at position 0). Items after a ';' are not part of it: see modelTextWithoutItems.
+// separator is missing or at position 0). Items after a ';' are not part of it: assembleModel splits them off first
+// (splitAssetDescriptor) and honours a scale item.
 struct ModelText {
     String file;
     std::vector<String> groups;
 };
 ModelText parseModelText(const String& modelText);
-// The model text without its items: what names the file and its parts.
-String modelTextWithoutItems(const String& modelText);
 // The models assembled so far whose file's items gave them a size of their own.
 int64_t modelsSizedByItems();
 
