@@ -1617,7 +1617,8 @@ table(44, [
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {})})
-     for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
+     # The knight's model file carries an item: its model is drawn a quarter larger ("scale").
+     for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm;scale(size,1.25)"),
                          ("mage", "models/prop.qlm"))])
 table(29, [
     # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view

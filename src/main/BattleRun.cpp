@@ -19,6 +19,7 @@
 #include "battle_view/model/ControlModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
@@ -535,6 +536,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.lockedStateEffects, shown.markers);
         std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
                     shown.flatBodies, shown.tintedModels);
+        std::printf("model files: %lld character models sized by their model file's items\n",
+                    static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
                     "%d frames of a highlighted target\n",
                     shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,

@@ -164,6 +164,54 @@ TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
     definition->setText4(kept);
 }
 
+TEST_F(CharacterModelTest, TheModelFilesItemsSizeTheModel) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table29Data* appearance = archer->getDefaultAppearance();
+    Table44Data* definition = appearance->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    const String kept = definition->getModelFile();
+    ASSERT_FALSE(kept.contains(";"));
+    const struct {
+        const char* items;
+        float scale;
+    } cases[] = {
+        {"", 1.0f},
+        {";scale(size,1.25)", 1.25f},
+        {";scale(size,0.5);scale(size,2)", 2.0f}, // the last one holds
+        {";tint(red,3);glow(x,4)", 1.0f},         // no size asked for
+        {";scale(size,50)", 1.0f},                // out of range: the file's own size
+        {";scale(size,nan)", 1.0f},
+        {";scale(size,-1)", 1.0f},
+        {";", 1.0f},
+    };
+    const int plain = [&] {
+        AssembledModel model;
+        return assembleModel(appearance, &model, String());
+    }();
+    ASSERT_GT(plain, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        definition->setText4(kept + c.items);
+        AssembledModel model;
+        // The items never reach the file name: the same file loads with the same parts.
+        EXPECT_EQ(assembleModel(appearance, &model, String()), plain);
+        EXPECT_FLOAT_EQ(model.itemScale, c.scale);
+        CharacterModel shown(nullptr, archer, nullptr);
+        EXPECT_FLOAT_EQ(shown.baseScale,
+                        CharacterModel::kModelUnitScale * c.scale * archer->getScaleFactor1());
+        EXPECT_FLOAT_EQ(shown.targetScale(CharacterScaleInputs{}),
+                        CharacterModel::targetScaleFor(archer, CharacterScaleInputs{}, CharacterModel::kModelUnitScale) * c.scale);
+    }
+    definition->setText4(kept);
+
+    // The sample knight's file asks for a quarter more.
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    CharacterModel knightModel(nullptr, knight, nullptr);
+    EXPECT_FLOAT_EQ(knightModel.baseScale, CharacterModel::kModelUnitScale * 1.25f * knight->getScaleFactor1());
+}
+
 TEST(ModelAssembly, ModelTextsSplitIntoFileAndGroups) {
     struct Case {
         const char* modelText;

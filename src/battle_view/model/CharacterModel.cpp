@@ -236,7 +236,7 @@ void CharacterModel::construct() {
     characterModelList().push_back(this);
     pose_ = std::make_shared<PoseState>();
     assembleModel(appearanceRow, &pose_->model, String());
-    baseScale = kModelUnitScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
+    baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
     scale = targetScale(CharacterScaleInputs{});
     if (characterRow != nullptr && characterRow->getKind() == 13) {
         pose_->model.playFromStart();
@@ -522,7 +522,8 @@ float CharacterModel::targetScaleFor(const CharacterData* row, const CharacterSc
 }
 
 float CharacterModel::targetScale(const CharacterScaleInputs& object) const {
-    return targetScaleFor(characterRow, object, kModelUnitScale);
+    // The model file's own size item scales the unit the row's sizes are in.
+    return targetScaleFor(characterRow, object, kModelUnitScale * (pose_ != nullptr ? pose_->model.itemScale : 1.0f));
 }
 
 int CharacterModel::clipTextureSize(float pixelScale, bool freeSize, bool hasClip) {

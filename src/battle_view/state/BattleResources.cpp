@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/SoundManager.h"
+#include "assets/AssetDescriptor.h"
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -201,7 +202,8 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         return 0;
     }
     int added = 0;
-    const String& model = definition->getModelFile();
+    // The file before its items and parts.
+    const String model = splitAssetDescriptor(definition->getModelFile()).name;
     if (!model.isEmpty() && !model.contains(battle_resources::kLoadWhenShownMarker)) {
         // A model file listing its parts is queued as the file alone.
         const int separator = model.indexOf(':');
