@@ -1613,7 +1613,7 @@ table(44, [
                               # anim20 (Text25) the locomotion layer, anim23 (Text28) the walk, anim24 and
                               # anim25 (Text29, Text30) the two poses of a main attack's start, in turn.
                               **({"Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack"}
-                                 if model == "models/character.qlm" else {}),
+                                 if model.startswith("models/character.qlm") else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {})})
