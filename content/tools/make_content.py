@@ -936,6 +936,9 @@ def setting_rows():
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     # How many seconds a notice line of a screen's notice stack stays.
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
+    # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
+    # of it in from the map's end.
+    rows.append(("GoalAimDistance", {"IntValue": 2400}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup

@@ -17,6 +17,9 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/BattleRandom.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table20Data.h"
+#include "data/DataTables.h"
 #include "net/BattleInputSender.h"
 #include "port/device/Haptic.h"
 
@@ -284,6 +287,79 @@ TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     own->linked = partner->linked = false;
     partner->linkValue = -1;
     controls.aimingActive = false;
+}
+
+// A tap fires at the auto-aim target, except that a row aimed along the movement fires where the object
+// faces, whatever the target.
+TEST_F(ManagerFiringTest, ATapFiresAtTheTargetOrWhereARowAimedAlongTheMovementFaces) {
+    const auto* charge = dynamic_cast<const Table20Data*>(DataTables::findInTable(String("charge"), 20, nullptr));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->aimsAlongMovement());
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    AbilityRowInfo alongMovement = *mainRow;
+    alongMovement.globalId = charge->getGlobalId();
+    struct Case {
+        const char* what;
+        const AbilityRowInfo* row;
+        int32_t facing;
+        int32_t x, y; // the point sent, from the character
+    };
+    const Case cases[] = {
+        {"an ordinary row: the target", mainRow, 0, 900, 400},
+        {"along the movement, facing right", &alongMovement, 0, 1024, 0},
+        {"along the movement, facing down", &alongMovement, 90, 0, 1024},
+    };
+    for (const Case& c : cases) {
+        own->abilitySlots[0].row = c.row;
+        own->facing = c.facing;
+        manager->queuedAttack = nullptr;
+        ready(true);
+        manager->autoAim.target = {own->x + 900, own->y + 400};
+        const int32_t facingBefore = manager->facingShots;
+        ASSERT_TRUE(manager->fireAtAutoTarget(own)) << c.what;
+        EXPECT_EQ(manager->facingShots - facingBefore, c.row == mainRow ? 0 : 1) << c.what;
+        EXPECT_TRUE(lastSent().flagA) << c.what;
+        EXPECT_EQ(lastSent().x, own->x + c.x) << c.what;
+        EXPECT_EQ(lastSent().y, own->y + c.y) << c.what;
+    }
+    own->abilitySlots[0].row = mainRow;
+}
+
+// In the goal modes a linked character's auto-aim goes to the middle of the map, 7/8 of the goal distance
+// setting in from the end that the mode and its team give.
+TEST_F(ManagerFiringTest, ALinkedCharacterAimsAtTheGoalOfModesFiveAndSixteen) {
+    ASSERT_NE(manager->mode().arenaMap(), nullptr);
+    const TileMap& map = *manager->mode().arenaMap();
+    DataTable09* settings = DataTable09::getRegistered();
+    ASSERT_NE(settings, nullptr);
+    const int32_t d = settings->getIntSetting(String(ClientBattleManager::kGoalAimDistanceSetting), -1) * 7 / 8;
+    ASSERT_GT(d, 0) << "the sample settings give the goal distance";
+    const int32_t savedMode = state->gameMode;
+    const int32_t savedTeam = own->team;
+    struct Case {
+        int32_t gameMode;
+        int32_t team;
+        bool nearEnd; // y = d, else the map's height - d
+    };
+    const Case cases[] = {{5, 0, true}, {5, 1, false}, {16, 0, false}, {16, 1, true}};
+    own->linked = true;
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        own->team = c.team;
+        const int32_t before = manager->goalModeAims;
+        manager->updateAutoAimTarget(0.05f);
+        EXPECT_EQ(manager->goalModeAims, before + 1) << "mode " << c.gameMode << " team " << c.team;
+        EXPECT_EQ(manager->autoAim.target.x, map.widthUnits() / 2);
+        EXPECT_EQ(manager->autoAim.target.y, c.nearEnd ? d : map.heightUnits() - d)
+            << "mode " << c.gameMode << " team " << c.team;
+    }
+    // Not linked, the same mode aims at enemies as usual.
+    own->linked = false;
+    const int32_t before = manager->goalModeAims;
+    manager->updateAutoAimTarget(0.05f);
+    EXPECT_EQ(manager->goalModeAims, before);
+    state->gameMode = savedMode;
+    own->team = savedTeam;
 }
 
 } // namespace

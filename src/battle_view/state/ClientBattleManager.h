@@ -304,6 +304,11 @@ public:
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    int32_t facingShots = 0;       // auto-target shots of rows aimed along the movement, sent where the object faces
+    int32_t goalModeAims = 0;      // frames whose linked auto-aim took the goal point of modes 5 and 16
+    // The settings row giving the goal distance of modes 5 and 16 (logic units) and its value without it.
+    static constexpr const char kGoalAimDistanceSetting[] = "GoalAimDistance";
+    static constexpr int32_t kGoalAimDistanceDefault = 2400;
     float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern

@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/BattleRandom.h"
 #include "core/String.h"
 #include "ui/PopupManager.h"
 
@@ -169,7 +170,8 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
     }
     ObjectRowCache* rows = mode_.decodeRows();
     const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
-    if (!AimRules::fromRows(row, projectile).autoAim) {
+    const AimRules autoRules = AimRules::fromRows(row, projectile);
+    if (!autoRules.autoAim) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
         }
@@ -179,6 +181,12 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
         superArmedFlag = false;
         ++autoAimRefusals;
         return false;
+    }
+    // A row aimed along the movement fires where the object faces (a linked object takes its target).
+    if (autoRules.aimsAlongMovement && !object->linked) {
+        ++facingShots;
+        return fireOrQueueAttack(object, slot, object->x + fixedCos(object->facing), object->y + fixedSin(object->facing),
+                                 true, autoAimTargetId);
     }
     // Without a target yet the shot goes straight ahead of the object.
     const bool hasTarget = autoAim.target.x >= 0 && autoAim.target.y >= 0;
