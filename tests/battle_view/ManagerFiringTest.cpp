@@ -164,6 +164,34 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
     EXPECT_EQ(lastSent().row, 1000007);
 }
 
+// A refused shot of a slot without a full use turns the character back from the target to the way it
+// heads; a slot that only cools down keeps its aim.
+TEST_F(ManagerFiringTest, ARefusedShotWithoutAFullUseTurnsBackToTheHeading) {
+    struct Case {
+        const char* what;
+        int32_t charge;
+        bool turnsBack;
+    };
+    const Case cases[] = {
+        {"cooling with a full use: keeps its aim", 1000, false},
+        {"less than a full use", 400, true},
+        {"no use at all", 0, true},
+    };
+    for (const Case& c : cases) {
+        manager->queuedAttack = nullptr;
+        ready(false);
+        own->abilitySlots[0].charge = c.charge;
+        own->facing = 30;
+        own->aimFacing = 200;
+        const int32_t before = manager->facingTurnBacks;
+        EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0)) << c.what;
+        EXPECT_EQ(manager->facingTurnBacks - before, c.turnsBack ? 1 : 0) << c.what;
+        EXPECT_EQ(own->aimFacing, c.turnsBack ? 30 : 200) << c.what;
+        EXPECT_NE(manager->queuedAttack, nullptr) << c.what << ": the shot still waits queued";
+    }
+    ready(true);
+}
+
 TEST_F(ManagerFiringTest, AQueuedShotIsRetriedUntilReadyAndDroppedWhenItsTimeRunsOut) {
     ready(false);
     EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0));

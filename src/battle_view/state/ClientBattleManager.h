@@ -304,6 +304,7 @@ public:
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    int32_t facingTurnBacks = 0;   // refused shots after which the object turned back to its heading
     int32_t facingShots = 0;       // auto-target shots of rows aimed along the movement, sent where the object faces
     int32_t goalModeAims = 0;      // frames whose linked auto-aim took the goal point of modes 5 and 16
     // The settings row giving the goal distance of modes 5 and 16 (logic units) and its value without it.

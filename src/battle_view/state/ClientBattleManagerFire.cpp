@@ -142,6 +142,14 @@ bool ClientBattleManager::fireOrQueueAttack(ClientCharacterObject* object, int32
         return false;
     }
     const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    // A linked object, or a slot without a full use, turns back from the target to the way it heads.
+    const int32_t slotIndex = slot == 0 ? 0 : slot == 1 ? superSlotIndex(*object) : -1;
+    const bool uncharged = slotIndex >= 0 && static_cast<size_t>(slotIndex) < object->abilitySlots.size() &&
+                           object->abilitySlots[static_cast<size_t>(slotIndex)].charge < 1000;
+    if (object->linked || uncharged) {
+        object->aimFacing = object->facing;
+        ++facingTurnBacks;
+    }
     if (row == nullptr || object->linked) {
         return false;
     }
