@@ -939,6 +939,8 @@ def setting_rows():
     # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
     # of it in from the map's end.
     rows.append(("GoalAimDistance", {"IntValue": 2400}))
+    # The area circle (range units x 100) a ground-marking attack shows for a player with modifier 102.
+    rows.append(("FixedAimAreaRadius", {"IntValue": 250}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup

@@ -310,6 +310,11 @@ public:
     // The settings row giving the goal distance of modes 5 and 16 (logic units) and its value without it.
     static constexpr const char kGoalAimDistanceSetting[] = "GoalAimDistance";
     static constexpr int32_t kGoalAimDistanceDefault = 2400;
+    // The player modifier that gives ground-marking attacks a fixed area circle, the settings row of its
+    // radius (x 100 range units) and the radius without it.
+    static constexpr int32_t kFixedAreaModifier = 102;
+    static constexpr const char kFixedAimAreaSetting[] = "FixedAimAreaRadius";
+    static constexpr int32_t kFixedAimAreaDefault = 250;
     float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern
