@@ -1373,7 +1373,7 @@ table(20, [
     # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
     # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
-    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
+    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
                 "Effect1": "spawn_glow", "Table20Row2": "recall",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
@@ -1389,7 +1389,7 @@ table(20, [
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
     # once (Flag2).
-    ("knight_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+    ("knight_shot", {"Kind": "Kind0", "AnimRate": 2, "AnimLength": 12, "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
                      "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
                                    "Deux flèches côte à côte."),
@@ -1419,7 +1419,10 @@ table(20, [
           # strips or sector while aimed).
           ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
-          ("AimsAlongMove", B)])
+          ("AimsAlongMove", B),
+          # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
+          # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
+          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

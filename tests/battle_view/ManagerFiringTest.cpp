@@ -16,6 +16,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "core/BattleRandom.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table20Data.h"
@@ -350,6 +351,58 @@ TEST_F(ManagerFiringTest, ATapFiresAtTheTargetOrWhereARowAimedAlongTheMovementFa
         EXPECT_EQ(lastSent().x, own->x + c.x) << c.what;
         EXPECT_EQ(lastSent().y, own->y + c.y) << c.what;
     }
+    own->abilitySlots[0].row = mainRow;
+}
+
+// A fired row's attack animation lasts AnimLength / AnimRate ticks, both lowered by the player's slowdown
+// per cent; a row scaled by its charge lasts longer with two uses or more.
+TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
+    const auto row = [](const char* name) {
+        return dynamic_cast<const Table20Data*>(DataTables::findInTable(String(name), 20, nullptr));
+    };
+    ASSERT_NE(row("knight_shot"), nullptr);
+    ASSERT_NE(row("charge"), nullptr);
+    struct Case {
+        const char* what;
+        const Table20Data* ability;
+        int32_t slowdown, charge, ticks;
+    };
+    const Case cases[] = {
+        {"12 / 2", row("knight_shot"), -1, 1000, 6},
+        {"slowed by 25 %: 9 / 2", row("knight_shot"), 25, 1000, 4},
+        {"slowed by 100 %: none", row("knight_shot"), 100, 1000, 0},
+        {"the charge row with one use", row("charge"), -1, 1000, 4},
+        {"the charge row with three uses", row("charge"), -1, 3000, 12},
+        {"a row without an animation", row("volley"), -1, 1000, 0},
+        {"no row", nullptr, -1, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClientBattleManager::attackAnimationTicks(c.ability, c.slowdown, c.charge), c.ticks) << c.what;
+    }
+    // A shot that goes out hands the animation to its character's visual, which lets it go once it ran.
+    auto* visual = dynamic_cast<CharacterVisual*>(own->getVisual());
+    ASSERT_NE(visual, nullptr);
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    AbilityRowInfo animated = *mainRow;
+    animated.globalId = row("knight_shot")->getGlobalId();
+    own->abilitySlots[0].row = &animated;
+    ready(true);
+    const int32_t before = manager->attackAnimationsSet;
+    ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
+    EXPECT_EQ(manager->attackAnimationsSet, before + 1);
+    EXPECT_TRUE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->pendingShotValue, 6);
+    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.3f);
+    EXPECT_EQ(visual->pendingShotRow, row("knight_shot"));
+    visual->preUpdate(0.31f);
+    EXPECT_FALSE(visual->pendingShotFlag) << "the animation ran out";
+    // A row without an animation clears it.
+    animated.globalId = row("volley")->getGlobalId();
+    visual->setPendingShot(true, 3, 150, nullptr);
+    ready(true);
+    ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
+    EXPECT_FALSE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->pendingShotValue, 0);
     own->abilitySlots[0].row = mainRow;
 }
 

@@ -45,6 +45,7 @@ class ClientBattleState;
 class BattleEffect;
 class MovieClip;
 class Table07Data;
+class Table20Data;
 class TileMap;
 class ClientBattleObject;
 class ClientCharacterObject;
@@ -304,6 +305,12 @@ public:
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    int32_t attackAnimationsSet = 0; // shots that set (or cleared) their character visual's attack animation
+    // The ticks of a fired row's attack animation: its AnimLength / AnimRate, both lowered by the player's
+    // modifier-115 percentage, times charge / 1000 for an AnimByCharge row whose slot holds two uses or
+    // more; 0 for none.
+    static constexpr int32_t kAttackAnimationModifier = 115;
+    static int32_t attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge);
     int32_t facingTurnBacks = 0;   // refused shots after which the object turned back to its heading
     int32_t facingShots = 0;       // auto-target shots of rows aimed along the movement, sent where the object faces
     int32_t goalModeAims = 0;      // frames whose linked auto-aim took the goal point of modes 5 and 16

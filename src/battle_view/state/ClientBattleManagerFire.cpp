@@ -13,6 +13,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle/Battle.h"
+#include "data/DataTables.h"
+#include "data/rows/Table20Data.h"
 #include "core/BattleRandom.h"
 #include "core/String.h"
 #include "ui/PopupManager.h"
@@ -41,6 +45,27 @@ int32_t fireClampOffset(int64_t v) { return static_cast<int32_t>(std::clamp<int6
 constexpr const char* kFireNoAutoAimText = "This attack must be aimed!";
 
 } // namespace
+
+int32_t ClientBattleManager::attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge) {
+    if (ability == nullptr) {
+        return 0;
+    }
+    int64_t u = std::clamp(ability->getIntByColumnName(String("AnimRate")), 0, 100000);
+    int64_t v = std::clamp(ability->getIntByColumnName(String("AnimLength")), 0, 100000);
+    if (slowdownPercent > 0) {
+        const int64_t p = std::min<int64_t>(slowdownPercent, 100);
+        u -= u * p / 100;
+        v -= v * p / 100;
+    }
+    if (u <= 0 || v <= 0) {
+        return 0;
+    }
+    int64_t t = v / u;
+    if (ability->getBoolByColumnName(String("AnimByCharge")) && charge >= 2000) {
+        t = t * std::min(charge, 100000) / 1000;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(t, 100000));
+}
 
 int32_t ClientBattleManager::superSlotIndex(const ClientCharacterObject& object) {
     if (object.objectRow != nullptr) {
@@ -116,6 +141,20 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         if (row->type == 0) {
             shown->ownCharacter.setAimOverride(row, x, y);
         }
+    }
+    // The visual's timed attack animation, or none for a row without one.
+    if (auto* visual = dynamic_cast<CharacterVisual*>(object->getVisual())) {
+        const int32_t slotIndex = slot == 0 ? 0 : superSlotIndex(*object);
+        const int32_t charge = slotIndex >= 0 && static_cast<size_t>(slotIndex) < object->abilitySlots.size()
+                                   ? object->abilitySlots[static_cast<size_t>(slotIndex)].charge
+                                   : 1000;
+        const BattlePlayerEntry* entry = state() != nullptr ? state()->player(object->ownerIndex) : nullptr;
+        const auto* ability = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId));
+        const int32_t ticks = attackAnimationTicks(ability, entry != nullptr ? entry->stat(kAttackAnimationModifier) : -1,
+                                                   charge);
+        visual->setPendingShot(ticks > 0, ticks, ticks > 0 ? ticks * Battle::kTickMs : 0,
+                               ticks > 0 ? static_cast<const GameData*>(ability) : nullptr);
+        ++attackAnimationsSet;
     }
     if (isSuper) {
         ++supersFired;

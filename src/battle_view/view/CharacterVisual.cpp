@@ -824,6 +824,14 @@ void CharacterVisual::preUpdate(float dt) {
         attackClock += static_cast<int32_t>(dt * 1000.0f);
         if (attackClock >= 1000) attackClock = -1;
     }
+    // A fired shot's timed attack animation runs out after its duration.
+    if (pendingShotFlag) {
+        pendingShotElapsed += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+        if (pendingShotElapsed >= pendingShotDuration) {
+            pendingShotFlag = false;
+            pendingShotRow = nullptr;
+        }
+    }
     lastPositionX = static_cast<float>(character->x);
     lastPositionY = static_cast<float>(character->y);
 }
