@@ -812,6 +812,16 @@ void CharacterVisual::preUpdate(float dt) {
     if (isControlled) {
         const ClientBattleManager* manager = getClientBattleManager();
         look.introShown = manager != nullptr && manager->isInIntroWindow();
+        const ClientBattleState* shown = manager != nullptr ? manager->state() : nullptr;
+        const BattlePlayerEntry* owner = shown != nullptr ? shown->player(character->ownerIndex) : nullptr;
+        const bool ready = owner != nullptr && owner->superReady;
+        if (ready && !look.readyShown) {
+            look.readyFrame = 0;
+            ++look.readyPlays;
+        } else if (ready && look.readyFrame < Shown::kReadyClipFrames - 1) {
+            ++look.readyFrame;
+        }
+        look.readyShown = ready;
     }
     hadAttack = a != nullptr;
     lastAttack = a;
