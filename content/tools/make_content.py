@@ -936,6 +936,11 @@ def setting_rows():
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     # How many seconds a notice line of a screen's notice stack stays.
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
+    # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
+    # of it in from the map's end.
+    rows.append(("GoalAimDistance", {"IntValue": 2400}))
+    # The area circle (range units x 100) a ground-marking attack shows for a player with modifier 102.
+    rows.append(("FixedAimAreaRadius", {"IntValue": 250}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
@@ -1399,7 +1404,7 @@ table(20, [
     # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
     # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
-    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
+    ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
                 "Effect1": "spawn_glow", "Table20Row2": "recall",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
@@ -1415,7 +1420,7 @@ table(20, [
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
     # once (Flag2).
-    ("knight_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+    ("knight_shot", {"Kind": "Kind0", "AnimRate": 2, "AnimLength": 12, "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
                      "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
                                    "Deux flèches côte à côte."),
@@ -1447,7 +1452,10 @@ table(20, [
           # strips or sector while aimed).
           ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
-          ("AimsAlongMove", B)])
+          ("AimsAlongMove", B),
+          # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
+          # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
+          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

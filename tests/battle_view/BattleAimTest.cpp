@@ -482,6 +482,26 @@ TEST(BattleAimTest, TheMarkerOrCircleSitsWhereTheAttackLands) {
     EXPECT_TRUE(self.markerShown || self.circleShown);
 }
 
+// A ground-marking attack shows only its marker, unless the player's fixed area radius gives it a circle.
+TEST(BattleAimTest, AFixedAreaRadiusGivesAGroundMarkingAttackItsCircle) {
+    struct Case {
+        int32_t fixedRadius;
+        bool circle;
+        float radius; // world-layer units
+    };
+    const Case cases[] = {{0, false, 0.0f}, {250, true, 2.5f * 16.0f}, {-40, false, 0.0f}};
+    for (const Case& c : cases) {
+        AimIndicators aim;
+        aim.fixedAreaRadius = c.fixedRadius;
+        aim.update(true, false, {.groundMarker = true}, 3000, 3000, {3000, 4000}, 0.016f);
+        EXPECT_EQ(aim.circleShown, c.circle) << c.fixedRadius;
+        EXPECT_EQ(aim.markerShown, !c.circle) << c.fixedRadius;
+        if (c.circle) {
+            EXPECT_NEAR(aim.circleRadius, c.radius, 0.001f) << c.fixedRadius;
+        }
+    }
+}
+
 
 // A wide open arena of 40 x 10 tiles (12000 x 3000): the shooter's view window (43 sub-tiles to either
 // side) covers only part of it.

@@ -846,6 +846,46 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
     EXPECT_GT(caughtUp, 0) << "a trail that fell behind caught up with its fill";
 }
 
+// The own character's ready mark shows exactly while its player's super is ready and plays its appear span
+// from the start each time the super becomes ready.
+TEST_F(CharacterVisualData, TheOwnReadyMarkFollowsTheSuperReadyFlag) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* own = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* visual = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        if (visual != nullptr && visual->isControlled) own = visual;
+    }
+    ASSERT_NE(own, nullptr);
+    BattlePlayerEntry* owner = nullptr;
+    for (auto& entry : state.players) {
+        if (entry != nullptr && entry->index == own->object()->ownerIndex) owner = entry.get();
+    }
+    ASSERT_NE(owner, nullptr);
+    struct Step {
+        bool ready;
+        int32_t frame, plays; // the mark's frame and how often it started
+    };
+    const Step steps[] = {{false, 0, 0}, {true, 0, 1}, {true, 1, 1}, {true, 2, 1}, {false, 2, 1}, {true, 0, 2}};
+    const int32_t playsBefore = own->look.readyPlays;
+    own->look.readyShown = false;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        owner->superReady = steps[i].ready;
+        own->preUpdate(0.05f);
+        EXPECT_EQ(own->look.readyShown, steps[i].ready) << "step " << i;
+        EXPECT_EQ(own->look.readyFrame, steps[i].frame) << "step " << i;
+        EXPECT_EQ(own->look.readyPlays - playsBefore, steps[i].plays) << "step " << i;
+    }
+    // Held ready, the span stops at its last frame.
+    for (int i = 0; i < 40; ++i) own->preUpdate(0.05f);
+    EXPECT_EQ(own->look.readyFrame, CharacterVisual::Shown::kReadyClipFrames - 1);
+}
 
 // The model tint: the kept-colour flag A (a battle with option 4, not categories 6 or 10, no body row,
 // the row's tint flag clear) comes first, then category 18 in a battle, then the row's custom tint, then

@@ -16,7 +16,11 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "core/BattleRandom.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table20Data.h"
+#include "data/DataTables.h"
 #include "net/BattleInputSender.h"
 #include "port/device/Haptic.h"
 
@@ -161,6 +165,34 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
     EXPECT_EQ(lastSent().row, 1000007);
 }
 
+// A refused shot of a slot without a full use turns the character back from the target to the way it
+// heads; a slot that only cools down keeps its aim.
+TEST_F(ManagerFiringTest, ARefusedShotWithoutAFullUseTurnsBackToTheHeading) {
+    struct Case {
+        const char* what;
+        int32_t charge;
+        bool turnsBack;
+    };
+    const Case cases[] = {
+        {"cooling with a full use: keeps its aim", 1000, false},
+        {"less than a full use", 400, true},
+        {"no use at all", 0, true},
+    };
+    for (const Case& c : cases) {
+        manager->queuedAttack = nullptr;
+        ready(false);
+        own->abilitySlots[0].charge = c.charge;
+        own->facing = 30;
+        own->aimFacing = 200;
+        const int32_t before = manager->facingTurnBacks;
+        EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0)) << c.what;
+        EXPECT_EQ(manager->facingTurnBacks - before, c.turnsBack ? 1 : 0) << c.what;
+        EXPECT_EQ(own->aimFacing, c.turnsBack ? 30 : 200) << c.what;
+        EXPECT_NE(manager->queuedAttack, nullptr) << c.what << ": the shot still waits queued";
+    }
+    ready(true);
+}
+
 TEST_F(ManagerFiringTest, AQueuedShotIsRetriedUntilReadyAndDroppedWhenItsTimeRunsOut) {
     ready(false);
     EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0));
@@ -284,6 +316,131 @@ TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     own->linked = partner->linked = false;
     partner->linkValue = -1;
     controls.aimingActive = false;
+}
+
+// A tap fires at the auto-aim target, except that a row aimed along the movement fires where the object
+// faces, whatever the target.
+TEST_F(ManagerFiringTest, ATapFiresAtTheTargetOrWhereARowAimedAlongTheMovementFaces) {
+    const auto* charge = dynamic_cast<const Table20Data*>(DataTables::findInTable(String("charge"), 20, nullptr));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->aimsAlongMovement());
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    AbilityRowInfo alongMovement = *mainRow;
+    alongMovement.globalId = charge->getGlobalId();
+    struct Case {
+        const char* what;
+        const AbilityRowInfo* row;
+        int32_t facing;
+        int32_t x, y; // the point sent, from the character
+    };
+    const Case cases[] = {
+        {"an ordinary row: the target", mainRow, 0, 900, 400},
+        {"along the movement, facing right", &alongMovement, 0, 1024, 0},
+        {"along the movement, facing down", &alongMovement, 90, 0, 1024},
+    };
+    for (const Case& c : cases) {
+        own->abilitySlots[0].row = c.row;
+        own->facing = c.facing;
+        manager->queuedAttack = nullptr;
+        ready(true);
+        manager->autoAim.target = {own->x + 900, own->y + 400};
+        const int32_t facingBefore = manager->facingShots;
+        ASSERT_TRUE(manager->fireAtAutoTarget(own)) << c.what;
+        EXPECT_EQ(manager->facingShots - facingBefore, c.row == mainRow ? 0 : 1) << c.what;
+        EXPECT_TRUE(lastSent().flagA) << c.what;
+        EXPECT_EQ(lastSent().x, own->x + c.x) << c.what;
+        EXPECT_EQ(lastSent().y, own->y + c.y) << c.what;
+    }
+    own->abilitySlots[0].row = mainRow;
+}
+
+// A fired row's attack animation lasts AnimLength / AnimRate ticks, both lowered by the player's slowdown
+// per cent; a row scaled by its charge lasts longer with two uses or more.
+TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
+    const auto row = [](const char* name) {
+        return dynamic_cast<const Table20Data*>(DataTables::findInTable(String(name), 20, nullptr));
+    };
+    ASSERT_NE(row("knight_shot"), nullptr);
+    ASSERT_NE(row("charge"), nullptr);
+    struct Case {
+        const char* what;
+        const Table20Data* ability;
+        int32_t slowdown, charge, ticks;
+    };
+    const Case cases[] = {
+        {"12 / 2", row("knight_shot"), -1, 1000, 6},
+        {"slowed by 25 %: 9 / 2", row("knight_shot"), 25, 1000, 4},
+        {"slowed by 100 %: none", row("knight_shot"), 100, 1000, 0},
+        {"the charge row with one use", row("charge"), -1, 1000, 4},
+        {"the charge row with three uses", row("charge"), -1, 3000, 12},
+        {"a row without an animation", row("volley"), -1, 1000, 0},
+        {"no row", nullptr, -1, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClientBattleManager::attackAnimationTicks(c.ability, c.slowdown, c.charge), c.ticks) << c.what;
+    }
+    // A shot that goes out hands the animation to its character's visual, which lets it go once it ran.
+    auto* visual = dynamic_cast<CharacterVisual*>(own->getVisual());
+    ASSERT_NE(visual, nullptr);
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    AbilityRowInfo animated = *mainRow;
+    animated.globalId = row("knight_shot")->getGlobalId();
+    own->abilitySlots[0].row = &animated;
+    ready(true);
+    const int32_t before = manager->attackAnimationsSet;
+    ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
+    EXPECT_EQ(manager->attackAnimationsSet, before + 1);
+    EXPECT_TRUE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->pendingShotValue, 6);
+    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.3f);
+    EXPECT_EQ(visual->pendingShotRow, row("knight_shot"));
+    visual->preUpdate(0.31f);
+    EXPECT_FALSE(visual->pendingShotFlag) << "the animation ran out";
+    // A row without an animation clears it.
+    animated.globalId = row("volley")->getGlobalId();
+    visual->setPendingShot(true, 3, 150, nullptr);
+    ready(true);
+    ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
+    EXPECT_FALSE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->pendingShotValue, 0);
+    own->abilitySlots[0].row = mainRow;
+}
+
+// In the goal modes a linked character's auto-aim goes to the middle of the map, 7/8 of the goal distance
+// setting in from the end that the mode and its team give.
+TEST_F(ManagerFiringTest, ALinkedCharacterAimsAtTheGoalOfModesFiveAndSixteen) {
+    ASSERT_NE(manager->mode().arenaMap(), nullptr);
+    const TileMap& map = *manager->mode().arenaMap();
+    DataTable09* settings = DataTable09::getRegistered();
+    ASSERT_NE(settings, nullptr);
+    const int32_t d = settings->getIntSetting(String(ClientBattleManager::kGoalAimDistanceSetting), -1) * 7 / 8;
+    ASSERT_GT(d, 0) << "the sample settings give the goal distance";
+    const int32_t savedMode = state->gameMode;
+    const int32_t savedTeam = own->team;
+    struct Case {
+        int32_t gameMode;
+        int32_t team;
+        bool nearEnd; // y = d, else the map's height - d
+    };
+    const Case cases[] = {{5, 0, true}, {5, 1, false}, {16, 0, false}, {16, 1, true}};
+    own->linked = true;
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        own->team = c.team;
+        const int32_t before = manager->goalModeAims;
+        manager->updateAutoAimTarget(0.05f);
+        EXPECT_EQ(manager->goalModeAims, before + 1) << "mode " << c.gameMode << " team " << c.team;
+        EXPECT_EQ(manager->autoAim.target.x, map.widthUnits() / 2);
+        EXPECT_EQ(manager->autoAim.target.y, c.nearEnd ? d : map.heightUnits() - d)
+            << "mode " << c.gameMode << " team " << c.team;
+    }
+    // Not linked, the same mode aims at enemies as usual.
+    own->linked = false;
+    const int32_t before = manager->goalModeAims;
+    manager->updateAutoAimTarget(0.05f);
+    EXPECT_EQ(manager->goalModeAims, before);
+    state->gameMode = savedMode;
+    own->team = savedTeam;
 }
 
 } // namespace

@@ -71,6 +71,25 @@ TEST(WatchDirectorTest, ASmallArenaAveragesFirstThenHopsToTheLiveliestCell) {
     EXPECT_EQ(tiny.director.cell[1], 0);
 }
 
+// Outside the main characters, a character whose row names a linked character weighs six times an
+// ordinary one: one of them outweighs a pair of ordinary ones elsewhere.
+TEST(WatchDirectorTest, ACharacterWithALinkedRowWeighsLikeAMainCharacter) {
+    for (const bool linked : {true, false}) {
+        Watched w;
+        ObjectRow linkRow;
+        linkRow.kind = 3;
+        linkRow.linkedRow = linked;
+        ObjectRow plainRow;
+        plainRow.kind = 3;
+        w.add(1, 0, 0, 300 * 5 + 150, 300 * 9 + 150)->objectRow = &linkRow;
+        w.add(2, 1, 1, 300 * 5 + 150, 300 * 25 + 150)->objectRow = &plainRow;
+        w.add(3, 2, 1, 300 * 5 + 150, 300 * 25 + 150)->objectRow = &plainRow;
+        w.state.tick = 1000;
+        w.director.direct(w.state, {.columns = 21, .rows = 40, .dt = 0.016f});
+        EXPECT_EQ(w.director.cell[1], linked ? 9 : 25) << (linked ? "linked row" : "plain row");
+    }
+}
+
 TEST(WatchDirectorTest, ALargeArenaFollowsTheCharacterInTheMostTrouble) {
     Watched w;
     WatchDirector::Inputs in{.columns = 40, .rows = 40, .dt = 0.016f};

@@ -203,6 +203,7 @@ void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, i
         area.curved = rules.flightKind == 6;
         area.projectileAreaRadius = rules.areaRadiusUnits;
         area.spread = rules.spread;
+        area.fixedRadius = std::clamp(fixedAreaRadius, 0, 100000);
         area.distance = static_cast<int32_t>(
             std::min<int64_t>(aimIntDistance(int64_t{landingPoint.x} - objectX, int64_t{landingPoint.y} - objectY),
                               INT32_MAX));

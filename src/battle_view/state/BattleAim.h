@@ -154,6 +154,9 @@ struct AimIndicators {
     int32_t stripsShown = 0;
     float markerScale = 0.0f, circleScale = 0.0f;
     float circleRadius = 0.0f; // world-layer units (16 per range unit)
+    // The fixed area radius (x 100 range units) that the player's modifier 102 gives a ground-marking
+    // attack (0: none); the battle manager sets it before each update.
+    int32_t fixedAreaRadius = 0;
     // Counts for the status lines.
     int32_t aimsStarted = 0, framesShown = 0, markerFrames = 0, circleFrames = 0;
     // Frames whose landing point was placed among the tiles, how many of them moved it, the last mode.

@@ -35,6 +35,7 @@
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
+#include "data/rows/DataTable09.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
@@ -1362,6 +1363,18 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (own->linked && (s->gameMode == 5 || s->gameMode == 16) && mode_.arenaMap() != nullptr) {
+            // The goal modes: a point on the map's middle column, 7/8 of the goal distance setting in from
+            // one end: the top for team 0 in mode 5 and team 1 in mode 16, the bottom for the others.
+            const TileMap* map = mode_.arenaMap();
+            DataTable09* settings = DataTable09::getRegistered();
+            const int32_t setting = settings != nullptr
+                                        ? settings->getIntSetting(String(kGoalAimDistanceSetting), kGoalAimDistanceDefault)
+                                        : kGoalAimDistanceDefault;
+            const int32_t d = std::max(setting, 0) * 7 / 8;
+            const bool nearEnd = (s->gameMode == 5) == (own->team == 0);
+            autoAim.aimAtPoint({map->widthUnits() / 2, nearEnd ? d : map->heightUnits() - d});
+            ++goalModeAims;
         } else if (own->linked && s->gameMode != 5 && s->gameMode != 16) {
             // Elsewhere a linked character aims straight ahead along its facing.
             autoAim.aimAtPoint({own->x + fixedCos(own->facing), own->y + fixedSin(own->facing)});

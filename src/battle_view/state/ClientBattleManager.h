@@ -47,6 +47,7 @@ class BattleEffect;
 class MovieClip;
 class Table07Data;
 class Table47Data;
+class Table20Data;
 class TileMap;
 class ClientBattleObject;
 class ClientCharacterObject;
@@ -313,6 +314,23 @@ public:
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    int32_t attackAnimationsSet = 0; // shots that set (or cleared) their character visual's attack animation
+    // The ticks of a fired row's attack animation: its AnimLength / AnimRate, both lowered by the player's
+    // modifier-115 percentage, times charge / 1000 for an AnimByCharge row whose slot holds two uses or
+    // more; 0 for none.
+    static constexpr int32_t kAttackAnimationModifier = 115;
+    static int32_t attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge);
+    int32_t facingTurnBacks = 0;   // refused shots after which the object turned back to its heading
+    int32_t facingShots = 0;       // auto-target shots of rows aimed along the movement, sent where the object faces
+    int32_t goalModeAims = 0;      // frames whose linked auto-aim took the goal point of modes 5 and 16
+    // The settings row giving the goal distance of modes 5 and 16 (logic units) and its value without it.
+    static constexpr const char kGoalAimDistanceSetting[] = "GoalAimDistance";
+    static constexpr int32_t kGoalAimDistanceDefault = 2400;
+    // The player modifier that gives ground-marking attacks a fixed area circle, the settings row of its
+    // radius (x 100 range units) and the radius without it.
+    static constexpr int32_t kFixedAreaModifier = 102;
+    static constexpr const char kFixedAimAreaSetting[] = "FixedAimAreaRadius";
+    static constexpr int32_t kFixedAimAreaDefault = 250;
     float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern

@@ -6,6 +6,7 @@
 #include "port/device/Haptic.h"
 #include "app/SoundManager.h"
 #include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -86,6 +87,15 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool newSuper = controls.superActive && !aimWasSuper;
     const bool starting = outside && (!aimIndicators.aimShown || newSuper);
     const bool wasShown = aimIndicators.aimShown;
+    // Modifier 102 gives ground-marking attacks a fixed circle of the settings' radius.
+    if (entry != nullptr && entry->stat(kFixedAreaModifier) >= 1) {
+        DataTable09* settings = DataTable09::getRegistered();
+        aimIndicators.fixedAreaRadius =
+            settings != nullptr ? settings->getIntSetting(String(kFixedAimAreaSetting), kFixedAimAreaDefault)
+                                : kFixedAimAreaDefault;
+    } else {
+        aimIndicators.fixedAreaRadius = 0;
+    }
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
     if (starting && rules.hasAimIndicator) {
         // A new aim with its indicators sounds once.

@@ -13,6 +13,11 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle/Battle.h"
+#include "data/DataTables.h"
+#include "data/rows/Table20Data.h"
+#include "core/BattleRandom.h"
 #include "core/String.h"
 #include "ui/PopupManager.h"
 
@@ -40,6 +45,27 @@ int32_t fireClampOffset(int64_t v) { return static_cast<int32_t>(std::clamp<int6
 constexpr const char* kFireNoAutoAimText = "This attack must be aimed!";
 
 } // namespace
+
+int32_t ClientBattleManager::attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge) {
+    if (ability == nullptr) {
+        return 0;
+    }
+    int64_t u = std::clamp(ability->getIntByColumnName(String("AnimRate")), 0, 100000);
+    int64_t v = std::clamp(ability->getIntByColumnName(String("AnimLength")), 0, 100000);
+    if (slowdownPercent > 0) {
+        const int64_t p = std::min<int64_t>(slowdownPercent, 100);
+        u -= u * p / 100;
+        v -= v * p / 100;
+    }
+    if (u <= 0 || v <= 0) {
+        return 0;
+    }
+    int64_t t = v / u;
+    if (ability->getBoolByColumnName(String("AnimByCharge")) && charge >= 2000) {
+        t = t * std::min(charge, 100000) / 1000;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(t, 100000));
+}
 
 int32_t ClientBattleManager::superSlotIndex(const ClientCharacterObject& object) {
     if (object.objectRow != nullptr) {
@@ -116,6 +142,20 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
             shown->ownCharacter.setAimOverride(row, x, y);
         }
     }
+    // The visual's timed attack animation, or none for a row without one.
+    if (auto* visual = dynamic_cast<CharacterVisual*>(object->getVisual())) {
+        const int32_t slotIndex = slot == 0 ? 0 : superSlotIndex(*object);
+        const int32_t charge = slotIndex >= 0 && static_cast<size_t>(slotIndex) < object->abilitySlots.size()
+                                   ? object->abilitySlots[static_cast<size_t>(slotIndex)].charge
+                                   : 1000;
+        const BattlePlayerEntry* entry = state() != nullptr ? state()->player(object->ownerIndex) : nullptr;
+        const auto* ability = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId));
+        const int32_t ticks = attackAnimationTicks(ability, entry != nullptr ? entry->stat(kAttackAnimationModifier) : -1,
+                                                   charge);
+        visual->setPendingShot(ticks > 0, ticks, ticks > 0 ? ticks * Battle::kTickMs : 0,
+                               ticks > 0 ? static_cast<const GameData*>(ability) : nullptr);
+        ++attackAnimationsSet;
+    }
     if (isSuper) {
         ++supersFired;
         attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
@@ -142,6 +182,14 @@ bool ClientBattleManager::fireOrQueueAttack(ClientCharacterObject* object, int32
         return false;
     }
     const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    // A linked object, or a slot without a full use, turns back from the target to the way it heads.
+    const int32_t slotIndex = slot == 0 ? 0 : slot == 1 ? superSlotIndex(*object) : -1;
+    const bool uncharged = slotIndex >= 0 && static_cast<size_t>(slotIndex) < object->abilitySlots.size() &&
+                           object->abilitySlots[static_cast<size_t>(slotIndex)].charge < 1000;
+    if (object->linked || uncharged) {
+        object->aimFacing = object->facing;
+        ++facingTurnBacks;
+    }
     if (row == nullptr || object->linked) {
         return false;
     }
@@ -170,7 +218,8 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
     }
     ObjectRowCache* rows = mode_.decodeRows();
     const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
-    if (!AimRules::fromRows(row, projectile).autoAim) {
+    const AimRules autoRules = AimRules::fromRows(row, projectile);
+    if (!autoRules.autoAim) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
         }
@@ -180,6 +229,12 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
         superArmedFlag = false;
         ++autoAimRefusals;
         return false;
+    }
+    // A row aimed along the movement fires where the object faces (a linked object takes its target).
+    if (autoRules.aimsAlongMovement && !object->linked) {
+        ++facingShots;
+        return fireOrQueueAttack(object, slot, object->x + fixedCos(object->facing), object->y + fixedSin(object->facing),
+                                 true, autoAimTargetId);
     }
     // Without a target yet the shot goes straight ahead of the object.
     const bool hasTarget = autoAim.target.x >= 0 && autoAim.target.y >= 0;

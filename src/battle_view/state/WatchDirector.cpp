@@ -112,6 +112,9 @@ bool WatchDirector::smallArenaFocus(const ClientBattleState& state, const Inputs
                         const int32_t kind = ch->rowKind();
                         if (kind == 0) {
                             weight = (ch->linked ? 10.6f : 0.6f) + (ch->ownerIndex == in.playerIndex ? 0.11f : 0.0f);
+                        } else if (ch->objectRow != nullptr && ch->objectRow->linkedRow) {
+                            // A character whose row names a linked character counts like a main one.
+                            weight = 0.6f;
                         } else if (kind == 12 || kind == 20) {
                             weight = 1.0f;
                         } else {

@@ -809,6 +809,16 @@ void CharacterVisual::preUpdate(float dt) {
     if (isControlled) {
         const ClientBattleManager* manager = getClientBattleManager();
         look.introShown = manager != nullptr && manager->isInIntroWindow();
+        const ClientBattleState* shown = manager != nullptr ? manager->state() : nullptr;
+        const BattlePlayerEntry* owner = shown != nullptr ? shown->player(character->ownerIndex) : nullptr;
+        const bool ready = owner != nullptr && owner->superReady;
+        if (ready && !look.readyShown) {
+            look.readyFrame = 0;
+            ++look.readyPlays;
+        } else if (ready && look.readyFrame < Shown::kReadyClipFrames - 1) {
+            ++look.readyFrame;
+        }
+        look.readyShown = ready;
     }
     // A new attack being performed starts the attack clock as well, once: most attacks show in the records
     // by their active slot or by the charge a shot takes from the main attack, not by the busy state.
@@ -836,6 +846,14 @@ void CharacterVisual::preUpdate(float dt) {
     if (attackClock >= 0) {
         attackClock += static_cast<int32_t>(dt * 1000.0f);
         if (attackClock >= 1000) attackClock = -1;
+    }
+    // A fired shot's timed attack animation runs out after its duration.
+    if (pendingShotFlag) {
+        pendingShotElapsed += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+        if (pendingShotElapsed >= pendingShotDuration) {
+            pendingShotFlag = false;
+            pendingShotRow = nullptr;
+        }
     }
     lastPositionX = static_cast<float>(character->x);
     lastPositionY = static_cast<float>(character->y);

@@ -390,6 +390,12 @@ public:
         // The controlled character's intro mark over its status clip, shown while the battle's intro
         // window runs.
         bool introShown = false;
+        // The controlled character's ready mark: shown while its player's super is ready; it plays its
+        // appear span (frames 0 to kReadyClipFrames - 1) each time the super becomes ready.
+        bool readyShown = false;
+        int32_t readyFrame = 0;
+        int32_t readyPlays = 0;
+        static constexpr int32_t kReadyClipFrames = 15;
         // The charge flash over the bar while the attack lock holds (it plays from frame 1 to its end).
         bool chargeFlashShown = false;
         int32_t chargeFlashFrame = 0;
