@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "core/String.h"
 #include "ui/PopupManager.h"
 
@@ -171,8 +172,12 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
     ObjectRowCache* rows = mode_.decodeRows();
     const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
     if (!AimRules::fromRows(row, projectile).autoAim) {
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
+        // The own character's visual tells it; without one the text goes up on its own.
+        auto* character = dynamic_cast<CharacterVisual*>(object->getVisual());
+        if (character == nullptr || !character->showNoTargetText()) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
+            }
         }
         if (superArmedFlag && battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
             ++superDisarms;
