@@ -181,6 +181,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.chargeDelayFlag = ability->getFlag3();
                 a.consumesCharges = ability->getFlag4();
                 a.chargesAsOneBar = ability->getOneBarCharge();
+                a.mustBeAimed = ability->mustBeAimed();
                 a.instant = ability->getFlag5();
                 a.keepsMoving = ability->getFlag6();
                 a.lockFlag = ability->getFlag7();

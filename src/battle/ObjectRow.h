@@ -70,6 +70,8 @@ struct AbilityRowInfo {
     bool consumesCharges = false;
     // OneBarCharge: the stored uses charge as one bar (the ammunition bar shows their sum).
     bool chargesAsOneBar = false;
+    // MustAim: no auto-aim, a tap does not fire the attack.
+    bool mustBeAimed = false;
     bool instant = false;
     bool keepsMoving = false;
     bool lockFlag = false;

@@ -22,6 +22,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
 #include "models/ModelPayload.h"
+#include "ui/PopupManager.h"
 
 // A character visual's frame: its bar follows the hit points with a delayed trail, hits show floating
 // numbers and flash the body, status effects keep one effect a slot, steps alternate feet and the attack
@@ -467,6 +468,25 @@ TEST(CharacterVisualFrame, TheAmmunitionWarnsByTheLocalPlayersValues) {
     }
     ClientCharacterObject outside;
     EXPECT_FALSE(CharacterVisual::ammoWarns(outside, 3000, 3, nullptr)) << "no local player: only the gauge warns";
+}
+
+// An attack with nothing to aim at is told above the character: the stored text in red, once per call.
+TEST(CharacterVisualFrame, AnAttackWithoutATargetShowsTheRedNoTargetText) {
+    ShownCharacter c(1000);
+    c.frames(1, 0.05f);
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    popups->updateFloatingTexts(FloatingText::kPlaySeconds + 1.0f); // whatever an earlier test left up
+    const int32_t before = CharacterVisual::activity().noTargetTexts;
+    ASSERT_TRUE(c.visual->showNoTargetText());
+    EXPECT_EQ(CharacterVisual::activity().noTargetTexts, before + 1);
+    const FloatingTextSlot* slot = popups->findFloatingTextSlot(String(CharacterVisual::kNoTargetText));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->clip, nullptr);
+    const std::array<float, 4>& colour = slot->clip->getTextColour();
+    EXPECT_NEAR(colour[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(colour[1], 34.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(colour[2], 34.0f / 255.0f, 1e-3f);
 }
 
 TEST(CharacterVisualFrame, TheSuperReadyEffectPulsesTheAmmunitionBar) {

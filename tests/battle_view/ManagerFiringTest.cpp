@@ -23,6 +23,7 @@
 #include "data/DataTables.h"
 #include "net/BattleInputSender.h"
 #include "port/device/Haptic.h"
+#include "ui/PopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -223,6 +224,38 @@ TEST_F(ManagerFiringTest, AQueuedShotIsRetriedUntilReadyAndDroppedWhenItsTimeRun
     manager->updateQueuedAttacks(own, 0.01f);
     EXPECT_EQ(manager->queuedAttack, nullptr);
     own->busy = false;
+}
+
+// A tap fires the main attack at the auto-aim target; an attack that must be aimed is refused instead and
+// the own character tells it in a red floating text.
+TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetText) {
+    ASSERT_NE(getPopupManager(), nullptr); // where the text floats up
+    const AbilityRowInfo* sampleRow = own->abilitySlots[0].row;
+    AbilityRowInfo mustAim = *sampleRow;
+    mustAim.mustBeAimed = true;
+    struct Case {
+        const char* what;
+        const AbilityRowInfo* row;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the sample's attack auto-aims", sampleRow, true},
+        {"an attack that must be aimed", &mustAim, false},
+    };
+    for (const Case& c : cases) {
+        own->abilitySlots[0].row = c.row;
+        ready(true);
+        manager->superArmedFlag = false;
+        const int32_t sentBefore = manager->shotsSent, refusedBefore = manager->autoAimRefusals;
+        const int32_t textsBefore = CharacterVisual::activity().noTargetTexts;
+        EXPECT_EQ(manager->fireAtAutoTarget(own), c.sent) << c.what;
+        EXPECT_EQ(manager->shotsSent - sentBefore, c.sent ? 1 : 0) << c.what;
+        EXPECT_EQ(manager->autoAimRefusals - refusedBefore, c.sent ? 0 : 1) << c.what;
+        if (dynamic_cast<CharacterVisual*>(own->getVisual()) != nullptr) {
+            EXPECT_EQ(CharacterVisual::activity().noTargetTexts - textsBefore, c.sent ? 0 : 1) << c.what;
+        }
+    }
+    own->abilitySlots[0].row = sampleRow;
 }
 
 TEST_F(ManagerFiringTest, HeldInputStopsTheAimAndItsContinuousFire) {

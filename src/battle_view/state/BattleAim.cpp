@@ -65,6 +65,7 @@ AimRules AimRules::fromRow(const AbilityRowInfo* row) {
     rules.directional = row->aimsAtPoint;
     rules.passesWalls = row->aimsAtPoint; // thrown at a point: it flies over walls
     rules.continuous = row->continuous;
+    rules.autoAim = !row->mustBeAimed;
     rules.pullsBackFromBorder = row->performsAttack && !row->aimsAtPoint;
     rules.lobbed = row->aimsAtPoint;
     return rules;

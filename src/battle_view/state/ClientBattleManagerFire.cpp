@@ -220,8 +220,12 @@ bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
     const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
     const AimRules autoRules = AimRules::fromRows(row, projectile);
     if (!autoRules.autoAim) {
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
+        // The own character's visual tells it; without one the text goes up on its own.
+        auto* character = dynamic_cast<CharacterVisual*>(object->getVisual());
+        if (character == nullptr || !character->showNoTargetText()) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
+            }
         }
         if (superArmedFlag && battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
             ++superDisarms;

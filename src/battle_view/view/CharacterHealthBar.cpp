@@ -17,6 +17,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -57,6 +58,16 @@ bool CharacterVisual::playRowEffect() {
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
     const Table07Data* effect = row != nullptr ? row->getEffectRef(kChargeGainEffectRef) : nullptr;
     return effect != nullptr && spawnEffectFixed(effect) != nullptr;
+}
+
+bool CharacterVisual::showNoTargetText() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    popups->showFloatingText(String(kNoTargetText), kNoTargetTextColour);
+    ++characterVisualActivity().noTargetTexts;
+    return true;
 }
 
 void CharacterVisual::resetSilhouette() {

@@ -119,6 +119,11 @@ public:
     static constexpr int32_t kChargeGainEffectRef = 11;
     void playStoredEffect() { playSuperReadyEffect(); }
     bool playRowEffect();
+    // Tells the player above the character that the attack has nothing to aim at: the stored text, in red,
+    // as a floating text (false: no popup layer to show it on).
+    static constexpr uint32_t kNoTargetTextColour = 0xFFFF2222u;
+    static constexpr const char* kNoTargetText = "This attack must be aimed!";
+    bool showNoTargetText();
     // The silhouette (the body seen through walls): its plain look, and the red one of a chosen target.
     void resetSilhouette();
     void highlightSilhouette();
@@ -200,6 +205,8 @@ public:
         int32_t ammoEmptyEffects = 0;
         int32_t ammoFullEffects = 0;
         int32_t superReadyEffects = 0;
+        // Floating texts telling that an attack had nothing to aim at.
+        int32_t noTargetTexts = 0;
         // Frames a character stood highlighted as the auto-aim's target.
         int32_t targetHighlights = 0;
         // Death effects shown (those of the character's own row among them) and idle effects started.

@@ -92,6 +92,7 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     // The ammunition bar fills as one bar over all the stored uses (optional: empty reads false).
     Def::cell(kOneBarCharge, CsvColumnType::Bool).unchecked(),
     Def::cell(kAttackLength, CsvColumnType::Int).unchecked(),
+    Def::cell(kMustAim, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(Table20Data::kColumnDefs, kColumnNames);

@@ -80,6 +80,8 @@ public:
     bool getOneBarCharge() const { return cellBool(table20_texts::kOneBarCharge); }
     // How long an attack of this row takes (ms; the voice of an attack waits for it). Optional column.
     int32_t getAttackLength() const { return cellInt(table20_texts::kAttackLength); }
+    // The attack has no auto-aim: a tap cannot fire it, it must be aimed. Optional column.
+    bool mustBeAimed() const { return cellBool(table20_texts::kMustAim); }
     // Int2, or 1 when it is 0.
     int32_t getInt2OrOne() const;
     int32_t getInt15IfSet() const { return hasInt15 ? getInt15() : 0; }
