@@ -1108,6 +1108,9 @@ EFFECTS += [
                    "ChildParticle": ["", "coin_sparkle"], "ChildLayer": ["Over", "Over"], "ChildStartTime": [0, 0],
                    "ChildScale": [100, 50]}),
     ("glow", {"Duration": 500, "Looping": True}),
+    # The flame an altar object (table 17 kind 20) burns with.
+    ("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                     "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]}),
     ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
                     "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),
     # The glow a flying arrow or ember leaves behind it (its trail: started once, faded when the shot hides).
@@ -1320,6 +1323,8 @@ table(17, [
                       "Table07RowA": "spawn_glow"}),
     ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
+    # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own.
+    ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
     # marks a chosen respawn point for the two seconds before the player comes back there
     ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
     # The standard explosions a shot with an explosion damage leaves where it ends (a super's shot the
@@ -1351,13 +1356,15 @@ table(18, [
     # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
     ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
     ("Bridge", {"Keyword": "Over", "Text6": "prop"}),
+    # The storm of the showdown modes: its model file (Text6) is queued with every showdown battle.
+    ("Deco_showdown_storm", {"Keyword": "Over", "Text6": "models/prop.qlm"}),
 ])
 
 # ---- table 20: abilities ----
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
-                "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit",
+                "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
     # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places

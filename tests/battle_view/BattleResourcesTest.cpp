@@ -20,6 +20,8 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
@@ -218,6 +220,42 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     }
     for (const int32_t mode : {5, 16, 22, 26}) EXPECT_TRUE(isModeInSet5(mode)) << mode;
     for (const int32_t mode : {0, 1, 4, 6, 15, 17, 21, 23, 25, 27, -5}) EXPECT_FALSE(isModeInSet5(mode)) << mode;
+}
+
+TEST_F(BattleResourcesTest, TheShowdownModesQueueTheStormsFileInsteadOfTheTwoSoundRows) {
+    // Modes 6 and 9 queue the storm row's model file; the other modes do not.
+    const struct {
+        int32_t mode;
+        bool storm;
+    } cases[] = {{6, true}, {9, true}, {0, false}, {1, false}, {11, false}, {-1, false}};
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        preloadBattleCommon(batch, nullptr, c.mode);
+        const std::vector<std::string> paths = pathsOf(batch);
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), "models/prop.qlm"), c.storm ? 1 : 0) << c.mode;
+    }
+}
+
+TEST_F(BattleResourcesTest, AnAltarObjectAlsoQueuesTheAltarsFlame) {
+    // The archer's volley names the altar; the flame's child plays the click sound. A burning area of
+    // another kind with no effect rows queues nothing.
+    const auto* volley = DataTables::findInTableAs<Table20Data>(String("volley"), 20, nullptr);
+    ASSERT_NE(volley, nullptr);
+    const Table17Data* altar = volley->getTable17Row2();
+    ASSERT_NE(altar, nullptr);
+    EXPECT_EQ(altar->getTypeCode(), battle_resources::kAltarObjectKind);
+    const auto* burn = DataTables::findInTableAs<Table17Data>(String("ember_burn"), 17, nullptr);
+    ASSERT_NE(burn, nullptr);
+    const struct {
+        const Table17Data* object;
+        std::vector<std::string> paths;
+    } cases[] = {{altar, {"sounds/click.wav"}}, {burn, {}}, {nullptr, {}}};
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        EXPECT_EQ(preloadObject(batch, c.object, battle_resources::kEnemyPathFlag), static_cast<int>(c.paths.size()));
+        EXPECT_EQ(pathsOf(batch), c.paths);
+        for (const ResourcePathRecord& record : batch.getPaths()) EXPECT_EQ(record.flags, battle_resources::kEnemyPathFlag);
+    }
 }
 
 TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissingOnesSkipped) {

@@ -16,6 +16,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table24Data.h"
 #include "data/rows/Table27Data.h"
@@ -153,6 +154,9 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
     }
     if (modeValue != 6 && modeValue != 9) {
         for (const int n : battle_resources::kOtherModeSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    } else if (const auto* storm = DataTables::findInTableAs<Table18Data>(String(battle_resources::kShowdownObjectRow), 18, nullptr)) {
+        const String& file = storm->getText6();
+        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, 0)) ++added;
     }
     // The mode's music: the cached rows, then what its own row names.
     for (const int n : battle_resources::kCommonMusicCachedRows) {
@@ -170,15 +174,19 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
     return added;
 }
 
-namespace {
-
 int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags) {
     if (object == nullptr) {
         return 0;
     }
-    return preloadEffect(batch, object->getTable07RowA().get(), flags) +
-           preloadEffect(batch, object->getTable07RowB().get(), flags);
+    int added = preloadEffect(batch, object->getTable07RowA().get(), flags) +
+                preloadEffect(batch, object->getTable07RowB().get(), flags);
+    if (object->getTypeCode() == battle_resources::kAltarObjectKind) {
+        added += preloadEffect(batch, findInTable7(String(battle_resources::kAltarEffectRow), nullptr), flags);
+    }
+    return added;
 }
+
+namespace {
 
 int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t flags) {
     if (attack == nullptr) {
