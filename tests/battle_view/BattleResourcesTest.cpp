@@ -63,14 +63,15 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     for (const bool enemy : {false, true}) {
         ResourceLoadBatch batch;
         // The sound row and the effect's child sound name one file: it is queued once; then the model file
-        // of the archer's own appearance.
-        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 2);
-        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm"}));
-        EXPECT_EQ(batch.getPaths()[0].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
-        EXPECT_EQ(batch.getPaths()[1].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
+        // of the archer's own appearance and its still clip.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 3);
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm", "clips/loading.clip"}));
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.flags, enemy ? battle_resources::kEnemyPathFlag : 0) << record.path;
+        }
         // A second player with the same character adds nothing new.
         EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
-        EXPECT_EQ(batch.getPathCount(), 2);
+        EXPECT_EQ(batch.getPathCount(), 3);
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
@@ -222,6 +223,26 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     for (const int32_t mode : {0, 1, 4, 6, 15, 17, 21, 23, 25, 27, -5}) EXPECT_FALSE(isModeInSet5(mode)) << mode;
 }
 
+TEST_F(BattleResourcesTest, TheStillClipIsQueuedUnlessItIsLoadedAlready) {
+    // The archer's clip01 row names the loading clip. While another screen holds it the battle leaves it
+    // alone (so the battle's end does not release it); once it is gone the battle queues it again.
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    const std::string clip = "clips/loading.clip";
+    const auto queuedClips = [&] {
+        ResourceLoadBatch batch;
+        preloadAppearance(batch, archer->getDefaultAppearance(), false, 0, archer);
+        const std::vector<std::string> paths = pathsOf(batch);
+        return std::count(paths.begin(), paths.end(), clip);
+    };
+    ASSERT_FALSE(ResourceRegistry::instance().hasFile(clip));
+    EXPECT_EQ(queuedClips(), 1);
+    ASSERT_TRUE(loadResourceFileNow(clip));
+    EXPECT_EQ(queuedClips(), 0);
+    unloadResourcePath(clip);
+    EXPECT_EQ(queuedClips(), 1);
+}
+
 TEST_F(BattleResourcesTest, TheShowdownModesQueueTheStormsFileInsteadOfTheTwoSoundRows) {
     // Modes 6 and 9 queue the storm row's model file; the other modes do not.
     const struct {
@@ -333,8 +354,8 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
         const CharacterData* owner;
         std::vector<std::string> paths;
     } cases[] = {
-        {nullptr, {"models/character.qlm"}},
-        {duelist, {"models/character.qlm", "sounds/click.wav"}},
+        {nullptr, {"models/character.qlm", "clips/loading.clip"}},
+        {duelist, {"models/character.qlm", "clips/loading.clip", "sounds/click.wav"}},
     };
     for (const auto& c : cases) {
         ResourceLoadBatch batch;

@@ -9,8 +9,12 @@
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterTextureLoads.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
@@ -227,6 +231,17 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         const Table24Data* animation = name.isEmpty() ? nullptr : findInTable24(name, appearance);
         if (animation != nullptr && !animation->file.isEmpty()) {
             added += batch.addPath(Table24Data::clipPath(animation->file), -1, -1, -1, -1, flags) ? 1 : 0;
+        }
+    }
+    // The still clip (clip01). A file that is loaded already belongs to whoever loaded it (the home's
+    // loading clip): the battle neither queues it nor releases it when it ends.
+    const String& clipName = definition->getClipText(1);
+    const Table30Data* clip = clipName.isEmpty() ? nullptr : findInTable30(clipName, appearance);
+    if (clip != nullptr && !clip->getText1().isEmpty()) {
+        const String path = AnimatedModelView::joinClipPath(CharacterModel::kClipDirectory, CharacterModel::kClipSeparator,
+                                                            clip->getText1());
+        if (AnimatedModelView::clipPathStaysInside(path) && !ResourceRegistry::instance().isRegistered(path)) {
+            added += batch.addPath(path, -1, -1, -1, -1, flags) ? 1 : 0;
         }
     }
     if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {
