@@ -1108,9 +1108,6 @@ EFFECTS += [
                    "ChildParticle": ["", "coin_sparkle"], "ChildLayer": ["Over", "Over"], "ChildStartTime": [0, 0],
                    "ChildScale": [100, 50]}),
     ("glow", {"Duration": 500, "Looping": True}),
-    # The flame an altar object (table 17 kind 20) burns with.
-    ("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
-                     "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]}),
     ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
                     "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),
     # The glow a flying arrow or ember leaves behind it (its trail: started once, faded when the shot hides).
@@ -1131,6 +1128,9 @@ EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffe
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
             ("zone_wisp", {"Duration": 500, "Height": 120, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                            "ChildLayer": ["Over"], "ChildStartTime": [100]})]
+# The flame an altar object (table 17 kind 20) burns with (last: the battle numbers the rows before it).
+EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                             "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1323,8 +1323,6 @@ table(17, [
                       "Table07RowA": "spawn_glow"}),
     ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
-    # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own.
-    ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
     # marks a chosen respawn point for the two seconds before the player comes back there
     ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
     # The standard explosions a shot with an explosion damage leaves where it ends (a super's shot the
@@ -1338,6 +1336,9 @@ table(17, [
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
     ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
+    # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own
+    # (last: the battle numbers the rows before it).
+    ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
