@@ -1167,6 +1167,9 @@ EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffe
 # The own player's hit feedback by the strength of its last hit (levels 1 to 3), played at its character.
 EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                        "ChildLayer": ["Over"], "ChildStartTime": [0]}) for level in (1, 2, 3)]
+# The flame an altar object (table 17 kind 20) burns with (last: the battle numbers the rows before it).
+EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                             "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1372,6 +1375,9 @@ table(17, [
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
     ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
+    # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own
+    # (last: the battle numbers the rows before it).
+    ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
@@ -1390,6 +1396,8 @@ table(18, [
     # shadow (Flag3); a turning gate (kind 16) as the prop model. No sample battle places them.
     ("Mirror", {"Keyword": "Ground", "Text6": "prop", "Text8": "crate", "Flag3": True}),
     ("Bridge", {"Keyword": "Over", "Text6": "prop"}),
+    # The storm of the showdown modes: its model file (Text6) is queued with every showdown battle.
+    ("Deco_showdown_storm", {"Keyword": "Over", "Text6": "models/prop.qlm"}),
 ])
 
 # ---- table 20: abilities ----
@@ -1397,7 +1405,7 @@ table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     ("volley", {"Kind": "Kind1", "AttackLength": 250, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
-                "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit",
+                "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
     # The visual plays Effect1 as the attack's pose, Effect2 as the pose of its lock (a dash) and places

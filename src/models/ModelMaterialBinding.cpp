@@ -30,30 +30,36 @@ constexpr const char* kModelBindingVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
+layout(location = 3) in vec4 color2;
 layout(std140) uniform VertexUniforms1 { mat4 matrix; };
 layout(std140) uniform VertexUniforms2 { vec4 vector1; vec4 flipRow0; vec4 params; int int1; float timeSeconds; } modelVertex;
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vAdd;
 void main() {
     vec2 t = uv * modelVertex.vector1.xy + modelVertex.vector1.zw;
     if ((modelVertex.int1 & 0x8000) != 0) t += modelVertex.params.xy * modelVertex.timeSeconds;
     vUv = t * modelVertex.flipRow0.xy + modelVertex.flipRow0.zw;
     vColor = color;
+    vAdd = color2;
     gl_Position = matrix * vec4(position, 1.0);
 }
 )";
-// The base colour (colour 1), times texture 0 when the texture mask (int 2) has bit 0, times the vertex colour.
+// The base colour (colour 1), times texture 0 when the texture mask (int 2) has bit 0, times the vertex colour,
+// plus the vertex's second colour (its added colour; zero in most meshes).
 constexpr const char* kModelBindingFragmentGlsl = R"(#version 300 es
 precision mediump float;
 uniform sampler2D texture0;
 layout(std140) uniform FragmentUniforms2 { vec4 colour1; vec4 colour3; int int1; int int2; } modelFragment;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vAdd;
 out vec4 fragColor;
 void main() {
     vec4 base = modelFragment.colour1;
     if ((modelFragment.int2 & 1) != 0) base *= texture(texture0, vUv);
     fragColor = base * vColor;
+    fragColor.rgb = min(fragColor.rgb + vAdd.rgb, vec3(1.0));
 }
 )";
 

@@ -20,6 +20,8 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
@@ -61,14 +63,15 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     for (const bool enemy : {false, true}) {
         ResourceLoadBatch batch;
         // The sound row and the effect's child sound name one file: it is queued once; then the model file
-        // of the archer's own appearance.
-        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 2);
-        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm"}));
-        EXPECT_EQ(batch.getPaths()[0].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
-        EXPECT_EQ(batch.getPaths()[1].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
+        // of the archer's own appearance and its still clip.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 3);
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm", "clips/loading.clip"}));
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.flags, enemy ? battle_resources::kEnemyPathFlag : 0) << record.path;
+        }
         // A second player with the same character adds nothing new.
         EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
-        EXPECT_EQ(batch.getPathCount(), 2);
+        EXPECT_EQ(batch.getPathCount(), 3);
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
@@ -220,6 +223,62 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     for (const int32_t mode : {0, 1, 4, 6, 15, 17, 21, 23, 25, 27, -5}) EXPECT_FALSE(isModeInSet5(mode)) << mode;
 }
 
+TEST_F(BattleResourcesTest, TheStillClipIsQueuedUnlessItIsLoadedAlready) {
+    // The archer's clip01 row names the loading clip. While another screen holds it the battle leaves it
+    // alone (so the battle's end does not release it); once it is gone the battle queues it again.
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    const std::string clip = "clips/loading.clip";
+    const auto queuedClips = [&] {
+        ResourceLoadBatch batch;
+        preloadAppearance(batch, archer->getDefaultAppearance(), false, 0, archer);
+        const std::vector<std::string> paths = pathsOf(batch);
+        return std::count(paths.begin(), paths.end(), clip);
+    };
+    ASSERT_FALSE(ResourceRegistry::instance().hasFile(clip));
+    EXPECT_EQ(queuedClips(), 1);
+    ASSERT_TRUE(loadResourceFileNow(clip));
+    EXPECT_EQ(queuedClips(), 0);
+    unloadResourcePath(clip);
+    EXPECT_EQ(queuedClips(), 1);
+}
+
+TEST_F(BattleResourcesTest, TheShowdownModesQueueTheStormsFileInsteadOfTheTwoSoundRows) {
+    // Modes 6 and 9 queue the storm row's model file; the other modes do not.
+    const struct {
+        int32_t mode;
+        bool storm;
+    } cases[] = {{6, true}, {9, true}, {0, false}, {1, false}, {11, false}, {-1, false}};
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        preloadBattleCommon(batch, nullptr, c.mode);
+        const std::vector<std::string> paths = pathsOf(batch);
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), "models/prop.qlm"), c.storm ? 1 : 0) << c.mode;
+    }
+}
+
+TEST_F(BattleResourcesTest, AnAltarObjectAlsoQueuesTheAltarsFlame) {
+    // The archer's volley names the altar; the flame's child plays the click sound. A burning area of
+    // another kind with no effect rows queues nothing.
+    const auto* volley = DataTables::findInTableAs<Table20Data>(String("volley"), 20, nullptr);
+    ASSERT_NE(volley, nullptr);
+    const Table17Data* altar = volley->getTable17Row2();
+    ASSERT_NE(altar, nullptr);
+    EXPECT_EQ(altar->getTypeCode(), battle_resources::kAltarObjectKind);
+    const auto* burn = DataTables::findInTableAs<Table17Data>(String("ember_burn"), 17, nullptr);
+    ASSERT_NE(burn, nullptr);
+    const struct {
+        const Table17Data* object;
+        std::vector<std::string> paths;
+    } cases[] = {{altar, {"sounds/click.wav"}}, {burn, {}}, {nullptr, {}}};
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        EXPECT_EQ(preloadObject(batch, c.object, battle_resources::kEnemyPathFlag), static_cast<int>(c.paths.size()));
+        EXPECT_EQ(pathsOf(batch), c.paths);
+        for (const ResourcePathRecord& record : batch.getPaths()) EXPECT_EQ(record.flags, battle_resources::kEnemyPathFlag);
+    }
+}
+
 TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissingOnesSkipped) {
     // Every named sound row of the shipped data plays sounds/click.wav; the two effect rows hold no file.
     ResourceLoadBatch batch;
@@ -295,8 +354,8 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
         const CharacterData* owner;
         std::vector<std::string> paths;
     } cases[] = {
-        {nullptr, {"models/character.qlm"}},
-        {duelist, {"models/character.qlm", "sounds/click.wav"}},
+        {nullptr, {"models/character.qlm", "clips/loading.clip"}},
+        {duelist, {"models/character.qlm", "clips/loading.clip", "sounds/click.wav"}},
     };
     for (const auto& c : cases) {
         ResourceLoadBatch batch;

@@ -835,6 +835,59 @@ TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
     EXPECT_FALSE(plain.skin().materialsChanged);
 }
 
+TEST_F(CharacterModelTest, GlowingMeshesDrawWithTheGaugesGlowColours) {
+    // Every piece copies the template; only flags with both glow bits make the pieces glowing. A full
+    // gauge of kind 1 lights them (tint in the first vertex colour, the added colour in the second); a
+    // gauge of another kind leaves them white with nothing added.
+    const struct {
+        uint32_t flags;
+        int32_t gaugeKind;
+        bool glowing;
+        bool lit;
+    } cases[] = {
+        {CharacterModel::kGlowingMeshFlags, 1, true, true},
+        {CharacterModel::kGlowingMeshFlags | 0x1u, 1, true, true},
+        {1u << 3, 1, false, false},
+        {1u << 4, 1, false, false},
+        {CharacterModel::kGlowingMeshFlags, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        ModelMaterial look;
+        look.flags = c.flags;
+        CharacterModel model(nullptr, character("archer"), nullptr, String(), false, &look, nullptr);
+        model.motion.gaugeKind = c.gaugeKind;
+        model.motion.gaugeNeeded = 100;
+        model.motion.gaugeCurrent = 100;
+        model.motion.ownTeam = false;
+        model.evaluatePose(0.1f);
+        const CharacterModelSkin& skin = model.skin();
+        ASSERT_FALSE(skin.pieces.empty());
+        EXPECT_EQ(model.glowingPieces, c.glowing ? static_cast<int32_t>(skin.pieces.size()) : 0) << c.flags;
+        const uint32_t tint = c.glowing ? model.glowTint : 0xFFFFFFFFu;
+        const uint32_t add = c.glowing ? model.glowAdd : 0u;
+        if (c.lit) {
+            EXPECT_NE(add & 0x00FFFFFFu, 0u) << "an enemy's full gauge adds red";
+            EXPECT_NE(tint, 0xFFFFFFFFu);
+        } else if (c.glowing) {
+            EXPECT_EQ(tint, 0xFFFFFFFFu);
+            EXPECT_EQ(add & 0x00FFFFFFu, 0u);
+        }
+        const uint8_t tintBytes[4] = {static_cast<uint8_t>(tint >> 16), static_cast<uint8_t>(tint >> 8),
+                                      static_cast<uint8_t>(tint), static_cast<uint8_t>(tint >> 24)};
+        const uint8_t addBytes[4] = {static_cast<uint8_t>(add >> 16), static_cast<uint8_t>(add >> 8),
+                                     static_cast<uint8_t>(add), static_cast<uint8_t>(add >> 24)};
+        for (const CharacterSkinPiece& piece : skin.pieces) {
+            ASSERT_GE(piece.vertices.size(), CharacterModelSkin::kVertexBytes);
+            for (size_t at = 0; at < piece.vertices.size(); at += CharacterModelSkin::kVertexBytes) {
+                ASSERT_TRUE(std::equal(tintBytes, tintBytes + 4, piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16)))
+                    << c.flags << " " << c.gaugeKind;
+                ASSERT_TRUE(std::equal(addBytes, addBytes + 4, piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20)))
+                    << c.flags << " " << c.gaugeKind;
+            }
+        }
+    }
+}
+
 TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
     // Without a renderer the pixel scale is 1: the archer's badge asks for 32 x 32 (64, then the power of
     // two below), the knight without a clip for 4 x 4; headless, nothing is drawn.

@@ -1,6 +1,7 @@
 #include "battle_view/model/CharacterModel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -580,6 +581,26 @@ void CharacterModel::takePoseOutputs() {
     glowTint = pose_->glowTint;
     posedParts = pose_->posedParts;
     partsLayersFollowed = pose_->partsLayersFollowed;
+    applyGlowColours();
+}
+
+void CharacterModel::applyGlowColours() {
+    // ARGB to the vertices' byte order (red, green, blue, alpha).
+    const auto bytesOf = [](uint32_t argb) {
+        return std::array<uint8_t, 4>{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                      static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    };
+    const std::array<uint8_t, 4> tint = bytesOf(glowTint), add = bytesOf(glowAdd);
+    int32_t glowing = 0;
+    for (CharacterSkinPiece& piece : pose_->skin.pieces) {
+        if (piece.material == nullptr || (piece.material->featureFlags() & kGlowingMeshFlags) != kGlowingMeshFlags) continue;
+        ++glowing;
+        for (size_t at = 0; at + CharacterModelSkin::kVertexBytes <= piece.vertices.size(); at += CharacterModelSkin::kVertexBytes) {
+            std::copy(tint.begin(), tint.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16));
+            std::copy(add.begin(), add.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20));
+        }
+    }
+    glowingPieces = glowing;
 }
 
 void CharacterModel::evaluatePose(float dt) {

@@ -199,6 +199,11 @@ public:
     float turnTime = 0.0f;
     uint32_t glowAdd = 0;
     uint32_t glowTint = 0xFFFFFFFFu;
+    // The material flags of a glowing mesh (both bits): its pieces draw with glowTint as their multiplied
+    // and glowAdd as their added colour (the vertices' first and second colour).
+    static constexpr uint32_t kGlowingMeshFlags = (1u << 3) | (1u << 4);
+    // The pieces of the last pose that took the glow colours.
+    int32_t glowingPieces = 0;
     int32_t posedParts = 0;
     int32_t latePoses = 0;
     // The model as the world view draws it (made by the battle's model list; null until then).
@@ -333,6 +338,8 @@ private:
     // The motion values into the pose state before a job, its results back after it.
     void givePoseInputs();
     void takePoseOutputs();
+    // Gives the glowing pieces of the skin the glow colours of the last pose.
+    void applyGlowColours();
     std::shared_ptr<PoseState> pose_;
     std::shared_ptr<Task> poseResult_;
 };

@@ -10,13 +10,18 @@
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterTextureLoads.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table24Data.h"
 #include "data/rows/Table27Data.h"
@@ -154,6 +159,9 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
     }
     if (modeValue != 6 && modeValue != 9) {
         for (const int n : battle_resources::kOtherModeSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    } else if (const auto* storm = DataTables::findInTableAs<Table18Data>(String(battle_resources::kShowdownObjectRow), 18, nullptr)) {
+        const String& file = storm->getText6();
+        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, 0)) ++added;
     }
     // The mode's music: the cached rows, then what its own row names.
     for (const int n : battle_resources::kCommonMusicCachedRows) {
@@ -171,15 +179,19 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
     return added;
 }
 
-namespace {
-
 int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags) {
     if (object == nullptr) {
         return 0;
     }
-    return preloadEffect(batch, object->getTable07RowA().get(), flags) +
-           preloadEffect(batch, object->getTable07RowB().get(), flags);
+    int added = preloadEffect(batch, object->getTable07RowA().get(), flags) +
+                preloadEffect(batch, object->getTable07RowB().get(), flags);
+    if (object->getTypeCode() == battle_resources::kAltarObjectKind) {
+        added += preloadEffect(batch, findInTable7(String(battle_resources::kAltarEffectRow), nullptr), flags);
+    }
+    return added;
 }
+
+namespace {
 
 int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t flags) {
     if (attack == nullptr) {
@@ -221,6 +233,17 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         const Table24Data* animation = name.isEmpty() ? nullptr : findInTable24(name, appearance);
         if (animation != nullptr && !animation->file.isEmpty()) {
             added += batch.addPath(Table24Data::clipPath(animation->file), -1, -1, -1, -1, flags) ? 1 : 0;
+        }
+    }
+    // The still clip (clip01). A file that is loaded already belongs to whoever loaded it (the home's
+    // loading clip): the battle neither queues it nor releases it when it ends.
+    const String& clipName = definition->getClipText(1);
+    const Table30Data* clip = clipName.isEmpty() ? nullptr : findInTable30(clipName, appearance);
+    if (clip != nullptr && !clip->getText1().isEmpty()) {
+        const String path = AnimatedModelView::joinClipPath(CharacterModel::kClipDirectory, CharacterModel::kClipSeparator,
+                                                            clip->getText1());
+        if (AnimatedModelView::clipPathStaysInside(path) && !ResourceRegistry::instance().isRegistered(path)) {
+            added += batch.addPath(path, -1, -1, -1, -1, flags) ? 1 : 0;
         }
     }
     if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {

@@ -19,6 +19,7 @@ class ResourceLoadBatch;
 class Table04Data;
 class Table07Data;
 class Table12Data;
+class Table17Data;
 class Table29Data;
 
 namespace battle_resources {
@@ -54,6 +55,11 @@ inline constexpr int kCommonSoundCachedRows[] = {84, 85};
 inline constexpr int kCommonEffectCachedRows[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 inline constexpr int kMode11EffectCachedRow = 13;
 inline constexpr int kOtherModeSoundCachedRows[] = {86, 87};
+// The showdown modes (6 and 9) queue the file (Text6) of this table-18 row instead of those two sound rows.
+inline constexpr const char* const kShowdownObjectRow = "Deco_showdown_storm";
+// An object of this kind (table 17) also needs the effect row of this name.
+inline constexpr int32_t kAltarObjectKind = 20;
+inline constexpr const char* const kAltarEffectRow = "altar_flame";
 } // namespace battle_resources
 
 // Every non-empty file of a sound row (nothing for null); the number of paths added.
@@ -78,6 +84,9 @@ bool isModeInSet5(int32_t gameMode);
 // the rows that the two music columns of the mode's table-48 row (row index modeValue) name; no mode music
 // for a negative modeValue. The number of paths added.
 int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
+// The effect rows of an object row (table 17; nothing for null), and kAltarEffectRow for one of
+// kAltarObjectKind; the number of paths added.
+int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags = 0);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
 // overrides, its objects and its two attacks (each with the up to four attack rows it links to), and the
