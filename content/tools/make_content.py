@@ -1076,7 +1076,9 @@ table(5, COUNTED)
 table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
-               "Table07Row3": "shot_trail", "Int25": 8}),
+               "Table07Row3": "shot_trail", "Int25": 8,
+               # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
+               "Model": "crate", "ModelEnemy": "prop"}),
     # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
     # the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
@@ -1131,6 +1133,8 @@ table(6, [
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
           ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
+          # A shot's 3D model for the own team and for the others.
+          ("Model", S), ("ModelEnemy", S),
           # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
           ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
           # A shot's tint: the flag and its add and multiply terms (0 to 255).

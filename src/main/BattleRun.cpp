@@ -523,6 +523,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet(),
                     ql::ProjectileVisual::tintedShots());
         std::printf("shot pitch: %d frames picked by the pitch of a flight\n", ql::ProjectileVisual::pitchFramesSet());
+        std::printf("shot models: %d shots flew as a model, %d frames placed one\n", ql::ProjectileVisual::modelShotsMade(),
+                    ql::ProjectileVisual::modelFramesShown());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

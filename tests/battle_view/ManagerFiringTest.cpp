@@ -130,6 +130,7 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
         manager->queuedAttack = nullptr;
         state->ownCharacter.aimFacing = -1;
         manager->inputBlocked = c.blocked;
+        manager->idleTime = 5.0f;
         ready(c.isReady);
         const int32_t before = manager->shotsSent;
         const int32_t x = own->x + 700, y = own->y - 200;
@@ -138,6 +139,7 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
         EXPECT_EQ(sent, c.sent) << c.what;
         EXPECT_EQ(manager->shotsSent - before, c.sent ? 1 : 0) << c.what;
         EXPECT_EQ(manager->queuedAttack != nullptr, c.queued) << c.what;
+        EXPECT_FLOAT_EQ(manager->idleTime, c.sent ? 0.0f : 5.0f) << c.what << ": only a shot that goes out is play";
         if (!c.sent) {
             EXPECT_EQ(state->ownCharacter.aimFacing, -1) << c.what << ": a refused shot predicts nothing";
         }

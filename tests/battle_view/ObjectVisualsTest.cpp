@@ -77,6 +77,102 @@ TEST_F(ObjectVisualsTest, AFrameWithoutTimeIsNoMotionSample) {
     }
 }
 
+// A shot whose row names a model flies it in the scene's shot layer: the own team's model or the other
+// teams' one, sized like its clip, turned along the flight and placed at the shot; it hides with the shot
+// and goes with the release. A row naming no model makes no node.
+TEST_F(ObjectVisualsTest, AShotsModelFliesWithItAndGoesWithIt) {
+    const struct {
+        const char* what;
+        const char* shotRow;
+        int32_t y; // the near half of the map (row 15 on) is the own team's without a battle state
+        const char* model;
+    } cases[] = {
+        {"an own arrow flies as the own model", "arrow", 4800, "crate"},
+        {"an enemy arrow as the other teams' model", "arrow", 450, "prop"},
+        {"a bolt names no model", "bolt", 4800, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        auto registry = std::make_unique<BattleVisualRegistry>(set);
+        auto owned = std::make_unique<ClientProjectileObject>(row(6, c.shotRow));
+        owned->id = 7;
+        owned->setPosition(600, c.y, 150);
+        owned->displayAngle = 30;
+        ClientProjectileObject* shot = owned.get();
+        set.objects.push_back(std::move(owned));
+        registry->objectAdded(*shot);
+        auto* visual = dynamic_cast<ProjectileVisual*>(shot->getVisual());
+        ASSERT_NE(visual, nullptr);
+        if (c.model == nullptr) {
+            EXPECT_EQ(visual->model, nullptr);
+            EXPECT_EQ(registry->models().nodeCount(), 0);
+            continue;
+        }
+        BattleSceneNode* node = visual->model;
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->model, String(c.model));
+        EXPECT_EQ(node->layer, 3);
+        visual->update(*shot, 0.05f);
+        ASSERT_FALSE(visual->hidden);
+        EXPECT_TRUE(node->visible);
+        EXPECT_FLOAT_EQ(node->scale, visual->scaleX * 300.0f) << "sized like the unstretched clip, in logic units";
+        EXPECT_FLOAT_EQ(node->angle, 60.0f);
+        EXPECT_FLOAT_EQ(node->pitch, 0.0f) << "flat until the shot has moved";
+        EXPECT_FLOAT_EQ(node->x, 600.0f);
+        EXPECT_FLOAT_EQ(node->y, static_cast<float>(c.y));
+        EXPECT_FLOAT_EQ(node->z, visual->mainHolder().worldZ() * 300.0f * 0.6f);
+        shot->setPosition(900, c.y, 150);
+        visual->update(*shot, 0.05f);
+        EXPECT_FLOAT_EQ(node->x, 900.0f) << "it follows the shot";
+        EXPECT_NEAR(node->pitch, 0.0f, 0.01f) << "a level flight does not tilt it";
+        shot->state = 2;
+        for (int frame = 0; frame < 4; ++frame) visual->update(*shot, 0.05f);
+        ASSERT_TRUE(visual->hidden);
+        EXPECT_FALSE(node->visible) << "it hides with the ended shot";
+        EXPECT_EQ(registry->models().nodeCount(), 1);
+        visual->release();
+        EXPECT_EQ(visual->model, nullptr);
+        EXPECT_EQ(registry->models().nodeCount(), 0) << "the release takes it out of the scene";
+    }
+}
+
+// A visual outliving its registry does not reach the model scene that went with it.
+TEST_F(ObjectVisualsTest, AShotOutlivingItsRegistryLetsGoOfItsModel) {
+    ObjectSet set;
+    auto registry = std::make_unique<BattleVisualRegistry>(set);
+    auto owned = arrow();
+    ClientProjectileObject* shot = owned.get();
+    set.objects.push_back(std::move(owned));
+    registry->objectAdded(*shot);
+    auto* visual = dynamic_cast<ProjectileVisual*>(shot->getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->model, nullptr);
+    registry.reset();
+    EXPECT_EQ(visual->model, nullptr);
+    visual->update(*shot, 0.05f);
+    visual->release();
+}
+
+// The tilt of a shot's model by its last motion (view units: across, down, up).
+TEST(ProjectileVisualModelPitch, TheTiltFollowsTheRiseOrFallOfTheFlight) {
+    const struct {
+        float dx, dy, dz;
+        float pitch;
+    } cases[] = {
+        {10.0f, 0.0f, 0.0f, 0.0f},    // level
+        {0.0f, 10.0f, 0.0f, 0.0f},    // level, down the screen
+        {10.0f, 0.0f, 10.0f, -45.0f}, // rising at 45 degrees
+        {10.0f, 0.0f, -10.0f, 45.0f}, // falling at 45 degrees
+        {0.0f, 0.0f, 10.0f, -90.0f},  // straight up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.dz);
+        EXPECT_NEAR(ProjectileVisual::modelPitchFor(c.dx, c.dy, c.dz), c.pitch, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(ProjectileVisual::modelPitchFor(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f), 0.0f);
+}
+
 // The volley's landing marker stands in the under holder in place of a shadow: hidden until the last
 // 600 ms (12 ticks) of the flight, then at the landing point; a shot without an arrival tick leaves it
 // where the shot is.

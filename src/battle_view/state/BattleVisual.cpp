@@ -256,6 +256,7 @@ BattleVisualRegistry::~BattleVisualRegistry() {
             visual->forgetEffectList();
             // Nor the model scene, which goes with the registry.
             if (auto* item = dynamic_cast<GameObjectType3Visual*>(visual)) item->forgetModels();
+            if (auto* shot = dynamic_cast<ProjectileVisual*>(visual)) shot->forgetRegistry();
         }
     }
     if (set_->getListener() == this) {

@@ -130,6 +130,7 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         return false;
     }
     heldFireTimer = 0.0f;
+    idleTime = 0.0f; // a shot is play: the idle warning starts over
     ++shotsSent;
     if (object->linked) {
         return true;

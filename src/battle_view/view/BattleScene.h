@@ -24,6 +24,10 @@ struct BattleSceneNode {
     float y = 0.0f;
     float z = 0.0f;
     float angle = 0.0f; // degrees
+    // The node's size (1: the model's own), its tilt up or down (degrees) and whether it is drawn.
+    float scale = 1.0f;
+    float pitch = 0.0f;
+    bool visible = true;
     float duration = kDefaultDuration;
     float time = 0.0f;
     float rangeStart = 0.0f;

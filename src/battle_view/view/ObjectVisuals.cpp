@@ -31,6 +31,8 @@ int32_t gObjectVisualsMarkerFrames = 0;
 int32_t gObjectVisualsHalvesShots = 0;
 int32_t gObjectVisualsProgressFrames = 0;
 int32_t gObjectVisualsTintedShots = 0;
+int32_t gObjectVisualsModelShots = 0;
+int32_t gObjectVisualsModelFrames = 0;
 int32_t gObjectVisualsPitchFrames = 0;
 
 // The tint of a shot row: its six tint columns, each held to 0..255.
@@ -179,6 +181,13 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
         }
         setMainContent(mainClip_.get());
         underHolder().setContent(underClip_.get());
+        // A row naming a model flies it in the scene's shot layer, placed and turned by each update.
+        const String& modelName =
+            own || data->getModelNameEnemy().isEmpty() ? data->getModelName() : data->getModelNameEnemy();
+        if (registry_ != nullptr && !modelName.isEmpty()) {
+            model = registry_->models().createNode(modelName, 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+            if (model != nullptr) ++gObjectVisualsModelShots;
+        }
     }
     ++gObjectVisualsProjectilesMade;
 }
@@ -208,6 +217,15 @@ int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrame
 int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
 int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
 int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
+int32_t ProjectileVisual::modelShotsMade() { return gObjectVisualsModelShots; }
+int32_t ProjectileVisual::modelFramesShown() { return gObjectVisualsModelFrames; }
+
+float ProjectileVisual::modelPitchFor(float dx, float dy, float dz) {
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return 0.0f;
+    constexpr float kPi = 3.14159265f;
+    const float along = std::max(std::hypot(dx, dy), 0.01f);
+    return (std::atan2(-along, -dz) + kPi) * 180.0f / kPi - 90.0f;
+}
 int32_t ProjectileVisual::pitchFramesSet() { return gObjectVisualsPitchFrames; }
 
 int32_t ProjectileVisual::pitchFrameFor(float dx, float dy, float dz, int32_t frames) {
@@ -241,6 +259,10 @@ void ProjectileVisual::resetShown() {
 }
 
 void ProjectileVisual::release() {
+    if (model != nullptr && registry_ != nullptr) {
+        registry_->models().removeNode(model);
+    }
+    model = nullptr;
     if (BattleEffectList* list = effectList()) {
         // The trail fades out by itself (it stops looping); the second trail goes at once.
         list->stop(trailEffectId);
@@ -328,7 +350,9 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         }
         scaleX = stretch;
         scaleY = 1.0f;
-    } else if (data != nullptr) {
+    }
+    int32_t modelPercent = 10000;
+    if (data != nullptr) {
         const int32_t progress = std::clamp(shot->flightProgress, 0, 1000);
         const int32_t startPercent = std::clamp(data->getInt22OrDefault(), 0, 10000);
         const int32_t endPercent = std::clamp(data->getInt23OrDefault(), 0, 10000);
@@ -336,7 +360,8 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
                                     ? 100
                                     : startPercent * (1000 - progress) / 1000 + endPercent * progress / 1000;
         const int32_t percent = data->getInt26() > 0 ? std::min(data->getInt26(), 10000) : 100;
-        scaleX = scaleY = static_cast<float>(percent) * static_cast<float>(blended) * 0.0001f;
+        modelPercent = percent * blended;
+        if (!stretches) scaleX = scaleY = static_cast<float>(modelPercent) * 0.0001f;
     }
     // Rotation mode 1: a clip of direction frames (the row's Int25 frames, none when 0) shows the frame
     // of the screen direction.
@@ -427,6 +452,20 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
             list->remove(trailEffect2Id);
         }
         trailEffectId = trailEffect2Id = BattleEffectList::kNoEffect;
+    }
+    // The model: shown with the shot, sized like its unstretched clip, turned along the flight and tilted by
+    // the last motion (flat until the shot has moved), at the main holder's point in logic units.
+    if (model != nullptr) {
+        model->visible = !hidden;
+        if (!hidden) {
+            model->scale = static_cast<float>(modelPercent) * 0.0001f * 300.0f;
+            model->angle = static_cast<float>(90 - shot->displayAngle);
+            model->pitch = lastDx < kNoMotion - 1.0f ? modelPitchFor(lastDx, lastDy, lastDz) : 0.0f;
+            model->x = mainHolder().worldX() * 300.0f;
+            model->y = mainHolder().worldY() * 300.0f;
+            model->z = mainHolder().worldZ() * 300.0f * 0.6f;
+            ++gObjectVisualsModelFrames;
+        }
     }
     if (timed) {
         lastViewX = viewX;

@@ -97,6 +97,18 @@ public:
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;
+    // The shot's 3D model in the battle scene (null: the row names none).
+    BattleSceneNode* model = nullptr;
+    // Shots made with a 3D model, and frames that placed one (the battle run reports them).
+    static int32_t modelShotsMade();
+    static int32_t modelFramesShown();
+    // The tilt of a shot's model (degrees) for the last motion (view units).
+    static float modelPitchFor(float dx, float dy, float dz);
+    // The registry (and the model scene with it) goes before the visual: neither is reached again.
+    void forgetRegistry() {
+        model = nullptr;
+        registry_ = nullptr;
+    }
 
 private:
     const ProjectileData* row() const;

@@ -61,6 +61,9 @@ public:
     const String& getMarkerExport() const { return getStringByColumnName(String("MarkerExport")); }
     const String& getMarkerExportEnemy() const { return getStringByColumnName(String("MarkerExportEnemy")); }
     int32_t getMarkerScale() const { return getIntByColumnName(String("MarkerScale")); }
+    // The 3D model a shot flies as (empty: none), and the one the other teams' shots fly as (empty: the same).
+    const String& getModelName() const { return getStringByColumnName(String("Model")); }
+    const String& getModelNameEnemy() const { return getStringByColumnName(String("ModelEnemy")); }
     // The shot's clip: ChildClips (it stands at its first frame; a two-frame clip drives its two named
     // children instead), StartFrameMode (1: from a random frame, played once; 2: stopped at a random frame)
     // and ProgressFrames (the frame follows the flight's progress).
