@@ -225,6 +225,18 @@ TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     EXPECT_EQ(aim.ringAlpha, -1.0f);
 }
 
+// The own character at (3000, 3000) on a 6000 x 6000 arena with an auto-aim target 500 units to its right.
+ControlsFrame autoTargetedShotFrame() {
+    ControlsFrame frame;
+    frame.hasOwnObject = true;
+    frame.followedX = frame.followedY = 3000;
+    frame.mapWidth = frame.mapHeight = 6000;
+    frame.hasAutoTarget = true;
+    frame.autoTargetX = 3500;
+    frame.autoTargetY = 3000;
+    return frame;
+}
+
 // The battle's input queue refusing a ready shot: nothing is predicted for it, and it waits queued.
 TEST(BattleAimTest, AShotTheInputQueueRefusesIsNotPredicted) {
     BattleControls controls;
@@ -236,13 +248,7 @@ TEST(BattleAimTest, AShotTheInputQueueRefusesIsNotPredicted) {
     };
     int32_t predicted = 0;
     controls.fired = [&predicted](const BattleInputCommand&) { ++predicted; };
-    ControlsFrame frame;
-    frame.hasOwnObject = true;
-    frame.followedX = frame.followedY = 3000;
-    frame.mapWidth = frame.mapHeight = 6000;
-    frame.hasAutoTarget = true;
-    frame.autoTargetX = 3500;
-    frame.autoTargetY = 3000;
+    ControlsFrame frame = autoTargetedShotFrame();
     frame.attackReady = true;
     controls.touchBegan(5, 900.0f, 400.0f, frame);
     controls.touchEnded(5, 900.0f, 400.0f, frame);
@@ -282,13 +288,7 @@ TEST(BattleAimTest, ARefusedAttackSendsNothingAndWaitsQueued) {
         // What follows a shot on this side (the prediction, the voice) hangs on this callback.
         int32_t predicted = 0;
         controls.fired = [&predicted](const BattleInputCommand&) { ++predicted; };
-        ControlsFrame frame;
-        frame.hasOwnObject = true;
-        frame.followedX = frame.followedY = 3000;
-        frame.mapWidth = frame.mapHeight = 6000;
-        frame.hasAutoTarget = true;
-        frame.autoTargetX = 3500;
-        frame.autoTargetY = 3000;
+        ControlsFrame frame = autoTargetedShotFrame();
         frame.attackReady = c.readyAfter == 0.0f;
         controls.touchBegan(5, 900.0f, 400.0f, frame);
         controls.touchEnded(5, 900.0f, 400.0f, frame);
