@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/ListUpdateState.h"
+#include "app/SoundManager.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "ui/ClipFile.h"
@@ -292,6 +293,71 @@ TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_FLOAT_EQ(s.timerPanelClip->getY(), s.timerPanelY);
     EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
+}
+
+TEST(BattleScreenIntroFrameTest, TheIntrosTimeStepsTheClipThroughItsFrames) {
+    struct Case {
+        float time, seconds;
+        int32_t frames, frame;
+    } cases[] = {{0.0f, 3.0f, 144, 0},     {1.5f, 3.0f, 144, 72},  {2.99f, 3.0f, 144, 143},
+                 {3.0f, 3.0f, 144, 143},   {9.0f, 3.0f, 144, 143}, {-1.0f, 3.0f, 144, 0},
+                 {1.0f, 0.0f, 144, 143},   {1.0f, 3.0f, 0, 0},     {1.0f, 3.0f, 1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleScreen::introFrameFor(c.time, c.seconds, c.frames), c.frame) << c.time << " " << c.frames;
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheIntroClipPlaysItsSoundsInOrderSchedulesTheVoiceAndGoes) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    SoundManager::instance().stopAll();
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introClip->getParent(), &s.layer);
+    EXPECT_GT(s.introFightFrame, BattleScreen::kIntroSwishLastFrame);
+    ASSERT_EQ(s.introSounds.size(), 1u);
+    EXPECT_EQ(s.introSounds[0], String(BattleScreen::kIntroStartSound));
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    int32_t swishFrame = -1, fightFrame = -1;
+    for (int i = 0; i < 200 && !s.introDone; ++i) {
+        const size_t before = s.introSounds.size();
+        s.update(0.02f);
+        if (s.introSounds.size() > before && s.introSounds.back() == String(BattleScreen::kIntroSwishSound)) {
+            swishFrame = s.introFrame;
+        }
+        if (s.introSounds.size() > before && s.introSounds.back() == String(BattleScreen::kIntroFightSound)) {
+            fightFrame = s.introFrame;
+            EXPECT_EQ(s.introSoundId, -1); // the start sound stops with the fight call
+            EXPECT_TRUE(SoundManager::instance().hasPendingSound());
+            EXPECT_GE(SoundManager::instance().pendingSoundDelay(), 0.4f - 1e-3f);
+            EXPECT_LE(SoundManager::instance().pendingSoundDelay(), 0.7f + 1e-3f);
+        }
+    }
+    EXPECT_TRUE(s.introDone);
+    EXPECT_GE(swishFrame, BattleScreen::kIntroSwishFirstFrame);
+    EXPECT_LE(swishFrame, BattleScreen::kIntroSwishLastFrame);
+    EXPECT_GE(fightFrame, s.introFightFrame);
+    EXPECT_TRUE(s.introVoiceScheduled);
+    ASSERT_EQ(s.introSounds.size(), 3u); // each one-shot sound once
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_TRUE(s.introClipGone);
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, ATrainingBattleKeepsItsIntroClipUpAtItsLastFrame) {
+    state->setBattleType(8);
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    for (int i = 0; i < 200 && !s.introDone; ++i) {
+        s.update(0.05f);
+    }
+    EXPECT_TRUE(s.introDone);
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introClip->getCurrentFrame(), s.introClip->getFrameCount() - 1);
+    SoundManager::instance().stopAll();
 }
 
 TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsPlace) {

@@ -32,7 +32,12 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     prewarmTexts(true);
 }
 
-BattleScreen::~BattleScreen() = default;
+BattleScreen::~BattleScreen() {
+    if (introSoundId != -1) {
+        SoundManager::instance().stopSound(introSoundId);
+        introSoundId = -1;
+    }
+}
 
 void BattleScreen::showCountdownOverlay(Sprite& layer) {
     countdownLayer_ = &layer; // made on the first frame that knows the own object (or soon after the start)
@@ -312,7 +317,8 @@ void BattleScreen::update(float dt) {
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;
-        introDone = introTime >= kIntroSeconds;
+        const bool lastIntroFrame = updateIntroClip();
+        introDone = introTime >= kIntroSeconds || lastIntroFrame;
     }
     updateCountdownOverlay();
     if (const ClientBattleState* state = manager_.state()) {

@@ -196,6 +196,35 @@ public:
     // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
     void prewarmTexts(bool hintsEnabled);
     int32_t textsPrewarmed = 0;
+
+    // ---- the intro's timeline clip (BattleScreenIntro.cpp) ----
+    // The layout's intro clip over the middle of the screen, its two sides' names from `introPanel`, is
+    // stepped through its frames by the intro's time; a swish plays in its frames 100 to 110, the fight call
+    // at its "fight" label, and with it the own character's intro voice is scheduled 400 to 700 ms later
+    // while the start sound, playing since the clip was made, is stopped. On its last frame the clip goes
+    // (a training battle keeps it up) and the intro is over.
+    static constexpr const char* kIntroExport = "battle_intro";
+    static constexpr const char* kIntroFightLabel = "fight";
+    static constexpr const char* kIntroStartSound = "battle_intro_start";
+    static constexpr const char* kIntroSwishSound = "battle_intro_swish";
+    static constexpr const char* kIntroFightSound = "battle_intro_fight";
+    static constexpr int32_t kIntroSwishFirstFrame = 100, kIntroSwishLastFrame = 110;
+    static constexpr int32_t kIntroVoiceMinMs = 400, kIntroVoiceMaxMs = 700;
+    static constexpr int kIntroVoiceSound = 2; // the character's second sound row
+    void buildIntroClip();
+    // One frame of the intro clip; true on its last frame (the intro is over).
+    bool updateIntroClip();
+    // The intro clip's frame for the intro's time (clamped to the clip's frames).
+    static int32_t introFrameFor(float introTime, float introSeconds, int32_t frameCount);
+    std::unique_ptr<MovieClip> introClip;
+    bool introSound1Played = false, introSound2Played = false;
+    int32_t introSoundId = -1; // the start sound's entry while it plays
+    int32_t introFrame = -1;
+    int32_t introFightFrame = -1; // the "fight" label's frame (-1 without it)
+    bool introVoiceScheduled = false;
+    bool introClipGone = false;
+    std::vector<String> introSounds; // the intro's sounds in order (the report)
+    String describeIntroClip() const;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
 

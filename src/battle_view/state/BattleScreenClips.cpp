@@ -263,6 +263,8 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
             }
         }
     }
+    // The intro's clip over the middle of the screen, while the intro runs.
+    buildIntroClip();
     layer.setInteractive(true);
     return true;
 }
