@@ -1007,6 +1007,10 @@ SOUNDS += [
     *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
               "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
       for name in ("battle_intro_start", "battle_intro_swish", "battle_intro_fight", "intro_voice")],
+    # The final countdown's start call: the local team behind, or level or ahead.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+              "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
+      for name in ("battle_final_countdown_behind", "battle_final_countdown_ahead")],
     # The voice that follows a character's super (the character rows' sixth sound).
     ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
                      "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),

@@ -283,6 +283,7 @@ void BattleScreen::update(float dt) {
         }
         updateStatusAndMusic(*state, dt);
         updateTimerPanel(*state, dt);
+        updateFinalCountdownStart(*state, dt);
         const BattleMode& mode = manager_.mode();
         const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
         const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;

@@ -481,6 +481,16 @@ public:
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
     // One line of what the timers showed (the headless client's report).
     String describeTimers() const;
+    // The final countdown's start (game mode 0, while the mode counter runs): one call, the behind call when
+    // the local team trails, else the ahead call; the phase time grows while it runs. A stopped countdown
+    // resets both and lets the centre panel's countdown speak again.
+    static constexpr const char* kFinalCountdownBehindSound = "battle_final_countdown_behind";
+    static constexpr const char* kFinalCountdownAheadSound = "battle_final_countdown_ahead";
+    void updateFinalCountdownStart(const ClientBattleState& state, float dt);
+    bool finalSoundPlayed = false;
+    float finalPhaseTime = 0.0f;
+    int32_t lastFinalTick = 0; // the mode counter of the previous frame
+    int32_t finalCountdownStarts = 0;
 
     struct TimerPanelView {
         bool shown = false;
