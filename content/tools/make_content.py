@@ -2443,6 +2443,9 @@ text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
 text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
 text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
+text("TID_HUD_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Inverser")
+text("TID_HUD_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
+text("TID_HUD_LAYOUT_DONE", "Done", "Fertig", "Terminé")
 BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
 
 
@@ -2492,9 +2495,12 @@ def battle_screen_clips():
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
               {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
               {"id": 750, "rects": [[-300, -40, -10, 40, "#3060c0c0"]]},    # intro: the own side's strip
-              {"id": 751, "rects": [[10, -40, 300, 40, "#c03030c0"]]}]      # intro: the other side's strip
+              {"id": 751, "rects": [[10, -40, 300, 40, "#c03030c0"]]},      # intro: the other side's strip
+              {"id": 755, "rects": [[-260, -130, 260, 0, "#101828d0"]]},    # layout editing: the panel
+              {"id": 756, "rects": [[-70, -70, 70, 70, "#ffffff00"], [-74, -74, 74, -66, "#ffe040ff"],
+                                    [-74, 66, 74, 74, "#ffe040ff"]]}]      # layout editing: the marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}]
+             [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}, {"id": 705, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2591,6 +2597,13 @@ def battle_screen_clips():
         clip(753, [{"id": 751}, {"id": 704, "name": "side_b_names", "x": 20, "y": -36}]),
         clip(754, [{"id": 752, "name": "side_a"}, {"id": 753, "name": "side_b"}], frames=144,
              labels=[""] * 120 + ["fight"]),
+        # layout editing: the panel at the bottom centre (its title and the mirror, reset and done buttons) and
+        # the marker over the selected control
+        clip(757, [{"id": 755}, {"id": 705, "name": "title", "x": -240, "y": -124},
+                   {"id": 736, "name": "mirror_button", "x": -150, "y": -16},
+                   {"id": 736, "name": "reset_button", "y": -16},
+                   {"id": 736, "name": "finish_button", "x": 150, "y": -16}]),
+        clip(758, [{"id": 756}]),
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
@@ -2602,7 +2615,8 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754)]
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757),
+               ("battle_edit_marker", 758)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],

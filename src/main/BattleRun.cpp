@@ -338,6 +338,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
+    if (view.training) {
+        battleMode->battleState->setBattleType(8);
+    }
     std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
         drawing = std::make_unique<BattleViewDrawing>();
@@ -364,6 +367,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int attackOpenTick = -1;
     int superOpenTick = -1;
     int watchedCount = 0;
+    int editStep = 0;        // a training battle: the layout-editing taps made
+    int editPressesBefore = -1;
     int freeCameraStep = 0; // a watched battle: 1 the free camera taken, 2 dragged, 3 given back
     float freeCameraFrom[2] = {0.0f, 0.0f};
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
@@ -422,6 +427,35 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("free camera: back to following the battle from %.0f,%.0f after %d switches\n",
                             watching.cameraFocus[0], watching.cameraFocus[1], watching.freeCameraToggles);
                 freeCameraStep = 3;
+            }
+        }
+        // A training battle's player edits the controls' layout through the screen's buttons, one tap a
+        // frame: the edit-layout button, then the panel's mirror button, then its done button; what each tap
+        // did is told on the frame after it, once the screen has shown it.
+        if (view.training && battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr &&
+            battleMode->battleState->playing && editStep < 4) {
+            ql::BattleScreen& editing = *battleMode->controller->battleScreen;
+            if (editStep > 0 && editPressesBefore >= 0) {
+                const char* names[3] = {"edit layout", "mirror", "done"};
+                std::printf("layout editing: tapped %s (%s); editing %s, mirrored %s, panel %s\n", names[editStep - 1],
+                            editing.buttonsPressed > editPressesBefore ? "pressed" : "not pressed",
+                            editing.isLayoutEditing() ? "on" : "off", editing.controlLayout.mirrored ? "yes" : "no",
+                            editing.describeLayoutEditPanel().c_str());
+                editPressesBefore = -1;
+                if (editStep == 3) {
+                    editStep = 4;
+                }
+            }
+            const int32_t tags[3] = {ql::BattleScreen::kEditLayoutButton, ql::BattleScreen::kMirrorButton,
+                                     ql::BattleScreen::kFinishEditingButton};
+            const ql::BattleScreen::ScreenButton* button = editStep < 3 ? editing.screenButton(tags[editStep]) : nullptr;
+            if (button != nullptr && button->sprite->isVisible()) {
+                const ql::QuadRect box = button->sprite->getBounds();
+                const float x = (box.left + box.right) * 0.5f, y = (box.top + box.bottom) * 0.5f;
+                editPressesBefore = editing.buttonsPressed;
+                modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, x, y));
+                modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, x, y));
+                ++editStep;
             }
         }
         // A watching viewer moves on to the next player every five seconds.

@@ -225,7 +225,8 @@ void printUsage() {
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
                 "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
-                "                  a watched one (the view follows one player after another)\n"
+                "                  a watched one (the view follows one player after another), --training a\n"
+                "                  training battle (its screen lets the controls' layout be edited)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -910,6 +911,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--guided")) {
             battleView.guided = true; // with --scenario battle: a guided battle
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--training")) {
+            battleView.training = true; // with --scenario battle: a training battle
             continue;
         }
         if (!std::strcmp(argv[i], "--spectate")) {

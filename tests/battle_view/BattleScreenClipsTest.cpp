@@ -654,7 +654,8 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
-        ASSERT_EQ(s.taggedParts.size(), 3u);
+        // An editable training battle adds the editing panel's three buttons.
+        ASSERT_EQ(s.taggedParts.size(), c.battleType == 8 ? 6u : 3u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);
@@ -695,6 +696,74 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     watch.clear();
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+}
+
+TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsButtonsAnswerThen) {
+    // Only a training battle the player takes part in makes the panel.
+    struct Case {
+        int32_t viewerKind, battleType;
+        bool panel;
+    } cases[] = {{0, 8, true}, {1, 8, false}, {0, 0, false}, {0, 5, false}};
+    for (const Case& c : cases) {
+        state->viewerKind = c.viewerKind;
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        EXPECT_EQ(s.layoutEditPanel != nullptr, c.panel) << c.viewerKind << " " << c.battleType;
+        EXPECT_EQ(s.screenButton(BattleScreen::kMirrorButton) != nullptr, c.panel);
+    }
+    state->viewerKind = 0;
+    state->battleType = 8;
+    BattleScreen& s = build();
+    ASSERT_NE(s.layoutEditPanel, nullptr);
+    ASSERT_NE(s.mirrorButton, nullptr);
+    ASSERT_NE(s.finishEditingButton, nullptr);
+    ASSERT_NE(s.resetLayoutButton, nullptr);
+    EXPECT_EQ(s.layoutEditPanel->getParent(), &s.layer);
+    EXPECT_FLOAT_EQ(s.layoutEditPanel->getX(), 512.0f);
+    EXPECT_FLOAT_EQ(s.layoutEditPanel->getY(), 576.0f);
+    // The buttons left the panel for the screen, at the places they had in it.
+    EXPECT_EQ(s.layoutEditPanel->findMovieClip("mirror_button"), nullptr);
+    EXPECT_FLOAT_EQ(s.mirrorButton->getX(), 512.0f - 150.0f);
+    EXPECT_FLOAT_EQ(s.finishEditingButton->getY(), 576.0f - 16.0f);
+    const auto centre = [](Sprite* button, float& x, float& y) {
+        const QuadRect box = button->getBounds();
+        x = (box.left + box.right) * 0.5f;
+        y = (box.top + box.bottom) * 0.5f;
+    };
+    float mx = 0.0f, my = 0.0f, dx = 0.0f, dy = 0.0f;
+    centre(s.mirrorButton, mx, my);
+    centre(s.finishEditingButton, dx, dy);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    EXPECT_FALSE(s.mirrorButton->isVisible());
+    EXPECT_EQ(s.buttonAt(mx, my), 0) << "a hidden panel answers nothing";
+
+    s.setLayoutEditing(true);
+    s.editTitleKey = String("TID_LAYOUT_EDIT_CHOOSE");
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.layoutEditPanel->isVisible());
+    ASSERT_NE(s.editTitleText, nullptr);
+    EXPECT_EQ(s.editTitleText->getText(), battleHudText("TID_LAYOUT_EDIT_CHOOSE"));
+    EXPECT_EQ(s.buttonAt(mx, my), BattleScreen::kMirrorButton);
+    EXPECT_EQ(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
+    // The marker shows over the selected control with its alpha.
+    ASSERT_NE(s.editMarker, nullptr);
+    s.editMarkerAlpha = 0.5f;
+    s.editMarkerX = 300.0f;
+    s.editMarkerY = 200.0f;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.editMarker->isVisible());
+    EXPECT_NEAR(s.editMarker->getAlpha(), 0.5f, 1.0f / 255.0f); // alpha is kept in bytes
+    EXPECT_FLOAT_EQ(s.editMarker->getX(), 300.0f);
+
+    s.onButtonPressed(BattleScreen::kMirrorButton);
+    EXPECT_TRUE(s.controlLayout.mirrored);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.isLayoutEditing());
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    EXPECT_FALSE(s.editMarker->isVisible());
+    EXPECT_EQ(s.buttonAt(dx, dy), 0);
 }
 
 TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurnsThemToTheTarget) {

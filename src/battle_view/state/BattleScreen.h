@@ -404,6 +404,23 @@ public:
         std::unique_ptr<DisplayObject> clip; // taken from its part's timeline
     };
     std::vector<ScreenButton> taggedParts;
+    // Takes a clip of the layout out of its parent's timeline into a button of the screen at (x, y), appended
+    // to `taggedParts`; null when the clip is no timeline instance.
+    Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y);
+    // The layout-editing panel of an editable training battle (BattleScreenEditPanel.cpp): at the bottom
+    // centre, hidden until editing starts; its title shows `editTitleKey`'s text, its mirror, reset and done
+    // buttons (tags 4000, 4002, 4001) answer touches while editing, and the marker follows the selected
+    // control with `editMarkerAlpha`.
+    static constexpr const char* kEditPanelExport = "battle_layout_edit_panel";
+    static constexpr const char* kEditMarkerExport = "battle_edit_marker";
+    void buildLayoutEditPanel();
+    void updateLayoutEditPanel();
+    std::unique_ptr<MovieClip> layoutEditPanel, editMarker;
+    TextField* editTitleText = nullptr;
+    Sprite* mirrorButton = nullptr;
+    Sprite* finishEditingButton = nullptr;
+    Sprite* resetLayoutButton = nullptr;
+    String describeLayoutEditPanel() const;
     Sprite* nextPlayerButton = nullptr;
     void buildBottomButtons();
     void updateBottomButtons();

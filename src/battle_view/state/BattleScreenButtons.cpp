@@ -58,6 +58,24 @@ BattleScreen::ScreenButton* BattleScreen::screenButton(int32_t tag) {
     return nullptr;
 }
 
+Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, float y) {
+    MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
+    std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
+    if (taken == nullptr) {
+        return nullptr;
+    }
+    ScreenButton button;
+    button.tag = tag;
+    button.sprite = std::make_unique<Sprite>();
+    button.sprite->setPosition(x, y);
+    taken->setX(0.0f);
+    button.sprite->addChild(taken.get());
+    button.clip = std::move(taken);
+    layer.addChild(button.sprite.get());
+    taggedParts.push_back(std::move(button));
+    return taggedParts.back().sprite.get();
+}
+
 void BattleScreen::buildBottomButtons() {
     const ClientBattleState* state = manager_.state();
     if (state == nullptr || !layoutBuilt()) {
@@ -67,23 +85,7 @@ void BattleScreen::buildBottomButtons() {
     const bool editable = isEditableTrainingBattle();
     const float u = usableWidth, v = usableHeight;
     // A clip of the layout becomes a button: it leaves its part's timeline for a sprite of the screen.
-    auto make = [this](int32_t tag, MovieClip* clip, float x, float y) -> Sprite* {
-        MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
-        std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
-        if (taken == nullptr) {
-            return nullptr;
-        }
-        ScreenButton button;
-        button.tag = tag;
-        button.sprite = std::make_unique<Sprite>();
-        button.sprite->setPosition(x, y);
-        taken->setX(0.0f);
-        button.sprite->addChild(taken.get());
-        button.clip = std::move(taken);
-        layer.addChild(button.sprite.get());
-        taggedParts.push_back(std::move(button));
-        return taggedParts.back().sprite.get();
-    };
+    auto make = [this](int32_t tag, MovieClip* clip, float x, float y) { return makeScreenButton(tag, clip, x, y); };
     MovieClip* a = findAnchoredClip(String("edit_layout_button"));
     MovieClip* b = findAnchoredClip(String("exit_button"));
     // Widths of what the clips draw, hidden or not.
@@ -125,6 +127,9 @@ void BattleScreen::updateBottomButtons() {
         case kExitButton: shown = exitButtonVisible && !hidden; break;
         case kEditLayoutButton: shown = editButtonVisible; break;
         case kNextWatchedButton: shown = nextPlayerButtonVisible && !hidden; break;
+        case kMirrorButton:
+        case kResetLayoutButton:
+        case kFinishEditingButton: shown = layoutEditing_; break;
         default: break;
         }
         button.sprite->setVisible(shown);
@@ -140,6 +145,9 @@ String BattleScreen::describeBottomButtons() const {
         const char* name = button.tag == kExitButton         ? "exit"
                            : button.tag == kEditLayoutButton ? "edit layout"
                            : button.tag == kNextWatchedButton ? "next player"
+                           : button.tag == kMirrorButton ? "mirror"
+                           : button.tag == kResetLayoutButton ? "reset layout"
+                           : button.tag == kFinishEditingButton ? "done editing"
                                                               : "button";
         line += String::format("%s%s at %.0f,%.0f %s", line.isEmpty() ? "" : ", ", name, button.sprite->getX(),
                                button.sprite->getY(), button.sprite->isVisible() ? "shown" : "hidden");

@@ -207,6 +207,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         spectateNameLabel->setVisible(watching);
     }
     buildBottomButtons();
+    buildLayoutEditPanel();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
     alertClip = makeExport(*layoutFile, "battle_alert");
@@ -542,6 +543,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
     updateModePanels(state);
     updateSuperMeterClips();
     updateBottomButtons();
+    updateLayoutEditPanel();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }
