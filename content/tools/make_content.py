@@ -2443,6 +2443,8 @@ text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
 text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
 text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
+text("TID_HUD_ACCOUNT_BUTTON", "Sign in", "Anmelden", "Se connecter")
+text("TID_HUD_ACCOUNT_TEXT", "Keep your progress safe", "Sichere deinen Fortschritt", "Protégez votre progression")
 text("TID_HUD_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Inverser")
 text("TID_HUD_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_HUD_LAYOUT_DONE", "Done", "Fertig", "Terminé")
@@ -2500,7 +2502,8 @@ def battle_screen_clips():
               {"id": 756, "rects": [[-70, -70, 70, 70, "#ffffff00"], [-74, -74, 74, -66, "#ffe040ff"],
                                     [-74, 66, 74, 74, "#ffe040ff"]]}]      # layout editing: the marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}, {"id": 705, "text": ""}]
+             [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}, {"id": 705, "text": ""},
+                                                           {"id": 706, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2572,7 +2575,9 @@ def battle_screen_clips():
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
                    {"id": 626, "name": "info_text", "x": -190, "y": -20},
                    {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
-        clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8}]),                    # battle_hud_a4
+        clip(759, [{"id": 706, "name": "text", "x": -180, "y": -60}, {"id": 736, "name": "account_button", "x": -120}]),
+        clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8},
+                   {"id": 759, "name": "account_panel", "x": -8, "y": -48}]),                  # battle_hud_a4
         clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
         clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],
              frames=3, labels=["victory", "defeat", "draw"]),                                    # result banner

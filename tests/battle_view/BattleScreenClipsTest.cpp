@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/ListUpdateState.h"
+#include "app/QLIDManager.h"
 #include "app/SoundManager.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
@@ -654,8 +655,8 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
-        // An editable training battle adds the editing panel's three buttons.
-        ASSERT_EQ(s.taggedParts.size(), c.battleType == 8 ? 6u : 3u);
+        // Every battle has the account button; an editable training battle adds the editing panel's three.
+        ASSERT_EQ(s.taggedParts.size(), c.battleType == 8 ? 7u : 4u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);
@@ -764,6 +765,52 @@ TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsBu
     EXPECT_FALSE(s.layoutEditPanel->isVisible());
     EXPECT_FALSE(s.editMarker->isVisible());
     EXPECT_EQ(s.buttonAt(dx, dy), 0);
+}
+
+TEST_F(BattleScreenClipsTest, AGuidedBattleOffersTheAccountWindowWhileTheServiceAllowsIt) {
+    // A window the service refuses keeps the button hidden.
+    class RefusingAccounts : public QLIDManager {
+    public:
+        String gameAccountToken() override { return String(); }
+        bool isWindowAllowed() override { return false; }
+    };
+    LocalQLIDManager allowing;
+    allowing.enabled = true;
+    RefusingAccounts refusing;
+    refusing.enabled = true;
+    struct Case {
+        int32_t battleType;
+        QLIDManager* service;
+        bool shown;
+    } cases[] = {{5, &allowing, true}, {5, &refusing, false}, {5, nullptr, false}, {0, &allowing, false}};
+    for (const Case& c : cases) {
+        setQLIDManager(c.service);
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        ASSERT_NE(s.accountPanel, nullptr);
+        ASSERT_NE(s.accountButton, nullptr);
+        s.updateBottomButtons();
+        EXPECT_EQ(s.accountPanel->isVisible(), c.shown) << c.battleType;
+        EXPECT_EQ(s.accountButton->isVisible(), c.shown) << c.battleType;
+        const QuadRect box = s.accountButton->getBounds();
+        const float x = (box.left + box.right) * 0.5f, y = (box.top + box.bottom) * 0.5f;
+        EXPECT_EQ(s.buttonAt(x, y), c.shown ? BattleScreen::kAccountButton : 0);
+        // The button keeps the place its clip had in the bottom-right part.
+        EXPECT_LT(s.accountButton->getY(), 576.0f);
+        EXPECT_GT(s.accountButton->getX(), 512.0f);
+    }
+    setQLIDManager(&allowing);
+    state->battleType = 5;
+    BattleScreen& s = build();
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(allowing.windowOpens(), 1);
+    EXPECT_EQ(s.accountWindowsOpened, 1);
+    setQLIDManager(&refusing);
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(refusing.windowOpens(), 0) << "a refused window is not opened";
+    setQLIDManager(nullptr);
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(s.accountWindowsOpened, 1);
 }
 
 TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurnsThemToTheTarget) {

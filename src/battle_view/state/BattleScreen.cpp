@@ -22,10 +22,13 @@
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "ui/TextFitter.h"
+#include "port/device/Haptic.h"
 
 namespace ql {
 
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
+    hapticFeedback = std::make_unique<Haptic>(kHapticImpactMedium);
+    hapticFeedback->prepare();
     if (const ClientBattleState* state = manager_.state()) {
         introPanel = fillIntroPanel(*state, false, 0.0f, manager_.mode().deviceBattleKind);
     }

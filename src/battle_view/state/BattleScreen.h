@@ -21,6 +21,7 @@ namespace ql {
 class BattleCountdownOverlay;
 class ClientBattleManager;
 class ClipFile;
+class Haptic;
 class MovieClip;
 class TextField;
 class TextFitter;
@@ -421,6 +422,16 @@ public:
     Sprite* finishEditingButton = nullptr;
     Sprite* resetLayoutButton = nullptr;
     String describeLayoutEditPanel() const;
+    // The account button (tag 6001) of the bottom-right part: a guided battle's way to the account window,
+    // shown only while the account service lets its window open.
+    void buildAccountButton();
+    Sprite* accountButton = nullptr;
+    MovieClip* accountPanel = nullptr;
+    static constexpr const char* kAccountWindowName = "battle";
+    static constexpr const char* kAccountEvent = "battle_account_button";
+    int32_t accountWindowsOpened = 0;
+    // The screen's haptic feedback (a medium impact), prepared when the screen is made.
+    std::unique_ptr<Haptic> hapticFeedback;
     Sprite* nextPlayerButton = nullptr;
     void buildBottomButtons();
     void updateBottomButtons();

@@ -14,6 +14,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
+#include "app/QLIDManager.h"
 #include "battle_view/hud/BattleHud.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -119,6 +120,32 @@ void BattleScreen::buildBottomButtons() {
     }
 }
 
+void BattleScreen::buildAccountButton() {
+    accountPanel = findAnchoredClip(String("account_panel"));
+    if (accountPanel == nullptr) {
+        return;
+    }
+    const ClientBattleState* state = manager_.state();
+    QLIDManager* account = getQLIDManager();
+    const bool shown = state != nullptr && state->battleType == 5 && account != nullptr && account->isWindowAllowed();
+    accountPanel->setTextFieldText("text", battleHudText("TID_HUD_ACCOUNT_TEXT"));
+    if (MovieClip* clip = accountPanel->findMovieClip("account_button")) {
+        clip->setTextFieldText("label", battleHudText("TID_HUD_ACCOUNT_BUTTON"));
+        // The button stands where the clip stood in the layer.
+        float x = clip->getX(), y = clip->getY();
+        for (const DisplayObject* up = clip->getParent(); up != nullptr && up != &layer; up = up->getParent()) {
+            x += up->getX();
+            y += up->getY();
+        }
+        accountButton = makeScreenButton(kAccountButton, clip, x, y);
+        if (accountButton != nullptr) {
+            taggedParts.back().clip->setY(0.0f);
+            accountButton->setVisible(shown);
+        }
+    }
+    accountPanel->setVisible(shown);
+}
+
 void BattleScreen::updateBottomButtons() {
     const bool hidden = listWatchHidesButtons();
     for (ScreenButton& button : taggedParts) {
@@ -127,6 +154,7 @@ void BattleScreen::updateBottomButtons() {
         case kExitButton: shown = exitButtonVisible && !hidden; break;
         case kEditLayoutButton: shown = editButtonVisible; break;
         case kNextWatchedButton: shown = nextPlayerButtonVisible && !hidden; break;
+        case kAccountButton: shown = accountPanel != nullptr && accountPanel->isVisible(); break;
         case kMirrorButton:
         case kResetLayoutButton:
         case kFinishEditingButton: shown = layoutEditing_; break;
@@ -145,6 +173,7 @@ String BattleScreen::describeBottomButtons() const {
         const char* name = button.tag == kExitButton         ? "exit"
                            : button.tag == kEditLayoutButton ? "edit layout"
                            : button.tag == kNextWatchedButton ? "next player"
+                           : button.tag == kAccountButton ? "account"
                            : button.tag == kMirrorButton ? "mirror"
                            : button.tag == kResetLayoutButton ? "reset layout"
                            : button.tag == kFinishEditingButton ? "done editing"
@@ -191,6 +220,18 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         clearDraggedControl();
         return;
     case kResetLayoutButton: resetLayout(); return;
+    case kAccountButton: {
+        QLIDManager* account = getQLIDManager();
+        if (account == nullptr || !account->isWindowAllowed()) {
+            return;
+        }
+        account->openWindow(String(kAccountWindowName));
+        ++accountWindowsOpened;
+        auto event = std::make_unique<ClientEvent>(String(kAccountEvent));
+        event->setParam(String("source"), String("guided_battle"));
+        ClientEvent::send(event);
+        return;
+    }
     case kEmoteToggleButton: showEmotePanel(!emotePanelOpen); return;
     case kEmoteMuteButton: {
         const bool wasMuted = emoteMuteChoice.load() != 0;

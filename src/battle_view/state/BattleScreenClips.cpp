@@ -208,6 +208,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     }
     buildBottomButtons();
     buildLayoutEditPanel();
+    buildAccountButton();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
     alertClip = makeExport(*layoutFile, "battle_alert");
