@@ -2499,17 +2499,28 @@ def battle_screen_clips():
               {"id": 750, "rects": [[-300, -40, -10, 40, "#3060c0c0"]]},    # intro: the own side's strip
               {"id": 751, "rects": [[10, -40, 300, 40, "#c03030c0"]]},      # intro: the other side's strip
               {"id": 755, "rects": [[-260, -130, 260, 0, "#101828d0"]]},    # layout editing: the panel
+              {"id": 761, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
+              {"id": 763, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
               {"id": 756, "rects": [[-70, -70, 70, 70, "#ffffff00"], [-74, -74, 74, -66, "#ffe040ff"],
                                     [-74, 66, 74, 74, "#ffe040ff"]]}]      # layout editing: the marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
              [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}, {"id": 705, "text": ""},
-                                                           {"id": 706, "text": ""}]
+                                                           {"id": 706, "text": ""}, {"id": 707, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
         clip(632, [{"id": 602}], frames=6),                                                      # connection
-        clip(633, [{"id": 605}, {"id": 629, "name": "killer_text", "x": 4, "y": 2},
-                   {"id": 619, "name": "victim_text", "x": 84, "y": 2}]),                        # kill banner
+        # the kill banner: both sides' names on their colour strips, the value with its two markers, the two
+        # team badges of game mode 9 (a badge clip and its child, a frame per team relation); 6 frames of
+        # timeline played once the banner is in
+        clip(760, [{"id": 761}]), clip(762, [{"id": 763}], frames=5), clip(764, [{"id": 763}, {"id": 762, "name": "badge_right", "x": 14}], frames=5),
+        clip(765, [{"id": 674}]),
+        clip(633, [{"id": 605}, {"id": 760, "name": "killer_colour"}, {"id": 760, "name": "victim_colour", "x": 80},
+                   {"id": 629, "name": "killer_text", "x": 4, "y": 2},
+                   {"id": 619, "name": "victim_text", "x": 84, "y": 2},
+                   {"id": 707, "name": "value_text", "x": 162, "y": 2},
+                   {"id": 765, "name": "value_marker", "x": 156, "y": 12}, {"id": 765, "name": "no_value_marker", "x": 156, "y": 12},
+                   {"id": 764, "name": "badge", "x": 150, "y": -14}], frames=6),                  # kill banner
         clip(634, [{"id": 603}, {"id": 633, "name": "kill_banner", "y": 60}]),                   # left team panel
         clip(635, [{"id": 604}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),        # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash

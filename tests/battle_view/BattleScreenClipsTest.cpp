@@ -391,6 +391,58 @@ TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsP
     EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
 }
 
+TEST_F(BattleScreenClipsTest, TheDrawnKillBannerShowsTheValueColoursAndBadgesTheFeedSet) {
+    BattleScreen& s = build();
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_NE(banner, nullptr);
+    MovieClip* killerStrip = banner->findMovieClip("killer_colour");
+    MovieClip* victimStrip = banner->findMovieClip("victim_colour");
+    MovieClip* valueMarker = banner->findMovieClip("value_marker");
+    MovieClip* noValueMarker = banner->findMovieClip("no_value_marker");
+    MovieClip* badge = banner->findMovieClip("badge");
+    TextField* value = banner->findTextField("value_text");
+    ASSERT_TRUE(killerStrip && victimStrip && valueMarker && noValueMarker && badge && value);
+    // The feed's values as a filled banner has them: a value, or the badges of game mode 9.
+    struct Case {
+        bool valueHidden, valueMarker, killerShown;
+        const char* valueText;
+        int32_t leftBadge, rightBadge;
+    } cases[] = {{false, true, true, "3", -1, -1}, {false, false, false, "", -1, -1}, {true, false, true, "", 2, 1}};
+    KillFeedBanner& shown = const_cast<KillFeedBanner&>(s.hud.teamKillFeed.banner());
+    for (const Case& c : cases) {
+        shown.visible = true;
+        shown.valueHidden = c.valueHidden;
+        shown.valueMarker = c.valueMarker;
+        shown.valueText = String(c.valueText);
+        shown.killerSideVisible = c.killerShown;
+        shown.killerColour = 0x3080ffu;
+        shown.victimColour = 0xff2000u;
+        shown.leftBadgeFrame = c.leftBadge;
+        shown.rightBadgeFrame = c.rightBadge;
+        shown.timelinePlayed = false;
+        s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+        SCOPED_TRACE(c.valueText);
+        EXPECT_EQ(value->isVisible(), !c.valueHidden);
+        EXPECT_EQ(value->getText(), String(c.valueText));
+        EXPECT_EQ(valueMarker->isVisible(), !c.valueHidden && c.valueMarker);
+        EXPECT_EQ(noValueMarker->isVisible(), !c.valueHidden && !c.valueMarker);
+        EXPECT_EQ(killerStrip->isVisible(), c.killerShown);
+        EXPECT_EQ(killerStrip->getColorTransform().multiplyRed, 0x30);
+        EXPECT_EQ(killerStrip->getColorTransform().multiplyBlue, 0xff);
+        EXPECT_EQ(victimStrip->getColorTransform().multiplyGreen, 0x20);
+        EXPECT_EQ(badge->isVisible(), c.leftBadge >= 0);
+        if (c.leftBadge >= 0) {
+            EXPECT_EQ(badge->getCurrentFrame(), c.leftBadge);
+            EXPECT_EQ(badge->findMovieClip("badge_right")->getCurrentFrame(), c.rightBadge);
+        }
+        EXPECT_EQ(banner->getCurrentFrame(), 0) << "a new entry starts at the first frame";
+    }
+    // Once the banner is in, its timeline plays to its end once.
+    shown.timelinePlayed = true;
+    s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+    EXPECT_EQ(banner->getPlayState(), MovieClip::kPlayingToEnd);
+}
+
 TEST_F(BattleScreenClipsTest, KillBannersTakeTheirSideColoursFromTheSettingsRow) {
     // The sample settings give five relative-team colours of their own (not the feeds' defaults).
     const Array<int32_t>& colours = table9IntList(Table09Setting::RelativeTeamColours);

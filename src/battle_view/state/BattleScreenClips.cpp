@@ -10,6 +10,7 @@
 #include "core/Easing.h"
 #include "data/DataTables.h"
 #include "ui/ClipFile.h"
+#include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/TextField.h"
@@ -567,6 +568,46 @@ void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed
     }
     if (TextField* victim = clip->findTextField("victim_text")) {
         victim->setTextIfChanged(banner.victimName);
+    }
+    // The value and which of its two markers shows; the badges replace both in game mode 9.
+    if (TextField* value = clip->findTextField("value_text")) {
+        value->setVisible(!banner.valueHidden);
+        value->setTextIfChanged(banner.valueText);
+    }
+    if (MovieClip* marker = clip->findMovieClip("value_marker")) {
+        marker->setVisible(!banner.valueHidden && banner.valueMarker);
+    }
+    if (MovieClip* marker = clip->findMovieClip("no_value_marker")) {
+        marker->setVisible(!banner.valueHidden && !banner.valueMarker);
+    }
+    // Each side's colour strip takes its colour's red, green and blue.
+    const auto tint = [](MovieClip* strip, uint32_t rgb) {
+        if (strip == nullptr) {
+            return;
+        }
+        ColorTransform colour;
+        colour.setMultiplyRgb(static_cast<float>((rgb >> 16) & 0xffu) / 255.0f,
+                              static_cast<float>((rgb >> 8) & 0xffu) / 255.0f, static_cast<float>(rgb & 0xffu) / 255.0f);
+        strip->setColorTransform(colour);
+    };
+    tint(clip->findMovieClip("killer_colour"), banner.killerColour);
+    tint(clip->findMovieClip("victim_colour"), banner.victimColour);
+    if (MovieClip* killerStrip = clip->findMovieClip("killer_colour")) {
+        killerStrip->setVisible(banner.killerSideVisible);
+    }
+    if (MovieClip* badge = clip->findMovieClip("badge")) {
+        const bool shown = banner.leftBadgeFrame >= 0;
+        badge->setVisible(shown);
+        badge->gotoAndStop(shown ? std::min(banner.leftBadgeFrame, badge->getFrameCount() - 1) : 0);
+        if (MovieClip* right = badge->findMovieClip("badge_right")) {
+            right->gotoAndStop(shown ? std::clamp(banner.rightBadgeFrame, 0, right->getFrameCount() - 1) : 0);
+        }
+    }
+    // A new entry starts the banner at its first frame; once it is in, its timeline plays to the end once.
+    if (!banner.timelinePlayed) {
+        clip->gotoAndStop(0);
+    } else if (clip->getCurrentFrame() == 0 && clip->getPlayState() == MovieClip::kStopped) {
+        clip->playRangeOnce(0, clip->getFrameCount() - 1);
     }
 }
 
