@@ -1407,6 +1407,9 @@ table(20, [
     # widened by Spread; ThrowSpeed the speed its aim path is drawn with.
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
                      "Int4": 10, "Int7": 1, "Int6": 5000, "AreaRadius": 250, "Spread": 35, "ThrowSpeed": 1500}),
+    # A piercing volley (pattern kind 11) that adds 25 % (Int23) to the value of a card linking it, twice
+    # with its second row; only the retired card below links it.
+    ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
@@ -1453,6 +1456,10 @@ table(23, [
     ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
                             "Amount": 400, "Step1": 20, "Amount2": 2,
                             "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),
+    # A retired card (disabled, so no lookup finds it) linking the piercing volley: its value takes the
+    # volley's share.
+    ("archer_piercing_card", {"Character": "archer", "Kind": "Kind030", "Keyword1": "Common", "Target": "piercing_volley",
+                              "Param": 6, "Amount": 3, "Step1": 1, "Disabled": True, "TextKey": "TID_ENTRY_VOLLEY"}),
     ("archer_super_card", {"Character": "archer", "Kind": "Kind003", "Keyword1": "Common", "Param": 3,
                            "Amount": 900, "Step1": 45, "Amount4": 6,
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
