@@ -885,9 +885,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
-                            "base\n",
+                            "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
-                            screen->farthestKnob);
+                            screen->farthestKnob, manager->view != nullptr ? manager->view->moveArrowFrames : 0);
                 std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
                             screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "

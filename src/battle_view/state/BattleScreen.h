@@ -184,6 +184,15 @@ public:
     MovieClip* gadgetChargesClip = nullptr;
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
+    // The movement stick's direction arrow of the frame (placeStickKnob's offset and turn while the move
+    // stick is held outside layout editing); the view draws it at the followed object.
+    struct MoveArrow {
+        bool shown = false;
+        float dx = 0.0f, dy = 0.0f;
+        bool turned = false;
+        float degrees = 0.0f;
+    };
+    MoveArrow moveArrow;
     int32_t knobsPlaced = 0, knobsAtReach = 0;
     float farthestKnob = 0.0f;
 
