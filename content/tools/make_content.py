@@ -2522,14 +2522,19 @@ def battle_screen_clips():
         # timeline played once the banner is in
         clip(760, [{"id": 761}]), clip(762, [{"id": 763}], frames=5), clip(764, [{"id": 763}, {"id": 762, "name": "badge_right", "x": 14}], frames=5),
         clip(765, [{"id": 674}]),
+        clip(768, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
+        clip(769, [{"id": 693}]),                                                                # intro modifier icon
         clip(633, [{"id": 605}, {"id": 760, "name": "killer_colour"}, {"id": 760, "name": "victim_colour", "x": 80},
                    {"id": 629, "name": "killer_text", "x": 4, "y": 2},
                    {"id": 619, "name": "victim_text", "x": 84, "y": 2},
                    {"id": 707, "name": "value_text", "x": 162, "y": 2},
                    {"id": 765, "name": "value_marker", "x": 156, "y": 12}, {"id": 765, "name": "no_value_marker", "x": 156, "y": 12},
                    {"id": 764, "name": "badge", "x": 150, "y": -14}], frames=6),                  # kill banner
-        clip(634, [{"id": 603}, {"id": 633, "name": "kill_banner", "y": 60}]),                   # left team panel
-        clip(635, [{"id": 604}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),        # right team panel
+        # the team panels' header: its mode icon, a frame per game-mode look (0 plain, 1 mode 5, 2 mode 16,
+        # 3 mode 17, 4 mode 23, 5 mode 22)
+        clip(766, [{"id": 693}], frames=6), clip(767, [{"id": 766, "name": "mode_icon", "x": 4, "y": 4}]),
+        clip(634, [{"id": 603}, {"id": 767, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60}]),  # left team panel
+        clip(635, [{"id": 604}, {"id": 767, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),  # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash
         clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
@@ -2579,7 +2584,8 @@ def battle_screen_clips():
                    {"id": 728, "name": "race_panel_27", "y": 56}, {"id": 729, "name": "race_text_28", "y": 90},
                    {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
                    {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
-                   {"id": 732, "name": "wave_countdown_panel", "y": 90}]),                       # battle_hud_a2
+                   {"id": 732, "name": "wave_countdown_panel", "y": 90},
+                   {"id": 768, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
@@ -2638,7 +2644,7 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757),
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757), ("battle_intro_modifier_icon", 769),
                ("battle_edit_marker", 758)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}

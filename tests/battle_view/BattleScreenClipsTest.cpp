@@ -348,6 +348,48 @@ TEST_F(BattleScreenClipsTest, TheIntroClipPlaysItsSoundsInOrderSchedulesTheVoice
     SoundManager::instance().stopAll();
 }
 
+TEST_F(BattleScreenClipsTest, TheIntroShowsAnIconPerActiveModifierThatGoesWithTheClip) {
+    struct Case {
+        std::vector<int32_t> modifiers;
+        size_t icons;
+    } cases[] = {{{}, 0u}, {{15}, 1u}, {{15, 16, 3}, 3u}};
+    for (const Case& c : cases) {
+        state->activeModifiers = c.modifiers;
+        BattleScreen& s = build();
+        ASSERT_NE(s.introClip, nullptr);
+        ASSERT_EQ(s.introExtraClips.size(), c.icons);
+        for (size_t i = 0; i < c.icons; ++i) {
+            EXPECT_EQ(s.introExtraClips[i]->getParent(), &s.layer);
+            EXPECT_FLOAT_EQ(s.introExtraClips[i]->getX(), 512.0f + s.introPanel.modifierIconX[i]);
+        }
+        for (int i = 0; i < 200 && !s.introDone; ++i) {
+            s.update(0.05f);
+        }
+        EXPECT_TRUE(s.introExtraClips.empty()) << "the icons go with the clip";
+        EXPECT_EQ(s.introModifierIconsMade, static_cast<int32_t>(c.icons));
+    }
+    state->activeModifiers.clear();
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, TheTeamPanelsShowTheModesLookAndTheRoundMarkersStartHidden) {
+    struct Case {
+        int32_t mode, frame;
+    } cases[] = {{0, 0}, {5, 1}, {16, 2}, {17, 3}, {22, 5}, {23, 4}, {11, 0}};
+    for (const Case& c : cases) {
+        state->gameMode = c.mode;
+        BattleScreen& s = build();
+        ASSERT_NE(s.roundMarkers, nullptr);
+        EXPECT_FALSE(s.roundMarkers->isVisible());
+        for (MovieClip* panel : s.teamPanelClips) {
+            ASSERT_NE(panel, nullptr) << c.mode;
+            MovieClip* icon = panel->findMovieClip("header")->findMovieClip("mode_icon");
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->getCurrentFrame(), c.frame) << "mode " << c.mode;
+        }
+    }
+}
+
 TEST_F(BattleScreenClipsTest, ATrainingBattleKeepsItsIntroClipUpAtItsLastFrame) {
     state->setBattleType(8);
     BattleScreen& s = build();

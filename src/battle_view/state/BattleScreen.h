@@ -234,6 +234,12 @@ public:
     bool introVoiceScheduled = false;
     bool introClipGone = false;
     std::vector<String> introSounds; // the intro's sounds in order (the report)
+    // The icons of the battle's active modifiers under the intro clip (IntroPanelFill::modifierIconX), gone
+    // with it.
+    static constexpr const char* kIntroModifierIconExport = "battle_intro_modifier_icon";
+    static constexpr float kIntroModifierIconY = 56.0f;
+    std::vector<std::unique_ptr<MovieClip>> introExtraClips;
+    int32_t introModifierIconsMade = 0;
     String describeIntroClip() const;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
@@ -725,6 +731,9 @@ public:
     TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
+    MovieClip* roundMarkers = nullptr; // hidden at construction (the round widgets show them)
+    // The team panels' mode icon frame: 1 for game mode 5, 2 for 16, 3 for 17, 5 for 22, 4 for 23, else 0.
+    static int32_t teamPanelModeFrame(int32_t gameMode);
     MovieClip* objectiveHealthBar = nullptr;
     // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
     void buildObjectivePointerClips(int32_t gameMode);

@@ -123,6 +123,17 @@ void BattleScreen::createChargeGauge() {
     chargeGauge->setVisible(false);
 }
 
+int32_t BattleScreen::teamPanelModeFrame(int32_t gameMode) {
+    switch (gameMode) {
+    case 5: return 1;
+    case 16: return 2;
+    case 17: return 3;
+    case 22: return 5;
+    case 23: return 4;
+    default: return 0;
+    }
+}
+
 bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warningFile) {
     if (layoutFile == nullptr || layoutFile_ != nullptr) {
         return false;
@@ -182,6 +193,10 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         }
         scoreMessagePanel->setVisible(false); // shown with a score message
     }
+    roundMarkers = findAnchoredClip(String("round_markers"));
+    if (roundMarkers != nullptr) {
+        roundMarkers->setVisible(false);
+    }
     timerPanelClip = findAnchoredClip(String("timer_panel"));
     timerTextField = timerPanelClip != nullptr ? timerPanelClip->findTextField("timer_text") : nullptr;
     if (timerTextField != nullptr) {
@@ -198,6 +213,11 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
         killBannerClips[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->findMovieClip("kill_banner") : nullptr;
+        if (MovieClip* header = teamPanelClips[side] != nullptr ? teamPanelClips[side]->findMovieClip("header") : nullptr) {
+            if (MovieClip* icon = header->findMovieClip("mode_icon")) {
+                icon->gotoAndStop(std::min(teamPanelModeFrame(mode), icon->getFrameCount() - 1));
+            }
+        }
         if (killBannerClips[side] != nullptr) {
             killBannerX[side] = killBannerClips[side]->getX();
             killBannerClips[side]->setVisible(false);

@@ -64,6 +64,19 @@ void BattleScreen::buildIntroClip() {
         sideB->setVisible(introPanel.sideBVisible);
     }
     layer.addChild(introClip.get());
+    // One icon per active modifier, in a row under the clip.
+    if (layoutFile_->hasExport(String(kIntroModifierIconExport))) {
+        for (float x : introPanel.modifierIconX) {
+            std::unique_ptr<MovieClip> icon = layoutFile_->instantiateExport(String(kIntroModifierIconExport));
+            if (icon != nullptr) {
+                icon->setPosition(usableWidth * 0.5f + x, usableHeight * 0.5f + kIntroModifierIconY);
+                icon->setInteractive(false);
+                layer.addChild(icon.get());
+                introExtraClips.push_back(std::move(icon));
+                ++introModifierIconsMade;
+            }
+        }
+    }
     introClip->gotoAndStop(0);
     introClip->setInteractive(false);
     introFightFrame = introClip->getFrameIndexByLabel(kIntroFightLabel);
@@ -85,6 +98,7 @@ bool BattleScreen::updateIntroClip() {
     introClip->gotoAndStop(introFrame);
     if (introFrame >= frames - 1) {
         if (manager_.state() == nullptr || manager_.state()->battleType != 8) {
+            introExtraClips.clear();
             introClip.reset(); // it leaves the layer as it goes
             introClipGone = true;
         }
@@ -123,9 +137,9 @@ String BattleScreen::describeIntroClip() const {
     for (const String& name : introSounds) {
         sounds += String(sounds.isEmpty() ? "" : " ") + name;
     }
-    return String::format("stepped to frame %d, fight at frame %d, sounds %s, intro voice %s, %s",
+    return String::format("stepped to frame %d, fight at frame %d, sounds %s, intro voice %s, %d modifier icon(s), %s",
                           static_cast<int>(introFrame), static_cast<int>(introFightFrame), sounds.c_str(),
-                          introVoiceScheduled ? "scheduled" : "not scheduled",
+                          introVoiceScheduled ? "scheduled" : "not scheduled", static_cast<int>(introModifierIconsMade),
                           introClipGone ? "the clip gone after its last frame"
                                         : (introClip != nullptr ? "the clip still up" : "no clip"));
 }
