@@ -793,6 +793,43 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
 }
 
+TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNextPlayerButton) {
+    BattlePlayerEntry* own = state->players.empty() ? nullptr : state->players[0].get();
+    ASSERT_NE(own, nullptr);
+    state->localPlayerIndex = own->index;
+    struct Case {
+        int32_t mode, viewerKind;
+        bool alive, roundFlag, listJoining, shown;
+    } cases[] = {{20, 0, false, false, false, true}, {20, 0, true, false, false, false},
+                 {20, 0, false, true, false, false}, {11, 0, false, false, false, false},
+                 {11, 1, true, false, false, true},  {20, 0, false, false, true, false},
+                 {11, 2, true, false, true, false}};
+    for (const Case& c : cases) {
+        state->gameMode = c.mode;
+        state->viewerKind = c.viewerKind;
+        own->alive = c.alive;
+        state->modeRoundFlag = c.roundFlag;
+        ListUpdateState& watch = ListUpdateState::instance();
+        watch.active = c.listJoining;
+        watch.mode = c.listJoining ? 3 : 0;
+        BattleScreen& s = build();
+        ASSERT_NE(s.nextPlayerButton, nullptr);
+        EXPECT_EQ(s.spectatingTest(*state), c.shown) << c.mode << " " << c.viewerKind << " alive " << c.alive;
+        s.updateTopButtons(*state);
+        EXPECT_EQ(s.nextPlayerButtonVisible, c.shown);
+        watch.clear();
+    }
+    // A faded-out button is no way to watch.
+    state->gameMode = 20;
+    state->viewerKind = 0;
+    own->alive = false;
+    state->modeRoundFlag = false;
+    BattleScreen& s = build();
+    s.nextPlayerButton->setAlpha(0.0f);
+    EXPECT_FALSE(s.spectatingTest(*state));
+    own->alive = true;
+}
+
 TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsButtonsAnswerThen) {
     // Only a training battle the player takes part in makes the panel.
     struct Case {

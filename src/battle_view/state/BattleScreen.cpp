@@ -242,7 +242,21 @@ void BattleScreen::updateTopButtons(const ClientBattleState& state) {
     if (state.battleType == 8 && !isSpectating(state)) {
         editButtonVisible = !layoutEditing_ && introDone;
     }
-    nextPlayerButtonVisible = isSpectating(state);
+    nextPlayerButtonVisible = spectatingTest(state);
+}
+
+bool BattleScreen::spectatingTest(const ClientBattleState& state) const {
+    if (listWatchHidesButtons()) {
+        return false;
+    }
+    if (isSpectating(state)) {
+        return true;
+    }
+    if (state.gameMode != 20 || state.modeRoundFlag) {
+        return false;
+    }
+    const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex());
+    return own != nullptr && !own->alive && nextPlayerButton != nullptr && nextPlayerButton->getAlpha() > 0.0f;
 }
 
 void BattleScreen::update(float dt) {

@@ -456,6 +456,10 @@ public:
     void updateTopButtons(const ClientBattleState& state);
     // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
     static bool isSpectating(const ClientBattleState& state);
+    // The spectating test of the next-player button and the watched name: never while a list watch is in its
+    // joining state; a watched battle; or, in game mode 20 while the round runs, a local player out of the
+    // round (its character down) while the next-player button is there and not faded out.
+    bool spectatingTest(const ClientBattleState& state) const;
     SavedLayoutStore layoutStore;
     float leaveCooldown = 0.0f;
     float seekRequestPending = 0.0f;
