@@ -2458,6 +2458,10 @@ text("TID_HUD_LAYOUT_DONE", "Done", "Fertig", "Terminé")
 BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
 
 
+# The characters whose kill-banner icons ui/battle.qc carries.
+KILL_ICON_CHARACTERS = ("archer", "knight", "mage", "warden", "duelist")
+
+
 def battle_screen_clips():
     def clip(id_, children, frames=1, labels=None):
         t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -2508,6 +2512,8 @@ def battle_screen_clips():
               {"id": 755, "rects": [[-260, -130, 260, 0, "#101828d0"]]},    # layout editing: the panel
               {"id": 761, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
               {"id": 763, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
+              *[{"id": 780 + i, "rects": [[0, 0, 16, 16, colour]]}             # kill banner: a character's icon
+                for i, colour in enumerate(("#4080e0ff", "#c0c0d0ff", "#c040e0ff", "#40c080ff", "#e0a040ff"))],
               {"id": 756, "rects": [[-70, -70, 70, 70, "#ffffff00"], [-74, -74, 74, -66, "#ffe040ff"],
                                     [-74, 66, 74, 74, "#ffe040ff"]]}]      # layout editing: the marker
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
@@ -2524,7 +2530,11 @@ def battle_screen_clips():
         clip(765, [{"id": 674}]),
         clip(768, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
         clip(769, [{"id": 693}]),                                                                # intro modifier icon
+        # the kill banners' character icons, one export per playable character (row name + "_kill_icon")
+        *[clip(771 + i, [{"id": 780 + i}]) for i in range(len(KILL_ICON_CHARACTERS))],
+        clip(770, []),                                                                           # an icon slot
         clip(633, [{"id": 605}, {"id": 760, "name": "killer_colour"}, {"id": 760, "name": "victim_colour", "x": 80},
+                   {"id": 770, "name": "killer_icon", "x": -20}, {"id": 770, "name": "victim_icon", "x": 164},
                    {"id": 629, "name": "killer_text", "x": 4, "y": 2},
                    {"id": 619, "name": "victim_text", "x": 84, "y": 2},
                    {"id": 707, "name": "value_text", "x": 162, "y": 2},
@@ -2644,7 +2654,7 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757), ("battle_intro_modifier_icon", 769),
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757), ("battle_intro_modifier_icon", 769), *[(name + "_kill_icon", 771 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
                ("battle_edit_marker", 758)]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}

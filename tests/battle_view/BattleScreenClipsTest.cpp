@@ -485,6 +485,65 @@ TEST_F(BattleScreenClipsTest, TheDrawnKillBannerShowsTheValueColoursAndBadgesThe
     EXPECT_EQ(banner->getPlayState(), MovieClip::kPlayingToEnd);
 }
 
+TEST_F(BattleScreenClipsTest, KillBannersShowBothPlayersCharacterIcons) {
+    // The export of a character row's name: at most 10 characters and the suffix.
+    EXPECT_EQ(killIconExport(String("archer")), String("archer_kill_icon"));
+    EXPECT_EQ(killIconExport(String("gear_ring_character")), String("gear_ring__kill_icon"));
+    EXPECT_TRUE(killIconExport(String()).isEmpty());
+
+    BattleScreen& s = build();
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_NE(banner, nullptr);
+    MovieClip* killerSlot = banner->findMovieClip("killer_icon");
+    MovieClip* victimSlot = banner->findMovieClip("victim_icon");
+    ASSERT_TRUE(killerSlot && victimSlot);
+    struct Case {
+        const char* killer;
+        const char* victim;
+        bool killerShown, killerIcon, victimIcon;
+    } cases[] = {{"archer_kill_icon", "knight_kill_icon", true, true, true},
+                 {"archer_kill_icon", "", false, false, false},
+                 {"tower_kill_icon", "mage_kill_icon", true, false, true}}; // no icon for a tower
+    KillFeedBanner& shown = const_cast<KillFeedBanner&>(s.hud.teamKillFeed.banner());
+    shown.visible = true;
+    for (const Case& c : cases) {
+        shown.killerIcon = String(c.killer);
+        shown.victimIcon = String(c.victim);
+        shown.killerSideVisible = c.killerShown;
+        s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+        SCOPED_TRACE(c.killer);
+        EXPECT_EQ(killerSlot->isVisible(), c.killerIcon);
+        EXPECT_EQ(victimSlot->isVisible(), c.victimIcon);
+        EXPECT_EQ(s.killIconClips[0][1] != nullptr, c.victimIcon);
+        if (s.killIconClips[0][1] != nullptr) {
+            EXPECT_EQ(s.killIconClips[0][1]->getParent(), victimSlot);
+        }
+        EXPECT_LE(victimSlot->getNumChildren(), 1) << "a new icon replaces the old one";
+    }
+
+    // The feed names the icons of the players' characters as the HUD last saw them.
+    ClientBattleState two;
+    two.resetPlayers(2);
+    for (int32_t i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i;
+        two.appendPlayer(std::move(entry));
+    }
+    std::vector<String> names = {String("duelist"), String()};
+    KillFeed feed(true, 0.0f);
+    KillFeedEntry kill;
+    kill.killer = 0;
+    kill.victim = 1;
+    feed.add(kill);
+    KillFeedContext context;
+    context.state = &two;
+    context.characterNames = &names;
+    feed.update(0.05f, context);
+    EXPECT_EQ(feed.banner().killerIcon, String("duelist_kill_icon"));
+    EXPECT_TRUE(feed.banner().victimIcon.isEmpty()) << "no character seen for the victim";
+}
+
 TEST_F(BattleScreenClipsTest, KillBannersTakeTheirSideColoursFromTheSettingsRow) {
     // The sample settings give five relative-team colours of their own (not the feeds' defaults).
     const Array<int32_t>& colours = table9IntList(Table09Setting::RelativeTeamColours);

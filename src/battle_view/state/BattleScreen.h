@@ -688,6 +688,11 @@ public:
     int32_t flagClipStarts = 0;
     // Draws a kill feed's banner as the feed last set it.
     void showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed);
+    // The character icons in the kill banners (feed, then killer and victim side), made from the layout's
+    // icon exports, and the export each shows.
+    std::unique_ptr<MovieClip> killIconClips[2][2];
+    String killIconShown[2][2];
+    void showKillIcon(int32_t feed, int32_t side, MovieClip* slot, const String& exportName, bool shown);
     float timerTextScale = 1.0f, timerPanelY = 0.0f, hintLinesY = 0.0f;
     int32_t chargeGaugeValue = 0;
     float chargeGaugePulse = 0.0f, chargeBeepTime = 0.0f;

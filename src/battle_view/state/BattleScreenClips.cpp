@@ -623,12 +623,34 @@ void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed
             right->gotoAndStop(shown ? std::clamp(banner.rightBadgeFrame, 0, right->getFrameCount() - 1) : 0);
         }
     }
+    // Both players' character icons in their slots, the killer's only with a killer.
+    const int32_t feedIndex = clip == killBannerClips[1] ? 1 : 0;
+    showKillIcon(feedIndex, 0, clip->findMovieClip("killer_icon"), banner.killerIcon, banner.killerSideVisible);
+    showKillIcon(feedIndex, 1, clip->findMovieClip("victim_icon"), banner.victimIcon, true);
     // A new entry starts the banner at its first frame; once it is in, its timeline plays to the end once.
     if (!banner.timelinePlayed) {
         clip->gotoAndStop(0);
     } else if (clip->getCurrentFrame() == 0 && clip->getPlayState() == MovieClip::kStopped) {
         clip->playRangeOnce(0, clip->getFrameCount() - 1);
     }
+}
+
+void BattleScreen::showKillIcon(int32_t feed, int32_t side, MovieClip* slot, const String& exportName, bool shown) {
+    if (slot == nullptr || feed < 0 || feed > 1 || side < 0 || side > 1) {
+        return;
+    }
+    std::unique_ptr<MovieClip>& icon = killIconClips[feed][side];
+    if (!(killIconShown[feed][side] == exportName)) {
+        killIconShown[feed][side] = exportName;
+        icon.reset(); // the old icon leaves the slot as it goes
+        if (layoutFile_ != nullptr && !exportName.isEmpty() && layoutFile_->hasExport(exportName)) {
+            icon = layoutFile_->instantiateExport(exportName);
+            if (icon != nullptr) {
+                slot->addChild(icon.get());
+            }
+        }
+    }
+    slot->setVisible(shown && icon != nullptr);
 }
 
 String BattleScreen::describeLayout() const {
