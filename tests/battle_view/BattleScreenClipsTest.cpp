@@ -889,6 +889,21 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
     own->alive = true;
 }
 
+TEST_F(BattleScreenClipsTest, TheSuperKnobsLocalMarkerFollowsTheOwnEntrysStar) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& shown = *manager->battleScreen;
+    ASSERT_TRUE(shown.controlsBuilt());
+    ASSERT_NE(shown.localMarker, nullptr);
+    BattlePlayerEntry* own = const_cast<BattlePlayerEntry*>(state->player(state->getLocalPlayerIndex()));
+    ASSERT_NE(own, nullptr);
+    for (bool flagged : {true, false, true}) {
+        own->flagged = flagged;
+        shown.update(0.05f);
+        EXPECT_EQ(shown.localMarker->isVisible(), flagged);
+    }
+    own->flagged = false;
+}
+
 TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsButtonsAnswerThen) {
     // Only a training battle the player takes part in makes the panel.
     struct Case {

@@ -327,6 +327,11 @@ void BattleScreen::update(float dt) {
         }
         updateSuperMeter(dt);
         updateControls(dt);
+        // The super knob's local marker shows (after the knob's own deep visibility) while the own player entry carries its marker (the star).
+        if (const ClientBattleState* state = manager_.state(); state != nullptr && localMarker != nullptr) {
+            const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+            localMarker->setVisible(own != nullptr && own->flagged);
+        }
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     if (const ClientBattleState* state = manager_.state()) {
