@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/SoundManager.h"
 #include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
@@ -365,6 +366,7 @@ void BattleScreen::runEndRule() {
         // The result arrived: the view stops and the result takes the screen.
         manager_.clearEffects();
         manager_.hideView = true;
+        addAppCodedBreadcrumb(kResultShownBreadcrumb);
         manager_.stopEffectSounds();
     }
     const ClientBattleState* state = manager_.state();
@@ -372,6 +374,7 @@ void BattleScreen::runEndRule() {
         (manager_.mode().deviceBattleKind == 1 || state->battleType == 8)) {
         manager_.leaveDeviceBattle();
         manager_.hideView = true;
+        addAppCodedBreadcrumb(kDeviceBattleLeftBreadcrumb);
     }
 }
 

@@ -53,6 +53,9 @@ public:
     bool isEndDisplayActive() const;
     // The end rule ran (once, after the banner).
     bool endRuleDone() const { return endRuleDone_; }
+    // The crash-report breadcrumbs of the end rule: the result took the screen, a device battle was left.
+    static constexpr int kResultShownBreadcrumb = 11;
+    static constexpr int kDeviceBattleLeftBreadcrumb = 0;
 
     bool hasIntroClip = true;
     bool introDone = false;
