@@ -191,6 +191,10 @@ text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch eine
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
 text("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it", "Tippe ein Steuerelement an, um es zu verschieben", "Touchez une commande pour la déplacer")
 text("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it", "Ziehe es an die gewünschte Stelle", "Faites-la glisser où vous voulez")
+text("TID_GADGET_COOLING", "Recharging", "Lädt auf", "Recharge")
+text("TID_GADGET_COOLING_SHOWDOWN", "Recharging: wait for the next round", "Lädt auf: warte auf die nächste Runde",
+     "Recharge : attends la prochaine manche")
+text("TID_GADGET_LOCKED", "Not now", "Gerade nicht", "Pas maintenant")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_HUD_PLACING", "Rank <N>", "Platz <N>", "Rang <N>")
 text("TID_HUD_NO_PLACING", "No rank yet", "Noch kein Platz", "Pas encore de rang")
@@ -1014,6 +1018,11 @@ SOUNDS += [
     # The voice that follows a character's super (the character rows' sixth sound).
     ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
                      "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),
+    # The voice after a character's own attack (the character rows' AttackVoice), and the one the signature
+    # skins give their character instead.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [70], "MaxVolume": [90],
+              "MinPitch": [95], "MaxPitch": [105], "Priority": [2], "MaxInstances": [1]})
+      for name in ("attack_voice", "signature_attack_voice")],
 ]
 
 
@@ -1048,6 +1057,12 @@ SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 # A value slider's tick as a drag changes its value.
 SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
+# A guided battle's hint when a super does not aim at the step's target.
+SOUNDS += [draft_sound("guide_hint", (80, 100), 100, 1, 1)]
+# A new aim of an attack that shows its aim indicators.
+SOUNDS += [draft_sound("aim_start", (50, 60), 110, 2, 1)]
+# The own character healed (its hit points rose).
+SOUNDS += [draft_sound("character_heal", (60, 70), 120, 2, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -1066,13 +1081,26 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8}),
+    # The archer's lobbed volley, drawn from the main clip file by its pitch (PitchFrames: the nine frames of
+    # the "volley" export) with an overlay glow, marks its landing point
+    # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
+    # for the enemies' volleys.
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
+                      "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
+                      "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
+                      "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
+                      "MarkerScale": 80}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
+    # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
+    # (StartFrameMode 2), then follow the flight (ProgressFrames).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail"}),
+               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
+               "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
+               # Tinted: a warmer glow (a little red added, green and blue toned down).
+               "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
+               "TintMultiplyBlue": 160}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
@@ -1104,7 +1132,14 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
-], extra=[("AllySeeking", B), ("GroundMarker", B)])
+], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
+          ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
+          # A shot's clip: child clips, its start-frame mode, frames by the flight's progress.
+          ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
+          # A shot's tint: the flag and its add and multiply terms (0 to 255).
+          ("PitchFrames", B), ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
+          ("TintMultiplyGreen", I), ("TintMultiplyBlue", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1133,6 +1168,9 @@ EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffe
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
             ("zone_wisp", {"Duration": 500, "Height": 120, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                            "ChildLayer": ["Over"], "ChildStartTime": [100]})]
+# The own player's hit feedback by the strength of its last hit (levels 1 to 3), played at its character.
+EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                       "ChildLayer": ["Over"], "ChildStartTime": [0]}) for level in (1, 2, 3)]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1229,14 +1267,16 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
     ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
-                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).
-    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 300,
+    # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
+    # (Table07Row15) plays on the knight as it does.
+    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
@@ -1258,7 +1298,7 @@ table(16, [
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
-              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # The mage stands in its glow the whole battle.
@@ -1359,7 +1399,8 @@ table(18, [
 # ---- table 20: abilities ----
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
-    ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # AttackLength: the volley takes 250 ms; the archer's voice follows it.
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1389,7 +1430,9 @@ table(20, [
                                    "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
                      # The three uses charge as one bar: the ammunition bar fills over all of them at once.
-                     "Flag2": True, "OneBarCharge": True}),
+                     "Flag2": True, "OneBarCharge": True,
+                     # The knight's voice waits the 400 ms its shot takes.
+                     "AttackLength": 400}),
     # The duelist's main attack (Kind0): two arrows 80 units apart, 12 sub-tiles out, 500 damage; charge type
     # 13 (Int23: while aimed the charge level narrows the pair by 10 units a level); after two supers (Int15)
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
@@ -1570,8 +1613,9 @@ table(28, [
 # The skins' effects in place of the attack rows' (the battle's character visual): Table07Row1 the effect
 # shown while the attack lock holds (the knight's charge), Table07Row3 the pose when the lock lets go,
 # Table07Row4 and Table07Row5 the two variants of the main attack's pose.
+# Flag3: the archer's main attack turns it to its target.
 SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
-                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail"}}
+                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail", "Flag3": True}}
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
              "Table04Row1": "hit", "Int1": 1,
@@ -1582,10 +1626,15 @@ table(44, [
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.
 ] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack",
+                              # anim20 (Text25) the locomotion layer, anim23 (Text28) the walk, anim24 and
+                              # anim25 (Text29, Text30) the two poses of a main attack's start, in turn.
+                              **({"Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack"}
+                                 if model == "models/character.qlm" else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {})})
-     for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
+     # The knight's model file carries an item: its model is drawn a quarter larger ("scale").
+     for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm;scale(size,1.25)"),
                          ("mage", "models/prop.qlm"))])
 table(29, [
     # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view
@@ -1596,7 +1645,12 @@ table(29, [
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
 ] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
-                              "Flag4": name != "mage"}) for name in ("archer", "knight", "mage")], extra=[("Text5", S)])
+                              "Flag4": name != "mage",
+                              # MaterialFile: the material set the knight's previews copy their materials from.
+                              **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
+                              # The knight's signature skin speaks its attacks with its own voice.
+                              "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
+     for name in ("archer", "knight", "mage")], extra=[("Text5", S), ("MaterialFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
@@ -2507,18 +2561,15 @@ def battle_screen_clips():
               {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
               {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
-              {"id": 750, "rects": [[-300, -40, -10, 40, "#3060c0c0"]]},    # intro: the own side's strip
-              {"id": 751, "rects": [[10, -40, 300, 40, "#c03030c0"]]},      # intro: the other side's strip
-              {"id": 755, "rects": [[-260, -130, 260, 0, "#101828d0"]]},    # layout editing: the panel
-              {"id": 761, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
-              {"id": 763, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
-              *[{"id": 780 + i, "rects": [[0, 0, 16, 16, colour]]}             # kill banner: a character's icon
-                for i, colour in enumerate(("#4080e0ff", "#c0c0d0ff", "#c040e0ff", "#40c080ff", "#e0a040ff"))],
-              {"id": 756, "rects": [[-70, -70, 70, 70, "#ffffff00"], [-74, -74, 74, -66, "#ffe040ff"],
-                                    [-74, 66, 74, 74, "#ffe040ff"]]}]      # layout editing: the marker
+              {"id": 860, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
+              {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
+              {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]},     # the move stick's aim marker
+              {"id": 961, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
+              {"id": 963, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
+              *[{"id": 980 + i, "rects": [[0, 0, 16, 16, colour]]}             # kill banner: a character's icon
+                for i, colour in enumerate(("#4080e0ff", "#c0c0d0ff", "#c040e0ff", "#40c080ff", "#e0a040ff"))]]
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(3)] + [{"id": 703, "text": ""}, {"id": 704, "text": ""}, {"id": 705, "text": ""},
-                                                           {"id": 706, "text": ""}, {"id": 707, "text": ""}]
+             [{"id": 700 + i, "text": ""} for i in range(4)] + [{"id": 706, "text": ""}, {"id": 707, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
@@ -2526,25 +2577,24 @@ def battle_screen_clips():
         # the kill banner: both sides' names on their colour strips, the value with its two markers, the two
         # team badges of game mode 9 (a badge clip and its child, a frame per team relation); 6 frames of
         # timeline played once the banner is in
-        clip(760, [{"id": 761}]), clip(762, [{"id": 763}], frames=5), clip(764, [{"id": 763}, {"id": 762, "name": "badge_right", "x": 14}], frames=5),
-        clip(765, [{"id": 674}]),
-        clip(768, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
-        clip(769, [{"id": 693}]),                                                                # intro modifier icon
+        clip(960, [{"id": 961}]), clip(962, [{"id": 963}], frames=5), clip(964, [{"id": 963}, {"id": 962, "name": "badge_right", "x": 14}], frames=5),
+        clip(965, [{"id": 674}]),
+        clip(968, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
         # the kill banners' character icons, one export per playable character (row name + "_kill_icon")
-        *[clip(771 + i, [{"id": 780 + i}]) for i in range(len(KILL_ICON_CHARACTERS))],
-        clip(770, []),                                                                           # an icon slot
-        clip(633, [{"id": 605}, {"id": 760, "name": "killer_colour"}, {"id": 760, "name": "victim_colour", "x": 80},
-                   {"id": 770, "name": "killer_icon", "x": -20}, {"id": 770, "name": "victim_icon", "x": 164},
+        *[clip(971 + i, [{"id": 980 + i}]) for i in range(len(KILL_ICON_CHARACTERS))],
+        clip(970, []),                                                                           # an icon slot
+        clip(633, [{"id": 605}, {"id": 960, "name": "killer_colour"}, {"id": 960, "name": "victim_colour", "x": 80},
+                   {"id": 970, "name": "killer_icon", "x": -20}, {"id": 970, "name": "victim_icon", "x": 164},
                    {"id": 629, "name": "killer_text", "x": 4, "y": 2},
                    {"id": 619, "name": "victim_text", "x": 84, "y": 2},
                    {"id": 707, "name": "value_text", "x": 162, "y": 2},
-                   {"id": 765, "name": "value_marker", "x": 156, "y": 12}, {"id": 765, "name": "no_value_marker", "x": 156, "y": 12},
-                   {"id": 764, "name": "badge", "x": 150, "y": -14}], frames=6),                  # kill banner
+                   {"id": 965, "name": "value_marker", "x": 156, "y": 12}, {"id": 965, "name": "no_value_marker", "x": 156, "y": 12},
+                   {"id": 964, "name": "badge", "x": 150, "y": -14}], frames=6),                  # kill banner
         # the team panels' header: its mode icon, a frame per game-mode look (0 plain, 1 mode 5, 2 mode 16,
         # 3 mode 17, 4 mode 23, 5 mode 22)
-        clip(766, [{"id": 693}], frames=6), clip(767, [{"id": 766, "name": "mode_icon", "x": 4, "y": 4}]),
-        clip(634, [{"id": 603}, {"id": 767, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60}]),  # left team panel
-        clip(635, [{"id": 604}, {"id": 767, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),  # right team panel
+        clip(966, [{"id": 693}], frames=6), clip(967, [{"id": 966, "name": "mode_icon", "x": 4, "y": 4}]),
+        clip(634, [{"id": 603}, {"id": 967, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60}]),  # left team panel
+        clip(635, [{"id": 604}, {"id": 967, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),  # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash
         clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
@@ -2581,12 +2631,16 @@ def battle_screen_clips():
         clip(746, [{"id": 699}, {"id": 742, "name": "glow"}, {"id": 741, "name": "meter"},
                    {"id": 744, "name": "gauge", "y": -140}]),
         clip(747, [{"id": 744, "name": "gauge", "x": 60, "y": -120}], frames=4),
+        clip(870, [{"id": 869}]),                                                                # super meter hint
         clip(740, [{"id": 696}, {"id": 743, "name": "inner"}, {"id": 745, "name": "kind_2"}, {"id": 745, "name": "kind_7"},
-                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"}],
+                   {"id": 745, "name": "kind_9"}, {"id": 746, "name": "kind_11"}, {"id": 747, "name": "special_state"},
+                   {"id": 870, "name": "edit_hint"}],
              frames=15, labels=[state + kind for kind in ("", "_kind2", "_kind7", "_kind9", "_kind11")
                                 for state in ("charging", "full", "hold")]),
         clip(736, [{"id": 735}, {"id": 700, "name": "label", "x": -50, "y": -24}]),             # bottom button
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
+        clip(864, [{"id": 860}], frames=2),                                                      # edit marker
+        clip(872, [{"id": 871}]),                                                                # aim marker
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2595,7 +2649,7 @@ def battle_screen_clips():
                    {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
                    {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
                    {"id": 732, "name": "wave_countdown_panel", "y": 90},
-                   {"id": 768, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
+                   {"id": 968, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
@@ -2628,21 +2682,11 @@ def battle_screen_clips():
         clip(683, [{"id": 673}, {"id": 674, "name": "local_marker", "y": -64}], frames=2),       # super knob
         clip(684, [{"id": 676}], frames=10),                                                     # gadget cooldown
         clip(685, [{"id": 674}], frames=4),                                                      # gadget charges
+        clip(687, [{"id": 674}], frames=6),                                                      # gadget ready flash
+        clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
-                   {"id": 685, "name": "charges", "x": 28, "y": -28}]),                          # gadget button
-        # the intro: both sides' names on their strips, 144 frames stepped by the intro's time; the fight call
-        # at its "fight" label
-        clip(752, [{"id": 750}, {"id": 703, "name": "side_a_names", "x": -290, "y": -36}]),
-        clip(753, [{"id": 751}, {"id": 704, "name": "side_b_names", "x": 20, "y": -36}]),
-        clip(754, [{"id": 752, "name": "side_a"}, {"id": 753, "name": "side_b"}], frames=144,
-             labels=[""] * 120 + ["fight"]),
-        # layout editing: the panel at the bottom centre (its title and the mirror, reset and done buttons) and
-        # the marker over the selected control
-        clip(757, [{"id": 755}, {"id": 705, "name": "title", "x": -240, "y": -124},
-                   {"id": 736, "name": "mirror_button", "x": -150, "y": -16},
-                   {"id": 736, "name": "reset_button", "y": -16},
-                   {"id": 736, "name": "finish_button", "x": 150, "y": -16}]),
-        clip(758, [{"id": 756}]),
+                   {"id": 685, "name": "charges", "x": 28, "y": -28},
+                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70}]),       # gadget button
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
@@ -2654,8 +2698,11 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), ("battle_intro", 754), ("battle_layout_edit_panel", 757), ("battle_intro_modifier_icon", 769), *[(name + "_kill_icon", 771 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
-               ("battle_edit_marker", 758)]
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
+               ("battle_edit_marker", 864),
+               ("battle_aim_marker", 872)]
+    intro = battle_intro_clips(clip)
+    shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,
               "exports": [{"name": name, "id": i} for name, i in exports]}
     warning = {"shapes": [{"id": 660, "rects": [[-200, -40, 200, 40, "#c03030e0"]]}],
@@ -2663,6 +2710,118 @@ def battle_screen_clips():
                "timelines": [clip(662, [{"id": 660}, {"id": 661, "name": "text", "x": -180, "y": -14}], frames=30)],
                "exports": [{"name": "battle_idle_warning", "id": 662}]}
     return layout, warning
+
+
+# The intro panel (battle_intro): the side groups side_a (lists list_a1..a3) and side_b (list_b1..b6),
+# each with its single_portrait (a "name" field); a list's slots portrait_n, marker_n and name_n (n = 1..3);
+# the separator, the mode's title and description, the notes and their count, two captions, two effect
+# anchors, the modifier strip (strip_back, strip_label) with its caption and a hidden hint text. Portraits
+# are "intro_portrait_" + a character row's name from its eleventh character on (the sample rows' short
+# names give the bare "intro_portrait_"); modifier icons are "intro_modifier_<id>" (ids 1..14 and 16..20:
+# 15 has none, its entry stays empty). Ids 760..799.
+text("TID_INTRO_CAPTION_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
+text("TID_INTRO_CAPTION_SIEGE", "Defend the base", "Verteidigt die Basis", "Défendez la base")
+text("TID_INTRO_CAPTION_LAST_STAND", "Last stand", "Letztes Gefecht", "Dernier combat")
+text("TID_INTRO_CAPTION_WAVES", "Hold off the waves", "Haltet die Wellen auf", "Repoussez les vagues")
+text("TID_INTRO_VERSUS", "VS", "GEGEN", "CONTRE")
+text("TID_INTRO_NOTES", "No trophies at stake", "Keine Trophäen im Spiel", "Aucun trophée en jeu")
+text("TID_INTRO_NOTE_COUNT", "<N> left", "<N> übrig", "<N> restants")
+text("TID_INTRO_MODE_HINT", "Tap to skip", "Tippen zum Überspringen", "Touchez pour passer")
+text("TID_INTRO_MODIFIERS", "Modifiers", "Modifikatoren", "Modificateurs")
+text("TID_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Miroir")
+text("TID_LAYOUT_MIRRORED", "Mirrored", "Gespiegelt", "En miroir")
+text("TID_LAYOUT_EDIT_TITLE", "Drag the controls where you want them", "Zieh die Steuerung, wohin du willst", "Placez les commandes où vous voulez")
+text("TID_LAYOUT_FINISH", "Done", "Fertig", "Terminé")
+text("TID_LAYOUT_OPTION", "Fixed stick centre", "Feste Stickmitte", "Centre du stick fixe")
+text("TID_LAYOUT_SIZE", "Size", "Größe", "Taille")
+text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
+text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
+
+
+def battle_intro_clips(clip):
+    shapes = [{"id": 760, "rects": [[-320, -170, 320, 190, "#101828e0"]]},   # panel
+              {"id": 761, "rects": [[-30, -30, 30, 30, "#30384880"]]},      # empty portrait slot
+              {"id": 762, "rects": [[-34, 30, 34, 34, "#f0d040ff"]]},       # slot marker
+              {"id": 763, "rects": [[-3, -70, 3, 70, "#f0f0f0c0"]]},        # separator
+              {"id": 764, "rects": [[-140, -34, 140, 34, "#20283880"]]},    # modifier strip back
+              {"id": 765, "rects": [[-28, -28, 28, 28, "#c08040ff"]]},      # a character's portrait
+              {"id": 766, "rects": [[-30, -30, 30, 30, "#60c0f0ff"]]},      # a modifier icon
+              {"id": 767, "rects": [[-3, -3, 3, 3, "#ffffff40"]]}]          # anchor dot
+    fields = [{"id": 770 + i, "text": ""} for i in range(5)]
+    slots = []
+    for n in (1, 2, 3):
+        x = (n - 2) * 80
+        slots += [{"id": 780, "name": "portrait_%d" % n, "x": x}, {"id": 781, "name": "marker_%d" % n, "x": x},
+                  {"id": 770, "name": "name_%d" % n, "x": x - 36, "y": 38}]
+    lists_a = [{"id": 782, "name": "list_a%d" % n, "y": (n - 1) * 90 - 60} for n in (1, 2, 3)]
+    lists_b = [{"id": 782, "name": "list_b%d" % n, "y": ((n - 1) % 3) * 90 - 60} for n in range(1, 7)]
+    timelines = [
+        clip(780, [{"id": 761}]), clip(781, [{"id": 762}]), clip(782, slots),
+        clip(783, [{"id": 761}, {"id": 770, "name": "name", "x": -36, "y": 38}]),
+        clip(784, lists_a + [{"id": 783, "name": "single_portrait", "x": -100, "y": 0}]),
+        clip(785, lists_b + [{"id": 783, "name": "single_portrait", "x": 100, "y": 0}]),
+        clip(786, [{"id": 767}, {"id": 774, "name": "text", "x": -100}]),
+        clip(787, [{"id": 767}, {"id": 774, "name": "text", "x": -40}]),
+        clip(789, [{"id": 764}]), clip(790, [{"id": 767}]), clip(792, [{"id": 763}]),
+        clip(788, [{"id": 789, "name": "strip_back"}, {"id": 774, "name": "strip_label", "x": -60, "y": -30}]),
+        clip(791, [{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
+                   {"id": 792, "name": "separator"}, {"id": 771, "name": "title_text", "x": -150, "y": -160},
+                   {"id": 772, "name": "description_text", "x": -150, "y": -130},
+                   {"id": 786, "name": "notes", "y": 110}, {"id": 790, "name": "notes_marker", "x": -120, "y": 110},
+                   {"id": 787, "name": "count", "x": 150, "y": 110},
+                   {"id": 773, "name": "caption_text", "x": -100, "y": 0},
+                   {"id": 773, "name": "caption_text_2", "x": -20, "y": -100},
+                   {"id": 790, "name": "effect_anchor_1", "x": -160, "y": -100},
+                   {"id": 790, "name": "effect_anchor_2", "x": 160, "y": -100},
+                   {"id": 788, "name": "modifier_strip", "y": 150},
+                   {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
+                   {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
+        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]), clip(795, [{"id": 760}], frames=2),
+    ]
+    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
+              [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
+    # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
+    # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).
+    shapes += [{"id": 800, "rects": [[-32, -24, 32, 24, "#f0a030e0"]]},     # toggle / button face
+               {"id": 801, "rects": [[-12, -12, 12, 12, "#ffffffff"]]},     # icon
+               {"id": 802, "rects": [[-32, -24, 32, 24, "#60606080"]]}]     # muted face
+    timelines += [clip(803, [{"id": 801}], frames=20), clip(804, [{"id": 801}], frames=10),
+                  clip(805, [{"id": 800}, {"id": 803, "name": "icon"}], frames=2, labels=["unmuted", "muted"]),
+                  clip(806, [{"id": 800}, {"id": 804, "name": "icon"}]),
+                  clip(807, [{"id": 802}], frames=2, labels=["unmuted", "muted"])]
+    exports += [("battle_emote_toggle", 805), ("battle_emote_button", 806), ("battle_emote_mute", 807)]
+    # The layout editing panel of training battles (drawn for a height of 576): the mirror button (frames
+    # plain / mirrored, its hit_area and four texts), the finish and reset buttons (a label each), the title
+    # and a drag hint the screen hides.
+    shapes += [{"id": 810, "rects": [[-80, -24, 80, 24, "#3050a0e0"]]},     # mirror button face
+               {"id": 811, "rects": [[-70, -20, 70, 20, "#ffffff20"]]},     # mirror hit area
+               {"id": 812, "rects": [[-60, -40, 60, 0, "#40a060e0"]]}]      # finish / reset face
+    fields += [{"id": 815 + i, "text": ""} for i in range(3)]
+    timelines += [clip(818, [{"id": 811}]),
+                  clip(819, [{"id": 810}, {"id": 818, "name": "hit_area"},
+                             {"id": 815, "name": "text_1", "x": -70, "y": -20}, {"id": 815, "name": "text_2", "x": -70, "y": 0},
+                             {"id": 815, "name": "text_3", "x": -70, "y": -20}, {"id": 815, "name": "text_4", "x": -70, "y": 0}],
+                       frames=2, labels=["plain", "mirrored"]),
+                  clip(820, [{"id": 812}, {"id": 816, "name": "label", "x": -50, "y": -34}]),
+                  clip(821, [{"id": 819, "name": "mirror_button", "x": 512, "y": 80},
+                             {"id": 820, "name": "finish_button", "x": 600},
+                             {"id": 820, "name": "reset_button", "x": 424},
+                             {"id": 817, "name": "title_text", "x": 400, "y": 20},
+                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300},
+                             {"id": 823, "name": "settings_toggle", "x": 200, "y": 80},
+                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70},
+                             {"id": 829, "name": "scale_slider", "x": 800, "y": 80}]),
+                  # the option toggle: its inner "toggle" clip at the labels plain / marked / marked_alt
+                  clip(822, [{"id": 811}], frames=3, labels=["plain", "marked", "marked_alt"]),
+                  clip(823, [{"id": 822, "name": "toggle"}]),
+                  # the size slider: a track, its thumb and the value label, with a caption
+                  clip(824, [{"id": 825}]), clip(826, [{"id": 827}]), clip(828, [{"id": 815, "name": "text"}]),
+                  clip(829, [{"id": 824, "name": "track"}, {"id": 826, "name": "thumb"},
+                             {"id": 828, "name": "label", "x": 110, "y": -10},
+                             {"id": 817, "name": "caption", "x": -100, "y": -40}])]
+    shapes += [{"id": 825, "rects": [[-100, -4, 100, 4, "#ffffff60"]]}, {"id": 827, "rects": [[-10, -14, 10, 14, "#ffffffff"]]}]
+    exports += [("battle_layout_edit_panel", 821)]
+    return shapes, fields, timelines, exports
 
 
 def write_battle_screen_clip_files():
@@ -2691,8 +2850,19 @@ def write_clip_file():
             "textFields": [{"id": 330, "text": ""}],
             "timelines": [{"id": 332, "frames": 1, "frameRate": 24, "children": [{"id": 331}, {"id": 330, "name": "text"}]}],
             "exports": [{"name": "message_line", "id": 332}]}
+    # The mage's ember shot: two frames, and on them the shot's two named halves, five-frame clips that its
+    # flight drives (the ember row's ChildClips and ProgressFrames).
+    shot = {"shapes": [{"id": 333, "rects": [[-12, -6, 12, 6, "#ff9030ff"]]}],
+            "textFields": [],
+            "timelines": [{"id": 334, "frames": 5, "frameRate": 24, "children": [{"id": 333}]},
+                          {"id": 335, "frames": 2, "frameRate": 24,
+                           "children": [{"id": 334, "name": "frame_a"}, {"id": 334, "name": "frame_b", "x": 8}]}],
+            "exports": [{"name": "ember", "id": 335}]}
+    # The archer's volley: nine frames from rising to falling, picked by the arrow's pitch.
+    shot["timelines"].append({"id": 336, "frames": 9, "frameRate": 24, "children": [{"id": 333}]})
+    shot["exports"].append({"name": "volley", "id": 336})
     for key in ("shapes", "textFields", "timelines", "exports"):
-        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key]
+        ranking[key] = ranking[key] + line[key] + theme[key] + bars[key] + shot[key]
     description = {
         "textures": loading["textures"],
         "shapes": [1] + loading["shapes"] + ranking["shapes"] + reward["shapes"],

@@ -7,11 +7,14 @@ character.gltf: a skinned, animated column of two segments ("body", skin joints 
 orthographic overview camera node that importers skip, and a 30 frames-per-second swing of "upper".
 prop.gltf: a crate ("portrait_crate") with 1-byte indices, a perspective camera and a textured material
 without engine description.
+controls.gltf: the battle's on-screen controls as four boxes: the movement stick ("stick"), the attack and
+super buttons ("attack_button", "super_button") and the result lamp ("result").
 
 The binary model files beside them are made by the content tool (built with the client):
 
     build/release/src/models/ql-model-convert content/models/character.gltf content/models/character.qlm
     build/release/src/models/ql-model-convert content/models/prop.gltf content/models/prop.qlm
+    build/release/src/models/ql-model-convert content/models/controls.gltf content/models/controls.qlm
 """
 import base64
 import json
@@ -153,11 +156,25 @@ def prop():
     }
 
 
+def controls():
+    document = prop()
+    document["scenes"] = [{"nodes": [0, 1, 2, 3]}]
+    document["nodes"] = [
+        {"name": "stick", "mesh": 0, "translation": [-2.0, 0.0, 0.0]},
+        {"name": "attack_button", "mesh": 0, "translation": [1.5, 0.0, 0.0]},
+        {"name": "super_button", "mesh": 0, "translation": [2.5, 0.0, 0.5]},
+        {"name": "result", "mesh": 0, "translation": [0.0, 1.5, 0.0]},
+    ]
+    del document["cameras"]
+    document["materials"] = [{"name": "controls_plastic", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}]
+    return document
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "models")
     os.makedirs(out, exist_ok=True)
-    for name, document in (("character", character()), ("prop", prop())):
+    for name, document in (("character", character()), ("prop", prop()), ("controls", controls())):
         with open(os.path.join(out, name + ".gltf"), "w", encoding="utf-8", newline="\n") as f:
             json.dump(document, f, indent=1, sort_keys=True)
             f.write("\n")

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "assets/AssetDescriptor.h"
 #include "core/Log.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
@@ -60,7 +61,8 @@ String viewportModelFile(const Table29Data* modelRow) {
     if (definition == nullptr) {
         return String();
     }
-    const std::string text = definition->getModelFile().c_str();
+    // The file alone: the parts after ':' and the items after ';' go.
+    const std::string text = splitAssetDescriptor(definition->getModelFile()).name.c_str();
     const std::string file = text.substr(0, text.find(':'));
     bool inside = !file.empty() && file.front() != '/' && file.find('\\') == std::string::npos;
     for (size_t start = 0; inside && start <= file.size();) {

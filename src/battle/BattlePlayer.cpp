@@ -189,6 +189,7 @@ void BattlePlayer::refreshLoadout() {
         gadget->subtype = loadout->perk.gadgetSubtype;
         gadget->namedRow = loadout->perk.gadgetRow;
         gadget->percent = loadout->perk.gadgetPercent;
+        gadget->attackLength = loadout->perk.gadgetAttackLength;
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;

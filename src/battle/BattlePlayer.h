@@ -27,6 +27,7 @@ struct PerkHolder {
     int32_t gadgetSubtype = 0;
     const ObjectRow* gadgetRow = nullptr;
     int32_t gadgetPercent = 0;
+    int32_t gadgetAttackLength = 0; // the gadget row's attack length (ms; 0: none)
 };
 
 // The skin chosen for a loadout's character: the projectiles that replace the character's own shots, the
@@ -69,6 +70,8 @@ struct Gadget {
     int32_t subtype = 0;
     const ObjectRow* namedRow = nullptr;
     int32_t percent = 0;
+    // The gadget row's attack length (ms, 0: none): how long the attacks it changes take.
+    int32_t attackLength = 0;
 };
 
 struct StatEntry {

@@ -16,8 +16,10 @@
 #include "assets/TextureLoader.h"
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
@@ -26,6 +28,8 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "battle_view/state/BattleScreen.h"
+#include "ui/TextField.h"
+#include "ui/StatWidgets.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleScreen.h"
@@ -59,6 +63,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
 #include "render/BatchRenderer.h"
@@ -335,11 +340,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.guided) {
         battleMode->battleState->setBattleType(5);
     }
-    if (view.spectate) {
-        battleMode->battleState->viewerKind = 1;
-    }
     if (view.training) {
         battleMode->battleState->setBattleType(8);
+    }
+    if (view.spectate) {
+        battleMode->battleState->viewerKind = 1;
     }
     std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
@@ -440,18 +445,34 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("layout editing: tapped %s (%s); editing %s, mirrored %s, panel %s\n", names[editStep - 1],
                             editing.buttonsPressed > editPressesBefore ? "pressed" : "not pressed",
                             editing.isLayoutEditing() ? "on" : "off", editing.controlLayout.mirrored ? "yes" : "no",
-                            editing.describeLayoutEditPanel().c_str());
+                            editing.describeEditPanel().c_str());
                 editPressesBefore = -1;
                 if (editStep == 3) {
                     editStep = 4;
                 }
             }
-            const int32_t tags[3] = {ql::BattleScreen::kEditLayoutButton, ql::BattleScreen::kMirrorButton,
-                                     ql::BattleScreen::kFinishEditingButton};
-            const ql::BattleScreen::ScreenButton* button = editStep < 3 ? editing.screenButton(tags[editStep]) : nullptr;
-            if (button != nullptr && button->sprite->isVisible()) {
-                const ql::QuadRect box = button->sprite->getBounds();
-                const float x = (box.left + box.right) * 0.5f, y = (box.top + box.bottom) * 0.5f;
+            // The edit-layout button is a screen button; the mirror and done buttons are the panel's clips,
+            // tapped at the middle of what they draw.
+            bool found = false;
+            float x = 0.0f, y = 0.0f;
+            if (editStep == 0) {
+                const ql::BattleScreen::ScreenButton* button = editing.screenButton(ql::BattleScreen::kEditLayoutButton);
+                if (button != nullptr && button->sprite->isVisible()) {
+                    const ql::QuadRect box = button->sprite->getBounds();
+                    x = (box.left + box.right) * 0.5f;
+                    y = (box.top + box.bottom) * 0.5f;
+                    found = true;
+                }
+            } else if (editStep < 3 && editing.layoutEditPanel != nullptr && editing.layoutEditPanel->isVisible()) {
+                ql::MovieClip* target = editStep == 1 ? editing.mirrorButton : editing.finishEditButton;
+                if (target != nullptr) {
+                    const ql::QuadRect box = target->getBoundsIn(editing.layoutEditPanel.get());
+                    x = editing.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+                    y = editing.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+                    found = true;
+                }
+            }
+            if (found) {
                 editPressesBefore = editing.buttonsPressed;
                 modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, x, y));
                 modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, x, y));
@@ -485,6 +506,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
+                std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -531,10 +553,23 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
-                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed)\n",
+                    "%d table-18 object visuals made; %d object models in the battle scene (%d placed); "
+                    "%d debris effects of broken tiles\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
-                    visuals.models().nodeCount(), visuals.models().nodesMade());
+                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+        std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
+                    "feedback %d/%d/%d by strength\n",
+                    static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
+                    static_cast<long long>(ql::CharacterModel::attackAnimationsMade()), visuals.hitFeedbackPlayed(1),
+                    visuals.hitFeedbackPlayed(2), visuals.hitFeedbackPlayed(3));
+        std::printf("shot markers: %d shots made with a landing marker, %d frames showed it at the landing point\n",
+                    ql::ProjectileVisual::markersMade(), ql::ProjectileVisual::markerFramesShown());
+        std::printf("shot clips: %d shots drive their two named halves, %d frames set by the flight's progress, %d "
+                    "tinted by their row\n",
+                    ql::ProjectileVisual::shotsWithFrameClips(), ql::ProjectileVisual::progressFramesSet(),
+                    ql::ProjectileVisual::tintedShots());
+        std::printf("shot pitch: %d frames picked by the pitch of a flight\n", ql::ProjectileVisual::pitchFramesSet());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
@@ -548,6 +583,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.lockedStateEffects, shown.markers);
         std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
                     shown.flatBodies, shown.tintedModels);
+        std::printf("model files: %lld character models sized by their model file's items\n",
+                    static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
                     "%d frames of a highlighted target\n",
                     shown.chargeFlashes, shown.ammoEmptyEffects, shown.ammoFullEffects, shown.superReadyEffects,
@@ -556,8 +593,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "%d frames of warned ammunition, %d frames of one-bar ammunition, %d frames of shielded numbers\n",
                     shown.quietLosses, shown.markedEnemyBars, shown.ammoWarnFrames, shown.oneBarAmmoFrames,
                     shown.shieldedNumbers);
-        std::printf("character events: %d death effects (%d of the row's own), %d idle effects started\n",
-                    shown.deathEffects, shown.ownDeathEffects, shown.idleEffects);
+        std::printf("character events: %d death effects (%d of the row's own), %d idle effects started, %d heal "
+                    "sounds of the own character\n",
+                    shown.deathEffects, shown.ownDeathEffects, shown.idleEffects, shown.healSounds);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,
@@ -585,6 +623,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
                                                                                      : "none");
         }
+        int markersShown = 0, markersUp = 0;
+        for (int32_t i = 0; i < guide.stepCount(); ++i) {
+            const ql::GuideStep& step = guide.step(i);
+            markersShown += step.markersShown;
+            for (const ql::DisplayObject* marker : {step.marker1.get(), step.marker2.get()}) {
+                markersUp += marker != nullptr && marker->isVisible() && marker->getParent() != nullptr ? 1 : 0;
+            }
+        }
+        std::printf("guide: %d step markers shown in the world, %d still up\n", markersShown, markersUp);
         const ql::Battle* deviceBattle = battleMode->deviceBattle();
         std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
                     "idle warning %s, the battle's guide %s\n",
@@ -695,6 +742,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
                         manager->director.cell[1], manager->director.directedObjectId);
         }
+        std::printf("firing: %d shots sent, %d refused shots queued (%d sent once ready), %d continuous shots, "
+                    "%d aims refused by the guide, %d taps without auto-aim, %d main-attack feedbacks, %d aims called "
+                    "off, %d aim sounds\n",
+                    manager->shotsSent, manager->shotsQueued, manager->queuedShotsFired, manager->continuousShotsFired,
+                    manager->guideRefusedAims, manager->autoAimRefusals,
+                    manager->battleScreen != nullptr ? manager->battleScreen->mainAttackFeedbacks : 0,
+                    manager->aimsCalledOff, manager->aimSoundsPlayed);
         const ql::AimIndicators& shown = manager->aimIndicators;
         std::printf("aim indicators: %d aims started, %d frames shown (%d with the target marker, %d with the area "
                     "circle), landing point %d,%d\n",
@@ -733,8 +787,20 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     popFrames, minimapClips ? "" : " (no clip file)");
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->controlModel != nullptr) {
+        const ql::ControlModel& controls = *manager->controlModel;
+        std::printf("control model: %d nodes, %lld frames posed, the stick tilted in %lld, a button sunk in %lld, "
+                    "the result lamp lit in %lld\n",
+                    controls.skeleton.nodeCount(), static_cast<long long>(controls.poses),
+                    static_cast<long long>(controls.tiltedFrames), static_cast<long long>(controls.sunkFrames),
+                    static_cast<long long>(controls.litFrames));
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
+                    "characters' pose jobs)\n",
+                    static_cast<long long>(ql::CharacterModel::partsPosesJoined()));
         std::printf("model skins: %lld skinned piece(s) bound to their skeletons by name (%lld bone(s) found, %lld not), "
                     "%lld pose(s) taken by the bindings\n",
                     static_cast<long long>(ql::CharacterModelSkin::bindingsMade()),
@@ -752,10 +818,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
                     models.animated(), models.drawnModels(), models.mostDrawnModels());
         std::printf("extra model views: %d live on the characters that carry one (%lld made, %lld materials of their own), "
-                    "%d animated views in all; %lld still clip textures drawn\n",
+                    "%d animated views in all, %lld group states set (%lld of %lld taken by their views); "
+                    "%lld still clip textures drawn\n",
                     ql::CharacterModel::liveExtraViews(), static_cast<long long>(ql::CharacterModel::extraViewsMade()),
                     static_cast<long long>(ql::CharacterModel::attachedMaterialsMade()),
                     ql::AnimatedModelView::liveViews(),
+                    static_cast<long long>(ql::CharacterModel::extraStatesSet()),
+                    static_cast<long long>(ql::AnimatedModelView::statesApplied()),
+                    static_cast<long long>(ql::AnimatedModelView::statesAsked()),
                     static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
     }
     if (drawing != nullptr) {
@@ -825,10 +895,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
-        std::printf("intro clip: %s\n", screen.describeIntroClip().c_str());
+        std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
+        std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
+        std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "
@@ -867,6 +939,55 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("layout drags: %d by the screen, %d refused, the attack stick's base at %.0f,%.0f alpha %.2f\n",
                     screen.controlMoves, screen.controlMovesRefused, screen.attackStickBase->getX(),
                     screen.attackStickBase->getY(), screen.attackStickBase->getAlpha());
+        // The attack stick stays selected: once it popped back in, a finger on the scale slider's far end
+        // sizes it through the manager's touches.
+        for (int i = 0; i < 10; ++i) {
+            screen.updateControls(0.05f);
+        }
+        if (screen.layoutScaleSliderClip != nullptr && screen.layoutScaleSlider != nullptr) {
+            const int before = static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f));
+            float sx = 0.0f, sy = 0.0f;
+            screen.layoutScaleSliderClip->localToGlobal(0.0f, 0.0f, sx, sy);
+            const bool shown = screen.layoutScaleSliderClip->isVisible();
+            editor.touchBegan(touchAt(7, sx, sy));
+            editor.onTouchMove(touchAt(7, sx + 420.0f, sy));
+            editor.touchEnded(touchAt(7, sx + 420.0f, sy));
+            screen.updateControls(0.05f);
+            std::printf("layout scale: the slider %s, took the attack stick from %d%% to %d%% (its base at scale %.2f, "
+                        "the touch layer's %.2f), the mark %s over it at alpha %.2f, title \"%s\"\n",
+                        shown ? "shown" : "hidden", before,
+                        static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f)),
+                        screen.attackStickBase->getScaleX(), editor.controls.layout.attackScale,
+                        screen.editMarker != nullptr && screen.editMarker->getX() == screen.attackStickBase->getX() ? "stands" : "is not",
+                        screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
+                        screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
+        }
+        if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
+            // A tap on the editing panel's mirror button, where the screen's button test finds it (from the
+            // default layout, whatever the walk before left).
+            screen.resetLayout();
+            const ql::QuadRect box = screen.mirrorButton->getBoundsIn(screen.layoutEditPanel.get());
+            const float x = screen.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+            const float y = screen.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+            const int32_t tag = screen.buttonAt(x, y);
+            if (tag != 0) {
+                screen.onButtonPressed(tag);
+            }
+            std::printf("layout edit panel: a tap on the mirror button finds tag %d; %s; the move stick at %.0f\n",
+                        tag, screen.describeEditPanel().c_str(), screen.controlLayout.at(ql::ControlSlot::kMove).x);
+            if (screen.layoutSettingsToggle != nullptr) {
+                const ql::QuadRect toggleBox = screen.layoutSettingsToggle->getBoundsIn(screen.layoutEditPanel.get());
+                const int32_t toggleTag = screen.buttonAt(screen.layoutEditPanel->getX() + (toggleBox.left + toggleBox.right) * 0.5f,
+                                                          screen.layoutEditPanel->getY() + (toggleBox.top + toggleBox.bottom) * 0.5f);
+                if (toggleTag != 0) {
+                    screen.onButtonPressed(toggleTag);
+                }
+                std::printf("layout edit panel: a tap on the option toggle finds tag %d; the toggle at state %d, the "
+                            "stick centre %s\n",
+                            toggleTag, screen.layoutSettingsToggle->getCurrentState(),
+                            editor.controls.controlOption != 0 ? "fixed" : "following the finger");
+            }
+        }
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());
@@ -884,6 +1005,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("attack sounds: %d supers fired, %d attack sounds scheduled\n", manager->supersFired,
                         manager->attackSoundsScheduled);
             if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("attack voices: %d attacks fired, %d voices scheduled after their attack\n",
+                            controls.attacksSent, screen->attackVoicesScheduled);
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
                             "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,

@@ -17,7 +17,7 @@
 struct BattleViewOptions {
     bool guided = false;
     bool spectate = false;
-    bool training = false; // a training battle: its controls' layout can be edited
+    bool training = false; // a training battle: the control layout can be edited on its panel
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,

@@ -55,4 +55,15 @@ void runHomeTourModelPreviews(double seconds) {
     }
     printHomeTourLine(seconds, "model previews: %d of %d layer(s) follow their animation rows: %s", following,
                       static_cast<int>(first.mixer->layers.size()), rows.c_str());
+    // The previews whose appearance names a material set draw with copies of its materials.
+    int withSet = 0;
+    int copied = 0;
+    int clipUsers = 0;
+    for (const auto& preview : previews) {
+        withSet += preview->materials.empty() ? 0 : 1;
+        copied += static_cast<int>(preview->materials.size());
+        clipUsers += preview->clipTextureUsed ? 1 : 0;
+    }
+    printHomeTourLine(seconds, "model previews: %d material(s) copied from the material sets of %d appearance(s), %d sampling the clip texture",
+                      copied, withSet, clipUsers);
 }

@@ -226,7 +226,7 @@ void printUsage() {
                 "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
-                "                  training battle (its screen lets the controls' layout be edited)\n"
+                "                  training battle (the control layout is edited on its panel)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -907,6 +907,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--battle")) {
             battle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--training")) {
+            battleView.training = true; // with --scenario battle: a training battle (layout editing)
             continue;
         }
         if (!std::strcmp(argv[i], "--guided")) {

@@ -55,6 +55,23 @@ AnimationLayer::AnimationLayer(const AnimationLayer& other)
     }
 }
 
+void AnimationLayer::copyStateFrom(const AnimationLayer& other) {
+    if (&other == this) return;
+    setWeight(other.weight);
+    startFrame = other.startFrame;
+    endFrame = other.endFrame;
+    speed = other.speed;
+    loop = other.loop;
+    fadeInSeconds = other.fadeInSeconds;
+    fadeOutSeconds = other.fadeOutSeconds;
+    autoFadeOutSeconds = other.autoFadeOutSeconds;
+    currentFrame = other.currentFrame;
+    fadeProgress = other.fadeProgress;
+    fadeRate = other.fadeRate;
+    weightFrom = other.weightFrom;
+    weightTo = other.weightTo;
+}
+
 float AnimationLayer::defaultEndFrame(bool& known) const {
     known = true;
     if (resource != nullptr) {

@@ -68,6 +68,10 @@ public:
     // A negative duration takes the layer's default; 0 sets the end weight at once.
     void fadeIn(float duration);
     void fadeOut(float duration);
+    // Takes over another layer's playing state (a model posed in step with another): its weight, range,
+    // speed, loop flag, fade times, play position and fade state. Bindings and masks stay this layer's.
+    void copyStateFrom(const AnimationLayer& other);
+    void setWeight(float value) { weight = value; }
 
     void resetMask(int32_t value);
     void setMaskForNode(const String& name, int32_t value);

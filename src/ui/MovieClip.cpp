@@ -566,6 +566,23 @@ DisplayObject* MovieClip::setChildVisible(const char* name, bool visible) {
     return child;
 }
 
+MovieClip* MovieClip::replaceChildWithClip(MovieClip& parent, const String& childName, const String& fileName,
+                                           const String& exportName) {
+    DisplayObject* child = parent.getChildByName(childName.c_str());
+    if (child == nullptr) {
+        reportError(String::format("no child \"%s\" to replace with a clip", childName.c_str()));
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> made = createExportedClip(fileName, exportName);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    MovieClip* clip = made.get();
+    // The old child comes back from its slot and goes with this scope.
+    std::unique_ptr<DisplayObject> previous = parent.replaceChild(child, std::move(made));
+    return previous != nullptr ? clip : nullptr;
+}
+
 std::unique_ptr<DisplayObject> MovieClip::replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement) {
     if (old == nullptr) {
         return nullptr;

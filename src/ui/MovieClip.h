@@ -166,6 +166,12 @@ public:
     // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the
     // clip owns the replacement and hands `old` back to the caller. Null when `old` is not an instance.
     std::unique_ptr<DisplayObject> replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement);
+    // The child of `parent` named `childName` (ignoring case) gives its place (matrix, colour transform and
+    // display index) to a new clip of the file's export, and is deleted; the new clip, owned by `parent`.
+    // A missing child is reported and gives null (no clip is made); so does an export that cannot be made
+    // (the child then stays).
+    static MovieClip* replaceChildWithClip(MovieClip& parent, const String& childName, const String& fileName,
+                                           const String& exportName);
     // Whether `object` is one of the clip's instances (what replaceChild can replace).
     bool isInstance(const DisplayObject* object) const;
     // The named child clip (null when absent or not a clip).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -82,6 +83,15 @@ TEST(AimIndicatorsTest, ArcsRiseAndFallInAtMostAboutThirtyTwoPoints) {
             EXPECT_GT(middle.z, path.back().z) << c.throwSpeed;
         }
     }
+    // A throw speed of 1 over the longest reach and the heaviest gravity: the steps stop at their bound and
+    // the heights stay finite; the arc still ends at its end point.
+    std::vector<AimPathPoint> slow;
+    buildAimPath({.shape = AimPathRules::Shape::kArc, .gravity = 2000000000, .throwSpeed = 1}, {0.0f, 0.0f, 0.0f},
+                 {1.0e9f, 0.0f, 0.0f}, nullptr, slow);
+    ASSERT_GE(slow.size(), 2u);
+    ASSERT_LE(slow.size(), 40u);
+    EXPECT_FLOAT_EQ(slow.back().x, 1.0e9f);
+    for (const AimPathPoint& p : slow) EXPECT_TRUE(std::isfinite(p.z));
     struct Speed {
         int32_t g, n, from, to, expected;
     };

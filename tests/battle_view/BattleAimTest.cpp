@@ -225,6 +225,38 @@ TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     EXPECT_EQ(aim.ringAlpha, -1.0f);
 }
 
+// The battle's input queue refusing a ready shot: nothing is predicted for it, and it waits queued.
+TEST(BattleAimTest, AShotTheInputQueueRefusesIsNotPredicted) {
+    BattleControls controls;
+    bool queueTakes = false;
+    int32_t offered = 0;
+    controls.send = [&](const BattleInputCommand&) {
+        ++offered;
+        return queueTakes;
+    };
+    int32_t predicted = 0;
+    controls.fired = [&predicted](const BattleInputCommand&) { ++predicted; };
+    ControlsFrame frame;
+    frame.hasOwnObject = true;
+    frame.followedX = frame.followedY = 3000;
+    frame.mapWidth = frame.mapHeight = 6000;
+    frame.hasAutoTarget = true;
+    frame.autoTargetX = 3500;
+    frame.autoTargetY = 3000;
+    frame.attackReady = true;
+    controls.touchBegan(5, 900.0f, 400.0f, frame);
+    controls.touchEnded(5, 900.0f, 400.0f, frame);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(predicted, 0);
+    EXPECT_EQ(controls.attacksSent, 0);
+    EXPECT_TRUE(controls.hasQueuedAttack);
+    queueTakes = true;
+    controls.update(0.01f, frame);
+    EXPECT_EQ(predicted, 1);
+    EXPECT_EQ(controls.attacksSent, 1);
+    EXPECT_FALSE(controls.hasQueuedAttack);
+}
+
 // A not ready attack is refused by the controls: nothing goes out (so the own character is not turned for a
 // shot the simulation drops); it waits queued for 0.3 s and goes out once the slot is ready.
 TEST(BattleAimTest, ARefusedAttackSendsNothingAndWaitsQueued) {
@@ -247,6 +279,9 @@ TEST(BattleAimTest, ARefusedAttackSendsNothingAndWaitsQueued) {
             sent.push_back(input);
             return true;
         };
+        // What follows a shot on this side (the prediction, the voice) hangs on this callback.
+        int32_t predicted = 0;
+        controls.fired = [&predicted](const BattleInputCommand&) { ++predicted; };
         ControlsFrame frame;
         frame.hasOwnObject = true;
         frame.followedX = frame.followedY = 3000;
@@ -266,6 +301,7 @@ TEST(BattleAimTest, ARefusedAttackSendsNothingAndWaitsQueued) {
         }
         EXPECT_EQ(static_cast<int32_t>(sent.size()), c.expectedSent) << c.name;
         EXPECT_EQ(controls.queuedFired, c.expectedQueuedFired) << c.name;
+        EXPECT_EQ(predicted, c.expectedSent) << c.name;
         EXPECT_FALSE(controls.hasQueuedAttack) << c.name;
         for (const BattleInputCommand& input : sent) {
             EXPECT_EQ(input.x, 3500) << c.name;

@@ -8,7 +8,10 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "battle/BattlePlayer.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 
 // The voice after a super, against the shipped data set: the playable characters name the sound row
@@ -65,6 +68,78 @@ TEST_F(BattleAttackSoundTest, NoSoundRowOrNoCharacterGivesAnEmptyCue) {
         EXPECT_EQ(cue.minMs, 0);
         EXPECT_EQ(cue.maxMs, 0);
     }
+}
+
+// The wait before the voice of an own attack: the attack row's length (the knight's shot takes 400 ms, the
+// mage's recall names none), replaced by the length of a running lengthening gadget.
+TEST_F(BattleAttackSoundTest, TheVoiceOfAnAttackWaitsForTheAttackOrItsLengtheningGadget) {
+    const auto* knightShot = DataTables::findInTableAs<Table20Data>(String("knight_shot"), 20, nullptr);
+    const auto* recall = DataTables::findInTableAs<Table20Data>(String("recall"), 20, nullptr);
+    ASSERT_NE(knightShot, nullptr);
+    ASSERT_NE(recall, nullptr);
+    ASSERT_EQ(knightShot->getAttackLength(), 400);
+    const auto gadgetOf = [](int32_t kind, int32_t mode, bool active, int32_t length) {
+        Gadget g;
+        g.kind = kind;
+        g.modeValue = mode;
+        g.active = active;
+        g.attackLength = length;
+        return g;
+    };
+    struct Case {
+        const char* what;
+        const Table20Data* attack;
+        bool withGadget;
+        Gadget gadget;
+        int32_t base;
+    };
+    const Case cases[] = {
+        {"the attack's own length", knightShot, false, {}, 400},
+        {"an attack without a length waits 1", recall, false, {}, 1},
+        {"no attack row waits 1", nullptr, false, {}, 1},
+        {"a running lengthening gadget", knightShot, true, gadgetOf(23, 2, true, 700), 700},
+        {"the gadget lengthens an attack without a length", recall, true, gadgetOf(23, 2, true, 90), 90},
+        {"a gadget that is not running", knightShot, true, gadgetOf(23, 2, false, 700), 400},
+        {"a gadget of another mode", knightShot, true, gadgetOf(23, 1, true, 700), 400},
+        {"a gadget of another kind", knightShot, true, gadgetOf(31, 2, true, 700), 400},
+        {"a gadget without a length", knightShot, true, gadgetOf(23, 2, true, 0), 400},
+        {"a huge gadget length is held to a minute", knightShot, true, gadgetOf(23, 2, true, 1 << 30), 60000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(attackVoiceDelayBase(c.attack, c.withGadget ? &c.gadget : nullptr), c.base) << c.what;
+    }
+}
+
+// The voice itself: the character's AttackVoice, unless the shown skin names its own; the knight's window
+// is its shot's 400 ms plus 150 .. 300.
+TEST_F(BattleAttackSoundTest, TheAttackVoiceComesFromTheSkinOrTheCharacterAfterItsAttack) {
+    const CharacterData* knight = character("knight");
+    const CharacterData* mage = character("mage");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(mage, nullptr);
+    struct Case {
+        const CharacterData* row;
+        const Table29Data* skin;
+        const char* voice;
+        int32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        {knight, nullptr, "attack_voice", 550, 700},
+        {knight, knight->getDefaultAppearance(), "signature_attack_voice", 550, 700},
+        {mage, mage->getDefaultAppearance(), "attack_voice", 151, 301}, // a skin without a voice of its own
+    };
+    for (const Case& c : cases) {
+        const AttackSoundCue cue = attackVoiceCue(c.row, c.skin, nullptr);
+        ASSERT_NE(cue.row, nullptr) << c.voice;
+        EXPECT_STREQ(cue.row->getName().c_str(), c.voice);
+        EXPECT_EQ(cue.minMs, c.minMs) << c.voice;
+        EXPECT_EQ(cue.maxMs, c.maxMs) << c.voice;
+    }
+    // A character without a voice, or none at all, stays quiet.
+    const CharacterData* tower = character("tower");
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(attackVoiceCue(tower, nullptr, nullptr).row, nullptr);
+    EXPECT_EQ(attackVoiceCue(nullptr, nullptr, nullptr).row, nullptr);
 }
 
 } // namespace

@@ -191,6 +191,35 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
     EXPECT_EQ(other.getPathCount(), 0);
 }
 
+TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
+    // The duel's row (index 0) names the theme as its music; the team battle's names none; modes without a
+    // row, or of the fifth set (whose cached row has no tracks in the shipped data), add nothing more.
+    struct Case {
+        int32_t mode;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {0, {"sounds/click.wav", "sounds/theme.ogg"}},
+        {1, {"sounds/click.wav"}},
+        {5, {"sounds/click.wav"}},
+        {-1, {"sounds/click.wav"}},
+        {1000, {"sounds/click.wav"}},
+    };
+    for (const Case& c : cases) {
+        ResourceLoadBatch batch;
+        int32_t found = -1;
+        EXPECT_EQ(preloadBattleCommon(batch, &found, c.mode), static_cast<int>(c.paths.size())) << c.mode;
+        EXPECT_EQ(pathsOf(batch), c.paths) << c.mode;
+        // The music does not count among the rows played by name.
+        EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) +
+                                              std::size(battle_resources::kCommonEffectRows)));
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            if (record.path == "sounds/theme.ogg") EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
+        }
+    }
+    for (const int32_t mode : {5, 16, 22, 26}) EXPECT_TRUE(isModeInSet5(mode)) << mode;
+    for (const int32_t mode : {0, 1, 4, 6, 15, 17, 21, 23, 25, 27, -5}) EXPECT_FALSE(isModeInSet5(mode)) << mode;
+}
+
 TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissingOnesSkipped) {
     // Every named sound row of the shipped data plays sounds/click.wav; the two effect rows hold no file.
     ResourceLoadBatch batch;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "SampleDataTest.h"
 
 #include "TestSupport.h"
@@ -15,10 +19,14 @@
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "app/SoundManager.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
 #include "ui/TextField.h"
 
 // The drawn battle screen: the parts and panels of the battle layout file, what each frame writes into
@@ -308,7 +316,7 @@ TEST(BattleScreenIntroFrameTest, TheIntrosTimeStepsTheClipThroughItsFrames) {
     }
 }
 
-TEST_F(BattleScreenClipsTest, TheIntroClipPlaysItsSoundsInOrderSchedulesTheVoiceAndGoes) {
+TEST_F(BattleScreenClipsTest, TheIntroPlaysItsSoundsInOrderSchedulesTheVoiceAndThePanelGoes) {
     float time = 0.0f;
     for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
         time += 0.05f;
@@ -344,29 +352,29 @@ TEST_F(BattleScreenClipsTest, TheIntroClipPlaysItsSoundsInOrderSchedulesTheVoice
     EXPECT_TRUE(s.introVoiceScheduled);
     ASSERT_EQ(s.introSounds.size(), 3u); // each one-shot sound once
     EXPECT_EQ(s.introClip, nullptr);
-    EXPECT_TRUE(s.introClipGone);
+    EXPECT_GT(s.introClipsRemoved, 0);
     SoundManager::instance().stopAll();
 }
 
-TEST_F(BattleScreenClipsTest, TheIntroShowsAnIconPerActiveModifierThatGoesWithTheClip) {
+TEST_F(BattleScreenClipsTest, TheIntroHasAnIconEntryPerActiveModifierAndGoesWhenTheIntroEnds) {
     struct Case {
         std::vector<int32_t> modifiers;
-        size_t icons;
-    } cases[] = {{{}, 0u}, {{15}, 1u}, {{15, 16, 3}, 3u}};
+        size_t entries, icons; // modifier 15 has no icon: its entry stays empty
+    } cases[] = {{{}, 0u, 0u}, {{15}, 1u, 0u}, {{15, 16, 3}, 3u, 2u}};
     for (const Case& c : cases) {
         state->activeModifiers = c.modifiers;
         BattleScreen& s = build();
         ASSERT_NE(s.introClip, nullptr);
-        ASSERT_EQ(s.introExtraClips.size(), c.icons);
-        for (size_t i = 0; i < c.icons; ++i) {
-            EXPECT_EQ(s.introExtraClips[i]->getParent(), &s.layer);
-            EXPECT_FLOAT_EQ(s.introExtraClips[i]->getX(), 512.0f + s.introPanel.modifierIconX[i]);
+        ASSERT_EQ(s.introExtraClips.size(), c.entries);
+        size_t icons = 0;
+        for (const std::unique_ptr<MovieClip>& icon : s.introExtraClips) {
+            icons += icon != nullptr ? 1u : 0u;
         }
+        EXPECT_EQ(icons, c.icons);
         for (int i = 0; i < 200 && !s.introDone; ++i) {
             s.update(0.05f);
         }
-        EXPECT_TRUE(s.introExtraClips.empty()) << "the icons go with the clip";
-        EXPECT_EQ(s.introModifierIconsMade, static_cast<int32_t>(c.icons));
+        EXPECT_EQ(s.introClip, nullptr) << "the panel goes when the intro ends";
     }
     state->activeModifiers.clear();
     SoundManager::instance().stopAll();
@@ -808,8 +816,8 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
-        // Every battle has the account button; an editable training battle adds the editing panel's three.
-        ASSERT_EQ(s.taggedParts.size(), c.battleType == 8 ? 7u : 4u);
+        // Every battle has the account button; the editing panel's buttons stay the panel's own clips.
+        ASSERT_EQ(s.taggedParts.size(), 4u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);
@@ -914,53 +922,38 @@ TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsBu
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
+        s.buildLayoutEditPanel(); // made with the controls
         EXPECT_EQ(s.layoutEditPanel != nullptr, c.panel) << c.viewerKind << " " << c.battleType;
-        EXPECT_EQ(s.screenButton(BattleScreen::kMirrorButton) != nullptr, c.panel);
+        EXPECT_EQ(s.mirrorButton != nullptr, c.panel);
     }
     state->viewerKind = 0;
     state->battleType = 8;
     BattleScreen& s = build();
+    s.buildLayoutEditPanel();
     ASSERT_NE(s.layoutEditPanel, nullptr);
     ASSERT_NE(s.mirrorButton, nullptr);
-    ASSERT_NE(s.finishEditingButton, nullptr);
+    ASSERT_NE(s.finishEditButton, nullptr);
     ASSERT_NE(s.resetLayoutButton, nullptr);
     EXPECT_EQ(s.layoutEditPanel->getParent(), &s.layer);
-    EXPECT_FLOAT_EQ(s.layoutEditPanel->getX(), 512.0f);
-    EXPECT_FLOAT_EQ(s.layoutEditPanel->getY(), 576.0f);
-    // The buttons left the panel for the screen, at the places they had in it.
-    EXPECT_EQ(s.layoutEditPanel->findMovieClip("mirror_button"), nullptr);
-    EXPECT_FLOAT_EQ(s.mirrorButton->getX(), 512.0f - 150.0f);
-    EXPECT_FLOAT_EQ(s.finishEditingButton->getY(), 576.0f - 16.0f);
-    const auto centre = [](Sprite* button, float& x, float& y) {
-        const QuadRect box = button->getBounds();
-        x = (box.left + box.right) * 0.5f;
-        y = (box.top + box.bottom) * 0.5f;
+    const auto centre = [&s](MovieClip* button, float& x, float& y) {
+        const QuadRect box = button->getBoundsIn(s.layoutEditPanel.get());
+        x = s.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+        y = s.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
     };
     float mx = 0.0f, my = 0.0f, dx = 0.0f, dy = 0.0f;
     centre(s.mirrorButton, mx, my);
-    centre(s.finishEditingButton, dx, dy);
+    centre(s.finishEditButton, dx, dy);
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_FALSE(s.layoutEditPanel->isVisible());
-    EXPECT_FALSE(s.mirrorButton->isVisible());
-    EXPECT_EQ(s.buttonAt(mx, my), 0) << "a hidden panel answers nothing";
+    EXPECT_NE(s.buttonAt(mx, my), BattleScreen::kMirrorButton) << "a hidden panel answers nothing";
 
     s.setLayoutEditing(true);
-    s.editTitleKey = String("TID_LAYOUT_EDIT_CHOOSE");
-    s.updateLayoutClips(*state, 0.05f);
+    s.updateEditMarks(0.05f, false);
     EXPECT_TRUE(s.layoutEditPanel->isVisible());
     ASSERT_NE(s.editTitleText, nullptr);
-    EXPECT_EQ(s.editTitleText->getText(), battleHudText("TID_LAYOUT_EDIT_CHOOSE"));
+    EXPECT_EQ(s.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
     EXPECT_EQ(s.buttonAt(mx, my), BattleScreen::kMirrorButton);
     EXPECT_EQ(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
-    // The marker shows over the selected control with its alpha.
-    ASSERT_NE(s.editMarker, nullptr);
-    s.editMarkerAlpha = 0.5f;
-    s.editMarkerX = 300.0f;
-    s.editMarkerY = 200.0f;
-    s.updateLayoutClips(*state, 0.05f);
-    EXPECT_TRUE(s.editMarker->isVisible());
-    EXPECT_NEAR(s.editMarker->getAlpha(), 0.5f, 1.0f / 255.0f); // alpha is kept in bytes
-    EXPECT_FLOAT_EQ(s.editMarker->getX(), 300.0f);
 
     s.onButtonPressed(BattleScreen::kMirrorButton);
     EXPECT_TRUE(s.controlLayout.mirrored);
@@ -968,8 +961,7 @@ TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsBu
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_FALSE(s.isLayoutEditing());
     EXPECT_FALSE(s.layoutEditPanel->isVisible());
-    EXPECT_FALSE(s.editMarker->isVisible());
-    EXPECT_EQ(s.buttonAt(dx, dy), 0);
+    EXPECT_NE(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
 }
 
 TEST_F(BattleScreenClipsTest, AGuidedBattleOffersTheAccountWindowWhileTheServiceAllowsIt) {
@@ -1122,6 +1114,280 @@ TEST_F(BattleScreenClipsTest, WithoutTheLayoutFileTheScreenStaysHeadless) {
     bare.createChargeGauge();
     EXPECT_EQ(bare.chargeGauge, nullptr);
     EXPECT_EQ(bare.describeLayout(), String("not built"));
+}
+
+// The intro clip: a portrait and a name for every listed player, the notes and their count, the mode's
+// title (the reward rule's own title), and one icon per modifier 78 apart around the strip's x, none for a
+// modifier without an icon; the panel goes when the intro ends, the icons stay the screen's.
+// A text table of one language holding the intro's count and the reward rule's title.
+struct IntroTextTable : ITextTable {
+    String count{"<N> left"}, title{"Reward Rush"};
+    int getLoadedCount() const override { return 2; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        return key == "TID_INTRO_NOTE_COUNT"               ? Lookup{&count, 0}
+               : key == "TID_INTRO_MODE_TITLE_MODIFIER_15" ? Lookup{&title, 0}
+                                                           : Lookup{};
+    }
+    const String& getUnescapedString(void* text, int) override { return *static_cast<String*>(text); }
+};
+
+TEST_F(BattleScreenClipsTest, TheIntroClipShowsThePlayersTheModeAndTheModifiers) {
+    IntroTextTable texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    state->activeModifiers = {3, 15, 7};
+    state->introNotesShown = true;
+    state->introNoteCount = 2;
+    BattleScreen& shown = build();
+    ASSERT_NE(shown.introClip, nullptr);
+    MovieClip& panel = *shown.introClip;
+    EXPECT_EQ(shown.introPortraitsPlaced, static_cast<int32_t>(shown.introPanel.slots.size()));
+    ASSERT_FALSE(shown.introPanel.slots.empty());
+    const char* const lists[] = {"list_a1", "list_a2", "list_a3", "list_b1", "list_b2", "list_b3", "list_b4", "list_b5", "list_b6"};
+    for (const IntroSlot& slot : shown.introPanel.slots) {
+        const int32_t index = static_cast<int32_t>(slot.list);
+        MovieClip* side = panel.findMovieClip(index < 3 ? "side_a" : "side_b");
+        ASSERT_NE(side, nullptr);
+        MovieClip* list = side->findMovieClip(lists[index]);
+        ASSERT_NE(list, nullptr);
+        const MovieClip* portrait = list->findMovieClip(introPortraitSlot(slot.slot).c_str());
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_EQ(portrait->getExportName(), introPortraitExport(slot.characterRow));
+        const TextField* name = list->findTextField(introNameSlot(slot.slot).c_str());
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getText(), state->player(slot.playerIndex)->name);
+    }
+    EXPECT_TRUE(panel.findMovieClip("notes")->isVisible());
+    EXPECT_TRUE(panel.findMovieClip("count")->isVisible());
+    EXPECT_EQ(panel.findMovieClip("count")->findTextField("text")->getText(), String("2 left"));
+    EXPECT_EQ(panel.findTextField("title_text")->getText(), String("Reward Rush"));
+    EXPECT_FALSE(panel.findTextField("mode_hint_text")->isVisible());
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+
+    const MovieClip* strip = panel.findMovieClip("modifier_strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->getChildByName("strip_back")->isVisible());
+    ASSERT_EQ(shown.introExtraClipCount, 3);
+    ASSERT_EQ(shown.introExtraClips.size(), 3u);
+    EXPECT_EQ(shown.introExtraClips[1], nullptr); // modifier 15 has no icon
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        ASSERT_NE(shown.introExtraClips[i], nullptr);
+        EXPECT_FLOAT_EQ(shown.introExtraClips[i]->getX(), strip->getX() + (i == 0 ? -78.0f : 78.0f));
+        EXPECT_FLOAT_EQ(shown.introExtraClips[i]->getY(), 0.0f);
+        EXPECT_EQ(shown.introExtraClips[i]->getParent(), strip);
+    }
+
+    for (int frame = 0; frame < 200 && shown.introClip != nullptr; ++frame) {
+        shown.update(0.05f);
+        state->playbackMs += 50;
+    }
+    EXPECT_EQ(shown.introClip, nullptr);
+    EXPECT_EQ(shown.introClipsRemoved, 1);
+    EXPECT_NE(shown.introExtraClips[0], nullptr);
+    EXPECT_TRUE(shown.describeIntroClip().startsWith(String("removed")));
+}
+
+// A child to replace gives its place, matrix and colour to the new clip; a missing child is reported and
+// no clip is made; an export the file lacks leaves the child where it was.
+TEST_F(BattleScreenClipsTest, ReplacingAChildWithAClipTakesItsPlace) {
+    std::unique_ptr<MovieClip> list = layout->instantiateExport(String("battle_intro"));
+    ASSERT_NE(list, nullptr);
+    MovieClip* side = list->findMovieClip("side_a");
+    MovieClip* a1 = side != nullptr ? side->findMovieClip("list_a1") : nullptr;
+    ASSERT_NE(a1, nullptr);
+    DisplayObject* old = a1->getChildByName("PORTRAIT_2"); // names are matched ignoring case
+    ASSERT_NE(old, nullptr);
+    const float x = old->getX();
+    const int index = old->getIndexInParent();
+    const String file(BattleScreen::kLayoutFile);
+    MovieClip* made = MovieClip::replaceChildWithClip(*a1, String("portrait_2"), file, String("intro_portrait_"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(a1->getChildByName("portrait_2"), made);
+    EXPECT_FLOAT_EQ(made->getX(), x);
+    EXPECT_EQ(made->getIndexInParent(), index);
+    EXPECT_EQ(made->getParent(), a1);
+
+    const int children = a1->getNumChildren();
+    EXPECT_EQ(MovieClip::replaceChildWithClip(*a1, String("portrait_9"), file, String("intro_portrait_")), nullptr);
+    EXPECT_EQ(a1->getNumChildren(), children);
+    DisplayObject* third = a1->getChildByName("portrait_3");
+    EXPECT_EQ(MovieClip::replaceChildWithClip(*a1, String("portrait_3"), file, String("no_such_export")), nullptr);
+    EXPECT_EQ(a1->getChildByName("portrait_3"), third);
+}
+
+// A portrait's export is the prefix and the character row's name from its eleventh character on: a name of
+// ten characters or fewer leaves the bare prefix.
+TEST_F(BattleScreenClipsTest, APortraitIsNamedFromTheCharacterRowPastItsTenthCharacter) {
+    struct Case {
+        const char* row;
+        const char* exportName;
+    } cases[] = {{"archer", "intro_portrait_"}, {"gear_ring_character", "intro_portrait_character"}};
+    for (const Case& c : cases) {
+        const GameData* row = DataTables::findInTable(String(c.row), 16, nullptr);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(introPortraitExport(row), String(c.exportName)) << c.row;
+    }
+    EXPECT_EQ(introPortraitExport(nullptr), String("intro_portrait_"));
+}
+
+// The drawn emote controls: the toggle's icon full, each emote button's icon at its emote's frame; the
+// mute choice moves the toggle and the mute button to their muted frame; the editing copy shows at the
+// toggle's place only while the layout is edited.
+TEST_F(BattleScreenClipsTest, TheEmoteControlsShowTheirIconsAndFollowTheMuteChoice) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& shown = *manager->battleScreen;
+    ASSERT_NE(shown.emoteToggleClip, nullptr);
+    ASSERT_NE(shown.emoteToggleIcon, nullptr);
+    EXPECT_EQ(shown.emoteToggleIcon->getCurrentFrame(), BattleScreen::kEmoteToggleIconFrames - 1);
+    EXPECT_EQ(shown.emoteToggleClip->getCurrentFrame(), 0);
+    int32_t emoteClips = 0;
+    const BattleScreen::PanelButton* mute = nullptr;
+    for (const BattleScreen::PanelButton& button : shown.emoteButtons) {
+        ASSERT_NE(button.clip, nullptr) << button.tag;
+        if (button.emote > 0) {
+            ++emoteClips;
+            EXPECT_EQ(button.clip->findMovieClip("icon")->getCurrentFrame(), button.emote - 1) << button.tag;
+        }
+        if (button.tag == BattleScreen::kEmoteMuteButton) {
+            mute = &button;
+        }
+    }
+    EXPECT_EQ(emoteClips, 5);
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->clip->getCurrentFrame(), 0);
+
+    shown.onButtonPressed(BattleScreen::kEmoteMuteButton);
+    shown.setLayoutEditing(true);
+    float time = 0.0f;
+    for (int frame = 0; frame < 80; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    EXPECT_EQ(shown.emoteToggleClip->getCurrentFrame(), 1);
+    EXPECT_EQ(mute->clip->getCurrentFrame(), 1);
+    ASSERT_NE(shown.editGhostEmoteToggle, nullptr);
+    EXPECT_TRUE(shown.editGhostEmoteToggle->isVisible());
+    EXPECT_FLOAT_EQ(shown.editGhostEmoteToggle->getX(), shown.emoteToggleButton->getX());
+    EXPECT_EQ(shown.editGhostEmoteToggle->getCurrentFrame(), 0); // the copy stays unmuted
+    shown.setLayoutEditing(false);
+    time += 0.05f;
+    mode.update(time, 0.05f);
+    EXPECT_FALSE(shown.editGhostEmoteToggle->isVisible());
+}
+
+// A training battle's editing panel: hidden until the layout is edited; its mirror button answers inside
+// its hit area and shows the mirrored flag's frame (reset shows the plain one again); the finish and reset
+// buttons sit at 576 - V and answer with their tags; the six editing copies are made hidden.
+TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishes) {
+    state->setBattleType(8);
+    screen = std::make_unique<BattleScreen>(*manager);
+    screen->usableWidth = 1024.0f;
+    screen->usableHeight = 640.0f;
+    screen->centreX = 512.0f;
+    ASSERT_TRUE(screen->buildLayout(layout, warning));
+    std::map<std::string, std::string> saved{{"controls.option", "1"}};
+    SavedLayoutStore store;
+    store.has = [&](const String& name) { return saved.count(name.c_str()) != 0; };
+    store.read = [&](const String& name) { return String(saved[name.c_str()].c_str()); };
+    store.write = [&](const String& name, const String& value) {
+        saved[name.c_str()] = value.c_str();
+        return true;
+    };
+    ASSERT_TRUE(screen->buildControls(640, 160, store));
+    BattleScreen& s = *screen;
+    ASSERT_NE(s.layoutEditPanel, nullptr);
+    ASSERT_NE(s.mirrorButton, nullptr);
+    ASSERT_NE(s.finishEditButton, nullptr);
+    ASSERT_EQ(s.editingCopies.size(), 6u);
+    for (const std::unique_ptr<MovieClip>& copy : s.editingCopies) {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->isVisible());
+    }
+    EXPECT_FLOAT_EQ(s.finishEditButton->getY(), 576.0f - 640.0f);
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    auto centreOf = [&](DisplayObject* part, float& x, float& y) {
+        const QuadRect box = part->getBoundsIn(s.layoutEditPanel.get());
+        x = s.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+        y = s.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+    };
+    float mx = 0.0f, my = 0.0f, fx = 0.0f, fy = 0.0f, rx = 0.0f, ry = 0.0f;
+    centreOf(s.mirrorButton->getChildByName("hit_area"), mx, my);
+    centreOf(s.finishEditButton, fx, fy);
+    centreOf(s.resetLayoutButton, rx, ry);
+    EXPECT_EQ(s.editPanelButtonAt(mx, my), 0); // not while the panel is hidden
+
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    ASSERT_TRUE(s.layoutEditPanel->isVisible());
+    const float moveX = s.controlLayout.at(ControlSlot::kMove).x;
+    struct Case {
+        float x, y;
+        int32_t tag, mirrorFrame;
+        bool editing;
+    };
+    const Case cases[] = {{mx, my, BattleScreen::kMirrorButton, 1, true},
+                          {rx, ry, BattleScreen::kResetLayoutButton, 0, true},
+                          {mx, my, BattleScreen::kMirrorButton, 1, true},
+                          {fx, fy, BattleScreen::kFinishEditingButton, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const int32_t tag = s.buttonAt(c.x, c.y);
+        ASSERT_EQ(tag, c.tag);
+        s.onButtonPressed(tag);
+        EXPECT_EQ(s.mirrorButton->getCurrentFrame(), c.mirrorFrame);
+        EXPECT_EQ(s.isLayoutEditing(), c.editing);
+        EXPECT_EQ(s.layoutEditPanel->isVisible(), c.editing);
+    }
+    EXPECT_FLOAT_EQ(s.controlLayout.at(ControlSlot::kMove).x, 1024.0f - moveX); // mirrored once more
+    // The size slider runs from the smallest to the largest control scale in percent and tells the editing.
+    ASSERT_NE(s.layoutScaleSlider, nullptr);
+    EXPECT_EQ(s.layoutScaleSlider->getValue(), static_cast<int32_t>(s.sizes.controlScale * 100.0f));
+    s.layoutScaleSlider->setValue(1000);
+    EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.maxControlScale * 100.0f));
+    s.layoutScaleSlider->setValue(0);
+    EXPECT_EQ(s.layoutScalePercent, static_cast<int32_t>(s.sizes.minControlScale * 100.0f));
+    // The option read from the store shows state 1; a tap clears it (state 2), stores it and tells the
+    // controls; a second tap sets it again.
+    ASSERT_NE(s.layoutSettingsToggle, nullptr);
+    EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), 1);
+    EXPECT_EQ(manager->controls.controlOption, 1);
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    float tx = 0.0f, ty = 0.0f;
+    centreOf(s.layoutSettingsToggle, tx, ty);
+    for (const auto& [state, option, stored] : {std::tuple{2, 0, "0"}, std::tuple{1, 1, "1"}}) {
+        ASSERT_EQ(s.buttonAt(tx, ty), BattleScreen::kLayoutSettingsToggle);
+        s.onButtonPressed(BattleScreen::kLayoutSettingsToggle);
+        EXPECT_EQ(s.layoutSettingsToggle->getCurrentState(), state);
+        EXPECT_EQ(manager->controls.controlOption, option);
+        EXPECT_EQ(saved["controls.option"], stored);
+    }
+}
+
+// The spectate label shows the watched player's name in black, nothing for an index past the entries,
+// and the fitted "nobody" text in its red when the view follows nobody.
+TEST_F(BattleScreenClipsTest, TheSpectateLabelShowsTheWatchedName) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.spectateNameLabel, nullptr);
+    const TextField* label = s.spectateNameLabel->findTextField("text");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(state->player(0), nullptr);
+    struct Case {
+        int32_t index;
+        String shown;
+        uint32_t colour;
+    } cases[] = {{0, state->player(0)->name, 0xff000000u}, {99, String(), 0xff000000u},
+                 {-1, String("Free view"), 0xff2222ffu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        state->watchedPlayerIndex = c.index;
+        s.showSpectatedName();
+        EXPECT_EQ(s.spectatedName, c.shown);
+        EXPECT_EQ(label->getText(), c.shown);
+        EXPECT_EQ(s.spectatedColour, c.colour);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "data/DataTables.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleControls.h"
@@ -63,16 +65,79 @@ protected:
         const BattlePlayer* p = mode.deviceBattle()->getPlayer(mode.battleState->getLocalPlayerIndex());
         return p != nullptr ? p->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
     }
-    // The screen's meter work alone at a charge (the battle does not run in between).
-    void meterAt(int32_t charge, float dt = 0.0f) {
+    // The screen's meter work alone at a charge (the battle does not run in between), with the drawn
+    // meter following as the frame's clip pass makes it (off: the drawn meter lags behind).
+    void meterAt(int32_t charge, float dt = 0.0f, bool drawn = true) {
         own().superCharge = charge;
         manager->battleScreen->updateSuperMeter(dt);
+        if (drawn) {
+            manager->battleScreen->updateSuperMeterClips();
+        }
     }
 
     BattleMode mode;
     ClientBattleManager* manager = nullptr;
     float time = 0.0f;
 };
+
+// The hold permission stands only while the super is ready (a player's character: its player's record says
+// so), and the own character holds its super exactly while it stands.
+TEST_F(BattleScreenFrameTest, TheSuperHoldGoesWithASuperThatIsNotReady) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    struct Case {
+        bool allowed, ready;
+        bool kept;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allowed << c.ready);
+        s.superHoldAllowed = c.allowed;
+        own().superReady = c.ready;
+        s.updateSuperMeter(0.0f);
+        EXPECT_EQ(s.superHoldAllowed, c.kept);
+        EXPECT_EQ(character->superHeld, c.kept);
+        EXPECT_EQ(s.superMeterLabel.startsWith("hold"), c.kept);
+    }
+}
+
+// A character row's own threshold (Int36) must be passed too: the sample knight's is 120.
+TEST_F(BattleScreenFrameTest, AGainMustPassTheCharacterRowsThresholdAndTheGlowWaitsForTheDrawnMeter) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(knight, nullptr);
+    ObjectRow knightRow = objectRowFromData(*knight);
+    const ObjectRow* ownRow = character->objectRow;
+    EXPECT_EQ(BattleScreen::superGlowThresholdOf(&knightRow), 120);
+    EXPECT_EQ(BattleScreen::superGlowThresholdOf(nullptr), 0);
+    character->objectRow = &knightRow;
+    struct Case {
+        int32_t gain;
+        bool glows;
+    };
+    const Case cases[] = {{100, false}, {120, false}, {121, true}, {400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        meterAt(0, 1.0f);
+        const int32_t started = s.superGlowsStarted;
+        meterAt(c.gain, 0.0f);
+        EXPECT_EQ(s.superGlowsStarted - started, c.glows ? 1 : 0);
+    }
+    // While the drawn meter has not caught up with its frame, the glow stays at half its arc (full
+    // brightness); once it has, the glow is gone within a fifth of a second.
+    meterAt(0, 1.0f);
+    meterAt(400, 0.0f, false);
+    meterAt(400, 0.5f, false);
+    EXPECT_NEAR(s.superMeterPulse, BattleScreen::kSuperPulseStart * 0.5f, 1e-4f);
+    EXPECT_EQ(s.superMeterGlow, 150);
+    meterAt(400, 0.0f);
+    meterAt(400, 0.2f);
+    EXPECT_EQ(s.superMeterGlow, 0);
+    character->objectRow = ownRow;
+}
 
 TEST_F(BattleScreenFrameTest, ALargeChargeGainStartsTheGlowWhichFadesWithinAFifthOfASecond) {
     BattleScreen& s = *manager->battleScreen;
@@ -469,6 +534,41 @@ TEST_F(BattleScreenFrameTest, TheEmoteButtonsFollowTheDraggedToggleAtAThird) {
     for (const auto& button : s.emoteButtons) {
         EXPECT_NEAR(button.sprite->getAlpha(), 0.33f, 1.0f / 255.0f) << button.tag; // alpha is kept in 8 bits
     }
+}
+
+// The survival countdown's answers: giving up ends the countdown from any state; going on only answers
+// a countdown that asks (state 1): mode 6 gives up, the other modes add the settings' seconds and skip the
+// end's wait.
+TEST_F(BattleScreenFrameTest, TheSurvivalAnswersSetTheCountdownsStateAndTimer) {
+    BattleScreen& s = *manager->battleScreen;
+    struct Case {
+        const char* what;
+        int32_t stateBefore, gameMode, tag;
+        float timerBefore;
+        int32_t stateAfter;
+        float timerAfter;
+        bool skipsTheEnd;
+    };
+    const Case cases[] = {
+        {"give up while asking", 1, 1, BattleScreen::kSurvivorGiveUpButton, 5.0f, 3, -1.0f, false},
+        {"give up with nothing asked", 0, 1, BattleScreen::kSurvivorGiveUpButton, 5.0f, 3, -1.0f, false},
+        {"go on in mode 6", 1, 6, BattleScreen::kSurvivorGoOnButton, 5.0f, 4, -1.0f, true},
+        {"go on elsewhere", 1, 1, BattleScreen::kSurvivorGoOnButton, 5.0f, 2, 15.0f, true},
+        {"go on with nothing asked", 2, 1, BattleScreen::kSurvivorGoOnButton, 5.0f, 2, 5.0f, false},
+    };
+    const int32_t shownMode = mode.battleState->gameMode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.survivorState.store(c.stateBefore);
+        s.survivorTimer.store(c.timerBefore);
+        s.endSkip = false;
+        mode.battleState->gameMode = c.gameMode;
+        s.onButtonPressed(c.tag);
+        EXPECT_EQ(s.survivorState.load(), c.stateAfter);
+        EXPECT_FLOAT_EQ(s.survivorTimer.load(), c.timerAfter);
+        EXPECT_EQ(s.endSkip, c.skipsTheEnd);
+    }
+    mode.battleState->gameMode = shownMode;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -71,6 +73,44 @@ TEST_F(BattleVisualSoundsTest, HitEffectsPlayTheHitRowAndStopWhatTheyStarted) {
     EXPECT_TRUE(SoundManager::instance().entries().empty());
     EXPECT_EQ(channelsPlaying(), 0);
     EXPECT_EQ(visuals.runningEffects(), 3) << "the effects themselves run on";
+}
+
+// The controlled character's heal plays the heal sound row; a loss, and a heal of a character the viewer
+// does not control, play none.
+TEST_F(BattleVisualSoundsTest, TheOwnCharactersHealIsHeard) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    const auto* heal = findInTable4(String(CharacterVisual::kHealSoundRow), nullptr);
+    ASSERT_NE(heal, nullptr);
+    const struct {
+        bool controlled;
+        int32_t change;
+        int32_t sounds;
+    } cases[] = {{true, 200, 1}, {true, -200, 0}, {false, 200, 0}};
+    for (const auto& c : cases) {
+        SoundManager::instance().stopAll();
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        ClientCharacterObject hero(archer);
+        hero.id = 4;
+        hero.maxHitPoints = 1000;
+        hero.hitPoints = 500;
+        hero.setPosition(900, 900, 0);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        visual->isControlled = c.controlled;
+        visual->update(hero, 0.05f);
+        const int32_t before = CharacterVisual::activity().healSounds;
+        hero.hitPoints += c.change;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().healSounds - before, c.sounds) << c.controlled << " " << c.change;
+        int32_t healEntries = 0;
+        for (const auto& entry : SoundManager::instance().entries()) healEntries += entry->soundId == heal->getGlobalId() ? 1 : 0;
+        EXPECT_EQ(healEntries, c.sounds) << c.controlled << " " << c.change;
+        visuals.objectRemoved(hero, hero.id);
+    }
+    SoundManager::instance().stopAll();
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(CharacterBarsInBattle, EachCharacterCarriesTheBarsOfItsSideWithItsFillAnd
         EXPECT_EQ(v->statusHolder().content(), v->statusClip.get());
         EXPECT_EQ(v->overlayHolder()->content(), v->overlayClip.get());
         EXPECT_FLOAT_EQ(v->barClip->getY(), static_cast<float>(-row->getBarHeight()) + v->look.barY);
-        // The body's fills, the shield's pieces gone (no character of ours has a shield).
+        // The body's fills, the shield's pieces gone (no character of this battle starts with a shield).
         ASSERT_NE(v->barBody, nullptr);
         ASSERT_NE(v->hpFill, nullptr);
         ASSERT_NE(v->hpTrail, nullptr);
@@ -282,6 +282,72 @@ TEST_F(CharacterBarsInBattle, ASuperOfTypeTwelveShowsItsStateOnTheBar) {
                   visual->superStateClip->getFrameIndexByLabel(superFirst ? "super_state_1" : "super_state_4"));
         visuals.objectRemoved(hero, hero.id);
     }
+}
+
+// A character that comes with a shield keeps the bar's shield fill and ticks: the fill shows the shield
+// against the maximum hit points, the ticks while any shield is left. Without one both go.
+TEST_F(CharacterBarsInBattle, AShieldedCharacterShowsItsShieldOnTheBar) {
+    untilCharactersShow(mode);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    const struct {
+        int32_t shield;  // -1: no shield modifier
+        int32_t frameOf; // the shown frame in a clip of n frames: (n - 1) - (n - 1) * shield / 1000
+        bool ticks;
+    } cases[] = {{-1, 0, false}, {500, 500, true}, {0, 0, false}, {1000, 1000, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.shield);
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject hero(archer);
+        hero.id = 77;
+        hero.ownerIndex = state->getLocalPlayerIndex();
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.setPosition(900, 900, 0);
+        if (k.shield >= 0) hero.modifiers.push_back({ClientCharacterObject::kShieldModifier, false, k.shield});
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        ASSERT_NE(visual->barBody, nullptr);
+        if (k.shield < 0) {
+            EXPECT_EQ(visual->segmentFill, nullptr);
+            EXPECT_EQ(visual->barBody->findMovieClip("segment_fill"), nullptr);
+            EXPECT_EQ(visual->barBody->findMovieClip("segment_ticks"), nullptr);
+        } else {
+            ASSERT_NE(visual->segmentFill, nullptr);
+            ASSERT_NE(visual->segmentTicks, nullptr);
+            visual->update(hero, 0.05f);
+            const int32_t last = visual->segmentFill->getFrameCount() - 1;
+            EXPECT_NEAR(visual->segmentFill->getCurrentFrame(), last - last * k.frameOf / 1000, 1);
+            EXPECT_EQ(visual->segmentTicks->isVisible(), k.ticks);
+        }
+        visuals.objectRemoved(hero, hero.id);
+    }
+}
+
+// The status clip on the ground shows only while the local side sees the character; the bar stays.
+TEST_F(CharacterBarsInBattle, TheStatusClipHidesWhileTheCharacterIsUnseen) {
+    untilCharactersShow(mode);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero(archer);
+    hero.id = 78;
+    hero.ownerIndex = state->getLocalPlayerIndex();
+    hero.hitPoints = hero.maxHitPoints = 1000;
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->statusClip, nullptr);
+    for (const int32_t seen : {10, 0, 3, 0, 10}) {
+        hero.visibility = seen;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->statusHolder().content(), seen > 0 ? visual->statusClip.get() : nullptr) << seen;
+        EXPECT_EQ(visual->barHolder().content(), visual->barClip.get()) << seen;
+    }
+    visuals.objectRemoved(hero, hero.id);
 }
 
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.

@@ -15,6 +15,9 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -30,7 +33,9 @@
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 #include "models/ModelPayload.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "models/Skeleton.h"
 #include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
@@ -72,19 +77,21 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     ASSERT_NE(archer->getDefaultAppearance(), nullptr);
     CharacterModel model(nullptr, archer, nullptr);
     ASSERT_TRUE(model.hasAnimations());
-    // anim01 is battle id 0, anim02 battle id 11; no other column of the sample row is filled, and no
-    // "_alt" rows exist, so the mixer holds exactly these two layers with their rows' frames.
+    // anim01 is battle id 0, anim02 battle id 11, anim20 (the locomotion layer) id 1, anim23 (the walk)
+    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5; no other column of the sample row is
+    // filled, and no "_alt" rows exist, so the mixer holds exactly these six layers with their rows' frames.
     const Table24Data* idle = findInTable24(String("idle"), nullptr);
     const Table24Data* attack = findInTable24(String("attack"), nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(attack, nullptr);
     const AnimationMixer* mixer = model.mixer();
-    ASSERT_EQ(mixer->getLayerCount(), 2u);
+    ASSERT_EQ(mixer->getLayerCount(), 6u);
     struct Expected {
         int32_t id;
         const Table24Data* row;
     };
-    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}}) {
+    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}, Expected{1, idle}, Expected{2, idle},
+                                     Expected{4, attack}, Expected{5, attack}}) {
         const AnimationLayer* layer = mixer->findLayer(expected.id);
         ASSERT_NE(layer, nullptr) << expected.id;
         EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;
@@ -155,6 +162,54 @@ TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
     EXPECT_EQ(assembleModel(appearance, &missing, String()), 0);
     EXPECT_TRUE(missing.parts.empty());
     definition->setText4(kept);
+}
+
+TEST_F(CharacterModelTest, TheModelFilesItemsSizeTheModel) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table29Data* appearance = archer->getDefaultAppearance();
+    Table44Data* definition = appearance->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    const String kept = definition->getModelFile();
+    ASSERT_FALSE(kept.contains(";"));
+    const struct {
+        const char* items;
+        float scale;
+    } cases[] = {
+        {"", 1.0f},
+        {";scale(size,1.25)", 1.25f},
+        {";scale(size,0.5);scale(size,2)", 2.0f}, // the last one holds
+        {";tint(red,3);glow(x,4)", 1.0f},         // no size asked for
+        {";scale(size,50)", 1.0f},                // out of range: the file's own size
+        {";scale(size,nan)", 1.0f},
+        {";scale(size,-1)", 1.0f},
+        {";", 1.0f},
+    };
+    const int plain = [&] {
+        AssembledModel model;
+        return assembleModel(appearance, &model, String());
+    }();
+    ASSERT_GT(plain, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        definition->setText4(kept + c.items);
+        AssembledModel model;
+        // The items never reach the file name: the same file loads with the same parts.
+        EXPECT_EQ(assembleModel(appearance, &model, String()), plain);
+        EXPECT_FLOAT_EQ(model.itemScale, c.scale);
+        CharacterModel shown(nullptr, archer, nullptr);
+        EXPECT_FLOAT_EQ(shown.baseScale,
+                        CharacterModel::kModelUnitScale * c.scale * archer->getScaleFactor1());
+        EXPECT_FLOAT_EQ(shown.targetScale(CharacterScaleInputs{}),
+                        CharacterModel::targetScaleFor(archer, CharacterScaleInputs{}, CharacterModel::kModelUnitScale) * c.scale);
+    }
+    definition->setText4(kept);
+
+    // The sample knight's file asks for a quarter more.
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    CharacterModel knightModel(nullptr, knight, nullptr);
+    EXPECT_FLOAT_EQ(knightModel.baseScale, CharacterModel::kModelUnitScale * 1.25f * knight->getScaleFactor1());
 }
 
 TEST(ModelAssembly, ModelTextsSplitIntoFileAndGroups) {
@@ -385,6 +440,37 @@ TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTe
     }
 }
 
+TEST_F(CharacterModelTest, APreviewCopiesItsMaterialsFromTheAppearancesMaterialSet) {
+    // The knight's appearance names models/character.qlm as its material set: every mesh of the preview
+    // draws with a copy of the set's material of its name; the archer's names none.
+    CharacterData* knight = character("knight");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(knight->getDefaultAppearance()->getMaterialFile(), String("models/character.qlm"));
+    ModelPreview preview(knight, knight->getDefaultAppearance(), false, 0, String());
+    ASSERT_FALSE(preview.materials.empty());
+    EXPECT_FALSE(preview.clipTextureUsed);
+    size_t installed = 0;
+    for (const AssembledPart& part : preview.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) {
+            if (desc == nullptr) continue;
+            ++installed;
+            const bool owned = std::any_of(preview.materials.begin(), preview.materials.end(),
+                                           [desc](const std::unique_ptr<ModelMaterial>& m) { return m.get() == desc; });
+            EXPECT_TRUE(owned);
+            EXPECT_EQ(desc->name, String("body_skin"));
+        }
+    }
+    EXPECT_EQ(installed, preview.materials.size());
+    ModelPreview plain(archer, archer->getDefaultAppearance(), false, 0, String());
+    EXPECT_TRUE(plain.materials.empty());
+    for (const AssembledPart& part : plain.model->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) EXPECT_EQ(desc, nullptr);
+    }
+    EXPECT_FALSE(ModelPreview::usesClipTexture(*plain.model, nullptr));
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);
@@ -394,11 +480,11 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
         EXPECT_EQ(AnimatedModelView::liveViews(), before + 1);
         ASSERT_NE(view.mixer(), nullptr);
-        // anim01 and anim02 are the only filled columns: ids 1 and 2, and id 19 whose empty anim19 falls
-        // back to anim02.
+        // anim01, anim02 and anim20 are the filled columns the view binds: ids 1, 2 and 20, and id 19 whose
+        // empty anim19 falls back to anim02.
         std::set<int32_t> ids;
         for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) ids.insert(view.mixer()->getLayer(i)->id);
-        EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19}));
+        EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19, 20}));
         EXPECT_EQ(view.currentAnimation(), 1);
         // Every default id has its clip binding, in the table's order.
         EXPECT_EQ(view.clipBindings.size(), 22u);
@@ -529,6 +615,86 @@ TEST_F(CharacterModelTest, EffectsOfAnAnimationFollowTheViewAndLetGoOfItWhenItGo
     EXPECT_EQ(effects.count(), 2);
 }
 
+// A group asks every member for the state; each takes it only when it has the animation. The archer's
+// default view has ids 1, 2 and 19; a view without defaults has only what is added to it.
+TEST_F(CharacterModelTest, AModelGroupsStateReachesOnlyTheMembersThatHaveTheAnimation) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView bound(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    AnimatedModelView bare(&effects, nullptr, archer, archer->getDefaultAppearance(), 0, String(), nullptr, 0.0625f, false);
+    bare.addAnimation(40, idle, nullptr, spark);
+    AnimatedModelGroup group;
+    group.members = {&bound, &bare, nullptr};
+    EXPECT_EQ(group.current, -1);
+
+    // The default view strikes (2) and is to settle into its idle (1); the bare one has no 2 and keeps 40
+    // from its construction's first layer, starting no effect.
+    bare.playAnimation(40, 0.0f);
+    EXPECT_EQ(group.setState(2, 1, 0.1f), 1);
+    EXPECT_EQ(group.current, 2);
+    EXPECT_EQ(group.second, 1);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, 1);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+    EXPECT_EQ(effects.count(), 0);
+    // The attack names no clip: nothing is shown. The idle's badge comes back with it, at frame 0.
+    EXPECT_EQ(bound.shownClip(), nullptr);
+    EXPECT_EQ(group.setState(1, -1, 0.0f), 1);
+    ASSERT_NE(bound.clipBindingOf(1), nullptr);
+    EXPECT_EQ(bound.shownClip(), bound.clipBindingOf(1)->clipRow);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, -1);
+    // A follower the model lacks is no follower.
+    EXPECT_EQ(group.setState(2, 77, 0.0f), 1);
+    EXPECT_EQ(bound.mixer()->queuedAnimationId, -1);
+
+    // 40 exists only on the bare view: its effect starts there, following it; the default view keeps 2.
+    EXPECT_EQ(group.setState(40, -1, 0.0f), 1);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+    ASSERT_EQ(bare.activeEffectIds.size(), 1u);
+    ASSERT_NE(effects.find(bare.activeEffectIds.front()), nullptr);
+    EXPECT_EQ(effects.find(bare.activeEffectIds.front())->anchor(), &bare);
+    // A view without a scene's effects changes its animation and starts nothing.
+    bare.effects = nullptr;
+    EXPECT_EQ(group.setState(40, -1, 0.0f), 1);
+    EXPECT_EQ(effects.count(), 1);
+    bare.effects = &effects;
+    // A state no member has changes nothing but what the group remembers.
+    EXPECT_EQ(group.setState(99, -1, 0.0f), 0);
+    EXPECT_EQ(group.current, 99);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+}
+
+// The mage's carried familiar acts as the character comes to a stop or attacks: once per start, not
+// while it goes on, and not for a character that appears standing.
+TEST_F(CharacterModelTest, TheCarriedModelActsOnceEachTimeTheCharacterStartsToAct) {
+    CharacterData* mage = character("mage");
+    ASSERT_NE(mage, nullptr);
+    CharacterModel model(nullptr, mage, nullptr);
+    ASSERT_NE(model.extraView2, nullptr);
+    ASSERT_EQ(model.extraGroup.members.size(), 1u);
+    AnimatedModelView& extra = *model.extraView2;
+    const int64_t before = CharacterModel::extraStatesSet();
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before);
+    EXPECT_EQ(model.extraGroup.current, -1);
+    model.followAction(false);
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before + 2);
+    EXPECT_EQ(extra.currentAnimation(), 2);
+    EXPECT_EQ(extra.mixer()->queuedAnimationId, 1);
+    EXPECT_EQ(model.extraGroup.current, 26); // the blade's pair, which the familiar lacks
+    model.followAction(true);
+    EXPECT_EQ(CharacterModel::extraStatesSet(), before + 2);
+    EXPECT_TRUE(model.finishPose());
+}
+
 TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithItsModel) {
     CharacterData* mage = character("mage");
     CharacterData* archer = character("archer");
@@ -558,6 +724,115 @@ TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithIt
         EXPECT_EQ(plain.extraView3, nullptr);
     }
     EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore);
+}
+
+TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPoseJob) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    CharacterModel model(nullptr, knight, nullptr);
+    ASSERT_NE(model.partsView, nullptr);
+    EXPECT_EQ(model.extraView1, nullptr);
+    EXPECT_EQ(model.extraView2, nullptr);
+    EXPECT_EQ(model.extraView3, nullptr);
+    AnimatedModelView& parts = *model.partsView;
+    // No familiar appearance: the stored row's own, bound with the battle ids only (anim01 as 0, anim02
+    // as 11, and the four animations the knight's skin names for walking and attack starts), its clip
+    // texture a quarter of the full side and kept live.
+    EXPECT_EQ(parts.appearanceRow, knight->getDefaultAppearance());
+    ASSERT_NE(parts.mixer(), nullptr);
+    EXPECT_EQ(parts.mixer()->getLayerCount(), 6u);
+    ASSERT_NE(parts.mixer()->findLayer(0), nullptr);
+    ASSERT_NE(parts.mixer()->findLayer(11), nullptr);
+    EXPECT_EQ(parts.clipTextureSize, 128);
+    EXPECT_TRUE(parts.clipTextureLive);
+    // The knight starts its attack: after a few frames the parts model's layers play exactly as the
+    // knight's, although nothing but the knight's pose job moved them.
+    model.mixer()->crossFadeTo(11, 0.1f);
+    model.updateMotion(0.05f);
+    const int32_t firstJob = model.poseJobNumber; // job numbers are counted for the whole process
+    for (int frame = 1; frame < 4; ++frame) model.updateMotion(0.05f);
+    ASSERT_TRUE(model.finishPose());
+    EXPECT_EQ(model.partsLayersFollowed, 6);
+    EXPECT_EQ(model.poseJobNumber, firstJob + 3);
+    for (const int32_t id : {0, 11}) {
+        const AnimationLayer* own = model.mixer()->findLayer(id);
+        const AnimationLayer* follower = parts.mixer()->findLayer(id);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(follower, nullptr);
+        EXPECT_FLOAT_EQ(follower->weight, own->weight) << id;
+        EXPECT_FLOAT_EQ(follower->currentFrame, own->currentFrame) << id;
+        EXPECT_FLOAT_EQ(follower->fadeProgress, own->fadeProgress) << id;
+    }
+    EXPECT_GT(parts.mixer()->findLayer(11)->weight, 0.0f);
+    // The archer carries none.
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(archer.partsView, nullptr);
+    EXPECT_EQ(archer.partsLayersFollowed, 0);
+}
+
+TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForCategory15) {
+    CharacterData* archer = character("archer");
+    CharacterData* tower = character("tower");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(archer->isIntFieldZero());
+    ASSERT_FALSE(tower->isIntFieldZero());
+    ClientBattleState state;
+    state.playerCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        state.players.push_back(std::move(entry));
+    }
+    ObjectRow category15;
+    category15.kind = 15;
+    ObjectRow category3;
+    category3.kind = 3;
+    struct Case {
+        const char* what;
+        const CharacterData* row;
+        const ObjectRow* objectRow;
+        int32_t owner;
+        int32_t speedBonus;
+        bool withBattle;
+        bool boosted;
+    } cases[] = {
+        {"player character, owner listed", archer, nullptr, 1, 20, true, true},
+        {"player character, not faster", archer, nullptr, 1, 0, true, false},
+        {"player character, owner beyond the players", archer, nullptr, 2, 20, true, false},
+        {"player character, no owner", archer, nullptr, -1, 20, true, false},
+        {"category 15 by its own bonus", tower, &category15, -1, 20, true, true},
+        {"another category", tower, &category3, 0, 20, true, false},
+        {"no battle", archer, nullptr, 0, 20, false, false},
+    };
+    for (const Case& c : cases) {
+        ClientCharacterObject object(c.row);
+        object.objectRow = c.objectRow;
+        object.ownerIndex = c.owner;
+        object.speedBonus = c.speedBonus;
+        EXPECT_EQ(CharacterModel::isSpeedBoosted(c.withBattle ? &state : nullptr, object), c.boosted) << c.what;
+    }
+}
+
+TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
+    ModelMaterial glow;
+    glow.texture(0) = String("textures/checker.png");
+    CharacterModel model(nullptr, character("archer"), nullptr, String(), false, &glow, nullptr);
+    const CharacterModelSkin& skin = model.skin();
+    ASSERT_FALSE(skin.pieces.empty());
+    std::set<const ModelMaterial*> seen;
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        ASSERT_NE(piece.material, nullptr);
+        EXPECT_NE(piece.material, &glow);
+        EXPECT_EQ(piece.material->texture(0), String("textures/checker.png"));
+        seen.insert(piece.material);
+    }
+    EXPECT_EQ(seen.size(), skin.pieces.size()); // one copy each, none shared
+    EXPECT_TRUE(skin.materialsChanged);
+    // Without a template nothing is replaced here.
+    CharacterModel plain(nullptr, character("archer"), nullptr);
+    EXPECT_EQ(plain.applyMaterialTemplate(nullptr), 0);
+    EXPECT_FALSE(plain.skin().materialsChanged);
 }
 
 TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {

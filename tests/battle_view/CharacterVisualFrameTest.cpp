@@ -214,17 +214,20 @@ TEST(CharacterVisualFrame, AHeavyHitPushesTheBodyAwayFromItsAngle) {
     }
 }
 
-// The bar's number shows the hit points with the last shield (modifier type 4) on top.
+// The bar's number shows the hit points with the last shield (modifier type 4) on top, and the shield's
+// own fill shows it against the maximum (frame 99 empty).
 TEST(CharacterVisualFrame, TheBarNumberCarriesTheLastShield) {
     using Modifier = ClientCharacterObject::Modifier;
     const struct {
         std::vector<Modifier> modifiers;
         int32_t number;
+        int32_t shieldFrame;
     } cases[] = {
-        {{}, 900},
-        {{{2, true, 0}}, 900},
-        {{{4, false, 300}}, 1200},
-        {{{4, false, 300}, {2, false, 0}, {4, true, 150}}, 1050}, // the last shield counts
+        {{}, 900, 99},
+        {{{2, true, 0}}, 900, 99},
+        {{{4, false, 300}}, 1200, 70},
+        {{{4, false, 300}, {2, false, 0}, {4, true, 150}}, 1050, 85}, // the last shield counts
+        {{{4, false, 1023}}, 1923, 0},                                 // a shield above the maximum is full
     };
     for (const auto& k : cases) {
         ShownCharacter c(1000);
@@ -232,6 +235,7 @@ TEST(CharacterVisualFrame, TheBarNumberCarriesTheLastShield) {
         c.hero.modifiers = k.modifiers;
         c.frames(1, 0.05f);
         EXPECT_EQ(c.visual->look.hpText, k.number) << k.modifiers.size() << " modifiers";
+        EXPECT_EQ(c.visual->look.shieldFrame, k.shieldFrame) << k.modifiers.size() << " modifiers";
     }
 }
 
@@ -768,6 +772,7 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
     hero.id = 3;
     hero.hitPoints = hero.maxHitPoints = 1200;
     hero.setPosition(900, 900, 0);
+    hero.facing = hero.aimFacing = 45;
     visuals.objectAdded(hero);
     auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
     ASSERT_NE(visual, nullptr);
@@ -776,10 +781,11 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
     EXPECT_EQ(owned->visual, visual);
     EXPECT_EQ(owned->appearanceRow, CharacterModel::modelAppearance(archer));
     const int64_t jobs = models.poseJobs();
-    hero.facing = 45;
+    hero.facing = hero.aimFacing = 45;
     visual->update(hero, 0.05f);
     visual->update(hero, 0.05f);
     EXPECT_FLOAT_EQ(owned->motion.facingYaw, 45.0f) << "the visual hands its model the facing";
+    EXPECT_FLOAT_EQ(owned->motion.bodyYaw, 45.0f);
     EXPECT_EQ(models.poseJobs(), jobs + 2) << "one pose a frame, from the visual";
     EXPECT_EQ(models.live(), 0) << "the set lists models only after it looked";
     models.update(set, 0, 0.05f);

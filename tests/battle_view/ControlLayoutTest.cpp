@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
@@ -27,6 +29,10 @@
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+#include "core/LocalizedText.h"
 
 // The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
 // are outside texts, read strictly, and each unsound one falls back to that control's default.
@@ -212,6 +218,40 @@ struct MemoryStore {
     }
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
 };
+
+// The saved layout goes out one entry at a time in a fixed order: the positions (move, attack, emote
+// toggle, super, gadget), the sides, the screen, the device, then the scales (super, move, attack, gadget,
+// emote toggle); a refused entry does not keep the later ones from being written.
+TEST(SavedLayoutWriteTest, TheEntriesAreWrittenInTheirOrderAndARefusalIsReported) {
+    ControlLayoutState layout;
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        layout.slots[i] = {100.0f * static_cast<float>(i + 1), 7.5f, 0.9f + 0.1f * static_cast<float>(i), 1.0f};
+    }
+    layout.mirrored = true;
+    std::vector<std::pair<std::string, std::string>> written;
+    std::string refused;
+    SavedLayoutStore store;
+    store.write = [&](const String& name, const String& value) {
+        written.emplace_back(name.c_str(), value.c_str());
+        return refused != name.c_str();
+    };
+    ASSERT_TRUE(writeSavedLayout(store, layout, 1024.0f, 576.0f, String("here")));
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {2, "10000:750"}, {3, "20000:750"}, {6, "50000:750"}, {4, "30000:750"}, {5, "40000:750"},
+        {7, "mirrored"},  {0, "102400:57600"}, {1, "here"}, {10, "110"}, {8, "90"},
+        {9, "100"},       {11, "120"},      {12, "130"}};
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].first, savedLayoutEntryName(expected[i].first).c_str());
+        EXPECT_EQ(written[i].second, expected[i].second);
+    }
+    written.clear();
+    refused = savedLayoutEntryName(7).c_str();
+    EXPECT_FALSE(writeSavedLayout(store, layout, 1024.0f, 576.0f, String("here")));
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_FALSE(writeSavedLayout(SavedLayoutStore{}, layout, 1024.0f, 576.0f, String("here")));
+}
 
 class BattleScreenControlsTest : public PlayerDeviceBattleTest {
 protected:
@@ -481,6 +521,178 @@ TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFi
         }
     }
     EXPECT_TRUE(drawn.describeControlClips().contains("super meter \"charging_kind11\" with its fill at frame 2"));
+
+    // The hold hint shows only while the super may be held outside layout editing.
+    DisplayObject* hint = drawn.superMeter->getChildByName("edit_hint");
+    ASSERT_NE(hint, nullptr);
+    const struct {
+        bool hold, editing, shown;
+    } hints[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const auto& h : hints) {
+        drawn.superHoldAllowed = h.hold;
+        drawn.setLayoutEditing(h.editing);
+        drawn.updateSuperMeterClips();
+        EXPECT_EQ(hint->isVisible(), h.shown) << h.hold << h.editing;
+    }
+    drawn.setLayoutEditing(false);
+
+    // Kind 11: the gauge shows the gauge value while the meter fills, the state frame the state once it is
+    // full; each new state plays the state clip once. Values past the clips' frames hold at their ends.
+    drawn.superMeterPanel = 11;
+    const int32_t replays = drawn.superSpecialStateReplays;
+    const struct {
+        bool full;
+        int32_t gauge, state;
+        int32_t gaugeFrame, stateFrame, replays;
+    } kinds[] = {{false, 2, 0, 2, 0, 0}, {false, 99, 0, 9, 0, 0}, {true, 1, 2, 9, 2, 1}, {true, 1, 2, 9, 2, 1},
+                 {true, 1, -5, 9, 0, 2}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.gauge);
+        drawn.superMeterFull = k.full;
+        drawn.superSpecialGauge = k.gauge;
+        drawn.superSpecialState = k.state;
+        drawn.updateSuperMeterClips();
+        EXPECT_EQ(drawn.specialGaugeClip->getCurrentFrame(), k.gaugeFrame);
+        EXPECT_EQ(drawn.specialStateFrameClip->getCurrentFrame(), k.stateFrame);
+        EXPECT_EQ(drawn.superSpecialStateReplays - replays, k.replays);
+    }
+}
+
+// The gadget button: locked while the item cool-down runs (with the mode's reason), a flash when it comes
+// free, the fill at the part of the use still to run (empty without charges); without a record it keeps
+// what it showed, and in layout editing it rests: no flash, full, unlocked.
+TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_NE(drawn.gadgetReadyClip, nullptr);
+    ASSERT_NE(drawn.gadgetFillClip, nullptr);
+    const int32_t n = drawn.gadgetFillClip->getFrameCount();
+    ASSERT_EQ(n, 10);
+    struct Case {
+        const char* what;
+        bool cooling;
+        int32_t uses, progress, full, mode;
+        bool locked;
+        const char* key;
+        int32_t fillFrame, flashes;
+    };
+    const Case cases[] = {
+        {"cooling", true, 1, 0, 0, 1, true, "TID_GADGET_COOLING", 9, 0},
+        {"free: one flash", false, 1, 0, 0, 1, false, nullptr, 9, 1},
+        {"still free: no second flash", false, 1, 3, 10, 1, false, nullptr, 6, 1},
+        {"a use near its end", false, 2, 9, 10, 1, false, nullptr, 0, 1},
+        {"a progress past the full value holds", false, 2, 400, 10, 1, false, nullptr, 0, 1},
+        {"no charges", false, 0, 3, 10, 1, false, nullptr, 0, 1},
+        {"cooling in a showdown", true, 1, 0, 0, 6, true, "TID_GADGET_COOLING_SHOWDOWN", 9, 1},
+        {"free again: a flash", false, 1, -7, 10, 6, false, nullptr, 9, 2},
+    };
+    const int32_t flashes = drawn.gadgetReadyFlashes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattlePlayerEntry entry;
+        entry.itemCooling = c.cooling;
+        entry.gadgetUses = c.uses;
+        entry.gadgetProgress = c.progress;
+        entry.gadgetFullValue = c.full;
+        drawn.updateGadgetButton(&entry, false, c.mode);
+        EXPECT_EQ(drawn.gadgetLocked, c.locked);
+        EXPECT_EQ(drawn.gadgetLockText, c.key != nullptr ? localizedTextOr(c.key, "Not now") : String());
+        EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), c.fillFrame);
+        EXPECT_EQ(drawn.gadgetReadyFlashes - flashes, c.flashes);
+    }
+    drawn.updateGadgetButton(nullptr, false, 1);
+    EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), 9);
+    BattlePlayerEntry cooling;
+    cooling.itemCooling = true;
+    drawn.updateGadgetButton(&cooling, false, 1);
+    ASSERT_TRUE(drawn.gadgetLocked);
+    drawn.updateGadgetButton(nullptr, true, 1);
+    EXPECT_FALSE(drawn.gadgetLocked);
+    EXPECT_TRUE(drawn.gadgetLockText.isEmpty());
+    EXPECT_EQ(drawn.gadgetReadyClip->getCurrentFrame(), 0);
+    EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), n - 1);
+}
+
+// In layout editing the selected control shows a mark, the title says what to do, and the scale slider
+// sizes that control; its new scale is what leaving the editing saves. Outside editing the slider takes
+// no touches and the marks are gone.
+TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEditing) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+                loadResourceFileNow(BattleScreen::kLayoutFile));
+    MemoryStore memory;
+    // The slider and the title are the editing panel's, made in training battles.
+    mode.battleState->setBattleType(8);
+    BattleScreen drawn(*manager);
+    drawn.usableWidth = 1024.0f;
+    drawn.usableHeight = 576.0f;
+    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
+    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_NE(drawn.layoutScaleSlider, nullptr);
+    ASSERT_NE(drawn.editMarker, nullptr);
+    ASSERT_NE(drawn.editTitleText, nullptr);
+    drawn.layoutStore = memory.store();
+    drawn.setLayoutEditing(true);
+    drawn.updateControls(0.05f);
+    EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible()); // nothing selected yet
+    EXPECT_EQ(drawn.editMarker->getAlpha(), 0.0f);
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+
+    drawn.draggedControl = drawn.attackStickBase.get();
+    for (int i = 0; i < 10; ++i) {
+        drawn.updateControls(0.05f);
+    }
+    const float before = drawn.controlLayout.at(ControlSlot::kAttack).scale;
+    EXPECT_TRUE(drawn.layoutScaleSliderClip->isVisible());
+    EXPECT_EQ(drawn.layoutScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
+    EXPECT_GT(drawn.editMarker->getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(drawn.editMarker->getX(), drawn.attackStickBase->getX());
+
+    // A finger at the track's far end gives the largest scale; one far from the slider is left to the controls.
+    float sliderX = 0.0f, sliderY = 0.0f;
+    drawn.layoutScaleSliderClip->localToGlobal(0.0f, 0.0f, sliderX, sliderY);
+    TouchEvent away;
+    away.touchId = 8;
+    away.x = 20.0f;
+    away.y = 560.0f;
+    EXPECT_FALSE(drawn.editorTouchBegan(away));
+    TouchEvent finger;
+    finger.touchId = 9;
+    finger.x = sliderX;
+    finger.y = sliderY;
+    ASSERT_TRUE(drawn.editorTouchBegan(finger));
+    finger.x = sliderX + 420.0f;
+    EXPECT_TRUE(drawn.editorTouchMoved(finger));
+    EXPECT_TRUE(drawn.editorTouchEnded(finger));
+    EXPECT_FALSE(drawn.editorTouchMoved(finger)); // let go
+    drawn.updateControls(0.05f);
+    drawn.updateControls(0.05f);
+    const float largest = static_cast<float>(drawn.layoutScaleSlider->getValue()) / 100.0f;
+    EXPECT_GT(largest, before);
+    EXPECT_NEAR(drawn.controlLayout.at(ControlSlot::kAttack).scale, largest, 1e-4f);
+    EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);
+    EXPECT_NEAR(manager->controls.layout.attackScale, largest, 1e-4f);
+    EXPECT_GT(drawn.sliderScaleChanges, 0);
+
+    drawn.setLayoutEditing(false);
+    drawn.updateControls(0.05f);
+    EXPECT_EQ(memory.entries[savedLayoutEntryName(9).c_str()], std::to_string(std::lround(largest * 100.0f)));
+    finger.x = sliderX;
+    EXPECT_FALSE(drawn.editorTouchBegan(finger));
+    EXPECT_FALSE(drawn.editMarker->isVisible());
+    EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible());
+    // The move stick's aim marker goes with the stick back to its rest place.
+    ASSERT_NE(drawn.aimMarkerClip, nullptr);
+    drawn.aimMarkerClip->setVisible(true);
+    drawn.updateControls(0.05f);
+    EXPECT_FALSE(drawn.aimMarkerClip->isVisible());
+    mode.battleState->setBattleType(0);
 }
 
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {

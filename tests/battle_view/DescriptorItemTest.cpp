@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle_view/hud/DescriptorItem.h"
+#include "assets/AssetDescriptor.h"
 
 namespace ql::test {
 namespace {
@@ -57,6 +57,30 @@ TEST(DescriptorItemTest, FieldsAndKindsByIndex) {
     EXPECT_EQ(items[1].kind, DescriptorItem::kUnknownKind);
     EXPECT_EQ(items[2].argument, String("red"));
     EXPECT_TRUE(parseDescriptorItems(String("hero")).empty());
+}
+
+TEST(DescriptorItemTest, DescriptorsSplitIntoNameAndItems) {
+    const struct {
+        const char* text;
+        const char* name;
+        size_t items;
+        float scale; // numberOf the scale kind, 1 when absent
+    } cases[] = {
+        {"models/a.qlm", "models/a.qlm", 0, 1.0f},                 // a plain name stays whole
+        {"models/a.qlm:body,hat", "models/a.qlm:body,hat", 0, 1.0f}, // other separators are the name's
+        {"models/a.qlm;scale(,2)", "models/a.qlm", 1, 2.0f},
+        {"a;scale(,2);tint(red,1);scale(x,3)", "a", 3, 3.0f},     // the last of a kind holds
+        {"a;;", "a", 2, 1.0f},                                     // empty items are empty records
+        {";scale(,2)", "", 1, 2.0f},
+        {"", "", 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const AssetDescriptor descriptor = splitAssetDescriptor(String(c.text));
+        EXPECT_EQ(descriptor.name, String(c.name));
+        EXPECT_EQ(descriptor.items.size(), c.items);
+        EXPECT_FLOAT_EQ(descriptor.numberOf(DescriptorItem::kScaleKind, 1.0f), c.scale);
+    }
 }
 
 } // namespace

@@ -458,6 +458,10 @@ TEST_F(EffectPlayersTest, AVisualSpawnsItsEffectsAtItsObject) {
     EXPECT_TRUE(nearVisual.isOwnTeam());
     EXPECT_FALSE(farVisual.isOwnTeam());
     EXPECT_TRUE(farVisual.isLocalPlayersObject());
+    // The object's own team, whatever half of the map it stands on.
+    far.team = 1;
+    EXPECT_EQ(farVisual.objectTeam(), 1);
+    EXPECT_EQ(nearVisual.objectTeam(), 0);
     EXPECT_TRUE(nearVisual.canShowEffect(row("tall")));
     struct Case {
         const char* what;
@@ -585,7 +589,7 @@ struct TestFloatingText : BattleFloatingText {
 
 struct TestPlayerEffect : PlayerEffectHandler {
     std::vector<int32_t> played;
-    void play(ClientBattleObject& object) override { played.push_back(object.id); }
+    void play(const ClientBattleObject& object) override { played.push_back(object.id); }
 };
 
 // A visual that goes: the effects anchored to it forget it (a looping one stops), the tag of its object is

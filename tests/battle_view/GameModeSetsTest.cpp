@@ -19,6 +19,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "net/CatalogueMessage.h"
 
@@ -124,6 +125,37 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
         EXPECT_TRUE(SoundManager::instance().playing().empty());
     }
     EXPECT_FALSE(localBattleState().active); // the battle mode went with its manager
+}
+
+// Content downloads held by the home go on beside a battle on the device (only an online battle would
+// share its link with them) and stay on once the battle is left.
+TEST_F(LocalBattleStartTest, ABattleOnTheDeviceLetsTheContentDownloadsGoOn) {
+    const bool made = ResourceReloader::instance() == nullptr;
+    ResourceReloader* reloader = made ? ResourceReloader::create() : ResourceReloader::instance();
+    ASSERT_NE(reloader, nullptr);
+    reloader->setPaused(true);
+    BattleMode::registerMode();
+    ModeManager modes;
+    setHomeEntered(true);
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.seed = 3;
+    options.maxTicks = 20;
+    ASSERT_TRUE(startLocalBattle(modes, false, options));
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->deviceBattle(), nullptr);
+    float time = 0.0f;
+    for (int frame = 0; frame < 20 && battle->controller == nullptr; ++frame) {
+        time += 0.05f;
+        modes.update(time, 0.05f);
+    }
+    ASSERT_NE(battle->controller, nullptr);
+    EXPECT_FALSE(reloader->isPaused());
+    reloader->setPaused(true);
+    battle->leave();
+    EXPECT_FALSE(reloader->isPaused());
+    if (made) ResourceReloader::destroyInstance();
 }
 
 TEST_F(LocalBattleStartTest, AModeWithoutAMapIsRefusedAndHandsBackToTheHome) {

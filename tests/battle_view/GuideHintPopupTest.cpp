@@ -159,5 +159,56 @@ TEST(GuideHintPopupTest, AGuideThatGoesClosesThePopupStillUp) {
     EXPECT_EQ(fixture.popups.size(), 0);
 }
 
+// A starting step shows each marker it has at its point in the world overlay (an absent one is skipped);
+// the markers leave the overlay when the step is done, not before.
+TEST(GuideHintPopupTest, AStepsMarkersShowAtTheirPointsWhileItRuns) {
+    HostFixture fixture;
+    Sprite overlay;
+    std::vector<std::pair<int32_t, int32_t>> placed;
+    fixture.host.showMarker = [&](DisplayObject& marker, int32_t x, int32_t y) {
+        overlay.addChild(&marker);
+        marker.setVisible(true);
+        placed.emplace_back(x, y);
+    };
+    struct Case {
+        const char* what;
+        bool first, second;
+        size_t shown;
+    } cases[] = {{"both markers", true, true, 2}, {"only the second", false, true, 1}, {"none", false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placed.clear();
+        GuideStep step;
+        step.endKind = 0;
+        step.endTimer = 0.3f;
+        step.marker1Point[0] = 900, step.marker1Point[1] = 1500;
+        step.marker2Point[0] = 3000, step.marker2Point[1] = 600;
+        if (c.first) step.marker1 = std::make_shared<Sprite>();
+        if (c.second) step.marker2 = std::make_shared<Sprite>();
+        fixture.frame(step, 0.1f);
+        ASSERT_EQ(placed.size(), c.shown);
+        EXPECT_EQ(step.markersShown, static_cast<int32_t>(c.shown));
+        if (c.second) {
+            EXPECT_EQ(placed.back(), std::make_pair(3000, 600));
+            EXPECT_EQ(step.marker2->getParent(), &overlay);
+        }
+        if (c.first) {
+            EXPECT_EQ(placed.front(), std::make_pair(900, 1500));
+        }
+        EXPECT_EQ(step.state, GuideStep::kRunning);
+        for (int i = 0; i < 5 && step.state != GuideStep::kDone; ++i) {
+            fixture.frame(step, 0.1f);
+        }
+        EXPECT_EQ(step.state, GuideStep::kDone);
+        for (const DisplayObject* marker : {step.marker1.get(), step.marker2.get()}) {
+            if (marker != nullptr) {
+                EXPECT_EQ(marker->getParent(), nullptr);
+                EXPECT_FALSE(marker->isVisible());
+            }
+        }
+        EXPECT_EQ(overlay.getNumChildren(), 0);
+    }
+}
+
 } // namespace
 } // namespace ql

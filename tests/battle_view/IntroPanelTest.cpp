@@ -101,5 +101,34 @@ TEST(IntroPanelTest, ModifierIconsAndTheTimeLeft) {
     EXPECT_NEAR(alternativeIntroTimeLeft(1, 1000), 8.216666f, 1e-5f);
 }
 
+// Game mode 24 with a seat empty: a player of two characters has its name on the side's single-portrait
+// clip and both characters in A1 (the first slot named after the player); every filled slot shows its
+// marker. Team modes clear their slots first and mark the filled ones; caption modes show no second caption.
+TEST(IntroPanelTest, ModeTwentyFourListsEveryCharacterOfAPlayer) {
+    auto state = introState(24, {0, 1, 1}, 0, 2);
+    state->players[0]->characterRows = {nullptr, nullptr};
+    const IntroPanelFill fill = fillIntroPanel(*state, false);
+    EXPECT_EQ(introSlots(fill), "A1.1=p0 A1.2= B1.1=p1");
+    for (const IntroSlot& slot : fill.slots) {
+        EXPECT_TRUE(slot.marker);
+    }
+    EXPECT_TRUE(fill.slots[1].characterName);
+    EXPECT_FALSE(fill.slots[0].characterName);
+    EXPECT_EQ(fill.singlePortraitName[0], String("p0"));
+    EXPECT_TRUE(fill.singlePortraitShown[0]);
+    EXPECT_TRUE(fill.singlePortraits);
+
+    auto team = introState(1, {0, 1}, 0);
+    const IntroPanelFill teamFill = fillIntroPanel(*team, false);
+    EXPECT_TRUE(teamFill.clearTeamSlots);
+    EXPECT_TRUE(teamFill.secondCaption);
+    EXPECT_EQ(teamFill.captionKey, nullptr);
+    auto caption = introState(12, {0, 1}, 0);
+    const IntroPanelFill captionFill = fillIntroPanel(*caption, false);
+    EXPECT_FALSE(captionFill.secondCaption);
+    EXPECT_TRUE(captionFill.captionFlag);
+    EXPECT_NE(captionFill.captionKey, nullptr);
+}
+
 } // namespace
 } // namespace ql::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "battle_view/view/TileMapView.h"
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -18,7 +20,10 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/rows/ProjectileData.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/Table07Data.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 // The visuals of shots and arena objects over the sample data: a shot samples its motion only on frames
 // with time, turns its direction frames to its flight, ends with its row's effects and makes each tile it
@@ -69,6 +74,124 @@ TEST_F(ObjectVisualsTest, AFrameWithoutTimeIsNoMotionSample) {
         EXPECT_FLOAT_EQ(visual.lastDx, 2.0f * 48.0f) << "the motion since the last sampled frame";
         EXPECT_FLOAT_EQ(visual.lastDy, 0.0f);
         EXPECT_EQ(visual.turnEffects, 0);
+    }
+}
+
+// The volley's landing marker stands in the under holder in place of a shadow: hidden until the last
+// 600 ms (12 ticks) of the flight, then at the landing point; a shot without an arrival tick leaves it
+// where the shot is.
+TEST_F(ObjectVisualsTest, ALandingMarkerShowsAtTheLandingPointOnlyInItsLeadTime) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const GameData* data = row(6, "arrow_volley");
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char* what;
+        int32_t targetTick; // the battle shown at tick 0
+        bool visible;
+        bool atTarget;
+    } cases[] = {
+        {"long before the arrival", 20, false, false},
+        {"the first tick of the lead", 12, true, true},
+        {"about to land", 1, true, true},
+        {"no arrival tick", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientProjectileObject shot(data);
+        shot.id = 8;
+        shot.team = 0;
+        shot.setPosition(600, 450, 0);
+        shot.targetTick = c.targetTick;
+        shot.targetX = 1500;
+        shot.targetY = 2100;
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        ASSERT_TRUE(visual.markerMode);
+        ASSERT_TRUE(visual.underHolder().hasContent()) << "the marker export of the main clip file";
+        ASSERT_NE(visual.overlayHolder(), nullptr);
+        EXPECT_TRUE(visual.overlayHolder()->hasContent());
+        visual.update(shot, 0.016f);
+        EXPECT_EQ(visual.underHolder().isVisible(), c.visible);
+        EXPECT_EQ(visual.markerShown, c.atTarget);
+        EXPECT_FLOAT_EQ(visual.underHolder().worldX(), c.atTarget ? 5.0f : 2.0f);
+        EXPECT_FLOAT_EQ(visual.underHolder().worldY(), c.atTarget ? 7.0f : 1.5f);
+        EXPECT_FLOAT_EQ(visual.underHolder().getScaleX(), 1.0f) << "a marker is not grown like a shadow";
+    }
+    // The arrow has no overlay: its under holder keeps the shadow.
+    auto plain = arrow();
+    ProjectileVisual shadowed(*plain, &scene, &effects, nullptr);
+    EXPECT_FALSE(shadowed.markerMode);
+}
+
+// The ember's two-frame clip drives its two named halves (five frames each) by the flight's progress: the
+// first half, or the second while the shot's flag is set (which also puts the clip on its second frame).
+TEST_F(ObjectVisualsTest, AShotsHalvesFollowItsFlightAndItsFlagPicksTheHalf) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const GameData* data = row(6, "ember");
+    ASSERT_NE(data, nullptr);
+    const struct {
+        int32_t progress;
+        bool flagA;
+        int32_t frame;
+    } cases[] = {
+        {0, false, 0}, {500, false, 3}, {1000, false, 4}, {-50, false, 0}, {300, true, 2}, {1000, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.flagA ? " flagged" : ""));
+        ClientProjectileObject shot(data);
+        shot.id = 9;
+        shot.team = 0;
+        shot.setPosition(600, 450, 0);
+        shot.flightProgress = c.progress;
+        shot.flagA = c.flagA;
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        ASSERT_NE(visual.frameClipA, nullptr);
+        ASSERT_NE(visual.frameClipB, nullptr);
+        ASSERT_EQ(visual.frameClipA->getFrameCount(), 5);
+        const ColorTransform tint = visual.mainHolder().getChildAt(0)->colorTransform();
+        EXPECT_EQ(tint.addRed, 40) << "the row's tint";
+        EXPECT_EQ(tint.addGreen, 0);
+        EXPECT_EQ(tint.multiplyRed, 255);
+        EXPECT_EQ(tint.multiplyGreen, 200);
+        EXPECT_EQ(tint.multiplyBlue, 160);
+        visual.update(shot, 0.016f);
+        MovieClip* driven = c.flagA ? visual.frameClipB : visual.frameClipA;
+        EXPECT_EQ(visual.progressFrame, c.frame);
+        EXPECT_EQ(driven->getCurrentFrame(), c.frame);
+        const auto* main = dynamic_cast<const MovieClip*>(visual.mainHolder().getChildAt(0));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->getCurrentFrame(), c.flagA ? 1 : 0);
+        visual.release();
+        EXPECT_EQ(visual.frameClipA, nullptr) << "the halves go with the clip";
+    }
+    // A shot without the named halves drives none.
+    auto plain = arrow();
+    ProjectileVisual arrowVisual(*plain, &scene, &effects, nullptr);
+    EXPECT_EQ(arrowVisual.frameClipA, nullptr);
+    EXPECT_EQ(arrowVisual.frameClipB, nullptr);
+}
+
+// A shot of pitch frames shows the frame of its pitch: 0 straight up the screen's depth, the middle level,
+// the last straight down; a motion too small to tell (at most sqrt(3) view units) picks none.
+TEST(ProjectileVisualPitch, TheFrameFollowsThePitchOfTheLastMotion) {
+    const struct {
+        float dx, dy, dz;
+        int32_t frames;
+        int32_t frame;
+    } cases[] = {
+        {0.0f, 0.0f, 10.0f, 9, 0},   // rising straight up
+        {10.0f, 0.0f, 0.0f, 9, 4},   // level flight
+        {0.0f, -10.0f, 0.0f, 9, 4},  // level, another way
+        {0.0f, 0.0f, -10.0f, 9, 8},  // falling straight down
+        {10.0f, 0.0f, 10.0f, 9, 2},  // rising at 45 degrees
+        {10.0f, 0.0f, -10.0f, 9, 6}, // falling at 45 degrees
+        {1.0f, 1.0f, 1.0f, 9, -1},   // exactly sqrt(3): too small
+        {10.0f, 0.0f, 0.0f, 0, -1},  // no frames
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 9, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProjectileVisual::pitchFrameFor(c.dx, c.dy, c.dz, c.frames), c.frame) << c.dx << " " << c.dy << " " << c.dz;
     }
 }
 
@@ -238,6 +361,31 @@ TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
         EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
         EXPECT_EQ(registry.tileRedraws() - redraws, c.redraws);
     }
+}
+
+// The set's tile callbacks redraw the arena view's cell (changed, quick, special, a new kind); without a
+// view, or once the registry is detached, they are only counted.
+TEST_F(ObjectVisualsTest, TheTileCallbacksRedrawTheArenaViewsCell) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    auto callbacks = [&registry] {
+        registry.tileChanged(1, 2, true, false, false);
+        registry.tileChangedQuick(1, 2);
+        registry.tileSpecial(-5, INT32_MAX); // off the map: the view leaves it alone
+        registry.tileKindChanged(0, 3, 0);
+    };
+    callbacks();
+    EXPECT_EQ(registry.tileChanges(), 4);
+    EXPECT_EQ(registry.tilesRedrawn(), 0);
+    TileMapView view;
+    registry.setTileMapView(&view);
+    callbacks();
+    EXPECT_EQ(registry.tileChanges(), 8);
+    EXPECT_EQ(registry.tilesRedrawn(), 4);
+    registry.detach();
+    EXPECT_EQ(registry.tileMapView(), nullptr);
+    callbacks();
+    EXPECT_EQ(registry.tilesRedrawn(), 4);
 }
 
 // The aim's nearest enemy: one not seen, or standing in a hiding cell, is passed over for the next one.

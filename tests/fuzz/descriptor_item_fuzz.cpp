@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "battle_view/hud/DescriptorItem.h"
+#include "assets/AssetDescriptor.h"
 #include "core/String.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 #include "battle_view/model/AnimatedModelView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -313,6 +314,64 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
     }
 }
 
+namespace {
+std::atomic<int64_t> gAnimatedViewStatesAsked{0};
+std::atomic<int64_t> gAnimatedViewStatesApplied{0};
+} // namespace
+
+bool AnimatedModelView::setState(int32_t a, int32_t b, float blend) {
+    gAnimatedViewStatesAsked.fetch_add(1, std::memory_order_relaxed);
+    AnimationMixer* mixer = pose_->mixer.get();
+    AnimationLayer* layer = mixer != nullptr ? mixer->findLayer(a) : nullptr;
+    if (layer == nullptr) return false;
+    finishPose(); // nothing below may change what a running pose reads
+    const float fade = std::isfinite(blend) && blend > 0.0f ? blend : 0.0f;
+    layer->rewind();
+    mixer->crossFadeTo(a, fade);
+    mixer->currentAnimationId = a;
+    if (b < 0 || mixer->findLayer(b) == nullptr) {
+        mixer->queuedAnimationId = -1;
+        mixer->queuedFadeTime = -1.0f;
+    } else {
+        // A looping animation hands over with the blend as its cycle ends; one that ends cuts to b.
+        mixer->queuedAnimationId = b;
+        mixer->queuedFadeTime = layer->loop ? fade : 0.0f;
+    }
+    showClipOf(a, 0.0f);
+    applyClipFrame(a);
+    if (effects != nullptr) {
+        for (const EffectBinding& binding : effectBindings) {
+            if (binding.id != a) continue;
+            if (binding.effectRow != nullptr) {
+                if (BattleEffect* effect = effects->spawn(binding.effectRow, 0, 0, 0, false, true, this, 1)) {
+                    activeEffectIds.push_back(effect->value());
+                }
+            }
+            break;
+        }
+    }
+    gAnimatedViewStatesApplied.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+int64_t AnimatedModelView::statesAsked() {
+    return gAnimatedViewStatesAsked.load(std::memory_order_relaxed);
+}
+
+int64_t AnimatedModelView::statesApplied() {
+    return gAnimatedViewStatesApplied.load(std::memory_order_relaxed);
+}
+
+int AnimatedModelGroup::setState(int32_t a, int32_t b, float blend) {
+    current = a;
+    second = b;
+    int applied = 0;
+    for (AnimatedModelView* member : members) {
+        if (member != nullptr && member->setState(a, b, blend)) ++applied;
+    }
+    return applied;
+}
+
 void AnimatedModelView::playAnimation(int32_t id, float timeFactor) {
     AnimationMixer* mixer = pose_->mixer.get();
     if (mixer == nullptr) return;
@@ -423,6 +482,28 @@ int AnimatedModelView::finishAllModelViewPoses() {
 
 int AnimatedModelView::liveViews() {
     return static_cast<int>(animatedViewList().size());
+}
+
+int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper,
+                                     float twistDegrees) {
+    Skeleton* skeleton = follower.model.skeleton.get();
+    if (!fixedUpper && skeleton != nullptr) {
+        if (SkeletonNode* upper = skeleton->findNode(String(model_assembly::kPoseNodeNames[1]))) {
+            upper->adjustMatrix = Matrix4::rotationDegrees(Vector3{0, 1, 0}, twistDegrees);
+        }
+    }
+    int taken = 0;
+    if (source != nullptr && follower.mixer != nullptr) {
+        for (size_t i = 0; i < source->getLayerCount(); ++i) {
+            const AnimationLayer* layer = source->getLayer(i);
+            AnimationLayer* own = layer != nullptr ? follower.mixer->findLayer(layer->id) : nullptr;
+            if (own == nullptr) continue;
+            own->copyStateFrom(*layer);
+            ++taken;
+        }
+    }
+    if (follower.mixer != nullptr && skeleton != nullptr) follower.mixer->applyToSkeleton(skeleton);
+    return taken;
 }
 
 float AnimatedModelView::nodeScale() const {

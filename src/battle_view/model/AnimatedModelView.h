@@ -76,6 +76,15 @@ public:
 
     void addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow, const Table07Data* effectRow);
     void setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime);
+    // The state change a model group asks of its members: nothing (false) when the model has no animation
+    // `a`; else `a` restarts and blends in over `blend` seconds while the others fade out; `b` (negative:
+    // none) follows it, queued behind the current cycle when `a` loops, cut to as soon as `a` ends when
+    // it does not; the clip bound to `a` is shown from frame 0 (no clip without a binding) and the effect
+    // bound to `a` starts on the model (flag 1) when the view has a scene's effects.
+    bool setState(int32_t a, int32_t b, float blend);
+    // State changes asked of views since the process started, and those that found their animation.
+    static int64_t statesAsked();
+    static int64_t statesApplied();
     void playAnimation(int32_t id, float timeFactor);
     bool fadeInAnimation(int32_t id);
     void applyScale(bool withEffects);
@@ -136,6 +145,15 @@ public:
     // The scene node's mean scale.
     float nodeScale() const;
 
+    // A view posed by its owner's pose job instead of its own update (a character's parts model): the
+    // state that job works on, shared so that a late job outlives the view.
+    struct PoseState;
+    std::shared_ptr<PoseState> poseState() const { return pose_; }
+    // On the owner's job thread: the view's upper body (the twist node) turned by twistDegrees unless
+    // fixedUpper, every layer of `source` copied into the view's layer of the same id, and the view's
+    // mixer pose applied to its skeleton without advancing it. The number of layers taken over.
+    static int poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper, float twistDegrees);
+
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;
     uint8_t clipTargetOption = 0;
@@ -153,7 +171,6 @@ public:
     bool clipTextureLive = true;
 
 private:
-    struct PoseState;
     void applyClipFrame(int32_t id);
     // The holder shows the first binding's clip of the id, moved to `seconds` (none without one).
     void showClipOf(int32_t id, float seconds);
@@ -163,6 +180,18 @@ private:
     std::unique_ptr<ClipHolder> clipHolder_;
     std::vector<std::unique_ptr<ModelMaterial>> materials_;
     const Table30Data* shownClip_ = nullptr;
+};
+
+// Models that change their animation state together (the extra models a character carries): the state
+// asked last (a, then b; -1 before any) and the members (not owned). Each member takes the state on its
+// own terms; a member without the animation keeps what it plays.
+class AnimatedModelGroup {
+public:
+    int32_t current = -1;
+    int32_t second = -1;
+    std::vector<AnimatedModelView*> members;
+    // Stores a and b and asks every member for the state; the number of members that took it.
+    int setState(int32_t a, int32_t b, float blend);
 };
 
 } // namespace ql

@@ -161,10 +161,6 @@ String spliceTextureSuffix(const String& path, const String& suffix) {
     return String(spliced.c_str());
 }
 
-namespace {
-
-// The material mesh m of an assembled part draws with: its description, else the material its mesh's
-// first index group names in the model file (null: none).
 const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const AssembledPart& part, size_t m) {
     if (m < part.meshDescs.size() && part.meshDescs[m] != nullptr) return part.meshDescs[m];
     if (model.resource == nullptr || m >= part.meshNames.size()) return nullptr;
@@ -177,8 +173,6 @@ const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const As
     }
     return nullptr;
 }
-
-} // namespace
 
 bool usesSingleTexture(const AssembledModel& model, ModelResource* overrideResource) {
     const String* first = nullptr;

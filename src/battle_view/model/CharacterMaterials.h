@@ -17,6 +17,7 @@
 namespace ql {
 
 class AssembledModel;
+struct AssembledPart;
 class CharacterModelSkin;
 class CharacterVisual;
 class GameData;
@@ -105,6 +106,9 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const G
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
                                                const String& shaderName);
 
+// The material mesh m of an assembled part draws with: its description, else the material its mesh's
+// first index group names in the model file (null: none).
+const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const AssembledPart& part, size_t m);
 // The same test over an attached model's meshes.
 bool usesSingleTexture(const AssembledModel& model, ModelResource* overrideResource);
 // Gives every mesh of an attached model visual (a model a character's visual carries) a private material

@@ -24,11 +24,14 @@
 #include "data/rows/Table44Data.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/BatchRenderer.h"
 #include "ui/ClipHolder.h"
+#include "scene3d/ModelHolder.h"
 #include "ui/MovieClip.h"
+#include "views3d/WorldView.h"
 
 namespace ql {
 
@@ -40,10 +43,12 @@ std::vector<CharacterModel*>& characterModelList() {
 }
 
 std::atomic<int64_t> gCharacterPosesQueued{0};
+int32_t gCharacterPoseJobNumber = 0;
 std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
 int64_t gStillClipTexturesDrawn = 0;
+int64_t gPartsPosesJoined = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -73,11 +78,13 @@ const CharacterModel::BattleAnimation CharacterModel::kBattleAnimations[20] = {
 
 const int32_t CharacterModel::kAlternateSources[7] = {0, 1, 2, 4, 5, 8, 9};
 
-const CharacterModel::ExtraViewCase CharacterModel::kExtraViewCases[3] = {
+const CharacterModel::ExtraViewCase CharacterModel::kExtraViewCases[4] = {
     {"duelist", ExtraSlot::kFirst, "%s_blade", "duelist", 0.0625f},
     {"mage", ExtraSlot::kSecond, "%s_familiar", "mage", 0.0625f},
+    {"knight", ExtraSlot::kParts, "%s_familiar", "knight", 0.25f},
     {"warden", ExtraSlot::kThird, "%s_banner", "warden", 0.0625f},
 };
+const int32_t CharacterModel::kPartsAnimationIds[19] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 29, 30};
 const char* const CharacterModel::kFirstExtraAnimations[4] = {"idle", "attack", "idle", "attack"};
 const char* const CharacterModel::kThirdExtraAnimationFormats[2] = {"%s_idle", "%s_attack"};
 
@@ -93,7 +100,7 @@ int CharacterModel::liveExtraViews() {
     int views = 0;
     for (const CharacterModel* model : characterModelList()) {
         views += (model->extraView1 != nullptr ? 1 : 0) + (model->extraView2 != nullptr ? 1 : 0) +
-                 (model->extraView3 != nullptr ? 1 : 0);
+                 (model->partsView != nullptr ? 1 : 0) + (model->extraView3 != nullptr ? 1 : 0);
     }
     return views;
 }
@@ -110,6 +117,10 @@ struct CharacterModel::PoseState {
     bool pairFlag2 = false;
     bool hideUpperForKind = false;
     CharacterPoseInputs in;
+    // The parts model posed with this one (null: none) and whether its upper body stays as animated.
+    std::shared_ptr<AnimatedModelView::PoseState> parts;
+    bool partsFixedUpperBody = false;
+    int32_t partsLayersFollowed = 0;
     float spinAngle = 0.0f;
     float turnTime = 0.0f;
     uint32_t glowAdd = 0;
@@ -200,6 +211,11 @@ void CharacterModel::PoseState::run(float dt) {
     posedParts = 0;
     for (const AssembledPart& part : model.parts) posedParts += part.visible ? 1 : 0;
     skin.update(skeleton);
+    // 10. The parts model follows: its upper body turned to the aim, every layer in step with ours.
+    if (parts != nullptr) {
+        partsLayersFollowed = AnimatedModelView::poseFollowing(*parts, mixer.get(), partsFixedUpperBody,
+                                                               characterWrapDegrees(in.aimYaw - in.facingYaw));
+    }
 }
 
 CharacterModel::CharacterModel(CharacterVisual* owner) : visual(owner) {
@@ -207,10 +223,12 @@ CharacterModel::CharacterModel(CharacterVisual* owner) : visual(owner) {
 }
 
 CharacterModel::CharacterModel(CharacterVisual* owner, const CharacterData* character, const Table29Data* appearance,
-                               const String& suffix, bool alternate)
+                               const String& suffix, bool alternate, const ModelMaterial* templateMaterial,
+                               const char* suffixForMaterials)
     : visual(owner), characterRow(character),
       appearanceRow(appearance != nullptr ? appearance : (character != nullptr ? character->getDefaultAppearance() : nullptr)),
-      animationSuffix(suffix), alternateSet(alternate) {
+      animationSuffix(suffix), alternateSet(alternate), materialTemplate(templateMaterial),
+      materialSuffix(suffixForMaterials != nullptr ? suffixForMaterials : "") {
     construct();
 }
 
@@ -218,7 +236,7 @@ void CharacterModel::construct() {
     characterModelList().push_back(this);
     pose_ = std::make_shared<PoseState>();
     assembleModel(appearanceRow, &pose_->model, String());
-    baseScale = kModelUnitScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
+    baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
     scale = targetScale(CharacterScaleInputs{});
     if (characterRow != nullptr && characterRow->getKind() == 13) {
         pose_->model.playFromStart();
@@ -245,6 +263,8 @@ void CharacterModel::construct() {
     pose_->hideUpperForKind = characterRow != nullptr && characterRow->getKind() == 13 && characterRow->getKindValue() == 2;
     pose_->skin.build(pose_->model);
     pose_->skin.update(pose_->model.skeleton.get());
+    // With a template every piece takes a copy of it (the default set-up is the visual's otherwise).
+    if (materialTemplate != nullptr) applyMaterialTemplate(materialTemplate);
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
     makeExtraView(object);
     takeBattleOwner(object);
@@ -276,9 +296,29 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     const auto* fallback = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(c->fallbackRow), 16, nullptr));
     if (appearance == nullptr && fallback != nullptr) appearance = fallback->getDefaultAppearance();
     BattleEffectList* effects = visual != nullptr ? visual->effectList() : nullptr;
-    auto view = std::make_unique<AnimatedModelView>(effects, nullptr, fallback, appearance, 3, String(), nullptr,
-                                                    c->textureScale, true);
+    const bool parts = c->slot == ExtraSlot::kParts;
+    auto view = std::make_unique<AnimatedModelView>(effects, nullptr, fallback, appearance, 3, String(),
+                                                    parts ? materialTemplate : nullptr, c->textureScale, !parts);
     switch (c->slot) {
+    case ExtraSlot::kParts: {
+        // The battle ids from the extra appearance's own columns (id 0 with its first clip too).
+        const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+        for (const int32_t id : kPartsAnimationIds) {
+            const BattleAnimation* binding = nullptr;
+            for (const BattleAnimation& animation : kBattleAnimations) {
+                if (animation.id == id) binding = &animation;
+            }
+            const String name = definition != nullptr && binding != nullptr ? definition->getAnimText(binding->column) : String();
+            const String clipName = id == 0 && definition != nullptr ? definition->getClipText(1) : String();
+            view->addAnimation(id, name.isEmpty() ? nullptr : findInTable24(name, appearance),
+                               clipName.isEmpty() ? nullptr : findInTable30(clipName, appearance), nullptr);
+        }
+        view->playAnimation(0, 0.0f);
+        pose_->parts = view->poseState();
+        const Table44Data* own = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+        pose_->partsFixedUpperBody = own != nullptr && own->fixedUpperBody();
+        break;
+    }
     case ExtraSlot::kFirst: {
         for (int32_t k = 0; k < 4; ++k) {
             view->addAnimation(25 + k, findInTable24(String(kFirstExtraAnimations[k]), nullptr), nullptr, nullptr);
@@ -303,14 +343,37 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     // single-textured.
     const CharacterMaterialSetup setup = view->setUpAttachedMaterials(view->materialSuffix);
     gAttachedMaterials += setup.materials;
-    // Its clip texture is drawn once and then kept.
-    view->clipTargetOption = 1;
-    view->renderClipTexture(nullptr, 0.0f);
-    view->clipTextureLive = false;
+    // Its clip texture is drawn once and then kept (the parts model's stays live).
+    if (!parts) {
+        view->clipTargetOption = 1;
+        view->renderClipTexture(nullptr, 0.0f);
+        view->clipTextureLive = false;
+    }
     std::unique_ptr<AnimatedModelView>& slot =
-        c->slot == ExtraSlot::kFirst ? extraView1 : (c->slot == ExtraSlot::kSecond ? extraView2 : extraView3);
+        c->slot == ExtraSlot::kFirst ? extraView1
+                                     : (c->slot == ExtraSlot::kSecond ? extraView2 : (parts ? partsView : extraView3));
     slot = std::move(view);
+    extraGroup.members.push_back(slot.get());
     ++gExtraViewsMade;
+}
+
+namespace {
+int64_t gCharacterExtraStatesSet = 0;
+} // namespace
+
+void CharacterModel::followAction(bool acting) {
+    const bool starts = acting && !extraActing;
+    extraActing = acting;
+    if (!starts || extraGroup.members.empty()) return;
+    // The models bound to the default ids strike and settle back to their idle; the blade swings and
+    // comes back to rest. Each member takes only the states it knows.
+    extraGroup.setState(2, 1, 0.1f);
+    extraGroup.setState(26, 25, 0.1f);
+    gCharacterExtraStatesSet += 2;
+}
+
+int64_t CharacterModel::extraStatesSet() {
+    return gCharacterExtraStatesSet;
 }
 
 int64_t CharacterModel::attachedMaterialsMade() {
@@ -319,6 +382,10 @@ int64_t CharacterModel::attachedMaterialsMade() {
 
 int64_t CharacterModel::extraViewsMade() {
     return gExtraViewsMade;
+}
+
+int64_t CharacterModel::partsPosesJoined() {
+    return gPartsPosesJoined;
 }
 
 int64_t CharacterModel::stillClipTexturesDrawn() {
@@ -346,11 +413,13 @@ CharacterModel::~CharacterModel() {
     poseResult_.reset();
     // The extra views let go of the visual's effect list as it stands now: a battle that goes first has
     // the visual forget the list before its models are released.
-    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
+    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), partsView.get(), extraView3.get()}) {
         if (view != nullptr && visual != nullptr) view->effects = visual->effectList();
     }
+    extraGroup.members.clear();
     extraView1.reset();
     extraView2.reset();
+    partsView.reset(); // a late job keeps its pose state through its own reference
     extraView3.reset();
     draw.reset(); // out of the world view before anything else of the model goes
     clipTarget.reset();
@@ -453,7 +522,8 @@ float CharacterModel::targetScaleFor(const CharacterData* row, const CharacterSc
 }
 
 float CharacterModel::targetScale(const CharacterScaleInputs& object) const {
-    return targetScaleFor(characterRow, object, kModelUnitScale);
+    // The model file's own size item scales the unit the row's sizes are in.
+    return targetScaleFor(characterRow, object, kModelUnitScale * (pose_ != nullptr ? pose_->model.itemScale : 1.0f));
 }
 
 int CharacterModel::clipTextureSize(float pixelScale, bool freeSize, bool hasClip) {
@@ -469,6 +539,34 @@ int CharacterModel::clipTextureSize(float pixelScale, bool freeSize, bool hasCli
     return n;
 }
 
+int CharacterModel::applyMaterialTemplate(const ModelMaterial* templateMaterial) {
+    if (templateMaterial == nullptr) return 0;
+    finishPose();
+    CharacterModelSkin& skin = pose_->skin;
+    // The pieces of a part are numbered in their order.
+    std::vector<size_t> perPart;
+    int made = 0;
+    for (size_t i = 0; i < skin.pieces.size(); ++i) {
+        const size_t part = skin.pieces[i].part;
+        if (part >= perPart.size()) perPart.resize(part + 1, 0);
+        auto material = std::make_shared<ModelMaterial>(templateMaterial->owner);
+        material->copyFrom(*templateMaterial);
+        material->buildShaderKeys();
+        skin.setPartMaterial(part, perPart[part]++, std::move(material));
+        ++made;
+    }
+    return made;
+}
+
+bool CharacterModel::attachToScene(const std::shared_ptr<WorldView>& world) {
+    if (world == nullptr) return false;
+    if (draw == nullptr) draw = std::make_unique<CharacterModelDraw>();
+    const bool attached = draw->attach(world);
+    // The parts model is posed with the character but never shown itself.
+    if (partsView != nullptr && partsView->node != nullptr) partsView->node->setVisible(false);
+    return attached;
+}
+
 void CharacterModel::givePoseInputs() {
     pose_->in = motion;
     pose_->spinAngle = spinAngle;
@@ -481,6 +579,7 @@ void CharacterModel::takePoseOutputs() {
     glowAdd = pose_->glowAdd;
     glowTint = pose_->glowTint;
     posedParts = pose_->posedParts;
+    partsLayersFollowed = pose_->partsLayersFollowed;
 }
 
 void CharacterModel::evaluatePose(float dt) {
@@ -492,12 +591,23 @@ void CharacterModel::evaluatePose(float dt) {
 void CharacterModel::updateMotion(float dt) {
     // The previous pose first: nothing below may change what a running job reads.
     if (!finishPose()) return; // still late: this frame keeps the last pose
+    stepMotion(dt);
+    // The job's number comes from one counter of the process (only the main thread counts).
+    poseJobNumber = ++gCharacterPoseJobNumber;
     givePoseInputs();
+    // The parts model stands where the character's node stands, turned by the body's lag behind the facing.
+    if (partsView != nullptr && partsView->node != nullptr) {
+        const SceneNode* shown = draw != nullptr ? draw->worldNode() : nullptr;
+        const Matrix4 base = shown != nullptr ? shown->worldMatrix : Matrix4::identity();
+        partsView->node->setLocalFromMatrix(
+            base * Matrix4::rotationDegrees(Vector3{0, 0, 1}, characterWrapDegrees(motion.facingYaw - motion.bodyYaw)));
+    }
     std::shared_ptr<PoseState> state = pose_;
     const float frame = dt;
     poseResult_ = postPoseJob([state, frame] { state->run(frame); });
     gCharacterPosesQueued.fetch_add(1, std::memory_order_relaxed);
-    // The extra model moves on with the character and poses on the pool too.
+    // The extra model moves on with the character and poses on the pool too (the parts model is posed by
+    // the job just queued).
     for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
         if (view != nullptr) view->update(dt);
     }
@@ -511,6 +621,7 @@ bool CharacterModel::finishPose() {
         }
         takePoseOutputs();
         gCharacterPosesJoined.fetch_add(1, std::memory_order_relaxed);
+        gPartsPosesJoined += partsView != nullptr ? 1 : 0;
     }
     // Then the extra model's own pose.
     for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
@@ -541,6 +652,16 @@ const Table29Data* CharacterModel::modelAppearance(const CharacterData* row) {
     const Table29Data* appearance = row != nullptr ? row->getDefaultAppearance() : nullptr;
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
     return definition != nullptr && !definition->getModelFile().isEmpty() ? appearance : nullptr;
+}
+
+bool CharacterModel::isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object) {
+    if (state == nullptr) return false;
+    const auto* row = dynamic_cast<const CharacterData*>(object.getData());
+    if (row != nullptr && row->isIntFieldZero()) {
+        return object.ownerIndex >= 0 && object.ownerIndex < state->playerCount &&
+               state->player(object.ownerIndex) != nullptr && object.isSpeedBoosted();
+    }
+    return object.rowKind() == 15 && object.isSpeedBoosted();
 }
 
 int64_t CharacterModel::poseJobsQueued() {

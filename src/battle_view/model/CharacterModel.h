@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "battle_view/model/AnimatedModelView.h"
 #include "core/String.h"
 
 // The 3-D model of one character in the battle view: made by the character's visual when its appearance
@@ -18,11 +20,15 @@
 namespace ql {
 
 class AnimatedModelView;
+class AnimationLayer;
 class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
 class ClientBattleObject;
+class ClientBattleState;
+class ClientCharacterObject;
 class ClipHolder;
+class ModelMaterial;
 class CharacterData;
 class CharacterModelDraw;
 class CharacterModelSkin;
@@ -31,6 +37,7 @@ class Table24Data;
 class Table29Data;
 class Table30Data;
 class Task;
+class WorldView;
 
 // What the pose job reads besides the model (written by the motion update before the job is queued).
 struct CharacterPoseInputs {
@@ -81,7 +88,9 @@ public:
     // The characters that carry an extra animated model: the character row's name, which member holds
     // the view, the extra appearance (a format applied to the appearance's name, else the default
     // appearance of the fallback row), its clip texture scale, and the ids bound besides the defaults.
-    enum class ExtraSlot { kFirst, kSecond, kThird };
+    // The parts model (kParts) binds the battle ids itself, takes the model's material template, keeps
+    // its clip texture live and is posed by the model's own pose job, hidden.
+    enum class ExtraSlot { kFirst, kSecond, kThird, kParts };
     struct ExtraViewCase {
         const char* characterName;
         ExtraSlot slot;
@@ -89,7 +98,9 @@ public:
         const char* fallbackRow;
         float textureScale;
     };
-    static const ExtraViewCase kExtraViewCases[3];
+    static const ExtraViewCase kExtraViewCases[4];
+    // The battle ids the parts model binds (with the model's own columns), id 0 also with clip01.
+    static const int32_t kPartsAnimationIds[19];
     // The first case's ids 25 to 28 (table-24 row names); the third's ids 31 and 32 (formats applied to
     // the extra appearance's name).
     static const char* const kFirstExtraAnimations[4];
@@ -97,8 +108,11 @@ public:
 
     explicit CharacterModel(CharacterVisual* visual);
     // The model of a character row in an appearance (null: the character's own), as the visual makes it.
+    // materialTemplate (null: none) is copied into every mesh's material instead of the default set-up,
+    // which then takes materialSuffix (null: none).
     CharacterModel(CharacterVisual* visual, const CharacterData* characterRow, const Table29Data* appearance,
-                   const String& animationSuffix = String(), bool alternateSet = false);
+                   const String& animationSuffix = String(), bool alternateSet = false,
+                   const ModelMaterial* materialTemplate = nullptr, const char* materialSuffix = nullptr);
     ~CharacterModel();
     CharacterModel(const CharacterModel&) = delete;
     CharacterModel& operator=(const CharacterModel&) = delete;
@@ -122,6 +136,12 @@ public:
 
     void bindAnimations();
     void addAnimation(const Table24Data* row, int32_t id);
+    // Every piece of the model gets a material of its own copied from the template (null: nothing); the
+    // number of materials made.
+    int applyMaterialTemplate(const ModelMaterial* materialTemplate);
+    // The drawn side made once and entered into the world view (again after the world changed); the parts
+    // model hides. False without a world.
+    bool attachToScene(const std::shared_ptr<WorldView>& world);
     // The scale the model should have now.
     float targetScale(const CharacterScaleInputs& object) const;
     static float targetScaleFor(const CharacterData* row, const CharacterScaleInputs& object, float unitScale);
@@ -135,9 +155,15 @@ public:
     static int64_t extraViewsMade();
     // Private materials the extra models were given (setUpAttachedMaterials) since the process started.
     static int64_t attachedMaterialsMade();
+    // Poses of parts models joined with their characters' since the process started.
+    static int64_t partsPosesJoined();
     // Still clip textures drawn at construction since the process started.
     static int64_t stillClipTexturesDrawn();
 
+    // Whether the character runs speed-boosted: a player character (type code 0) by its owner's boost (our
+    // player entries carry none of their own: the character's speed bonus stands for it, for an owner among
+    // the players), a row of category 15 by its own speed bonus, any other row never; never without a battle.
+    static bool isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object);
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
 
@@ -156,6 +182,7 @@ public:
     bool hasAnimations() const;
     int32_t currentAnimation() const;
 
+    float modelUnitScale = kModelUnitScale;
     CharacterVisual* visual = nullptr;
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;
@@ -164,6 +191,9 @@ public:
     float scale = 0.0f;
     bool alternateSet = false;
     CharacterPoseInputs motion;
+    // The material template and suffix the model was made with (the template not owned).
+    const ModelMaterial* materialTemplate = nullptr;
+    String materialSuffix;
     // Written by the pose job.
     float spinAngle = 0.0f;
     float turnTime = 0.0f;
@@ -182,12 +212,119 @@ public:
     bool clipTextureDrawn = false;
     // The seed the part variants were chosen with in a battle (-1: not chosen by the battle).
     int64_t partVariantSeed = -1;
+    // The motion update's own state (main thread): the body animation chosen last and the one held for a
+    // while, the attack clock seen last frame, the smoothed yaws (facingYaw -1 before the first frame),
+    // the locomotion factor, the remaining attack pose, the last position (lastX -1 before the first
+    // frame) and the horizontal speeds of the last four frames, newest last.
+    uint32_t stateAnimation = 0;
+    int32_t seenAttackCount = 1000000;
+    float holdTime = 0.0f;
+    bool poseHeld = false;
+    bool locomotionAllowed = true;
+    float bodyYaw = 0.0f;
+    float facingYaw = -1.0f;
+    float aimYaw = 0.0f;
+    float moveBlend = 1.0f;
+    float attackPoseTime = 0.0f;
+    float idleFidgetTime = 9999.0f;
+    float stateHoldTime = 0.0f;
+    uint32_t heldState = 0;
+    float lastX = -1.0f;
+    float lastY = -1.0f;
+    float lastZ = -1.0f;
+    float lastVerticalSpeed = 0.0f;
+    std::array<float, 4> speedHistory{};
+    float lifeTime = 0.0f;
+    float introProgress = 0.0f;
+    float introScale = 1.0f;
+    float chargeTime = 0.0f;
+    bool poseFlagState = false;
+    bool specialPoseOn = false;
+    int32_t specialAnimation = -1;
+    int32_t specialEndState = -1;
+    int32_t lastAmmo = -1;
+    int32_t poseJobNumber = 0; // the process-wide number of the last pose job queued for this model
+    // The attack pose animation started last (-1 none) and the body animations started by switchState.
+    int32_t attackAnimation = -1;
+    int64_t stateSwitches = 0;
+    int64_t attackAnimationsStarted = 0;
+    // The same summed over every model of this process (the battle run reports them).
+    static int64_t stateSwitchesMade();
+    static int64_t attackAnimationsMade();
+
+    // The animation of that id, else for the alternate ids 18..24 the paired base animation, else null.
+    AnimationLayer* findAnimationOrPaired(int32_t id) const;
+    // The base id an alternate id stands for (18 -> 0, ..., 24 -> 9); other ids are their own.
+    static int32_t pairedBaseId(int32_t id);
+    // Stops the body animation `from` (when it is one that switchState started) and starts `to`: looping
+    // from its beginning, lasting durationMs when that is positive, advanced to startMs.
+    void switchState(int32_t from, int32_t to, int32_t startMs, int32_t durationMs);
+    // The alternate set: the idle, locomotion and end-of-sequence animations hand their playing state
+    // over to their alternates (and back).
+    void enterAlternateSet();
+    void leaveAlternateSet();
+
+    // What the state choice reads of the character this frame.
+    struct MotionChoice {
+        bool hasUsableAttack = false;
+        bool usableIsMain = false;
+        bool stunned = false;
+        int32_t rowKind = 0;
+        bool specialMove = false;
+        bool mainAttackKind2 = false;
+        bool hasSuper = false;
+        bool superKind2 = false;
+        bool hasOwner = false;
+        bool aboveGround = false;
+        bool specialUnit = false;
+        bool ownersFlightObject = false;
+        bool moving = false;
+        bool isSpecialState = false;
+        bool hasReadyAttack = false;
+        int32_t moveState = 0;
+        bool specialCharged = false;
+        bool hasSpecialIdle = false;
+        bool alternate = false;
+    };
+    // The body state of the frame (step 9 of the motion update): may set heldState, stateHoldTime and
+    // locomotionAllowed as the rules say.
+    uint32_t chooseState(const MotionChoice& in);
+    // The attack-start animation for the attack clock (-1 none).
+    static int32_t attackStartAnimation(bool altAttack, bool isSpecialState, bool specialUnit, bool hasReadyAttack,
+                                        int32_t rowKind, bool alternate);
+    // Angles in degrees: into [0, 360), a difference into [-180, 180] (exactly 180 stays positive), a turn
+    // of a by t of the way toward b, and a turn toward a target by at most step.
+    static float wrapDegrees(float a);
+    static float wrapDifference(float d);
+    static float lerpAngle(float a, float b, float t);
+    static float turnToward(float current, float target, float step);
+    static float clampAround(float value, float centre, float limit);
+    // easeOutBack(p, 0, 1, 1): the appear scale's overshoot.
+    static float easeOutBack(float p);
+    // The speed sample of a move over dt seconds (logic units a second); 0 when dt is not positive.
+    static float sampleSpeed(float dx, float dy, float dt);
+
     // The extra models of the few characters that carry one (at most one is made).
     std::unique_ptr<AnimatedModelView> extraView1;
     std::unique_ptr<AnimatedModelView> extraView2;
+    std::unique_ptr<AnimatedModelView> partsView;
     std::unique_ptr<AnimatedModelView> extraView3;
+    // Layers the parts model took over from the model's mixer in the last joined pose.
+    int32_t partsLayersFollowed = 0;
+    // The extra models as one group: they take the character's attack state together.
+    AnimatedModelGroup extraGroup;
+    // Per frame, whether the character acts (stands after a move, attacks or dashes): as it starts to,
+    // the extra models play their action (2, back to their idle 1 after it) and the blade swings (26,
+    // back to its rest 25 after it).
+    void followAction(bool acting);
+    bool extraActing = true; // a character that appears standing does not act
+    // Group state changes the character models asked for since the process started.
+    static int64_t extraStatesSet();
 
 private:
+    // The motion update's steps before the pose job (main thread, the previous job joined).
+    void stepMotion(float dt);
+    void startAttackAnimation(int32_t id);
     struct PoseState;
     void construct();
     void makeStillClipTexture(const Table30Data* clipRow);

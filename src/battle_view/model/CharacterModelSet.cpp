@@ -210,8 +210,7 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
         shown[object->id] = model;
         // Into the world at the character's place (its drawn side made once, owned by the model).
         if (world != nullptr) {
-            if (model->draw == nullptr) model->draw = std::make_unique<CharacterModelDraw>();
-            model->draw->attach(world);
+            model->attachToScene(world);
             const auto* character = asCharacter(object.get());
             const bool placed = object->x != ClientBattleObject::kNotPlaced;
             const bool shownNow = placed && object->visibility > 0 && (character == nullptr || character->isAlive());
@@ -233,9 +232,15 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                                          second != nullptr ? second->getScaleX() : 1.0f);
             if (placed) {
                 const Matrix4 base = model->model()->parts.empty() ? Matrix4::identity() : model->model()->parts.front().baseMatrix;
+                // The body turns by the motion update's smoothed yaw once it ran (its yaws are 90 degrees
+                // ahead of the draw's turn), and grows in with the appear overshoot and with height.
                 const float facing = character != nullptr ? static_cast<float>(character->facing) : 0.0f;
+                const bool moved = model->facingYaw >= 0.0f;
+                const float turn = moved ? model->bodyYaw - 90.0f : -facing;
+                const float grown = model->scale * (moved ? model->introScale : 1.0f) *
+                                    (1.0f + static_cast<float>(std::max(object->z, 0)) * 0.00014f);
                 model->draw->place(static_cast<float>(object->x), static_cast<float>(object->y), static_cast<float>(object->z),
-                                   -facing, model->scale, base);
+                                   turn, grown, base);
             }
             if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
         }

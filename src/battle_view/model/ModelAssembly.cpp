@@ -4,6 +4,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "assets/AssetDescriptor.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "data/rows/CharacterData.h"
@@ -20,6 +21,10 @@ namespace ql {
 namespace {
 
 ModelFileSource gAssemblyFileSource = nullptr;
+int64_t gAssemblyModelsSizedByItems = 0;
+// A size an item may ask for; outside it the item is reported and the file's own size kept.
+constexpr float kAssemblyMinItemScale = 0.1f;
+constexpr float kAssemblyMaxItemScale = 10.0f;
 
 ModelResource* assemblyLoad(const String& path) {
     return gAssemblyFileSource != nullptr ? gAssemblyFileSource(path) : loadedModelResource(path);
@@ -175,11 +180,22 @@ void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMat
     model.partsChanged = true;
 }
 
+int64_t modelsSizedByItems() {
+    return gAssemblyModelsSizedByItems;
+}
+
 int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
     if (definition == nullptr) return 0;
     const String& modelText = definition->getModelFile();
-    const ModelText parsed = parseModelText(modelText);
+    const AssetDescriptor descriptor = splitAssetDescriptor(modelText);
+    float itemScale = descriptor.numberOf(DescriptorItem::kScaleKind, 1.0f);
+    // NaN fails both tests and is refused with the rest.
+    if (!(itemScale >= kAssemblyMinItemScale && itemScale <= kAssemblyMaxItemScale)) {
+        assemblyReport("model: '%1' asks for a size out of range; its own size is kept%2", modelText, String());
+        itemScale = 1.0f;
+    }
+    const ModelText parsed = parseModelText(descriptor.name);
     if (parsed.file.isEmpty()) return 0;
     String path = prefixWithBaseDirectory(parsed.file);
     if (!parsed.groups.empty()) path = path + suffix;
@@ -252,6 +268,8 @@ int assembleModel(const Table29Data* appearance, AssembledModel* view, const Str
     }
 
     if (view == nullptr) return 0;
+    view->itemScale = itemScale;
+    if (itemScale != 1.0f) ++gAssemblyModelsSizedByItems;
     const size_t firstNew = view->parts.size();
     for (AssembledPart& part : built) view->parts.push_back(std::move(part));
     if (!separate.empty()) {

@@ -72,6 +72,8 @@ public:
     float playEnd = 0.0f;
     float time = 0.0f;
     bool playing = false;
+    // The size the model file's items ask for ("file;scale(,1.25)"), 1 without such an item.
+    float itemScale = 1.0f;
     // Reset by every assembly (the view's per-part cache generation).
     int32_t cacheGeneration = 0;
     ModelResource* resource = nullptr;
@@ -91,12 +93,15 @@ using ModelFileSource = ModelResource* (*)(const String& path);
 void setModelFileSource(ModelFileSource source);
 
 // The model text split: the file, and the part names after the group separator (none when the
-// separator is missing or at position 0).
+// separator is missing or at position 0). Items after a ';' are not part of it: assembleModel splits them off first
+// (splitAssetDescriptor) and honours a scale item.
 struct ModelText {
     String file;
     std::vector<String> groups;
 };
 ModelText parseModelText(const String& modelText);
+// The models assembled so far whose file's items gave them a size of their own.
+int64_t modelsSizedByItems();
 
 // Fills `view` (may be null: the resource is only loaded and its meshes sorted) from the appearance's
 // model definition; `suffix` follows the file path when the text lists parts. The number of

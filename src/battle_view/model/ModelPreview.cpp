@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/rows/CellRowsGroup1.h"
@@ -15,6 +17,9 @@
 #include "data/rows/Table44Data.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/OffscreenTarget.h"
 #include "render/device/ql3dContext.h"
@@ -34,6 +39,22 @@ constexpr PreviewDefault kPreviewDefaults[] = {
     {1, 1, 1, 0},  {2, 2, 2, 1},  {3, 3, 3, 0},    {4, 4, 4, 2},    {5, 5, 5, 0},    {6, 6, 6, 3},  {7, 7, 7, 3},
     {8, 8, 8, 4},  {9, 9, 9, 0},  {10, 10, 10, 0}, {11, 11, 11, 5}, {12, 12, 1, 0}, {13, 13, 1, 0}, {14, 14, 12, 0},
 };
+
+// The set's entry a mesh copies: the one named like the mesh, else the one named like the mesh's own
+// material (our model files name their materials apart from their meshes), else the mesh's own material.
+const ModelMaterial* previewMeshMaterial(const AssembledModel& model, size_t p, size_t m, ModelResource* set) {
+    const AssembledPart& part = model.parts[p];
+    const ModelMaterial* own = assembledMeshMaterial(model, part, m);
+    if (set != nullptr) {
+        if (m < part.meshNames.size()) {
+            if (const ModelMaterial* named = set->findMaterial(part.meshNames[m])) return named;
+        }
+        if (own != nullptr) {
+            if (const ModelMaterial* named = set->findMaterial(own->name)) return named;
+        }
+    }
+    return own;
+}
 
 bool gFreeSize = false;
 float gPixelScale = 1.0f;
@@ -87,15 +108,61 @@ ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* ap
                          effectName.isEmpty() ? nullptr : findInTable7(effectName, appearanceRow));
         }
     }
-    // No material set in the data: every mesh keeps its own description, drawn with the chosen option.
     materialOption = materialOptionFor(materialChoice, appearanceRow);
-    for (size_t p = 0; p < model->parts.size(); ++p) {
-        for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) setMeshDesc(*model, p, m, nullptr);
+    const String materialFile = appearanceRow != nullptr ? appearanceRow->getMaterialFile() : String();
+    if (materialFile.isEmpty()) {
+        // No material set: every mesh keeps its own description, drawn with the chosen option.
+        for (size_t p = 0; p < model->parts.size(); ++p) {
+            for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) setMeshDesc(*model, p, m, nullptr);
+        }
+    } else {
+        // The set is a model file loaded now (a missing one leaves every mesh a copy of its own material).
+        ModelResource* set = loadedModelResource(character_materials::prefixWithBaseDirectory(materialFile) + suffix);
+        clipTextureUsed = usesClipTexture(*model, set);
+        for (size_t p = 0; p < model->parts.size(); ++p) {
+            for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) {
+                const ModelMaterial* source = previewMeshMaterial(*model, p, m, set);
+                if (source == nullptr) continue;
+                auto material = std::make_unique<ModelMaterial>(source->owner);
+                material->copyFrom(*source);
+                if (materialOption) material->options |= 4u;
+                // The two texture names take the preview's suffix.
+                for (const int slot : {0, 1}) {
+                    String& name = material->texture(slot);
+                    if (!name.isEmpty() && name != AnimatedModelView::kClipTextureMarker) name = name + suffix;
+                }
+                if (clipTextureUsed) material->setFlags(material->featureFlags() | 4u);
+                if ((material->featureFlags() & 4u) != 0) material->name = kClipMaterialName;
+                material->buildShaderKeys();
+                if ((material->featureFlags() & 4u) != 0 && clipTarget != nullptr) {
+                    material->textureHolders[0].texture = clipTarget->texture();
+                }
+                setMeshDesc(*model, p, m, material.get());
+                materials.push_back(std::move(material));
+            }
+        }
     }
     counter = std::make_unique<int64_t>(0);
 }
 
-ModelPreview::~ModelPreview() = default;
+ModelPreview::~ModelPreview() {
+    // The meshes let go of the preview's materials before they go.
+    if (model != nullptr) {
+        for (size_t p = 0; p < model->parts.size(); ++p) {
+            for (size_t m = 0; m < model->parts[p].meshDescs.size(); ++m) setMeshDesc(*model, p, m, nullptr);
+        }
+    }
+}
+
+bool ModelPreview::usesClipTexture(const AssembledModel& model, ModelResource* materialSet) {
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+        for (size_t m = 0; m < model.parts[p].meshNames.size(); ++m) {
+            const ModelMaterial* material = previewMeshMaterial(model, p, m, materialSet);
+            if (material != nullptr && material->texture(0) == AnimatedModelView::kClipTextureMarker) return true;
+        }
+    }
+    return false;
+}
 
 AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow, const Table30Data* clipRow,
                                            const Table07Data* effectRow) {

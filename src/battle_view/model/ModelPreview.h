@@ -17,6 +17,8 @@ class AnimationLayer;
 class AnimationMixer;
 class AssembledModel;
 class CharacterData;
+class ModelMaterial;
+class ModelResource;
 class OffscreenTarget;
 class Table07Data;
 class Table24Data;
@@ -55,6 +57,11 @@ public:
     // The clip texture's side: 512, or with the free-size option int(256 x pixelScale), lowest bit cleared
     // (at least 2, at most 4096).
     static int clipSide(bool freeSize, float pixelScale);
+    // The name clip-texture materials carry.
+    static constexpr const char* kClipMaterialName = "clip_texture";
+    // Whether the model's meshes, each with the material-set entry it copies (the set may be null), ask for
+    // the clip texture (a base texture naming AnimatedModelView::kClipTextureMarker).
+    static bool usesClipTexture(const AssembledModel& model, ModelResource* materialSet);
     // The material option a choice gives for an appearance.
     static bool materialOptionFor(int materialChoice, const Table29Data* appearanceRow);
     // The free-size option and the display's pixel scale the clip texture is sized by.
@@ -73,6 +80,10 @@ public:
     // What construction settled: the clip texture's side and the material option.
     int clipTextureSide = kClipTextureSide;
     bool materialOption = false;
+    // With the appearance's material set: the meshes' own materials (copies of the set's entries named like
+    // them, else of their own) and whether they sample the clip texture.
+    std::vector<std::unique_ptr<ModelMaterial>> materials;
+    bool clipTextureUsed = false;
     // The clip's placement on the texture: scale = side / 512 in both directions, moved down by the height.
     float clipScaleX = 1.0f;
     float clipScaleY = 1.0f;

@@ -108,6 +108,10 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
     aimsAlongMovement = ability->aimsAlongMovement();
+    // A thrown attack (a lobbed projectile, an arcing ground attack or a curved shot) is aimed by the drag's
+    // length.
+    lobbed = lobbed || ability->isLobbed();
+    directional = directional || ability->isSpecialInt16();
     if (const ProjectileData* shot = ability->getProjectile()) {
         groundMarker = shot->marksGround() ||
                        (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
@@ -230,7 +234,7 @@ void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, i
 }
 
 IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY, const AimRules& rules,
-                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight) {
+                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight, int32_t reachExtra) {
     double vx = static_cast<double>(stick.point[0]) - stick.origin[0];
     double vy = static_cast<double>(stick.point[1]) - stick.origin[1];
     if (!std::isfinite(vx) || !std::isfinite(vy)) {
@@ -257,7 +261,8 @@ IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY,
     const double sign = stick.mirrored ? -1.0 : 1.0;
     IntPoint p{aimWhole(objectX + sign * 6.25 / zoom * vx), aimWhole(objectY + sign * 8.333333 / zoom * vy)};
     if (rules.rangeUnits > 0) {
-        const int64_t reach = (int64_t{rules.rangeUnits} + std::max(reachBonusUnits, 0)) * 100;
+        const int64_t reach = (int64_t{rules.rangeUnits} + std::max(reachBonusUnits, 0)) * 100 +
+                              std::clamp(reachExtra, 0, 99);
         aimPullOntoReach(objectX, objectY, p.x, p.y, reach);
     }
     if (!rules.ignoresMapBounds) {

@@ -77,8 +77,9 @@ struct AimStick {
 // dead zone), others keep only its direction at 500 pixels; pixels become logic units at 6.25 across and
 // 8.333 down per pixel over the zoom, then the reach (range + reachBonus, in range units) and the map
 // rectangle (1 .. size - 2) limit the point, unless the attack ignores the map's bounds.
+// reachExtra: logic units added to the reach beyond the whole range units (a charge's rest below 100).
 IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY, const AimRules& rules,
-                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight);
+                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight, int32_t reachExtra = 0);
 
 // Where the attack lands when aimed from (fromX, fromY) at (toX, toY) on a map of the given size (logic
 // units): clamped onto the map, pulled onto the reach (rangeBonus in logic units), and for a full-range

@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kAttackSoundRow = 6; // the character's sound rows are numbered 1 to 7
 constexpr int32_t kLongestScaledRange = 2500;
+// The gadget that lengthens its owner's attacks (kind 23 in its mode 2) also delays their voice.
+constexpr int32_t kAttackVoiceGadgetKind = 23;
+constexpr int32_t kAttackVoiceGadgetMode = 2;
+// A data row's length is held to a minute, so the wait stays in the int range of the sound queue.
+constexpr int32_t kLongestAttackVoiceBase = 60000;
 
 } // namespace
 
@@ -80,6 +85,41 @@ bool playAttackSound(const BattleMode& mode) {
     }
     const AttackSoundCue cue = attackSoundCue(character, localPlayerSkin(mode, character));
     return SoundManager::instance().scheduleSound(cue.row, cue.minMs, cue.maxMs, false, -1, 0);
+}
+
+int32_t attackVoiceDelayBase(const Table20Data* attack, const Gadget* gadget) {
+    const int32_t own = attack != nullptr ? attack->getAttackLength() : 0;
+    int32_t t = own != 0 ? own : 1;
+    if (gadget != nullptr && gadget->active && gadget->kind == kAttackVoiceGadgetKind &&
+        gadget->modeValue == kAttackVoiceGadgetMode && gadget->attackLength > 0) {
+        t = gadget->attackLength;
+    }
+    // A negative length is read as none: the voice never waits less than the fixed part of its window.
+    return std::clamp(t, 0, kLongestAttackVoiceBase);
+}
+
+AttackSoundCue attackVoiceCue(const CharacterData* character, const Table29Data* skin, const Gadget* gadget) {
+    AttackSoundCue cue;
+    if (character == nullptr) {
+        return cue;
+    }
+    cue.row = character->getAttackVoice(skin);
+    if (cue.row == nullptr) {
+        return cue;
+    }
+    const int32_t t = attackVoiceDelayBase(character->getTable20Row1().get(), gadget);
+    cue.minMs = t + 150;
+    cue.maxMs = t + 300;
+    return cue;
+}
+
+const Gadget* localPlayerGadget(const BattleMode& mode) {
+    const Battle* battle = mode.deviceBattle();
+    if (battle == nullptr || mode.battleState == nullptr) {
+        return nullptr;
+    }
+    const BattlePlayer* own = battle->getPlayer(mode.battleState->localPlayerIndex);
+    return own != nullptr ? own->gadget.get() : nullptr;
 }
 
 } // namespace ql

@@ -7,7 +7,9 @@ namespace ql {
 class BattleMode;
 class CharacterData;
 class Table04Data;
+class Table20Data;
 class Table29Data;
+struct Gadget;
 
 // The voice a super is followed by: the character's sixth sound row for the shown skin, after a random
 // wait that grows with the reach of the character's super.
@@ -31,5 +33,18 @@ const Table29Data* localPlayerSkin(const BattleMode& mode, const CharacterData* 
 // Schedules the local character's attack sound while the battle is undecided; true when the sound
 // manager took it (false: no own character, no sound row, the battle over or a sound already pending).
 bool playAttackSound(const BattleMode& mode);
+
+// The wait base (ms) of the voice after an own attack: the attack row's length (1 when it is 0 or there
+// is no row); a running gadget of kind 23 whose mode value is 2 and whose own length is positive gives
+// its length instead.
+int32_t attackVoiceDelayBase(const Table20Data* attack, const Gadget* gadget);
+
+// The voice after an own attack of a character row with a skin (null: the character's default voice)
+// and the player's gadget (null: none): the row's attack voice after t + 150 .. t + 300 ms, t the delay
+// base of its main attack. No character or no voice gives an empty cue.
+AttackSoundCue attackVoiceCue(const CharacterData* character, const Table29Data* skin, const Gadget* gadget);
+
+// The local player's gadget in a battle on the device (null in other battles or without one).
+const Gadget* localPlayerGadget(const BattleMode& mode);
 
 } // namespace ql

@@ -369,7 +369,7 @@ void BattleControls::finishMove(const ControlsFrame& frame, bool force) {
 }
 
 void BattleControls::fireContinuous(float dt, const ControlsFrame& frame) {
-    if (!aimingActive || superTouch || !frame.attackContinuous || !frame.controlsEnabled || !frame.hasOwnObject ||
+    if (fireHook || !aimingActive || superTouch || !frame.attackContinuous || !frame.controlsEnabled || !frame.hasOwnObject ||
         layout.layoutEditing) {
         return;
     }
@@ -437,6 +437,18 @@ bool BattleControls::fireAttack(const BattleInputCommand& input, const ControlsF
 }
 
 bool BattleControls::fireOrQueueAttack(const BattleInputCommand& input, const ControlsFrame& frame) {
+    if (fireHook) {
+        if (!frame.controlsEnabled) {
+            return false;
+        }
+        if (fireHook(input, true)) {
+            idleTime = 0.0f;
+            ++(input.kind == kSuperInput ? supersSent : attacksSent);
+            return true;
+        }
+        ++attacksRefused;
+        return false;
+    }
     if (fireAttack(input, frame)) {
         return true;
     }

@@ -72,9 +72,9 @@ struct ControlsFrame {
 
 class BattleControls {
 public:
-    // The layout-editing panel's buttons (mirror, done, reset: tags 4000 to 4002) answer touches while the
-    // layout is edited; every other screen button waits until editing ends.
-    static bool answersWhileEditing(int32_t tag) { return tag >= 4000 && tag <= 4002; }
+    // The layout-editing panel's buttons (mirror, done, reset: tags 4000 to 4002) and its option toggle (4003)
+    // answer touches while the layout is edited; every other screen button waits until editing ends.
+    static bool answersWhileEditing(int32_t tag) { return tag >= 4000 && tag <= 4003; }
     static constexpr int32_t kMoveInput = 2;
     static constexpr int32_t kAttackInput = 0;
     static constexpr int32_t kSuperInput = 1;
@@ -119,6 +119,10 @@ public:
     std::function<bool(const BattleInputCommand&)> send;
     // Told of every attack or super input that was sent (the auto-aim lock follows the shots).
     std::function<void(const BattleInputCommand&)> fired;
+    // When set, the shots go here instead (the battle manager's firing: its refusals, queue and guide);
+    // queue: a refused shot is queued there. The continuous fire while aimed is then the manager's too
+    // (it counts its shots into continuousShots).
+    std::function<bool(const BattleInputCommand& input, bool queue)> fireHook;
     // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
     std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;

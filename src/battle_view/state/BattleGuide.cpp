@@ -1,8 +1,11 @@
 #include "battle_view/state/BattleGuide.h"
 
+#include "ui/DisplayObject.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "net/ClientEvent.h"
 
@@ -104,6 +107,50 @@ void BattleGuide::advance(const ClientBattleObject* ownObject, float dt, const G
     }
 }
 
+bool BattleGuide::acceptsAim(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t rangeUnits) const {
+    if (isDone()) {
+        return true;
+    }
+    const GuideStep& step = steps_[static_cast<size_t>(current_)];
+    if (step.aimPoint[0] < 0 || step.aimPoint[1] < 0) {
+        return true;
+    }
+    if (arenaMap != nullptr && !arenaMap->isLineClear(fromX, fromY, step.aimPoint[0], step.aimPoint[1])) {
+        return false;
+    }
+    int64_t dx = int64_t{toX} - fromX, dy = int64_t{toY} - fromY;
+    const auto distance = static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    if (distance > 0) {
+        const int64_t length = int64_t{std::clamp(rangeUnits, -1000, 1000)} * 100 + 200;
+        dx = dx * length / distance;
+        dy = dy * length / distance;
+    }
+    dx /= 10;
+    dy /= 10;
+    for (int64_t i = 2; i <= 9; ++i) {
+        const int64_t ex = int64_t{fromX} + i * dx - step.aimPoint[0];
+        const int64_t ey = int64_t{fromY} + i * dy - step.aimPoint[1];
+        if (ex * ex + ey * ey <= kAimAcceptRadius * kAimAcceptRadius) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BattleGuide::showHint() {
+    if (isDone()) {
+        return false;
+    }
+    if (host.playSound && !hintSoundName.isEmpty()) {
+        host.playSound(hintSoundName);
+    }
+    if (host.showFloatingText) {
+        host.showFloatingText(hintText);
+    }
+    ++hintsShown;
+    return true;
+}
+
 int64_t BattleGuide::distanceTo(const ClientBattleObject& object, const int32_t (&point)[2]) {
     const int64_t dx = int64_t{object.x} - point[0], dy = int64_t{object.y} - point[1];
     const uint64_t square = static_cast<uint64_t>(dx * dx + dy * dy);
@@ -145,6 +192,12 @@ void GuideStep::end() {
     if (state == kEnding && (autoClosePopup || !popupOpen())) {
         popup = nullptr; // closed: the popup manager lets it go
         popupToken.reset();
+        for (DisplayObject* marker : {marker1.get(), marker2.get()}) {
+            if (marker != nullptr) {
+                marker->setVisible(false);
+                marker->removeFromParent(); // out of the world overlay (a bobbing mark shows itself again)
+            }
+        }
         state = kDone;
     }
 }
@@ -180,6 +233,16 @@ bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, f
         }
         if (!soundName.isEmpty() && host != nullptr && host->playSound) {
             host->playSound(soundName);
+        }
+        if (host != nullptr && host->showMarker) {
+            if (marker1 != nullptr) {
+                host->showMarker(*marker1, marker1Point[0], marker1Point[1]);
+                ++markersShown;
+            }
+            if (marker2 != nullptr) {
+                host->showMarker(*marker2, marker2Point[0], marker2Point[1]);
+                ++markersShown;
+            }
         }
         state = kRunning;
         started = true;

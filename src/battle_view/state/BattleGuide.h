@@ -16,6 +16,7 @@ namespace ql {
 
 class ClientBattleObject;
 class ClientEvent;
+class TileMap;
 
 // What the end conditions of a step look at, gathered by the battle manager from the shown objects each
 // frame.
@@ -27,6 +28,7 @@ struct GuideWorld {
 };
 
 struct GuideStep;
+class DisplayObject;
 
 // What a step reaches outside itself, filled by the battle manager: where the hint popup goes (the battle
 // screen's layout), how it is shown (the popup manager, which then owns it), the step's sound and the
@@ -44,8 +46,12 @@ struct GuideStepHost {
     std::function<float()> introTimeLeft;
     std::function<void(float shift)> showIdleWarning;
     std::function<void()> dismissIdleWarning;
+    // Shows a step's marker in the world overlay at a point in logic units (300 a tile).
+    std::function<void(DisplayObject& marker, int32_t x, int32_t y)> showMarker;
     // Told once when the guide is through: the battle on the device marks its guide finished.
     std::function<void()> guideFinished;
+    // A floating text over the battle (the guide's hint of a refused aim).
+    std::function<void(const String& text)> showFloatingText;
 };
 
 struct GuideStep {
@@ -72,9 +78,16 @@ struct GuideStep {
     int32_t startRadius = 0;
     int32_t endPoint[2] = {0, 0};
     int32_t endRadius = 0;
-    // The point an aimed attack must pass near while the step is current; the step itself does not use it.
-    int32_t aimPoint[2] = {0, 0};
+    // The point an aimed super must pass near while the step is current (acceptsAim); negative: any aim
+    // passes. The step itself does not use it.
+    int32_t aimPoint[2] = {-1, -1};
     int32_t highlightCount = 0;
+    // The step's two markers (either may be absent), shown in the world overlay at their points (logic
+    // units) when the step starts and hidden when it is done. Shared: the guide's steps are copied in.
+    int32_t marker1Point[2] = {0, 0};
+    int32_t marker2Point[2] = {0, 0};
+    std::shared_ptr<DisplayObject> marker1, marker2;
+    int32_t markersShown = 0;
     // The hint popup: made from its content when the step starts (no content: no popup), with the two
     // texts, the two option bytes and its side.
     GuideHintContent popupContent;
@@ -139,6 +152,20 @@ public:
     // A step up to the current one ends by kind 3 (an aimed attack).
     bool hasReachedKind3Step() const;
     bool isDone() const { return current_ >= static_cast<int32_t>(steps_.size()); }
+    // An aim from (fromX, fromY) toward (toX, toY) with a reach of rangeUnits (100 logic units) passes the
+    // current step: true once every step is done or when the step has no aim point; false when the arena's
+    // line from the start to the step's point is blocked; else the aim's tenths 2 to 9 of (reach + 200)
+    // along its direction are tried and one within 600 units of the step's point accepts it.
+    bool acceptsAim(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t rangeUnits) const;
+    static constexpr int64_t kAimAcceptRadius = 600;
+    // A refused aim: while steps remain, the hint's sound plays and its text floats up. False when nothing
+    // was shown.
+    bool showHint();
+    String hintSoundName = String("guide_hint");
+    String hintText = String("Aim at the target!");
+    int32_t hintsShown = 0;
+    // The arena the aim's line is tested on (null: no line test).
+    const TileMap* arenaMap = nullptr;
     int32_t currentIndex() const { return current_; }
     int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
     bool startReported() const { return startReported_; }

@@ -248,6 +248,10 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->index = p->index;
                 entry->team = p->team;
                 entry->name = p->name;
+                for (const Loadout& loadout : p->loadouts) {
+                    entry->characterRows.push_back(loadout.character != nullptr ? loadout.character->data : nullptr);
+                }
+                entry->selectedCharacter = p->currentLoadout;
                 takePlayerStats(*p, *entry);
             }
             battleState->appendPlayer(std::move(entry));
@@ -432,8 +436,11 @@ bool BattleMode::addInput(BattleInputCommand input) {
     if (input.kind == 2) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
     } else if (input.kind == 0) {
-        // An attack: its aim turns the own character for a moment.
-        battleState->ownCharacter.setAimOverride(nullptr, input.x, input.y);
+        // An attack: its aim turns the own character for a moment (a point relative to the character is
+        // taken from where it stands).
+        const ClientCharacterObject* own = input.flagB ? nullptr : battleState->getLocalCharacter();
+        battleState->ownCharacter.setAimOverride(nullptr, own != nullptr ? own->x + input.x : input.x,
+                                                 own != nullptr ? own->y + input.y : input.y);
     }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;
@@ -531,7 +538,7 @@ void BattleMode::queueBattleContentFiles() {
     if (battleState != nullptr) {
         preloadBattleMusic(*loadBatch, battleState->getLocationSubRow());
     }
-    commonRowFiles = preloadBattleCommon(*loadBatch, &commonRowsFound);
+    commonRowFiles = preloadBattleCommon(*loadBatch, &commonRowsFound, battleState != nullptr ? battleState->gameMode : 0);
 }
 
 bool BattleMode::finishLoads() {

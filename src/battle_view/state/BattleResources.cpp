@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/SoundManager.h"
+#include "assets/AssetDescriptor.h"
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -21,6 +22,8 @@
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/DataTables.h"
 #include "ui/TextureResources.h"
 #include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
@@ -119,7 +122,11 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     return added;
 }
 
-int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound) {
+bool isModeInSet5(int32_t gameMode) {
+    return gameMode == 5 || gameMode == 16 || gameMode == 22 || gameMode == 26;
+}
+
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t modeValue) {
     int added = 0;
     int32_t found = 0;
     for (const char* name : battle_resources::kCommonSoundRows) {
@@ -134,6 +141,32 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound) {
     }
     if (rowsFound != nullptr) {
         *rowsFound = found;
+    }
+    if (modeValue < 0) return added;
+    // The cached rows of the mode being loaded.
+    const auto cachedSound = [](int n) { return dynamic_cast<const Table04Data*>(DataTables::getCachedRow(n)); };
+    const auto cachedEffect = [](int n) { return dynamic_cast<const Table07Data*>(DataTables::getCachedRow(n)); };
+    if (modeValue != 0) added += preloadSoundRow(batch, cachedSound(battle_resources::kModeSoundCachedRow));
+    for (const int n : battle_resources::kCommonSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    for (const int n : battle_resources::kCommonEffectCachedRows) added += preloadEffect(batch, cachedEffect(n));
+    if (modeValue == 11 || modeValue == 27) {
+        added += preloadEffect(batch, cachedEffect(battle_resources::kMode11EffectCachedRow));
+    }
+    if (modeValue != 6 && modeValue != 9) {
+        for (const int n : battle_resources::kOtherModeSoundCachedRows) added += preloadSoundRow(batch, cachedSound(n));
+    }
+    // The mode's music: the cached rows, then what its own row names.
+    for (const int n : battle_resources::kCommonMusicCachedRows) {
+        added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(DataTables::getCachedRow(n)));
+    }
+    if (isModeInSet5(modeValue)) {
+        added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(
+                                              DataTables::getCachedRow(battle_resources::kModeSet5MusicCachedRow)));
+    }
+    if (const Table48Data* mode = getTable48Row(modeValue)) {
+        for (const String* name : {&mode->getText14(), &mode->getText15()}) {
+            if (!name->isEmpty()) added += preloadTable12Row(batch, findInTable12(*name, nullptr));
+        }
     }
     return added;
 }
@@ -169,7 +202,8 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         return 0;
     }
     int added = 0;
-    const String& model = definition->getModelFile();
+    // The file before its items and parts.
+    const String model = splitAssetDescriptor(definition->getModelFile()).name;
     if (!model.isEmpty() && !model.contains(battle_resources::kLoadWhenShownMarker)) {
         // A model file listing its parts is queued as the file alone.
         const int separator = model.indexOf(':');
@@ -201,11 +235,13 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         }
         added += preloadObject(batch, character->getTable17Row1(), flags);
         added += preloadObject(batch, character->getTable17Row2(), flags);
-        // The main attack and the super, each with the attack row it links to.
+        // The main attack and the super, each with the up to four attack rows it links to.
         for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
             added += preloadAttack(batch, attack, flags);
-            if (attack != nullptr && attack->getTable20Row1() != attack) {
-                added += preloadAttack(batch, attack->getTable20Row1(), flags);
+            if (attack == nullptr) continue;
+            for (const RowRef<Table20Data>* link :
+                 {&attack->refTable20Row1, &attack->refTable20Row2, &attack->refTable20Row3, &attack->refTable20Row4}) {
+                if (link->get() != attack) added += preloadAttack(batch, link->get(), flags);
             }
         }
     }

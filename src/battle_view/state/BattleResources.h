@@ -43,6 +43,17 @@ inline constexpr const char* const kCommonSoundRows[] = {"battle_countdown",    
                                                          "battle_timer_tick",     "battle_overtime_start",
                                                          "battle_overtime_voice"};
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
+// The cached music rows every battle queues, and the one the modes of the fifth set add.
+inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};
+inline constexpr int kModeSet5MusicCachedRow = 62;
+// The cached sound and effect rows every battle queues besides its named ones: a sound row for a battle of
+// any mode but 0, two sound rows and ten effect rows for every battle, one more effect row for modes 11 and
+// 27, and two sound rows for the modes other than 6 and 9.
+inline constexpr int kModeSoundCachedRow = 2;
+inline constexpr int kCommonSoundCachedRows[] = {84, 85};
+inline constexpr int kCommonEffectCachedRows[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+inline constexpr int kMode11EffectCachedRow = 13;
+inline constexpr int kOtherModeSoundCachedRows[] = {86, 87};
 } // namespace battle_resources
 
 // Every non-empty file of a sound row (nothing for null); the number of paths added.
@@ -58,14 +69,20 @@ int preloadTable12Row(ResourceLoadBatch& batch, const Table12Data* row, uint8_t 
 int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
+// Game modes 5, 16, 22 and 26.
+bool isModeInSet5(int32_t gameMode);
 // The rows every battle plays by name: the files of kCommonSoundRows and kCommonEffectRows that the data
-// has (a missing row is skipped, and not counted in rowsFound); the number of paths added.
-int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr);
+// has (a missing row is skipped, and not counted in rowsFound); then, for a mode being loaded, the cached
+// rows above that apply to it and its music:
+// the cached rows kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
+// the rows that the two music columns of the mode's table-48 row (row index modeValue) name; no mode music
+// for a negative modeValue. The number of paths added.
+int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
-// overrides, its objects and its two attacks (each with the attack it links to), and the model definition's
-// own effects; flags mark the paths. The character is the definition's, else `owner`. The number of paths
-// added.
+// overrides, its objects and its two attacks (each with the up to four attack rows it links to), and the
+// model definition's own effects; flags mark the paths. The character is the definition's, else `owner`.
+// The number of paths added.
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
                       const CharacterData* owner = nullptr);
 // The files of one character row, its own textures for its side (queueRowTextures: the alternate pair for

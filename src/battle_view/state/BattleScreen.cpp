@@ -19,6 +19,7 @@
 #include "net/LocalBattleResult.h"
 #include "core/Time.h"
 #include "text/FontManager.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -31,9 +32,12 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     hapticFeedback = std::make_unique<Haptic>(kHapticImpactMedium);
     hapticFeedback->prepare();
     if (const ClientBattleState* state = manager_.state()) {
-        introPanel = fillIntroPanel(*state, false, 0.0f, manager_.mode().deviceBattleKind);
+        introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
     }
-    prewarmTexts(true);
+    // With the battle's layout file the warm-up waits for the drawn screen's fields (buildLayout).
+    if (!isClipFileRegistered(String(kLayoutFile))) {
+        prewarmTexts(true);
+    }
 }
 
 BattleScreen::~BattleScreen() {
@@ -89,15 +93,23 @@ void BattleScreen::updateCountdownOverlay() {
     }
 }
 
-// The text warm-up: every text the HUD may show in the battle's mode is laid out once.
+// The text warm-up: every text the HUD may show in the battle's mode is laid out once, on the fields that
+// will show them when the drawn screen has them (the first hint line, the score message's field), else on
+// a field of the HUD's font. Each field gets its text back; the score message's field keeps the colour of
+// its last texts.
 void BattleScreen::prewarmTexts(bool hintsEnabled) {
     const int64_t start = getTimeTicks();
     const ClientBattleState* state = manager_.state();
     const int32_t mode = state != nullptr ? state->gameMode : 0;
-    TextField field;
-    field.setFont(FontManager::firstFont());
-    field.setText(hud.hintLines[0]);
-    auto warm = [&](const String& text) {
+    TextField spare;
+    spare.setFont(FontManager::firstFont());
+    spare.setText(hud.hintLines[0]);
+    TextField* hintField = hintLineFields[0] != nullptr ? hintLineFields[0] : &spare;
+    TextField* messageField = scoreMessagePanel != nullptr ? scoreMessagePanel->findTextField("text") : nullptr;
+    if (messageField == nullptr) {
+        messageField = &spare;
+    }
+    auto warm = [&](TextField& field, const String& text) {
         const String kept = field.getText();
         field.setText(text);
         if (field.getFont() != nullptr) {
@@ -106,18 +118,30 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
         field.setText(kept);
         ++textsPrewarmed;
     };
+    auto colour = [&](uint32_t argb) {
+        if (messageField != &spare) {
+            messageField->setTextColour(argbColourOf(argb));
+        }
+    };
     if (hintsEnabled) {
         for (const char* key : battleHintKeys(mode)) {
-            warm(battleHudText(key));
+            warm(*hintField, battleHudText(key));
         }
     }
-    for (const char* key : battleScoreMessageKeys(mode)) {
-        warm(battleHudText(key));
+    const std::vector<const char*> messages = battleScoreMessageKeys(mode);
+    colour(0x99000000u);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        if (mode == 17 && i == 1) {
+            colour(0x99000055u); // the lead and the trailing messages
+        } else if (mode == 17 && i == 3) {
+            colour(0x99660000u); // the two teams' messages: the colour the field keeps
+        }
+        warm(*messageField, battleHudText(messages[i]));
     }
     if (state != nullptr && mode != 17) {
         for (const std::unique_ptr<BattlePlayerEntry>& player : state->players) {
             if (player != nullptr) {
-                warm(formatPlayerName(player->name));
+                warm(*messageField, formatPlayerName(player->name));
             }
         }
     }
@@ -127,6 +151,9 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
 
 float BattleScreen::introTimeLeft() const {
     const ClientBattleState* state = manager_.state();
+    if (alternativeIntroEnabled()) {
+        return !introDone && introSequence != nullptr ? alternativeIntroTimeLeft() : 0.0f;
+    }
     return ql::introTimeLeft(introDone, state != nullptr ? state->playbackMs : 0);
 }
 
@@ -341,10 +368,11 @@ void BattleScreen::update(float dt) {
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;
-        const bool lastIntroFrame = updateIntroClip();
-        introDone = introTime >= kIntroSeconds || lastIntroFrame;
+        updateIntroSounds();
+        introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
+    updateIntroClip();
     if (const ClientBattleState* state = manager_.state()) {
         updateLayoutClips(*state, dt);
     }

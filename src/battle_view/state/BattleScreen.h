@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -23,11 +24,17 @@ class ClientBattleManager;
 class ClipFile;
 class Haptic;
 class MovieClip;
+struct BattlePlayerEntry;
 class TextField;
 class TextFitter;
+class ToggleWidget;
+class ValueSlider;
+struct TouchEvent;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
+struct ObjectRow;
+struct BattlePlayerEntry;
 
 class BattleScreen {
 public:
@@ -42,6 +49,10 @@ public:
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
     // for a battle on the device, sends the battle's report and keeps the result it builds.
     void onBattleEnded();
+    // The own character attacked: its attack voice follows after the wait its attack takes (nothing
+    // without an own character or a voice, or while another sound waits). True when it was scheduled.
+    bool scheduleAttackVoice();
+    int32_t attackVoicesScheduled = 0;
     // The super button pressed (armed: the next attack is the super) or released: a change is sent to the
     // battle as an input (5 armed, 6 released) and the shown own character is marked; false when the input
     // could not be queued.
@@ -123,6 +134,33 @@ public:
     bool loadSavedLayout(const SavedLayoutStore& store);
     // Writes the current layout to the store (when layout editing ends).
     bool saveLayout(const SavedLayoutStore& store) const;
+    // The layout editing panel of training battles (battle type 8), from the battle layout: the mirror
+    // button (tag 4000, its frame the mirrored flag, its hit box the bounds of its "hit_area" child), the
+    // finish (4001) and reset (4002) buttons, the title; shown while the layout is edited. The six
+    // editing copies of the sticks' clips are made with it, hidden.
+    std::unique_ptr<MovieClip> layoutEditPanel;
+    MovieClip* mirrorButton = nullptr;
+    MovieClip* finishEditButton = nullptr;
+    MovieClip* resetLayoutButton = nullptr;
+    TextField* editTitleText = nullptr;
+    std::vector<std::unique_ptr<MovieClip>> editingCopies;
+    // The panel's toggle of the persistent control option (the movement stick's centre stays where the
+    // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
+    // test under kLayoutSettingsToggle. The option is kept in the layout's store.
+    ToggleWidget* layoutSettingsToggle = nullptr;
+    // The panel's size slider: percent of the control scale, from int(minControlScale x 100) to
+    // maxControlScale x 100 (the editing reads its value); laid over the panel's track, thumb and label.
+    ValueSlider* layoutScaleSlider = nullptr;
+    int32_t layoutScalePercent = 0;
+    static constexpr const char* kControlOptionEntry = "controls.option";
+    bool controlOptionSet() const;
+    void toggleControlOption();
+    void buildLayoutEditPanel();
+    // The mirror button's clip at the frame of the mirrored flag.
+    void showMirrorFrame();
+    // The edit panel's button under a layout point (0 none; only while the panel shows).
+    int32_t editPanelButtonAt(float x, float y) const;
+    String describeEditPanel() const;
     // The mirror button (tag 4000): the sticks and the gadget change sides.
     void mirrorLayout();
     // The reset button (tag 4002): every control at its default, not mirrored.
@@ -185,6 +223,18 @@ public:
     DisplayObject* localMarker = nullptr;
     MovieClip* gadgetCooldownClip = nullptr;
     MovieClip* gadgetChargesClip = nullptr;
+    // The gadget clip's ready flash (played once when the gadget comes free) and its fill (the use in
+    // progress); the lock and its text, the ready state last frame and the flashes played.
+    MovieClip* gadgetReadyClip = nullptr;
+    MovieClip* gadgetFillClip = nullptr;
+    bool gadgetLocked = false;
+    String gadgetLockText;
+    bool gadgetReady = false;
+    int32_t gadgetReadyFlashes = 0;
+    // The text key of why the gadget is locked: the lock value (1: the item cool-down runs) and the mode.
+    static const char* lockTextKey(int32_t lockValue, int32_t gameMode);
+    // The gadget button's frame: lock, ready flash, charges and fill outside editing; at rest in editing.
+    void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
     // The movement stick's direction arrow of the frame (placeStickKnob's offset and turn while the move
@@ -208,42 +258,60 @@ public:
     // the score messages and the players' names) on a field of the HUD's font, so that the first real
     // showing does not stall a frame; each field gets its own text back. Run once, by the constructor.
     void prewarmTexts(bool hintsEnabled);
+    // The drawn intro panel (the layout file's intro clip, while the intro runs), the alternative intro's
+    // sequence (when the settings ask for it) and the modifier icons placed in the panel's strip (one entry
+    // per active modifier, empty for a modifier without an icon; they live as long as the screen).
+    std::unique_ptr<MovieClip> introClip;
+    std::unique_ptr<MovieClip> introSequence;
+    std::vector<std::unique_ptr<MovieClip>> introExtraClips;
+    int32_t introExtraClipCount = 0;
+    int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;
+    bool introEffectsPending = false;
+    // The anchors' effects of the intro clip, once the battle's view can play them.
+    void startIntroEffects();
+    static constexpr float introDuration = 6.0f;
+    // Makes the intro clip from the layout file and fills it (with the built layout, once).
+    void buildIntroClip();
+    // Fills the intro clip: portraits and names by game mode, the mode's texts and notes, the anchors'
+    // effects and the modifier icons.
+    void fillIntroPanel();
+    // Writes a player's name into the parent's text field of that name: a name that is a localization key
+    // shows its localized text; any other name (or the player's name row) as it is, green in device
+    // battles of the second kind.
+    void setPlayerNameText(const BattlePlayerEntry& player, MovieClip& parent, const String& slotName) const;
+    // Shows the intro clip while the intro runs; hides and deletes it when the intro is over.
+    void updateIntroClip();
+    String describeIntroClip() const;
+    // The settings row that asks for the alternative intro (table 9; absent: the standard intro).
+    static bool alternativeIntroEnabled();
+    // The alternative intro's time left, and its length (5.416666 s in modes 12 and 13, else 9.216666 s).
+    float alternativeIntroTimeLeft(float* length = nullptr) const;
+    static std::array<float, 4> argbColourOf(uint32_t argb);
     int32_t textsPrewarmed = 0;
 
-    // ---- the intro's timeline clip (BattleScreenIntro.cpp) ----
-    // The layout's intro clip over the middle of the screen, its two sides' names from `introPanel`, is
-    // stepped through its frames by the intro's time; a swish plays in its frames 100 to 110, the fight call
-    // at its "fight" label, and with it the own character's intro voice is scheduled 400 to 700 ms later
-    // while the start sound, playing since the clip was made, is stopped. On its last frame the clip goes
-    // (a training battle keeps it up) and the intro is over.
-    static constexpr const char* kIntroExport = "battle_intro";
+    // The intro's sounds, stepped over the intro's time as over a clip of kIntroSoundFrames frames: the
+    // start sound from the moment the intro panel is made, a swish in frames 100 to 110, the fight call at
+    // frame 120 (or the panel's "fight" label), and with it the own character's intro voice scheduled 400
+    // to 700 ms later while the start sound is stopped.
     static constexpr const char* kIntroFightLabel = "fight";
     static constexpr const char* kIntroStartSound = "battle_intro_start";
     static constexpr const char* kIntroSwishSound = "battle_intro_swish";
     static constexpr const char* kIntroFightSound = "battle_intro_fight";
+    static constexpr int32_t kIntroSoundFrames = 144, kIntroDefaultFightFrame = 120;
     static constexpr int32_t kIntroSwishFirstFrame = 100, kIntroSwishLastFrame = 110;
     static constexpr int32_t kIntroVoiceMinMs = 400, kIntroVoiceMaxMs = 700;
     static constexpr int kIntroVoiceSound = 2; // the character's second sound row
-    void buildIntroClip();
-    // One frame of the intro clip; true on its last frame (the intro is over).
-    bool updateIntroClip();
-    // The intro clip's frame for the intro's time (clamped to the clip's frames).
+    void startIntroSounds();
+    void updateIntroSounds();
+    // The intro's sound frame for the intro's time (clamped to the frames).
     static int32_t introFrameFor(float introTime, float introSeconds, int32_t frameCount);
-    std::unique_ptr<MovieClip> introClip;
     bool introSound1Played = false, introSound2Played = false;
     int32_t introSoundId = -1; // the start sound's entry while it plays
     int32_t introFrame = -1;
-    int32_t introFightFrame = -1; // the "fight" label's frame (-1 without it)
+    int32_t introFightFrame = -1;
     bool introVoiceScheduled = false;
-    bool introClipGone = false;
     std::vector<String> introSounds; // the intro's sounds in order (the report)
-    // The icons of the battle's active modifiers under the intro clip (IntroPanelFill::modifierIconX), gone
-    // with it.
-    static constexpr const char* kIntroModifierIconExport = "battle_intro_modifier_icon";
-    static constexpr float kIntroModifierIconY = 56.0f;
-    std::vector<std::unique_ptr<MovieClip>> introExtraClips;
-    int32_t introModifierIconsMade = 0;
-    String describeIntroClip() const;
+    String describeIntroSounds() const;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
 
@@ -258,6 +326,8 @@ public:
     static String superMeterLabelFor(bool holdOrEditing, bool full, int32_t characterKind, bool kindStateOn);
     // A charge gain above this, larger than the character's threshold, starts the glow.
     static constexpr int32_t kSuperGlowGain = 99;
+    // The character row's own threshold for the glow (0 without a character row).
+    static int32_t superGlowThresholdOf(const ObjectRow* row);
     static constexpr float kSuperPulseStart = 3.14159265f;
     static constexpr float kSuperPulseFall = 18.0f; // per second
     static constexpr const char* kSuperReadyEffect = "glow";
@@ -272,6 +342,7 @@ public:
     int32_t superMeterPanel = 0; // the kind panel shown (2, 7, 9, 11; 0 none)
     // How often the glow started, the meter turned full, its ready effect or sound played.
     int32_t superGlowsStarted = 0, superFullTurns = 0, superReadyEffects = 0, superReadySounds = 0;
+    int32_t superRowEffects = 0; // the row effects the character's visual played at a glow
     // The drawn super meter: the layout's clip shown by the super stick's base (superStickBase), its inner
     // clip, the fill and glow clips ([0] the fill, [1] its glow, [2] to [5] the glows of the kind panels 2,
     // 7, 9 and 11), kind 11's gauge and the special-state clip with its gauge.
@@ -286,6 +357,8 @@ public:
     MovieClip* specialStateClip = nullptr;
     MovieClip* specialStateFrameClip = nullptr;
     String superMeterShownLabel;
+    // Kind 11's gauge and state values (the super slot's two values) and the state the state clip last played.
+    int32_t superSpecialGauge = 0, superSpecialState = 0, superSpecialStateShown = 0, superSpecialStateReplays = 0;
     // The sound player of the screen (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 
@@ -328,6 +401,25 @@ public:
     float editMarkerX = 0.0f, editMarkerY = 0.0f;
     bool editAnyTouched = false;
     String editTitleKey;
+    // The marks drawn (from the layout's exports, children of `controlsRoot`; null without them): the mark
+    // over the selected control, the scale slider and the title; the slider's value is the selected
+    // control's layout scale in percent, and the selected control's scale follows it.
+    void buildEditMarks();
+    std::unique_ptr<MovieClip> editMarker;
+    // The editing panel's slider clip (its track and thumb under `layoutScaleSlider`): shown while a control
+    // is selected in layout editing.
+    MovieClip* layoutScaleSliderClip = nullptr;
+    // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
+    std::unique_ptr<MovieClip> aimMarkerClip;
+    int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
+    DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
+    int32_t sliderScaleChanges = 0;          // scales the slider gave a control
+    // The slider takes the touches that land on it in layout editing (true: taken, the controls do not see it).
+    bool editorTouchBegan(const TouchEvent& event);
+    bool editorTouchMoved(const TouchEvent& event);
+    bool editorTouchEnded(const TouchEvent& event);
+    // The slot of a control's display object (-1 none).
+    int32_t controlSlotOf(const DisplayObject* control) const;
 
     // ---- the guide's hint marks on the controls ----
     enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };
@@ -345,6 +437,11 @@ public:
     // The idle warning: shown moved by dy; dismissed by its exit frames.
     void showIdleWarning(float dy);
     void dismissIdleWarning();
+    // While set the screen holds the player's input: nothing aims or fires.
+    bool holdsInput = false;
+    // A main attack went out: the idle warning has served its purpose.
+    void onMainAttackFired();
+    int32_t mainAttackFeedbacks = 0;
     std::unique_ptr<Sprite> hintArrow;
     static std::unique_ptr<Sprite> makeHintArrow();
     int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
@@ -365,12 +462,15 @@ public:
         kMirrorButton = 4000,
         kFinishEditingButton = 4001,
         kResetLayoutButton = 4002,
+        kLayoutSettingsToggle = 4003, // the panel's toggle (found by its place, no tag of its own)
         kEmoteToggleButton = 5000,
         kEmoteMuteButton = 5001,
         kFirstEmoteButton = 5002, // to 5006: emotes 1 to 5
         kFirstPinButton = 5007,   // to 5011: pins 1 to 5
         kAccountButton = 6001,
         kSeekButtons = 7001,      // 7001 to 7004: +200, +600, -200, -600 ticks
+        kSurvivorGiveUpButton = 8001,
+        kSurvivorGoOnButton = 8002,
     };
     static constexpr float kLeaveCooldown = 10.0f;
     static constexpr float kSeekRequestDecay = 1.0f; // per second
@@ -405,7 +505,18 @@ public:
         std::unique_ptr<Sprite> sprite;
         bool enabled = true;
         int32_t emote = 0; // an emote button's emote (0 for the pins and the mute button)
+        // What the button shows, from the battle layout (null without it): an emote button's icon shows
+        // its emote's frame, the mute button its label.
+        std::unique_ptr<MovieClip> clip;
     };
+    // The drawn emote toggle: its clip (labels "unmuted" and "muted"), the clip's icon (kept at its last
+    // frame, refilling over the emote cool-down) and the copy shown at the toggle's place while the
+    // layout is edited.
+    std::unique_ptr<MovieClip> emoteToggleClip, editGhostEmoteToggle;
+    MovieClip* emoteToggleIcon = nullptr;
+    // The drawn emote controls follow the mute choice and the icon's frame.
+    void updateEmoteClips();
+    String describeEmoteClips() const;
     // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;
@@ -426,20 +537,6 @@ public:
     // Takes a clip of the layout out of its parent's timeline into a button of the screen at (x, y), appended
     // to `taggedParts`; null when the clip is no timeline instance.
     Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y);
-    // The layout-editing panel of an editable training battle (BattleScreenEditPanel.cpp): at the bottom
-    // centre, hidden until editing starts; its title shows `editTitleKey`'s text, its mirror, reset and done
-    // buttons (tags 4000, 4002, 4001) answer touches while editing, and the marker follows the selected
-    // control with `editMarkerAlpha`.
-    static constexpr const char* kEditPanelExport = "battle_layout_edit_panel";
-    static constexpr const char* kEditMarkerExport = "battle_edit_marker";
-    void buildLayoutEditPanel();
-    void updateLayoutEditPanel();
-    std::unique_ptr<MovieClip> layoutEditPanel, editMarker;
-    TextField* editTitleText = nullptr;
-    Sprite* mirrorButton = nullptr;
-    Sprite* finishEditingButton = nullptr;
-    Sprite* resetLayoutButton = nullptr;
-    String describeLayoutEditPanel() const;
     // The account button (tag 6001) of the bottom-right part: a guided battle's way to the account window,
     // shown only while the account service lets its window open.
     void buildAccountButton();
@@ -447,7 +544,6 @@ public:
     MovieClip* accountPanel = nullptr;
     static constexpr const char* kAccountWindowName = "battle";
     static constexpr const char* kAccountEvent = "battle_account_button";
-    int32_t accountWindowsOpened = 0;
     // The screen's haptic feedback (a medium impact), prepared when the screen is made.
     std::unique_ptr<Haptic> hapticFeedback;
     Sprite* nextPlayerButton = nullptr;
@@ -746,6 +842,13 @@ public:
     MovieClip* roundMarkers = nullptr; // hidden at construction (the round widgets show them)
     // The team panels' mode icon frame: 1 for game mode 5, 2 for 16, 3 for 17, 5 for 22, 4 for 23, else 0.
     static int32_t teamPanelModeFrame(int32_t gameMode);
+    // The survival countdown's two answers (8001 give up, 8002 go on): its timer (-1 once answered) and
+    // state (1 asking, 2 going on, 3 given up, 4 given up in mode 6); the panel is never built yet, so
+    // the answers only come from a press.
+    std::atomic<float> survivorTimer{0.0f};
+    std::atomic<int32_t> survivorState{0};
+    std::atomic<bool> survivorPanelShown{false};
+    int32_t accountWindowsOpened = 0;
     MovieClip* objectiveHealthBar = nullptr;
     // The objective pointers' clips (alpha 0 until a pointer shows), drawn from `objectivePointers`.
     void buildObjectivePointerClips(int32_t gameMode);

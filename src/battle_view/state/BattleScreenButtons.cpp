@@ -11,11 +11,15 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
 #include "net/ClientEvent.h"
+#include "app/ClientEventSenders.h"
+#include "app/QLIDManager.h"
+#include "data/rows/DataTable09.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "battle_view/hud/BattleHud.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -30,6 +34,10 @@ constexpr int32_t kScreenButtonsSeekInput = 2;
 constexpr int32_t kScreenButtonsEditInput = 11;
 // How far before its end a replay can be sought, and where it starts per game mode.
 constexpr int32_t kScreenButtonsSeekEndMargin = 100;
+constexpr int32_t kScreenButtonsSurvivorInput = 12;
+constexpr const char* kScreenButtonsSurvivorSetting = "SURVIVOR_EXTRA_SECONDS";
+constexpr const char* kScreenButtonsAccountView = "account";
+constexpr const char* kScreenButtonsAccountEvent = "battle_account_button";
 
 int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
 
@@ -220,24 +228,56 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         clearDraggedControl();
         return;
     case kResetLayoutButton: resetLayout(); return;
-    case kAccountButton: {
-        QLIDManager* account = getQLIDManager();
-        if (account == nullptr || !account->isWindowAllowed()) {
-            return;
-        }
-        account->openWindow(String(kAccountWindowName));
-        ++accountWindowsOpened;
-        auto event = std::make_unique<ClientEvent>(String(kAccountEvent));
-        event->setParam(String("source"), String("guided_battle"));
-        ClientEvent::send(event);
-        return;
-    }
+    case kLayoutSettingsToggle: toggleControlOption(); return;
     case kEmoteToggleButton: showEmotePanel(!emotePanelOpen); return;
     case kEmoteMuteButton: {
         const bool wasMuted = emoteMuteChoice.load() != 0;
         emoteMuteChoice.store(wasMuted ? 0 : 1);
         mode.queueChoiceInput(wasMuted ? 7 : 6);
         showEmotePanel(wasMuted);
+        return;
+    }
+    case kAccountButton:
+        // The account window, then the analytics event of the press.
+        if (QLIDManager* accounts = getQLIDManager(); accounts != nullptr && accounts->isWindowAllowed()) {
+            accounts->openWindow(String(kScreenButtonsAccountView));
+            ++accountWindowsOpened;
+        }
+        sendClientEvent(String(kScreenButtonsAccountEvent), String("battle"), String(kScreenButtonsAccountView),
+                        String("guided"));
+        return;
+    case kSurvivorGiveUpButton:
+        survivorTimer.store(-1.0f);
+        survivorState.store(3);
+        survivorPanelShown.store(false);
+        if (survivorCountdownPanel != nullptr) {
+            survivorCountdownPanel->setVisible(false);
+        }
+        return;
+    case kSurvivorGoOnButton: {
+        if (survivorState.load() != 1) {
+            return;
+        }
+        if (state != nullptr && state->gameMode == 6) {
+            survivorTimer.store(-1.0f);
+            survivorState.store(4);
+            survivorPanelShown.store(false);
+            if (survivorCountdownPanel != nullptr) {
+                survivorCountdownPanel->setVisible(false);
+            }
+        } else {
+            survivorState.store(2);
+            DataTable09* settings = DataTable09::getRegistered();
+            const float extra = static_cast<float>(settings != nullptr
+                                                       ? settings->getIntSetting(String(kScreenButtonsSurvivorSetting), 10)
+                                                       : 10);
+            survivorTimer.store(survivorTimer.load() + extra);
+        }
+        BattleInputCommand input;
+        input.kind = kScreenButtonsSurvivorInput;
+        mode.addInput(input);
+        resultWaitDone = true;
+        endSkip = true;
         return;
     }
     default: break;
@@ -262,7 +302,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         static const int32_t steps[4] = {200, 600, -200, -600};
         seekBy(steps[tag - kSeekButtons]);
     }
-    // The team panels (3002, 3003), the account button and any other tag: nothing here.
+    // The team panels (3002, 3003) and any other tag: nothing here.
 }
 
 void BattleScreen::pressExit() {
@@ -319,14 +359,25 @@ bool BattleScreen::seekBy(int32_t ticks) {
 void BattleScreen::showSpectatedName() {
     const ClientBattleState* state = manager_.state();
     const int32_t index = state != nullptr ? state->watchedPlayerIndex : -1;
+    TextField* label = spectateNameLabel != nullptr ? spectateNameLabel->findTextField("text") : nullptr;
     if (index < 0) {
         spectatedName = localizedTextOr("TID_SPECTATE_NOBODY", "Free view");
         spectatedColour = 0xff2222ffu;
+        if (label != nullptr) {
+            label->setTextFitted(spectatedName);
+            label->setTextColour(argbColourOf(spectatedColour));
+        }
         return;
     }
     spectatedColour = 0xff000000u;
     const BattlePlayerEntry* entry = state->player(index);
-    spectatedName = entry != nullptr ? entry->name : String();
+    spectatedName = entry == nullptr                       ? String()
+                    : isLocalizationKeyName(entry->name) ? formatPlayerName(*localize(entry->name))
+                                                         : entry->name;
+    if (label != nullptr) {
+        label->setText(spectatedName);
+        label->setTextColour(argbColourOf(spectatedColour));
+    }
 }
 
 void BattleScreen::setLayoutEditing(bool editing) {
@@ -340,12 +391,27 @@ void BattleScreen::setLayoutEditing(bool editing) {
     manager_.mode().addInput(input);
     layoutEditing_ = editing;
     manager_.controls.layout.layoutEditing = editing;
-    // The gadget shows while editing or while it can be used; the emote buttons only with an open panel.
+    // The bottom buttons make way for the editing and its panel shows; the gadget shows while editing or
+    // while it can be used; the gadget, the toggle and the emote buttons take no presses while their places
+    // are being edited; the emote buttons show only with an open panel.
+    for (ScreenButton& part : taggedParts) {
+        if (part.sprite != nullptr) {
+            part.sprite->setVisible(!editing);
+        }
+    }
+    if (layoutEditPanel != nullptr) {
+        layoutEditPanel->setVisible(editing);
+    }
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || manager_.playerHasGadget);
+        gadgetButton->setInteractive(!editing);
+    }
+    if (emoteToggleButton != nullptr) {
+        emoteToggleButton->setInteractive(!editing);
     }
     for (PanelButton& button : emoteButtons) {
         button.sprite->setVisible(emotePanelOpen);
+        button.sprite->setInteractive(!editing);
     }
     if (!editing) {
         draggedControl = nullptr;

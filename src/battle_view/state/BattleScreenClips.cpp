@@ -228,7 +228,6 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         spectateNameLabel->setVisible(watching);
     }
     buildBottomButtons();
-    buildLayoutEditPanel();
     buildAccountButton();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
@@ -286,8 +285,10 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
             }
         }
     }
-    // The intro's clip over the middle of the screen, while the intro runs.
+    // The intro panel over the rest, while the intro runs.
     buildIntroClip();
+    // The texts of the mode laid out once on the fields that show them.
+    prewarmTexts(true);
     layer.setInteractive(true);
     return true;
 }
@@ -565,7 +566,6 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
     updateModePanels(state);
     updateSuperMeterClips();
     updateBottomButtons();
-    updateLayoutEditPanel();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
 }

@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/hud/HudControls.h"
 #include "core/Easing.h"
+#include "core/LocalizedText.h"
 
 namespace ql {
 
@@ -101,6 +102,9 @@ void BattleScreen::updateControls(float dt) {
         if (!active[i]) {
             base->setVisible(false);
             knob->setVisible(false);
+            if (i == 0 && aimMarkerClip != nullptr) {
+                aimMarkerClip->setVisible(false);
+            }
             continue;
         }
         const bool dragged = editing && touched[i];
@@ -122,8 +126,17 @@ void BattleScreen::updateControls(float dt) {
             const float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
             const ControlMove m = dragTo(static_cast<ControlSlot>(i), x, y);
             applyControlLayout(base, knob, m.x, m.y, m.alpha * place.alpha, place.scale);
-        } else if (!touched[i] && (i != 0 || !editing)) {
-            layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+        } else if (!touched[i]) {
+            // Once a released stick has popped back in, its shown size is the one the layout keeps.
+            if (editing && controlFade[i] >= 1.0f && base->getScaleX() > 0.0f) {
+                place.scale = base->getScaleX();
+            }
+            if (i != 0 || !editing) {
+                layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+                if (i == 0 && aimMarkerClip != nullptr) {
+                    aimMarkerClip->setVisible(false);
+                }
+            }
         }
         base->setVisible(true);
         knob->setVisible(i != 2 || editing || superMeterFull);
@@ -136,17 +149,26 @@ void BattleScreen::updateControls(float dt) {
     }
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
+        if (gadgetCooldownClip != nullptr) {
+            gadgetCooldownClip->setVisible(false);
+        }
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
         const BattlePlayerEntry* entry = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         if (!editing && gadgetButton->isVisible() && entry != nullptr) {
             gadgetChargesText = String::valueOf(entry->gadgetUses);
             attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+            updateGadgetButton(entry, false, state->gameMode);
         } else if (editing) {
             attackKnobMarkerVisible = false;
+            updateGadgetButton(nullptr, true, 0);
         }
         if (editing && touched[3]) {
             followFinger(ControlSlot::kGadget, *gadgetButton);
         } else if (editing) {
+            // The gadget's shown size over its base scale is what the layout keeps, once it popped back in.
+            if (controlFade[3] >= 1.0f && gadgetButton->getScaleX() > 0.0f) {
+                gadget.scale = gadgetButton->getScaleX() / 1.5f;
+            }
             gadgetButton->setScale(screenControlsEase(controlFade[3], 0.7f, 0.3f) * gadget.scale * 1.5f);
             gadgetButton->setAlpha(gadget.alpha);
         }
@@ -161,6 +183,9 @@ void BattleScreen::updateControls(float dt) {
                 button.sprite->setAlpha(0.33f);
             }
         } else if (editing) {
+            if (editFade >= 1.0f && emoteToggleButton->getScaleX() > 0.0f) {
+                toggle.scale = emoteToggleButton->getScaleX() / 1.3f;
+            }
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
             emoteToggleButton->setAlpha(toggle.alpha);
@@ -191,6 +216,7 @@ void BattleScreen::updateControls(float dt) {
     for (bool t : touched) {
         anyTouched = anyTouched || t;
     }
+    const int32_t sliderChangesBefore = sliderScaleChanges;
     updateEditMarks(dt, anyTouched);
     // A control let go after a drag: the touch handling takes its new place.
     bool released = false;
@@ -201,8 +227,49 @@ void BattleScreen::updateControls(float dt) {
     for (int32_t i = 0; i < 3; ++i) {
         controlActive[i] = active[i];
     }
-    if (editing && (released || moved)) {
+    if (editing && (released || moved || sliderScaleChanges != sliderChangesBefore)) {
         copyToControls(manager_.controls.layout);
+    }
+}
+
+const char* BattleScreen::lockTextKey(int32_t lockValue, int32_t gameMode) {
+    if (lockValue == 1) {
+        return gameMode == 6 ? "TID_GADGET_COOLING_SHOWDOWN" : "TID_GADGET_COOLING";
+    }
+    return "TID_GADGET_LOCKED";
+}
+
+void BattleScreen::updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode) {
+    if (editing) {
+        // At rest while it is being placed: no flash, a full fill, no lock.
+        if (gadgetReadyClip != nullptr) {
+            gadgetReadyClip->gotoAndStop(0);
+        }
+        if (gadgetFillClip != nullptr) {
+            gadgetFillClip->gotoAndStop(std::max(gadgetFillClip->getFrameCount() - 1, 0));
+        }
+        gadgetLocked = false;
+        gadgetLockText = String();
+        return;
+    }
+    if (entry == nullptr) {
+        return; // no record: the button keeps what it showed
+    }
+    const int32_t lock = entry->itemCooling ? 1 : 0;
+    gadgetLocked = lock != 0;
+    gadgetLockText = gadgetLocked ? localizedTextOr(lockTextKey(lock, gameMode), "Not now") : String();
+    if (lock == 0 && !gadgetReady && gadgetReadyClip != nullptr) {
+        gadgetReadyClip->playRangeOnce(0, std::max(gadgetReadyClip->getFrameCount() - 1, 0));
+        ++gadgetReadyFlashes;
+    }
+    gadgetReady = lock == 0;
+    if (gadgetFillClip != nullptr) {
+        // Empty without charges; else the part of the use still to run (a snapshot's values are guarded).
+        const int64_t n = std::max(gadgetFillClip->getFrameCount(), 1);
+        const int64_t full = entry->gadgetFullValue;
+        const int64_t progress = std::clamp<int64_t>(entry->gadgetProgress, 0, full > 0 ? full : 0);
+        const int64_t shown = full > 0 ? n - n * progress / full : n;
+        gadgetFillClip->gotoAndStop(entry->gadgetUses < 1 ? 0 : static_cast<int32_t>(std::clamp<int64_t>(shown, 1, n) - 1));
     }
 }
 
@@ -247,6 +314,7 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
     } else {
         emoteToggleIconFrame = n - 1;
     }
+    updateEmoteClips();
 }
 
 } // namespace ql

@@ -1,84 +1,206 @@
-#include "battle_view/hud/BattleHud.h"
+// The control layout's editing panel of training battles: the mirror, finish and reset buttons and the
+// title over the screen while the layout is edited, and the editing copies of the sticks.
+
+#include <algorithm>
+
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/LocalizedText.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
 #include "ui/TextField.h"
-
-// The layout-editing panel of an editable training battle: its title, its three buttons and the marker
-// over the selected control.
 
 namespace ql {
 
+namespace {
+
+constexpr const char* kEditPanelExport = "battle_layout_edit_panel";
+constexpr float kEditPanelDesignHeight = 576.0f;
+
+std::unique_ptr<MovieClip> editPanelCopy(const ClipFile& file, const char* name, int32_t frame, const char* hiddenChild) {
+    if (!file.hasExport(String(name))) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = file.instantiateExport(String(name));
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    clip->gotoAndStop(std::clamp(frame, 0, std::max(clip->getFrameCount() - 1, 0)));
+    if (hiddenChild != nullptr) {
+        if (DisplayObject* child = clip->getChildByName(hiddenChild)) {
+            child->setVisible(false);
+        }
+    }
+    clip->setVisible(false);
+    return clip;
+}
+
+void editPanelLabel(MovieClip* button, const char* field, const char* key) {
+    if (button != nullptr) {
+        button->setTextFieldTextRefit(field, *localize(String(key)));
+    }
+}
+
+bool editPanelHit(const MovieClip* panel, DisplayObject* target, float x, float y) {
+    if (panel == nullptr || target == nullptr || !target->isVisible()) {
+        return false;
+    }
+    const QuadRect box = target->getBoundsIn(panel);
+    const float px = x - panel->getX(), py = y - panel->getY();
+    return px >= box.left && px <= box.right && py >= box.top && py <= box.bottom;
+}
+
+} // namespace
+
 void BattleScreen::buildLayoutEditPanel() {
-    if (layoutFile_ == nullptr || layoutEditPanel != nullptr || !isEditableTrainingBattle() ||
+    const ClientBattleState* state = manager_.state();
+    if (layoutFile_ == nullptr || layoutEditPanel != nullptr || state == nullptr || !isEditableTrainingBattle() ||
         !layoutFile_->hasExport(String(kEditPanelExport))) {
         return;
     }
-    layoutEditPanel = layoutFile_->instantiateExport(String(kEditPanelExport));
+    // The editing copies: attack base and knob, the super meter, the super knob, the move base and knob.
+    const ClipFile& file = *layoutFile_;
+    editingCopies.clear();
+    editingCopies.push_back(editPanelCopy(file, "battle_attack_stick_base", 1, nullptr));
+    editingCopies.push_back(editPanelCopy(file, "battle_attack_stick_knob", 0, "knob_marker"));
+    editingCopies.push_back(editPanelCopy(file, "battle_super_meter", 2, "glow"));
+    editingCopies.push_back(editPanelCopy(file, "battle_super_stick_knob", 1, nullptr));
+    editingCopies.push_back(editPanelCopy(file, "battle_move_stick_base", 0, nullptr));
+    editingCopies.push_back(editPanelCopy(file, "battle_move_stick_knob", 1, nullptr));
+
+    layoutEditPanel = file.instantiateExport(String(kEditPanelExport));
     if (layoutEditPanel == nullptr) {
         return;
     }
-    const float panelX = usableWidth * 0.5f, panelY = usableHeight;
-    layoutEditPanel->setPosition(panelX, panelY);
-    layoutEditPanel->setVisible(false);
-    layer.addChild(layoutEditPanel.get());
-    editTitleText = layoutEditPanel->findTextField("title");
-    // Each button leaves the panel's timeline for a button of the screen at the same place.
-    struct EditButton {
-        const char* child;
-        int32_t tag;
-        const char* label;
-        Sprite** made;
-    } buttons[] = {{"mirror_button", kMirrorButton, "TID_HUD_LAYOUT_MIRROR", &mirrorButton},
-                   {"reset_button", kResetLayoutButton, "TID_HUD_LAYOUT_RESET", &resetLayoutButton},
-                   {"finish_button", kFinishEditingButton, "TID_HUD_LAYOUT_DONE", &finishEditingButton}};
-    for (const EditButton& b : buttons) {
-        MovieClip* clip = layoutEditPanel->findMovieClip(b.child);
-        if (clip == nullptr) {
-            continue;
-        }
-        clip->setTextFieldText("label", battleHudText(b.label));
-        const float x = panelX + clip->getX(), y = panelY + clip->getY();
-        *b.made = makeScreenButton(b.tag, clip, x, y);
-        if (*b.made != nullptr) {
-            taggedParts.back().clip->setY(0.0f);
-            (*b.made)->setVisible(false);
+    MovieClip& panel = *layoutEditPanel;
+    const float lift = usableHeight - kEditPanelDesignHeight; // the panel is drawn for a height of 576
+    mirrorButton = panel.findMovieClip("mirror_button");
+    if (mirrorButton != nullptr) {
+        for (int32_t i = 1; i <= 4; ++i) {
+            const String name = String::format("text_%d", static_cast<int>(i));
+            if (TextField* field = mirrorButton->findTextField(name.c_str())) {
+                field->setInteractive(false);
+                field->setText(*localize(String(i <= 2 ? "TID_LAYOUT_MIRROR" : "TID_LAYOUT_MIRRORED")));
+            }
         }
     }
-    if (layoutFile_->hasExport(String(kEditMarkerExport))) {
-        editMarker = layoutFile_->instantiateExport(String(kEditMarkerExport));
-        if (editMarker != nullptr) {
-            editMarker->setVisible(false);
-            editMarker->setInteractive(false);
-            layer.addChild(editMarker.get());
+    showMirrorFrame();
+    editTitleText = panel.findTextField("title_text");
+    if (editTitleText != nullptr) {
+        editTitleText->setText(*localize(String("TID_LAYOUT_EDIT_TITLE")));
+        editTitleText->setY(editTitleText->getY() - lift);
+    }
+    finishEditButton = panel.findMovieClip("finish_button");
+    resetLayoutButton = panel.findMovieClip("reset_button");
+    for (MovieClip* button : {finishEditButton, resetLayoutButton}) {
+        if (button != nullptr) {
+            button->setY(kEditPanelDesignHeight - usableHeight);
+        }
+    }
+    editPanelLabel(finishEditButton, "label", "TID_LAYOUT_FINISH");
+    editPanelLabel(resetLayoutButton, "label", "TID_LAYOUT_RESET");
+    layoutSettingsToggle = ToggleWidget::createOnChild(panel, String("settings_toggle"), nullptr);
+    if (layoutSettingsToggle != nullptr) {
+        layoutSettingsToggle->setState(controlOptionSet() ? 1 : 2);
+        layoutSettingsToggle->setY(layoutSettingsToggle->getY() - lift);
+    }
+    if (TextField* caption = panel.findTextField("settings_caption")) {
+        panel.setTextFieldTextRefit("settings_caption", *localize(String("TID_LAYOUT_OPTION")));
+        caption->setY(caption->getY() - lift);
+    }
+    if (MovieClip* slider = panel.findMovieClip("scale_slider")) {
+        slider->setY(slider->getY() - lift);
+        layoutScaleSliderClip = slider;
+        layoutScaleSlider = ValueSlider::createOnTrack(slider->getChildByName("track"), slider->getChildByName("thumb"),
+                                                       slider->findMovieClip("label"), 1);
+        if (layoutScaleSlider != nullptr) {
+            // The scales a control may take, in percent (the value is an int from 0 to 100); the selected
+            // control follows the value (updateEditMarks).
+            const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
+            const int32_t high = std::clamp(static_cast<int32_t>(sizes.maxControlScale * 100.0f), low, 100);
+            layoutScaleSlider->setRange(low, high);
+            layoutScaleSlider->setOnChange([this](int32_t percent) {
+                layoutScalePercent = percent;
+                layoutScaleValue = percent;
+            });
+            layoutScaleSlider->setValue(static_cast<int32_t>(sizes.controlScale * 100.0f));
+            layoutScaleSlider->setInteractive(true);
+        }
+        slider->setTextFieldTextRefit("caption", *localize(String("TID_LAYOUT_SIZE")));
+    }
+    if (DisplayObject* hint = panel.getChildByName("drag_hint")) {
+        hint->setVisible(false);
+    }
+    panel.setVisible(layoutEditing_);
+    layer.addChild(&panel);
+    for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
+        if (copy != nullptr) {
+            controlsRoot.addChild(copy.get());
         }
     }
 }
 
-void BattleScreen::updateLayoutEditPanel() {
-    if (layoutEditPanel == nullptr) {
-        return;
-    }
-    layoutEditPanel->setVisible(layoutEditing_);
-    if (editTitleText != nullptr && layoutEditing_ && !editTitleKey.isEmpty()) {
-        editTitleText->setText(battleHudText(editTitleKey.c_str()));
-    }
-    if (editMarker != nullptr) {
-        editMarker->setVisible(layoutEditing_ && editMarkerAlpha > 0.0f);
-        editMarker->setAlpha(editMarkerAlpha);
-        editMarker->setPosition(editMarkerX, editMarkerY);
+void BattleScreen::showMirrorFrame() {
+    if (mirrorButton != nullptr) {
+        mirrorButton->gotoAndStop(std::min(controlLayout.mirrored ? 1 : 0, std::max(mirrorButton->getFrameCount() - 1, 0)));
     }
 }
 
-String BattleScreen::describeLayoutEditPanel() const {
+int32_t BattleScreen::editPanelButtonAt(float x, float y) const {
+    const MovieClip* panel = layoutEditPanel.get();
+    if (panel == nullptr || !panel->isVisible()) {
+        return 0;
+    }
+    // The mirror button answers inside the box of its hit area.
+    DisplayObject* mirrorArea = mirrorButton != nullptr ? mirrorButton->getChildByName("hit_area") : nullptr;
+    if (editPanelHit(panel, mirrorArea != nullptr ? mirrorArea : mirrorButton, x, y)) {
+        return kMirrorButton;
+    }
+    if (editPanelHit(panel, finishEditButton, x, y)) {
+        return kFinishEditingButton;
+    }
+    if (editPanelHit(panel, resetLayoutButton, x, y)) {
+        return kResetLayoutButton;
+    }
+    if (editPanelHit(panel, layoutSettingsToggle, x, y)) {
+        return kLayoutSettingsToggle;
+    }
+    return 0;
+}
+
+bool BattleScreen::controlOptionSet() const { return manager_.controls.controlOption != 0; }
+
+void BattleScreen::toggleControlOption() {
+    const bool before = controlOptionSet();
+    manager_.controls.controlOption = before ? 0 : 1;
+    if (layoutStore.write) {
+        layoutStore.write(String(kControlOptionEntry), String(before ? "0" : "1"));
+    }
+    if (layoutSettingsToggle != nullptr) {
+        layoutSettingsToggle->setState(before ? 2 : 1);
+    }
+}
+
+String BattleScreen::describeEditPanel() const {
     if (layoutEditPanel == nullptr) {
         return String("none");
     }
-    return String::format("%s, title \"%s\", marker %s at %.0f,%.0f", layoutEditPanel->isVisible() ? "shown" : "hidden",
-                          editTitleText != nullptr ? editTitleText->getText().c_str() : "",
-                          editMarker != nullptr && editMarker->isVisible() ? "shown" : "hidden", editMarkerX, editMarkerY);
+    int32_t copies = 0;
+    for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
+        copies += copy != nullptr ? 1 : 0;
+    }
+    String slider("no size slider");
+    if (layoutScaleSlider != nullptr) {
+        slider = String::format("size slider at %d%%", static_cast<int>(layoutScaleSlider->getValue()));
+    }
+    return String::format("%s, mirror button at frame %d, title \"%s\", %d editing copies, option toggle at state %d, %s",
+                          layoutEditPanel->isVisible() ? "shown" : "hidden",
+                          mirrorButton != nullptr ? mirrorButton->getCurrentFrame() : -1,
+                          editTitleText != nullptr ? editTitleText->getText().c_str() : "", static_cast<int>(copies),
+                          layoutSettingsToggle != nullptr ? layoutSettingsToggle->getCurrentState() : -1, slider.c_str());
 }
 
 } // namespace ql

@@ -1,19 +1,62 @@
 // The emote panel of the battle screen: the buttons beside the emote toggle, their grid around it and
 // their showing and hiding.
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
+
+namespace {
+
+constexpr const char* kEmoteToggleExport = "battle_emote_toggle";
+constexpr const char* kEmoteButtonExport = "battle_emote_button";
+constexpr const char* kEmoteMuteExport = "battle_emote_mute";
+
+const char* emotePanelLabel(bool muted) { return muted ? "muted" : "unmuted"; }
+
+// A clip of the layout's export inside the control (null without the file or the export).
+std::unique_ptr<MovieClip> emotePanelClip(const ClipFile* file, const char* name, Sprite* control) {
+    if (file == nullptr || !file->hasExport(String(name))) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = file->instantiateExport(String(name));
+    if (clip != nullptr) {
+        clip->setInteractive(false); // the screen's button test finds the buttons by their place
+        clip->gotoAndStop(0);
+        if (control != nullptr) {
+            control->addChild(clip.get());
+        }
+    }
+    return clip;
+}
+
+// The clip's icon child at that frame (kept in its frames).
+void emotePanelIconFrame(MovieClip* clip, int32_t frame) {
+    MovieClip* icon = clip != nullptr ? clip->findMovieClip("icon") : nullptr;
+    if (icon != nullptr && icon->getFrameCount() > 0) {
+        icon->gotoAndStop(std::clamp(frame, 0, icon->getFrameCount() - 1));
+    }
+}
+
+} // namespace
 
 void BattleScreen::buildEmoteControls(bool muted) {
     if (emoteToggleButton == nullptr || !emoteButtons.empty()) {
         return;
     }
     emoteMuteChoice.store(muted ? 1 : 0);
+    emoteToggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, emoteToggleButton.get());
+    if (emoteToggleClip != nullptr) {
+        emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
+        emoteToggleIcon = emoteToggleClip->findMovieClip("icon");
+        emotePanelIconFrame(emoteToggleClip.get(), kEmoteToggleIconFrames - 1);
+    }
     buildEmoteButtons();
     const ClientBattleState* state = manager_.state();
     if (!emoteButtons.empty() && (state == nullptr || state->battleType != 8)) {
@@ -22,7 +65,58 @@ void BattleScreen::buildEmoteControls(bool muted) {
         button.sprite = std::make_unique<Sprite>();
         button.sprite->setVisible(false);
         controlsRoot.addChild(button.sprite.get());
+        button.clip = emotePanelClip(layoutFile_, kEmoteMuteExport, button.sprite.get());
+        if (button.clip != nullptr) {
+            button.clip->gotoAndStopAtLabel(emotePanelLabel(muted));
+        }
         emoteButtons.push_back(std::move(button));
+    }
+    // The copy the layout editing shows where the toggle sits: full icon, unmuted.
+    editGhostEmoteToggle = emotePanelClip(layoutFile_, kEmoteToggleExport, nullptr);
+    if (editGhostEmoteToggle != nullptr) {
+        editGhostEmoteToggle->gotoAndStopAtLabel(emotePanelLabel(false));
+        emotePanelIconFrame(editGhostEmoteToggle.get(), kEmoteToggleIconFrames - 1);
+        editGhostEmoteToggle->setVisible(false);
+        controlsRoot.addChild(editGhostEmoteToggle.get());
+    }
+}
+
+String BattleScreen::describeEmoteClips() const {
+    if (emoteToggleClip == nullptr) {
+        return String("none drawn");
+    }
+    int32_t clips = 0;
+    String mute("no mute button");
+    for (const PanelButton& button : emoteButtons) {
+        clips += button.clip != nullptr ? 1 : 0;
+        if (button.tag == kEmoteMuteButton && button.clip != nullptr) {
+            mute = String::format("mute button at frame %d", button.clip->getCurrentFrame());
+        }
+    }
+    return String::format("toggle at frame %d, icon frame %d of %d, %d button clips, %s, editing copy %s",
+                          emoteToggleClip->getCurrentFrame(),
+                          emoteToggleIcon != nullptr ? emoteToggleIcon->getCurrentFrame() : -1,
+                          emoteToggleIcon != nullptr ? emoteToggleIcon->getFrameCount() : 0, static_cast<int>(clips),
+                          mute.c_str(), editGhostEmoteToggle == nullptr ? "none"
+                                        : editGhostEmoteToggle->isVisible() ? "shown" : "hidden");
+}
+
+void BattleScreen::updateEmoteClips() {
+    const bool muted = emoteMuteChoice.load() != 0;
+    if (emoteToggleClip != nullptr) {
+        emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
+        emotePanelIconFrame(emoteToggleClip.get(), emoteToggleIconFrame);
+    }
+    for (PanelButton& button : emoteButtons) {
+        if (button.tag == kEmoteMuteButton && button.clip != nullptr) {
+            button.clip->gotoAndStopAtLabel(emotePanelLabel(muted));
+        }
+    }
+    if (editGhostEmoteToggle != nullptr && emoteToggleButton != nullptr) {
+        editGhostEmoteToggle->setVisible(layoutEditing_);
+        editGhostEmoteToggle->setPosition(emoteToggleButton->getX(), emoteToggleButton->getY());
+        editGhostEmoteToggle->setScale(emoteToggleButton->getScaleX());
+        editGhostEmoteToggle->setAlpha(0.5f);
     }
 }
 
@@ -50,11 +144,14 @@ void BattleScreen::buildEmoteButtons() {
             button.sprite = std::make_unique<Sprite>();
             button.sprite->setVisible(false);
             controlsRoot.addChild(button.sprite.get());
+            button.clip = emotePanelClip(layoutFile_, kEmoteButtonExport, button.sprite.get());
+            emotePanelIconFrame(button.clip.get(), emote - 1);
             emoteButtons.push_back(std::move(button));
         } else {
             for (PanelButton& button : emoteButtons) {
                 if (button.tag == kEmoteMuteButton + k) {
                     button.emote = emote;
+                    emotePanelIconFrame(button.clip.get(), emote - 1);
                 }
             }
         }
@@ -113,6 +210,9 @@ void BattleScreen::showEmotePanel(bool open) {
 }
 
 int32_t BattleScreen::buttonAt(float x, float y) const {
+    if (const int32_t tag = editPanelButtonAt(x, y)) {
+        return tag; // the editing panel lies over the controls
+    }
     if (gadgetButton != nullptr && gadgetButton->isVisible()) {
         const float dx = x - gadgetButton->getX(), dy = y - gadgetButton->getY();
         if (std::sqrt(dx * dx + dy * dy) <= gadgetTouchRadius()) {

@@ -82,4 +82,9 @@ void BattleScreen::showIdleWarning(float dy) {
 
 void BattleScreen::dismissIdleWarning() { idleWarningPending = false; }
 
+void BattleScreen::onMainAttackFired() {
+    ++mainAttackFeedbacks;
+    dismissIdleWarning();
+}
+
 } // namespace ql

@@ -1,39 +1,317 @@
 #include <algorithm>
 
 #include "app/SoundManager.h"
+#include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleAttackSound.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/LocalizedText.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
-// The intro's timeline clip: made with the drawn screen, stepped by the intro's time, its one-shot sounds
-// and the own character's intro voice.
+// The drawn intro panel: the layout file's intro clip filled with the players' portraits and names, the
+// game mode's texts, its notes and the icons of the active battle modifiers. Filled once when the drawn
+// screen is built; the update hides and deletes it when the intro ends.
 
 namespace ql {
 
 namespace {
 
-const Table04Data* introSoundRow(const char* name) {
-    return dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(name)));
+constexpr const char* kIntroClipExport = "battle_intro";
+constexpr const char* kIntroSequenceExport = "battle_intro_sequence";
+constexpr const char* kIntroAlternativeSetting = "ALTERNATIVE_BATTLE_INTRO";
+constexpr const char* kIntroEffectRow = "countdown_flash";
+constexpr float kIntroModifierSpacing = 78.0f;
+constexpr int32_t kIntroTitleModifier = 15;
+
+const char* const kIntroListNames[] = {"list_a1", "list_a2", "list_a3", "list_b1", "list_b2",
+                                       "list_b3", "list_b4", "list_b5", "list_b6"};
+
+void introSetVisible(DisplayObject* object, bool visible) {
+    if (object != nullptr) {
+        object->setVisible(visible);
+    }
 }
 
-// The names of one side's intro lists, one a line (side A: the lists A1..A3; side B: B1..B6).
-String introSideNames(const IntroPanelFill& fill, bool sideA) {
-    String names;
-    for (const IntroSlot& slot : fill.slots) {
-        const bool inA = static_cast<int32_t>(slot.list) <= static_cast<int32_t>(IntroList::kA3);
-        if (inA == sideA) {
-            names += String(names.isEmpty() ? "" : "\n") + slot.name;
+TextField* introSetLocalized(MovieClip* parent, const char* field, const char* key) {
+    TextField* text = parent != nullptr ? parent->findTextField(field) : nullptr;
+    if (text != nullptr) {
+        text->setText(*localize(String(key)));
+    }
+    return text;
+}
+
+} // namespace
+
+bool BattleScreen::alternativeIntroEnabled() {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kIntroAlternativeSetting), false) : nullptr;
+    return row != nullptr && row->boolValue;
+}
+
+float BattleScreen::alternativeIntroTimeLeft(float* length) const {
+    const ClientBattleState* state = manager_.state();
+    const int32_t mode = state != nullptr ? state->gameMode : 0;
+    if (length != nullptr) {
+        *length = mode == 12 || mode == 13 ? 5.416666f : 9.216666f;
+    }
+    return ql::alternativeIntroTimeLeft(mode, state != nullptr ? state->playbackMs : 0);
+}
+
+void BattleScreen::setPlayerNameText(const BattlePlayerEntry& player, MovieClip& parent, const String& slotName) const {
+    TextField* field = parent.findTextField(slotName.c_str());
+    if (isLocalizationKeyName(player.name)) {
+        if (field != nullptr) {
+            field->setText(formatPlayerName(*localize(player.name)));
+        }
+        return;
+    }
+    if (player.nameRow != nullptr) {
+        field = parent.setChildTextFromSource(slotName.c_str(), player.nameRow);
+    } else if (field != nullptr) {
+        field->setText(player.name);
+    }
+    if (field != nullptr && manager_.mode().deviceBattleKind == 2) {
+        field->setTextColour(argbColourOf(0xff00ff00u));
+    }
+}
+
+std::array<float, 4> BattleScreen::argbColourOf(uint32_t argb) {
+    return {static_cast<float>((argb >> 16) & 0xffu) / 255.0f, static_cast<float>((argb >> 8) & 0xffu) / 255.0f,
+            static_cast<float>(argb & 0xffu) / 255.0f, static_cast<float>((argb >> 24) & 0xffu) / 255.0f};
+}
+
+void BattleScreen::buildIntroClip() {
+    if (layoutFile_ == nullptr || introClip != nullptr || introDone || !layoutFile_->hasExport(String(kIntroClipExport))) {
+        return;
+    }
+    introClip = layoutFile_->instantiateExport(String(kIntroClipExport));
+    if (introClip == nullptr) {
+        return;
+    }
+    introClip->setPosition(centreX, usableHeight * 0.5f);
+    layer.addChild(introClip.get());
+    if (alternativeIntroEnabled() && layoutFile_->hasExport(String(kIntroSequenceExport))) {
+        introSequence = layoutFile_->instantiateExport(String(kIntroSequenceExport));
+        if (introSequence != nullptr) {
+            introSequence->setPosition(centreX, usableHeight * 0.5f);
+            layer.addChild(introSequence.get());
         }
     }
-    return names;
+    fillIntroPanel();
+    startIntroSounds();
+}
+
+void BattleScreen::fillIntroPanel() {
+    const ClientBattleState* state = manager_.state();
+    if (introClip == nullptr || state == nullptr) {
+        return;
+    }
+    MovieClip& panel = *introClip;
+    const int32_t mode = state->gameMode;
+    const int32_t localTeam = state->getLocalTeam();
+    introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
+    const IntroPanelFill& fill = introPanel;
+
+    // 1. The side groups, their lists and the single-portrait clips.
+    MovieClip* sides[2] = {panel.findMovieClip("side_a"), panel.findMovieClip("side_b")};
+    MovieClip* lists[static_cast<int32_t>(IntroList::kCount)] = {};
+    for (int32_t i = 0; i < static_cast<int32_t>(IntroList::kCount); ++i) {
+        MovieClip* side = sides[i < 3 ? 0 : 1];
+        lists[i] = side != nullptr ? side->findMovieClip(kIntroListNames[i]) : nullptr;
+    }
+    MovieClip* single[2] = {sides[0] != nullptr ? sides[0]->findMovieClip("single_portrait") : nullptr,
+                            sides[1] != nullptr ? sides[1]->findMovieClip("single_portrait") : nullptr};
+    for (int32_t side = 0; side < 2; ++side) {
+        introSetVisible(single[side], fill.singlePortraits && fill.singlePortraitShown[side]);
+        if (single[side] != nullptr && !fill.singlePortraitName[side].isEmpty()) {
+            single[side]->setTextFieldText("name", fill.singlePortraitName[side]);
+        }
+    }
+
+    // 2. Portraits and names. Team modes show only the slots they fill.
+    if (fill.clearTeamSlots) {
+        for (MovieClip* list : {lists[static_cast<int32_t>(IntroList::kA1)], lists[static_cast<int32_t>(IntroList::kB1)]}) {
+            for (int32_t n = 1; list != nullptr && n <= 3; ++n) {
+                introSetVisible(list->getChildByName(introPortraitSlot(n).c_str()), false);
+                introSetVisible(list->getChildByName(introMarkerSlot(n).c_str()), false);
+            }
+        }
+    }
+    const String layoutName(kLayoutFile);
+    introPortraitsPlaced = 0;
+    for (const IntroSlot& slot : fill.slots) {
+        MovieClip* list = lists[static_cast<int32_t>(slot.list)];
+        const BattlePlayerEntry* player = state->player(slot.playerIndex);
+        if (list == nullptr || player == nullptr) {
+            continue; // a list the layout lacks
+        }
+        // A missing slot is reported there and its portrait skipped; the name is still written.
+        if (MovieClip::replaceChildWithClip(*list, introPortraitSlot(slot.slot), layoutName,
+                                            introPortraitExport(slot.characterRow)) != nullptr) {
+            ++introPortraitsPlaced;
+        }
+        if (slot.marker) {
+            introSetVisible(list->getChildByName(introMarkerSlot(slot.slot).c_str()), true);
+        }
+        if (slot.characterName) {
+            list->setTextFieldText(introNameSlot(slot.slot).c_str(), slot.name); // a character's own name
+        } else {
+            setPlayerNameText(*player, *list, introNameSlot(slot.slot));
+        }
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(IntroList::kCount); ++i) {
+        introSetVisible(lists[i], fill.listVisible[i]);
+    }
+    introSetVisible(sides[0], fill.sideAVisible);
+    introSetVisible(sides[1], fill.sideBVisible);
+    introSetVisible(panel.getChildByName("separator"), fill.separatorVisible);
+    if (fill.captionKey != nullptr) {
+        if (TextField* caption = introSetLocalized(&panel, "caption_text", fill.captionKey)) {
+            caption->setAutoFit(fill.captionFlag);
+        }
+    }
+    if (fill.secondCaption) {
+        introSetVisible(introSetLocalized(&panel, "caption_text_2", "TID_INTRO_VERSUS"), false);
+    }
+
+    // 3. The mode's title and description, the notes and their count.
+    if (const Table48Data* row = getTable48Row(mode)) {
+        const std::vector<int32_t>& modifiers = state->getActiveModifiers();
+        String title = *localize(row->getModeName());
+        if (std::find(modifiers.begin(), modifiers.end(), kIntroTitleModifier) != modifiers.end()) {
+            title = *localize(String::format("TID_INTRO_MODE_TITLE_MODIFIER_%d", kIntroTitleModifier));
+        }
+        panel.setTextFieldText("title_text", title);
+        const bool other = (mode == 2 || mode == 7) && localTeam == 1;
+        if (TextField* description = panel.findTextField("description_text")) {
+            description->setText(*localize(other ? row->getAltDescription() : row->getDescription()));
+            if (mode == 0) {
+                description->setAutoFit(true);
+            }
+        }
+    }
+    MovieClip* notes = panel.findMovieClip("notes");
+    introSetVisible(notes, state->introNotesShown);
+    introSetVisible(panel.getChildByName("notes_marker"), state->introNotesShown);
+    introSetLocalized(notes, "text", "TID_INTRO_NOTES");
+    if (MovieClip* count = panel.findMovieClip("count")) {
+        count->setVisible(state->introNoteCount > 0);
+        count->setTextFieldText("text", battleHudText("TID_INTRO_NOTE_COUNT").replace("<N>", String::valueOf(state->introNoteCount)));
+    }
+    introSetVisible(introSetLocalized(&panel, "mode_hint_text", "TID_INTRO_MODE_HINT"), false);
+
+    // 4. The two anchors' effects (played where the anchors are on the screen, once the battle's view is
+    // there to play them).
+    introEffectsStarted = 0;
+    introEffectsPending = true;
+    startIntroEffects();
+
+    // 5. The modifier icons, 78 apart and centred on the strip's x; a modifier without an icon export
+    // leaves its entry empty.
+    introExtraClips.clear();
+    introExtraClipCount = 0;
+    if (MovieClip* strip = panel.findMovieClip("modifier_strip")) {
+        introSetVisible(strip->getChildByName("strip_back"), false);
+        introSetVisible(strip->getChildByName("strip_label"), false);
+        const std::vector<int32_t>& modifiers = state->getActiveModifiers();
+        const int32_t n = static_cast<int32_t>(modifiers.size());
+        if (n > 0) {
+            introSetLocalized(&panel, "modifier_caption", "TID_INTRO_MODIFIERS");
+            introExtraClips.resize(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) {
+                const String name = String::format("intro_modifier_%d", static_cast<int>(modifiers[static_cast<size_t>(i)]));
+                if (!layoutFile_->hasExport(name)) {
+                    continue;
+                }
+                std::unique_ptr<MovieClip> icon = loadClipInitNamed(layoutName, name);
+                if (icon == nullptr) {
+                    continue;
+                }
+                icon->setScale(1.0f);
+                icon->setPosition(static_cast<float>(i) * kIntroModifierSpacing + strip->getX() -
+                                      static_cast<float>(n - 1) * kIntroModifierSpacing * 0.5f,
+                                  0.0f);
+                strip->addChild(icon.get());
+                introExtraClips[static_cast<size_t>(i)] = std::move(icon);
+            }
+        }
+        introExtraClipCount = n;
+    }
+}
+
+void BattleScreen::startIntroEffects() {
+    const ClientBattleState* state = manager_.state();
+    if (!introEffectsPending || introClip == nullptr || state == nullptr || manager_.view == nullptr ||
+        manager_.visualRegistry == nullptr) {
+        return;
+    }
+    introEffectsPending = false;
+    if (const Table07Data* effectRow = findInTable7(String(kIntroEffectRow), nullptr)) {
+        for (const char* anchorName : {"effect_anchor_1", "effect_anchor_2"}) {
+            if (const MovieClip* anchor = introClip->findMovieClip(anchorName)) {
+                introEffectsStarted += manager_.createEffectAtClip(state->ownObjectId, effectRow, *anchor) != nullptr ? 1 : 0;
+            }
+        }
+    }
+}
+
+void BattleScreen::updateIntroClip() {
+    if (introClip == nullptr) {
+        return;
+    }
+    startIntroEffects();
+    if (!introDone && introTimeLeft() > 0.0f) {
+        introClip->setVisible(true);
+        return;
+    }
+    // The intro is over: the panel goes (its modifier icons stay the screen's until it goes); a training
+    // battle keeps it up.
+    if (manager_.state() != nullptr && manager_.state()->battleType == 8) {
+        return;
+    }
+    introClip->setVisible(false);
+    introClip.reset();
+    introSequence.reset();
+    ++introClipsRemoved;
+}
+
+String BattleScreen::describeIntroClip() const {
+    if (layoutFile_ == nullptr) {
+        return String("not built");
+    }
+    int32_t icons = 0;
+    for (const std::unique_ptr<MovieClip>& icon : introExtraClips) {
+        icons += icon != nullptr ? 1 : 0;
+    }
+    String line = String::format("%s, %d portraits placed, %d of %d modifier icons, %d effects",
+                                 introClip != nullptr ? "shown" : (introClipsRemoved > 0 ? "removed" : "none"),
+                                 static_cast<int>(introPortraitsPlaced), static_cast<int>(icons),
+                                 static_cast<int>(introExtraClipCount), static_cast<int>(introEffectsStarted));
+    if (introClip != nullptr) {
+        if (const TextField* title = introClip->findTextField("title_text")) {
+            line += String::format(", title \"%s\"", title->getText().c_str());
+        }
+    }
+    return line;
+}
+
+namespace {
+
+const Table04Data* introSoundRow(const char* name) {
+    return dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(name)));
 }
 
 } // namespace
@@ -49,39 +327,19 @@ int32_t BattleScreen::introFrameFor(float introTime, float introSeconds, int32_t
     return std::clamp(static_cast<int32_t>(at), 0, frameCount - 1);
 }
 
-void BattleScreen::buildIntroClip() {
-    if (layoutFile_ == nullptr || introClip != nullptr || introDone || !layoutFile_->hasExport(String(kIntroExport))) {
+void BattleScreen::startIntroSounds() {
+    if (introFrame >= 0 || introDone) {
         return;
     }
-    introClip = layoutFile_->instantiateExport(String(kIntroExport));
-    if (introClip == nullptr) {
-        return;
-    }
-    introClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
-    introClip->setTextFieldText("side_a_names", introSideNames(introPanel, true));
-    introClip->setTextFieldText("side_b_names", introSideNames(introPanel, false));
-    if (MovieClip* sideB = introClip->findMovieClip("side_b")) {
-        sideB->setVisible(introPanel.sideBVisible);
-    }
-    layer.addChild(introClip.get());
-    // One icon per active modifier, in a row under the clip.
-    if (layoutFile_->hasExport(String(kIntroModifierIconExport))) {
-        for (float x : introPanel.modifierIconX) {
-            std::unique_ptr<MovieClip> icon = layoutFile_->instantiateExport(String(kIntroModifierIconExport));
-            if (icon != nullptr) {
-                icon->setPosition(usableWidth * 0.5f + x, usableHeight * 0.5f + kIntroModifierIconY);
-                icon->setInteractive(false);
-                layer.addChild(icon.get());
-                introExtraClips.push_back(std::move(icon));
-                ++introModifierIconsMade;
-            }
+    introFrame = 0;
+    introFightFrame = kIntroDefaultFightFrame;
+    if (introClip != nullptr) {
+        const int32_t labelled = introClip->getFrameIndexByLabel(kIntroFightLabel);
+        if (labelled >= 0 && labelled < kIntroSoundFrames) {
+            introFightFrame = labelled;
         }
     }
-    introClip->gotoAndStop(0);
-    introClip->setInteractive(false);
-    introFightFrame = introClip->getFrameIndexByLabel(kIntroFightLabel);
-    introFrame = 0;
-    // The start sound runs under the clip until the fight call.
+    // The start sound runs under the panel until the fight call.
     introSounds.push_back(String(kIntroStartSound));
     if (SoundEntry* entry = SoundManager::instance().playSoundEntry(introSoundRow(kIntroStartSound), -1, -1, 1.0f,
                                                                      0.0f, 1.0f)) {
@@ -89,26 +347,16 @@ void BattleScreen::buildIntroClip() {
     }
 }
 
-bool BattleScreen::updateIntroClip() {
-    if (introClip == nullptr || introDone) {
-        return false;
+void BattleScreen::updateIntroSounds() {
+    if (introFrame < 0) {
+        return;
     }
-    const int32_t frames = introClip->getFrameCount();
-    introFrame = introFrameFor(introTime, kIntroSeconds, frames);
-    introClip->gotoAndStop(introFrame);
-    if (introFrame >= frames - 1) {
-        if (manager_.state() == nullptr || manager_.state()->battleType != 8) {
-            introExtraClips.clear();
-            introClip.reset(); // it leaves the layer as it goes
-            introClipGone = true;
-        }
-        return true;
-    }
+    introFrame = introFrameFor(introTime, kIntroSeconds, kIntroSoundFrames);
     if (!introSound1Played && introFrame >= kIntroSwishFirstFrame && introFrame <= kIntroSwishLastFrame) {
         introSound1Played = true;
         introSounds.push_back(String(kIntroSwishSound));
         SoundManager::instance().playSound(introSoundRow(kIntroSwishSound), -1, -1, 1.0f, 0.0f, 1.0f);
-    } else if (!introSound2Played && introFightFrame >= 0 && introFrame >= introFightFrame) {
+    } else if (!introSound2Played && introFrame >= introFightFrame) {
         introSound2Played = true;
         introSounds.push_back(String(kIntroFightSound));
         SoundManager::instance().playSound(introSoundRow(kIntroFightSound), -1, -1, 1.0f, 0.0f, 1.0f);
@@ -126,22 +374,19 @@ bool BattleScreen::updateIntroClip() {
             introSoundId = -1;
         }
     }
-    return false;
 }
 
-String BattleScreen::describeIntroClip() const {
+String BattleScreen::describeIntroSounds() const {
     if (introFrame < 0) {
-        return String("no intro clip");
+        return String("no intro sounds");
     }
     String sounds;
     for (const String& name : introSounds) {
         sounds += String(sounds.isEmpty() ? "" : " ") + name;
     }
-    return String::format("stepped to frame %d, fight at frame %d, sounds %s, intro voice %s, %d modifier icon(s), %s",
+    return String::format("stepped to frame %d, fight at frame %d, sounds %s, intro voice %s",
                           static_cast<int>(introFrame), static_cast<int>(introFightFrame), sounds.c_str(),
-                          introVoiceScheduled ? "scheduled" : "not scheduled", static_cast<int>(introModifierIconsMade),
-                          introClipGone ? "the clip gone after its last frame"
-                                        : (introClip != nullptr ? "the clip still up" : "no clip"));
+                          introVoiceScheduled ? "scheduled" : "not scheduled");
 }
 
 } // namespace ql

@@ -66,6 +66,10 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     }
     computeControlSizes(screenHeight, dpiClass);
     layoutStore = store;
+    // The persistent control option, as the player left it.
+    if (store.has && store.read && store.has(String(kControlOptionEntry))) {
+        manager_.controls.controlOption = store.read(String(kControlOptionEntry)) == String("1") ? 1 : 0;
+    }
     auto make = [this](std::unique_ptr<Sprite>& part) {
         part = std::make_unique<Sprite>();
         controlsRoot.addChild(part.get());
@@ -88,6 +92,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     attackStickBaseClip = showExport(layoutFile_, "battle_attack_stick_base", 0, attackStickBase.get());
     superStickKnobClip = showExport(layoutFile_, "battle_super_stick_knob", 1, superStickKnob.get());
     buildSuperMeterClips(); // the super stick's base shows the super meter
+    buildEditMarks();
     attackKnobMarker = attackStickKnobClip != nullptr ? attackStickKnobClip->getChildByName("knob_marker") : nullptr;
     localMarker = superStickKnobClip != nullptr ? superStickKnobClip->getChildByName("local_marker") : nullptr;
     for (DisplayObject* marker : {attackKnobMarker, localMarker}) {
@@ -113,10 +118,14 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetClip->setInteractive(false);
             gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
             gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+            gadgetReadyClip = stopAtStart(gadgetClip->findMovieClip("ready"));
+            gadgetFillClip = stopAtStart(gadgetClip->findMovieClip("fill"));
         }
     }
     controlsBuilt_ = true;
+    buildLayoutEditPanel();
     loadSavedLayout(store);
+    showMirrorFrame();
     return true;
 }
 
@@ -253,6 +262,7 @@ void BattleScreen::mirrorLayout() {
     if (gadgetButton != nullptr) {
         gadgetButton->setX(controlLayout.at(ControlSlot::kGadget).x);
     }
+    showMirrorFrame();
     clearDraggedControl();
 }
 
@@ -261,6 +271,7 @@ void BattleScreen::resetLayout() {
     placeGadgetDefault();
     placeEmoteToggleDefault();
     controlLayout.mirrored = false;
+    showMirrorFrame();
     clearDraggedControl();
 }
 

@@ -16,10 +16,16 @@
 #include "battle_view/state/BattleScreen.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/StatWidgets.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+#include "core/LocalizedText.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 
 namespace ql {
@@ -64,8 +70,12 @@ void BattleScreen::updateSuperMeter(float dt) {
         ++superFullTurns;
         if (introDone || !hasIntroClip) {
             BattleVisual* visual = own != nullptr ? own->getVisual() : nullptr;
+            auto* character = dynamic_cast<CharacterVisual*>(visual);
             const Table07Data* row = visual != nullptr ? findInTable7(String(kSuperReadyEffect), nullptr) : nullptr;
-            if (row != nullptr && visual->spawnEffectFixed(row) != nullptr) {
+            if (character != nullptr) {
+                character->playStoredEffect();
+                ++superReadyEffects;
+            } else if (row != nullptr && visual->spawnEffectFixed(row) != nullptr) {
                 ++superReadyEffects;
             } else if (own == nullptr) {
                 ++superReadySounds;
@@ -79,34 +89,60 @@ void BattleScreen::updateSuperMeter(float dt) {
         return;
     }
     const BattlePlayerEntry* entry = state->player(state->getLocalPlayerIndex());
-    // 1. The ready test: the hold permission goes with a super that cannot be used.
-    if (entry == nullptr || !entry->superReady) {
+    // 1. The ready test: a selectable character's super is ready by its player's record, another's by its
+    // own super slot; the hold permission goes with a super that cannot be used, and the character holds
+    // its super exactly while the permission stands.
+    const ObjectRow* readyRow = own->objectRow;
+    const auto* readyData = readyRow != nullptr ? dynamic_cast<const CharacterData*>(readyRow->data) : nullptr;
+    bool ready = false;
+    if (readyData == nullptr || readyData->isIntFieldZero()) {
+        ready = entry != nullptr && entry->superReady;
+    } else if (readyRow->abilities[1].present()) {
+        ready = own->isAttackReady(&readyRow->abilities[1]);
+    }
+    if (!ready) {
         superHoldAllowed = false;
     }
+    own->superHeld = superHoldAllowed;
     // 2. The label and the kind panel.
     const ObjectRow* row = own->objectRow;
     const int32_t kind = row != nullptr ? row->kind : 0;
     superMeterLabel = superMeterLabelFor(superHoldAllowed || layoutEditing_, superMeterFull, kind, own->isSpecialState());
     superMeterPanel = kind == 2 || kind == 7 || kind == 11 || (kind == 9 && !own->isSpecialState()) ? kind : 0;
+    // Kind 11's panel reads the super slot's record: its first value the gauge, its second the state.
+    if (kind == 11 && own->abilitySlots.size() > 1) {
+        superSpecialGauge = own->abilitySlots[1].valueA;
+        superSpecialState = own->abilitySlots[1].valueB;
+    }
     // 3. The fill; a large gain that did not take the meter down starts the glow.
     int32_t charge = 0, chargeMax = 0;
     localSuperCharge(charge, chargeMax);
     const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
     superMeterFrameChanged = frame != superMeterFrame;
-    // Our character rows carry no charge threshold for the glow: every gain above the fixed one counts.
-    constexpr int32_t kGlowThreshold = 0;
     const int64_t gain = static_cast<int64_t>(charge) - lastSuperCharge;
-    if (frame >= superMeterFrame && gain > kSuperGlowGain && gain > kGlowThreshold) {
+    if (frame >= superMeterFrame && gain > kSuperGlowGain && superGlowThresholdOf(row) < gain) {
         if (superMeterPulse <= 0.001f) {
             superMeterPulse = kSuperPulseStart;
             ++superGlowsStarted;
+            // The gain shows on the character too: its row's own effect.
+            if (auto* character = dynamic_cast<CharacterVisual*>(own->getVisual())) {
+                superRowEffects += character->playRowEffect() ? 1 : 0;
+            }
         }
     }
     lastSuperCharge = charge;
     superMeterFrame = frame;
-    // 4. The glow fades; the meter stops at its frame at once, so no floor holds it up.
-    superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), 0.0f);
+    // 4. The glow fades, held at half its arc while the drawn meter has not reached its frame yet.
+    const MovieClip* meter = superMeterClips[0];
+    const bool catchingUp = meter != nullptr && meter->getCurrentFrame() < std::min(frame, meter->getFrameCount() - 1);
+    superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), catchingUp ? kSuperPulseStart * 0.5f : 0.0f);
     superMeterGlow = static_cast<int32_t>(std::sin(superMeterPulse) * 150.0f);
+}
+
+int32_t BattleScreen::superGlowThresholdOf(const ObjectRow* row) {
+    // The character row's Int36: a gain must pass it (and the fixed one) to light the meter up.
+    const auto* character = row != nullptr ? dynamic_cast<const CharacterData*>(row->data) : nullptr;
+    return character != nullptr ? std::clamp(character->getInt36(), 0, 1000000) : 0;
 }
 
 void BattleScreen::buildSuperMeterClips() {
@@ -186,6 +222,27 @@ void BattleScreen::updateSuperMeterClips() {
             meter->gotoAndStop(frame);
         }
     }
+    // The hold hint shows while the super may be held, never in layout editing (the super knob shows then).
+    if (DisplayObject* hint = superMeter->getChildByName("edit_hint")) {
+        hint->setVisible(superHoldAllowed && !layoutEditing_);
+    }
+    if (superMeterPanel == 11) {
+        auto frameOf = [](MovieClip* clip, int32_t value) {
+            return std::clamp(value, 0, std::max(clip->getFrameCount() - 1, 0));
+        };
+        if (specialGaugeClip != nullptr && !superMeterFull) {
+            specialGaugeClip->gotoAndStop(frameOf(specialGaugeClip, superSpecialGauge));
+        }
+        if (specialStateFrameClip != nullptr && superMeterFull) {
+            specialStateFrameClip->gotoAndStop(frameOf(specialStateFrameClip, superSpecialState));
+        }
+        if (specialStateClip != nullptr && superSpecialState != superSpecialStateShown) {
+            // A new state plays the state clip once through.
+            superSpecialStateShown = superSpecialState;
+            specialStateClip->playRangeOnce(0, std::max(specialStateClip->getFrameCount() - 1, 0));
+            ++superSpecialStateReplays;
+        }
+    }
     const bool glowing = superMeterGlow > 0;
     const float glowAlpha = std::clamp(static_cast<float>(superMeterGlow) / 150.0f, 0.0f, 1.0f);
     for (int32_t i = 0; i < 4; ++i) {
@@ -226,10 +283,89 @@ bool BattleScreen::pinsAllowedFor(const TileMap* map, const ClientCharacterObjec
     return false;
 }
 
+void BattleScreen::buildEditMarks() {
+    if (layoutFile_ == nullptr || editMarker != nullptr) {
+        return;
+    }
+    auto instance = [this](const char* name) -> std::unique_ptr<MovieClip> {
+        if (!layoutFile_->hasExport(String(name))) {
+            return nullptr;
+        }
+        std::unique_ptr<MovieClip> clip = layoutFile_->instantiateExport(String(name));
+        if (clip != nullptr) {
+            clip->gotoAndStop(0);
+            clip->setVisible(false);
+            controlsRoot.addChild(clip.get());
+        }
+        return clip;
+    };
+    editMarker = instance("battle_edit_marker");
+    if (editMarker != nullptr) {
+        editMarker->setAlpha(0.0f);
+        editMarker->setInteractive(false);
+    }
+    aimMarkerClip = instance("battle_aim_marker");
+    // The scale slider and the title are the editing panel's (made with it in editable training battles).
+}
+
+int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
+    const DisplayObject* parts[kControlSlotCount] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get(),
+                                                     gadgetButton.get(), emoteToggleButton.get()};
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        if (control != nullptr && parts[i] == control) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool BattleScreen::editorTouchBegan(const TouchEvent& event) {
+    if (!layoutEditing_ || layoutScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
+        !layoutScaleSliderClip->isVisible()) {
+        return false;
+    }
+    // The track and a finger's width around it.
+    DisplayObject* track = layoutScaleSliderClip->getChildByName("track");
+    float x = 0.0f, y = 0.0f;
+    if (track == nullptr || !layoutScaleSliderClip->globalToLocal(event.x, event.y, x, y)) {
+        return false;
+    }
+    const QuadRect box = track->getBoundsIn(layoutScaleSliderClip);
+    if (x < box.left - 24.0f || x > box.right + 24.0f || y < box.top - 32.0f || y > box.bottom + 32.0f) {
+        return false;
+    }
+    layoutScaleSlider->onTouchBegin(event);
+    return layoutScaleSlider->isDragging();
+}
+
+bool BattleScreen::editorTouchMoved(const TouchEvent& event) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+        return false;
+    }
+    layoutScaleSlider->onTouchMove(event);
+    return true;
+}
+
+bool BattleScreen::editorTouchEnded(const TouchEvent& event) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
+        return false;
+    }
+    layoutScaleSlider->onTouchEnd(event);
+    return true;
+}
+
 void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
+    if (layoutScaleSliderClip != nullptr) {
+        layoutScaleSliderClip->setVisible(layoutEditing_);
+    }
     if (!layoutEditing_) {
         editMarkerAlpha = 0.0f;
         editAnyTouched = false;
+        sliderControl = nullptr;
+        if (editMarker != nullptr) {
+            editMarker->setAlpha(0.0f);
+            editMarker->setVisible(false);
+        }
         return;
     }
     if (anyTouched != editAnyTouched) {
@@ -240,13 +376,61 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
     const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
     const bool selected = draggedControl != nullptr;
     editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
+    if (editTitleText != nullptr) {
+        editTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
+                                        : localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+    }
+    if (layoutScaleSliderClip != nullptr) {
+        layoutScaleSliderClip->setVisible(selected);
+    }
+    const int32_t slot = controlSlotOf(draggedControl);
+    if (selected && slot >= 0) {
+        // A newly selected control sets the slider to its own scale; afterwards the control follows the slider.
+        const int32_t own = static_cast<int32_t>(std::lround(controlLayout.slots[slot].scale * 100.0f));
+        if (sliderControl != draggedControl) {
+            sliderControl = draggedControl;
+            if (layoutScaleSlider != nullptr) {
+                layoutScaleSlider->setValue(own);
+            }
+            layoutScaleValue = layoutScaleSlider != nullptr ? layoutScaleSlider->getValue() : own;
+        }
+        if (layoutScaleValue >= 0 && layoutScaleValue != own) {
+            const float v = static_cast<float>(layoutScaleValue) / 100.0f;
+            const auto which = static_cast<ControlSlot>(slot);
+            draggedControl->setScale(v * controlBaseScale(which));
+            controlLayout.slots[slot].scale = v; // what the popped-in control would keep of its shown size
+            if (which == ControlSlot::kMove || which == ControlSlot::kAttack || which == ControlSlot::kSuper) {
+                Sprite* knobs[3] = {moveStickKnob.get(), attackStickKnob.get(), superStickKnob.get()};
+                if (knobs[slot] != nullptr) {
+                    knobs[slot]->setScale(v);
+                }
+            }
+            ++sliderScaleChanges;
+        }
+    }
     if (!selected || anyTouched) {
         editMarkerAlpha = 0.0f;
-        return;
+    } else {
+        editMarkerAlpha = std::max(editMarkerAlpha, f);
+        editMarkerX = draggedControl->getX();
+        editMarkerY = draggedControl->getY();
+        if (draggedControl == emoteToggleButton.get()) {
+            // Beside the toggle, on the side its panel opens to.
+            const bool downwards = layoutEmotePanel();
+            const float w = kEmoteToggleWidth * emoteToggleButton->getScaleX();
+            const float h = kEmoteToggleHeight * emoteToggleButton->getScaleY();
+            editMarkerX = emoteToggleButton->getX() - w;
+            editMarkerY = emoteToggleButton->getY() + (downwards ? h * 0.5f : -h * 0.5f);
+        }
     }
-    editMarkerAlpha = std::max(editMarkerAlpha, f);
-    editMarkerX = draggedControl->getX();
-    editMarkerY = draggedControl->getY();
+    if (editMarker != nullptr) {
+        editMarker->setVisible(selected);
+        editMarker->setAlpha(editMarkerAlpha);
+        if (selected) {
+            editMarker->setPosition(editMarkerX, editMarkerY);
+            editMarker->gotoAndStop(0);
+        }
+    }
 }
 
 } // namespace ql

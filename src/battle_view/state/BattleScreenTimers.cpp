@@ -7,6 +7,9 @@
 
 #include "app/SoundManager.h"
 #include "battle/GameModes.h"
+#include "battle_view/state/BattleAttackSound.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "data/rows/CharacterData.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -225,6 +228,22 @@ void BattleScreen::playTimerSound(const String& name, int32_t slot) {
     if (const GameData* row = DataTables::findInTable4(name)) {
         SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
     }
+}
+
+bool BattleScreen::scheduleAttackVoice() {
+    const BattleMode& mode = manager_.mode();
+    const ClientBattleState* state = mode.battleState.get();
+    const ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
+    const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
+    if (character == nullptr) {
+        return false;
+    }
+    const AttackSoundCue cue = attackVoiceCue(character, localPlayerSkin(mode, character), localPlayerGadget(mode));
+    if (cue.row == nullptr || !SoundManager::instance().scheduleSound(cue.row, cue.minMs, cue.maxMs, false, -1, 0)) {
+        return false;
+    }
+    ++attackVoicesScheduled;
+    return true;
 }
 
 void BattleScreen::playResultMusic(const char* name) {

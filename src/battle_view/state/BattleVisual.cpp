@@ -1,13 +1,21 @@
 #include "battle_view/state/BattleVisual.h"
+#include "battle_view/view/TileMapView.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/SoundManager.h"
 #include "battle/TileMap.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table27Data.h"
+#include "battle/TileKind.h"
+#include "battle/TileCell.h"
+#include "battle/BattleUtilities.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleScene.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
@@ -16,6 +24,7 @@
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
 
 namespace ql {
 
@@ -66,7 +75,11 @@ bool BattleVisual::isOwnTeam() const {
         constexpr int32_t kNearHalfFirstRow = 15;
         return object_->tileRow() >= kNearHalfFirstRow;
     }
-    return object_->team == state->getLocalTeam();
+    return objectTeam() == state->getLocalTeam();
+}
+
+int32_t BattleVisual::objectTeam() const {
+    return object_ != nullptr ? object_->team : -1;
 }
 
 bool BattleVisual::isLocalPlayersObject() const {
@@ -214,6 +227,23 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
 
 BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(&set), models_(std::make_unique<BattleScene>()) {
     set_->setListener(this);
+    for (int32_t level = 1; level <= 3; ++level) {
+        HitFeedback& handler = hitFeedback_[level - 1];
+        handler.effects = &playedEffects_;
+        handler.level = level;
+        playedEffects_.setPlayerEffectHandler(level, &handler);
+    }
+}
+
+void BattleVisualRegistry::HitFeedback::play(const ClientBattleObject& object) {
+    const auto* row = dynamic_cast<const Table07Data*>(
+        DataTables::findInTable(String::format(kHitFeedbackRowFormat, level), 7, nullptr));
+    if (row == nullptr || effects == nullptr || object.x == ClientBattleObject::kNotPlaced) return;
+    if (effects->spawn(row, object.x, object.y, object.z, false, true, nullptr, 0) != nullptr) ++played;
+}
+
+int32_t BattleVisualRegistry::hitFeedbackPlayed(int32_t level) const {
+    return level >= 1 && level <= 3 ? hitFeedback_[level - 1].played : 0;
 }
 
 BattleVisualRegistry::~BattleVisualRegistry() {
@@ -233,7 +263,20 @@ BattleVisualRegistry::~BattleVisualRegistry() {
     }
 }
 
-void BattleVisualRegistry::detach() { set_ = nullptr; }
+void BattleVisualRegistry::detach() {
+    set_ = nullptr;
+    tileMapView_ = nullptr;
+}
+
+void BattleVisualRegistry::redrawTile(int32_t column, int32_t row) {
+    // The view shows the cell's current kind again (a cell off the map is left alone by the view). A view
+    // that follows the map's cells redraws the changed ones in its own pass, which also starts the
+    // destruction effects: it is left to that.
+    if (tileMapView_ != nullptr && !tileMapView_->followsCellKinds()) {
+        tileMapView_->refreshBattleCell(column, row);
+        ++tilesRedrawn_;
+    }
+}
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     switch (object.kind()) {
@@ -293,16 +336,39 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
     object.setVisual(nullptr);
 }
 
-void BattleVisualRegistry::tileChanged(int32_t, int32_t, bool, bool, bool) { ++tileChanges_; }
-void BattleVisualRegistry::tileChangedQuick(int32_t, int32_t) { ++tileChanges_; }
-void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
+void BattleVisualRegistry::tileChanged(int32_t column, int32_t row, bool, bool, bool) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
+void BattleVisualRegistry::tileChangedQuick(int32_t column, int32_t row) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
+void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
 
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
+    // The battle's own map took the kind already: the view shows it.
+    redrawTile(column, row);
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
-void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*fromX*/, int32_t /*fromY*/, bool debris,
+const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {
+    const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+    if (tileRow == nullptr || tileRow->getEffectName().isEmpty()) return nullptr;
+    const String& name = tileRow->getEffectName();
+    // The arena's own look of the debris first (its location's prefix), else the common one.
+    const Table07Data* effect = nullptr;
+    if (location != nullptr && !location->getString1().isEmpty()) {
+        effect = DataTables::findInTableAs<Table07Data>(location->getString1() + name, 7, nullptr);
+    }
+    return effect != nullptr ? effect : DataTables::findInTableAs<Table07Data>(name, 7, nullptr);
+}
+
+void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
                                      bool quiet, bool /*forced*/, bool redrawOnly) {
     const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
     const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
@@ -318,16 +384,34 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*from
             return; // only what can break reacts
         }
         if (broken && redrawOnly) {
+            // Already broken: the arena view shows the cell's destroyed look again, nothing more.
             ++tileRedraws_;
+            if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+                manager->view->tileMapView.showCellDestroyed(column, row);
+            }
             return;
         }
     }
     ++tileReactions_;
     if (debris) {
-        // The debris flies from a random point inside the tile.
+        // The debris flies from a random point inside the tile, away from where the hit came from: the
+        // tile's own effect, once, muted when the break is quiet.
         const int32_t px = column * 300 + 100 + std::rand() % 100;
         const int32_t py = row * 300 + 100 + std::rand() % 100;
         startEffect(px, py, kHitEffectSeconds, !quiet);
+        const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(column, row) : nullptr;
+        const TileKind* kind = cell != nullptr ? (cell->tile != nullptr && cell->tile->destructible ? cell->tile : cell->baseTile)
+                                               : nullptr;
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
+        if (const Table07Data* effectRow = debrisEffectRow(kind, location)) {
+            const int32_t angle = vectorAngle(px - fromX, py - fromY);
+            if (BattleEffect* effect = spawnOneShotEffect(px, py, 0, effectRow, nullptr, angle, false, 0)) {
+                ++debrisEffects_;
+                if (quiet) effect->muteSounds();
+            }
+        }
     }
 }
 

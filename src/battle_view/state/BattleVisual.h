@@ -16,8 +16,13 @@
 
 namespace ql {
 
+class TileMapView;
+
 class BattleScene;
 class TileMap;
+struct TileKind;
+class Table07Data;
+class Table47Data;
 
 // The visual of one shown object. It is the anchor its effects follow (the main holder's world point,
 // which the placement step of update sets from the object's logic position every frame) and owns the
@@ -62,6 +67,8 @@ public:
     // row 15 on) and whether it is the local player's own.
     bool isOwnTeam() const;
     bool isLocalPlayersObject() const;
+    // The team of the visual's object (-1 without one).
+    int32_t objectTeam() const;
     // The main holder's bounds, widened by the under holder's when it shows something.
     QuadRect bounds();
     // Plays the sound row when the object is an enemy's.
@@ -179,6 +186,11 @@ public:
                    bool redrawOnly);
     int32_t tileReactions() const { return tileReactions_; }
     int32_t tileRedraws() const { return tileRedraws_; }
+    // Tile effects started as debris of broken tiles.
+    int32_t debrisEffects() const { return debrisEffects_; }
+    // The effect row a broken tile of `kind` throws as debris: its row's effect name behind the location's
+    // prefix, else the name alone; null for a kind without one or a name no row has.
+    static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location);
     // The arena whose tiles react (not owned; null: none).
     const TileMap* arenaMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
@@ -200,6 +212,11 @@ public:
     int32_t visualsMade() const { return made_; }
     int32_t visualsDropped() const { return dropped_; }
     int32_t tileChanges() const { return tileChanges_; }
+    // The arena's tile view the tile callbacks redraw (not owned; null: they are only counted), and the
+    // cells they redrew.
+    void setTileMapView(TileMapView* view) { tileMapView_ = view; }
+    TileMapView* tileMapView() const { return tileMapView_; }
+    int32_t tilesRedrawn() const { return tilesRedrawn_; }
     // Visuals placed at their objects, summed over the frames.
     int32_t placements() const { return placements_; }
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
@@ -214,8 +231,20 @@ public:
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
     const BattleEffectList& playedEffects() const { return playedEffects_; }
     BattleEffectList& playedEffects() { return playedEffects_; }
+    // The own player's hit feedback: the played list's player effect kinds 1 to 3 are the strengths of
+    // its last hit, each playing its row (kHitFeedbackRowFormat with the level) at the character.
+    static constexpr const char* kHitFeedbackRowFormat = "player_hit_%d";
+    int32_t hitFeedbackPlayed(int32_t level) const;
 
 private:
+    struct HitFeedback final : PlayerEffectHandler {
+        BattleEffectList* effects = nullptr;
+        int32_t level = 0;
+        int32_t played = 0;
+        void play(const ClientBattleObject& object) override;
+    };
+    HitFeedback hitFeedback_[3];
+
     struct Effect {
         int32_t x = 0;
         int32_t y = 0;
@@ -232,8 +261,12 @@ private:
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
+    TileMapView* tileMapView_ = nullptr;
+    int32_t tilesRedrawn_ = 0;
+    void redrawTile(int32_t column, int32_t row);
     int32_t tileReactions_ = 0;
     int32_t tileRedraws_ = 0;
+    int32_t debrisEffects_ = 0;
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;

@@ -1,4 +1,6 @@
+#include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/view/VisualAnchor.h"
 
 #include "battle_view/state/BattleAttackSound.h"
 
@@ -9,7 +11,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "files/ResourceReloader.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/GameModes.h"
@@ -24,6 +28,7 @@
 #include "battle/ObjectRow.h"
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
+#include "battle_view/model/ControlModel.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/state/AbilityHud.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -33,6 +38,7 @@
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
+#include "core/BattleRandom.h"
 #include "data/DataTables.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
@@ -56,19 +62,30 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
             ++supersFired;
             attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
             autoAim.lockTimer = -1.0f;
-        } else if (input.flagA) {
-            autoAim.lock(kAutoAimLockSeconds);
+        } else {
+            if (battleScreen != nullptr) {
+                battleScreen->scheduleAttackVoice();
+            }
+            if (input.flagA) {
+                autoAim.lock(kAutoAimLockSeconds);
+            }
         }
     };
+    selectionHaptic = std::make_unique<Haptic>(kHapticSelection);
+    controls.fireHook = [this](const BattleInputCommand& input, bool queue) { return fireFromControls(input, queue); };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
     characterModels = std::make_unique<CharacterModelSet>();
+    controlModel = ControlModel::load();
     gManager = this;
 }
 
 ClientBattleManager::~ClientBattleManager() {
     SoundManager::instance().stopAll();
+    if (visualRegistry != nullptr) {
+        visualRegistry->setTileMapView(nullptr);
+    }
     view.reset(); // its layers leave the stage
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
@@ -164,7 +181,14 @@ void ClientBattleManager::enter() {
         freeCamera->wide = wideMap;
     }
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
-        battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
+        std::vector<GuideStep> steps = BattleGuide::defaultSteps();
+        // The move step marks the middle of the arena as the place to walk to.
+        if (map != nullptr && !steps.empty()) {
+            steps.front().marker1 = BattleScreen::makeHintArrow();
+            steps.front().marker1Point[0] = map->widthUnits() / 2;
+            steps.front().marker1Point[1] = map->heightUnits() / 2;
+        }
+        battleGuide = std::make_unique<BattleGuide>(std::move(steps));
         battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
             if (battleScreen != nullptr) {
                 battleScreen->showStepHint(step.endKind, step.altHintMark, index);
@@ -199,6 +223,23 @@ void ClientBattleManager::enter() {
                 battleScreen->dismissIdleWarning();
             }
         };
+        battleGuide->host.showFloatingText = [](const String& text) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingText(text);
+            }
+        };
+        battleGuide->host.showMarker = [this](DisplayObject& marker, int32_t x, int32_t y) {
+            if (view == nullptr) {
+                return;
+            }
+            float viewX = 0.0f, viewY = 0.0f;
+            worldToView(visualRegistry != nullptr ? &visualRegistry->scene : nullptr, static_cast<float>(x) / 300.0f,
+                        static_cast<float>(y) / 300.0f, 0.0f, viewX, viewY);
+            marker.removeFromParent();
+            view->overlayLayer.addChild(&marker);
+            marker.setPosition(viewX, viewY);
+            marker.setVisible(true);
+        };
         battleGuide->host.guideFinished = [this] {
             if (Battle* battle = mode_.deviceBattle()) {
                 battle->guideFinished = true;
@@ -212,6 +253,7 @@ void ClientBattleManager::enter() {
     // state holds them back; the environment's part rules look at the characters in the battle.
     if (visualRegistry != nullptr) {
         view->tileMapView.effectLayer = &visualRegistry->playedEffects();
+        visualRegistry->setTileMapView(&view->tileMapView); // the tile callbacks redraw its cells
     }
     view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
     // The build's side suffixes and the sparkle waves ask the battle's game-mode kind and the local team.
@@ -232,6 +274,12 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(arenaClearColour(s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr));
+    }
+    if (const char* tag = battleReportTag(s != nullptr ? s->battleType : 0)) {
+        setAppCrashReportTag(String("battle"), String(tag));
+    }
     if (s != nullptr) {
         placeDecorations(s->gameMode, map);
     }
@@ -252,17 +300,28 @@ void ClientBattleManager::enter() {
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
     updateViewMatrices(); // the camera is there before the first frame
+    // The content downloads hold while an online battle runs (they would share its link) and go on beside
+    // a battle on the device.
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(mode_.deviceBattle() == nullptr);
+    }
 }
 
 BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
     if (view == nullptr || visualRegistry == nullptr || row == nullptr) {
         return nullptr;
     }
+    if (hideView) {
+        return nullptr;
+    }
     float x = 0.0f, y = 0.0f;
     clip.localToGlobal(0.0f, 0.0f, x, y);
-    int32_t mapX = 0, mapY = 0;
-    view->tileMapView.screenToMap(x, y, mapX, mapY);
-    BattleEffect* effect = visualRegistry->spawnOneShotEffect(mapX, mapY, 0, row, nullptr, 0, false, 0);
+    // The played list turns the screen point into the arena's logic units through the tile map view.
+    BattleEffectList& played = visualRegistry->playedEffects();
+    played.setScreenToLogic([this](float sx, float sy, int32_t& mapX, int32_t& mapY) {
+        if (view != nullptr) view->tileMapView.screenToMap(sx, sy, mapX, mapY);
+    });
+    BattleEffect* effect = played.spawnAtScreenPointOnce(row, false, false, nullptr, 0, 0, x, y);
     if (effect != nullptr) {
         effect->setTag(objectId);
     }
@@ -454,9 +513,13 @@ void ClientBattleManager::leave() {
     }
     ModeController::leave();
     controls.send = nullptr; // nothing is queued once the battle is left
+    controls.fireHook = nullptr;
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
+    if (ResourceReloader* reloader = ResourceReloader::instance()) {
+        reloader->setPaused(false); // the downloads go on once the battle is left
+    }
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
@@ -650,6 +713,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     updateViewMatrices();
+    if (controlModel != nullptr) poseControlModel(*controlModel, this);
 }
 
 bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
@@ -661,6 +725,17 @@ bool ClientBattleManager::modeShowsSpawnDecorations(int32_t gameMode) {
         return false;
     }
     return kSpawnDecorations[gameMode] > 0;
+}
+
+uint32_t ClientBattleManager::arenaClearColour(const Table47Data* locationRow) {
+    if (locationRow == nullptr) return 0xFF000000u;
+    const auto channel = [](int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
+    return 0xFF000000u | channel(locationRow->getTintRed()) << 16 | channel(locationRow->getTintGreen()) << 8 |
+           channel(locationRow->getTintBlue());
+}
+
+const char* ClientBattleManager::battleReportTag(int32_t battleType) {
+    return battleType == 5 ? "guided" : nullptr;
 }
 
 int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {
@@ -1302,7 +1377,7 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const int32_t reach = rules.rangeUnits <= 0 ? 2000
                               : ability != nullptr ? std::max(ability->computeValueA(bonus), 0)
                                                    : (rules.rangeUnits + bonus) * 100;
-        if (!rules.autoAim) {
+        if (!rules.autoAim || (battleScreen != nullptr && battleScreen->holdsInput)) {
             autoAim.clear();
         } else if (own->linked && s->gameMode == 22) {
             // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
@@ -1315,6 +1390,9 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                 }
             }
             autoAim.aimAtPoint(goal);
+        } else if (own->linked && s->gameMode != 5 && s->gameMode != 16) {
+            // Elsewhere a linked character aims straight ahead along its facing.
+            autoAim.aimAtPoint({own->x + fixedCos(own->facing), own->y + fixedSin(own->facing)});
         } else if (rules.aimsAlongMovement) {
             int32_t dx = 0, dy = 0;
             mode_.inputDirection(dx, dy);
@@ -1373,6 +1451,9 @@ void ClientBattleManager::touchBegan(const TouchEvent& event) {
         }
         return;
     }
+    if (battleScreen != nullptr && battleScreen->editorTouchBegan(event)) {
+        return; // the layout editor's scale slider
+    }
     controls.layout.superMeterFull = mode_.abilityHud.superReady();
     controls.touchBegan(event.touchId, event.x, event.y, controlsFrame(), s->battleOutcome != -1);
     syncControls();
@@ -1384,6 +1465,9 @@ void ClientBattleManager::touchEnded(const TouchEvent& event) {
         freeCameraTouchId = -1; // the free camera stays where the finger left it
     }
     if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    if (battleScreen != nullptr && battleScreen->editorTouchEnded(event)) {
         return;
     }
     controls.touchEnded(event.touchId, event.x, event.y, controlsFrame());
@@ -1419,6 +1503,9 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
                 freeCameraTouchPoint[1] = event.y;
             }
         }
+        return false;
+    }
+    if (s != nullptr && battleScreen != nullptr && battleScreen->editorTouchMoved(event)) {
         return false;
     }
     if (s != nullptr) {

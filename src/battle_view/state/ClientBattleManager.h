@@ -27,6 +27,8 @@
 
 namespace ql {
 
+class Haptic;
+
 class BattleGuide;
 class PanelList;
 struct GuideStep;
@@ -39,10 +41,12 @@ class ObjectSet;
 class BattleScreen;
 class BattleVisualRegistry;
 class CharacterModelSet;
+class ControlModel;
 class ClientBattleState;
 class BattleEffect;
 class MovieClip;
 class Table07Data;
+class Table47Data;
 class TileMap;
 class ClientBattleObject;
 class ClientCharacterObject;
@@ -197,6 +201,11 @@ public:
     // and '7' in game modes 5 and 23), in the enemy colour on the other team's side, in the game modes
     // that show them (not 9, 10, 18 and 28). Returns the effects placed.
     int32_t placeDecorations(int32_t gameMode, const TileMap* tileMap);
+    // The arena's background: opaque, red, green and blue from the location row's tint columns (each held to
+    // 0..255), in the top-byte-alpha order the render device takes; opaque black without a row.
+    static uint32_t arenaClearColour(const Table47Data* locationRow);
+    // The crash reports' "battle" tag as the battle starts: "guided" for a guided battle, else none.
+    static const char* battleReportTag(int32_t battleType);
     static bool modeShowsSpawnDecorations(int32_t gameMode);
     static constexpr const char* kSpawnDecorationEffect = "spawn_decoration";
     int32_t decorationsPlaced = 0;
@@ -272,6 +281,8 @@ public:
     std::unique_ptr<BattleGuide> battleGuide;
     // The 3-D models of the shown characters, posed every frame.
     std::unique_ptr<CharacterModelSet> characterModels;
+    // The 3-D model of the on-screen controls, posed at the end of every frame (null: the file is missing).
+    std::unique_ptr<ControlModel> controlModel;
     // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;
@@ -315,6 +326,69 @@ public:
                                            AimPathPoint start, AimPathPoint end);
     // Paces the steering input of a linked object (seconds since the last one).
     float steerTimer = 0.0f;
+    // Firing the own character's attacks: the controls' releases and holds come here. Slot 0 is the main
+    // attack, slot 1 the super (the ability slot the character's row makes it, superSlotIndex). While `inputBlocked`
+    // nothing aims or fires. Continuous attacks repeat at most every kFireRepeatSeconds (fireRepeatTimer).
+    // A shot the battle would refuse now is queued (queuedAttack with its target, auto flag and value) for
+    // kQueuedAttackSeconds and retried every frame; a refused attack of kind 12 instead arms a switch of the
+    // main slot to the linked attack it is not (switchAttack, for kSwitchSeconds).
+    static constexpr float kFireRepeatSeconds = 0.05f;
+    static constexpr float kQueuedAttackSeconds = 0.3f;
+    static constexpr float kQueuedDuringSwitchSeconds = 0.5f;
+    static constexpr float kSwitchSeconds = 0.5f;
+    static constexpr float kContinuousHoldSeconds = 0.3f;
+    // The floating text of a tap on an attack that cannot be auto-aimed (red, fully opaque).
+    static constexpr uint32_t kNoAutoAimColour = 0xFFFF2222u;
+    bool inputBlocked = false;
+    float fireRepeatTimer = 0.0f;
+    const AbilityRowInfo* queuedAttack = nullptr;
+    int32_t queuedSlot = 0; // 0 the main attack, 1 the super (a lone ability may be both rows)
+    int32_t queuedTarget[2] = {0, 0};
+    bool queuedAuto = false;
+    int32_t queuedValue = 0;
+    float queuedTimer = 0.0f;
+    const AbilityRowInfo* switchAttack = nullptr;
+    const AbilityRowInfo* switchReturnRow = nullptr; // the main slot's row before the switch
+    float switchTimer = 0.0f;
+    bool superArmedFlag = false; // the super is armed for the next auto-aimed shot
+    float heldFireTimer = 0.0f;  // seconds since the last shot input
+    // What firing did (for the status lines): inputs sent, refused shots queued and fired once ready, aims a
+    // guided battle refused, taps on attacks without auto-aim, continuous shots.
+    int32_t shotsSent = 0, shotsQueued = 0, queuedShotsFired = 0, guideRefusedAims = 0, autoAimRefusals = 0,
+            continuousShotsFired = 0, switchesArmed = 0;
+    // The slot of the own character's super (-1: none).
+    static int32_t superSlotIndex(const ClientCharacterObject& object);
+    // The battle would start the slot's attack now (false without an object or a slot).
+    bool canUseAttack(const ClientCharacterObject* object, int32_t slot) const;
+    // Sends the slot's attack at (x, y) (logic units): refused (false, nothing sent nor predicted) while input
+    // is blocked or when the battle would not take it; a guided battle's super that does not aim near the
+    // step's point shows the guide's hint instead (true, nothing sent). The point goes as it is for
+    // directional and auto-aimed attacks, else relative to the object. value: the aimed object's id (0 none).
+    bool fireAttack(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed, int32_t value);
+    // fireAttack; a refused shot is queued (or arms a kind-12 switch).
+    bool fireOrQueueAttack(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                           int32_t value);
+    // The current attack at the auto-aim target (the object's facing for rows that fire where it faces); an
+    // attack without auto-aim shows a red floating text and fires nothing.
+    bool fireAtAutoTarget(ClientCharacterObject* object);
+    bool fireSuperAtAutoTarget(ClientCharacterObject* object);
+    // The queued attack and the switch, once a frame after the aim.
+    void updateQueuedAttacks(ClientCharacterObject* object, float dt);
+    // The controls' shots routed to the firing above (queue: a refused shot is queued).
+    bool fireFromControls(const BattleInputCommand& input, bool queue);
+    // The guide's tests, false without a guide.
+    bool isAtKind3GuideStep() const;
+    bool isAtFlaggedGuideStep() const;
+    bool hasReachedKind3GuideStep() const;
+    // An aim dragged back into the dead zone is called off: a tap no longer fires, and the selection haptic
+    // tells the player.
+    std::unique_ptr<Haptic> selectionHaptic;
+    int32_t aimsCalledOff = 0;
+    // The sound of a new aim that shows its indicators (table-4 row).
+    static constexpr const char* kAimSoundName = "aim_start";
+    int32_t aimSoundsPlayed = 0;
+    // Frames a linked own object aimed with the attack of the character it is linked to.
+    int32_t partnerAimFrames = 0;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

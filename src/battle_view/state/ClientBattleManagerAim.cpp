@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "port/device/Haptic.h"
+#include "app/SoundManager.h"
+#include "data/DataTables.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -15,6 +18,14 @@
 namespace ql {
 
 void ClientBattleManager::updateAiming(float dt) {
+    // The screen holding the input stops everything; blocked input still lets the repeat timer run.
+    if (battleScreen != nullptr && battleScreen->holdsInput) {
+        return;
+    }
+    fireRepeatTimer -= std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+    if (inputBlocked) {
+        return;
+    }
     const ControlsFrame frame = controlsFrame();
     const bool held = controls.aimingActive || controls.superActive;
     const float vx = controls.joystickOrigin[0] - controls.joystickPoint[0];
@@ -24,12 +35,30 @@ void ClientBattleManager::updateAiming(float dt) {
     const float deadZone = controls.deadZoneRadius;
     const bool outside = held && frame.hasOwnObject && !controls.layout.layoutEditing && squared > 0.0f &&
                          squared >= deadZone * deadZone;
-    const AimRules& rules = controls.superTouch ? frame.superRules : frame.attackRules;
     ClientBattleState* s = state();
     ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
-    // A charged attack reaches farther the longer it was charged.
+    // A linked object attacks through the character it is linked to: that character's main attack, or its
+    // super while the super is aimed, always allowed and charged.
+    const ClientBattleObject* partner = own != nullptr && own->linked ? own->findLinkedCharacter(*s) : nullptr;
+    const AbilityRowInfo* partnerRow =
+        partner != nullptr && partner->objectRow != nullptr
+            ? &partner->objectRow->abilities[controls.superTouch ? 1 : 0]
+            : nullptr;
+    const bool throughPartner = partnerRow != nullptr && partnerRow->present();
+    AimRules partnerRules;
+    if (throughPartner) {
+        ObjectRowCache* cache = mode_.decodeRows();
+        partnerRules = AimRules::fromRows(
+            partnerRow, cache != nullptr && partnerRow->projectileId != 0 ? cache->find(partnerRow->projectileId) : nullptr);
+    }
+    const AimRules& rules = throughPartner ? partnerRules : controls.superTouch ? frame.superRules : frame.attackRules;
+    // A charged attack reaches farther the longer it was charged: its whole hundreds count as range units
+    // with the player's range bonus, the rest as logic units.
     const int32_t chargeBonus = own != nullptr && rules.patternKind == 13 ? chargeReachBonus(*own) : 0;
+    const BattlePlayerEntry* entry = s != nullptr && own != nullptr ? s->player(own->ownerIndex) : nullptr;
+    const int32_t entryBonus = entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) : 0;
     IntPoint landing{frame.followedX, frame.followedY};
+    IntPoint aimed = landing;
     if (outside) {
         AimStick stick;
         stick.point[0] = controls.joystickPoint[0];
@@ -39,14 +68,14 @@ void ClientBattleManager::updateAiming(float dt) {
         stick.deadZoneRadius = deadZone;
         stick.viewScale = frame.viewScale;
         stick.mirrored = frame.mirroredView;
-        const IntPoint aimed =
-            aimTargetPoint(stick, frame.followedX, frame.followedY, rules, chargeBonus / 100, frame.mapWidth,
-                           frame.mapHeight);
+        aimed = aimTargetPoint(stick, frame.followedX, frame.followedY, rules, entryBonus + chargeBonus / 100,
+                               frame.mapWidth, frame.mapHeight, chargeBonus % 100);
         // A straight main shot is carried out to its full reach.
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
         LandingPlacement placed;
         landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y, frame.mapWidth,
-                                      frame.mapHeight, rules, false, pushToFullRange, chargeBonus, 1, frame.tileMap,
+                                      frame.mapHeight, rules, false, pushToFullRange, entryBonus * 100 + chargeBonus, 1,
+                                      frame.tileMap,
                                       &placed);
         if (placed.mode > 0) {
             ++aimIndicators.placementFrames;
@@ -58,10 +87,28 @@ void ClientBattleManager::updateAiming(float dt) {
     const bool starting = outside && (!aimIndicators.aimShown || newSuper);
     const bool wasShown = aimIndicators.aimShown;
     aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
+    if (starting && rules.hasAimIndicator) {
+        // A new aim with its indicators sounds once.
+        if (const GameData* sound = DataTables::findInTable4(String(kAimSoundName))) {
+            SoundManager::instance().playSound(sound, -1, -1, 1.0f, 0.0f, 1.0f);
+            ++aimSoundsPlayed;
+        }
+    }
+    if (wasShown && !outside && held) {
+        controls.attackArmed = false;
+        if (selectionHaptic != nullptr) {
+            selectionHaptic->trigger();
+        }
+        ++aimsCalledOff;
+    }
     aimWasSuper = controls.superActive;
     steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-    const bool charged = controls.superTouch ? frame.superReady : frame.attackReady;
-    const bool allowed = charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl());
+    const bool charged = throughPartner || (controls.superTouch ? frame.superReady : frame.attackReady);
+    const bool allowed =
+        throughPartner || (charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl()));
+    if (throughPartner && outside) {
+        ++partnerAimFrames;
+    }
     if (own != nullptr && (outside || wasShown)) {
         updateChargedAim(*own, rules, outside, starting, allowed, dt);
     }
@@ -69,6 +116,23 @@ void ClientBattleManager::updateAiming(float dt) {
     if (aimIndicators.stripsSet) {
         updateAimIndicators(*own, rules, allowed, charged, false);
     }
+    // A continuous main attack fires while it is held: at the aimed point outside the dead zone, at the
+    // auto-aim target once held a moment inside it; at most every kFireRepeatSeconds.
+    if (own != nullptr && rules.continuous && !own->linked && !controls.superTouch && controls.aimingActive &&
+        controlsEnabled && !controls.layout.layoutEditing && fireRepeatTimer <= 0.0f) {
+        bool sent = false;
+        if (outside) {
+            sent = fireAttack(own, 0, aimed.x, aimed.y, false, 0);
+        } else if (rules.autoAim && controls.holdTime * 1000.0f >= kContinuousHoldSeconds * 1000.0f) {
+            sent = fireAtAutoTarget(own);
+        }
+        if (sent) {
+            fireRepeatTimer = kFireRepeatSeconds;
+            ++continuousShotsFired;
+            ++controls.continuousShots; // the release then fires nothing more
+        }
+    }
+    updateQueuedAttacks(own, dt);
 }
 
 int32_t ClientBattleManager::chargeReachBonus(const ClientCharacterObject& own) {

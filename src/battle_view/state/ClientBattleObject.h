@@ -206,6 +206,7 @@ public:
     bool companionLinked = false;
     bool spawnProtected = false;
     bool superSelected = false;
+    bool superHeld = false; // the own player holds the super armed (the battle screen's permission)
     std::vector<ClientAbilitySlot> abilitySlots;
     std::vector<int32_t> statuses;
     int32_t gaugeKind = 0;

@@ -409,6 +409,8 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->gadgetUses = record.gadget.a;
             entry->gadgetState = record.gadget.b;
             entry->gadgetActive = record.gadget.active;
+            entry->gadgetProgress = record.gadget.tick;
+            entry->gadgetFullValue = record.gadget.value;
             entry->killList = record.killList;
             if (record.emote == 6 || record.emote == 7) {
                 entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show

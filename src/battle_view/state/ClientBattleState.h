@@ -65,6 +65,10 @@ struct BattlePlayerEntry {
     int32_t gadgetUses = 0;
     int32_t gadgetState = 0;
     bool gadgetActive = false;
+    // The gadget's use in progress and the value at which it is done (the record's third and fourth
+    // values; 0 when it sends none).
+    int32_t gadgetProgress = 0;
+    int32_t gadgetFullValue = 0;
     bool chargeOverflow = false;
     bool noRespawn = false;
     int32_t hitLevel = 0;
@@ -78,6 +82,15 @@ struct BattlePlayerEntry {
     int32_t extraCharges = -1;
     int32_t chargeReduction = -1;
     int32_t rangeBonus = -1;
+    // The data rows of the entry's characters (one per loadout) and the one it plays first; the intro
+    // panel shows their portraits.
+    std::vector<const GameData*> characterRows;
+    int32_t selectedCharacter = 0;
+    const GameData* selectedCharacterRow() const {
+        return selectedCharacter >= 0 && selectedCharacter < static_cast<int32_t>(characterRows.size())
+                   ? characterRows[static_cast<size_t>(selectedCharacter)]
+                   : nullptr;
+    }
     int32_t stat(int32_t id) const {
         for (const auto& [key, value] : stats) {
             if (key == id) return value;
@@ -140,7 +153,11 @@ public:
     void setActiveModifiers(const std::vector<int32_t>* list);
     bool hasModifier(int32_t id) const;
     void setGameMode(int32_t mode);
-    void setBattleType(int32_t type) { battleType = type; }
+    // Guided and training battles note on the intro panel that nothing is at stake.
+    void setBattleType(int32_t type) {
+        battleType = type;
+        introNotesShown = type == 5 || type == 8;
+    }
     void setRandomSeed(int32_t seed);
     // The event row of the battle (null is ignored); its GlobalId, 0 without one.
     void setEventRow(const GameData* row);
@@ -239,6 +256,9 @@ public:
     int32_t battleOutcome = -1; // -1 not decided; 0 won, 1 lost, 2 a draw
     int32_t gameMode = 0;
     int32_t battleType = 0;   // 5 a guided battle, 8 a training battle
+    // The intro panel's notes (shown while set) and the count they show (shown above 0).
+    bool introNotesShown = false;
+    int32_t introNoteCount = 0;
     int32_t modeTuningA = 0;
     int32_t modeTuningB = 0;
     int32_t randomSeed = 0;

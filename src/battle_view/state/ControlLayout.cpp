@@ -142,19 +142,36 @@ SavedControlLayout readSavedLayout(const SavedLayoutStore& store) {
     return saved;
 }
 
+bool writeSavedPoint(const SavedLayoutStore& store, const String& name, float x, float y) {
+    return store.write && store.write(name, formatSavedPoint(x, y));
+}
+
+bool writeSavedScale(const SavedLayoutStore& store, const String& name, float scale) {
+    return store.write && store.write(name, formatSavedScale(scale));
+}
+
 bool writeSavedLayout(const SavedLayoutStore& store, const ControlLayoutState& layout, float usableWidth,
                       float usableHeight, const String& deviceIdentity) {
     if (!store.write) {
         return false;
     }
-    bool ok = store.write(savedLayoutEntryName(0), formatSavedPoint(usableWidth, usableHeight));
-    ok = store.write(savedLayoutEntryName(1), deviceIdentity) && ok;
-    for (int32_t i = 0; i < kControlSlotCount; ++i) {
-        ok = store.write(savedLayoutEntryName(2 + i), formatSavedPoint(layout.slots[i].x, layout.slots[i].y)) && ok;
-        ok = store.write(savedLayoutEntryName(8 + i), formatSavedScale(layout.slots[i].scale)) && ok;
+    // One entry at a time: the positions (move, attack, emote toggle, super, gadget), the sides, the
+    // screen, the device and the scales (super, move, attack, gadget, emote toggle). A refused entry does
+    // not stop the others.
+    bool ok = true;
+    for (ControlSlot slot : {ControlSlot::kMove, ControlSlot::kAttack, ControlSlot::kEmote, ControlSlot::kSuper,
+                             ControlSlot::kGadget}) {
+        const ControlPlacement& p = layout.at(slot);
+        ok = writeSavedPoint(store, savedLayoutEntryName(2 + static_cast<int32_t>(slot)), p.x, p.y) && ok;
     }
     ok = store.write(savedLayoutEntryName(7),
                      String(layout.mirrored ? kControlLayoutMirroredText : kControlLayoutPlainText)) && ok;
+    ok = writeSavedPoint(store, savedLayoutEntryName(0), usableWidth, usableHeight) && ok;
+    ok = store.write(savedLayoutEntryName(1), deviceIdentity) && ok;
+    for (ControlSlot slot : {ControlSlot::kSuper, ControlSlot::kMove, ControlSlot::kAttack, ControlSlot::kGadget,
+                             ControlSlot::kEmote}) {
+        ok = writeSavedScale(store, savedLayoutEntryName(8 + static_cast<int32_t>(slot)), layout.at(slot).scale) && ok;
+    }
     return ok;
 }
 

@@ -114,6 +114,9 @@ constexpr int32_t kSavedLayoutEntryCount = 13;
 
 // Reads every entry (an absent store reads as nothing saved).
 SavedControlLayout readSavedLayout(const SavedLayoutStore& store);
+// One position (or the screen size) and one scale written under their entry names; false when refused.
+bool writeSavedPoint(const SavedLayoutStore& store, const String& name, float x, float y);
+bool writeSavedScale(const SavedLayoutStore& store, const String& name, float scale);
 // Writes the thirteen entries; false when the store refused one.
 bool writeSavedLayout(const SavedLayoutStore& store, const ControlLayoutState& layout, float usableWidth,
                       float usableHeight, const String& deviceIdentity);

@@ -1,6 +1,10 @@
 #include "battle_view/state/IntroPanel.h"
 
+#include <algorithm>
+
+#include "battle/GameModes.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "data/GameData.h"
 #include "core/LocalizedText.h"
 #include "ui/ClipInit.h"
 
@@ -17,11 +21,12 @@ void introPanelShow(IntroPanelFill& fill, std::initializer_list<IntroList> lists
     }
 }
 
-void introPanelPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player,
-                   int32_t deviceBattleKind) {
-    IntroSlot put{list, slot, player.index, String(), 0};
+IntroSlot& introPanelPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player,
+                        int32_t deviceBattleKind, bool marker = false) {
+    IntroSlot put{list, slot, player.index, String(), 0, player.selectedCharacterRow(), marker};
     put.name = playerNameText(player.name, put.nameColour, deviceBattleKind);
     fill.slots.push_back(put);
+    return fill.slots.back();
 }
 
 } // namespace
@@ -76,16 +81,40 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
     } else if (mode == 6 || mode == 14 || mode == 15 || mode == 28 || mode == 12 || mode == 13 || mode == 9) {
         fill.sideAVisible = fill.sideBVisible = fill.separatorVisible = false;
         fill.captionOnly = true;
+        fill.secondCaption = false;
+        fill.captionFlag = mode == 12 || mode == 13 || mode == 9;
+        fill.captionKey = mode == 13   ? "TID_INTRO_CAPTION_LAST_STAND"
+                          : mode == 12 ? "TID_INTRO_CAPTION_SIEGE"
+                          : mode == 9  ? "TID_INTRO_CAPTION_WAVES"
+                                       : "TID_INTRO_CAPTION_SOLO";
     } else if (mode == 24) {
         fill.singlePortraits = true;
-        // Each player's characters (one each here) go to the compact lists when every seat is taken.
-        const bool compact = static_cast<int32_t>(players.size()) == count;
-        int32_t a = 0, b = 0;
+        fill.singlePortraitShown[0] = fill.singlePortraitShown[1] = true;
+        // Every seat taken: each player's one character goes to the compact lists.
+        const bool compact = count == getModePlayerCount(mode);
         for (const BattlePlayerEntry* p : players) {
-            const bool sideA = p->team == localTeam;
-            const IntroList list = compact ? (sideA ? IntroList::kA3 : IntroList::kB3)
-                                           : (sideA ? IntroList::kA1 : IntroList::kB1);
-            introPanelPut(fill, list, sideA ? ++a : ++b, *p, deviceBattleKind);
+            const int32_t side = p->team == localTeam ? 0 : 1;
+            const int32_t characters = std::max(static_cast<int32_t>(p->characterRows.size()), 1);
+            const bool single = compact && characters == 1;
+            if (single) {
+                fill.singlePortraitShown[side] = false;
+            } else {
+                uint32_t colour = 0;
+                fill.singlePortraitName[side] = playerNameText(p->name, colour, deviceBattleKind);
+            }
+            const IntroList list = single ? (side == 0 ? IntroList::kA3 : IntroList::kB3)
+                                          : (side == 0 ? IntroList::kA1 : IntroList::kB1);
+            for (int32_t j = 1; j <= characters; ++j) {
+                IntroSlot& put = introPanelPut(fill, list, j, *p, deviceBattleKind, true);
+                put.characterRow = j - 1 < static_cast<int32_t>(p->characterRows.size())
+                                       ? p->characterRows[static_cast<size_t>(j - 1)]
+                                       : nullptr;
+                if (j > 1 && !compact) {
+                    put.name = put.characterRow != nullptr ? *localize(put.characterRow->getTextKey()) : String();
+                    put.nameColour = 0;
+                    put.characterName = true;
+                }
+            }
         }
         if (compact) {
             introPanelShow(fill, {IntroList::kA3, IntroList::kB3});
@@ -93,11 +122,13 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
             introPanelShow(fill, {IntroList::kA1, IntroList::kB1});
         }
     } else {
+        fill.clearTeamSlots = true;
         int32_t a = 0, b = 0;
         for (const BattlePlayerEntry* p : players) {
             const bool sideA = p->team == localTeam;
             const int32_t k = sideA ? a++ : b++;
-            introPanelPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p, deviceBattleKind);
+            introPanelPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p, deviceBattleKind,
+                          true);
         }
         introPanelShow(fill, {IntroList::kA1, IntroList::kB1});
         fill.sideAVisible = a > 0;
@@ -112,6 +143,15 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
     }
     return fill;
 }
+
+String introPortraitExport(const GameData* characterRow) {
+    const String name = characterRow != nullptr ? characterRow->getName() : String();
+    return String("intro_portrait_") + (name.length() > 10 ? name.substring(10) : String());
+}
+
+String introPortraitSlot(int32_t n) { return String::format("portrait_%d", static_cast<int>(n)); }
+String introMarkerSlot(int32_t n) { return String::format("marker_%d", static_cast<int>(n)); }
+String introNameSlot(int32_t n) { return String::format("name_%d", static_cast<int>(n)); }
 
 String formatPlayerName(const String& name) { return String::format("%s", name.c_str()); }
 

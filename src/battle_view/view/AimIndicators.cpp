@@ -147,12 +147,15 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
     // The arc: heights step by step under gravity, at most about 32 points shown.
     const float ground = std::trunc(std::hypot(end.x - p0.x, end.y - p0.y));
     const int32_t distance = static_cast<int32_t>(std::min(ground, 1.0e8f));
+    // A row's tiny throw speed would make the steps countless: they stop at kAimArcMostSteps, a flight
+    // far longer than any arena's.
     const int32_t n = rules.throwSpeed > 0
-                          ? std::max<int32_t>(1, static_cast<int32_t>(int64_t{distance} * 20 / rules.throwSpeed))
+                          ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{distance} * 20 / rules.throwSpeed, 1,
+                                                                     kAimArcMostSteps))
                           : 1;
     const int32_t g = rules.gravity;
-    int32_t v = arcStartSpeed(g, n + 1, static_cast<int32_t>(p0.z), static_cast<int32_t>(end.z));
-    int32_t z = static_cast<int32_t>(p0.z);
+    int64_t v = arcStartSpeed(g, n + 1, static_cast<int32_t>(p0.z), static_cast<int32_t>(end.z));
+    int64_t z = static_cast<int64_t>(p0.z);
     out.push_back(p0);
     const int32_t step = std::max(1, n / 32);
     for (int32_t i = 1; i <= n; ++i) {

@@ -38,6 +38,9 @@ struct AimPathRules {
 // 0 when n < 3 or g is 0.
 int32_t arcStartSpeed(int32_t g, int32_t n, int32_t from, int32_t to);
 
+// The most steps an arc is computed in.
+inline constexpr int32_t kAimArcMostSteps = 20000;
+
 // The path from start to end (points in logic units, heights in z); map may be null (no walls).
 void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const AimPathPoint& end, const TileMap* map,
                   std::vector<AimPathPoint>& out);

@@ -153,9 +153,17 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         hide(altFillA);
         hide(altFillB);
         hide(altFillC);
-        // Our characters carry no shield modifier: the shield's segment fill and ticks go.
-        deleteChild(barBody, "segment_fill");
-        deleteChild(barBody, "segment_ticks");
+        // The shield's segment fill and ticks stay for a character that carries a shield modifier.
+        const bool shielded = std::any_of(character->modifiers.begin(), character->modifiers.end(), [](const auto& m) {
+            return m.type == ClientCharacterObject::kShieldModifier;
+        });
+        if (shielded) {
+            segmentFill = childClip(barBody, "segment_fill");
+            segmentTicks = childClip(barBody, "segment_ticks");
+        } else {
+            deleteChild(barBody, "segment_fill");
+            deleteChild(barBody, "segment_ticks");
+        }
     }
     chargeRing = childClip(barClip.get(), "charge_ring");
     stopAt(chargeRing, 0);
@@ -324,6 +332,8 @@ void CharacterVisual::showBarClips() {
     if (statusClip != nullptr) statusHolder_->setContent(look.statusShown ? statusClip.get() : nullptr);
     if (hpFill != nullptr) stopAt(hpFill, frameIn(hpFill, look.fillFrame));
     if (hpTrail != nullptr) stopAt(hpTrail, frameIn(hpTrail, look.trailFrame));
+    if (segmentFill != nullptr) stopAt(segmentFill, frameIn(segmentFill, look.shieldFrame));
+    if (segmentTicks != nullptr) segmentTicks->setVisible(look.shieldFrame < Shown::kBarFrames - 1);
     // The marker's colour mode shows one of the alternative fills in place of the fill and its trail.
     MovieClip* alternatives[3] = {altFillB, altFillA, altFillC};
     for (int32_t i = 0; i < 3; ++i) {

@@ -13,7 +13,10 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
+#include "app/SoundManager.h"
+#include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql {
 
@@ -48,6 +51,12 @@ void CharacterVisual::playSuperReadyEffect() {
     const bool oneBar = row != nullptr && row->abilities[0].present() && row->abilities[0].chargesAsOneBar;
     if (!oneBar) shown.superPulseTime = 1.0f;
     ++characterVisualActivity().superReadyEffects;
+}
+
+bool CharacterVisual::playRowEffect() {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const Table07Data* effect = row != nullptr ? row->getEffectRef(kChargeGainEffectRef) : nullptr;
+    return effect != nullptr && spawnEffectFixed(effect) != nullptr;
 }
 
 void CharacterVisual::resetSilhouette() {
@@ -125,11 +134,15 @@ void CharacterVisual::updateHealthBar(float dt) {
         return;
     }
     look.barShown = true;
-    look.statusShown = true;
+    // The status clip on the ground hides while the local side cannot see the character.
+    look.statusShown = character->visibility > 0;
     // The number: the hit points with the last shield on top.
     const int32_t shield = character->shieldValue();
     look.hpText = hp + shield;
     if (shield > 0) ++characterVisualActivity().shieldedNumbers;
+    // The shield's own fill: the shield against the character's maximum (the record carries no maximum of
+    // the shield itself), empty without one.
+    look.shieldFrame = fillFrame(Shown::kBarFrames, shield, maxHp);
     // The bar and the status clip stand over the character (the status clip on the ground).
     barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
     statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
@@ -366,6 +379,13 @@ void CharacterVisual::updateHitReactions(float dt) {
     if (lastHp != -1 && hp != lastHp) {
         if (hp > lastHp) {
             spawnEffect(storedEffectRow(lastMaxHp < maxHp - 200 ? 36 : 35), 0);
+            // The own character's heal is heard too.
+            if (isControlled) {
+                if (const auto* sound = dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(kHealSoundRow)))) {
+                    SoundManager::instance().playSound(sound, -1, -1, 1.0f, 0.0f, 1.0f);
+                    ++characterVisualActivity().healSounds;
+                }
+            }
         } else {
             reactToHitPointLoss(*character, lastHp - hp);
         }

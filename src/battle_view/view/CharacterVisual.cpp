@@ -18,6 +18,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "app/SoundManager.h"
+#include "battle/CharacterObject.h"
 #include "battle/ObjectRow.h"
 
 namespace ql {
@@ -256,6 +257,8 @@ void CharacterVisual::resetToConstructionDefaults() {
     lastAttack = burstAttack = nullptr;
     lastAttackId = 0;
     lastAttackType = -1;
+    lastShotCharge = -1;
+    lastAttackLockSeen = kLockUnseen;
     attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
     burstCount = 0;
     burstTimer = burstInterval = scoreTime = 0.0f;
@@ -301,6 +304,17 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     shown.recoilTime = std::max(0.0f, shown.recoilTime - 3.0f * step);
     shown.landingCooldown = std::max(0.0f, shown.landingCooldown - 4.0f * step);
     shown.greyTime = std::max(0.0f, shown.greyTime - 2.0f * step);
+    trackAngles(step);
+    // The own player's hit feedback: a newer hit of the local player plays the effect of its strength.
+    if (isControlled) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        if (local != nullptr && local->hitLevel > 0 && local->hitTick > shown.lastPlayerEffectStamp) {
+            if (const BattleEffectList* effects = effectList()) effects->playPlayerEffect(local->hitLevel, *character);
+            shown.lastPlayerEffectStamp = local->hitTick;
+        }
+    }
     shown.shakeX = shown.shakeY = shown.shakeTilt = 0.0f;
     // Alpha: hidden objects vanish, concealed ones (in cover, unseen) show faint; in cover but seen, only
     // the kinds that stand out stay whole. Visibility is in tenths.
@@ -339,6 +353,8 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     firstFrame = false;
     if (model_ != nullptr) {
         feedModel(*character);
+        // The carried models act as the character comes to a stop, attacks or dashes.
+        model_->followAction(animationState != 0 || character->activeAttack() != nullptr || wasLocked);
         model_->updateMotion(step);
     }
 }
@@ -392,19 +408,15 @@ void CharacterVisual::updateBarLook() {
 
 void CharacterVisual::feedModel(const ClientCharacterObject& character) {
     CharacterPoseInputs& motion = model_->motion;
-    motion.facingYaw = static_cast<float>(character.facing);
-    motion.aimYaw = static_cast<float>(character.aimFacing);
-    motion.bodyYaw = static_cast<float>(character.facing);
-    motion.trackedAim = static_cast<float>(character.aimFacing);
-    motion.moveBlend = animationState == 0 ? 1.0f : 0.0f;
+    // The yaws and the locomotion factor are the motion update's (from the tracked angles).
     motion.ownTeam = isOwnTeam();
-    motion.speedBoosted = character.speedBonus > 0;
+    {
+        const ClientBattleManager* battle = getClientBattleManager();
+        motion.speedBoosted = CharacterModel::isSpeedBoosted(battle != nullptr ? battle->state() : nullptr, character);
+    }
     motion.gaugeKind = character.gaugeKind;
     motion.gaugeCurrent = character.gaugeCurrent;
     motion.gaugeNeeded = character.gaugeNeeded;
-    CharacterScaleInputs scaleInputs;
-    scaleInputs.colourIndex = character.colourIndex;
-    model_->scale = model_->targetScale(scaleInputs);
 }
 
 void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, float dt) {
@@ -798,6 +810,22 @@ void CharacterVisual::preUpdate(float dt) {
         const ClientBattleManager* manager = getClientBattleManager();
         look.introShown = manager != nullptr && manager->isInIntroWindow();
     }
+    // A new attack being performed starts the attack clock as well, once: most attacks show in the records
+    // by their active slot or by the charge a shot takes from the main attack, not by the busy state.
+    const int32_t mainCharge = character->abilitySlots.empty() ? -1 : character->abilitySlots.front().charge;
+    // Others' records carry no charges: for them the attack lock (the ticks before the next attack may
+    // start) rising tells the same.
+    const bool shotTaken = (lastShotCharge >= 0 && mainCharge >= 0 && mainCharge <= lastShotCharge - kShotChargeDrop) ||
+                           (lastAttackLockSeen != kLockUnseen && character->attackLock > lastAttackLockSeen);
+    lastShotCharge = mainCharge;
+    lastAttackLockSeen = character->attackLock;
+    if (((a != nullptr && (!hadAttack || a->globalId != lastAttackId)) || shotTaken) && attackClock != 0) {
+        // The pose of the attack performed, else of the main attack the shot was taken from.
+        const ObjectRow* objectRow = character->objectRow;
+        const AbilityRowInfo* performed = a != nullptr ? a : (objectRow != nullptr ? &objectRow->abilities[0] : nullptr);
+        onAttackStarted(attackAnimationRow(performed, true), attackAnimationRow(performed, false),
+                        performed != nullptr && performed->aimsAtPoint);
+    }
     hadAttack = a != nullptr;
     lastAttack = a;
     lastAttackId = a != nullptr ? a->globalId : 0;
@@ -972,12 +1000,26 @@ void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32
     }
 }
 
+IntPoint CharacterVisual::attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide) {
+    // Ahead along the aim by the row's range scaled down to the weapon's reach out of the body; a muzzle
+    // sits a third of that to the side, the sides taking turns.
+    const int32_t ahead = static_cast<int32_t>(int64_t{std::clamp(rangeSubTiles, 0, 1000)} * 300 / 36);
+    IntPoint offset{ahead, muzzle ? (leftSide ? ahead / 3 : -ahead / 3) : 0};
+    rotateVector(offset, aim);
+    return offset;
+}
+
 void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle) {
-    (void)forceMuzzle;
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     const int32_t b = character != nullptr ? character->aimFacing : 0;
-    if (spawnEffect(effectRow, b) != nullptr) ++gCharacterVisualActivity.attackPoses;
-    if (secondRow != nullptr && secondRow != effectRow && spawnEffect(secondRow, b) != nullptr) {
+    const ObjectRow* row = character != nullptr ? character->objectRow : nullptr;
+    const bool muzzle = forceMuzzle || (row != nullptr && row->specialFlag) ||
+                        (row != nullptr && !row->abilities[0].present() && skinEffect(SkinEffect::kMainEffectA) != nullptr);
+    const IntPoint offset = attackEffectOffset(row != nullptr ? row->rangeSubTiles : 0, b, muzzle, shown.altAttack);
+    // The model alternates the sides with its poses; a flat body turns them here.
+    if (muzzle && model_ == nullptr) shown.altAttack = !shown.altAttack;
+    if (spawnEffectOffset(effectRow, b, offset.x, offset.y) != nullptr) ++gCharacterVisualActivity.attackPoses;
+    if (secondRow != nullptr && secondRow != effectRow && spawnEffectOffset(secondRow, b, offset.x, offset.y) != nullptr) {
         ++gCharacterVisualActivity.attackPoses;
     }
     onAttackStarted(kRecoilDistance);

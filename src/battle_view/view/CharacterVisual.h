@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_view/state/BattleVisual.h"
+#include "core/MulDiv.h"
 
 // The visual of a character: its clip holders placed like every visual's, three holders of its own (the
 // overlay on the ground, the health bar, the status clip), the effects it keeps by id (attack trails,
@@ -80,6 +81,9 @@ public:
     // The same with the attack's two pose rows, each played at the object along the aim (either may be
     // null); forceMuzzle is the attack row's width-bonus flag.
     void onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle);
+    // Where an attack's pose effect starts from the character (logic units): ahead along the aim by the
+    // row's range (sub-tiles) x 300 / 36, a muzzle a third of that to the left or the right.
+    static IntPoint attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide);
     // The pose row of an attack for this visual's skin, in its first or second variant: the skin's main or
     // super pose for the character's main attack or super, else the attack row's own pose; without an
     // attack the skin's main pose, else the character row's default pose. Null when none is named.
@@ -109,6 +113,12 @@ public:
     void playAmmoEmptyEffect();
     void playAmmoFullEffect();
     void playSuperReadyEffect();
+    // The super meter's effects on the character: the stored ready effect when the meter turns full, and
+    // the character row's own effect (its last further effect reference) after a large charge gain (false:
+    // none).
+    static constexpr int32_t kChargeGainEffectRef = 11;
+    void playStoredEffect() { playSuperReadyEffect(); }
+    bool playRowEffect();
     // The silhouette (the body seen through walls): its plain look, and the red one of a chosen target.
     void resetSilhouette();
     void highlightSilhouette();
@@ -136,6 +146,14 @@ public:
     static int32_t barOffset(int32_t barHeight, int32_t gameMode, int32_t team);
     // The process-wide phase counter starts again at 0 (a new battle run).
     static void resetPhaseOffset();
+
+    // The visual's angles follow the object's (degrees, 0..360): the facing, the aim and a target angle
+    // that events set; a step turns each at most dt x 2500 degrees (dt x 1000 for rows without speed),
+    // the first step and the special state take them at once.
+    void trackAngles(float dt);
+    void setTargetAngle(int32_t angle);
+    // The target angle takes the object's aim and the aim jumps to it.
+    void startTargetTurn();
 
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
@@ -199,7 +217,11 @@ public:
         int32_t singleAmmoBars = 0;
         int32_t barsWithoutBody = 0;
         int32_t barFramesShown = 0;
+        // Heals of the controlled character that played the heal sound.
+        int32_t healSounds = 0;
     };
+    // The sound row of the controlled character's heal (table 4).
+    static constexpr const char* kHealSoundRow = "character_heal";
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
     static int32_t nextPhaseOffset();
@@ -361,8 +383,9 @@ public:
         float barPulse = 0.0f;
         float barBodyScale = 1.0f;
         float barY = 0.0f;
-        // The number the bar shows (the hit points).
+        // The number the bar shows (the hit points); the shield's fill frame (kBarFrames - 1 empty).
         int32_t hpText = 0;
+        int32_t shieldFrame = kBarFrames - 1;
         bool statusShown = true;
         // The controlled character's intro mark over its status clip, shown while the battle's intro
         // window runs.
@@ -484,6 +507,12 @@ public:
     static constexpr int32_t kFootstepMs = 300;
     static constexpr int32_t kFootOffset = 60;
     static constexpr int32_t kRecoilDistance = 40;
+    // The main attack's charge last frame (-1 none) and the drop that tells a shot was taken.
+    int32_t lastShotCharge = -1;
+    // The attack lock last frame (it runs from -63 to 63; kLockUnseen before the first frame).
+    static constexpr int32_t kLockUnseen = -1000;
+    int32_t lastAttackLockSeen = kLockUnseen;
+    static constexpr int32_t kShotChargeDrop = 500;
     bool pendingShotFlag = false;
     int32_t pendingShotValue = 0;
     float pendingShotElapsed = 0.0f;

@@ -847,7 +847,7 @@ void BattleEffectList::setPlayerEffectHandler(int32_t kind, PlayerEffectHandler*
     }
 }
 
-void BattleEffectList::playPlayerEffect(int32_t kind, ClientBattleObject& object) const {
+void BattleEffectList::playPlayerEffect(int32_t kind, const ClientBattleObject& object) const {
     if (!gBattlePlayerEffectsOn || kind < 1 || kind > 3) {
         return;
     }

@@ -378,7 +378,7 @@ public:
 class PlayerEffectHandler {
 public:
     virtual ~PlayerEffectHandler() = default;
-    virtual void play(ClientBattleObject& object) = 0;
+    virtual void play(const ClientBattleObject& object) = 0;
 };
 
 // The running effect groups and floating texts of the battle view, in the order they were started.
@@ -445,7 +445,7 @@ public:
     // The player effect handlers of kinds 1, 2 and 3 (not owned); playPlayerEffect runs the kind's
     // handler while player effects are switched on, other kinds do nothing.
     void setPlayerEffectHandler(int32_t kind, PlayerEffectHandler* handler);
-    void playPlayerEffect(int32_t kind, ClientBattleObject& object) const;
+    void playPlayerEffect(int32_t kind, const ClientBattleObject& object) const;
     static void setPlayerEffectsOn(bool on);
     static bool playerEffectsOn();
 

@@ -26,6 +26,25 @@ int32_t gObjectVisualsProjectilesMade = 0;
 int32_t gObjectVisualsTrailsStarted = 0;
 int32_t gObjectVisualsType2Made = 0;
 int32_t gObjectVisualsType3Made = 0;
+int32_t gObjectVisualsMarkersMade = 0;
+int32_t gObjectVisualsMarkerFrames = 0;
+int32_t gObjectVisualsHalvesShots = 0;
+int32_t gObjectVisualsProgressFrames = 0;
+int32_t gObjectVisualsTintedShots = 0;
+int32_t gObjectVisualsPitchFrames = 0;
+
+// The tint of a shot row: its six tint columns, each held to 0..255.
+ColorTransform objectVisualsShotTint(const ProjectileData& row) {
+    const auto channel = [&row](const char* name) { return static_cast<uint8_t>(std::clamp(row.getTintColumn(name), 0, 255)); };
+    ColorTransform tint;
+    tint.addRed = channel("TintAddRed");
+    tint.addGreen = channel("TintAddGreen");
+    tint.addBlue = channel("TintAddBlue");
+    tint.multiplyRed = channel("TintMultiplyRed");
+    tint.multiplyGreen = channel("TintMultiplyGreen");
+    tint.multiplyBlue = channel("TintMultiplyBlue");
+    return tint;
+}
 
 // A frame's time that can be sampled: positive and finite (the first placement runs with no time).
 bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
@@ -70,6 +89,19 @@ std::unique_ptr<MovieClip> objectVisualsClip(const String& file, const String& e
     return clip;
 }
 
+// A shot clip's start frame by the row's mode: 1 plays forward once from a random frame, 2 stops at one.
+void objectVisualsStartFrame(MovieClip* clip, int32_t mode) {
+    if (clip == nullptr || (mode != 1 && mode != 2) || clip->getFrameCount() < 1) {
+        return;
+    }
+    const int32_t frame = std::rand() % clip->getFrameCount();
+    if (mode == 1) {
+        clip->playRangeOnce(frame, clip->getFrameCount() - 1);
+    } else {
+        clip->gotoAndStop(frame);
+    }
+}
+
 // A row's scale percent as a factor (0 read as 100).
 float objectVisualsPercent(int32_t percent) { return percent > 0 ? static_cast<float>(std::min(percent, 10000)) / 100.0f : 1.0f; }
 
@@ -91,14 +123,60 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
     : BattleVisual(object, scene, effects), registry_(registry) {
     const ProjectileData* data = row();
     layerFlagValue = data != nullptr && data->getFlag10() ? 1 : 0;
-    if (data != nullptr && !data->getText6().isEmpty()) {
-        overlay_ = std::make_unique<VisualHolder>(scene, this);
-    }
     if (data != nullptr) {
-        // The clips by team: the row's Text1 / Text2 main export and Text4 / Text5 shadow of its Text3 file.
+        // The clips by team: the row's Text1 / Text2 main export of its Text3 file; with an overlay (Text6)
+        // the under holder shows the row's landing marker when it has one, else the Text4 / Text5 shadow.
         const bool own = isOwnTeam();
         mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
-        underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        if (!data->getText6().isEmpty()) {
+            overlay_ = std::make_unique<VisualHolder>(scene, this);
+            overlayClip_ = objectVisualsClip(data->getText3(), data->getText6());
+            overlay_->setContent(overlayClip_.get());
+            if (data->getMarkerLeadMs() != 0) {
+                const String& file = data->getMarkerClip().isEmpty() ? data->getText3() : data->getMarkerClip();
+                underClip_ = objectVisualsClip(
+                    file, own || data->getMarkerExportEnemy().isEmpty() ? data->getMarkerExport() : data->getMarkerExportEnemy());
+                if (underClip_ != nullptr && data->getMarkerScale() > 0) {
+                    const float scale = static_cast<float>(std::min(data->getMarkerScale(), 10000)) / 100.0f;
+                    underClip_->setMatrix({scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
+                }
+                markerMode = true;
+                ++gObjectVisualsMarkersMade;
+            }
+        } else {
+            underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        }
+        childClips_ = data->hasChildClips();
+        progressFrames_ = data->hasProgressFrames();
+        pitchFrames_ = data->hasPitchFrames();
+        if (mainClip_ != nullptr) {
+            auto* first = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipAName));
+            auto* second = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipBName));
+            if (childClips_) {
+                mainClip_->gotoAndStop(0);
+            }
+            if (mainClip_->getFrameCount() == 2 && first != nullptr && second != nullptr) {
+                frameClipA = first;
+                frameClipB = second;
+                ++gObjectVisualsHalvesShots;
+                mainClip_->gotoAndStop(0);
+                objectVisualsStartFrame(frameClipA, data->getStartFrameMode());
+                objectVisualsStartFrame(frameClipB, data->getStartFrameMode());
+            } else {
+                objectVisualsStartFrame(mainClip_.get(), data->getStartFrameMode());
+            }
+        }
+        // A tinted row colours its clip, and the under clip of a stretching shot.
+        if (data->isTinted()) {
+            const ColorTransform tint = objectVisualsShotTint(*data);
+            if (mainClip_ != nullptr) {
+                mainClip_->setColorTransform(tint);
+                ++gObjectVisualsTintedShots;
+            }
+            if (underClip_ != nullptr && data->getFlag3()) {
+                underClip_->setColorTransform(tint);
+            }
+        }
         setMainContent(mainClip_.get());
         underHolder().setContent(underClip_.get());
     }
@@ -115,17 +193,41 @@ ProjectileVisual::~ProjectileVisual() {
 void ProjectileVisual::takeClips() {
     mainHolder().takeContent();
     underHolder().takeContent();
+    if (overlay_ != nullptr) {
+        overlay_->takeContent();
+    }
+    frameClipA = frameClipB = nullptr;
     mainClip_.reset();
     underClip_.reset();
+    overlayClip_.reset();
 }
 
 int32_t ProjectileVisual::visualsMade() { return gObjectVisualsProjectilesMade; }
+int32_t ProjectileVisual::markersMade() { return gObjectVisualsMarkersMade; }
+int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrames; }
+int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
+int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
+int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
+int32_t ProjectileVisual::pitchFramesSet() { return gObjectVisualsPitchFrames; }
+
+int32_t ProjectileVisual::pitchFrameFor(float dx, float dy, float dz, int32_t frames) {
+    if (frames < 1 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) ||
+        dx * dx + dy * dy + dz * dz <= 3.0f) {
+        return -1;
+    }
+    constexpr float kPi = 3.14159265f;
+    const float along = std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
+    const float pitch = std::atan2(-along, -dz);
+    const auto degrees = static_cast<int32_t>((pitch + kPi) * 180.0f / kPi);
+    return std::clamp(degrees * frames / 180, 0, frames - 1);
+}
 int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
 
 const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }
 
 void ProjectileVisual::resetShown() {
     endEffectDone = initialised = angleValid = hidden = false;
+    progressFrame = pitchFrame = -1;
     stretch = endTimer = 0.0f;
     clipWidth = -1.0f;
     lastViewX = lastViewY = lastLift = -1.0f;
@@ -144,14 +246,14 @@ void ProjectileVisual::release() {
         list->stop(trailEffectId);
         list->remove(trailEffect2Id);
     }
+    takeClips();
     if (overlay_ != nullptr) {
-        overlay_->takeContent();
         overlay_->removeFromParent();
         overlay_.reset();
     }
-    takeClips();
     BattleVisual::release();
     resetShown();
+    markerMode = false;
 }
 
 void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
@@ -244,10 +346,30 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     }
     if (mainClip_ != nullptr) {
         const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
+        if (directionFrame >= 0) {
+            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
+        }
+        // Pitch frames: while the battle plays and the shot flies, the frame of its last motion's pitch.
+        if (pitchFrames_ && state != nullptr && state->playing && shot->state == 0 && lastDx < kNoMotion - 1.0f) {
+            if (const int32_t frame = pitchFrameFor(lastDx, lastDy, lastDz, mainClip_->getFrameCount()); frame >= 0) {
+                pitchFrame = frame;
+                mainClip_->gotoAndStop(frame);
+                ++gObjectVisualsPitchFrames;
+            }
+        }
+        // Progress frames: the frame follows the flight, on the main clip or, for a row of child clips,
+        // on the child its flag picks.
+        if (progressFrames_) {
+            MovieClip* driven = !childClips_ ? mainClip_.get() : shot->flagA && frameClipB != nullptr ? frameClipB : frameClipA;
+            if (driven != nullptr && driven->getFrameCount() > 0) {
+                const int32_t frames = driven->getFrameCount();
+                progressFrame = std::clamp(static_cast<int32_t>((p + 0.1f) * static_cast<float>(frames)), 0, frames - 1);
+                driven->gotoAndStop(progressFrame);
+                ++gObjectVisualsProgressFrames;
+            }
+        }
         if (shot->flagA) {
             mainClip_->gotoAndStop(std::min(1, clipFrames - 1));
-        } else if (directionFrame >= 0) {
-            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
         }
         const float r = directionFrame >= 0 ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
         mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
@@ -255,11 +377,35 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     mainHolder().setVisible(!hidden);
     mainHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
 
-    // The shadow under a shot on the ground point, larger as it rises; the overlay above it.
+    // The shadow under a shot on the ground point, larger as it rises, or its landing marker; the overlay
+    // above it.
     const float z = std::max(mainHolder().worldZ(), 0.0f);
-    underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
-    underHolder().setVisible(!hidden);
-    underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+    markerShown = false;
+    if (underHolder().hasContent()) {
+        underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        underHolder().setVisible(!hidden);
+        if (markerMode) {
+            if (shot->targetTick != 0 && !hidden) {
+                const int32_t now = state != nullptr ? state->getTick() : 0;
+                const int64_t left = std::max<int64_t>(int64_t{shot->targetTick} - now, 0);
+                const int32_t lead = data != nullptr ? std::max(data->getMarkerLeadMs(), 0) / 50 : 0;
+                if (left > lead) {
+                    underHolder().setVisible(false);
+                } else {
+                    constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
+                    underHolder().setWorldPosition(static_cast<float>(shot->targetX) / tile,
+                                                   static_cast<float>(shot->targetY) / tile, underHolder().worldZ());
+                    markerShown = true;
+                    ++gObjectVisualsMarkerFrames;
+                }
+            }
+        } else {
+            underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+            if (underClip_ != nullptr && mainClip_ != nullptr) {
+                underClip_->setMatrix(mainClip_->getMatrix());
+            }
+        }
+    }
     if (overlay_ != nullptr) {
         overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
         overlay_->setVisible(!hidden);

@@ -69,6 +69,31 @@ public:
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     int32_t directionFrame = -1;
+    // The under holder shows a landing marker (the row names one and an overlay) instead of a shadow; it
+    // stands at the target point in the last MarkerLead milliseconds of the flight, hidden before.
+    bool markerMode = false;
+    bool markerShown = false;
+    // A two-frame main clip with both named children: the children its frames are driven through (null
+    // otherwise), and the child names.
+    MovieClip* frameClipA = nullptr;
+    MovieClip* frameClipB = nullptr;
+    static constexpr const char* kFrameClipAName = "frame_a";
+    static constexpr const char* kFrameClipBName = "frame_b";
+    // The frame the progress-frames clip was last set to (-1: none).
+    int32_t progressFrame = -1;
+    // Shots made with a landing marker, and frames that showed one at its target (the battle run reports them).
+    static int32_t markersMade();
+    static int32_t markerFramesShown();
+    // Shots whose two-frame clip drives its named children, and frames set by a flight's progress.
+    static int32_t shotsWithFrameClips();
+    static int32_t progressFramesSet();
+    // Shots whose clip took their row's tint.
+    static int32_t tintedShots();
+    // Frames picked by a shot's pitch, and the frame of a clip of `frames` pitch frames for the last motion
+    // (view units; -1 while the motion is too small, at most sqrt(3), to tell a pitch).
+    static int32_t pitchFramesSet();
+    static int32_t pitchFrameFor(float dx, float dy, float dz, int32_t frames);
+    int32_t pitchFrame = -1;
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     std::vector<int32_t> touchedTiles;
@@ -88,6 +113,10 @@ private:
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<MovieClip> mainClip_;
     std::unique_ptr<MovieClip> underClip_;
+    std::unique_ptr<MovieClip> overlayClip_;
+    bool childClips_ = false;
+    bool progressFrames_ = false;
+    bool pitchFrames_ = false;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };

@@ -261,6 +261,9 @@ public:
     bool destroyCell(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts);
     // The cell shows the visual of the battle cell's current kind (its old visual goes).
     void refreshBattleCell(int32_t column, int32_t row);
+    // The view keeps the kind each cell shows and its change pass redraws what the map changed (with the
+    // destruction effects of broken cells).
+    bool followsCellKinds() const { return !cellKinds_.empty(); }
     // The cell shows the visual of the kind (none for a null kind or one that shows nothing).
     void showCellVisual(int32_t column, int32_t row, const TileKind* kind);
     // A placed tile's flash on its cell: strong, the mode-3 pulse of kStrongHighlightTime; else mode 1 for

@@ -5,6 +5,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
@@ -210,6 +211,8 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kBarHeight, CsvColumnType::Int).unchecked(),
     Def::cell(kBarStatusFlag, CsvColumnType::Bool).unchecked(),
     Def::cell(kBarSize, CsvColumnType::Int).unchecked(),
+    // The voice its own attacks play (a table-4 row): optional, a character without one stays quiet.
+    referenceColumn<&CharacterData::refAttackVoice_>(kAttackVoice, 4).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -368,6 +371,15 @@ Table07Data* CharacterData::getTrailEffect(int n, const Table29Data* appearance)
         return definition->getTrailEffectOverride(n);
     }
     return getOwnTrailEffect(n);
+}
+
+Table04Data* CharacterData::getAttackVoice(const Table29Data* appearance) const {
+    if (appearance != nullptr && !appearance->getAttackVoiceName().isEmpty()) {
+        if (auto* voice = dynamic_cast<Table04Data*>(DataTables::findInTable4(appearance->getAttackVoiceName()))) {
+            return voice;
+        }
+    }
+    return refAttackVoice_.get();
 }
 
 Table04Data* CharacterData::getSound(int n, const Table29Data* appearance) const {

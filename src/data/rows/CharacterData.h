@@ -266,6 +266,9 @@ public:
     Table07Data* getTrailEffect(int n, const Table29Data* appearance) const;
     // Sound n (1 to 7, A to G): the model definition's override when it names one, else the character's.
     Table04Data* getSound(int n, const Table29Data* appearance) const;
+    // The voice of its attacks: the appearance's AttackVoice when it names a row, else the character's own
+    // (null: none).
+    Table04Data* getAttackVoice(const Table29Data* appearance) const;
 
     // The keyword code of an item's table-44 partner when it is not 0, else keyword2Code. The item (a
     // Table29Data row, may be null) is asked for getPartner(), whose getKeywordCode() is read; compiled
@@ -358,6 +361,7 @@ private:
     RowRef<Table04Data> refTable04Row6_;
     RowRef<Table04Data> refTable04Row7_;
     RowRef<Table04Data> refTable04Row8_;
+    RowRef<Table04Data> refAttackVoice_;
     RowRef<Table07Data> refTable07Row1_;
     RowRef<Table07Data> refTable07Row2_;
     RowRef<Table07Data> refTable07Row3_;

@@ -52,6 +52,27 @@ public:
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
     // GroundMarker: an aim of this shot puts the target marker where it lands.
     bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
+    // The landing marker of a shot with an overlay (Text6): MarkerLead the milliseconds before the arrival
+    // from which it shows (0: no marker), MarkerClip its clip file (empty: Text3), MarkerExport and
+    // MarkerExportEnemy its exports for the own and the other teams, MarkerScale its size (percent, 0:
+    // the clip's own).
+    int32_t getMarkerLeadMs() const { return getIntByColumnName(String("MarkerLead")); }
+    const String& getMarkerClip() const { return getStringByColumnName(String("MarkerClip")); }
+    const String& getMarkerExport() const { return getStringByColumnName(String("MarkerExport")); }
+    const String& getMarkerExportEnemy() const { return getStringByColumnName(String("MarkerExportEnemy")); }
+    int32_t getMarkerScale() const { return getIntByColumnName(String("MarkerScale")); }
+    // The shot's clip: ChildClips (it stands at its first frame; a two-frame clip drives its two named
+    // children instead), StartFrameMode (1: from a random frame, played once; 2: stopped at a random frame)
+    // and ProgressFrames (the frame follows the flight's progress).
+    bool hasChildClips() const { return getBoolByColumnName(String("ChildClips")); }
+    int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
+    bool hasProgressFrames() const { return getBoolByColumnName(String("ProgressFrames")); }
+    // Tinted: the shot's clip takes the row's tint, TintAddRed / Green / Blue and TintMultiplyRed / Green /
+    // Blue (0 to 255).
+    bool isTinted() const { return getBoolByColumnName(String("Tinted")); }
+    // PitchFrames: the clip's frames show the shot's pitch (rotation mode 2), turned to its screen direction.
+    bool hasPitchFrames() const { return getBoolByColumnName(String("PitchFrames")); }
+    int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
     int32_t getInt30() const { return cellInt(projectile_texts::kInt30); }

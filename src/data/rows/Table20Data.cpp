@@ -91,6 +91,7 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     valueColumn<&Table20Data::int29>(kInt29).resetTo(-1),
     // The ammunition bar fills as one bar over all the stored uses (optional: empty reads false).
     Def::cell(kOneBarCharge, CsvColumnType::Bool).unchecked(),
+    Def::cell(kAttackLength, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(Table20Data::kColumnDefs, kColumnNames);
@@ -170,6 +171,11 @@ int32_t Table20Data::projectileValue() const {
         return 300;
     }
     return 0;
+}
+
+bool Table20Data::isLobbed() const {
+    const ProjectileData* launched = getProjectile();
+    return launched != nullptr && launched->getFlag20() && getInt16() != 15;
 }
 
 bool Table20Data::isSpecialInt16() const {

@@ -78,6 +78,8 @@ public:
     bool getFlag12() const { return cellBool(table20_texts::kFlag12); }
     // The attack's stored uses charge as one bar (the ammunition bar shows their sum, not one segment each).
     bool getOneBarCharge() const { return cellBool(table20_texts::kOneBarCharge); }
+    // How long an attack of this row takes (ms; the voice of an attack waits for it). Optional column.
+    int32_t getAttackLength() const { return cellInt(table20_texts::kAttackLength); }
     // Int2, or 1 when it is 0.
     int32_t getInt2OrOne() const;
     int32_t getInt15IfSet() const { return hasInt15 ? getInt15() : 0; }
@@ -125,6 +127,9 @@ public:
     // With a projectile: its Int2 scaled by its Int23 percent (100 when 0), integer division. Without one:
     // 300 for kinds 2 and 8 with Int16 1, 4 or 7; else 0.
     int32_t projectileValue() const;
+    // The attack is thrown over the heads: its projectile is marked lobbed (Flag20) and the flight kind is
+    // not 15.
+    bool isLobbed() const;
     // For kind 2, whether Int16 is 2, 3, 6, 9, 11 or 16; with a projectile also true when its Flag20 is set
     // (unless Int16 is 15) or its kind code is 6.
     bool isSpecialInt16() const;

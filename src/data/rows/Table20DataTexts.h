@@ -23,7 +23,7 @@ namespace ql::table20_texts {
     X(Flag11, "Flag11") X(Projectile2, "Projectile2") X(Projectile3, "Projectile3") X(Int24, "Int24") \
     X(Int25, "Int25") X(Int26, "Int26") X(Int27, "Int27") X(Int28, "Int28") X(Flag12, "Flag12") \
     X(Flag13, "Flag13") X(Text3, "Text3") X(Text4, "Text4") X(Int29, "Int29") \
-    X(OneBarCharge, "OneBarCharge")
+    X(OneBarCharge, "OneBarCharge") X(AttackLength, "AttackLength")
 
 enum Column : int { QL_TABLE20_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE20_COLUMNS(QL_COLUMN_TEXT)};

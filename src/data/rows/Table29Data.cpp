@@ -65,6 +65,8 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
     Def::cell(kInt10, CsvColumnType::Int),
     Def::cell(kInt11, CsvColumnType::Int),
     Def::cell(kFlag4, CsvColumnType::Bool),
+    // The voice this skin gives its character's attacks (a table-4 row; empty: the character's own).
+    Def::cell(kAttackVoice, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 
@@ -99,6 +101,7 @@ void Table29Data::createReferences() {
     text3 = record->getStringByName(kColumnNames[kText3]);
     text4 = record->getStringByName(kColumnNames[kText4]);
     text5 = record->getStringByName(kText5);
+    materialFile = record->getStringByName(kMaterialFile);
 
     entry_rows::resolve(partner, *this, sColumns.cellText(*this, kRef1), kPartnerTable, true);
     if (!partner.isSet()) {

@@ -115,6 +115,8 @@ public:
     // a unit) and whether the view plays its animation through (Flag4).
     float getViewOffsetX() const { return static_cast<float>(sColumns.cellInt(*this, table29_texts::kInt10)) * 0.01f; }
     float getViewOffsetZ() const { return static_cast<float>(sColumns.cellInt(*this, table29_texts::kInt11)) * 0.01f; }
+    // The name of the table-4 row this skin's character attacks with (empty: the character's own voice).
+    const String& getAttackVoiceName() const { return sColumns.cellText(*this, table29_texts::kAttackVoice); }
     bool isViewAnimated() const { return sColumns.cellBool(*this, table29_texts::kFlag4); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
@@ -130,6 +132,9 @@ public:
     String text3;
     String text4;
     String text5;
+    // The appearance's material-set file (a model file whose materials its meshes copy by name; empty: none).
+    String materialFile;
+    const String& getMaterialFile() const { return materialFile; }
     RowRef<Table44Data> partner;
     RowRef<Table29Data> ref2;
     RowRef<Table29Data> ref3;

@@ -11,6 +11,10 @@
 namespace ql {
 
 struct DescriptorItem {
+    // The kinds, by their index in descriptorKindNames().
+    static constexpr int kFrameKind = 0;
+    static constexpr int kScaleKind = 1;
+    static constexpr int kTintKind = 2;
     static constexpr int kUnknownKind = 3;
     int kind = kUnknownKind; // index in descriptorKindNames()
     String argument;         // the argument list's first field
@@ -29,6 +33,15 @@ String descriptorField(const String& text, int n);
 float descriptorNumberField(const String& text, int n);
 // One item; an unknown kind (or a missing '(') gives the empty record.
 DescriptorItem parseDescriptorItem(const String& text);
+// A descriptor split at its first ';': the name before it (the whole text when there is none) and the
+// items after it, each read by parseDescriptorItem (unknown kinds kept as empty records, in place).
+struct AssetDescriptor {
+    String name;
+    std::vector<DescriptorItem> items;
+    // The number of the last item of that kind, or `fallback` when no item has it.
+    float numberOf(int kind, float fallback) const;
+};
+AssetDescriptor splitAssetDescriptor(const String& descriptor);
 // The items after the descriptor's name.
 std::vector<DescriptorItem> parseDescriptorItems(const String& descriptor);
 

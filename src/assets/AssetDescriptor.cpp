@@ -1,4 +1,4 @@
-#include "battle_view/hud/DescriptorItem.h"
+#include "assets/AssetDescriptor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,16 +66,28 @@ DescriptorItem parseDescriptorItem(const String& text) {
     return result;
 }
 
-std::vector<DescriptorItem> parseDescriptorItems(const String& descriptor) {
-    std::vector<DescriptorItem> items;
+float AssetDescriptor::numberOf(int kind, float fallback) const {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->kind == kind) return it->number;
+    }
+    return fallback;
+}
+
+AssetDescriptor splitAssetDescriptor(const String& descriptor) {
+    AssetDescriptor result;
     int start = descriptor.indexOf(kDescriptorItemSeparator);
+    result.name = start < 0 ? descriptor : descriptor.substring(0, start);
     while (start >= 0) {
         const int next = descriptor.indexOfCharFrom(kDescriptorItemSeparator, start + 1);
-        items.push_back(parseDescriptorItem(next < 0 ? descriptor.substring(start + 1)
-                                                     : descriptor.substring(start + 1, next)));
+        result.items.push_back(parseDescriptorItem(next < 0 ? descriptor.substring(start + 1)
+                                                            : descriptor.substring(start + 1, next)));
         start = next;
     }
-    return items;
+    return result;
+}
+
+std::vector<DescriptorItem> parseDescriptorItems(const String& descriptor) {
+    return splitAssetDescriptor(descriptor).items;
 }
 
 } // namespace ql

@@ -1,0 +1,519 @@
+// The character model's motion update before each pose job (the body animation chosen from what the
+// character does, the attack poses, the smoothed yaws, the scale and the appear overshoot) and the visual's
+// angle tracking it reads. Main thread only: the previous pose job is joined before any of it runs.
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/ObjectRow.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/rows/Table44Data.h"
+#include "models/AnimationLayer.h"
+#include "models/AnimationMixer.h"
+
+namespace ql {
+
+namespace {
+// The fade of a body animation handed over to the next one, and of an attack pose in and out.
+constexpr float kCharacterMotionStateFade = 0.15f;
+constexpr float kCharacterMotionPoseFadeIn = 0.05f;
+constexpr float kCharacterMotionAttackPose = 0.45f;
+int64_t gCharacterMotionStateSwitches = 0;
+int64_t gCharacterMotionAttackAnimations = 0;
+// The body animations switchState stops when it leaves them.
+bool characterMotionStopsOnLeave(int32_t id) {
+    switch (id) {
+    case 2: case 3: case 7: case 9: case 10: case 15: case 20: case 24: case 29: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+float CharacterModel::wrapDegrees(float a) {
+    if (!std::isfinite(a)) return 0.0f;
+    float r = std::fmod(a, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    return r >= 360.0f ? 0.0f : r;
+}
+
+float CharacterModel::wrapDifference(float d) {
+    if (!std::isfinite(d)) return 0.0f;
+    float r = std::fmod(d, 360.0f);
+    if (r > 180.0f) r -= 360.0f;
+    if (r < -180.0f) r += 360.0f;
+    // Exactly half a turn goes the positive way.
+    return r == -180.0f ? 180.0f : r;
+}
+
+float CharacterModel::lerpAngle(float a, float b, float t) { return wrapDegrees(a + t * wrapDifference(b - a)); }
+
+float CharacterModel::turnToward(float current, float target, float step) {
+    const float d = wrapDifference(target - current);
+    const float limit = std::max(step, 0.0f);
+    return wrapDegrees(current + std::clamp(d, -limit, limit));
+}
+
+float CharacterModel::clampAround(float value, float centre, float limit) {
+    const float d = wrapDifference(value - centre);
+    return wrapDegrees(centre + std::clamp(d, -limit, limit));
+}
+
+float CharacterModel::easeOutBack(float p) {
+    const float u = p - 1.0f;
+    return u * u * (2.70158f * u + 1.70158f) + 1.0f;
+}
+
+float CharacterModel::sampleSpeed(float dx, float dy, float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dx) || !std::isfinite(dy)) return 0.0f;
+    return std::sqrt(dx * dx + dy * dy) / dt;
+}
+
+int32_t CharacterModel::pairedBaseId(int32_t id) { return id >= 18 && id <= 24 ? kAlternateSources[id - 18] : id; }
+
+AnimationLayer* CharacterModel::findAnimationOrPaired(int32_t id) const {
+    AnimationMixer* m = mixer();
+    if (m == nullptr || id < 0) return nullptr;
+    if (AnimationLayer* layer = m->findLayer(id)) return layer;
+    const int32_t base = pairedBaseId(id);
+    return base != id ? m->findLayer(base) : nullptr;
+}
+
+void CharacterModel::switchState(int32_t from, int32_t to, int32_t startMs, int32_t durationMs) {
+    AnimationMixer* m = mixer();
+    if (m == nullptr) return;
+    if (characterMotionStopsOnLeave(from)) {
+        if (AnimationLayer* layer = findAnimationOrPaired(from)) layer->fadeOut(kCharacterMotionStateFade);
+    }
+    // The idle animations fade out under any other state and come back with it.
+    if (to != 0 && to != 18) {
+        for (int32_t idle : {0, 18}) {
+            if (AnimationLayer* layer = m->findLayer(idle)) layer->fadeOut(kCharacterMotionStateFade);
+        }
+    }
+    const auto start = [&](AnimationLayer* layer) {
+        if (layer == nullptr) return;
+        layer->rewind();
+        layer->loop = true;
+        if (durationMs > 0) {
+            const float frames = std::max(layer->endFrame - layer->startFrame, 1.0f) + 1.0f;
+            const float seconds = static_cast<float>(durationMs) / 1000.0f;
+            layer->speed = frames / std::max(layer->frameRate(), 1.0f) / seconds;
+        }
+        if (startMs >= 1) layer->seekSeconds(static_cast<float>(startMs) / 1000.0f);
+        layer->fadeIn(kCharacterMotionStateFade);
+    };
+    switch (to) {
+    case 0: case 18: {
+        AnimationLayer* idle = findAnimationOrPaired(to);
+        if (idle != nullptr) idle->fadeIn(kCharacterMotionStateFade);
+        break;
+    }
+    case 2: case 3: case 7: case 10: case 15: case 29: start(m->findLayer(to)); break;
+    case 9: case 20: case 24: start(findAnimationOrPaired(to)); break;
+    case 11: case 13:
+        start(m->findLayer(to));
+        start(m->findLayer(to + 1));
+        break;
+    default: return;
+    }
+    m->currentAnimationId = to;
+    ++stateSwitches;
+    ++gCharacterMotionStateSwitches;
+}
+
+void CharacterModel::enterAlternateSet() {
+    AnimationMixer* m = mixer();
+    if (m == nullptr) return;
+    for (const auto [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
+        AnimationLayer* from = m->findLayer(base);
+        AnimationLayer* to = m->findLayer(alternate);
+        if (from == nullptr || to == nullptr) continue;
+        to->currentFrame = to->startFrame + (from->currentFrame - from->startFrame);
+        to->weight = to->weightFrom = to->weightTo = from->weight;
+        to->fadeProgress = to->fadeRate = 1.0f;
+        from->weight = from->weightFrom = from->weightTo = 0.0f;
+    }
+    if (m->currentAnimationId == 0 && m->findLayer(18) != nullptr) m->currentAnimationId = 18;
+    if (stateAnimation == 0) stateAnimation = 18;
+}
+
+void CharacterModel::leaveAlternateSet() {
+    AnimationMixer* m = mixer();
+    if (m == nullptr) return;
+    for (const auto [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
+        AnimationLayer* from = m->findLayer(alternate);
+        AnimationLayer* to = m->findLayer(base);
+        if (from == nullptr || to == nullptr) continue;
+        to->currentFrame = to->startFrame + (from->currentFrame - from->startFrame);
+        to->weight = to->weightFrom = to->weightTo = from->weight;
+        to->fadeProgress = to->fadeRate = 1.0f;
+        from->weight = from->weightFrom = from->weightTo = 0.0f;
+    }
+    if (m->currentAnimationId == 18) m->currentAnimationId = 0;
+    if (stateAnimation == 18) stateAnimation = 0;
+}
+
+uint32_t CharacterModel::chooseState(const MotionChoice& in) {
+    locomotionAllowed = true;
+    const auto alt = [&in](uint32_t base, uint32_t alternate) { return in.alternate ? alternate : base; };
+    uint32_t h = 0;
+    if (in.hasUsableAttack) {
+        h = in.usableIsMain ? alt(2, 20) : 3;
+    } else if (in.stunned) {
+        h = in.rowKind == 13 ? alt(0, 18) : alt(9, 24);
+    } else if (in.specialMove) {
+        if (in.mainAttackKind2) {
+            heldState = h = alt(2, 20);
+            locomotionAllowed = !in.hasOwner;
+        } else if (in.hasSuper) {
+            heldState = in.superKind2 ? 3 : 7;
+            if (in.aboveGround) {
+                stateHoldTime = 0.5f;
+                locomotionAllowed = false;
+            }
+            if (in.specialUnit) {
+                stateHoldTime = 0.5f;
+                heldState = 7;
+                locomotionAllowed = false;
+            }
+            h = heldState;
+        } else {
+            h = alt(0, 18);
+        }
+    } else if (in.ownersFlightObject) {
+        h = 3;
+    } else if (in.moving) {
+        if (in.isSpecialState) {
+            h = 3;
+        } else {
+            h = !in.specialUnit || in.hasReadyAttack ? alt(2, 20) : 15;
+        }
+    } else if (in.moveState == 4) {
+        h = 10;
+    } else if (stateHoldTime > 0.0f) {
+        h = heldState;
+    } else if (in.specialCharged && in.hasSpecialIdle) {
+        h = 29;
+    } else {
+        h = alt(0, 18);
+    }
+    if (h != heldState) stateHoldTime = 0.0f;
+    return h;
+}
+
+int32_t CharacterModel::attackStartAnimation(bool altAttack, bool isSpecialState, bool specialUnit, bool hasReadyAttack,
+                                             int32_t rowKind, bool alternate) {
+    if (altAttack) {
+        if (isSpecialState) return 7;
+        if (specialUnit && !hasReadyAttack) return 17;
+        return alternate ? 22 : 5;
+    }
+    if (isSpecialState) return 6;
+    if (!specialUnit || hasReadyAttack) {
+        if (rowKind == 13) return -1;
+        return alternate ? 21 : 4;
+    }
+    return 16;
+}
+
+void CharacterModel::startAttackAnimation(int32_t id) {
+    AnimationLayer* layer = findAnimationOrPaired(id);
+    if (layer == nullptr) return;
+    // The previous pose hands over at once.
+    if (attackAnimation >= 0 && attackAnimation != id) {
+        if (AnimationLayer* previous = findAnimationOrPaired(attackAnimation)) previous->fadeOut(kCharacterMotionPoseFadeIn);
+    }
+    layer->rewind();
+    layer->loop = true;
+    layer->fadeIn(kCharacterMotionPoseFadeIn);
+    attackAnimation = id;
+    attackPoseTime = kCharacterMotionAttackPose;
+    ++attackAnimationsStarted;
+    ++gCharacterMotionAttackAnimations;
+}
+
+int64_t CharacterModel::stateSwitchesMade() { return gCharacterMotionStateSwitches; }
+int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAnimations; }
+
+void CharacterModel::stepMotion(float dt) {
+    const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object);
+    if (character == nullptr) return;
+    const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.25f) : 0.0f;
+    // 1. Timers.
+    stateHoldTime -= step;
+    lifeTime += step;
+    attackPoseTime -= step;
+    // 2. Velocity: the first frame starts from where the character stands; a frame without time adds no
+    // sample.
+    const auto x = static_cast<float>(character->x);
+    const auto y = static_cast<float>(character->y);
+    const auto z = static_cast<float>(character->z);
+    if (lastX < 0.0f) {
+        lastX = x;
+        lastY = y;
+        lastZ = z;
+    }
+    if (step > 0.0f) {
+        std::rotate(speedHistory.begin(), speedHistory.begin() + 1, speedHistory.end());
+        speedHistory.back() = sampleSpeed(x - lastX, y - lastY, step);
+        const float vz = (z - lastZ) / step;
+        if (vz != 0.0f) lastVerticalSpeed = vz;
+    }
+    lastX = x;
+    lastY = y;
+    lastZ = z;
+
+    const ObjectRow* row = character->objectRow;
+    const AbilityRowInfo* mainAttack = row != nullptr && row->abilities[0].present() ? &row->abilities[0] : nullptr;
+    const AbilityRowInfo* superAttack = row != nullptr && row->abilities[1].present() ? &row->abilities[1] : nullptr;
+    const bool specialUnit = row != nullptr && row->specialFlag;
+    const AbilityRowInfo* active = character->activeAttack();
+    // The records mark a walking character with move state 1 (2 is busy on its own).
+    const bool moving = character->moveState == 1;
+    const int32_t rowKind = character->characterClass();
+    // 9. The state of the frame (an attack being performed stands for the usable one: the trigger values
+    // that make an attack usable by itself are not carried).
+    MotionChoice in;
+    in.hasUsableAttack = active != nullptr;
+    in.usableIsMain = active != nullptr && mainAttack != nullptr && active->globalId == mainAttack->globalId;
+    in.stunned = character->stunned;
+    in.rowKind = rowKind;
+    in.specialMove = character->specialMove;
+    in.mainAttackKind2 = mainAttack != nullptr && mainAttack->type == 2;
+    in.hasSuper = superAttack != nullptr;
+    in.superKind2 = superAttack != nullptr && superAttack->type == 2;
+    in.hasOwner = character->ownerIndex >= 0;
+    in.aboveGround = character->z > 0;
+    in.specialUnit = specialUnit;
+    // A returning shot of the owner still out keeps the attack pose (the thrower waits for it).
+    {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        in.ownersFlightObject = shown != nullptr && character->ownerIndex >= 0 &&
+                                character->findOwnersFlightKind5Object(*shown) != nullptr;
+    }
+    in.moving = moving;
+    in.isSpecialState = character->isSpecialState();
+    in.hasReadyAttack = character->readyAttack() != nullptr;
+    in.moveState = character->moveState;
+    in.hasSpecialIdle = mixer() != nullptr && mixer()->findLayer(29) != nullptr;
+    in.alternate = alternateSet;
+    // 4. Row kind 12: its full gauge swaps the idle for its alternate.
+    if (rowKind == 12 && character->gaugeFull() != specialPoseOn) {
+        specialPoseOn = character->gaugeFull();
+        if (AnimationMixer* m = mixer()) {
+            AnimationLayer* idle = m->findLayer(0);
+            AnimationLayer* special = m->findLayer(18);
+            if (specialPoseOn && special != nullptr) {
+                if (idle != nullptr) idle->fadeOut(0.0f);
+                special->rewind();
+                special->loop = true;
+                special->fadeIn(kCharacterMotionStateFade);
+            } else if (!specialPoseOn && special != nullptr) {
+                special->fadeOut(0.0f);
+                if (idle != nullptr && stateAnimation == 0) idle->fadeIn(kCharacterMotionStateFade);
+            }
+        }
+    }
+    // 8. Locomotion: the walk layer weighs in with the speed against the character's own, and plays
+    // faster when the character runs faster than that.
+    if (AnimationLayer* walk = mixer() != nullptr ? mixer()->findLayer(alternateSet ? 19 : 1) : nullptr) {
+        float weight = 0.0f;
+        if (locomotionAllowed && stateHoldTime < 0.3f) {
+            if (walk->weight == 0.0f) walk->rewind();
+            float avg = 0.0f;
+            for (const float v : speedHistory) avg += v;
+            avg /= static_cast<float>(speedHistory.size());
+            const auto nominal = static_cast<float>(character->speed);
+            weight = std::min(avg / std::max(nominal, 1.0f), 1.0f);
+            walk->speed = nominal > 0.0f && avg > nominal ? avg / nominal : 1.0f;
+        }
+        walk->weight = walk->weightFrom = walk->weightTo = weight;
+        walk->fadeProgress = walk->fadeRate = 1.0f;
+        walk->loop = true;
+    }
+    uint32_t h = chooseState(in);
+    const float runFactor = 1.0f;
+    if (!in.hasUsableAttack && !in.stunned && !in.specialMove && moving) {
+        moveBlend = std::min(runFactor, moveBlend + runFactor * step * 2.0f);
+    }
+    // 10. Attack starts: a new attack restarts the visual's attack clock.
+    const int32_t clock = visual->attackClock;
+    if (clock >= 0 && clock < seenAttackCount) {
+        const int32_t id = attackStartAnimation(visual->shown.altAttack, character->isSpecialState(), specialUnit,
+                                                in.hasReadyAttack, rowKind, alternateSet);
+        if (id >= 0) {
+            startAttackAnimation(id);
+            // The skin says whether its main attack and its super turn the character to the target.
+            const Table44Data* skin = visual->skinRow;
+            if ((id == 4 || id == 5 || id == 21 || id == 22) && skin != nullptr && skin->turnForMainAttack()) {
+                visual->startTargetTurn();
+                specialAnimation = id;
+                specialEndState = alternateSet ? 20 : 2;
+            } else if (id == 6 && skin != nullptr && skin->turnForSuper()) {
+                visual->startTargetTurn();
+                specialAnimation = 6;
+                specialEndState = 3;
+            }
+        }
+        visual->shown.altAttack = !visual->shown.altAttack;
+    }
+    if (clock >= 0) seenAttackCount = clock;
+    // The attack pose ends by itself.
+    if (attackPoseTime <= 0.0f && attackAnimation >= 0) {
+        if (AnimationLayer* layer = findAnimationOrPaired(attackAnimation)) layer->fadeOut(kCharacterMotionStateFade);
+        attackAnimation = -1;
+    }
+    // 12. A charging attack (kind 8) holds the character in its attack state while it charges.
+    const AbilityRowInfo* ready = character->readyAttack();
+    if (character->rowKind() == 0 && ready != nullptr && ready->kind == 8) {
+        chargeTime += step;
+        h = 3;
+    } else {
+        chargeTime = 0.0f;
+    }
+    motion.chargeTime = chargeTime;
+    // The pose hold: walking resets it, standing counts it down with the idle fidget's countdown.
+    if (character->rowKind() == 0) {
+        if (moving) {
+            holdTime = 0.0f;
+            idleFidgetTime = 0.05f;
+        } else {
+            holdTime -= step;
+            idleFidgetTime -= step;
+            if (idleFidgetTime <= 0.0f) idleFidgetTime = 9999.0f;
+        }
+    }
+    // 13. The battle's end: the characters of the players stand in their winning or losing pose.
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (state != nullptr && state->gameMode != 7 && state->gameMode != 8 && state->gameMode != 29 && (h == 0 || h == 18) &&
+        state->isBattleOver() && character->rowKind() == 0 && lifeTime > 3.0f) {
+        const String outcome = state->outcomeText();
+        const bool won = outcome == "won";
+        const bool lost = outcome == "lost";
+        if (won || lost) {
+            const bool ownTeam = visual->isOwnTeam();
+            h = (ownTeam && won) || (!ownTeam && lost) ? 11 : 13;
+        }
+    }
+    // 14. The body animation follows the state.
+    if (h != stateAnimation) {
+        // The records carry no action time: a state starts from its beginning.
+        switchState(static_cast<int32_t>(stateAnimation), static_cast<int32_t>(h), 0, 0);
+        stateAnimation = h;
+    }
+    // 15. Standing still, the locomotion factor eases back to 1.
+    if (!moving) {
+        if (moveBlend < 1.0f) {
+            moveBlend = std::min(1.0f, moveBlend + 4.0f * step);
+        } else if (moveBlend > 1.0f) {
+            moveBlend = std::max(1.0f, moveBlend - runFactor * 2.0f * step);
+        }
+    }
+    // 17. The scale eases toward the target; the siege side of mode 7 stands larger.
+    CharacterScaleInputs scaleInputs;
+    scaleInputs.colourIndex = character->colourIndex;
+    // A companion (status A, category 18) close to its owner's main character shows smaller.
+    if (state != nullptr && character->status('A') && character->rowKind() == 18) {
+        if (const ClientBattleObject* owner = character->findOwnersMainCharacter(*state);
+            owner != nullptr && owner != character && owner->x != ClientBattleObject::kNotPlaced &&
+            character->x != ClientBattleObject::kNotPlaced) {
+            const int64_t dx = static_cast<int64_t>(owner->x) - character->x;
+            const int64_t dy = static_cast<int64_t>(owner->y) - character->y;
+            scaleInputs.companionNearOwner = dx * dx + dy * dy < 810001;
+        }
+    }
+    float target = targetScale(scaleInputs);
+    if (state != nullptr && state->gameMode == 7 && character->team == 1) target *= character->rowKind() == 0 ? 1.5f : 1.2f;
+    scale = scale > 0.0f ? 0.04f * target + 0.96f * scale : target;
+    // 18. Appearing: the model grows in with an overshoot.
+    if (character->moveState == 4) {
+        introProgress = std::min(1.0f, introProgress + step * 1.5f);
+    } else {
+        introProgress = 1.0f;
+    }
+    introScale = easeOutBack(introProgress);
+    // 19. The yaws: the body follows the facing, the upper body the aim (at most 45 degrees from the
+    // facing), a started target turn pulls the aim while its attack pose has weight.
+    const auto& tracked = visual->shown;
+    const float m = wrapDegrees(180.0f - std::trunc(tracked.trackedFacing));
+    float o = wrapDegrees(180.0f - std::trunc(tracked.trackedAim));
+    const bool specialState = stateAnimation == 0 || stateAnimation == 1 || stateAnimation == 18 || stateAnimation == 19 ||
+                              static_cast<int32_t>(stateAnimation) == specialEndState;
+    if (specialAnimation >= 0 && specialState) {
+        const AnimationLayer* layer = findAnimationOrPaired(specialAnimation);
+        const float w = layer != nullptr ? layer->weight : 0.0f;
+        o = wrapDegrees(o + w * wrapDifference(wrapDegrees(180.0f - std::trunc(tracked.trackedTarget)) - o));
+    } else {
+        specialAnimation = specialEndState = -1;
+    }
+    if (facingYaw < 0.0f) {
+        bodyYaw = m;
+        facingYaw = aimYaw = o;
+    } else {
+        const bool freeBody = (active != nullptr && active->aimsAtPoint) || character->specialMove;
+        if (!freeBody) o = lerpAngle(facingYaw, o, 0.5f);
+        facingYaw = o;
+        bodyYaw = lerpAngle(bodyYaw, m, 0.25f);
+        // Standing, the upper body looks toward the nearest enemy in front of it.
+        float x = o;
+        if (!moving && manager != nullptr && manager->visualRegistry != nullptr) {
+            const int32_t aim = static_cast<int32_t>(std::lround(wrapDegrees(90.0f - o)));
+            x = wrapDegrees(90.0f - static_cast<float>(manager->visualRegistry->nearestEnemyAngle(*character, aim)));
+        }
+        aimYaw = clampAround(lerpAngle(aimYaw, x, 0.3f), facingYaw, 45.0f);
+        bodyYaw = freeBody ? facingYaw : clampAround(bodyYaw, facingYaw, 90.0f);
+    }
+    motion.bodyYaw = bodyYaw;
+    motion.facingYaw = facingYaw;
+    motion.aimYaw = aimYaw;
+    motion.trackedAim = tracked.trackedAim;
+    motion.moveBlend = moveBlend;
+}
+
+void CharacterVisual::setTargetAngle(int32_t angle) {
+    shown.targetAngle = static_cast<float>(((angle + 90) % 360 + 360) % 360);
+}
+
+void CharacterVisual::startTargetTurn() {
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    setTargetAngle(character != nullptr ? character->aimFacing : 0);
+    holdTarget = true;
+    trackAngles(0.0f);
+}
+
+void CharacterVisual::trackAngles(float dt) {
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    if (character == nullptr) return;
+    const float facing = static_cast<float>(((character->facing + 90) % 360 + 360) % 360);
+    float aim = static_cast<float>(((character->aimFacing + 90) % 360 + 360) % 360);
+    // An attack that turns the character to its target takes the facing for both.
+    if (const AbilityRowInfo* active = character->activeAttack(); active != nullptr && active->aimsAtPoint) {
+        shown.targetAngle = facing;
+        aim = facing;
+    }
+    const float step = std::max(dt, 0.0f) * (character->speed != 0 ? 2500.0f : 1000.0f);
+    if (snapFacing || character->specialMove) {
+        shown.trackedFacing = facing;
+        snapFacing = false;
+    } else {
+        shown.trackedFacing = CharacterModel::turnToward(shown.trackedFacing, facing, step);
+    }
+    if (!holdTarget && !character->specialMove) {
+        shown.trackedAim = CharacterModel::turnToward(shown.trackedAim, aim, step);
+        shown.trackedTarget = CharacterModel::turnToward(shown.trackedTarget, shown.targetAngle, step);
+    } else {
+        shown.trackedAim = aim;
+        shown.trackedTarget = shown.targetAngle;
+        holdTarget = false;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,255 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "battle/BattleInputMessage.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/AbilityHud.h"
+#include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleAttackSound.h"
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "core/String.h"
+#include "ui/PopupManager.h"
+
+// The own character's shots: what the controls release or hold becomes battle inputs here, refused while
+// the battle would not take them (so that nothing is predicted for a shot that never comes), queued for a
+// moment, and checked against a guided battle's step.
+
+namespace ql {
+
+namespace {
+
+// The row of a slot (0 the main attack, 1 the super), or null for a slot the object lacks.
+const AbilityRowInfo* fireSlotRow(const ClientCharacterObject& object, int32_t slot) {
+    const int32_t index = slot == 0 ? 0 : slot == 1 ? ClientBattleManager::superSlotIndex(object) : -1;
+    if (index < 0 || static_cast<size_t>(index) >= object.abilitySlots.size()) {
+        return nullptr;
+    }
+    const AbilityRowInfo* row = object.abilitySlots[static_cast<size_t>(index)].row;
+    return row != nullptr && row->present() ? row : nullptr;
+}
+
+int32_t fireClampOffset(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -32767, 32767)); }
+
+// The text a tap shows for an attack that cannot be auto-aimed.
+constexpr const char* kFireNoAutoAimText = "This attack must be aimed!";
+
+} // namespace
+
+int32_t ClientBattleManager::superSlotIndex(const ClientCharacterObject& object) {
+    if (object.objectRow != nullptr) {
+        return superSlotOfRow(*object.objectRow);
+    }
+    return object.abilitySlots.size() > 1 ? 1 : -1;
+}
+
+bool ClientBattleManager::canUseAttack(const ClientCharacterObject* object, int32_t slot) const {
+    if (object == nullptr) {
+        return false;
+    }
+    const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    return row != nullptr && object->isAttackReady(row);
+}
+
+bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                                     int32_t value) {
+    if (inputBlocked || object == nullptr) {
+        return false;
+    }
+    const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    if (row == nullptr) {
+        return false;
+    }
+    // A linked object attacks through the character it is linked to: only its lock holds it back.
+    if (!canUseAttack(object, slot) && (!object->linked || object->isAttackLocked())) {
+        return false;
+    }
+    queuedAttack = nullptr;
+    const bool isSuper = slot == 1;
+    ObjectRowCache* rows = mode_.decodeRows();
+    const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
+    const AimRules rules = AimRules::fromRows(row, projectile);
+    const ClientBattleState* s = state();
+    const BattlePlayerEntry* entry = s != nullptr ? s->player(object->ownerIndex) : nullptr;
+    const int32_t reachUnits = rules.rangeUnits + (entry != nullptr ? std::max(entry->rangeBonus, 0) : 0);
+    if (isSuper && battleGuide != nullptr && s != nullptr && s->battleType == 5) {
+        battleGuide->arenaMap = mode_.arenaMap();
+        if (!battleGuide->acceptsAim(object->x, object->y, x, y, reachUnits)) {
+            battleGuide->showHint();
+            if (battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
+                ++superDisarms;
+            }
+            ++guideRefusedAims;
+            return true; // handled: the guide showed where to aim
+        }
+    }
+    BattleInputCommand input;
+    input.kind = isSuper ? BattleControls::kSuperInput : BattleControls::kAttackInput;
+    input.flagA = autoAimed;
+    if (value != 0) {
+        input.hasRow = true;
+        input.row = value;
+    }
+    // Thrown and auto-aimed attacks name the place itself; others the way from the object.
+    const bool absolute = rules.directional || autoAimed || (object->linked && row->aimsAtPoint);
+    input.flagB = absolute;
+    input.x = absolute ? x : fireClampOffset(int64_t{x} - object->x);
+    input.y = absolute ? y : fireClampOffset(int64_t{y} - object->y);
+    if (!mode_.addInput(input)) {
+        return false;
+    }
+    heldFireTimer = 0.0f;
+    ++shotsSent;
+    if (object->linked) {
+        return true;
+    }
+    // The prediction: the own character turns toward the target at once, and a plain attack (kind 0) holds
+    // its attack pose toward it with its row.
+    if (ClientBattleState* shown = state(); shown != nullptr && object == shown->getLocalCharacter()) {
+        shown->ownCharacter.setAimFacing(fireClampOffset(int64_t{x} - object->x), fireClampOffset(int64_t{y} - object->y));
+        if (row->type == 0) {
+            shown->ownCharacter.setAimOverride(row, x, y);
+        }
+    }
+    if (isSuper) {
+        ++supersFired;
+        attackSoundsScheduled += playAttackSound(mode_) ? 1 : 0;
+        autoAim.lockTimer = -1.0f;
+        superArmedFlag = false;
+    } else {
+        if (autoAimed) {
+            autoAim.lock(kAutoAimLockSeconds); // the target fired at is held for a moment
+        }
+        if (battleScreen != nullptr) {
+            battleScreen->onMainAttackFired();
+            battleScreen->scheduleAttackVoice(); // the character speaks once its attack is through
+        }
+    }
+    return true;
+}
+
+bool ClientBattleManager::fireOrQueueAttack(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y,
+                                            bool autoAimed, int32_t value) {
+    if (fireAttack(object, slot, x, y, autoAimed, value)) {
+        return true;
+    }
+    if (inputBlocked || object == nullptr) {
+        return false;
+    }
+    const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    if (row == nullptr || object->linked) {
+        return false;
+    }
+    queuedTarget[0] = x;
+    queuedTarget[1] = y;
+    queuedAttack = row;
+    queuedSlot = slot;
+    queuedTimer = switchAttack != nullptr ? kQueuedDuringSwitchSeconds : kQueuedAttackSeconds;
+    queuedAuto = autoAimed;
+    queuedValue = value;
+    ++shotsQueued;
+    return false;
+}
+
+bool ClientBattleManager::fireAtAutoTarget(ClientCharacterObject* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    // The super when it was armed for this shot, or selected while its meter is full.
+    const bool useSuper = superSlotIndex(*object) >= 0 &&
+                          (superArmedFlag || (controls.layout.superMeterFull && object->superSelectedOrTestFlag()));
+    const int32_t slot = useSuper ? 1 : 0;
+    const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    if (row == nullptr) {
+        return false;
+    }
+    ObjectRowCache* rows = mode_.decodeRows();
+    const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
+    if (!AimRules::fromRows(row, projectile).autoAim) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(String(kFireNoAutoAimText), kNoAutoAimColour);
+        }
+        if (superArmedFlag && battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
+            ++superDisarms;
+        }
+        superArmedFlag = false;
+        ++autoAimRefusals;
+        return false;
+    }
+    // Without a target yet the shot goes straight ahead of the object.
+    const bool hasTarget = autoAim.target.x >= 0 && autoAim.target.y >= 0;
+    const int32_t x = hasTarget ? autoAim.target.x : object->x;
+    const int32_t y = hasTarget ? autoAim.target.y : object->y;
+    return fireOrQueueAttack(object, slot, x, y, true, autoAimTargetId);
+}
+
+bool ClientBattleManager::fireSuperAtAutoTarget(ClientCharacterObject* object) {
+    superArmedFlag = true;
+    if (battleScreen != nullptr && battleScreen->setSuperArmed(true)) {
+        ++superArms;
+    }
+    return fireAtAutoTarget(object);
+}
+
+void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, float dt) {
+    const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+    queuedTimer -= step;
+    if (queuedTimer <= 0.0f) {
+        queuedAttack = nullptr;
+    }
+    switchTimer -= step;
+    if (switchAttack != nullptr && switchTimer <= 0.0f) {
+        switchAttack = nullptr;
+        switchReturnRow = nullptr;
+    }
+    if (object == nullptr || object->linked || object->busy || object->isAttackLocked()) {
+        queuedAttack = nullptr;
+        return;
+    }
+    if (!controlsEnabled || queuedAttack == nullptr) {
+        return;
+    }
+    const int32_t slot = queuedSlot;
+    if (fireSlotRow(*object, slot) != queuedAttack) {
+        queuedAttack = nullptr; // the slot holds another attack now
+        return;
+    }
+    const int32_t x = queuedTarget[0], y = queuedTarget[1];
+    if (fireAttack(object, slot, x, y, queuedAuto, queuedValue)) {
+        ++queuedShotsFired;
+        ++controls.queuedFired;
+    }
+}
+
+bool ClientBattleManager::fireFromControls(const BattleInputCommand& input, bool queue) {
+    ClientBattleState* s = state();
+    ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (own == nullptr) {
+        return false;
+    }
+    const bool isSuper = input.kind == BattleControls::kSuperInput;
+    if (input.flagA) {
+        // A tap: the attack goes to the auto-aim target.
+        return isSuper ? fireSuperAtAutoTarget(own) : fireAtAutoTarget(own);
+    }
+    const int32_t slot = isSuper ? 1 : 0;
+    return queue ? fireOrQueueAttack(own, slot, input.x, input.y, false, 0)
+                 : fireAttack(own, slot, input.x, input.y, false, 0);
+}
+
+bool ClientBattleManager::isAtKind3GuideStep() const { return battleGuide != nullptr && battleGuide->isAtKind3Step(); }
+
+bool ClientBattleManager::isAtFlaggedGuideStep() const {
+    return battleGuide != nullptr && battleGuide->isAtFlaggedStep();
+}
+
+bool ClientBattleManager::hasReachedKind3GuideStep() const {
+    return battleGuide != nullptr && battleGuide->hasReachedKind3Step();
+}
+
+} // namespace ql

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "SampleDataTest.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "models/AnimationLayer.h"
+#include "models/AnimationMixer.h"
+
+// A character's motion: the visual's tracked angles turn toward the object's at a bounded rate, and the
+// model picks its body animation from what the character does, plays a pose at each attack start and
+// smooths its yaws (the aim at most 45 degrees from the facing).
+
+namespace ql::test {
+namespace {
+
+TEST(CharacterMotionAngles, WrapsTurnsAndBlendsTakeTheShorterWay) {
+    const struct {
+        float a, b, t, lerp;
+    } lerps[] = {{350.0f, 10.0f, 0.5f, 0.0f}, {10.0f, 350.0f, 0.5f, 0.0f}, {0.0f, 180.0f, 0.5f, 90.0f},
+                 {90.0f, 90.0f, 0.3f, 90.0f}, {300.0f, 60.0f, 0.25f, 330.0f}};
+    for (const auto& c : lerps) EXPECT_NEAR(CharacterModel::lerpAngle(c.a, c.b, c.t), c.lerp, 1e-3f) << c.a << " to " << c.b;
+    const struct {
+        float d, wrapped;
+    } diffs[] = {{180.0f, 180.0f}, {-180.0f, 180.0f}, {190.0f, -170.0f}, {-190.0f, 170.0f}, {720.0f, 0.0f}, {540.0f, 180.0f}};
+    for (const auto& c : diffs) EXPECT_FLOAT_EQ(CharacterModel::wrapDifference(c.d), c.wrapped) << c.d;
+    const struct {
+        float from, to, step, turned;
+    } turns[] = {{350.0f, 20.0f, 10.0f, 0.0f}, {20.0f, 350.0f, 100.0f, 350.0f}, {0.0f, 90.0f, 0.0f, 0.0f}, {0.0f, 90.0f, -5.0f, 0.0f}};
+    for (const auto& c : turns) EXPECT_NEAR(CharacterModel::turnToward(c.from, c.to, c.step), c.turned, 1e-3f) << c.from << " to " << c.to;
+    EXPECT_NEAR(CharacterModel::clampAround(100.0f, 0.0f, 45.0f), 45.0f, 1e-3f);
+    EXPECT_NEAR(CharacterModel::clampAround(300.0f, 0.0f, 45.0f), 315.0f, 1e-3f);
+    EXPECT_NEAR(CharacterModel::clampAround(20.0f, 0.0f, 45.0f), 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(CharacterModel::wrapDegrees(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_FLOAT_EQ(CharacterModel::wrapDegrees(-1.0f), 359.0f);
+}
+
+TEST(CharacterMotionAngles, TheAppearOvershootsAndTheSpeedSampleNeedsTime) {
+    EXPECT_NEAR(CharacterModel::easeOutBack(0.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR(CharacterModel::easeOutBack(1.0f), 1.0f, 1e-5f);
+    EXPECT_GT(CharacterModel::easeOutBack(0.7f), 1.0f) << "it grows past its size before it settles";
+    EXPECT_FLOAT_EQ(CharacterModel::sampleSpeed(30.0f, 40.0f, 0.5f), 100.0f);
+    for (const float dt : {0.0f, -0.05f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FLOAT_EQ(CharacterModel::sampleSpeed(30.0f, 40.0f, dt), 0.0f) << "no sample without time: " << dt;
+    }
+}
+
+TEST(CharacterMotionState, TheFirstRuleThatAppliesChoosesTheBodyAnimation) {
+    using Choice = CharacterModel::MotionChoice;
+    const auto with = [](auto set) {
+        Choice c;
+        set(c);
+        return c;
+    };
+    const struct {
+        const char* what;
+        Choice in;
+        uint32_t state;
+    } cases[] = {
+        {"standing", Choice{}, 0},
+        {"standing in the alternate set", with([](Choice& c) { c.alternate = true; }), 18},
+        {"performing the main attack", with([](Choice& c) { c.hasUsableAttack = c.usableIsMain = true; c.moving = true; }), 2},
+        {"performing another attack", with([](Choice& c) { c.hasUsableAttack = true; c.stunned = true; }), 3},
+        {"stunned", with([](Choice& c) { c.stunned = true; c.moving = true; }), 9},
+        {"stunned in the alternate set", with([](Choice& c) { c.stunned = true; c.alternate = true; }), 24},
+        {"stunned, row kind 13", with([](Choice& c) { c.stunned = true; c.rowKind = 13; }), 0},
+        {"special move with a dash main attack", with([](Choice& c) { c.specialMove = c.mainAttackKind2 = true; }), 2},
+        {"special move with a dash super", with([](Choice& c) { c.specialMove = c.hasSuper = c.superKind2 = true; }), 3},
+        {"special move with another super", with([](Choice& c) { c.specialMove = c.hasSuper = true; }), 7},
+        {"special move without a super", with([](Choice& c) { c.specialMove = true; }), 0},
+        {"its flight projectile out", with([](Choice& c) { c.ownersFlightObject = c.moving = true; }), 3},
+        {"walking", with([](Choice& c) { c.moving = true; }), 2},
+        {"walking in its special state", with([](Choice& c) { c.moving = c.isSpecialState = true; }), 3},
+        {"a special unit walking", with([](Choice& c) { c.moving = c.specialUnit = true; }), 15},
+        {"a special unit walking with a ready attack", with([](Choice& c) { c.moving = c.specialUnit = c.hasReadyAttack = true; }), 2},
+        {"appearing", with([](Choice& c) { c.moveState = 4; }), 10},
+        {"its special charged", with([](Choice& c) { c.specialCharged = c.hasSpecialIdle = true; }), 29},
+        {"its special charged without the animation", with([](Choice& c) { c.specialCharged = true; }), 0},
+    };
+    for (const auto& c : cases) {
+        CharacterModel model(nullptr);
+        EXPECT_EQ(model.chooseState(c.in), c.state) << c.what;
+    }
+}
+
+TEST(CharacterMotionState, AHeldStateOutlastsItsRuleForHalfASecond) {
+    CharacterModel model(nullptr);
+    CharacterModel::MotionChoice in;
+    in.specialMove = in.hasSuper = true;
+    in.aboveGround = true;
+    EXPECT_EQ(model.chooseState(in), 7u);
+    EXPECT_FLOAT_EQ(model.stateHoldTime, 0.5f);
+    EXPECT_FALSE(model.locomotionAllowed) << "a held pose in the air does not walk";
+    CharacterModel::MotionChoice after;
+    EXPECT_EQ(model.chooseState(after), 7u) << "the held state while its time runs";
+    EXPECT_TRUE(model.locomotionAllowed);
+    model.stateHoldTime = -0.01f;
+    EXPECT_EQ(model.chooseState(after), 0u);
+}
+
+TEST(CharacterMotionState, AttackStartsAlternateTheirPoses) {
+    const struct {
+        bool altAttack, special, specialUnit, ready;
+        int32_t rowKind;
+        bool alternate;
+        int32_t id;
+    } cases[] = {
+        {false, false, false, false, 0, false, 4},  {true, false, false, false, 0, false, 5},
+        {false, false, false, false, 0, true, 21},  {true, false, false, false, 0, true, 22},
+        {false, true, false, false, 0, false, 6},   {true, true, false, false, 0, false, 7},
+        {false, false, true, false, 0, false, 16},  {true, false, true, false, 0, false, 17},
+        {false, false, true, true, 0, false, 4},    {false, false, false, false, 13, false, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharacterModel::attackStartAnimation(c.altAttack, c.special, c.specialUnit, c.ready, c.rowKind, c.alternate), c.id)
+            << c.altAttack << c.special << c.specialUnit << c.ready << " kind " << c.rowKind << " alt " << c.alternate;
+    }
+    for (int32_t id = 18; id <= 24; ++id) EXPECT_EQ(CharacterModel::pairedBaseId(id), CharacterModel::kAlternateSources[id - 18]);
+    EXPECT_EQ(CharacterModel::pairedBaseId(4), 4);
+}
+
+class CharacterMotionData : public SampleModelDataTest {};
+
+// The archer in the sample data: its appearance binds idle (0), a walk (2) and two attack-start poses (4, 5).
+struct MovingArcher {
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero;
+    CharacterVisual* visual = nullptr;
+
+    explicit MovingArcher(const GameData* row) : hero(row) {
+        hero.id = 5;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.moveState = 0;
+        hero.speed = 720;
+        hero.facing = hero.aimFacing = 0;
+        hero.setPosition(900, 900, 0);
+        visuals.objectAdded(hero);
+        visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    }
+    ~MovingArcher() { visuals.objectRemoved(hero, hero.id); }
+    void frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) visual->update(hero, dt);
+    }
+};
+
+TEST_F(CharacterMotionData, TheModelWalksAttacksAndTurnsWithItsCharacter) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mixer(), nullptr);
+    ASSERT_NE(model->mixer()->findLayer(2), nullptr) << "the sample appearance binds a walk";
+    ASSERT_NE(model->mixer()->findLayer(4), nullptr);
+    EXPECT_EQ(model->findAnimationOrPaired(20), model->mixer()->findLayer(2)) << "an alternate without its own row";
+    EXPECT_EQ(model->findAnimationOrPaired(31), nullptr);
+
+    // The first frame takes the angles as they are: facing 0 is the model yaw 90.
+    a.hero.facing = a.hero.aimFacing = 0;
+    a.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(a.visual->shown.trackedFacing, 90.0f);
+    EXPECT_FLOAT_EQ(model->bodyYaw, 90.0f);
+    EXPECT_FLOAT_EQ(model->facingYaw, 90.0f);
+    EXPECT_FLOAT_EQ(model->speedHistory.back(), 0.0f) << "no speed on the first frame";
+    EXPECT_EQ(model->stateAnimation, 0u);
+
+    // Walking: the walk animation takes over and the speed is sampled.
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 2u);
+    EXPECT_EQ(model->currentAnimation(), 2);
+    EXPECT_NEAR(model->speedHistory.back(), 720.0f, 1.0f);
+    const AnimationLayer* locomotion = model->mixer()->findLayer(1);
+    ASSERT_NE(locomotion, nullptr);
+    EXPECT_NEAR(locomotion->weight, 0.25f, 0.01f) << "one fast frame of four at the character's own speed";
+    a.hero.moveState = 0;
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 0u) << "back to idle when it stops";
+    a.frames(4, 0.05f);
+    EXPECT_FLOAT_EQ(locomotion->weight, 0.0f) << "the steps fade with the speed";
+
+    // Turning half a turn: the tracked facing turns at most 2500 degrees a second, the aim stays within 45
+    // degrees of the facing while they smooth.
+    a.hero.facing = a.hero.aimFacing = 180;
+    a.visual->update(a.hero, 0.02f);
+    EXPECT_NEAR(a.visual->shown.trackedFacing, 140.0f, 1e-3f) << "50 degrees in 20 ms; half a turn goes the positive way";
+    for (int i = 0; i < 30; ++i) {
+        a.visual->update(a.hero, 0.02f);
+        EXPECT_LE(std::fabs(CharacterModel::wrapDifference(model->aimYaw - model->facingYaw)), 45.0f + 1e-3f);
+        EXPECT_LE(std::fabs(CharacterModel::wrapDifference(model->bodyYaw - model->facingYaw)), 90.0f + 1e-3f);
+    }
+    EXPECT_NEAR(a.visual->shown.trackedFacing, 270.0f, 1e-3f);
+    EXPECT_NEAR(model->facingYaw, 270.0f, 0.5f);
+    EXPECT_NEAR(model->bodyYaw, 270.0f, 0.5f);
+
+    // Each attack start plays a pose, the two poses in turn, and the pose ends after 0.45 s.
+    const int64_t started = model->attackAnimationsStarted;
+    a.visual->onAttackStarted(40);
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->attackAnimationsStarted, started + 1);
+    EXPECT_EQ(model->attackAnimation, 4);
+    // The archer's skin turns it to its target for the main attack: the aim pulls toward the target angle
+    // while the pose has weight.
+    EXPECT_EQ(model->specialAnimation, 4);
+    EXPECT_EQ(model->specialEndState, 2);
+    EXPECT_FLOAT_EQ(a.visual->shown.targetAngle, 270.0f);
+    a.frames(12, 0.05f);
+    EXPECT_EQ(model->attackAnimation, -1) << "the pose ran out";
+    a.visual->onAttackStarted(40);
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->attackAnimation, 5) << "the second attack takes the other pose";
+    EXPECT_EQ(model->attackAnimationsStarted, started + 2);
+    a.frames(1, 0.0f);
+    EXPECT_EQ(model->attackAnimationsStarted, started + 2) << "a frame without time starts nothing";
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A battle on the device: each new hit of the own player plays the feedback effect of its strength once
+// at the own character, and the characters' models switch their body animations as they walk and shoot.
+TEST_F(CharacterMotionData, TheOwnPlayersHitsPlayTheirFeedbackOnceEach) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 1200));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    const int64_t switchesBefore = CharacterModel::stateSwitchesMade();
+    std::set<int32_t> hitTicks[4];
+    float time = 0.0f;
+    for (int frame = 0; frame < 1500 && !mode.isFinished(); ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        const ClientBattleState* state = manager->state();
+        const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+        if (local != nullptr && local->hitLevel >= 1 && local->hitLevel <= 3) hitTicks[local->hitLevel].insert(local->hitTick);
+    }
+    int32_t played = 0;
+    for (int32_t level = 1; level <= 3; ++level) {
+        EXPECT_EQ(manager->visualRegistry->hitFeedbackPlayed(level), static_cast<int32_t>(hitTicks[level].size())) << level;
+        played += manager->visualRegistry->hitFeedbackPlayed(level);
+    }
+    EXPECT_GT(played, 0) << "the own player hit something";
+    EXPECT_EQ(manager->visualRegistry->hitFeedbackPlayed(0), 0);
+    EXPECT_GT(CharacterModel::stateSwitchesMade(), switchesBefore);
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// An attack's pose starts ahead of the character along its aim; a muzzle sits to one side, the sides
+// taking turns.
+TEST(CharacterAttackOffset, ThePoseStartsAheadAlongTheAimAndAMuzzleToItsSide) {
+    const struct {
+        int32_t range, aim;
+        bool muzzle, left;
+        int32_t x, y;
+    } cases[] = {
+        {27, 0, false, false, 225, 0},  {27, 90, false, false, 0, 225}, {27, 180, false, true, -225, 0},
+        {27, 0, true, true, 225, 75},   {27, 0, true, false, 225, -75}, {0, 45, true, true, 0, 0},
+        {-40, 0, false, false, 0, 0},   {5000, 0, false, false, 8333, 0},
+    };
+    for (const auto& c : cases) {
+        const IntPoint p = CharacterVisual::attackEffectOffset(c.range, c.aim, c.muzzle, c.left);
+        EXPECT_NEAR(p.x, c.x, 2) << c.range << " at " << c.aim;
+        EXPECT_NEAR(p.y, c.y, 2) << c.range << " at " << c.aim;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Another player's character shows its shots by its attack lock: each rise of the lock starts an attack
+// (the clock, the recoil and the model's pose), its countdown starts nothing.
+TEST_F(CharacterMotionData, ARisingAttackLockStartsAnAttack) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    a.hero.attackLock = 0;
+    a.frames(2, 0.05f);
+    const int64_t before = model->attackAnimationsStarted;
+    const struct {
+        int32_t lock;
+        int64_t started;
+    } steps[] = {{10, 1}, {9, 1}, {8, 1}, {0, 1}, {12, 2}, {12, 2}, {-3, 2}, {5, 3}};
+    for (const auto& step : steps) {
+        a.hero.attackLock = step.lock;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->attackAnimationsStarted - before, step.started) << "lock " << step.lock << " clock " << a.visual->attackClock << " seen " << model->seenAttackCount;
+    }
+    EXPECT_GE(a.visual->attackClock, 0);
+}
+
+} // namespace
+} // namespace ql::test
