@@ -1011,6 +1011,15 @@ SOUNDS += [
     *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
               "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
       for name in ("battle_thirty_seconds", "battle_timer_tick", "battle_overtime_start", "battle_overtime_voice")],
+    # The battle intro's sounds: the start sound under its clip, the swish and the fight call; the characters'
+    # intro voice (their second sound row).
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+              "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
+      for name in ("battle_intro_start", "battle_intro_swish", "battle_intro_fight", "intro_voice")],
+    # The final countdown's start call: the local team behind, or level or ahead.
+    *[(name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+              "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [1]})
+      for name in ("battle_final_countdown_behind", "battle_final_countdown_ahead")],
     # The voice that follows a character's super (the character rows' sixth sound).
     ("super_voice", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [90], "MaxVolume": [100],
                      "MinPitch": [100], "MaxPitch": [100], "Priority": [2], "MaxInstances": [1]}),
@@ -1270,7 +1279,7 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
     ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
-                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
@@ -1279,7 +1288,7 @@ table(16, [
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
     ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
@@ -1301,7 +1310,7 @@ table(16, [
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
-              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # The mage stands in its glow the whole battle.
@@ -1323,7 +1332,7 @@ table(16, [
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot.
     ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
-                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
@@ -1458,6 +1467,9 @@ table(20, [
     # widened by Spread; ThrowSpeed the speed its aim path is drawn with.
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
                      "Int4": 10, "Int7": 1, "Int6": 5000, "AreaRadius": 250, "Spread": 35, "ThrowSpeed": 1500}),
+    # A piercing volley (pattern kind 11) that adds 25 % (Int23) to the value of a card linking it, twice
+    # with its second row; only the retired card below links it.
+    ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
@@ -1507,6 +1519,10 @@ table(23, [
     ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
                             "Amount": 400, "Step1": 20, "Amount2": 2,
                             "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),
+    # A retired card (disabled, so no lookup finds it) linking the piercing volley: its value takes the
+    # volley's share.
+    ("archer_piercing_card", {"Character": "archer", "Kind": "Kind030", "Keyword1": "Common", "Target": "piercing_volley",
+                              "Param": 6, "Amount": 3, "Step1": 1, "Disabled": True, "TextKey": "TID_ENTRY_VOLLEY"}),
     ("archer_super_card", {"Character": "archer", "Kind": "Kind003", "Keyword1": "Common", "Param": 3,
                            "Amount": 900, "Step1": 45, "Amount4": 6,
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
@@ -2508,7 +2524,16 @@ text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
 text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
 text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
+text("TID_HUD_ACCOUNT_BUTTON", "Sign in", "Anmelden", "Se connecter")
+text("TID_HUD_ACCOUNT_TEXT", "Keep your progress safe", "Sichere deinen Fortschritt", "Protégez votre progression")
+text("TID_HUD_LAYOUT_MIRROR", "Mirror", "Spiegeln", "Inverser")
+text("TID_HUD_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
+text("TID_HUD_LAYOUT_DONE", "Done", "Fertig", "Terminé")
 BATTLE_WARNING_CLIP = "ui/battle_warning.qc"
+
+
+# The characters whose kill-banner icons ui/battle.qc carries.
+KILL_ICON_CHARACTERS = ("archer", "knight", "mage", "warden", "duelist")
 
 
 def battle_screen_clips():
@@ -2557,21 +2582,39 @@ def battle_screen_clips():
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
               {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
               {"id": 860, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
-              {"id": 861, "rects": [[0, -8, 400, 8, "#ffffff80"]]},         # layout editing: the scale slider's track
-              {"id": 862, "rects": [[-18, -24, 18, 24, "#ffd040ff"]]},      # layout editing: the scale slider's thumb
-              {"id": 863, "rects": [[-260, 0, 260, 36, "#10182890"]]},      # layout editing: the title panel
               {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
-              {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]}]      # the move stick's aim marker
+              {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]},     # the move stick's aim marker
+              {"id": 961, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
+              {"id": 963, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
+              *[{"id": 980 + i, "rects": [[0, 0, 16, 16, colour]]}             # kill banner: a character's icon
+                for i, colour in enumerate(("#4080e0ff", "#c0c0d0ff", "#c040e0ff", "#40c080ff", "#e0a040ff"))]]
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(4)]
+             [{"id": 700 + i, "text": ""} for i in range(4)] + [{"id": 706, "text": ""}, {"id": 707, "text": ""}]
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
         clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
         clip(632, [{"id": 602}], frames=6),                                                      # connection
-        clip(633, [{"id": 605}, {"id": 629, "name": "killer_text", "x": 4, "y": 2},
-                   {"id": 619, "name": "victim_text", "x": 84, "y": 2}]),                        # kill banner
-        clip(634, [{"id": 603}, {"id": 633, "name": "kill_banner", "y": 60}]),                   # left team panel
-        clip(635, [{"id": 604}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),        # right team panel
+        # the kill banner: both sides' names on their colour strips, the value with its two markers, the two
+        # team badges of game mode 9 (a badge clip and its child, a frame per team relation); 6 frames of
+        # timeline played once the banner is in
+        clip(960, [{"id": 961}]), clip(962, [{"id": 963}], frames=5), clip(964, [{"id": 963}, {"id": 962, "name": "badge_right", "x": 14}], frames=5),
+        clip(965, [{"id": 674}]),
+        clip(968, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
+        # the kill banners' character icons, one export per playable character (row name + "_kill_icon")
+        *[clip(971 + i, [{"id": 980 + i}]) for i in range(len(KILL_ICON_CHARACTERS))],
+        clip(970, []),                                                                           # an icon slot
+        clip(633, [{"id": 605}, {"id": 960, "name": "killer_colour"}, {"id": 960, "name": "victim_colour", "x": 80},
+                   {"id": 970, "name": "killer_icon", "x": -20}, {"id": 970, "name": "victim_icon", "x": 164},
+                   {"id": 629, "name": "killer_text", "x": 4, "y": 2},
+                   {"id": 619, "name": "victim_text", "x": 84, "y": 2},
+                   {"id": 707, "name": "value_text", "x": 162, "y": 2},
+                   {"id": 965, "name": "value_marker", "x": 156, "y": 12}, {"id": 965, "name": "no_value_marker", "x": 156, "y": 12},
+                   {"id": 964, "name": "badge", "x": 150, "y": -14}], frames=6),                  # kill banner
+        # the team panels' header: its mode icon, a frame per game-mode look (0 plain, 1 mode 5, 2 mode 16,
+        # 3 mode 17, 4 mode 23, 5 mode 22)
+        clip(966, [{"id": 693}], frames=6), clip(967, [{"id": 966, "name": "mode_icon", "x": 4, "y": 4}]),
+        clip(634, [{"id": 603}, {"id": 967, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60}]),  # left team panel
+        clip(635, [{"id": 604}, {"id": 967, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),  # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash
         clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
@@ -2618,9 +2661,6 @@ def battle_screen_clips():
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(864, [{"id": 860}], frames=2),                                                      # edit marker
         clip(872, [{"id": 871}]),                                                                # aim marker
-        clip(865, [{"id": 861}]), clip(866, [{"id": 862}]),                                    # slider track, thumb
-        clip(867, [{"id": 865, "name": "track"}, {"id": 866, "name": "thumb"}]),                 # scale slider
-        clip(868, [{"id": 863}, {"id": 703, "name": "text", "x": -240, "y": 6}]),               # edit title
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2628,7 +2668,8 @@ def battle_screen_clips():
                    {"id": 728, "name": "race_panel_27", "y": 56}, {"id": 729, "name": "race_text_28", "y": 90},
                    {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
                    {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
-                   {"id": 732, "name": "wave_countdown_panel", "y": 90}]),                       # battle_hud_a2
+                   {"id": 732, "name": "wave_countdown_panel", "y": 90},
+                   {"id": 968, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
@@ -2642,7 +2683,9 @@ def battle_screen_clips():
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
                    {"id": 626, "name": "info_text", "x": -190, "y": -20},
                    {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
-        clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8}]),                    # battle_hud_a4
+        clip(759, [{"id": 706, "name": "text", "x": -180, "y": -60}, {"id": 736, "name": "account_button", "x": -120}]),
+        clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8},
+                   {"id": 759, "name": "account_panel", "x": -8, "y": -48}]),                  # battle_hud_a4
         clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
         clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],
              frames=3, labels=["victory", "defeat", "draw"]),                                    # result banner
@@ -2675,8 +2718,8 @@ def battle_screen_clips():
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
-               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749),
-               ("battle_edit_marker", 864), ("battle_scale_slider", 867), ("battle_edit_title", 868),
+               ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
+               ("battle_edit_marker", 864),
                ("battle_aim_marker", 872)]
     intro = battle_intro_clips(clip)
     shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]

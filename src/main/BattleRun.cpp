@@ -372,6 +372,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int attackOpenTick = -1;
     int superOpenTick = -1;
     int watchedCount = 0;
+    int editStep = 0;        // a training battle: the layout-editing taps made
+    int editPressesBefore = -1;
     int freeCameraStep = 0; // a watched battle: 1 the free camera taken, 2 dragged, 3 given back
     float freeCameraFrom[2] = {0.0f, 0.0f};
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
@@ -430,6 +432,51 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("free camera: back to following the battle from %.0f,%.0f after %d switches\n",
                             watching.cameraFocus[0], watching.cameraFocus[1], watching.freeCameraToggles);
                 freeCameraStep = 3;
+            }
+        }
+        // A training battle's player edits the controls' layout through the screen's buttons, one tap a
+        // frame: the edit-layout button, then the panel's mirror button, then its done button; what each tap
+        // did is told on the frame after it, once the screen has shown it.
+        if (view.training && battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr &&
+            battleMode->battleState->playing && editStep < 4) {
+            ql::BattleScreen& editing = *battleMode->controller->battleScreen;
+            if (editStep > 0 && editPressesBefore >= 0) {
+                const char* names[3] = {"edit layout", "mirror", "done"};
+                std::printf("layout editing: tapped %s (%s); editing %s, mirrored %s, panel %s\n", names[editStep - 1],
+                            editing.buttonsPressed > editPressesBefore ? "pressed" : "not pressed",
+                            editing.isLayoutEditing() ? "on" : "off", editing.controlLayout.mirrored ? "yes" : "no",
+                            editing.describeEditPanel().c_str());
+                editPressesBefore = -1;
+                if (editStep == 3) {
+                    editStep = 4;
+                }
+            }
+            // The edit-layout button is a screen button; the mirror and done buttons are the panel's clips,
+            // tapped at the middle of what they draw.
+            bool found = false;
+            float x = 0.0f, y = 0.0f;
+            if (editStep == 0) {
+                const ql::BattleScreen::ScreenButton* button = editing.screenButton(ql::BattleScreen::kEditLayoutButton);
+                if (button != nullptr && button->sprite->isVisible()) {
+                    const ql::QuadRect box = button->sprite->getBounds();
+                    x = (box.left + box.right) * 0.5f;
+                    y = (box.top + box.bottom) * 0.5f;
+                    found = true;
+                }
+            } else if (editStep < 3 && editing.layoutEditPanel != nullptr && editing.layoutEditPanel->isVisible()) {
+                ql::MovieClip* target = editStep == 1 ? editing.mirrorButton : editing.finishEditButton;
+                if (target != nullptr) {
+                    const ql::QuadRect box = target->getBoundsIn(editing.layoutEditPanel.get());
+                    x = editing.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+                    y = editing.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+                    found = true;
+                }
+            }
+            if (found) {
+                editPressesBefore = editing.buttonsPressed;
+                modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, x, y));
+                modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, x, y));
+                ++editStep;
             }
         }
         // A watching viewer moves on to the next player every five seconds.
@@ -854,6 +901,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
         std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
+        std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
@@ -901,11 +949,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         for (int i = 0; i < 10; ++i) {
             screen.updateControls(0.05f);
         }
-        if (screen.layoutScaleSliderClip != nullptr && screen.markScaleSlider != nullptr) {
+        if (screen.layoutScaleSliderClip != nullptr && screen.layoutScaleSlider != nullptr) {
             const int before = static_cast<int>(std::lround(screen.controlLayout.at(ql::ControlSlot::kAttack).scale * 100.0f));
-            const float sx = screen.layoutScaleSliderClip->getX(), sy = screen.layoutScaleSliderClip->getY();
+            float sx = 0.0f, sy = 0.0f;
+            screen.layoutScaleSliderClip->localToGlobal(0.0f, 0.0f, sx, sy);
             const bool shown = screen.layoutScaleSliderClip->isVisible();
-            editor.touchBegan(touchAt(7, sx + 200.0f, sy));
+            editor.touchBegan(touchAt(7, sx, sy));
             editor.onTouchMove(touchAt(7, sx + 420.0f, sy));
             editor.touchEnded(touchAt(7, sx + 420.0f, sy));
             screen.updateControls(0.05f);
@@ -916,10 +965,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.attackStickBase->getScaleX(), editor.controls.layout.attackScale,
                         screen.editMarker != nullptr && screen.editMarker->getX() == screen.attackStickBase->getX() ? "stands" : "is not",
                         screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
-                        screen.markTitleText != nullptr ? screen.markTitleText->getText().c_str() : "");
+                        screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
         }
         if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
-            // A tap on the editing panel's mirror button, where the screen's button test finds it.
+            // A tap on the editing panel's mirror button, where the screen's button test finds it (from the
+            // default layout, whatever the walk before left).
+            screen.resetLayout();
             const ql::QuadRect box = screen.mirrorButton->getBoundsIn(screen.layoutEditPanel.get());
             const float x = screen.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
             const float y = screen.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
@@ -962,9 +1013,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("attack voices: %d attacks fired, %d voices scheduled after their attack\n",
                             controls.attacksSent, screen->attackVoicesScheduled);
                 std::printf("stick knobs: %d placed, %d held at the reach of %.0f px, the farthest %.0f px from its "
-                            "base\n",
+                            "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
-                            screen->farthestKnob);
+                            screen->farthestKnob, manager->view != nullptr ? manager->view->moveArrowFrames : 0);
                 std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
                             screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "

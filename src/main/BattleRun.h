@@ -12,7 +12,8 @@
 // its snapshots go through the snapshot message path into the client battle state, frame by frame, and a
 // line is printed per phase (started, playing, ended) with the outcome for the local player.
 // How the scenario's battle is shown: `--guided` makes it a guided battle (the guide opens the attack and
-// the super step by step), `--spectate` a watched one (the view follows one player after another).
+// the super step by step), `--spectate` a watched one (the view follows one player after another),
+// `--training` a training battle (the controls' layout can be edited on its screen).
 struct BattleViewOptions {
     bool guided = false;
     bool spectate = false;

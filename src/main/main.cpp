@@ -917,6 +917,10 @@ int main(int argc, char** argv) {
             battleView.guided = true; // with --scenario battle: a guided battle
             continue;
         }
+        if (!std::strcmp(argv[i], "--training")) {
+            battleView.training = true; // with --scenario battle: a training battle
+            continue;
+        }
         if (!std::strcmp(argv[i], "--spectate")) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
             continue;

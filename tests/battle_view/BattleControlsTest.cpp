@@ -148,6 +148,33 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
     }
 }
 
+TEST(BattleControlsTest, WhileTheLayoutIsEditedOnlyTheEditingPanelsButtonsTakeATap) {
+    // A tap that begins and ends on a screen button presses it; in layout editing only the panel's
+    // mirror, done and reset buttons do (any other tap is the editing's own drag).
+    struct Case {
+        int32_t tag;
+        bool editing, pressed;
+    } cases[] = {{1001, false, true}, {1001, true, false}, {5000, true, false}, {4000, true, true},
+                 {4001, true, true},  {4002, true, true},  {4000, false, true}};
+    for (const Case& c : cases) {
+        ControlsLayout layout;
+        layout.layoutEditing = c.editing;
+        BattleControls controls(0, layout);
+        controls.send = [](const BattleInputCommand&) { return true; };
+        controls.buttonAt = [&c](float x, float y) { return x > 600.0f && y > 500.0f ? c.tag : 0; };
+        std::vector<int32_t> pressed;
+        controls.buttonPressed = [&pressed](int32_t tag) { pressed.push_back(tag); };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        controls.touchBegan(3, 700.0f, 550.0f, frame, false);
+        controls.touchEnded(3, 700.0f, 550.0f, frame);
+        EXPECT_EQ(pressed.size(), c.pressed ? 1u : 0u) << c.tag << " editing " << c.editing;
+        if (c.pressed && !pressed.empty()) {
+            EXPECT_EQ(pressed[0], c.tag);
+        }
+    }
+}
+
 TEST(BattleControlsTest, MovementCentreTrailsTheFingerUnlessTheOptionKeepsIt) {
     struct Row {
         uint8_t option;

@@ -17,6 +17,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/ListUpdateState.h"
+#include "app/QLIDManager.h"
+#include "app/SoundManager.h"
 #include "core/LocalizedText.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
@@ -302,6 +304,113 @@ TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
     EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
 }
 
+TEST(BattleScreenIntroFrameTest, TheIntrosTimeStepsTheClipThroughItsFrames) {
+    struct Case {
+        float time, seconds;
+        int32_t frames, frame;
+    } cases[] = {{0.0f, 3.0f, 144, 0},     {1.5f, 3.0f, 144, 72},  {2.99f, 3.0f, 144, 143},
+                 {3.0f, 3.0f, 144, 143},   {9.0f, 3.0f, 144, 143}, {-1.0f, 3.0f, 144, 0},
+                 {1.0f, 0.0f, 144, 143},   {1.0f, 3.0f, 0, 0},     {1.0f, 3.0f, 1, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BattleScreen::introFrameFor(c.time, c.seconds, c.frames), c.frame) << c.time << " " << c.frames;
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheIntroPlaysItsSoundsInOrderSchedulesTheVoiceAndThePanelGoes) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    SoundManager::instance().stopAll();
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introClip->getParent(), &s.layer);
+    EXPECT_GT(s.introFightFrame, BattleScreen::kIntroSwishLastFrame);
+    ASSERT_EQ(s.introSounds.size(), 1u);
+    EXPECT_EQ(s.introSounds[0], String(BattleScreen::kIntroStartSound));
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    int32_t swishFrame = -1, fightFrame = -1;
+    for (int i = 0; i < 200 && !s.introDone; ++i) {
+        const size_t before = s.introSounds.size();
+        s.update(0.02f);
+        if (s.introSounds.size() > before && s.introSounds.back() == String(BattleScreen::kIntroSwishSound)) {
+            swishFrame = s.introFrame;
+        }
+        if (s.introSounds.size() > before && s.introSounds.back() == String(BattleScreen::kIntroFightSound)) {
+            fightFrame = s.introFrame;
+            EXPECT_EQ(s.introSoundId, -1); // the start sound stops with the fight call
+            EXPECT_TRUE(SoundManager::instance().hasPendingSound());
+            EXPECT_GE(SoundManager::instance().pendingSoundDelay(), 0.4f - 1e-3f);
+            EXPECT_LE(SoundManager::instance().pendingSoundDelay(), 0.7f + 1e-3f);
+        }
+    }
+    EXPECT_TRUE(s.introDone);
+    EXPECT_GE(swishFrame, BattleScreen::kIntroSwishFirstFrame);
+    EXPECT_LE(swishFrame, BattleScreen::kIntroSwishLastFrame);
+    EXPECT_GE(fightFrame, s.introFightFrame);
+    EXPECT_TRUE(s.introVoiceScheduled);
+    ASSERT_EQ(s.introSounds.size(), 3u); // each one-shot sound once
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_GT(s.introClipsRemoved, 0);
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, TheIntroHasAnIconEntryPerActiveModifierAndGoesWhenTheIntroEnds) {
+    struct Case {
+        std::vector<int32_t> modifiers;
+        size_t entries, icons; // modifier 15 has no icon: its entry stays empty
+    } cases[] = {{{}, 0u, 0u}, {{15}, 1u, 0u}, {{15, 16, 3}, 3u, 2u}};
+    for (const Case& c : cases) {
+        state->activeModifiers = c.modifiers;
+        BattleScreen& s = build();
+        ASSERT_NE(s.introClip, nullptr);
+        ASSERT_EQ(s.introExtraClips.size(), c.entries);
+        size_t icons = 0;
+        for (const std::unique_ptr<MovieClip>& icon : s.introExtraClips) {
+            icons += icon != nullptr ? 1u : 0u;
+        }
+        EXPECT_EQ(icons, c.icons);
+        for (int i = 0; i < 200 && !s.introDone; ++i) {
+            s.update(0.05f);
+        }
+        EXPECT_EQ(s.introClip, nullptr) << "the panel goes when the intro ends";
+    }
+    state->activeModifiers.clear();
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, TheTeamPanelsShowTheModesLookAndTheRoundMarkersStartHidden) {
+    struct Case {
+        int32_t mode, frame;
+    } cases[] = {{0, 0}, {5, 1}, {16, 2}, {17, 3}, {22, 5}, {23, 4}, {11, 0}};
+    for (const Case& c : cases) {
+        state->gameMode = c.mode;
+        BattleScreen& s = build();
+        ASSERT_NE(s.roundMarkers, nullptr);
+        EXPECT_FALSE(s.roundMarkers->isVisible());
+        for (MovieClip* panel : s.teamPanelClips) {
+            ASSERT_NE(panel, nullptr) << c.mode;
+            MovieClip* icon = panel->findMovieClip("header")->findMovieClip("mode_icon");
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->getCurrentFrame(), c.frame) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(BattleScreenClipsTest, ATrainingBattleKeepsItsIntroClipUpAtItsLastFrame) {
+    state->setBattleType(8);
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    for (int i = 0; i < 200 && !s.introDone; ++i) {
+        s.update(0.05f);
+    }
+    EXPECT_TRUE(s.introDone);
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introClip->getCurrentFrame(), s.introClip->getFrameCount() - 1);
+    SoundManager::instance().stopAll();
+}
+
 TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsPlace) {
     BattleScreen& s = build();
     ASSERT_NE(s.killBannerClips[0], nullptr);
@@ -330,6 +439,117 @@ TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsP
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_NEAR(banner->getX(), s.killBannerX[0], 1e-3f); // slid in within a quarter second
     EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
+}
+
+TEST_F(BattleScreenClipsTest, TheDrawnKillBannerShowsTheValueColoursAndBadgesTheFeedSet) {
+    BattleScreen& s = build();
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_NE(banner, nullptr);
+    MovieClip* killerStrip = banner->findMovieClip("killer_colour");
+    MovieClip* victimStrip = banner->findMovieClip("victim_colour");
+    MovieClip* valueMarker = banner->findMovieClip("value_marker");
+    MovieClip* noValueMarker = banner->findMovieClip("no_value_marker");
+    MovieClip* badge = banner->findMovieClip("badge");
+    TextField* value = banner->findTextField("value_text");
+    ASSERT_TRUE(killerStrip && victimStrip && valueMarker && noValueMarker && badge && value);
+    // The feed's values as a filled banner has them: a value, or the badges of game mode 9.
+    struct Case {
+        bool valueHidden, valueMarker, killerShown;
+        const char* valueText;
+        int32_t leftBadge, rightBadge;
+    } cases[] = {{false, true, true, "3", -1, -1}, {false, false, false, "", -1, -1}, {true, false, true, "", 2, 1}};
+    KillFeedBanner& shown = const_cast<KillFeedBanner&>(s.hud.teamKillFeed.banner());
+    for (const Case& c : cases) {
+        shown.visible = true;
+        shown.valueHidden = c.valueHidden;
+        shown.valueMarker = c.valueMarker;
+        shown.valueText = String(c.valueText);
+        shown.killerSideVisible = c.killerShown;
+        shown.killerColour = 0x3080ffu;
+        shown.victimColour = 0xff2000u;
+        shown.leftBadgeFrame = c.leftBadge;
+        shown.rightBadgeFrame = c.rightBadge;
+        shown.timelinePlayed = false;
+        s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+        SCOPED_TRACE(c.valueText);
+        EXPECT_EQ(value->isVisible(), !c.valueHidden);
+        EXPECT_EQ(value->getText(), String(c.valueText));
+        EXPECT_EQ(valueMarker->isVisible(), !c.valueHidden && c.valueMarker);
+        EXPECT_EQ(noValueMarker->isVisible(), !c.valueHidden && !c.valueMarker);
+        EXPECT_EQ(killerStrip->isVisible(), c.killerShown);
+        EXPECT_EQ(killerStrip->getColorTransform().multiplyRed, 0x30);
+        EXPECT_EQ(killerStrip->getColorTransform().multiplyBlue, 0xff);
+        EXPECT_EQ(victimStrip->getColorTransform().multiplyGreen, 0x20);
+        EXPECT_EQ(badge->isVisible(), c.leftBadge >= 0);
+        if (c.leftBadge >= 0) {
+            EXPECT_EQ(badge->getCurrentFrame(), c.leftBadge);
+            EXPECT_EQ(badge->findMovieClip("badge_right")->getCurrentFrame(), c.rightBadge);
+        }
+        EXPECT_EQ(banner->getCurrentFrame(), 0) << "a new entry starts at the first frame";
+    }
+    // Once the banner is in, its timeline plays to its end once.
+    shown.timelinePlayed = true;
+    s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+    EXPECT_EQ(banner->getPlayState(), MovieClip::kPlayingToEnd);
+}
+
+TEST_F(BattleScreenClipsTest, KillBannersShowBothPlayersCharacterIcons) {
+    // The export of a character row's name: at most 10 characters and the suffix.
+    EXPECT_EQ(killIconExport(String("archer")), String("archer_kill_icon"));
+    EXPECT_EQ(killIconExport(String("gear_ring_character")), String("gear_ring__kill_icon"));
+    EXPECT_TRUE(killIconExport(String()).isEmpty());
+
+    BattleScreen& s = build();
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_NE(banner, nullptr);
+    MovieClip* killerSlot = banner->findMovieClip("killer_icon");
+    MovieClip* victimSlot = banner->findMovieClip("victim_icon");
+    ASSERT_TRUE(killerSlot && victimSlot);
+    struct Case {
+        const char* killer;
+        const char* victim;
+        bool killerShown, killerIcon, victimIcon;
+    } cases[] = {{"archer_kill_icon", "knight_kill_icon", true, true, true},
+                 {"archer_kill_icon", "", false, false, false},
+                 {"tower_kill_icon", "mage_kill_icon", true, false, true}}; // no icon for a tower
+    KillFeedBanner& shown = const_cast<KillFeedBanner&>(s.hud.teamKillFeed.banner());
+    shown.visible = true;
+    for (const Case& c : cases) {
+        shown.killerIcon = String(c.killer);
+        shown.victimIcon = String(c.victim);
+        shown.killerSideVisible = c.killerShown;
+        s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+        SCOPED_TRACE(c.killer);
+        EXPECT_EQ(killerSlot->isVisible(), c.killerIcon);
+        EXPECT_EQ(victimSlot->isVisible(), c.victimIcon);
+        EXPECT_EQ(s.killIconClips[0][1] != nullptr, c.victimIcon);
+        if (s.killIconClips[0][1] != nullptr) {
+            EXPECT_EQ(s.killIconClips[0][1]->getParent(), victimSlot);
+        }
+        EXPECT_LE(victimSlot->getNumChildren(), 1) << "a new icon replaces the old one";
+    }
+
+    // The feed names the icons of the players' characters as the HUD last saw them.
+    ClientBattleState two;
+    two.resetPlayers(2);
+    for (int32_t i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i;
+        two.appendPlayer(std::move(entry));
+    }
+    std::vector<String> names = {String("duelist"), String()};
+    KillFeed feed(true, 0.0f);
+    KillFeedEntry kill;
+    kill.killer = 0;
+    kill.victim = 1;
+    feed.add(kill);
+    KillFeedContext context;
+    context.state = &two;
+    context.characterNames = &names;
+    feed.update(0.05f, context);
+    EXPECT_EQ(feed.banner().killerIcon, String("duelist_kill_icon"));
+    EXPECT_TRUE(feed.banner().victimIcon.isEmpty()) << "no character seen for the victim";
 }
 
 TEST_F(BattleScreenClipsTest, KillBannersTakeTheirSideColoursFromTheSettingsRow) {
@@ -596,7 +816,8 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
-        ASSERT_EQ(s.taggedParts.size(), 3u);
+        // Every battle has the account button; the editing panel's buttons stay the panel's own clips.
+        ASSERT_EQ(s.taggedParts.size(), 4u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);
@@ -637,6 +858,156 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     watch.clear();
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+}
+
+TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNextPlayerButton) {
+    BattlePlayerEntry* own = state->players.empty() ? nullptr : state->players[0].get();
+    ASSERT_NE(own, nullptr);
+    state->localPlayerIndex = own->index;
+    struct Case {
+        int32_t mode, viewerKind;
+        bool alive, roundFlag, listJoining, shown;
+    } cases[] = {{20, 0, false, false, false, true}, {20, 0, true, false, false, false},
+                 {20, 0, false, true, false, false}, {11, 0, false, false, false, false},
+                 {11, 1, true, false, false, true},  {20, 0, false, false, true, false},
+                 {11, 2, true, false, true, false}};
+    for (const Case& c : cases) {
+        state->gameMode = c.mode;
+        state->viewerKind = c.viewerKind;
+        own->alive = c.alive;
+        state->modeRoundFlag = c.roundFlag;
+        ListUpdateState& watch = ListUpdateState::instance();
+        watch.active = c.listJoining;
+        watch.mode = c.listJoining ? 3 : 0;
+        BattleScreen& s = build();
+        ASSERT_NE(s.nextPlayerButton, nullptr);
+        EXPECT_EQ(s.spectatingTest(*state), c.shown) << c.mode << " " << c.viewerKind << " alive " << c.alive;
+        s.updateTopButtons(*state);
+        EXPECT_EQ(s.nextPlayerButtonVisible, c.shown);
+        watch.clear();
+    }
+    // A faded-out button is no way to watch.
+    state->gameMode = 20;
+    state->viewerKind = 0;
+    own->alive = false;
+    state->modeRoundFlag = false;
+    BattleScreen& s = build();
+    s.nextPlayerButton->setAlpha(0.0f);
+    EXPECT_FALSE(s.spectatingTest(*state));
+    own->alive = true;
+}
+
+TEST_F(BattleScreenClipsTest, TheSuperKnobsLocalMarkerFollowsTheOwnEntrysStar) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& shown = *manager->battleScreen;
+    ASSERT_TRUE(shown.controlsBuilt());
+    ASSERT_NE(shown.localMarker, nullptr);
+    BattlePlayerEntry* own = const_cast<BattlePlayerEntry*>(state->player(state->getLocalPlayerIndex()));
+    ASSERT_NE(own, nullptr);
+    for (bool flagged : {true, false, true}) {
+        own->flagged = flagged;
+        shown.update(0.05f);
+        EXPECT_EQ(shown.localMarker->isVisible(), flagged);
+    }
+    own->flagged = false;
+}
+
+TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsButtonsAnswerThen) {
+    // Only a training battle the player takes part in makes the panel.
+    struct Case {
+        int32_t viewerKind, battleType;
+        bool panel;
+    } cases[] = {{0, 8, true}, {1, 8, false}, {0, 0, false}, {0, 5, false}};
+    for (const Case& c : cases) {
+        state->viewerKind = c.viewerKind;
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        s.buildLayoutEditPanel(); // made with the controls
+        EXPECT_EQ(s.layoutEditPanel != nullptr, c.panel) << c.viewerKind << " " << c.battleType;
+        EXPECT_EQ(s.mirrorButton != nullptr, c.panel);
+    }
+    state->viewerKind = 0;
+    state->battleType = 8;
+    BattleScreen& s = build();
+    s.buildLayoutEditPanel();
+    ASSERT_NE(s.layoutEditPanel, nullptr);
+    ASSERT_NE(s.mirrorButton, nullptr);
+    ASSERT_NE(s.finishEditButton, nullptr);
+    ASSERT_NE(s.resetLayoutButton, nullptr);
+    EXPECT_EQ(s.layoutEditPanel->getParent(), &s.layer);
+    const auto centre = [&s](MovieClip* button, float& x, float& y) {
+        const QuadRect box = button->getBoundsIn(s.layoutEditPanel.get());
+        x = s.layoutEditPanel->getX() + (box.left + box.right) * 0.5f;
+        y = s.layoutEditPanel->getY() + (box.top + box.bottom) * 0.5f;
+    };
+    float mx = 0.0f, my = 0.0f, dx = 0.0f, dy = 0.0f;
+    centre(s.mirrorButton, mx, my);
+    centre(s.finishEditButton, dx, dy);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    EXPECT_NE(s.buttonAt(mx, my), BattleScreen::kMirrorButton) << "a hidden panel answers nothing";
+
+    s.setLayoutEditing(true);
+    s.updateEditMarks(0.05f, false);
+    EXPECT_TRUE(s.layoutEditPanel->isVisible());
+    ASSERT_NE(s.editTitleText, nullptr);
+    EXPECT_EQ(s.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+    EXPECT_EQ(s.buttonAt(mx, my), BattleScreen::kMirrorButton);
+    EXPECT_EQ(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
+
+    s.onButtonPressed(BattleScreen::kMirrorButton);
+    EXPECT_TRUE(s.controlLayout.mirrored);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(s.isLayoutEditing());
+    EXPECT_FALSE(s.layoutEditPanel->isVisible());
+    EXPECT_NE(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
+}
+
+TEST_F(BattleScreenClipsTest, AGuidedBattleOffersTheAccountWindowWhileTheServiceAllowsIt) {
+    // A window the service refuses keeps the button hidden.
+    class RefusingAccounts : public QLIDManager {
+    public:
+        String gameAccountToken() override { return String(); }
+        bool isWindowAllowed() override { return false; }
+    };
+    LocalQLIDManager allowing;
+    allowing.enabled = true;
+    RefusingAccounts refusing;
+    refusing.enabled = true;
+    struct Case {
+        int32_t battleType;
+        QLIDManager* service;
+        bool shown;
+    } cases[] = {{5, &allowing, true}, {5, &refusing, false}, {5, nullptr, false}, {0, &allowing, false}};
+    for (const Case& c : cases) {
+        setQLIDManager(c.service);
+        state->battleType = c.battleType;
+        BattleScreen& s = build();
+        ASSERT_NE(s.accountPanel, nullptr);
+        ASSERT_NE(s.accountButton, nullptr);
+        s.updateBottomButtons();
+        EXPECT_EQ(s.accountPanel->isVisible(), c.shown) << c.battleType;
+        EXPECT_EQ(s.accountButton->isVisible(), c.shown) << c.battleType;
+        const QuadRect box = s.accountButton->getBounds();
+        const float x = (box.left + box.right) * 0.5f, y = (box.top + box.bottom) * 0.5f;
+        EXPECT_EQ(s.buttonAt(x, y), c.shown ? BattleScreen::kAccountButton : 0);
+        // The button keeps the place its clip had in the bottom-right part.
+        EXPECT_LT(s.accountButton->getY(), 576.0f);
+        EXPECT_GT(s.accountButton->getX(), 512.0f);
+    }
+    setQLIDManager(&allowing);
+    state->battleType = 5;
+    BattleScreen& s = build();
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(allowing.windowOpens(), 1);
+    EXPECT_EQ(s.accountWindowsOpened, 1);
+    setQLIDManager(&refusing);
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(refusing.windowOpens(), 0) << "a refused window is not opened";
+    setQLIDManager(nullptr);
+    s.onButtonPressed(BattleScreen::kAccountButton);
+    EXPECT_EQ(s.accountWindowsOpened, 1);
 }
 
 TEST_F(BattleScreenClipsTest, PointingModesMakeTheirPointerClipsAndTheFrameTurnsThemToTheTarget) {

@@ -112,6 +112,56 @@ TEST_F(BattleScreenTimersTest, TheLastSecondsSpeakAndFlash) {
     EXPECT_EQ(screen->timerPanel.mulBlue, 255);
 }
 
+TEST_F(BattleScreenTimersTest, TheFinalCountdownCallsOncePerCountdownBySidesStanding) {
+    // Which call a starting countdown makes, by the scores of the local team and the other one.
+    struct Case {
+        int32_t ownScore, otherScore;
+        const char* call;
+    } cases[] = {{0, 2, BattleScreen::kFinalCountdownBehindSound},
+                 {2, 2, BattleScreen::kFinalCountdownAheadSound},
+                 {3, 1, BattleScreen::kFinalCountdownAheadSound}};
+    state->gameMode = 0;
+    const int32_t local = std::clamp(state->getLocalTeam(), 0, 1);
+    for (const Case& c : cases) {
+        screen->timerSounds.clear();
+        // The first player of each side holds the side's score.
+        bool given[2] = {false, false};
+        for (const std::unique_ptr<BattlePlayerEntry>& entry : state->players) {
+            if (entry == nullptr) {
+                continue;
+            }
+            const int32_t side = entry->team == local ? 0 : entry->team == 1 - local ? 1 : -1;
+            entry->score = side >= 0 && !given[side] ? (side == 0 ? c.ownScore : c.otherScore) : 0;
+            if (side >= 0) {
+                given[side] = true;
+            }
+        }
+        ASSERT_EQ(state->getTeamScore(local), c.ownScore);
+        ASSERT_EQ(state->getTeamScore(1 - local), c.otherScore);
+        state->leadDeadlineTick = 0;
+        screen->hud.finalCountdownVoiced = true;
+        screen->updateFinalCountdownStart(*state, 0.1f);
+        EXPECT_FALSE(screen->hud.finalCountdownVoiced) << "no countdown: the centre panel may speak again";
+        state->leadDeadlineTick = 500;
+        for (int frame = 0; frame < 3; ++frame) {
+            screen->updateFinalCountdownStart(*state, 0.1f);
+        }
+        ASSERT_EQ(screen->timerSounds.size(), 1u) << c.ownScore << ":" << c.otherScore;
+        EXPECT_EQ(screen->timerSounds[0], String(c.call));
+        EXPECT_NEAR(screen->finalPhaseTime, 0.3f, 1e-4f);
+        EXPECT_EQ(screen->lastFinalTick, 500);
+    }
+    // Outside game mode 0 the counter is never read.
+    screen->timerSounds.clear();
+    state->leadDeadlineTick = 0;
+    screen->updateFinalCountdownStart(*state, 0.1f);
+    state->gameMode = 2;
+    state->leadDeadlineTick = 500;
+    screen->updateFinalCountdownStart(*state, 0.1f);
+    EXPECT_TRUE(screen->timerSounds.empty());
+    EXPECT_FALSE(screen->finalSoundPlayed);
+}
+
 TEST_F(BattleScreenTimersTest, ThirtySecondsSpeakOnlyInTheScoreRaces) {
     timerFrame(0, 31);
     timerFrame(0, 30);

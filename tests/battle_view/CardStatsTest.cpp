@@ -37,6 +37,20 @@ TEST_F(CardStatsTest, CardValuesGrowWithThePlayersLevel) {
     EXPECT_EQ(cardStatValue(nullptr, archer(), 2, 0), 400); // no player: level 1
 }
 
+TEST_F(CardStatsTest, ACardLinkingAPiercingAttackAddsItsShareDividedLast) {
+    // The sample's retired card links the piercing volley (pattern kind 11, 25 %, with a second row): the
+    // share is v x 25 x 2 / 100, divided once at the end.
+    const auto* card = dynamic_cast<const Table23Data*>(DataTables::findInTable(String("archer_piercing_card"), 23, nullptr));
+    ASSERT_NE(card, nullptr);
+    const struct {
+        int32_t level, value;
+    } cases[] = {{0, 4}, {1, 6}, {7, 15}}; // v = 3 + level: 3 + 1, 4 + 2, 10 + 5
+    for (const auto& c : cases) {
+        EXPECT_EQ(cardStatBase(c.level, *card, 0), c.value) << "level " << c.level;
+    }
+    EXPECT_EQ(findTable23Row(archer(), 6), nullptr) << "a disabled card is never looked up";
+}
+
 TEST_F(CardStatsTest, LookupFindsTheOwnersCardByIndex) {
     const Table23Data* card = findTable23Row(archer(), 2);
     ASSERT_NE(card, nullptr);

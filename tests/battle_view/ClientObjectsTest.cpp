@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/CodedBreadcrumbs.h"
+
 #include "SampleDataTest.h"
 
 #include <algorithm>
@@ -427,16 +429,22 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     EXPECT_TRUE(manager->isModeEndStateShown(options.mode));
     EXPECT_FALSE(manager->isModeEndStateShown(options.mode + 1));
     EXPECT_FALSE(manager->aimIndicatorsAllowed());
-    // After the banner the training battle leaves for the home by itself.
+    // After the banner the training battle leaves for the home by itself, leaving the crash reports the
+    // breadcrumbs of the result taking the screen and of the device battle left.
     EXPECT_FALSE(manager->leaveSent);
+    static std::vector<int> breadcrumbs;
+    breadcrumbs.clear();
+    setCodedBreadcrumbSink([](int code) { breadcrumbs.push_back(code); });
     for (int frame = 0; frame < 100 && !manager->battleScreen->endRuleDone(); ++frame) {
         time += 0.05f;
         mode.update(time, 0.05f);
     }
+    setCodedBreadcrumbSink(nullptr);
     EXPECT_TRUE(manager->battleScreen->endRuleDone());
     EXPECT_TRUE(manager->leaveSent);
     EXPECT_TRUE(manager->hideView);
     EXPECT_TRUE(mode.leaveSent);
+    EXPECT_EQ(breadcrumbs, (std::vector<int>{BattleScreen::kResultShownBreadcrumb, BattleScreen::kDeviceBattleLeftBreadcrumb}));
     mode.leave();
 }
 

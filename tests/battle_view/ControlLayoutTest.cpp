@@ -626,20 +626,22 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
                 loadResourceFileNow(BattleScreen::kLayoutFile));
     MemoryStore memory;
+    // The slider and the title are the editing panel's, made in training battles.
+    mode.battleState->setBattleType(8);
     BattleScreen drawn(*manager);
     drawn.usableWidth = 1024.0f;
     drawn.usableHeight = 576.0f;
     ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
     ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
-    ASSERT_NE(drawn.markScaleSlider, nullptr);
+    ASSERT_NE(drawn.layoutScaleSlider, nullptr);
     ASSERT_NE(drawn.editMarker, nullptr);
-    ASSERT_NE(drawn.markTitleText, nullptr);
+    ASSERT_NE(drawn.editTitleText, nullptr);
     drawn.layoutStore = memory.store();
     drawn.setLayoutEditing(true);
     drawn.updateControls(0.05f);
     EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible()); // nothing selected yet
     EXPECT_EQ(drawn.editMarker->getAlpha(), 0.0f);
-    EXPECT_EQ(drawn.markTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
 
     drawn.draggedControl = drawn.attackStickBase.get();
     for (int i = 0; i < 10; ++i) {
@@ -647,13 +649,14 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     }
     const float before = drawn.controlLayout.at(ControlSlot::kAttack).scale;
     EXPECT_TRUE(drawn.layoutScaleSliderClip->isVisible());
-    EXPECT_EQ(drawn.markScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
-    EXPECT_EQ(drawn.markTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
+    EXPECT_EQ(drawn.layoutScaleSlider->getValue(), static_cast<int32_t>(std::lround(before * 100.0f)));
+    EXPECT_EQ(drawn.editTitleText->getText(), localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it"));
     EXPECT_GT(drawn.editMarker->getAlpha(), 0.0f);
     EXPECT_FLOAT_EQ(drawn.editMarker->getX(), drawn.attackStickBase->getX());
 
     // A finger at the track's far end gives the largest scale; one far from the slider is left to the controls.
-    const float sliderX = drawn.layoutScaleSliderClip->getX(), sliderY = drawn.layoutScaleSliderClip->getY();
+    float sliderX = 0.0f, sliderY = 0.0f;
+    drawn.layoutScaleSliderClip->localToGlobal(0.0f, 0.0f, sliderX, sliderY);
     TouchEvent away;
     away.touchId = 8;
     away.x = 20.0f;
@@ -661,7 +664,7 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_FALSE(drawn.editorTouchBegan(away));
     TouchEvent finger;
     finger.touchId = 9;
-    finger.x = sliderX + 200.0f;
+    finger.x = sliderX;
     finger.y = sliderY;
     ASSERT_TRUE(drawn.editorTouchBegan(finger));
     finger.x = sliderX + 420.0f;
@@ -670,7 +673,7 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_FALSE(drawn.editorTouchMoved(finger)); // let go
     drawn.updateControls(0.05f);
     drawn.updateControls(0.05f);
-    const float largest = static_cast<float>(drawn.markScaleSlider->getValue()) / 100.0f;
+    const float largest = static_cast<float>(drawn.layoutScaleSlider->getValue()) / 100.0f;
     EXPECT_GT(largest, before);
     EXPECT_NEAR(drawn.controlLayout.at(ControlSlot::kAttack).scale, largest, 1e-4f);
     EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);
@@ -680,7 +683,7 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     drawn.setLayoutEditing(false);
     drawn.updateControls(0.05f);
     EXPECT_EQ(memory.entries[savedLayoutEntryName(9).c_str()], std::to_string(std::lround(largest * 100.0f)));
-    finger.x = sliderX + 200.0f;
+    finger.x = sliderX;
     EXPECT_FALSE(drawn.editorTouchBegan(finger));
     EXPECT_FALSE(drawn.editMarker->isVisible());
     EXPECT_FALSE(drawn.layoutScaleSliderClip->isVisible());
@@ -689,6 +692,7 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     drawn.aimMarkerClip->setVisible(true);
     drawn.updateControls(0.05f);
     EXPECT_FALSE(drawn.aimMarkerClip->isVisible());
+    mode.battleState->setBattleType(0);
 }
 
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "battle_view/hud/HudControls.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "ui/DisplayObject.h"
 
 namespace ql::test {
@@ -56,6 +58,45 @@ TEST(HudControlsTest, RotationKeepsThePositionAndObjectsAreFoundById) {
     BattleMapData unknown;
     unknown.locationTable = 999;
     EXPECT_EQ(mapDataRow(&unknown), nullptr);
+}
+
+TEST(HudControlsTest, TheViewDrawsTheMovementArrowAtItsAnchorMovedByItsOffset) {
+    // The offset is in screen pixels: through a world layer zoomed by 2 it is half as many world units.
+    struct Case {
+        bool shown, hideView, turned;
+        float dx, dy, degrees;
+        bool visible;
+    } cases[] = {{true, false, true, 30.0f, -40.0f, -53.13f, true},
+                 {true, false, false, 0.0f, 0.0f, 0.0f, true},
+                 {true, true, true, 30.0f, 0.0f, 0.0f, false},
+                 {false, false, false, 0.0f, 0.0f, 0.0f, false}};
+    for (const Case& c : cases) {
+        BattleViewLayers view(false, false);
+        BattleViewFrame frame;
+        frame.screenWidth = 1024.0f;
+        frame.screenHeight = 576.0f;
+        frame.viewScale = 2.0f;
+        frame.hideView = c.hideView;
+        frame.moveArrowShown = c.shown;
+        frame.moveArrowX = 1500;
+        frame.moveArrowY = 900;
+        frame.moveArrowDX = c.dx;
+        frame.moveArrowDY = c.dy;
+        frame.moveArrowTurned = c.turned;
+        frame.moveArrowDegrees = c.degrees;
+        view.update(frame);
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << " hidden view " << c.hideView);
+        EXPECT_EQ(view.moveArrow.isVisible(), c.visible);
+        EXPECT_EQ(view.moveArrowFrames, c.visible ? 1 : 0);
+        if (!c.visible) {
+            continue;
+        }
+        EXPECT_NEAR(view.moveArrow.getX(), 1500.0f * BattleViewLayers::kUnitsX + c.dx / 2.0f, 1e-3f);
+        EXPECT_NEAR(view.moveArrow.getY(), 900.0f * BattleViewLayers::kUnitsY + c.dy / 2.0f, 1e-3f);
+        const float radians = (c.turned ? c.degrees : 0.0f) * 3.14159265f / 180.0f;
+        EXPECT_NEAR(view.moveArrow.getMatrix().a, std::cos(radians), 1e-4f);
+        EXPECT_NEAR(view.moveArrow.getMatrix().b, std::sin(radians), 1e-4f);
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/GameModeSets.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
@@ -258,7 +260,30 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
         }
         lastKillEventTick = tick;
     }
+    // The players' characters as the shown set has them; a player without an object keeps its last one.
+    lastCharacterNames.resize(static_cast<size_t>(std::max(state.getPlayerCount(), 0)));
+    for (int32_t i = 0; i < state.getPlayerCount(); ++i) {
+        const BattlePlayerEntry* entry = state.player(i);
+        const ClientBattleObject* object = entry != nullptr && entry->controlledObjectId != 0 && state.currentSet != nullptr
+                                               ? state.currentSet->find(entry->controlledObjectId)
+                                               : nullptr;
+        if (object != nullptr && object->getData() != nullptr && entry->index >= 0 &&
+            entry->index < static_cast<int32_t>(lastCharacterNames.size())) {
+            lastCharacterNames[static_cast<size_t>(entry->index)] = object->getData()->getName();
+        }
+    }
+    // Without a controlled object in the snapshot, a player's main character (class 0) names it.
+    if (state.currentSet != nullptr) {
+        for (const auto& object : state.currentSet->objects) {
+            const ClientCharacterObject* character = object != nullptr ? asCharacter(object.get()) : nullptr;
+            if (character != nullptr && character->characterClass() == 0 && character->getData() != nullptr &&
+                character->ownerIndex >= 0 && character->ownerIndex < static_cast<int32_t>(lastCharacterNames.size())) {
+                lastCharacterNames[static_cast<size_t>(character->ownerIndex)] = character->getData()->getName();
+            }
+        }
+    }
     KillFeedContext context;
+    context.characterNames = &lastCharacterNames;
     context.state = &state;
     context.gameMode = state.gameMode;
     context.localTeam = state.getLocalTeam();
@@ -540,8 +565,9 @@ String BattleHud::killBannerLine() const {
         const KillFeedBanner& b = feed->banner();
         line += String::format(", %s feed %d shown", feed->fromLeft() ? "left" : "right", feed->shownCount());
         if (feed->shownCount() > 0) {
-            line += String::format(" (last killer #%06X, victim #%06X%s)", b.killerColour, b.victimColour,
-                                   b.valueHidden ? ", value hidden" : "");
+            line += String::format(" (last killer #%06X, victim #%06X%s; icons %s and %s)", b.killerColour, b.victimColour,
+                                   b.valueHidden ? ", value hidden" : "", b.killerIcon.isEmpty() ? "-" : b.killerIcon.c_str(),
+                                   b.victimIcon.isEmpty() ? "-" : b.victimIcon.c_str());
         }
     }
     return line;

@@ -200,6 +200,8 @@ public:
     bool settingsColours = false;
     // "kill banners: colours from the settings, …" (the headless client's report).
     String killBannerLine() const;
+    // The row name of each player's character as last seen (by player index): the kill banners' icons.
+    std::vector<String> lastCharacterNames;
     KillFeed teamKillFeed{true, 160.0f};
     KillFeed ownDeathFeed{false, 1120.0f};
     std::vector<ScoreAnnouncement> scoreEvents;

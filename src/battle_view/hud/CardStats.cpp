@@ -81,8 +81,8 @@ int32_t cardStatBase(int32_t level, const Table23Data& card, int32_t type) {
     int64_t v = int64_t{cardStatsBaseOf(card, type)} + int64_t{level} * cardStatGrowth(card, type);
     const Table20Data* attack = card.getTarget20().get();
     if (card.getKind() == Table23Data::kTargetTable20Kind && attack != nullptr && attack->kind == 11) {
-        const int64_t share = (v * attack->getInt23()) / 100;
-        v += share * (attack->getTable20Row1() != nullptr ? 2 : 1);
+        // The share is divided last: int(v x percentage) x (2 or 1) / 100.
+        v += v * attack->getInt23() * (attack->getTable20Row1() != nullptr ? 2 : 1) / 100;
     }
     return cardStatsClamp(v);
 }

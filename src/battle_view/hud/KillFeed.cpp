@@ -58,6 +58,14 @@ bool isBannerRaisedMode(int32_t mode) {
     }
 }
 
+String killIconExport(const String& characterName) {
+    if (characterName.isEmpty()) {
+        return String();
+    }
+    const int32_t length = std::min<int32_t>(characterName.length(), 10);
+    return characterName.substring(0, length) + String(kKillIconSuffix);
+}
+
 void KillFeed::update(float dt, const KillFeedContext& context) {
     if (!entries_.empty()) {
         KillFeedEntry& e = *entries_.front();
@@ -133,6 +141,17 @@ void KillFeed::fill(const KillFeedEntry& entry, const KillFeedContext& context) 
         banner_.leftBadgeFrame = -1;
         banner_.rightBadgeFrame = -1;
     }
+    // Each side's character icon, the killer's only with a killer.
+    const auto iconOf = [&context](const BattlePlayerEntry* player) {
+        const std::vector<String>* names = context.characterNames;
+        if (player == nullptr || names == nullptr || player->index < 0 ||
+            player->index >= static_cast<int32_t>(names->size())) {
+            return String();
+        }
+        return killIconExport((*names)[static_cast<size_t>(player->index)]);
+    };
+    banner_.killerIcon = iconOf(killer);
+    banner_.victimIcon = iconOf(victim);
     banner_.killerSideVisible = killer != nullptr;
     if (!context.muted && context.playKillSound) {
         context.playKillSound(fromLeft_);

@@ -42,6 +42,10 @@ struct KillFeedBanner {
     bool killerSideVisible = false;
     uint32_t killerColour = 0;  // 0xRRGGBB
     uint32_t victimColour = 0;
+    // The export names of both players' character icons (the character row's name, at most 10 characters,
+    // and kKillIconSuffix); empty without a known character.
+    String killerIcon;
+    String victimIcon;
     int32_t leftBadgeFrame = -1; // -1: the badge clips are stopped and hidden
     int32_t rightBadgeFrame = -1;
 };
@@ -55,7 +59,13 @@ struct KillFeedContext {
     const uint32_t* relativeColours = nullptr; // five colours by team relation; null: the defaults
     bool muted = false;                        // the battle manager's mute flag
     std::function<void(bool fromLeft)> playKillSound;
+    // The row name of each player's current character, by player index (null or an empty name: unknown).
+    const std::vector<String>* characterNames = nullptr;
 };
+
+inline constexpr const char* kKillIconSuffix = "_kill_icon";
+// The icon export of a character row name: its first 10 characters and the suffix; empty for no name.
+String killIconExport(const String& characterName);
 
 class KillFeed {
 public:

@@ -58,8 +58,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         return;
     }
     // A screen button under the finger takes the touch; it is pressed when the finger lifts on it.
-    if (!layout.layoutEditing && buttonAt && buttonTouchId == -1) {
-        if (const int32_t tag = buttonAt(x, y); tag != 0) {
+    // While the layout is edited only the editing panel's buttons take touches.
+    if (buttonAt && buttonTouchId == -1) {
+        if (const int32_t tag = buttonAt(x, y); tag != 0 && (!layout.layoutEditing || answersWhileEditing(tag))) {
             buttonTouchId = touchId;
             buttonTag = tag;
             return;

@@ -72,6 +72,9 @@ struct ControlsFrame {
 
 class BattleControls {
 public:
+    // The layout-editing panel's buttons (mirror, done, reset: tags 4000 to 4002) and its option toggle (4003)
+    // answer touches while the layout is edited; every other screen button waits until editing ends.
+    static bool answersWhileEditing(int32_t tag) { return tag >= 4000 && tag <= 4003; }
     static constexpr int32_t kMoveInput = 2;
     static constexpr int32_t kAttackInput = 0;
     static constexpr int32_t kSuperInput = 1;

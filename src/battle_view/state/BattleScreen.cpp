@@ -13,6 +13,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/SoundManager.h"
 #include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
@@ -23,10 +24,13 @@
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 #include "ui/TextFitter.h"
+#include "port/device/Haptic.h"
 
 namespace ql {
 
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
+    hapticFeedback = std::make_unique<Haptic>(kHapticImpactMedium);
+    hapticFeedback->prepare();
     if (const ClientBattleState* state = manager_.state()) {
         introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
     }
@@ -36,7 +40,12 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
     }
 }
 
-BattleScreen::~BattleScreen() = default;
+BattleScreen::~BattleScreen() {
+    if (introSoundId != -1) {
+        SoundManager::instance().stopSound(introSoundId);
+        introSoundId = -1;
+    }
+}
 
 void BattleScreen::showCountdownOverlay(Sprite& layer) {
     countdownLayer_ = &layer; // made on the first frame that knows the own object (or soon after the start)
@@ -261,7 +270,21 @@ void BattleScreen::updateTopButtons(const ClientBattleState& state) {
     if (state.battleType == 8 && !isSpectating(state)) {
         editButtonVisible = !layoutEditing_ && introDone;
     }
-    nextPlayerButtonVisible = isSpectating(state);
+    nextPlayerButtonVisible = spectatingTest(state);
+}
+
+bool BattleScreen::spectatingTest(const ClientBattleState& state) const {
+    if (listWatchHidesButtons()) {
+        return false;
+    }
+    if (isSpectating(state)) {
+        return true;
+    }
+    if (state.gameMode != 20 || state.modeRoundFlag) {
+        return false;
+    }
+    const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex());
+    return own != nullptr && !own->alive && nextPlayerButton != nullptr && nextPlayerButton->getAlpha() > 0.0f;
 }
 
 void BattleScreen::update(float dt) {
@@ -305,6 +328,7 @@ void BattleScreen::update(float dt) {
         }
         updateStatusAndMusic(*state, dt);
         updateTimerPanel(*state, dt);
+        updateFinalCountdownStart(*state, dt);
         const BattleMode& mode = manager_.mode();
         const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
         const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;
@@ -331,6 +355,11 @@ void BattleScreen::update(float dt) {
         }
         updateSuperMeter(dt);
         updateControls(dt);
+        // The super knob's local marker shows (after the knob's own deep visibility) while the own player entry carries its marker (the star).
+        if (const ClientBattleState* state = manager_.state(); state != nullptr && localMarker != nullptr) {
+            const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+            localMarker->setVisible(own != nullptr && own->flagged);
+        }
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     if (const ClientBattleState* state = manager_.state()) {
@@ -339,6 +368,7 @@ void BattleScreen::update(float dt) {
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;
+        updateIntroSounds();
         introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
@@ -364,6 +394,7 @@ void BattleScreen::runEndRule() {
         // The result arrived: the view stops and the result takes the screen.
         manager_.clearEffects();
         manager_.hideView = true;
+        addAppCodedBreadcrumb(kResultShownBreadcrumb);
         manager_.stopEffectSounds();
     }
     const ClientBattleState* state = manager_.state();
@@ -371,6 +402,7 @@ void BattleScreen::runEndRule() {
         (manager_.mode().deviceBattleKind == 1 || state->battleType == 8)) {
         manager_.leaveDeviceBattle();
         manager_.hideView = true;
+        addAppCodedBreadcrumb(kDeviceBattleLeftBreadcrumb);
     }
 }
 

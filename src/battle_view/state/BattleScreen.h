@@ -22,6 +22,7 @@ namespace ql {
 class BattleCountdownOverlay;
 class ClientBattleManager;
 class ClipFile;
+class Haptic;
 class MovieClip;
 struct BattlePlayerEntry;
 class TextField;
@@ -63,6 +64,9 @@ public:
     bool isEndDisplayActive() const;
     // The end rule ran (once, after the banner).
     bool endRuleDone() const { return endRuleDone_; }
+    // The crash-report breadcrumbs of the end rule: the result took the screen, a device battle was left.
+    static constexpr int kResultShownBreadcrumb = 11;
+    static constexpr int kDeviceBattleLeftBreadcrumb = 0;
 
     bool hasIntroClip = true;
     bool introDone = false;
@@ -233,6 +237,15 @@ public:
     void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
+    // The movement stick's direction arrow of the frame (placeStickKnob's offset and turn while the move
+    // stick is held outside layout editing); the view draws it at the followed object.
+    struct MoveArrow {
+        bool shown = false;
+        float dx = 0.0f, dy = 0.0f;
+        bool turned = false;
+        float degrees = 0.0f;
+    };
+    MoveArrow moveArrow;
     int32_t knobsPlaced = 0, knobsAtReach = 0;
     float farthestKnob = 0.0f;
 
@@ -275,6 +288,30 @@ public:
     float alternativeIntroTimeLeft(float* length = nullptr) const;
     static std::array<float, 4> argbColourOf(uint32_t argb);
     int32_t textsPrewarmed = 0;
+
+    // The intro's sounds, stepped over the intro's time as over a clip of kIntroSoundFrames frames: the
+    // start sound from the moment the intro panel is made, a swish in frames 100 to 110, the fight call at
+    // frame 120 (or the panel's "fight" label), and with it the own character's intro voice scheduled 400
+    // to 700 ms later while the start sound is stopped.
+    static constexpr const char* kIntroFightLabel = "fight";
+    static constexpr const char* kIntroStartSound = "battle_intro_start";
+    static constexpr const char* kIntroSwishSound = "battle_intro_swish";
+    static constexpr const char* kIntroFightSound = "battle_intro_fight";
+    static constexpr int32_t kIntroSoundFrames = 144, kIntroDefaultFightFrame = 120;
+    static constexpr int32_t kIntroSwishFirstFrame = 100, kIntroSwishLastFrame = 110;
+    static constexpr int32_t kIntroVoiceMinMs = 400, kIntroVoiceMaxMs = 700;
+    static constexpr int kIntroVoiceSound = 2; // the character's second sound row
+    void startIntroSounds();
+    void updateIntroSounds();
+    // The intro's sound frame for the intro's time (clamped to the frames).
+    static int32_t introFrameFor(float introTime, float introSeconds, int32_t frameCount);
+    bool introSound1Played = false, introSound2Played = false;
+    int32_t introSoundId = -1; // the start sound's entry while it plays
+    int32_t introFrame = -1;
+    int32_t introFightFrame = -1;
+    bool introVoiceScheduled = false;
+    std::vector<String> introSounds; // the intro's sounds in order (the report)
+    String describeIntroSounds() const;
     float prewarmWidth = 0.0f; // the measured widths added up (0 without a font)
     String prewarmLine;        // how long it took (a debug line, not shown)
 
@@ -368,11 +405,12 @@ public:
     // over the selected control, the scale slider and the title; the slider's value is the selected
     // control's layout scale in percent, and the selected control's scale follows it.
     void buildEditMarks();
-    std::unique_ptr<MovieClip> editMarker, layoutScaleSliderClip, editTitleClip;
+    std::unique_ptr<MovieClip> editMarker;
+    // The editing panel's slider clip (its track and thumb under `layoutScaleSlider`): shown while a control
+    // is selected in layout editing.
+    MovieClip* layoutScaleSliderClip = nullptr;
     // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
     std::unique_ptr<MovieClip> aimMarkerClip;
-    ValueSlider* markScaleSlider = nullptr;
-    TextField* markTitleText = nullptr;
     int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
     DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
     int32_t sliderScaleChanges = 0;          // scales the slider gave a control
@@ -496,6 +534,18 @@ public:
         std::unique_ptr<DisplayObject> clip; // taken from its part's timeline
     };
     std::vector<ScreenButton> taggedParts;
+    // Takes a clip of the layout out of its parent's timeline into a button of the screen at (x, y), appended
+    // to `taggedParts`; null when the clip is no timeline instance.
+    Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y);
+    // The account button (tag 6001) of the bottom-right part: a guided battle's way to the account window,
+    // shown only while the account service lets its window open.
+    void buildAccountButton();
+    Sprite* accountButton = nullptr;
+    MovieClip* accountPanel = nullptr;
+    static constexpr const char* kAccountWindowName = "battle";
+    static constexpr const char* kAccountEvent = "battle_account_button";
+    // The screen's haptic feedback (a medium impact), prepared when the screen is made.
+    std::unique_ptr<Haptic> hapticFeedback;
     Sprite* nextPlayerButton = nullptr;
     void buildBottomButtons();
     void updateBottomButtons();
@@ -505,6 +555,10 @@ public:
     void updateTopButtons(const ClientBattleState& state);
     // A watched battle (viewer kinds 1 and 2): the next-player button and the watched name show.
     static bool isSpectating(const ClientBattleState& state);
+    // The spectating test of the next-player button and the watched name: never while a list watch is in its
+    // joining state; a watched battle; or, in game mode 20 while the round runs, a local player out of the
+    // round (its character down) while the next-player button is there and not faded out.
+    bool spectatingTest(const ClientBattleState& state) const;
     SavedLayoutStore layoutStore;
     float leaveCooldown = 0.0f;
     float seekRequestPending = 0.0f;
@@ -573,6 +627,16 @@ public:
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
     // One line of what the timers showed (the headless client's report).
     String describeTimers() const;
+    // The final countdown's start (game mode 0, while the mode counter runs): one call, the behind call when
+    // the local team trails, else the ahead call; the phase time grows while it runs. A stopped countdown
+    // resets both and lets the centre panel's countdown speak again.
+    static constexpr const char* kFinalCountdownBehindSound = "battle_final_countdown_behind";
+    static constexpr const char* kFinalCountdownAheadSound = "battle_final_countdown_ahead";
+    void updateFinalCountdownStart(const ClientBattleState& state, float dt);
+    bool finalSoundPlayed = false;
+    float finalPhaseTime = 0.0f;
+    int32_t lastFinalTick = 0; // the mode counter of the previous frame
+    int32_t finalCountdownStarts = 0;
 
     struct TimerPanelView {
         bool shown = false;
@@ -723,6 +787,11 @@ public:
     int32_t flagClipStarts = 0;
     // Draws a kill feed's banner as the feed last set it.
     void showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed);
+    // The character icons in the kill banners (feed, then killer and victim side), made from the layout's
+    // icon exports, and the export each shows.
+    std::unique_ptr<MovieClip> killIconClips[2][2];
+    String killIconShown[2][2];
+    void showKillIcon(int32_t feed, int32_t side, MovieClip* slot, const String& exportName, bool shown);
     float timerTextScale = 1.0f, timerPanelY = 0.0f, hintLinesY = 0.0f;
     int32_t chargeGaugeValue = 0;
     float chargeGaugePulse = 0.0f, chargeBeepTime = 0.0f;
@@ -770,6 +839,9 @@ public:
     TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
+    MovieClip* roundMarkers = nullptr; // hidden at construction (the round widgets show them)
+    // The team panels' mode icon frame: 1 for game mode 5, 2 for 16, 3 for 17, 5 for 22, 4 for 23, else 0.
+    static int32_t teamPanelModeFrame(int32_t gameMode);
     // The survival countdown's two answers (8001 give up, 8002 go on): its timer (-1 once answered) and
     // state (1 asking, 2 going on, 3 given up, 4 given up in mode 6); the panel is never built yet, so
     // the answers only come from a press.

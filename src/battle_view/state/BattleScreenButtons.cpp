@@ -17,6 +17,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
+#include "app/QLIDManager.h"
 #include "battle_view/hud/BattleHud.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
@@ -66,6 +67,24 @@ BattleScreen::ScreenButton* BattleScreen::screenButton(int32_t tag) {
     return nullptr;
 }
 
+Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, float y) {
+    MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
+    std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
+    if (taken == nullptr) {
+        return nullptr;
+    }
+    ScreenButton button;
+    button.tag = tag;
+    button.sprite = std::make_unique<Sprite>();
+    button.sprite->setPosition(x, y);
+    taken->setX(0.0f);
+    button.sprite->addChild(taken.get());
+    button.clip = std::move(taken);
+    layer.addChild(button.sprite.get());
+    taggedParts.push_back(std::move(button));
+    return taggedParts.back().sprite.get();
+}
+
 void BattleScreen::buildBottomButtons() {
     const ClientBattleState* state = manager_.state();
     if (state == nullptr || !layoutBuilt()) {
@@ -75,23 +94,7 @@ void BattleScreen::buildBottomButtons() {
     const bool editable = isEditableTrainingBattle();
     const float u = usableWidth, v = usableHeight;
     // A clip of the layout becomes a button: it leaves its part's timeline for a sprite of the screen.
-    auto make = [this](int32_t tag, MovieClip* clip, float x, float y) -> Sprite* {
-        MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
-        std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
-        if (taken == nullptr) {
-            return nullptr;
-        }
-        ScreenButton button;
-        button.tag = tag;
-        button.sprite = std::make_unique<Sprite>();
-        button.sprite->setPosition(x, y);
-        taken->setX(0.0f);
-        button.sprite->addChild(taken.get());
-        button.clip = std::move(taken);
-        layer.addChild(button.sprite.get());
-        taggedParts.push_back(std::move(button));
-        return taggedParts.back().sprite.get();
-    };
+    auto make = [this](int32_t tag, MovieClip* clip, float x, float y) { return makeScreenButton(tag, clip, x, y); };
     MovieClip* a = findAnchoredClip(String("edit_layout_button"));
     MovieClip* b = findAnchoredClip(String("exit_button"));
     // Widths of what the clips draw, hidden or not.
@@ -125,6 +128,32 @@ void BattleScreen::buildBottomButtons() {
     }
 }
 
+void BattleScreen::buildAccountButton() {
+    accountPanel = findAnchoredClip(String("account_panel"));
+    if (accountPanel == nullptr) {
+        return;
+    }
+    const ClientBattleState* state = manager_.state();
+    QLIDManager* account = getQLIDManager();
+    const bool shown = state != nullptr && state->battleType == 5 && account != nullptr && account->isWindowAllowed();
+    accountPanel->setTextFieldText("text", battleHudText("TID_HUD_ACCOUNT_TEXT"));
+    if (MovieClip* clip = accountPanel->findMovieClip("account_button")) {
+        clip->setTextFieldText("label", battleHudText("TID_HUD_ACCOUNT_BUTTON"));
+        // The button stands where the clip stood in the layer.
+        float x = clip->getX(), y = clip->getY();
+        for (const DisplayObject* up = clip->getParent(); up != nullptr && up != &layer; up = up->getParent()) {
+            x += up->getX();
+            y += up->getY();
+        }
+        accountButton = makeScreenButton(kAccountButton, clip, x, y);
+        if (accountButton != nullptr) {
+            taggedParts.back().clip->setY(0.0f);
+            accountButton->setVisible(shown);
+        }
+    }
+    accountPanel->setVisible(shown);
+}
+
 void BattleScreen::updateBottomButtons() {
     const bool hidden = listWatchHidesButtons();
     for (ScreenButton& button : taggedParts) {
@@ -133,6 +162,10 @@ void BattleScreen::updateBottomButtons() {
         case kExitButton: shown = exitButtonVisible && !hidden; break;
         case kEditLayoutButton: shown = editButtonVisible; break;
         case kNextWatchedButton: shown = nextPlayerButtonVisible && !hidden; break;
+        case kAccountButton: shown = accountPanel != nullptr && accountPanel->isVisible(); break;
+        case kMirrorButton:
+        case kResetLayoutButton:
+        case kFinishEditingButton: shown = layoutEditing_; break;
         default: break;
         }
         button.sprite->setVisible(shown);
@@ -148,6 +181,10 @@ String BattleScreen::describeBottomButtons() const {
         const char* name = button.tag == kExitButton         ? "exit"
                            : button.tag == kEditLayoutButton ? "edit layout"
                            : button.tag == kNextWatchedButton ? "next player"
+                           : button.tag == kAccountButton ? "account"
+                           : button.tag == kMirrorButton ? "mirror"
+                           : button.tag == kResetLayoutButton ? "reset layout"
+                           : button.tag == kFinishEditingButton ? "done editing"
                                                               : "button";
         line += String::format("%s%s at %.0f,%.0f %s", line.isEmpty() ? "" : ", ", name, button.sprite->getX(),
                                button.sprite->getY(), button.sprite->isVisible() ? "shown" : "hidden");
@@ -202,7 +239,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
     }
     case kAccountButton:
         // The account window, then the analytics event of the press.
-        if (QLIDManager* accounts = getQLIDManager()) {
+        if (QLIDManager* accounts = getQLIDManager(); accounts != nullptr && accounts->isWindowAllowed()) {
             accounts->openWindow(String(kScreenButtonsAccountView));
             ++accountWindowsOpened;
         }

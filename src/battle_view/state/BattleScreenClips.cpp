@@ -10,6 +10,7 @@
 #include "core/Easing.h"
 #include "data/DataTables.h"
 #include "ui/ClipFile.h"
+#include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/TextField.h"
@@ -122,6 +123,17 @@ void BattleScreen::createChargeGauge() {
     chargeGauge->setVisible(false);
 }
 
+int32_t BattleScreen::teamPanelModeFrame(int32_t gameMode) {
+    switch (gameMode) {
+    case 5: return 1;
+    case 16: return 2;
+    case 17: return 3;
+    case 22: return 5;
+    case 23: return 4;
+    default: return 0;
+    }
+}
+
 bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warningFile) {
     if (layoutFile == nullptr || layoutFile_ != nullptr) {
         return false;
@@ -181,6 +193,10 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         }
         scoreMessagePanel->setVisible(false); // shown with a score message
     }
+    roundMarkers = findAnchoredClip(String("round_markers"));
+    if (roundMarkers != nullptr) {
+        roundMarkers->setVisible(false);
+    }
     timerPanelClip = findAnchoredClip(String("timer_panel"));
     timerTextField = timerPanelClip != nullptr ? timerPanelClip->findTextField("timer_text") : nullptr;
     if (timerTextField != nullptr) {
@@ -197,6 +213,11 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
         teamPanelY[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->getY() : 0.0f;
         killBannerClips[side] = teamPanelClips[side] != nullptr ? teamPanelClips[side]->findMovieClip("kill_banner") : nullptr;
+        if (MovieClip* header = teamPanelClips[side] != nullptr ? teamPanelClips[side]->findMovieClip("header") : nullptr) {
+            if (MovieClip* icon = header->findMovieClip("mode_icon")) {
+                icon->gotoAndStop(std::min(teamPanelModeFrame(mode), icon->getFrameCount() - 1));
+            }
+        }
         if (killBannerClips[side] != nullptr) {
             killBannerX[side] = killBannerClips[side]->getX();
             killBannerClips[side]->setVisible(false);
@@ -207,6 +228,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         spectateNameLabel->setVisible(watching);
     }
     buildBottomButtons();
+    buildAccountButton();
 
     // The full-screen overlays of every battle, and the charge gauge of the charge rule.
     alertClip = makeExport(*layoutFile, "battle_alert");
@@ -567,6 +589,68 @@ void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed
     if (TextField* victim = clip->findTextField("victim_text")) {
         victim->setTextIfChanged(banner.victimName);
     }
+    // The value and which of its two markers shows; the badges replace both in game mode 9.
+    if (TextField* value = clip->findTextField("value_text")) {
+        value->setVisible(!banner.valueHidden);
+        value->setTextIfChanged(banner.valueText);
+    }
+    if (MovieClip* marker = clip->findMovieClip("value_marker")) {
+        marker->setVisible(!banner.valueHidden && banner.valueMarker);
+    }
+    if (MovieClip* marker = clip->findMovieClip("no_value_marker")) {
+        marker->setVisible(!banner.valueHidden && !banner.valueMarker);
+    }
+    // Each side's colour strip takes its colour's red, green and blue.
+    const auto tint = [](MovieClip* strip, uint32_t rgb) {
+        if (strip == nullptr) {
+            return;
+        }
+        ColorTransform colour;
+        colour.setMultiplyRgb(static_cast<float>((rgb >> 16) & 0xffu) / 255.0f,
+                              static_cast<float>((rgb >> 8) & 0xffu) / 255.0f, static_cast<float>(rgb & 0xffu) / 255.0f);
+        strip->setColorTransform(colour);
+    };
+    tint(clip->findMovieClip("killer_colour"), banner.killerColour);
+    tint(clip->findMovieClip("victim_colour"), banner.victimColour);
+    if (MovieClip* killerStrip = clip->findMovieClip("killer_colour")) {
+        killerStrip->setVisible(banner.killerSideVisible);
+    }
+    if (MovieClip* badge = clip->findMovieClip("badge")) {
+        const bool shown = banner.leftBadgeFrame >= 0;
+        badge->setVisible(shown);
+        badge->gotoAndStop(shown ? std::min(banner.leftBadgeFrame, badge->getFrameCount() - 1) : 0);
+        if (MovieClip* right = badge->findMovieClip("badge_right")) {
+            right->gotoAndStop(shown ? std::clamp(banner.rightBadgeFrame, 0, right->getFrameCount() - 1) : 0);
+        }
+    }
+    // Both players' character icons in their slots, the killer's only with a killer.
+    const int32_t feedIndex = clip == killBannerClips[1] ? 1 : 0;
+    showKillIcon(feedIndex, 0, clip->findMovieClip("killer_icon"), banner.killerIcon, banner.killerSideVisible);
+    showKillIcon(feedIndex, 1, clip->findMovieClip("victim_icon"), banner.victimIcon, true);
+    // A new entry starts the banner at its first frame; once it is in, its timeline plays to the end once.
+    if (!banner.timelinePlayed) {
+        clip->gotoAndStop(0);
+    } else if (clip->getCurrentFrame() == 0 && clip->getPlayState() == MovieClip::kStopped) {
+        clip->playRangeOnce(0, clip->getFrameCount() - 1);
+    }
+}
+
+void BattleScreen::showKillIcon(int32_t feed, int32_t side, MovieClip* slot, const String& exportName, bool shown) {
+    if (slot == nullptr || feed < 0 || feed > 1 || side < 0 || side > 1) {
+        return;
+    }
+    std::unique_ptr<MovieClip>& icon = killIconClips[feed][side];
+    if (!(killIconShown[feed][side] == exportName)) {
+        killIconShown[feed][side] = exportName;
+        icon.reset(); // the old icon leaves the slot as it goes
+        if (layoutFile_ != nullptr && !exportName.isEmpty() && layoutFile_->hasExport(exportName)) {
+            icon = layoutFile_->instantiateExport(exportName);
+            if (icon != nullptr) {
+                slot->addChild(icon.get());
+            }
+        }
+    }
+    slot->setVisible(shown && icon != nullptr);
 }
 
 String BattleScreen::describeLayout() const {

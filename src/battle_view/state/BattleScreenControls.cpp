@@ -94,6 +94,7 @@ void BattleScreen::updateControls(float dt) {
         button.setPosition(m.x, m.y);
         button.setAlpha(m.alpha * controlLayout.at(slot).alpha);
     };
+    moveArrow.shown = false; // set again below while the move stick is held
     for (int32_t i = 0; i < 3; ++i) {
         Sprite* base = bases[i];
         Sprite* knob = knobs[i];
@@ -112,6 +113,9 @@ void BattleScreen::updateControls(float dt) {
             const StickKnobPlacement placed = placeStickKnob(controls.layout.controlScale, base->getX(), base->getY(),
                                                              finger[i][0], finger[i][1]);
             knob->setPosition(placed.knobX, placed.knobY);
+            if (i == 0) {
+                moveArrow = {true, placed.arrowX, placed.arrowY, placed.arrowTurned, placed.arrowDegrees};
+            }
             const float offset = std::hypot(placed.knobX - base->getX(), placed.knobY - base->getY());
             const float fingerOffset = std::hypot(finger[i][0] - base->getX(), finger[i][1] - base->getY());
             ++knobsPlaced;

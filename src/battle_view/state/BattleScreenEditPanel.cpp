@@ -57,7 +57,7 @@ bool editPanelHit(const MovieClip* panel, DisplayObject* target, float x, float 
 
 void BattleScreen::buildLayoutEditPanel() {
     const ClientBattleState* state = manager_.state();
-    if (layoutFile_ == nullptr || layoutEditPanel != nullptr || state == nullptr || state->battleType != 8 ||
+    if (layoutFile_ == nullptr || layoutEditPanel != nullptr || state == nullptr || !isEditableTrainingBattle() ||
         !layoutFile_->hasExport(String(kEditPanelExport))) {
         return;
     }
@@ -113,12 +113,19 @@ void BattleScreen::buildLayoutEditPanel() {
     }
     if (MovieClip* slider = panel.findMovieClip("scale_slider")) {
         slider->setY(slider->getY() - lift);
+        layoutScaleSliderClip = slider;
         layoutScaleSlider = ValueSlider::createOnTrack(slider->getChildByName("track"), slider->getChildByName("thumb"),
                                                        slider->findMovieClip("label"), 1);
         if (layoutScaleSlider != nullptr) {
-            layoutScaleSlider->setRange(static_cast<int32_t>(sizes.minControlScale * 100.0f),
-                                        static_cast<int32_t>(sizes.maxControlScale * 100.0f));
-            layoutScaleSlider->setOnChange([this](int32_t percent) { layoutScalePercent = percent; });
+            // The scales a control may take, in percent (the value is an int from 0 to 100); the selected
+            // control follows the value (updateEditMarks).
+            const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
+            const int32_t high = std::clamp(static_cast<int32_t>(sizes.maxControlScale * 100.0f), low, 100);
+            layoutScaleSlider->setRange(low, high);
+            layoutScaleSlider->setOnChange([this](int32_t percent) {
+                layoutScalePercent = percent;
+                layoutScaleValue = percent;
+            });
             layoutScaleSlider->setValue(static_cast<int32_t>(sizes.controlScale * 100.0f));
             layoutScaleSlider->setInteractive(true);
         }

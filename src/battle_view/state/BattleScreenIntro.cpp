@@ -1,11 +1,17 @@
 #include <algorithm>
 
+#include "app/SoundManager.h"
 #include "battle_view/hud/BattleHud.h"
+#include "battle_view/state/BattleAttackSound.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table07Data.h"
@@ -105,6 +111,7 @@ void BattleScreen::buildIntroClip() {
         }
     }
     fillIntroPanel();
+    startIntroSounds();
 }
 
 void BattleScreen::fillIntroPanel() {
@@ -270,7 +277,11 @@ void BattleScreen::updateIntroClip() {
         introClip->setVisible(true);
         return;
     }
-    // The intro is over: the panel goes (its modifier icons stay the screen's until it goes).
+    // The intro is over: the panel goes (its modifier icons stay the screen's until it goes); a training
+    // battle keeps it up.
+    if (manager_.state() != nullptr && manager_.state()->battleType == 8) {
+        return;
+    }
     introClip->setVisible(false);
     introClip.reset();
     introSequence.reset();
@@ -295,6 +306,87 @@ String BattleScreen::describeIntroClip() const {
         }
     }
     return line;
+}
+
+namespace {
+
+const Table04Data* introSoundRow(const char* name) {
+    return dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(name)));
+}
+
+} // namespace
+
+int32_t BattleScreen::introFrameFor(float introTime, float introSeconds, int32_t frameCount) {
+    if (frameCount <= 0) {
+        return 0;
+    }
+    if (!(introSeconds > 0.0f)) {
+        return frameCount - 1;
+    }
+    const float at = std::clamp(introTime, 0.0f, introSeconds) * static_cast<float>(frameCount) / introSeconds;
+    return std::clamp(static_cast<int32_t>(at), 0, frameCount - 1);
+}
+
+void BattleScreen::startIntroSounds() {
+    if (introFrame >= 0 || introDone) {
+        return;
+    }
+    introFrame = 0;
+    introFightFrame = kIntroDefaultFightFrame;
+    if (introClip != nullptr) {
+        const int32_t labelled = introClip->getFrameIndexByLabel(kIntroFightLabel);
+        if (labelled >= 0 && labelled < kIntroSoundFrames) {
+            introFightFrame = labelled;
+        }
+    }
+    // The start sound runs under the panel until the fight call.
+    introSounds.push_back(String(kIntroStartSound));
+    if (SoundEntry* entry = SoundManager::instance().playSoundEntry(introSoundRow(kIntroStartSound), -1, -1, 1.0f,
+                                                                     0.0f, 1.0f)) {
+        introSoundId = entry->id;
+    }
+}
+
+void BattleScreen::updateIntroSounds() {
+    if (introFrame < 0) {
+        return;
+    }
+    introFrame = introFrameFor(introTime, kIntroSeconds, kIntroSoundFrames);
+    if (!introSound1Played && introFrame >= kIntroSwishFirstFrame && introFrame <= kIntroSwishLastFrame) {
+        introSound1Played = true;
+        introSounds.push_back(String(kIntroSwishSound));
+        SoundManager::instance().playSound(introSoundRow(kIntroSwishSound), -1, -1, 1.0f, 0.0f, 1.0f);
+    } else if (!introSound2Played && introFrame >= introFightFrame) {
+        introSound2Played = true;
+        introSounds.push_back(String(kIntroFightSound));
+        SoundManager::instance().playSound(introSoundRow(kIntroFightSound), -1, -1, 1.0f, 0.0f, 1.0f);
+        const ClientBattleState* state = manager_.state();
+        const ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
+        const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
+        if (character != nullptr) {
+            // The chosen skin's voice when it has one, else the character's own.
+            const Table04Data* voice = character->getSound(kIntroVoiceSound, localPlayerSkin(manager_.mode(), character));
+            introVoiceScheduled =
+                SoundManager::instance().scheduleSound(voice, kIntroVoiceMinMs, kIntroVoiceMaxMs, false, -1, 0);
+        }
+        if (introSoundId != -1) {
+            SoundManager::instance().stopSound(introSoundId);
+            introSoundId = -1;
+        }
+    }
+}
+
+String BattleScreen::describeIntroSounds() const {
+    if (introFrame < 0) {
+        return String("no intro sounds");
+    }
+    String sounds;
+    for (const String& name : introSounds) {
+        sounds += String(sounds.isEmpty() ? "" : " ") + name;
+    }
+    return String::format("stepped to frame %d, fight at frame %d, sounds %s, intro voice %s",
+                          static_cast<int>(introFrame), static_cast<int>(introFightFrame), sounds.c_str(),
+                          introVoiceScheduled ? "scheduled" : "not scheduled");
 }
 
 } // namespace ql

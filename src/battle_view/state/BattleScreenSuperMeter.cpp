@@ -305,27 +305,7 @@ void BattleScreen::buildEditMarks() {
         editMarker->setInteractive(false);
     }
     aimMarkerClip = instance("battle_aim_marker");
-    editTitleClip = instance("battle_edit_title");
-    if (editTitleClip != nullptr) {
-        editTitleClip->setPosition(usableWidth * 0.5f, 24.0f);
-        markTitleText = dynamic_cast<TextField*>(editTitleClip->getChildByName("text"));
-    }
-    layoutScaleSliderClip = instance("battle_scale_slider");
-    if (layoutScaleSliderClip != nullptr) {
-        // Made shown and at the origin: the slider measures its track where it stands, then the whole moves.
-        layoutScaleSliderClip->setVisible(true);
-        markScaleSlider = ValueSlider::createOnTrack(layoutScaleSliderClip->getChildByName("track"),
-                                                       layoutScaleSliderClip->getChildByName("thumb"), nullptr, 1);
-        layoutScaleSliderClip->setPosition(usableWidth * 0.5f - 200.0f, 96.0f);
-        layoutScaleSliderClip->setVisible(false);
-    }
-    if (markScaleSlider != nullptr) {
-        // The scales a control may take, in percent (the value is an int from 0 to 100).
-        const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
-        const int32_t high = std::clamp(static_cast<int32_t>(std::ceil(sizes.maxControlScale * 100.0f)), low, 100);
-        markScaleSlider->setRange(low, high);
-        markScaleSlider->setOnChange([this](int32_t v) { layoutScaleValue = v; });
-    }
+    // The scale slider and the title are the editing panel's (made with it in editable training battles).
 }
 
 int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
@@ -340,41 +320,43 @@ int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
 }
 
 bool BattleScreen::editorTouchBegan(const TouchEvent& event) {
-    if (!layoutEditing_ || markScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
+    if (!layoutEditing_ || layoutScaleSlider == nullptr || layoutScaleSliderClip == nullptr ||
         !layoutScaleSliderClip->isVisible()) {
         return false;
     }
     // The track and a finger's width around it.
+    DisplayObject* track = layoutScaleSliderClip->getChildByName("track");
     float x = 0.0f, y = 0.0f;
-    if (!layoutScaleSliderClip->globalToLocal(event.x, event.y, x, y) || x < -24.0f || x > 424.0f || y < -32.0f ||
-        y > 32.0f) {
+    if (track == nullptr || !layoutScaleSliderClip->globalToLocal(event.x, event.y, x, y)) {
         return false;
     }
-    markScaleSlider->onTouchBegin(event);
-    return markScaleSlider->isDragging();
+    const QuadRect box = track->getBoundsIn(layoutScaleSliderClip);
+    if (x < box.left - 24.0f || x > box.right + 24.0f || y < box.top - 32.0f || y > box.bottom + 32.0f) {
+        return false;
+    }
+    layoutScaleSlider->onTouchBegin(event);
+    return layoutScaleSlider->isDragging();
 }
 
 bool BattleScreen::editorTouchMoved(const TouchEvent& event) {
-    if (markScaleSlider == nullptr || !markScaleSlider->isDragging()) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
         return false;
     }
-    markScaleSlider->onTouchMove(event);
+    layoutScaleSlider->onTouchMove(event);
     return true;
 }
 
 bool BattleScreen::editorTouchEnded(const TouchEvent& event) {
-    if (markScaleSlider == nullptr || !markScaleSlider->isDragging()) {
+    if (layoutScaleSlider == nullptr || !layoutScaleSlider->isDragging()) {
         return false;
     }
-    markScaleSlider->onTouchEnd(event);
+    layoutScaleSlider->onTouchEnd(event);
     return true;
 }
 
 void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
-    for (MovieClip* part : {layoutScaleSliderClip.get(), editTitleClip.get()}) {
-        if (part != nullptr) {
-            part->setVisible(layoutEditing_);
-        }
+    if (layoutScaleSliderClip != nullptr) {
+        layoutScaleSliderClip->setVisible(layoutEditing_);
     }
     if (!layoutEditing_) {
         editMarkerAlpha = 0.0f;
@@ -394,8 +376,8 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
     const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
     const bool selected = draggedControl != nullptr;
     editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
-    if (markTitleText != nullptr) {
-        markTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
+    if (editTitleText != nullptr) {
+        editTitleText->setText(selected ? localizedTextOr("TID_LAYOUT_EDIT_SELECTED", "Drag it where you want it")
                                         : localizedTextOr("TID_LAYOUT_EDIT_CHOOSE", "Touch a control to move it"));
     }
     if (layoutScaleSliderClip != nullptr) {
@@ -407,10 +389,10 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
         const int32_t own = static_cast<int32_t>(std::lround(controlLayout.slots[slot].scale * 100.0f));
         if (sliderControl != draggedControl) {
             sliderControl = draggedControl;
-            if (markScaleSlider != nullptr) {
-                markScaleSlider->setValue(own);
+            if (layoutScaleSlider != nullptr) {
+                layoutScaleSlider->setValue(own);
             }
-            layoutScaleValue = markScaleSlider != nullptr ? markScaleSlider->getValue() : own;
+            layoutScaleValue = layoutScaleSlider != nullptr ? layoutScaleSlider->getValue() : own;
         }
         if (layoutScaleValue >= 0 && layoutScaleValue != own) {
             const float v = static_cast<float>(layoutScaleValue) / 100.0f;

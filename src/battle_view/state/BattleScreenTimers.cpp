@@ -482,13 +482,33 @@ void BattleScreen::updatePausedTicks(const ClientBattleState& state, bool indica
     }
 }
 
+void BattleScreen::updateFinalCountdownStart(const ClientBattleState& state, float dt) {
+    const int32_t modeCounter = state.gameMode == 0 ? state.leadDeadlineTick : 0;
+    if (modeCounter != 0) {
+        if (!finalSoundPlayed) {
+            const int32_t local = std::clamp(state.getLocalTeam(), 0, 1);
+            const bool behind = state.getTeamScore(local) < state.getTeamScore(1 - local);
+            playTimerSound(String(behind ? kFinalCountdownBehindSound : kFinalCountdownAheadSound));
+            finalSoundPlayed = true;
+            ++finalCountdownStarts;
+        }
+        finalPhaseTime += dt;
+    } else {
+        finalSoundPlayed = false;
+        finalPhaseTime = 0.0f;
+        hud.finalCountdownVoiced = false;
+    }
+    lastFinalTick = modeCounter;
+}
+
 String BattleScreen::describeTimers() const {
     return String::format("timer %s (%s), %d countdown voices, %d flash frames, last %d s left; result banner %s, "
-                          "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups, %d paused ticks",
+                          "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups, %d paused ticks; "
+                          "%d final countdown starts",
                           timerPanel.shown ? "shown" : "hidden", timerPanel.text.c_str(), countdownVoices,
                           timerFlashFrames, remainingSeconds, resultBannerShown ? "up" : "down",
                           resultMusic.isEmpty() ? "-" : resultMusic.c_str(), respawnCountdownFrames, respawnCountdownText.c_str(), connectionFrame, stallTimeMax,
-                          connectionPopups, pausedTicks);
+                          connectionPopups, pausedTicks, finalCountdownStarts);
 }
 
 } // namespace ql

@@ -366,6 +366,34 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.hasOwn = frame.hasOwnObject;
     f.ownX = frame.followedX;
     f.ownY = frame.followedY;
+    // The movement stick's arrow stands at the object the own character follows, else its flight-kind-5
+    // companion, else the own character itself.
+    f.moveArrowShown = false;
+    if (battleScreen != nullptr && battleScreen->moveArrow.shown && f.hasOwn) {
+        const ClientBattleState* shown = state();
+        const ClientBattleObject* own =
+            shown != nullptr && shown->currentSet != nullptr ? shown->currentSet->find(shown->currentSet->ownObjectId) : nullptr;
+        const ClientBattleObject* anchor = nullptr;
+        if (own != nullptr) {
+            anchor = own->findFollowedIfMainCharacter(*shown);
+            if (anchor == nullptr) {
+                anchor = own->findOwnersFlightKind5Object(*shown);
+            }
+            if (anchor == nullptr) {
+                anchor = own;
+            }
+        }
+        if (anchor != nullptr && anchor->getX() != ClientBattleObject::kNotPlaced) {
+            const BattleScreen::MoveArrow& arrow = battleScreen->moveArrow;
+            f.moveArrowShown = true;
+            f.moveArrowX = anchor->getX();
+            f.moveArrowY = anchor->getY();
+            f.moveArrowDX = arrow.dx;
+            f.moveArrowDY = arrow.dy;
+            f.moveArrowTurned = arrow.turned;
+            f.moveArrowDegrees = arrow.degrees;
+        }
+    }
     f.aiming = controls.aimingActive || controls.superActive;
     f.super = controls.superActive;
     f.aimValid = controls.aimValid;

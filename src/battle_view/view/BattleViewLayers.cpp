@@ -1,5 +1,7 @@
 #include "battle_view/view/BattleViewLayers.h"
 
+#include "battle_view/hud/HudControls.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -68,6 +70,10 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
         strip.setVisible(false);
         aimLayer.addChild(&strip);
     }
+    moveArrow.setSize(18.0f, 6.0f);
+    moveArrow.setColour({1.0f, 1.0f, 1.0f, 0.8f});
+    moveArrow.setVisible(false);
+    aimLayer.addChild(&moveArrow);
     if (withModeLine) {
         modeLine = std::make_unique<LineStripShape>(kPathWidth);
         modeLine->setColour(kModeColour);
@@ -187,6 +193,15 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight));
     }
 
+    // The movement stick's arrow at its anchor, moved by its offset in screen pixels (the world layer is
+    // scaled by the zoom) and turned along the finger.
+    const bool arrowShown = !f.hideView && f.moveArrowShown;
+    moveArrow.setVisible(arrowShown);
+    if (arrowShown) {
+        setRotationDegrees(moveArrow, f.moveArrowTurned ? f.moveArrowDegrees : 0.0f);
+        moveArrow.setPosition(wx(f.moveArrowX) + f.moveArrowDX / s, wy(f.moveArrowY) + f.moveArrowDY / s);
+        ++moveArrowFrames;
+    }
     for (size_t i = 0; i < footprintDiscs.size(); ++i) {
         const bool used = !f.hideView && i < f.footprints.size();
         footprintDiscs[i].setVisible(used);

@@ -58,6 +58,13 @@ struct BattleViewFrame {
     bool hasOwn = false;
     int32_t ownX = 0, ownY = 0;
     // The attack or super stick aims (aimValid: beyond the dead zone, at aimX, aimY).
+    // The movement stick's direction arrow: shown while the stick is held, at the anchor (logic units) moved
+    // by the offset (screen pixels, up to 50 along the finger) and, off the base, turned to its direction.
+    bool moveArrowShown = false;
+    int32_t moveArrowX = 0, moveArrowY = 0;
+    float moveArrowDX = 0.0f, moveArrowDY = 0.0f;
+    bool moveArrowTurned = false;
+    float moveArrowDegrees = 0.0f;
     bool aiming = false;
     bool super = false;
     bool aimValid = false;
@@ -196,6 +203,9 @@ public:
     ArcShape areaCircle;
     std::unique_ptr<ArcShape> gadgetRangeShape;
     DiscShape targetMarker;
+    // The movement stick's direction arrow (BattleViewFrame::moveArrow*), in the aim layer.
+    RectShape moveArrow;
+    int32_t moveArrowFrames = 0; // frames it was shown
     Sprite autoAimMarkLayer;
     std::array<ArcShape, kMaxMarks> autoAimMarks;
     Sprite overlayLayer;
