@@ -267,6 +267,33 @@ namespace {
 
 // An attack's pose starts ahead of the character along its aim; a muzzle sits to one side, the sides
 // taking turns.
+// A state whose animation the model lacks changes nothing: the idle keeps playing and stays the mixer's
+// current animation, so the mixer always has a layer to pose the skeleton with.
+TEST_F(CharacterMotionData, AStateWithoutItsAnimationKeepsTheShownOne) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mixer(), nullptr);
+    a.frames(2, 0.05f);
+    ASSERT_EQ(model->currentAnimation(), 0);
+    int32_t tried = 0;
+    for (const int32_t missing : {3, 7, 10, 15, 29, 11}) {
+        SCOPED_TRACE(missing);
+        if (model->mixer()->findLayer(missing) != nullptr) continue; // the archer has this one
+        ++tried;
+        const int64_t switches = model->stateSwitches;
+        model->switchState(0, missing, 0, 0);
+        EXPECT_EQ(model->currentAnimation(), 0);
+        EXPECT_EQ(model->stateSwitches, switches);
+        a.frames(10, 0.05f);
+        const AnimationLayer* idle = model->mixer()->findLayer(0);
+        ASSERT_NE(idle, nullptr);
+        EXPECT_GT(idle->weight, 0.0f) << "the idle did not fade out";
+    }
+    EXPECT_GT(tried, 0) << "the archer lacks some of these animations";
+}
+
 TEST(CharacterAttackOffset, ThePoseStartsAheadAlongTheAimAndAMuzzleToItsSide) {
     const struct {
         int32_t range, aim;

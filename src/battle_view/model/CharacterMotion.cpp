@@ -86,6 +86,12 @@ AnimationLayer* CharacterModel::findAnimationOrPaired(int32_t id) const {
 void CharacterModel::switchState(int32_t from, int32_t to, int32_t startMs, int32_t durationMs) {
     AnimationMixer* m = mixer();
     if (m == nullptr) return;
+    // A model without an animation for the state keeps what it shows: nothing fades out for a layer that
+    // would not come in, and the mixer's current animation stays one it has.
+    const bool pairedState = to == 0 || to == 18 || to == 9 || to == 20 || to == 24;
+    const AnimationLayer* target = pairedState ? findAnimationOrPaired(to) : m->findLayer(to);
+    if (target == nullptr && (to == 11 || to == 13)) target = m->findLayer(to + 1);
+    if (target == nullptr) return;
     if (characterMotionStopsOnLeave(from)) {
         if (AnimationLayer* layer = findAnimationOrPaired(from)) layer->fadeOut(kCharacterMotionStateFade);
     }
@@ -121,7 +127,7 @@ void CharacterModel::switchState(int32_t from, int32_t to, int32_t startMs, int3
         break;
     default: return;
     }
-    m->currentAnimationId = to;
+    m->currentAnimationId = target->id;
     ++stateSwitches;
     ++gCharacterMotionStateSwitches;
 }
