@@ -936,6 +936,8 @@ def setting_rows():
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     # How many seconds a notice line of a screen's notice stack stays.
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
+    # The battle screen's alternative intro (the intro sequence over the timeline intro): off.
+    rows.append(("ALTERNATIVE_BATTLE_INTRO", {"BoolValue": False}))
     # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
     # of it in from the map's end.
     rows.append(("GoalAimDistance", {"IntValue": 2400}))
