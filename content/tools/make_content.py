@@ -936,6 +936,8 @@ def setting_rows():
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     # How many seconds a notice line of a screen's notice stack stays.
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
+    # The battle screen's alternative intro (the intro sequence over the timeline intro): off.
+    rows.append(("ALTERNATIVE_BATTLE_INTRO", {"BoolValue": False}))
     # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
     # of it in from the map's end.
     rows.append(("GoalAimDistance", {"IntValue": 2400}))
@@ -1121,7 +1123,9 @@ table(6, [
     # ticks (Int12), charges a fifth more (Int15), breaks soft tiles (Flag18), glances off solid objects
     # (Flag21) and keeps its damage at the map's edge (Flag22); where it ends, a tower stands (Character).
     ("thorn", {"Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
-               "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower"}),
+               "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower",
+               # Its shooter's sight is blocked by hiding tiles instead of walls (SightByHides).
+               "SightByHides": True}),
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
     # units); no shipping character throws it.
     ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600}),
@@ -1139,7 +1143,11 @@ table(6, [
                     "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
+    # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
+    ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The sight of the character that fires the shot: no tile blocks it; hiding tiles block it.
+          ("SightThrough", B), ("SightByHides", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
           ("MarkerLead", I), ("MarkerClip", S), ("MarkerExport", S), ("MarkerExportEnemy", S), ("MarkerScale", I),
           # A shot's 3D model for the own team and for the others.

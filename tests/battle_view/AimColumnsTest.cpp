@@ -3,6 +3,8 @@
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
+#include "battle_view/view/VisionShadow.h"
+#include "data/rows/ProjectileData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table20Data.h"
 
@@ -76,6 +78,34 @@ TEST_F(AimColumnsTest, AShotThatMarksTheGroundAimsWithTheTargetMarker) {
     const AimRules shot = AimRules::fromRows(&archer.abilities[0], nullptr);
     EXPECT_FALSE(shot.groundMarker);
     EXPECT_FALSE(AimIndicators::usesTargetMarker(shot));
+}
+
+// The sight of a character follows the shot its attack fires: the shot's own flags, the hiding test also
+// from the row the shot is made from; a missing shot clears both.
+TEST_F(AimColumnsTest, AShotGivesItsShootersSightFlags) {
+    const struct {
+        const char* shot;
+        bool seeThrough, hidingTiles;
+    } cases[] = {
+        {"arrow", false, false},
+        {"thorn", false, true},
+        {"thorn_seer", true, true}, // see-through itself, the hiding test from its template
+        {nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot != nullptr ? c.shot : "no shot");
+        const auto* shot =
+            c.shot != nullptr ? dynamic_cast<const ProjectileData*>(DataTables::findInTable(String(c.shot), 6, nullptr))
+                              : nullptr;
+        if (c.shot != nullptr) {
+            ASSERT_NE(shot, nullptr);
+        }
+        VisionSight sight;
+        sight.seeThrough = sight.hidingTiles = true;
+        visionSightFromShot(shot, sight);
+        EXPECT_EQ(sight.seeThrough, c.seeThrough);
+        EXPECT_EQ(sight.hidingTiles, c.hidingTiles);
+    }
 }
 
 } // namespace

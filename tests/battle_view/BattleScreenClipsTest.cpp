@@ -23,6 +23,7 @@
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -1388,6 +1389,24 @@ TEST_F(BattleScreenClipsTest, TheSpectateLabelShowsTheWatchedName) {
         EXPECT_EQ(label->getText(), c.shown);
         EXPECT_EQ(s.spectatedColour, c.colour);
     }
+}
+
+// The alternative intro is a setting of the settings table: our data ships it off, and the screen follows
+// the row's value.
+TEST_F(BattleScreenClipsTest, TheAlternativeIntroFollowsItsSetting) {
+    DataTable09* settings = DataTable09::getRegistered();
+    ASSERT_NE(settings, nullptr);
+    Table03Data* row = settings->findSetting(String("ALTERNATIVE_BATTLE_INTRO"), false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(BattleScreen::alternativeIntroEnabled());
+    ASSERT_NE(manager->battleScreen, nullptr);
+    EXPECT_EQ(manager->battleScreen->introSequence, nullptr); // off: the timeline intro alone
+    row->boolValue = true;
+    EXPECT_TRUE(BattleScreen::alternativeIntroEnabled());
+    const BattleScreen& on = build(); // on: the sequence stands over the intro
+    row->boolValue = false;
+    ASSERT_NE(on.introSequence, nullptr);
+    EXPECT_EQ(on.introSequence->getParent(), &on.layer);
 }
 
 } // namespace

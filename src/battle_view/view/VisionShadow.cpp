@@ -10,6 +10,9 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/TileMapView.h"
+#include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table20Data.h"
 #include "render/device/UploadBufferPool.h"
 
 namespace ql {
@@ -328,6 +331,12 @@ void VisionShadow::addTileFaces(const VisionSight& sight, const TileMap& map, co
     }
 }
 
+void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
+    sight.seeThrough = shot != nullptr && shot->seesThroughTiles();
+    sight.hidingTiles = shot != nullptr && (shot->sightByHidingTiles() || (shot->getTemplateRow() != nullptr &&
+                                                                            shot->getTemplateRow()->sightByHidingTiles()));
+}
+
 bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view) {
     clear();
     if (state.currentSet == nullptr) {
@@ -341,6 +350,17 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
     VisionSight sight;
     sight.x = object->getX();
     sight.y = object->getY();
+    // The sight rules come from the attack the character fires: a followed character's first slot, the
+    // own character's main attack.
+    if (const ClientCharacterObject* character = asCharacter(object); character != nullptr) {
+        const ClientAbilitySlot* slot = state.followedObjectId != 0
+                                            ? (character->abilitySlots.empty() ? nullptr : &character->abilitySlots[0])
+                                            : character->mainAttackSlot(false);
+        if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {
+            const auto* attack = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(slot->row->globalId));
+            visionSightFromShot(attack != nullptr ? attack->getProjectile() : nullptr, sight);
+        }
+    }
     build(
         sight, map,
         [&view](float x, float y, float z, float& sx, float& sy) {

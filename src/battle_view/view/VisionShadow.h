@@ -84,6 +84,12 @@ struct VisionSight {
     int32_t down = 18;
 };
 
+class ProjectileData;
+
+// The sight flags a character's attack gives through the shot it fires: the shot's see-through flag, and
+// the hiding test when the shot or the row it is made from asks for it. No shot leaves both off.
+void visionSightFromShot(const ProjectileData* shot, VisionSight& sight);
+
 class VisionShadow {
 public:
     // A logic position (x, y, z) to a screen point.

@@ -52,6 +52,10 @@ public:
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
     // GroundMarker: an aim of this shot puts the target marker where it lands.
     bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
+    // The sight of a character whose attack fires this shot: SightThrough no tile blocks it, SightByHides
+    // hiding tiles block it instead of walls.
+    bool seesThroughTiles() const { return getBoolByColumnName(String("SightThrough")); }
+    bool sightByHidingTiles() const { return getBoolByColumnName(String("SightByHides")); }
     // The landing marker of a shot with an overlay (Text6): MarkerLead the milliseconds before the arrival
     // from which it shows (0: no marker), MarkerClip its clip file (empty: Text3), MarkerExport and
     // MarkerExportEnemy its exports for the own and the other teams, MarkerScale its size (percent, 0:
