@@ -48,7 +48,7 @@ _OVERRIDES = {
          "PairFlag2": BOOL, "TintFlag": BOOL, "CustomTint": BOOL, "ShadowScaleX": FLOAT, "ShadowScaleY": FLOAT,
          "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT, "BarHeight": INT, "BarStatusFlag": BOOL,
          "BarSize": INT},
-    20: {"OneBarCharge": BOOL, "AttackLength": INT},
+    20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
     27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL},

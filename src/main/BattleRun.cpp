@@ -65,6 +65,7 @@
 #include "render/device/ql3dContext.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
+#include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "render/BatchRenderer.h"
 #include "ui/StageRenderer.h"
@@ -598,6 +599,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("character events: %d death effects (%d of the row's own), %d idle effects started, %d heal "
                     "sounds of the own character\n",
                     shown.deathEffects, shown.ownDeathEffects, shown.idleEffects, shown.healSounds);
+        std::printf("no-target texts: %d taps on an attack that must be aimed told over the own character\n",
+                    shown.noTargetTexts);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,
@@ -1079,7 +1082,15 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         ql::EffectLibrary particleEffects(false, dataDir + "/effects/library", "battle.effects");
         particleEffects.load();
         ql::BattleEffect::setParticleSource(ql::particleSourceOf(particleEffects));
+        // The popup layer the battle's floating texts go up in (a tap's no-target text among them).
+        const bool ownPopups = ql::PopupManager::findInstance() == nullptr;
+        if (ownPopups) {
+            ql::PopupManager::createInstance();
+        }
         const int status = playInBattleMode(options, view);
+        if (ownPopups) {
+            ql::PopupManager::destroyInstance();
+        }
         ql::BattleEffect::setParticleSource(nullptr);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();

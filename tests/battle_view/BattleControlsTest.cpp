@@ -38,6 +38,8 @@ struct Case {
     bool steering = false;
     bool outcomeKnown = false;
     bool continuous = false;
+    bool noTarget = false; // no enemy in reach: no auto-aim target
+    bool mustAim = false;  // the main attack takes no auto-aim
 };
 
 // Screen 1024 x 576 at density 160: the movement half is x < 512; the own character at (ownX, 3000) of a
@@ -63,6 +65,11 @@ std::vector<Sent> play(const Case& c) {
     frame.autoTargetY = 3200;
     frame.steering = c.steering;
     frame.attackContinuous = c.continuous;
+    if (c.noTarget) {
+        frame.hasAutoTarget = false;
+        frame.autoTargetX = frame.autoTargetY = 0;
+    }
+    frame.attackRules.autoAim = !c.mustAim;
     frame.steeredX = frame.steeredY = 1000;
     for (const Step& s : c.steps) {
         switch (s.op) {
@@ -142,6 +149,14 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
          {{'b', 5, 900, 400}, {'f', 0, 0, 0}, {'e', 5, 900, 400}},
          {{0, 3500, 3200, true}},
          3000, false, false, false, false, true},
+        {"a tap with no enemy in reach sends nothing",
+         {{'b', 5, 900, 400}, {'e', 5, 900, 400}},
+         {},
+         3000, false, false, false, false, false, true},
+        {"a tap on an attack that must be aimed goes on as an auto-aimed tap, for the battle to refuse and tell",
+         {{'b', 5, 900, 400}, {'e', 5, 900, 400}},
+         {{0, 0, 0, true}},
+         3000, false, false, false, false, false, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(play(c), c.expected) << c.name;

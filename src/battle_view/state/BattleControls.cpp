@@ -409,8 +409,9 @@ void BattleControls::fireRelease(const ControlsFrame& frame) {
             input.x = aimTarget[0];
             input.y = aimTarget[1];
             fired = fireOrQueueAttack(input, frame);
-        } else if (attackArmed && frame.hasAutoTarget) {
-            input.flagA = true; // auto-aimed
+        } else if (attackArmed && (frame.hasAutoTarget || !(superTouch ? frame.superRules : frame.attackRules).autoAim)) {
+            // Auto-aimed; a tap on an attack that takes no auto-aim goes on too, so that it is refused and told.
+            input.flagA = true;
             input.x = frame.autoTargetX;
             input.y = frame.autoTargetY;
             fired = fireOrQueueAttack(input, frame);
