@@ -254,6 +254,7 @@ BattleVisualRegistry::~BattleVisualRegistry() {
     for (const auto& object : set_->objects) {
         if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->forgetEffectList();
+            visual->forgetScene();
             // Nor the model scene, which goes with the registry.
             if (auto* item = dynamic_cast<GameObjectType3Visual*>(visual)) item->forgetModels();
             if (auto* shot = dynamic_cast<ProjectileVisual*>(visual)) shot->forgetRegistry();
@@ -265,6 +266,10 @@ BattleVisualRegistry::~BattleVisualRegistry() {
 }
 
 void BattleVisualRegistry::detach() {
+    // The set no longer tells this registry of anything (it may outlive it).
+    if (set_ != nullptr && set_->getListener() == this) {
+        set_->setListener(nullptr);
+    }
     set_ = nullptr;
     tileMapView_ = nullptr;
 }

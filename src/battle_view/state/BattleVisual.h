@@ -77,6 +77,13 @@ public:
     BattleEffectList* effectList() const { return effects_; }
     // The effect list goes before the visual (the registry that owns it is destroyed first).
     void forgetEffectList() { effects_ = nullptr; }
+    // The scene (the registry's) goes before the visual: its map is not read again.
+    void forgetScene() {
+        scene_ = nullptr;
+        mainHolder_->forgetScene();
+        underHolder_->forgetScene();
+        if (VisualHolder* overlay = overlayHolder()) overlay->forgetScene();
+    }
 
     // Effects at the object, following this visual: mirrored for the other team, marked local for the
     // local player's objects; null for a null row or while effects are not shown.

@@ -50,6 +50,8 @@ public:
     float sortKey() const { return sortKey_; }
     bool hasContent() const { return getNumChildren() > 0; }
     const VisualScene* scene() const { return scene_; }
+    // The scene went before the holder: points are placed without it from now on.
+    void forgetScene() { scene_ = nullptr; }
     BattleVisual* owner() const { return owner_; }
 
 private:
