@@ -270,6 +270,18 @@ protected:
         return s;
     }
 
+    // The battle layout file, loaded once for the process.
+    static bool loadLayoutFile() {
+        registerClipFileKind();
+        return ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
+               loadResourceFileNow(BattleScreen::kLayoutFile);
+    }
+    // Draws the screen from the layout file and lays its controls out for 576 lines.
+    static bool buildDrawn(BattleScreen& drawn, const SavedLayoutStore& store) {
+        return drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr) &&
+               drawn.buildControls(576, 160, store);
+    }
+
 };
 
 TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
@@ -423,15 +435,12 @@ TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
 }
 
 TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithTheScreen) {
-    registerClipFileKind();
-    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
-                loadResourceFileNow(BattleScreen::kLayoutFile));
+    ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
     BattleScreen drawn(*manager);
     drawn.usableWidth = 1024.0f;
     drawn.usableHeight = 576.0f;
-    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
-    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
     const struct {
         MovieClip* clip;
         Sprite* control;
@@ -474,13 +483,10 @@ TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithThe
 }
 
 TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFillAndKindPanel) {
-    registerClipFileKind();
-    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
-                loadResourceFileNow(BattleScreen::kLayoutFile));
+    ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
     BattleScreen drawn(*manager);
-    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
-    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
     ASSERT_NE(drawn.superMeter, nullptr);
     EXPECT_EQ(drawn.superMeter->getParent(), drawn.superStickBase.get());
     ASSERT_NE(drawn.superMeterInner, nullptr);
@@ -562,13 +568,10 @@ TEST_F(BattleScreenControlsTest, TheSuperStickBaseShowsTheSuperMeterAtItsLabelFi
 // free, the fill at the part of the use still to run (empty without charges); without a record it keeps
 // what it showed, and in layout editing it rests: no flash, full, unlocked.
 TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
-    registerClipFileKind();
-    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
-                loadResourceFileNow(BattleScreen::kLayoutFile));
+    ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
     BattleScreen drawn(*manager);
-    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
-    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
     ASSERT_NE(drawn.gadgetReadyClip, nullptr);
     ASSERT_NE(drawn.gadgetFillClip, nullptr);
     const int32_t n = drawn.gadgetFillClip->getFrameCount();
@@ -622,17 +625,14 @@ TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
 // sizes that control; its new scale is what leaving the editing saves. Outside editing the slider takes
 // no touches and the marks are gone.
 TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEditing) {
-    registerClipFileKind();
-    ASSERT_TRUE(ResourceRegistry::instance().hasFile(BattleScreen::kLayoutFile) ||
-                loadResourceFileNow(BattleScreen::kLayoutFile));
+    ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
     // The slider and the title are the editing panel's, made in training battles.
     mode.battleState->setBattleType(8);
     BattleScreen drawn(*manager);
     drawn.usableWidth = 1024.0f;
     drawn.usableHeight = 576.0f;
-    ASSERT_TRUE(drawn.buildLayout(findClipFile(BattleScreen::kLayoutFile), nullptr));
-    ASSERT_TRUE(drawn.buildControls(576, 160, memory.store()));
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
     ASSERT_NE(drawn.layoutScaleSlider, nullptr);
     ASSERT_NE(drawn.editMarker, nullptr);
     ASSERT_NE(drawn.editTitleText, nullptr);
