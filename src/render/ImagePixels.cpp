@@ -48,10 +48,55 @@ thread_local const char* tFailure = "";
 
 bool lengthFits(uint64_t length) { return length > 0 && length <= static_cast<uint64_t>(std::numeric_limits<int>::max()); }
 
+// The JPEG decoder trusts the code counts of a Huffman table: counts summing past 256 symbols overrun the
+// table's arrays. Every place the decoder could take for a table definition (any 0xFF 0xC4; entropy-coded
+// data never holds one) is read here as the decoder would read it, and a file with such a table is refused
+// before the decoder sees it.
+bool jpegTablesFit(const uint8_t* bytes, uint64_t length) {
+    // The decoder takes any run of 0xFF bytes, then 0xD8, for the start of a JPEG file.
+    uint64_t start = 0;
+    while (start < length && bytes[start] == 0xFF) {
+        ++start;
+    }
+    if (start == 0 || start >= length || bytes[start] != 0xD8) {
+        return true;
+    }
+    for (uint64_t at = start + 1; at + 1 < length; ++at) {
+        if (bytes[at] != 0xFF || bytes[at + 1] != 0xC4) {
+            continue;
+        }
+        uint64_t p = at + 2;
+        if (p + 2 > length) {
+            break;
+        }
+        int64_t left = ((int64_t{bytes[p]} << 8) | bytes[p + 1]) - 2;
+        p += 2;
+        while (left > 0 && p < length) {
+            const uint8_t kind = bytes[p++];
+            if ((kind >> 4) > 1 || (kind & 15) > 3) {
+                break; // the decoder stops at such a header
+            }
+            int symbols = 0;
+            for (int i = 0; i < 16 && p < length; ++i) {
+                symbols += bytes[p++];
+            }
+            if (symbols > 256) {
+                return false;
+            }
+            p += static_cast<uint64_t>(symbols);
+            left -= 17 + symbols;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t& height, int& channels) {
     if (bytes == nullptr || !lengthFits(length)) {
+        return false;
+    }
+    if (!jpegTablesFit(bytes, length)) {
         return false;
     }
     int w = 0, h = 0, c = 0;

@@ -18,6 +18,28 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wuseless-cast"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace ql {
 namespace {
 
@@ -188,6 +210,36 @@ TEST(ImagePixels, DecodesPngWithTheChannelsOfTheFile) {
     EXPECT_TRUE(decodeImage(huge.data(), huge.size(), 0).pixels.empty());
     const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_TRUE(decodeImage(junk, sizeof junk, 0).pixels.empty());
+}
+
+TEST(ImagePixels, JpegTablesWithMoreThan256SymbolsAreRefusedBeforeDecoding) {
+    std::vector<uint8_t> jpeg;
+    const std::vector<uint8_t> grey(8 * 8 * 3, 128);
+    ASSERT_NE(stbi_write_jpg_to_func(
+                  [](void* to, void* data, int size) {
+                      auto* out = static_cast<std::vector<uint8_t>*>(to);
+                      out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+                  },
+                  &jpeg, 8, 8, 3, grey.data(), 90),
+              0);
+    uint32_t w = 0, h = 0;
+    int c = 0;
+    ASSERT_TRUE(imageInfo(jpeg.data(), jpeg.size(), w, h, c));
+    ASSERT_EQ(decodeImage(jpeg.data(), jpeg.size(), 4).width, 8u);
+
+    // The first table's sixteen code counts, raised to 17 x 16 = 272 symbols.
+    size_t table = 0;
+    for (size_t i = 2; i + 1 < jpeg.size() && table == 0; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) table = i;
+    }
+    ASSERT_NE(table, 0u);
+    std::vector<uint8_t> damaged = jpeg;
+    for (size_t i = 0; i < 16; ++i) damaged[table + 5 + i] = 17;
+    EXPECT_FALSE(imageInfo(damaged.data(), damaged.size(), w, h, c));
+    EXPECT_TRUE(decodeImage(damaged.data(), damaged.size(), 4).pixels.empty());
+    // The decoder also takes fill bytes before the start marker.
+    damaged.insert(damaged.begin(), 3, 0xFF);
+    EXPECT_FALSE(imageInfo(damaged.data(), damaged.size(), w, h, c));
 }
 
 class NullDeviceTextures : public ::testing::Test {
