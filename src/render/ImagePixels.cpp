@@ -52,6 +52,31 @@ bool lengthFits(uint64_t length) { return length > 0 && length <= static_cast<ui
 // table's arrays. Every place the decoder could take for a table definition (any 0xFF 0xC4; entropy-coded
 // data never holds one) is read here as the decoder would read it, and a file with such a table is refused
 // before the decoder sees it.
+// The PNG decoder grows its buffer to a chunk's declared length before it reads the chunk: a short file
+// declaring a 2 GiB chunk would make it ask for 2 GiB. A file whose chunk runs past its end cannot decode
+// anyway, so it is refused before the decoder sees it.
+bool pngChunksFit(const uint8_t* bytes, uint64_t length) {
+    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (length < 8 || std::memcmp(bytes, kSignature, 8) != 0) {
+        return true;
+    }
+    uint64_t at = 8;
+    while (at + 8 <= length) {
+        const uint64_t size = (uint64_t{bytes[at]} << 24) | (uint64_t{bytes[at + 1]} << 16) |
+                              (uint64_t{bytes[at + 2]} << 8) | uint64_t{bytes[at + 3]};
+        const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+        at += 8;
+        if (size > length - at) {
+            return false;
+        }
+        if (end) {
+            break;
+        }
+        at += size + 4; // the data and its check value
+    }
+    return true;
+}
+
 bool jpegTablesFit(const uint8_t* bytes, uint64_t length) {
     // The decoder takes any run of 0xFF bytes, then 0xD8, for the start of a JPEG file.
     uint64_t start = 0;
@@ -96,7 +121,7 @@ bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t&
     if (bytes == nullptr || !lengthFits(length)) {
         return false;
     }
-    if (!jpegTablesFit(bytes, length)) {
+    if (!jpegTablesFit(bytes, length) || !pngChunksFit(bytes, length)) {
         return false;
     }
     int w = 0, h = 0, c = 0;

@@ -208,6 +208,12 @@ TEST(ImagePixels, DecodesPngWithTheChannelsOfTheFile) {
     int c = 0;
     EXPECT_FALSE(imageInfo(huge.data(), huge.size(), w, h, c));
     EXPECT_TRUE(decodeImage(huge.data(), huge.size(), 0).pixels.empty());
+    // A chunk declaring more bytes than the file holds is refused before the decoder sizes a buffer for it.
+    auto overlong = test::makePng(1, 1, 3, {1, 2, 3});
+    const size_t firstData = 8 + 8 + 13 + 4; // signature, then the header chunk with its check value
+    overlong[firstData] = 0x7F;
+    EXPECT_FALSE(imageInfo(overlong.data(), overlong.size(), w, h, c));
+    EXPECT_TRUE(decodeImage(overlong.data(), overlong.size(), 0).pixels.empty());
     const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_TRUE(decodeImage(junk, sizeof junk, 0).pixels.empty());
 }
