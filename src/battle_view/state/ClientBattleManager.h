@@ -239,6 +239,33 @@ public:
     int32_t borderBandEffects = 0;
     int32_t borderEdgeEffects = 0;
     int32_t borderWispEffects = 0;
+    // The armed traps of the shown snapshot: every 0.3 s a puff rises from each trap tile inside the tile
+    // window, one per tile and side in a pass, from the trap owner's character row (its effect reference
+    // 10) when it names one, else the default puff; the other team's traps puff in the enemy colour.
+    void updateTrapPuffs(float dt);
+    static constexpr float kTrapPuffPeriod = 0.3f;
+    static constexpr const char* kTrapPuffEffect = "trap_puff";
+    static constexpr int32_t kTrapPuffEffectRef = 10;
+    float trapPuffTimer = 0.0f;
+    int32_t trapPuffPasses = 0;
+    int32_t trapPuffs = 0;
+    int32_t enemyTrapPuffs = 0;
+    // Game mode 5: a line along the way a teammate steered onto the mode's item heads. The first linked
+    // character of the local team (not the local player's) with a marked point is taken; the point is
+    // smoothed (0.3 new, 0.7 old; the first one as is) and the line runs from 150 to 500 logic units from
+    // the character toward it, at half alpha and in the highlight colour while it carries the item.
+    // Without such a character the line is hidden and the smoothed point forgotten.
+    struct CarrierLine {
+        bool shown = false;
+        bool highlighted = false;
+        int32_t objectId = 0;
+        float fromX = 0.0f, fromY = 0.0f, toX = 0.0f, toY = 0.0f;
+        bool hasPoint = false;
+        float pointX = 0.0f, pointY = 0.0f;
+    };
+    void updateCarrierLine();
+    CarrierLine carrierLine;
+    int32_t carrierLineFrames = 0;
     // Frames a player went on without a character of their own, and frames the arena showed dimmed.
     int32_t fallenFrames = 0;
     int32_t dimmedWorldFrames = 0;
