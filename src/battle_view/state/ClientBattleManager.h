@@ -419,8 +419,21 @@ public:
     bool fireSuperAtAutoTarget(ClientCharacterObject* object);
     // The queued attack and the switch, once a frame after the aim.
     void updateQueuedAttacks(ClientCharacterObject* object, float dt);
-    // The controls' shots routed to the firing above (queue: a refused shot is queued).
+    // The attack input of any object (the own character or one the player steers): fireAttack, and the
+    // form that takes back the object's pending attack animation when the input was refused.
+    bool sendAttackInput(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                         int32_t value) {
+        return fireAttack(object, slot, x, y, autoAimed, value);
+    }
+    bool sendAttackInputOrCancel(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                                 int32_t value);
+    // The controls' shots routed to the firing above (queue: a refused shot is queued). While the player
+    // steers another object (the followed object is not the own one) its first slot fires instead: at the
+    // aimed point, or on a tap at the auto-aim target (a row that fires along the movement, unless the
+    // object is linked, 1024 units ahead of where it faces); nothing is queued for it.
     bool fireFromControls(const BattleInputCommand& input, bool queue);
+    bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input);
+    int32_t steeredShots = 0, steeredRefusals = 0;
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
     bool isAtFlaggedGuideStep() const;
