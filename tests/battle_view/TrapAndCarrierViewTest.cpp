@@ -7,11 +7,13 @@
 #include "battle/Battle.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/EffectPlayers.h"
 
 namespace ql::test {
 namespace {
@@ -156,6 +158,59 @@ TEST_F(PlayerDeviceBattleTest, TheCarrierLineFollowsALinkedTeammatesMarkedPoint)
     mate->linked = false;
     mate->markX = mate->markY = 0;
     mate->carriedSerial = 0;
+}
+
+// An item that leaves the set beside the own character is collected: a spark starts where it stood and
+// flies in 0.6 s to the own character's tile, then goes; an item gone far off starts nothing.
+TEST_F(PlayerDeviceBattleTest, ACollectedItemSendsItsSparkToTheOwnCharacter) {
+    float time = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    const ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    BattleVisualRegistry& registry = *manager->visualRegistry;
+    struct Case {
+        const char* what;
+        int32_t dx, dy;
+        bool collected;
+    };
+    const Case cases[] = {
+        {"beside the character", 300, 0, true},
+        {"at the edge of the reach", 0, -450, true},
+        {"just out of reach", 400, 300, false},
+        {"across the arena", 3000, 3000, false},
+    };
+    for (const Case& c : cases) {
+        manager->collectTimer = 0.0f;
+        manager->collectEffectId = -1;
+        const int32_t before = manager->collectEffects;
+        registry.removedItemPoints.push_back({own->x + c.dx, own->y + c.dy});
+        manager->updateCollectEffect(0.0f);
+        EXPECT_TRUE(registry.removedItemPoints.empty()) << c.what << ": the points are taken every frame";
+        EXPECT_EQ(manager->collectEffects - before, c.collected ? 1 : 0) << c.what;
+        if (!c.collected) {
+            continue;
+        }
+        EXPECT_FLOAT_EQ(manager->collectTimer, ClientBattleManager::kCollectSeconds) << c.what;
+        BattleEffect* spark = registry.playedEffects().find(manager->collectEffectId);
+        ASSERT_NE(spark, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(spark->x(), static_cast<float>(own->x + c.dx) / 300.0f) << c.what;
+        // Half way after 0.3 s, between where it started and the own character's whole tile.
+        const float startX = manager->collectStart[0], startY = manager->collectStart[1];
+        manager->updateCollectEffect(0.3f);
+        spark = registry.playedEffects().find(manager->collectEffectId);
+        ASSERT_NE(spark, nullptr) << c.what;
+        EXPECT_NEAR(spark->x(), startX + (static_cast<float>(own->x / 300) - startX) * 0.5f, 1e-4f) << c.what;
+        EXPECT_NEAR(spark->y(), startY + (static_cast<float>(own->y / 300) - startY) * 0.5f, 1e-4f) << c.what;
+        // Arrived: the spark is taken out of the list.
+        const int32_t id = manager->collectEffectId;
+        manager->updateCollectEffect(0.31f);
+        EXPECT_EQ(registry.playedEffects().find(id), nullptr) << c.what;
+        EXPECT_EQ(manager->collectEffectId, -1) << c.what;
+    }
 }
 
 } // namespace

@@ -159,6 +159,10 @@ void ClientBattleManager::enter() {
             }
         };
     }
+    // In game mode 7 the sounds play from the second team's side when the player is on it.
+    if (const ClientBattleState* s = state(); s != nullptr) {
+        SoundManager::instance().setSecondSide(s->gameMode == 7 && s->getLocalTeam() == 1);
+    }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
     worldScale = 1.0f;
@@ -644,6 +648,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         updateTrapPuffs(dt);
     }
     updateCarrierLine();
+    updateCollectEffect(dt);
     endDeviceSurvivalBattle();
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
         if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
@@ -958,6 +963,60 @@ void ClientBattleManager::updateCarrierLine() {
     carrierLine.highlighted = carrier->carriedSerial != 0;
     carrierLine.shown = true;
     ++carrierLineFrames;
+}
+
+void ClientBattleManager::updateCollectEffect(float dt) {
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (visualRegistry != nullptr) {
+        for (const auto& point : visualRegistry->removedItemPoints) {
+            if (own == nullptr || own->x == ClientBattleObject::kNotPlaced) {
+                break;
+            }
+            const int64_t dx = int64_t{point[0]} - own->x, dy = int64_t{point[1]} - own->y;
+            if (point[0] > 0 && point[1] > 0 && dx * dx + dy * dy <= int64_t{kCollectReach} * kCollectReach) {
+                collectPoint[0] = point[0];
+                collectPoint[1] = point[1];
+            }
+        }
+        visualRegistry->removedItemPoints.clear();
+    }
+    if (own == nullptr || visualRegistry == nullptr) {
+        return;
+    }
+    BattleEffectList& effects = visualRegistry->playedEffects();
+    if (collectTimer <= 0.0f && collectPoint[0] > 0 && collectPoint[1] > 0) {
+        const Table07Data* row = findInTable7(String(kCollectEffect), nullptr);
+        if (BattleEffect* effect = visualRegistry->spawnEffect(collectPoint[0], collectPoint[1], 0, row, nullptr, 0,
+                                                               false, 1)) {
+            collectEffectId = effect->value();
+            collectStart[0] = effect->x();
+            collectStart[1] = effect->y();
+            collectTimer = kCollectSeconds;
+            ++collectEffects;
+        }
+        collectPoint[0] = collectPoint[1] = -1;
+        return;
+    }
+    if (collectTimer <= 0.0f) {
+        return;
+    }
+    collectTimer -= std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    BattleEffect* effect = collectEffectId >= 0 ? effects.find(collectEffectId) : nullptr;
+    if (collectTimer <= 0.0f) {
+        collectTimer = 0.0f;
+        if (effect != nullptr) {
+            effects.remove(collectEffectId);
+        }
+        collectEffectId = -1;
+        return;
+    }
+    if (effect != nullptr) {
+        const float f = std::clamp((kCollectSeconds - collectTimer) / kCollectSeconds, 0.0f, 1.0f);
+        const auto toX = static_cast<float>(own->x / 300), toY = static_cast<float>(own->y / 300);
+        effect->setPosition(collectStart[0] + (toX - collectStart[0]) * f, collectStart[1] + (toY - collectStart[1]) * f,
+                            effect->z());
+    }
 }
 
 void ClientBattleManager::borderTiles(int32_t width, int32_t height, int32_t bandColumns, int32_t bandRows,

@@ -266,6 +266,18 @@ public:
     void updateCarrierLine();
     CarrierLine carrierLine;
     int32_t carrierLineFrames = 0;
+    // An item that left the shown set within 450 units of the own character was collected by it: its point
+    // becomes the collect point. While no collect effect runs, a held point starts one there, which flies in
+    // 0.6 s to the own character's tile (whole tiles) and is removed on arrival.
+    void updateCollectEffect(float dt);
+    static constexpr float kCollectSeconds = 0.6f;
+    static constexpr int32_t kCollectReach = 450;
+    static constexpr const char* kCollectEffect = "collect_spark";
+    int32_t collectPoint[2] = {-1, -1};
+    float collectTimer = 0.0f;
+    int32_t collectEffectId = -1;
+    float collectStart[2] = {0.0f, 0.0f};
+    int32_t collectEffects = 0;
     // Frames a player went on without a character of their own, and frames the arena showed dimmed.
     int32_t fallenFrames = 0;
     int32_t dimmedWorldFrames = 0;
