@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -211,6 +212,46 @@ TEST_F(PlayerDeviceBattleTest, ACollectedItemSendsItsSparkToTheOwnCharacter) {
         EXPECT_EQ(registry.playedEffects().find(id), nullptr) << c.what;
         EXPECT_EQ(manager->collectEffectId, -1) << c.what;
     }
+}
+
+// The object the player's commands steer comes with the snapshot head: the client follows it instead of
+// the own character, and stops when the battle lets go of it.
+TEST_F(PlayerDeviceBattleTest, TheSteeredObjectOfTheSnapshotHeadIsTheFollowedOne) {
+    float time = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->currentSet, nullptr);
+    const ClientCharacterObject* other = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        const ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c->id != state->ownObjectId) {
+            other = c;
+            break;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(state->followedObjectId, 0) << "nothing is steered at the start";
+    Battle* battle = mode.deviceBattle();
+    ASSERT_NE(battle, nullptr);
+    BattlePlayer* player = battle->getPlayer(state->localPlayerIndex);
+    ASSERT_NE(player, nullptr);
+    player->controlledObjectId = other->id;
+    const int32_t steeredId = other->id;
+    for (int i = 0; i < 10; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    EXPECT_EQ(state->followedObjectId, steeredId);
+    EXPECT_TRUE(manager->followsOther);
+    player->controlledObjectId = 0;
+    for (int i = 0; i < 10; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    EXPECT_EQ(state->followedObjectId, 0);
+    EXPECT_FALSE(manager->followsOther);
 }
 
 } // namespace
