@@ -1191,6 +1191,12 @@ EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind
 # The flame an altar object (table 17 kind 20) burns with (last: the battle numbers the rows before it).
 EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                              "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]})]
+# The puff rising from an armed trap's tile (a character row may name its own as effect reference 10).
+EFFECTS += [("trap_puff", {"Duration": 400, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
+                           "ChildStartTime": [0]})]
+# The spark an item the own character collects flies in to it.
+EFFECTS += [("collect_spark", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                               "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----

@@ -182,6 +182,10 @@ public:
     bool hasPendingSound() const { return queuedRow_ != nullptr; }
     float pendingSoundDelay() const { return queuedRow_ != nullptr ? queueDelay_ : 0.0f; }
 
+    // The battle's side of the sounds: set while the player plays on the second team of game mode 7.
+    void setSecondSide(bool second) { secondSide_ = second; }
+    bool secondSide() const { return secondSide_; }
+
     // ---- music ----
     // Selects and starts a track of a music row (table 12); a row already playing is not started again.
     // A null row stops the music (false).
@@ -268,6 +272,7 @@ private:
     int queuedEntryId_ = -1;
     bool applyBlockTimes_ = true;
     bool queueAlternate_ = false;
+    bool secondSide_ = false;
 
     double clockSeconds_ = 0.0;
     std::function<int32_t()> random_;

@@ -708,6 +708,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->borderBandEffects, manager->borderEdgeEffects, manager->borderWispEffects,
                     manager->borderCounterA / 2, manager->borderCounterB);
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        std::printf("trap puffs: %d (%d in the enemy colour) in %d passes; carrier line shown in %d frames; %d collect "
+                    "sparks; %d steered shots, %d refused\n",
+                    manager->trapPuffs, manager->enemyTrapPuffs, manager->trapPuffPasses, manager->carrierLineFrames,
+                    manager->collectEffects, manager->steeredShots, manager->steeredRefusals);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && manager->view) {
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),

@@ -478,5 +478,88 @@ TEST_F(ManagerFiringTest, ALinkedCharacterAimsAtTheGoalOfModesFiveAndSixteen) {
     own->team = savedTeam;
 }
 
+// While the player steers another character the controls fire that character's first slot: an aimed
+// shot names the way from it, a tap its auto-aim target with the aimed object's id; a refused one takes
+// back the steered character's pending attack animation, and the own character fires nothing.
+TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) {
+    ClientCharacterObject* steered = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c != own && c->rowKind() == 0 && !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr &&
+            c->x != ClientBattleObject::kNotPlaced) {
+            steered = c;
+            break;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    const auto readySteered = [&](bool isReady) {
+        ClientAbilitySlot& slot = steered->abilitySlots[0];
+        slot.valueA = 0;
+        slot.valueB = isReady ? 0 : 5;
+        slot.charge = 1000;
+        steered->linked = false;
+        steered->busy = false;
+    };
+    state->followedObjectId = steered->id;
+    manager->followsOther = true;
+    const int32_t ownShots = manager->shotsSent;
+
+    struct Case {
+        const char* what;
+        bool isReady;
+        bool tap;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"an aimed shot of a ready slot", true, false, true},
+        {"a tap at the auto-aim target", true, true, true},
+        {"a cooling slot refuses the aimed shot", false, false, false},
+        {"a cooling slot refuses the tap", false, true, false},
+    };
+    manager->autoAim.target = {steered->x + 900, steered->y + 400};
+    manager->autoAimTargetId = 1000003;
+    for (const Case& c : cases) {
+        readySteered(c.isReady);
+        auto* visual = dynamic_cast<CharacterVisual*>(steered->getVisual());
+        if (visual != nullptr) {
+            visual->pendingShotFlag = true; // as if an attack pose had started
+        }
+        const int32_t shots = manager->steeredShots, refusals = manager->steeredRefusals;
+        const size_t pending = mode.inputSender->pendingList().size();
+        BattleInputCommand input;
+        input.kind = BattleControls::kAttackInput;
+        input.flagA = c.tap;
+        input.x = steered->x + 600;
+        input.y = steered->y - 300;
+        EXPECT_EQ(manager->fireFromControls(input, true), c.sent) << c.what;
+        EXPECT_EQ(manager->steeredShots - shots, c.sent ? 1 : 0) << c.what;
+        EXPECT_EQ(manager->steeredRefusals - refusals, c.sent ? 0 : 1) << c.what;
+        EXPECT_EQ(manager->queuedAttack, nullptr) << c.what << ": nothing waits for a steered object";
+        if (c.sent) {
+            ASSERT_GT(mode.inputSender->pendingList().size(), 0u) << c.what;
+            const BattleInput& sent = lastSent();
+            EXPECT_EQ(sent.kind, 0) << c.what;
+            if (c.tap) {
+                EXPECT_TRUE(sent.flagA) << c.what;
+                EXPECT_EQ(sent.x, steered->x + 900) << c.what;
+                EXPECT_EQ(sent.row, 1000003) << c.what;
+            } else {
+                // A thrown attack names the place, any other the way from the steered character.
+                EXPECT_EQ(sent.x, sent.flagB ? steered->x + 600 : 600) << c.what;
+                EXPECT_EQ(sent.y, sent.flagB ? steered->y - 300 : -300) << c.what;
+            }
+        } else {
+            EXPECT_EQ(mode.inputSender->pendingList().size(), pending) << c.what;
+            if (visual != nullptr) {
+                EXPECT_FALSE(visual->pendingShotFlag) << c.what << ": the refused attack's pose is taken back";
+            }
+        }
+    }
+    EXPECT_EQ(manager->shotsSent - ownShots, 2) << "the two steered shots count with the shots sent";
+    state->followedObjectId = 0;
+    manager->followsOther = false;
+    readySteered(true);
+}
+
 } // namespace
 } // namespace ql::test

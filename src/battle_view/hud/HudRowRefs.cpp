@@ -39,7 +39,7 @@ String describeRowPair(const GameData* row, const String* item) {
     text = text + (row != nullptr ? row->getTextKey() : String("-"));
     text = text + ", item: ";
     text = text + (item != nullptr ? *item : String("-"));
-    return text + "}";
+    return text + static_cast<char>(125); // the closing brace
 }
 
 String describeIdList(const std::vector<std::pair<int32_t, int32_t>>& list) {

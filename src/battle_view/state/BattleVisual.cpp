@@ -313,6 +313,10 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
 }
 
 void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id) {
+    if (object.kind() == ClientBattleObject::kItem && object.x != ClientBattleObject::kNotPlaced &&
+        removedItemPoints.size() < kMostRemovedItems) {
+        removedItemPoints.push_back({object.x, object.y});
+    }
     // A shot that ended on something leaves a hit effect where it stopped.
     if (const auto* shot = object.kind() == ClientBattleObject::kProjectile
                                ? static_cast<const ClientProjectileObject*>(&object)

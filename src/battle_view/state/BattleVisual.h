@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <array>
 #include <vector>
 
 #include "battle_view/state/ObjectSet.h"
@@ -158,6 +159,10 @@ public:
     bool detached() const { return set_ == nullptr; }
     void objectAdded(ClientBattleObject& object) override;
     void objectRemoved(ClientBattleObject& object, int32_t id) override;
+    // Where the items that left the shown set stood (logic units), oldest first, until the battle manager
+    // takes them (at most kMostRemovedItems are kept).
+    static constexpr size_t kMostRemovedItems = 16;
+    std::vector<std::array<int32_t, 2>> removedItemPoints;
     void tileChanged(int32_t column, int32_t row, bool redraw, bool flagA, bool flagB) override;
     void tileChangedQuick(int32_t column, int32_t row) override;
     void tileSpecial(int32_t column, int32_t row) override;

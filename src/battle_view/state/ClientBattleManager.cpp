@@ -36,6 +36,7 @@
 #include "views3d/BattleSceneView.h"
 #include "views3d/WorldView.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
@@ -157,6 +158,10 @@ void ClientBattleManager::enter() {
                 ++superDisarms;
             }
         };
+    }
+    // In game mode 7 the sounds play from the second team's side when the player is on it.
+    if (const ClientBattleState* s = state(); s != nullptr) {
+        SoundManager::instance().setSecondSide(s->gameMode == 7 && s->getLocalTeam() == 1);
     }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
@@ -485,6 +490,9 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
             }
         }
         f.hasModePoint = s->gameMode == 5 && s->currentSet->hasModePoint;
+        f.carrierLineShown = carrierLine.shown;
+        f.carrierLineHighlighted = carrierLine.highlighted;
+        f.carrierLine = {carrierLine.fromX, carrierLine.fromY, carrierLine.toX, carrierLine.toY};
         f.modePointX = s->currentSet->modePointX;
         f.modePointY = s->currentSet->modePointY;
     }
@@ -637,7 +645,10 @@ void ClientBattleManager::update(float dt, float dt2) {
     updateCameraFrame(dt);
     if (!hideView) {
         updateBorderEffects(dt);
+        updateTrapPuffs(dt);
     }
+    updateCarrierLine();
+    updateCollectEffect(dt);
     endDeviceSurvivalBattle();
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
         if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
@@ -852,6 +863,159 @@ void ClientBattleManager::updateBorderEffects(float dt) {
             borderEdgeEffects += place(cloud, tile) ? 1 : 0;
         }
         borderCounterB += 1;
+    }
+}
+
+void ClientBattleManager::updateTrapPuffs(float dt) {
+    const ClientBattleState* s = state();
+    trapPuffTimer -= std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    if (trapPuffTimer > 0.0f) {
+        return;
+    }
+    trapPuffTimer = kTrapPuffPeriod;
+    const TileMap* map = mode_.arenaMap();
+    TileWindow window;
+    if (s == nullptr || s->currentSet == nullptr || map == nullptr || s->currentSet->traps.empty() ||
+        !visibleTileWindow(window)) {
+        return;
+    }
+    ++trapPuffPasses;
+    const int32_t width = map->width(), height = map->height();
+    const int32_t localTeam = s->getLocalTeam();
+    const Table07Data* fallback = findInTable7(String(kTrapPuffEffect), nullptr);
+    // The sides each tile has puffed for in this pass: bit 2 the local team, bit 1 the others.
+    std::vector<std::pair<int32_t, int32_t>> puffed;
+    for (const ObjectSet::Trap& trap : s->currentSet->traps) {
+        if (trap.column < window.firstColumn || trap.column > window.lastColumn || trap.row < window.firstRow ||
+            trap.row > window.lastRow || trap.column < 0 || trap.row < 0 || trap.column >= width ||
+            trap.row >= height) {
+            continue;
+        }
+        const bool own = trap.team == localTeam;
+        const int32_t side = own ? 2 : 1;
+        const int32_t cell = trap.column + trap.row * width;
+        auto seen = std::find_if(puffed.begin(), puffed.end(), [cell](const auto& p) { return p.first == cell; });
+        if (seen != puffed.end() && (seen->second & side) != 0) {
+            continue;
+        }
+        if (seen == puffed.end()) {
+            puffed.emplace_back(cell, side);
+        } else {
+            seen->second |= side;
+        }
+        const BattlePlayerEntry* owner = s->player(trap.owner);
+        const auto* character =
+            owner != nullptr ? dynamic_cast<const CharacterData*>(owner->selectedCharacterRow()) : nullptr;
+        const Table07Data* own07 = character != nullptr ? character->getEffectRef(kTrapPuffEffectRef) : nullptr;
+        const Table07Data* row = own07 != nullptr ? own07 : fallback;
+        if (visualRegistry != nullptr && row != nullptr &&
+            visualRegistry->spawnOneShotEffect(trap.column * 300 + 150, trap.row * 300 + 150, 0, row, nullptr, 0, !own,
+                                               0) != nullptr) {
+            ++trapPuffs;
+            enemyTrapPuffs += own ? 0 : 1;
+        }
+    }
+}
+
+void ClientBattleManager::updateCarrierLine() {
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* carrier = nullptr;
+    if (s != nullptr && s->gameMode == 5 && s->currentSet != nullptr) {
+        const int32_t localTeam = s->getLocalTeam();
+        for (const auto& object : s->currentSet->objects) {
+            if (object == nullptr || object->kind() != ClientBattleObject::kCharacter) {
+                break; // the characters come first
+            }
+            const ClientCharacterObject* c = asCharacter(object.get());
+            if (c != nullptr && c->linked && c->team == localTeam && c->ownerIndex != s->localPlayerIndex &&
+                (c->markX > 0 || c->markY > 0) && c->x != ClientBattleObject::kNotPlaced) {
+                carrier = c;
+                break;
+            }
+        }
+    }
+    if (carrier == nullptr) {
+        carrierLine = CarrierLine{};
+        return;
+    }
+    const float mx = static_cast<float>(carrier->markX), my = static_cast<float>(carrier->markY);
+    if (!carrierLine.hasPoint || carrierLine.objectId != carrier->id) {
+        carrierLine.pointX = mx;
+        carrierLine.pointY = my;
+    } else {
+        carrierLine.pointX = 0.3f * mx + 0.7f * carrierLine.pointX;
+        carrierLine.pointY = 0.3f * my + 0.7f * carrierLine.pointY;
+    }
+    carrierLine.hasPoint = true;
+    carrierLine.objectId = carrier->id;
+    const float ox = static_cast<float>(carrier->x), oy = static_cast<float>(carrier->y);
+    const float dx = carrierLine.pointX - ox, dy = carrierLine.pointY - oy;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f) || !std::isfinite(length)) {
+        carrierLine.shown = false; // on the point itself: no way to show
+        return;
+    }
+    const float ux = dx / length, uy = dy / length;
+    carrierLine.fromX = ox + ux * 150.0f;
+    carrierLine.fromY = oy + uy * 150.0f;
+    carrierLine.toX = ox + ux * 500.0f;
+    carrierLine.toY = oy + uy * 500.0f;
+    carrierLine.highlighted = carrier->carriedSerial != 0;
+    carrierLine.shown = true;
+    ++carrierLineFrames;
+}
+
+void ClientBattleManager::updateCollectEffect(float dt) {
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (visualRegistry != nullptr) {
+        for (const auto& point : visualRegistry->removedItemPoints) {
+            if (own == nullptr || own->x == ClientBattleObject::kNotPlaced) {
+                break;
+            }
+            const int64_t dx = int64_t{point[0]} - own->x, dy = int64_t{point[1]} - own->y;
+            if (point[0] > 0 && point[1] > 0 && dx * dx + dy * dy <= int64_t{kCollectReach} * kCollectReach) {
+                collectPoint[0] = point[0];
+                collectPoint[1] = point[1];
+            }
+        }
+        visualRegistry->removedItemPoints.clear();
+    }
+    if (own == nullptr || visualRegistry == nullptr) {
+        return;
+    }
+    BattleEffectList& effects = visualRegistry->playedEffects();
+    if (collectTimer <= 0.0f && collectPoint[0] > 0 && collectPoint[1] > 0) {
+        const Table07Data* row = findInTable7(String(kCollectEffect), nullptr);
+        if (BattleEffect* effect = visualRegistry->spawnEffect(collectPoint[0], collectPoint[1], 0, row, nullptr, 0,
+                                                               false, 1)) {
+            collectEffectId = effect->value();
+            collectStart[0] = effect->x();
+            collectStart[1] = effect->y();
+            collectTimer = kCollectSeconds;
+            ++collectEffects;
+        }
+        collectPoint[0] = collectPoint[1] = -1;
+        return;
+    }
+    if (collectTimer <= 0.0f) {
+        return;
+    }
+    collectTimer -= std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    BattleEffect* effect = collectEffectId >= 0 ? effects.find(collectEffectId) : nullptr;
+    if (collectTimer <= 0.0f) {
+        collectTimer = 0.0f;
+        if (effect != nullptr) {
+            effects.remove(collectEffectId);
+        }
+        collectEffectId = -1;
+        return;
+    }
+    if (effect != nullptr) {
+        const float f = std::clamp((kCollectSeconds - collectTimer) / kCollectSeconds, 0.0f, 1.0f);
+        const auto toX = static_cast<float>(own->x / 300), toY = static_cast<float>(own->y / 300);
+        effect->setPosition(collectStart[0] + (toX - collectStart[0]) * f, collectStart[1] + (toY - collectStart[1]) * f,
+                            effect->z());
     }
 }
 

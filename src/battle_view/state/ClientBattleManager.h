@@ -239,6 +239,45 @@ public:
     int32_t borderBandEffects = 0;
     int32_t borderEdgeEffects = 0;
     int32_t borderWispEffects = 0;
+    // The armed traps of the shown snapshot: every 0.3 s a puff rises from each trap tile inside the tile
+    // window, one per tile and side in a pass, from the trap owner's character row (its effect reference
+    // 10) when it names one, else the default puff; the other team's traps puff in the enemy colour.
+    void updateTrapPuffs(float dt);
+    static constexpr float kTrapPuffPeriod = 0.3f;
+    static constexpr const char* kTrapPuffEffect = "trap_puff";
+    static constexpr int32_t kTrapPuffEffectRef = 10;
+    float trapPuffTimer = 0.0f;
+    int32_t trapPuffPasses = 0;
+    int32_t trapPuffs = 0;
+    int32_t enemyTrapPuffs = 0;
+    // Game mode 5: a line along the way a teammate steered onto the mode's item heads. The first linked
+    // character of the local team (not the local player's) with a marked point is taken; the point is
+    // smoothed (0.3 new, 0.7 old; the first one as is) and the line runs from 150 to 500 logic units from
+    // the character toward it, at half alpha and in the highlight colour while it carries the item.
+    // Without such a character the line is hidden and the smoothed point forgotten.
+    struct CarrierLine {
+        bool shown = false;
+        bool highlighted = false;
+        int32_t objectId = 0;
+        float fromX = 0.0f, fromY = 0.0f, toX = 0.0f, toY = 0.0f;
+        bool hasPoint = false;
+        float pointX = 0.0f, pointY = 0.0f;
+    };
+    void updateCarrierLine();
+    CarrierLine carrierLine;
+    int32_t carrierLineFrames = 0;
+    // An item that left the shown set within 450 units of the own character was collected by it: its point
+    // becomes the collect point. While no collect effect runs, a held point starts one there, which flies in
+    // 0.6 s to the own character's tile (whole tiles) and is removed on arrival.
+    void updateCollectEffect(float dt);
+    static constexpr float kCollectSeconds = 0.6f;
+    static constexpr int32_t kCollectReach = 450;
+    static constexpr const char* kCollectEffect = "collect_spark";
+    int32_t collectPoint[2] = {-1, -1};
+    float collectTimer = 0.0f;
+    int32_t collectEffectId = -1;
+    float collectStart[2] = {0.0f, 0.0f};
+    int32_t collectEffects = 0;
     // Frames a player went on without a character of their own, and frames the arena showed dimmed.
     int32_t fallenFrames = 0;
     int32_t dimmedWorldFrames = 0;
@@ -392,8 +431,21 @@ public:
     bool fireSuperAtAutoTarget(ClientCharacterObject* object);
     // The queued attack and the switch, once a frame after the aim.
     void updateQueuedAttacks(ClientCharacterObject* object, float dt);
-    // The controls' shots routed to the firing above (queue: a refused shot is queued).
+    // The attack input of any object (the own character or one the player steers): fireAttack, and the
+    // form that takes back the object's pending attack animation when the input was refused.
+    bool sendAttackInput(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                         int32_t value) {
+        return fireAttack(object, slot, x, y, autoAimed, value);
+    }
+    bool sendAttackInputOrCancel(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
+                                 int32_t value);
+    // The controls' shots routed to the firing above (queue: a refused shot is queued). While the player
+    // steers another object (the followed object is not the own one) its first slot fires instead: at the
+    // aimed point, or on a tap at the auto-aim target (a row that fires along the movement, unless the
+    // object is linked, 1024 units ahead of where it faces); nothing is queued for it.
     bool fireFromControls(const BattleInputCommand& input, bool queue);
+    bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input);
+    int32_t steeredShots = 0, steeredRefusals = 0;
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
     bool isAtFlaggedGuideStep() const;

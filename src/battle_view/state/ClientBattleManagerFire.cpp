@@ -92,7 +92,7 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         return false;
     }
     // A linked object attacks through the character it is linked to: only its lock holds it back.
-    if (!canUseAttack(object, slot) && (!object->linked || object->isAttackLocked())) {
+    if (!canUseAttack(object, slot) && (!object->linked || object->isAttackLocked() || object->busy)) {
         return false;
     }
     queuedAttack = nullptr;
@@ -286,11 +286,59 @@ void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, flo
     }
 }
 
+bool ClientBattleManager::sendAttackInputOrCancel(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y,
+                                                  bool autoAimed, int32_t value) {
+    if (sendAttackInput(object, slot, x, y, autoAimed, value)) {
+        return true;
+    }
+    if (object != nullptr) {
+        if (auto* visual = dynamic_cast<CharacterVisual*>(object->getVisual())) {
+            visual->setPendingShot(false, 0, 0, nullptr);
+        }
+    }
+    return false;
+}
+
+bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input) {
+    bool sent = false;
+    if (!input.flagA) {
+        sent = sendAttackInputOrCancel(&steered, 0, input.x, input.y, false, 0);
+    } else {
+        const AbilityRowInfo* row = fireSlotRow(steered, 0);
+        if (row == nullptr) {
+            return false;
+        }
+        ObjectRowCache* rows = mode_.decodeRows();
+        const ObjectRow* projectile = rows != nullptr && row->projectileId != 0 ? rows->find(row->projectileId) : nullptr;
+        const AimRules rules = AimRules::fromRows(row, projectile);
+        if (!rules.autoAim) {
+            return false; // the steered object's attack takes no tap
+        }
+        int32_t x = steered.x, y = steered.y;
+        if (rules.aimsAlongMovement && !steered.linked) {
+            x = steered.x + fixedCos(steered.facing);
+            y = steered.y + fixedSin(steered.facing);
+        } else if (autoAim.target.x >= 0 && autoAim.target.y >= 0) {
+            x = autoAim.target.x;
+            y = autoAim.target.y;
+        }
+        sent = sendAttackInputOrCancel(&steered, 0, x, y, true, autoAimTargetId);
+    }
+    ++(sent ? steeredShots : steeredRefusals);
+    return sent;
+}
+
 bool ClientBattleManager::fireFromControls(const BattleInputCommand& input, bool queue) {
     ClientBattleState* s = state();
     ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
     if (own == nullptr) {
         return false;
+    }
+    if (s->followedObjectId != 0 && s->followedObjectId != own->id && s->currentSet != nullptr) {
+        ClientCharacterObject* steered = asCharacter(s->currentSet->find(s->followedObjectId));
+        if (steered != nullptr && input.kind == BattleControls::kAttackInput) {
+            return controlsEnabled && fireSteeredAttack(*steered, input);
+        }
     }
     const bool isSuper = input.kind == BattleControls::kSuperInput;
     if (input.flagA) {

@@ -151,6 +151,8 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
     if (currentSet->ownObjectId != 0) {
         ownObjectId = currentSet->ownObjectId;
     }
+    // The object the viewer's commands steer instead of its character (0: none) is the one followed.
+    followedObjectId = currentSet->secondObjectId;
     decodedEarlierTick = earlier.tick;
     decodedLaterTick = later.tick;
 }

@@ -23,6 +23,9 @@ constexpr std::array<float, 4> kSuperColour{1.0f, 0.80f, 0.10f, 0.9f};
 constexpr std::array<float, 4> kTargetColour{1.0f, 0.15f, 0.15f, 1.0f};
 constexpr std::array<float, 4> kGadgetColour{0.30f, 0.95f, 0.95f, 0.7f};
 constexpr std::array<float, 4> kModeColour{0.95f, 0.95f, 0.30f, 0.8f};
+// The carrier line: white at full alpha; highlighted, half alpha with red and green raised to full.
+constexpr std::array<float, 4> kCarrierColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr std::array<float, 4> kCarrierHighlightColour{1.0f, 1.0f, 0.5f, 0.5f};
 constexpr std::array<float, 4> kTetherColour{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
 float wx(int32_t x) { return static_cast<float>(x) * BattleViewLayers::kUnitsX; }
@@ -370,8 +373,14 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         }
     }
     if (modeLine != nullptr) {
-        modeLine->setVisible(show && f.hasModePoint);
-        if (f.hasModePoint) {
+        modeLine->setVisible(show && (f.hasModePoint || f.carrierLineShown));
+        if (f.carrierLineShown) {
+            const auto fx = [](float v) { return v * kUnitsX; };
+            const auto fy = [](float v) { return v * kUnitsY; };
+            modeLine->setPoints({fx(f.carrierLine[0]), fy(f.carrierLine[1]), fx(f.carrierLine[2]), fy(f.carrierLine[3])});
+            modeLine->setColour(f.carrierLineHighlighted ? kCarrierHighlightColour : kCarrierColour);
+        } else if (f.hasModePoint) {
+            modeLine->setColour(kModeColour);
             modeLine->setPoints({wx(f.ownX), wy(f.ownY), wx(f.modePointX), wy(f.modePointY)});
         }
     }

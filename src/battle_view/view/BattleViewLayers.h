@@ -102,6 +102,11 @@ struct BattleViewFrame {
     // The mode line (game mode 5): from the own character to the mode point.
     bool hasModePoint = false;
     int32_t modePointX = 0, modePointY = 0;
+    // The carrier line (game mode 5, logic units: from x, y, to x, y); it takes the mode line's shape while
+    // shown, 50 units wide, at half alpha and brighter when highlighted.
+    bool carrierLineShown = false;
+    bool carrierLineHighlighted = false;
+    std::array<float, 4> carrierLine{};
     // The intro countdown: the share of it left (0: over), and the hit flash (0..1).
     float introLeft = 0.0f;
     float flash = 0.0f;
