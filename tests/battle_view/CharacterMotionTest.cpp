@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "SampleDataTest.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -337,6 +339,118 @@ TEST_F(CharacterMotionData, ARisingAttackLockStartsAnAttack) {
         EXPECT_EQ(model->attackAnimationsStarted - before, step.started) << "lock " << step.lock << " clock " << a.visual->attackClock << " seen " << model->seenAttackCount;
     }
     EXPECT_GE(a.visual->attackClock, 0);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The alternate set is wanted by a level of 3, a withheld permission or a status of kind 7 or 14; a
+// class-13 row otherwise follows its own set byte.
+TEST(CharacterMotionAlternateSet, TheCharacterSaysWhenItWantsTheAlternateSet) {
+    ObjectRow plain;
+    ObjectRow class13;
+    class13.characterClass = 13;
+    const struct {
+        const char* what;
+        const ObjectRow* row;
+        int32_t level;
+        bool allowed;
+        std::vector<int32_t> statuses;
+        bool ownByte;
+        bool wanted;
+    } cases[] = {
+        {"nothing asks for it", &plain, 0, true, {}, false, false},
+        {"level 3", &plain, 3, true, {}, false, true},
+        {"level 2", &plain, 2, true, {}, false, false},
+        {"no permission", &plain, 0, false, {}, false, true},
+        {"status 7", &plain, 0, true, {1, 7}, false, true},
+        {"status 14", &plain, 0, true, {14}, false, true},
+        {"other statuses", &plain, 0, true, {1, 4, 6}, false, false},
+        {"own byte of a plain row", &plain, 0, true, {}, true, false},
+        {"own byte of class 13", &class13, 0, true, {}, true, true},
+        {"class 13 without it", &class13, 0, true, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientCharacterObject hero;
+        hero.objectRow = c.row;
+        hero.level = c.level;
+        hero.altSetAllowed = c.allowed;
+        hero.statuses = c.statuses;
+        hero.kind13Flag = c.ownByte;
+        EXPECT_EQ(hero.wantsAlternateSet(), c.wanted);
+        EXPECT_EQ(hero.alternateSetByte(), c.ownByte);
+    }
+    ClientCharacterObject released;
+    released.level = 3;
+    released.altSetAllowed = false;
+    released.release();
+    EXPECT_EQ(released.level, 0);
+    EXPECT_TRUE(released.altSetAllowed) << "the permission starts given";
+}
+
+// A player's character going into its alternate set hands the idle over to it and walks with the
+// alternate ids (the archer has none of its own, so they fall back to the base animations); coming out
+// hands them back.
+TEST_F(CharacterMotionData, APlayersCharacterChangesItsAnimationSet) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mixer(), nullptr);
+    a.frames(2, 0.05f);
+    ASSERT_FALSE(model->alternateSet);
+    ASSERT_EQ(model->stateAnimation, 0u);
+
+    a.hero.altSetAllowed = false;
+    a.frames(1, 0.05f);
+    EXPECT_TRUE(model->alternateSet);
+    EXPECT_EQ(model->alternateSetChanges, 1);
+    EXPECT_EQ(model->stateAnimation, 18u) << "the idle of the alternate set";
+    EXPECT_EQ(model->currentAnimation(), 0) << "played through its base animation";
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 20u) << "walking in the alternate set";
+    EXPECT_EQ(model->currentAnimation(), 2);
+    a.hero.moveState = 0;
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 18u);
+    a.frames(3, 0.05f);
+    EXPECT_EQ(model->alternateSetChanges, 1) << "a set is changed once";
+
+    a.hero.altSetAllowed = true;
+    a.frames(1, 0.05f);
+    EXPECT_FALSE(model->alternateSet);
+    EXPECT_EQ(model->alternateSetChanges, 2);
+    EXPECT_EQ(model->stateAnimation, 0u);
+    EXPECT_EQ(model->currentAnimation(), 0);
+}
+
+// A character that wants the set when its model is made starts in it without a change being played.
+TEST_F(CharacterMotionData, AModelMadeForACharacterInItsAlternateSetStartsInIt) {
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero(character("archer"));
+    hero.id = 9;
+    hero.hitPoints = hero.maxHitPoints = 1000;
+    hero.moveState = 0;
+    hero.statuses = {ClientCharacterObject::kStatusAlternateB};
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    CharacterModel* model = visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->alternateSet);
+    EXPECT_EQ(model->stateAnimation, 18u);
+    visual->update(hero, 0.05f);
+    EXPECT_EQ(model->alternateSetChanges, 0);
+    EXPECT_TRUE(model->alternateSet);
+    visuals.objectRemoved(hero, hero.id);
 }
 
 } // namespace

@@ -252,6 +252,7 @@ public:
     // The attack pose animation started last (-1 none) and the body animations started by switchState.
     int32_t attackAnimation = -1;
     int64_t stateSwitches = 0;
+    int64_t alternateSetChanges = 0;
     int64_t attackAnimationsStarted = 0;
     // The same summed over every model of this process (the battle run reports them).
     static int64_t stateSwitchesMade();

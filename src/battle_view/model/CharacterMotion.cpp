@@ -12,6 +12,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table44Data.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
@@ -327,6 +328,25 @@ void CharacterModel::stepMotion(float dt) {
             }
         }
     }
+    // 5. A player's character changes set: its idle, walk and end animations go over to the other set and
+    // the change plays its own pose (6 going in, 7 coming out); a rising pose flag plays 6 too.
+    if (characterRow != nullptr && characterRow->isIntFieldZero()) {
+        const bool wanted = character->wantsAlternateSet();
+        if (wanted != alternateSet) {
+            if (wanted) {
+                enterAlternateSet();
+            } else {
+                leaveAlternateSet();
+            }
+            alternateSet = wanted;
+            in.alternate = wanted;
+            ++alternateSetChanges;
+            startAttackAnimation(wanted ? 6 : 7);
+        }
+        if (character->poseFlag() && !poseFlagState) startAttackAnimation(6);
+        poseFlagState = character->poseFlag();
+    }
+    motion.alternateSetByte = character->alternateSetByte();
     // 8. Locomotion: the walk layer weighs in with the speed against the character's own, and plays
     // faster when the character runs faster than that.
     if (AnimationLayer* walk = mixer() != nullptr ? mixer()->findLayer(alternateSet ? 19 : 1) : nullptr) {

@@ -145,6 +145,8 @@ void ClientCharacterObject::release() {
     items.clear();
     linked = kind13Flag = false;
     linkValue = -1;
+    level = 0;
+    altSetAllowed = true;
     attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
     statusBytes.fill(0);
@@ -372,6 +374,17 @@ int32_t ClientCharacterObject::characterClass() const { return objectRow != null
 
 int32_t ClientCharacterObject::statusCount4() const {
     return static_cast<int32_t>(std::count(statuses.begin(), statuses.end(), kStatusHealing));
+}
+
+bool ClientCharacterObject::hasStatusKind(int32_t statusKind) const {
+    return std::find(statuses.begin(), statuses.end(), statusKind) != statuses.end();
+}
+
+bool ClientCharacterObject::wantsAlternateSet() const {
+    if (level == 3 || !altSetAllowed || hasStatusKind(kStatusAlternateA) || hasStatusKind(kStatusAlternateB)) {
+        return true;
+    }
+    return characterClass() == 13 && alternateSetByte();
 }
 
 int32_t ClientCharacterObject::firstOtherStatus() const {
