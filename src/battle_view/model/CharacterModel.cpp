@@ -460,6 +460,10 @@ const AssembledModel* CharacterModel::model() const {
     return &pose_->model;
 }
 
+AssembledModel* CharacterModel::modelForMotion() {
+    return &pose_->model;
+}
+
 AnimationMixer* CharacterModel::mixer() const {
     return pose_->mixer.get();
 }

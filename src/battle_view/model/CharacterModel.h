@@ -248,6 +248,14 @@ public:
     int32_t specialAnimation = -1;
     int32_t specialEndState = -1;
     int32_t lastAmmo = -1;
+    // The level whose level parts show (-1: none chosen by the motion update yet).
+    int32_t shownLevel = -1;
+    // The archer's quiver parts hide while one of its volleys is out (the parts' names carry the marker).
+    static constexpr const char* kCompanionPartsCharacter = "archer";
+    static constexpr const char* kCompanionPartsMarker = "_quiver";
+    static constexpr const char* kCompanionPartsProjectile = "arrow_volley";
+    bool companionPartsShown = true;
+    int64_t companionPartsTurns = 0; // times the marked parts were hidden or shown again
     int32_t poseJobNumber = 0; // the process-wide number of the last pose job queued for this model
     // The attack pose animation started last (-1 none) and the body animations started by switchState.
     int32_t attackAnimation = -1;
@@ -257,6 +265,10 @@ public:
     // The same summed over every model of this process (the battle run reports them).
     static int64_t stateSwitchesMade();
     static int64_t attackAnimationsMade();
+    // Alternate-set changes, companion-part turns and level-part choices of every model of this process.
+    static int64_t alternateSetChangesMade();
+    static int64_t companionPartTurnsMade();
+    static int64_t levelPartChoicesMade();
 
     // The animation of that id, else for the alternate ids 18..24 the paired base animation, else null.
     AnimationLayer* findAnimationOrPaired(int32_t id) const;
@@ -330,6 +342,8 @@ public:
 private:
     // The motion update's steps before the pose job (main thread, the previous job joined).
     void stepMotion(float dt);
+    // The assembled parts the motion update shows and hides (main thread, the pose job joined).
+    AssembledModel* modelForMotion();
     void startAttackAnimation(int32_t id);
     struct PoseState;
     void construct();

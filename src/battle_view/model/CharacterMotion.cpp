@@ -7,6 +7,7 @@
 
 #include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -26,6 +27,9 @@ constexpr float kCharacterMotionPoseFadeIn = 0.05f;
 constexpr float kCharacterMotionAttackPose = 0.45f;
 int64_t gCharacterMotionStateSwitches = 0;
 int64_t gCharacterMotionAttackAnimations = 0;
+int64_t gCharacterMotionSetChanges = 0;
+int64_t gCharacterMotionCompanionTurns = 0;
+int64_t gCharacterMotionLevelChoices = 0;
 // The body animations switchState stops when it leaves them.
 bool characterMotionStopsOnLeave(int32_t id) {
     switch (id) {
@@ -246,6 +250,9 @@ void CharacterModel::startAttackAnimation(int32_t id) {
 
 int64_t CharacterModel::stateSwitchesMade() { return gCharacterMotionStateSwitches; }
 int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAnimations; }
+int64_t CharacterModel::alternateSetChangesMade() { return gCharacterMotionSetChanges; }
+int64_t CharacterModel::companionPartTurnsMade() { return gCharacterMotionCompanionTurns; }
+int64_t CharacterModel::levelPartChoicesMade() { return gCharacterMotionLevelChoices; }
 
 void CharacterModel::stepMotion(float dt) {
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
@@ -341,12 +348,37 @@ void CharacterModel::stepMotion(float dt) {
             alternateSet = wanted;
             in.alternate = wanted;
             ++alternateSetChanges;
+            ++gCharacterMotionSetChanges;
             startAttackAnimation(wanted ? 6 : 7);
         }
         if (character->poseFlag() && !poseFlagState) startAttackAnimation(6);
         poseFlagState = character->poseFlag();
     }
     motion.alternateSetByte = character->alternateSetByte();
+    // 6. The level parts follow the character's level.
+    if (AssembledModel* assembled = modelForMotion(); assembled != nullptr && character->level != shownLevel &&
+                                                      hasLevelParts(assembled->parts)) {
+        const char digit = static_cast<char>('1' + std::clamp(character->level, 0, 8));
+        if (showLevelParts(assembled->parts, digit) > 0) assembled->partsChanged = true;
+        shownLevel = character->level;
+        ++gCharacterMotionLevelChoices;
+    }
+    // 7. The companion parts show only while none of the owner's companion shots is out.
+    if (characterRow != nullptr && characterRow->getName() == kCompanionPartsCharacter) {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        const bool out = shown != nullptr && character->ownerIndex >= 0 &&
+                         character->findOwnersProjectileNamed(*shown, String(kCompanionPartsProjectile)) != nullptr;
+        if (out == companionPartsShown) {
+            companionPartsShown = !out;
+            ++companionPartsTurns;
+            ++gCharacterMotionCompanionTurns;
+            if (AssembledModel* assembled = modelForMotion();
+                assembled != nullptr && showMarkedParts(assembled->parts, kCompanionPartsMarker, !out) > 0) {
+                assembled->partsChanged = true;
+            }
+        }
+    }
     // 8. Locomotion: the walk layer weighs in with the speed against the character's own, and plays
     // faster when the character runs faster than that.
     if (AnimationLayer* walk = mixer() != nullptr ? mixer()->findLayer(alternateSet ? 19 : 1) : nullptr) {

@@ -99,6 +99,14 @@ ClientBattleObject* ClientBattleObject::findOwnersFlightKind5Object(const Client
     });
 }
 
+ClientBattleObject* ClientBattleObject::findOwnersProjectileNamed(const ClientBattleState& state,
+                                                              const String& rowName) const {
+    return firstShown(state, [this, &rowName](const ClientBattleObject& o) {
+        return o.kind() == kProjectile && o.ownerIndex == ownerIndex && o.getData() != nullptr &&
+               o.getData()->getName() == rowName;
+    });
+}
+
 ClientBattleObject* ClientBattleObject::findLinkedCharacter(const ClientBattleState& state) const {
     return firstShown(state, [this](const ClientBattleObject& o) {
         const ClientCharacterObject* c = asCharacter(&o);

@@ -69,6 +69,8 @@ public:
     ClientBattleObject* findOwnersMainCharacter(const ClientBattleState& state) const;
     ClientBattleObject* findOwnersCategory18Character(const ClientBattleState& state) const;
     ClientBattleObject* findOwnersFlightKind5Object(const ClientBattleState& state) const;
+    // The first shot of the shown set that has this object's owner and a row of that name, or null.
+    ClientBattleObject* findOwnersProjectileNamed(const ClientBattleState& state, const String& rowName) const;
     // The main character of the shown set linked to this object (its link value is this object's id).
     ClientBattleObject* findLinkedCharacter(const ClientBattleState& state) const;
     // How a shot of this row flies (its direction mode); -1 for objects that are not shots.
