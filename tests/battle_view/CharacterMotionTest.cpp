@@ -637,3 +637,35 @@ TEST(CharacterMotionFlight, AFlyingBodyTurnsAboutItsSmoothedDirection) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A reload row (the knight) that stands with its main attack charged ends its attack sequence once the
+// idle countdown runs out after a walk; a row without a reload flag (the archer) never does.
+TEST_F(CharacterMotionData, AChargedReloadRowEndsItsSequenceWhenItStandsAfterAWalk) {
+    for (const auto& [name, ends] : {std::pair{"knight", true}, std::pair{"archer", false}}) {
+        SCOPED_TRACE(name);
+        const ObjectRow battleRow = objectRowFromData(*character(name));
+        MovingArcher a(character(name));
+        a.hero.objectRow = &battleRow;
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.frames(2, 0.05f);
+        EXPECT_GT(model->idleFidgetTime, 9000.0f) << "far from running out before a walk";
+        a.hero.moveState = 1;
+        a.hero.setPosition(936, 900, 0);
+        a.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(model->idleFidgetTime, 0.05f);
+        a.hero.moveState = 0;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->sequencesEnded, ends ? 1 : 0);
+        EXPECT_FLOAT_EQ(model->idleFidgetTime, ends ? 9999.0f : 0.0f);
+        a.frames(3, 0.05f);
+        EXPECT_EQ(model->sequencesEnded, ends ? 1 : 0) << "once per stop";
+    }
+}
+
+} // namespace
+} // namespace ql::test

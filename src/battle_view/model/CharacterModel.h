@@ -269,6 +269,7 @@ public:
     int64_t stateSwitches = 0;
     int64_t alternateSetChanges = 0;
     int64_t queuedAttackTurns = 0; // frames the body turned toward a queued attack's point
+    int64_t sequencesEnded = 0;    // attack sequences the motion update saw end (a charge let go, a reload)
     int64_t attackAnimationsStarted = 0;
     // The same summed over every model of this process (the battle run reports them).
     static int64_t stateSwitchesMade();

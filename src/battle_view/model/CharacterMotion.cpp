@@ -463,10 +463,13 @@ void CharacterModel::stepMotion(float dt) {
     }
     // 12. A charging attack (kind 8) holds the character in its attack state while it charges.
     const AbilityRowInfo* ready = character->readyAttack();
+    // An attack sequence ends when a charge lets go or a reload row stands charged long enough.
+    bool sequenceEnded = false;
     if (character->rowKind() == 0 && ready != nullptr && ready->kind == 8) {
         chargeTime += step;
         h = 3;
     } else {
+        sequenceEnded = chargeTime != 0.0f;
         chargeTime = 0.0f;
     }
     motion.chargeTime = chargeTime;
@@ -478,9 +481,16 @@ void CharacterModel::stepMotion(float dt) {
         } else {
             holdTime -= step;
             idleFidgetTime -= step;
-            if (idleFidgetTime <= 0.0f) idleFidgetTime = 9999.0f;
+            const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
+            const ClientBattleManager* over = getClientBattleManager();
+            const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
+            if (idleFidgetTime <= 0.0f && reloadRow && character->mainAttackCharged() && !battleOver) {
+                idleFidgetTime = 9999.0f;
+                sequenceEnded = true;
+            }
         }
     }
+    sequencesEnded += sequenceEnded ? 1 : 0;
     // 13. The battle's end: the characters of the players stand in their winning or losing pose.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
