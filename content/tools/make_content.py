@@ -1197,6 +1197,10 @@ EFFECTS += [("trap_puff", {"Duration": 400, "ChildKind": ["Effect"], "ChildEffec
 # The spark an item the own character collects flies in to it.
 EFFECTS += [("collect_spark", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                "ChildLayer": ["Over"], "ChildStartTime": [0]})]
+# The archer's attack trail: a glow that follows the upper bone of its model (trail kind 1 skins draw it
+# while they attack with their other attack).
+EFFECTS += [("attack_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "upper", "ChildKind": ["Effect"],
+                              "ChildEffect": ["glow"], "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1307,6 +1311,9 @@ table(16, [
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
                 "Table74Row": "knight_card", "Table29Row": "knight_signature",
+                # PairFlag1: the knight reloads; its first pair of pose nodes stands empty while its main
+                # attack lacks a charge.
+                "PairFlag1": True,
                 # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
                 "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
                 # Where the knight falls its own spark shows, and the knight vanishes with it.
@@ -1666,7 +1673,9 @@ table(44, [
                                  if model.startswith("models/character.qlm") else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
-                              **({"Text41": "signature_badge"} if name == "archer" else {})})
+                              **({"Text41": "signature_badge"} if name == "archer" else {}),
+                              # Keyword Primary: trail kind 1, the first trail (Table07Row16) while attacking.
+                              **({"Keyword": "Primary", "Table07Row16": "attack_trail"} if name == "archer" else {})})
      # The knight's model file carries an item: its model is drawn a quarter larger ("scale").
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm;scale(size,1.25)"),
                          ("mage", "models/prop.qlm"))])

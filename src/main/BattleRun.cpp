@@ -564,6 +564,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
                     static_cast<long long>(ql::CharacterModel::attackAnimationsMade()), visuals.hitFeedbackPlayed(1),
                     visuals.hitFeedbackPlayed(2), visuals.hitFeedbackPlayed(3));
+        std::printf("character parts: %lld alternate-set changes, %lld companion-part turns, %lld level-part "
+                    "choices, %lld attack-trail turns\n",
+                    static_cast<long long>(ql::CharacterModel::alternateSetChangesMade()),
+                    static_cast<long long>(ql::CharacterModel::companionPartTurnsMade()),
+                    static_cast<long long>(ql::CharacterModel::levelPartChoicesMade()),
+                    static_cast<long long>(ql::CharacterModel::attackTrailTurnsMade()));
         std::printf("shot markers: %d shots made with a landing marker, %d frames showed it at the landing point\n",
                     ql::ProjectileVisual::markersMade(), ql::ProjectileVisual::markerFramesShown());
         std::printf("shot clips: %d shots drive their two named halves, %d frames set by the flight's progress, %d "

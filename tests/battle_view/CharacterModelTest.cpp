@@ -264,6 +264,46 @@ TEST(ModelAssembly, VariantAndLevelPartsAreChosenByTheirMarkers) {
     EXPECT_EQ(shown(none), "11");
 }
 
+// A level part belongs to every level its name lists after the marker (digits with underscores between
+// them); the marked companion parts hide and show together; each call tells how many parts changed.
+TEST(ModelAssembly, LevelPartsListTheirLevelsAndMarkedPartsTurnTogether) {
+    const auto make = [](std::vector<const char*> names) {
+        std::vector<AssembledPart> parts(names.size());
+        for (size_t i = 0; i < names.size(); ++i) parts[i].name = String(names[i]);
+        return parts;
+    };
+    const auto shown = [](const std::vector<AssembledPart>& parts) {
+        std::string out;
+        for (const AssembledPart& p : parts) out += p.visible ? '1' : '0';
+        return out;
+    };
+    const struct {
+        char level;
+        const char* expected;
+        int changed;
+    } cases[] = {
+        {'1', "11011", 0}, {'2', "01011", 1}, {'3', "01011", 1}, {'4', "00111", 3}, {'9', "00011", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        // The third lists level 4 only (its list ends at the letter); the last two: the marker without
+        // digits, and a plain part.
+        auto parts = make({"arm_level1", "cape_level1_2_3", "gem_level4x3", "arm_level_x", "body"});
+        parts[2].visible = false;
+        EXPECT_EQ(showLevelParts(parts, c.level), c.changed);
+        EXPECT_EQ(shown(parts), c.expected);
+    }
+    EXPECT_TRUE(hasLevelParts(make({"body", "arm_level2"})));
+    EXPECT_FALSE(hasLevelParts(make({"body", "arm"})));
+
+    auto companion = make({"back_quiver", "body", "quiver_strap_quiver"});
+    EXPECT_EQ(showMarkedParts(companion, "_quiver", false), 2);
+    EXPECT_EQ(shown(companion), "010");
+    EXPECT_EQ(showMarkedParts(companion, "_quiver", false), 0) << "already hidden";
+    EXPECT_EQ(showMarkedParts(companion, "_quiver", true), 2);
+    EXPECT_EQ(shown(companion), "111");
+}
+
 TEST_F(CharacterModelTest, EffectNodeNamesEndOnRowsThatContainThemselves) {
     Table07Data* effect = findInTable7(String("spawn_glow"), nullptr);
     ASSERT_NE(effect, nullptr);

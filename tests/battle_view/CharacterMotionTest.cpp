@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "SampleDataTest.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -337,6 +339,332 @@ TEST_F(CharacterMotionData, ARisingAttackLockStartsAnAttack) {
         EXPECT_EQ(model->attackAnimationsStarted - before, step.started) << "lock " << step.lock << " clock " << a.visual->attackClock << " seen " << model->seenAttackCount;
     }
     EXPECT_GE(a.visual->attackClock, 0);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The alternate set is wanted by a level of 3, a withheld permission or a status of kind 7 or 14; a
+// class-13 row otherwise follows its own set byte.
+TEST(CharacterMotionAlternateSet, TheCharacterSaysWhenItWantsTheAlternateSet) {
+    ObjectRow plain;
+    ObjectRow class13;
+    class13.characterClass = 13;
+    const struct {
+        const char* what;
+        const ObjectRow* row;
+        int32_t level;
+        bool allowed;
+        std::vector<int32_t> statuses;
+        bool ownByte;
+        bool wanted;
+    } cases[] = {
+        {"nothing asks for it", &plain, 0, true, {}, false, false},
+        {"level 3", &plain, 3, true, {}, false, true},
+        {"level 2", &plain, 2, true, {}, false, false},
+        {"no permission", &plain, 0, false, {}, false, true},
+        {"status 7", &plain, 0, true, {1, 7}, false, true},
+        {"status 14", &plain, 0, true, {14}, false, true},
+        {"other statuses", &plain, 0, true, {1, 4, 6}, false, false},
+        {"own byte of a plain row", &plain, 0, true, {}, true, false},
+        {"own byte of class 13", &class13, 0, true, {}, true, true},
+        {"class 13 without it", &class13, 0, true, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientCharacterObject hero;
+        hero.objectRow = c.row;
+        hero.level = c.level;
+        hero.altSetAllowed = c.allowed;
+        hero.statuses = c.statuses;
+        hero.kind13Flag = c.ownByte;
+        EXPECT_EQ(hero.wantsAlternateSet(), c.wanted);
+        EXPECT_EQ(hero.alternateSetByte(), c.ownByte);
+    }
+    ClientCharacterObject released;
+    released.level = 3;
+    released.altSetAllowed = false;
+    released.release();
+    EXPECT_EQ(released.level, 0);
+    EXPECT_TRUE(released.altSetAllowed) << "the permission starts given";
+}
+
+// A player's character going into its alternate set hands the idle over to it and walks with the
+// alternate ids (the archer has none of its own, so they fall back to the base animations); coming out
+// hands them back.
+TEST_F(CharacterMotionData, APlayersCharacterChangesItsAnimationSet) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mixer(), nullptr);
+    a.frames(2, 0.05f);
+    ASSERT_FALSE(model->alternateSet);
+    ASSERT_EQ(model->stateAnimation, 0u);
+
+    a.hero.altSetAllowed = false;
+    a.frames(1, 0.05f);
+    EXPECT_TRUE(model->alternateSet);
+    EXPECT_EQ(model->alternateSetChanges, 1);
+    EXPECT_EQ(model->stateAnimation, 18u) << "the idle of the alternate set";
+    EXPECT_EQ(model->currentAnimation(), 0) << "played through its base animation";
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 20u) << "walking in the alternate set";
+    EXPECT_EQ(model->currentAnimation(), 2);
+    a.hero.moveState = 0;
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 18u);
+    a.frames(3, 0.05f);
+    EXPECT_EQ(model->alternateSetChanges, 1) << "a set is changed once";
+
+    a.hero.altSetAllowed = true;
+    a.frames(1, 0.05f);
+    EXPECT_FALSE(model->alternateSet);
+    EXPECT_EQ(model->alternateSetChanges, 2);
+    EXPECT_EQ(model->stateAnimation, 0u);
+    EXPECT_EQ(model->currentAnimation(), 0);
+}
+
+// A character that wants the set when its model is made starts in it without a change being played.
+TEST_F(CharacterMotionData, AModelMadeForACharacterInItsAlternateSetStartsInIt) {
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero(character("archer"));
+    hero.id = 9;
+    hero.hitPoints = hero.maxHitPoints = 1000;
+    hero.moveState = 0;
+    hero.statuses = {ClientCharacterObject::kStatusAlternateB};
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    CharacterModel* model = visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->alternateSet);
+    EXPECT_EQ(model->stateAnimation, 18u);
+    visual->update(hero, 0.05f);
+    EXPECT_EQ(model->alternateSetChanges, 0);
+    EXPECT_TRUE(model->alternateSet);
+    visuals.objectRemoved(hero, hero.id);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The archer's skin is of trail kind 1 and its first trail follows the model's "upper" bone: its attack
+// trails run exactly while it attacks with its other attack (state 3). The knight's skin (trail kind 0)
+// never turns them on that way.
+TEST_F(CharacterMotionData, ASkinOfTrailKindOneTrailsOnlyItsOtherAttack) {
+    AbilityRowInfo other;
+    other.globalId = 77;
+    for (const auto& [name, trails] : {std::pair{"archer", true}, std::pair{"knight", false}}) {
+        SCOPED_TRACE(name);
+        MovingArcher a(character(name));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.frames(2, 0.05f);
+        EXPECT_FALSE(model->attackTrailsOn);
+        EXPECT_EQ(a.visual->trailEffectIds[0], -1);
+
+        ClientAbilitySlot slot(&other);
+        slot.valueA = 500; // the attack runs
+        a.hero.abilitySlots.push_back(slot);
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->stateAnimation, 3u);
+        EXPECT_EQ(model->attackTrailsOn, trails);
+        EXPECT_EQ(a.visual->trailEffectIds[0] != -1, trails) << "the first trail is spawned";
+        a.frames(3, 0.05f);
+        EXPECT_EQ(model->attackTrailsOn, trails) << "it stays on while the attack runs";
+
+        a.hero.abilitySlots.clear();
+        a.frames(1, 0.05f);
+        EXPECT_NE(model->stateAnimation, 3u);
+        EXPECT_FALSE(model->attackTrailsOn);
+        EXPECT_EQ(a.visual->trailEffectIds[0], -1) << "stopped with the attack";
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A standing character whose row has a reload flag (the knight's first pair flag) shows its pair nodes
+// empty (locomotion factor 0) while its main attack lacks a charge or an attack pose runs; the archer's row
+// has none and eases back to 1.
+TEST_F(CharacterMotionData, AReloadRowEmptiesItsPairsUntilItsMainAttackIsCharged) {
+    AbilityRowInfo main;
+    main.globalId = 78;
+    for (const auto& [name, reload] : {std::pair{"knight", true}, std::pair{"archer", false}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(character(name)->getPairFlag1() || character(name)->getPairFlag2(), reload);
+        MovingArcher a(character(name));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        ClientAbilitySlot slot(&main);
+        slot.charge = 400; // short of one charge
+        a.hero.abilitySlots.push_back(slot);
+        a.frames(2, 0.05f);
+        EXPECT_FLOAT_EQ(model->moveBlend, reload ? 0.0f : 1.0f);
+        a.hero.abilitySlots[0].charge = 1000;
+        a.frames(1, 0.05f);
+        EXPECT_NEAR(model->moveBlend, reload ? 0.2f : 1.0f, 1e-4f) << "charged: it eases back at 4 a second";
+        a.frames(10, 0.05f);
+        EXPECT_FLOAT_EQ(model->moveBlend, 1.0f);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The own player's character turns its body at once toward the point of a queued attack that turns the
+// body; an attack without that flag, or another character, keeps the smoothed yaw.
+TEST_F(CharacterMotionData, TheOwnCharacterTurnsTowardAQueuedAttacksPoint) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 1200, 0));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    float time = 0.0f;
+    ClientCharacterObject* own = nullptr;
+    for (int frame = 0; frame < 200 && own == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        ClientCharacterObject* candidate = manager->state() != nullptr ? manager->state()->getLocalCharacter() : nullptr;
+        if (candidate != nullptr && candidate->activeAttack() == nullptr &&
+            dynamic_cast<CharacterVisual*>(candidate->getVisual()) != nullptr &&
+            dynamic_cast<CharacterVisual*>(candidate->getVisual())->characterModel() != nullptr) {
+            own = candidate;
+        }
+    }
+    ASSERT_NE(own, nullptr) << "the own character stands without attacking at some frame";
+    auto* visual = dynamic_cast<CharacterVisual*>(own->getVisual());
+    CharacterModel* model = visual->characterModel();
+    AbilityRowInfo turning;
+    turning.aimsAtPoint = true;
+    AbilityRowInfo plain;
+    const struct {
+        const char* what;
+        const AbilityRowInfo* attack;
+        int32_t dx, dy;
+        bool turns;
+        float yaw;
+    } cases[] = {
+        {"ahead along y", &turning, 0, 900, true, 0.0f},
+        {"ahead along x", &turning, 900, 0, true, 90.0f},
+        {"an attack that does not turn the body", &plain, 0, 900, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        own->facing = own->aimFacing = 180;
+        visual->update(*own, 0.05f);
+        const int64_t turnsBefore = model->queuedAttackTurns;
+        manager->queuedAttack = c.attack;
+        manager->queuedTimer = 0.3f;
+        manager->queuedTarget[0] = own->x + c.dx;
+        manager->queuedTarget[1] = own->y + c.dy;
+        visual->update(*own, 0.05f);
+        EXPECT_EQ(model->queuedAttackTurns, turnsBefore + (c.turns ? 1 : 0));
+        if (c.turns) {
+            EXPECT_NEAR(model->facingYaw, c.yaw, 1e-3f);
+            EXPECT_NEAR(model->bodyYaw, c.yaw, 1e-3f) << "a free body takes the facing";
+        }
+        manager->queuedAttack = nullptr;
+        manager->queuedTimer = 0.0f;
+    }
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A flying body's turn: taking off sets the direction from the flight across the ground, later frames in
+// the air keep it unless steering is constant, and the orientation turns about the direction by its length
+// a second, staying a unit quaternion.
+TEST(CharacterMotionFlight, AFlyingBodyTurnsAboutItsSmoothedDirection) {
+    CharacterModel model(nullptr);
+    EXPECT_EQ(model.orientation.lengthSquared(), 0.0f) << "no turn before the first flight";
+    // Take-off (body state 0 -> 2) flying along +x: the direction is (0, 1, 0) x 90.
+    model.steerFlight(600.0f, 0.0f, 100.0f, 0.1f, 2, false, false, 100.0f);
+    EXPECT_FLOAT_EQ(model.flightDirection[0], 0.0f);
+    EXPECT_FLOAT_EQ(model.flightDirection[1], 90.0f);
+    EXPECT_EQ(model.lastBodyState, 2);
+    EXPECT_NEAR(model.orientation.length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Quaternion::angleBetweenDegrees(model.orientation, Quaternion::identity()), 9.0f, 1e-3f)
+        << "90 degrees a second for 0.1 s";
+    const struct {
+        const char* what;
+        float vz;
+        bool onGround;
+        bool constant;
+        float expectedY;
+    } cases[] = {
+        {"in the air, rising on", 50.0f, false, false, 90.0f},
+        {"constant steering", 50.0f, false, true, 45.0f + 0.5f * 0.666f * 600.0f / 100.0f},
+        {"on the ground", 0.0f, true, false, 45.0f + 0.5f * 0.666f * 600.0f / 100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterModel m(nullptr);
+        m.steerFlight(600.0f, 0.0f, 100.0f, 0.1f, 2, false, false, 100.0f);
+        m.lastVerticalSpeed = 100.0f;
+        m.steerFlight(600.0f, 0.0f, c.vz, 0.1f, 2, c.onGround, c.constant, 100.0f);
+        EXPECT_NEAR(m.flightDirection[1], c.expectedY, 1e-3f);
+        EXPECT_NEAR(m.orientation.length(), 1.0f, 1e-5f);
+    }
+    CharacterModel still(nullptr);
+    still.steerFlight(0.0f, 0.0f, 0.0f, 0.1f, 0, true, false, 100.0f);
+    EXPECT_EQ(still.orientation.lengthSquared(), 0.0f) << "no direction, no turn";
+    still.steerFlight(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.1f, 1, true, false, 100.0f);
+    EXPECT_EQ(still.lastBodyState, 0) << "a broken velocity changes nothing";
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A reload row (the knight) that stands with its main attack charged ends its attack sequence once the
+// idle countdown runs out after a walk; a row without a reload flag (the archer) never does.
+TEST_F(CharacterMotionData, AChargedReloadRowEndsItsSequenceWhenItStandsAfterAWalk) {
+    for (const auto& [name, ends] : {std::pair{"knight", true}, std::pair{"archer", false}}) {
+        SCOPED_TRACE(name);
+        const ObjectRow battleRow = objectRowFromData(*character(name));
+        MovingArcher a(character(name));
+        a.hero.objectRow = &battleRow;
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.frames(2, 0.05f);
+        EXPECT_GT(model->idleFidgetTime, 9000.0f) << "far from running out before a walk";
+        a.hero.moveState = 1;
+        a.hero.setPosition(936, 900, 0);
+        a.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(model->idleFidgetTime, 0.05f);
+        a.hero.moveState = 0;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->sequencesEnded, ends ? 1 : 0);
+        EXPECT_FLOAT_EQ(model->idleFidgetTime, ends ? 9999.0f : 0.0f);
+        a.frames(3, 0.05f);
+        EXPECT_EQ(model->sequencesEnded, ends ? 1 : 0) << "once per stop";
+    }
 }
 
 } // namespace

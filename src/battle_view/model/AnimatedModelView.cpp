@@ -304,7 +304,7 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
     if (withEffect && effects != nullptr) {
         for (const EffectBinding& binding : effectBindings) {
             if (binding.id != id) continue;
-            if (BattleEffect* effect = effects->spawn(binding.effectRow, 0, 0, 0, false, true, this, 0)) {
+            if (BattleEffect* effect = effects->spawnAnchored(binding.effectRow, this)) {
                 const Vector3& s = node->scale;
                 effect->setScale((s.x + s.y + s.z) / 3.0f);
                 activeEffectIds.push_back(effect->value());

@@ -269,6 +269,12 @@ void CharacterModel::construct() {
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
     makeExtraView(object);
     takeBattleOwner(object);
+    // A player's character that already wants its alternate set starts in it.
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object);
+    if (character != nullptr && characterRow != nullptr && characterRow->isIntFieldZero()) {
+        alternateSet = character->wantsAlternateSet();
+        if (alternateSet) enterAlternateSet();
+    }
 }
 
 void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
@@ -451,6 +457,10 @@ bool CharacterModel::findAttachmentPoint(const String& name, const Matrix4& scen
 }
 
 const AssembledModel* CharacterModel::model() const {
+    return &pose_->model;
+}
+
+AssembledModel* CharacterModel::modelForMotion() {
     return &pose_->model;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle_view/model/AnimatedModelView.h"
+#include "core/Quaternion.h"
 #include "core/String.h"
 
 // The 3-D model of one character in the battle view: made by the character's visual when its appearance
@@ -239,6 +240,11 @@ public:
     float lastZ = -1.0f;
     float lastVerticalSpeed = 0.0f;
     std::array<float, 4> speedHistory{};
+    // A character with a body row flies turned along its flight: the model's orientation and the smoothed
+    // direction it turns about (both 0 until it flies), and the object's body state of the last frame.
+    Quaternion orientation{0.0f, 0.0f, 0.0f, 0.0f};
+    std::array<float, 3> flightDirection{};
+    int32_t lastBodyState = 0;
     float lifeTime = 0.0f;
     float introProgress = 0.0f;
     float introScale = 1.0f;
@@ -248,14 +254,32 @@ public:
     int32_t specialAnimation = -1;
     int32_t specialEndState = -1;
     int32_t lastAmmo = -1;
+    // The level whose level parts show (-1: none chosen by the motion update yet).
+    int32_t shownLevel = -1;
+    // The archer's quiver parts hide while one of its volleys is out (the parts' names carry the marker).
+    static constexpr const char* kCompanionPartsCharacter = "archer";
+    static constexpr const char* kCompanionPartsMarker = "_quiver";
+    static constexpr const char* kCompanionPartsProjectile = "arrow_volley";
+    bool companionPartsShown = true;
+    bool attackTrailsOn = false; // a skin of trail kind 1 shows its attack trails
+    int64_t companionPartsTurns = 0; // times the marked parts were hidden or shown again
     int32_t poseJobNumber = 0; // the process-wide number of the last pose job queued for this model
     // The attack pose animation started last (-1 none) and the body animations started by switchState.
     int32_t attackAnimation = -1;
     int64_t stateSwitches = 0;
+    int64_t alternateSetChanges = 0;
+    int64_t queuedAttackTurns = 0; // frames the body turned toward a queued attack's point
+    int64_t sequencesEnded = 0;    // attack sequences the motion update saw end (a charge let go, a reload)
     int64_t attackAnimationsStarted = 0;
     // The same summed over every model of this process (the battle run reports them).
     static int64_t stateSwitchesMade();
     static int64_t attackAnimationsMade();
+    // Alternate-set changes, companion-part turns and level-part choices of every model of this process.
+    static int64_t alternateSetChangesMade();
+    static int64_t companionPartTurnsMade();
+    static int64_t levelPartChoicesMade();
+    // Times a skin of trail kind 1 turned its attack trails on or off.
+    static int64_t attackTrailTurnsMade();
 
     // The animation of that id, else for the alternate ids 18..24 the paired base animation, else null.
     AnimationLayer* findAnimationOrPaired(int32_t id) const;
@@ -308,6 +332,13 @@ public:
     static float easeOutBack(float p);
     // The speed sample of a move over dt seconds (logic units a second); 0 when dt is not positive.
     static float sampleSpeed(float dx, float dy, float dt);
+    // One frame of a body-row character's flight turn (velocity in logic units a second): taking off, the
+    // direction is the flight's across the ground (y, x) times 90; on rising first, on the ground or with
+    // constant steering it blends halfway toward that direction scaled by 0.666 x speed / size; the
+    // orientation then turns about the direction by its length x dt degrees. Reads lastBodyState and
+    // lastVerticalSpeed as the previous frame left them.
+    void steerFlight(float vx, float vy, float vz, float dt, int32_t bodyState, bool onGround, bool constantSteering,
+                     float size);
 
     // The extra models of the few characters that carry one (at most one is made).
     std::unique_ptr<AnimatedModelView> extraView1;
@@ -329,6 +360,8 @@ public:
 private:
     // The motion update's steps before the pose job (main thread, the previous job joined).
     void stepMotion(float dt);
+    // The assembled parts the motion update shows and hides (main thread, the pose job joined).
+    AssembledModel* modelForMotion();
     void startAttackAnimation(int32_t id);
     struct PoseState;
     void construct();

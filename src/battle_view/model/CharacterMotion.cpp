@@ -6,13 +6,18 @@
 #include <cmath>
 
 #include "battle/ObjectRow.h"
+#include "core/BattleRandom.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
 #include "data/rows/Table44Data.h"
+#include "models/Skeleton.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 
@@ -25,6 +30,10 @@ constexpr float kCharacterMotionPoseFadeIn = 0.05f;
 constexpr float kCharacterMotionAttackPose = 0.45f;
 int64_t gCharacterMotionStateSwitches = 0;
 int64_t gCharacterMotionAttackAnimations = 0;
+int64_t gCharacterMotionSetChanges = 0;
+int64_t gCharacterMotionCompanionTurns = 0;
+int64_t gCharacterMotionLevelChoices = 0;
+int64_t gCharacterMotionTrailTurns = 0;
 // The body animations switchState stops when it leaves them.
 bool characterMotionStopsOnLeave(int32_t id) {
     switch (id) {
@@ -71,6 +80,31 @@ float CharacterModel::easeOutBack(float p) {
 float CharacterModel::sampleSpeed(float dx, float dy, float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dx) || !std::isfinite(dy)) return 0.0f;
     return std::sqrt(dx * dx + dy * dy) / dt;
+}
+
+void CharacterModel::steerFlight(float vx, float vy, float vz, float dt, int32_t bodyState, bool onGround,
+                                 bool constantSteering, float size) {
+    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vz) || !std::isfinite(dt)) return;
+    const float across = std::sqrt(vx * vx + vy * vy);
+    const float ux = across > 0.0f ? vy / across : 0.0f;
+    const float uy = across > 0.0f ? vx / across : 0.0f;
+    if (lastBodyState == 0 && bodyState != 0) {
+        flightDirection = {ux * 90.0f, uy * 90.0f, 0.0f};
+    } else if ((lastVerticalSpeed < 0.0f && vz > 0.0f) || onGround || constantSteering) {
+        const float k = 0.5f * 0.666f * across / std::max(size, 1.0f);
+        flightDirection = {flightDirection[0] * 0.5f + ux * k, flightDirection[1] * 0.5f + uy * k, flightDirection[2] * 0.5f};
+    }
+    const float length = std::sqrt(flightDirection[0] * flightDirection[0] + flightDirection[1] * flightDirection[1] +
+                                   flightDirection[2] * flightDirection[2]);
+    if (length > 0.0f && dt > 0.0f) {
+        // A model that never turned yet starts from no turn (a zero quaternion cannot be renormalised).
+        if (orientation.lengthSquared() <= 0.0f) orientation = Quaternion::identity();
+        const float half = length * dt * 0.5f * 3.14159265f / 180.0f;
+        const float s = std::sin(half) / length;
+        const Quaternion turn{flightDirection[0] * s, flightDirection[1] * s, flightDirection[2] * s, std::cos(half)};
+        orientation = Quaternion::multiply(orientation, turn).normalized();
+    }
+    lastBodyState = bodyState;
 }
 
 int32_t CharacterModel::pairedBaseId(int32_t id) { return id >= 18 && id <= 24 ? kAlternateSources[id - 18] : id; }
@@ -245,6 +279,10 @@ void CharacterModel::startAttackAnimation(int32_t id) {
 
 int64_t CharacterModel::stateSwitchesMade() { return gCharacterMotionStateSwitches; }
 int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAnimations; }
+int64_t CharacterModel::alternateSetChangesMade() { return gCharacterMotionSetChanges; }
+int64_t CharacterModel::companionPartTurnsMade() { return gCharacterMotionCompanionTurns; }
+int64_t CharacterModel::levelPartChoicesMade() { return gCharacterMotionLevelChoices; }
+int64_t CharacterModel::attackTrailTurnsMade() { return gCharacterMotionTrailTurns; }
 
 void CharacterModel::stepMotion(float dt) {
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
@@ -274,6 +312,9 @@ void CharacterModel::stepMotion(float dt) {
     lastX = x;
     lastY = y;
     lastZ = z;
+    // 3. The body state of this frame is the next frame's last one (only body-row characters fly: our rows
+    // link no body row, so none turns along a flight).
+    lastBodyState = character->bodyState;
 
     const ObjectRow* row = character->objectRow;
     const AbilityRowInfo* mainAttack = row != nullptr && row->abilities[0].present() ? &row->abilities[0] : nullptr;
@@ -324,6 +365,50 @@ void CharacterModel::stepMotion(float dt) {
             } else if (!specialPoseOn && special != nullptr) {
                 special->fadeOut(0.0f);
                 if (idle != nullptr && stateAnimation == 0) idle->fadeIn(kCharacterMotionStateFade);
+            }
+        }
+    }
+    // 5. A player's character changes set: its idle, walk and end animations go over to the other set and
+    // the change plays its own pose (6 going in, 7 coming out); a rising pose flag plays 6 too.
+    if (characterRow != nullptr && characterRow->isIntFieldZero()) {
+        const bool wanted = character->wantsAlternateSet();
+        if (wanted != alternateSet) {
+            if (wanted) {
+                enterAlternateSet();
+            } else {
+                leaveAlternateSet();
+            }
+            alternateSet = wanted;
+            in.alternate = wanted;
+            ++alternateSetChanges;
+            ++gCharacterMotionSetChanges;
+            startAttackAnimation(wanted ? 6 : 7);
+        }
+        if (character->poseFlag() && !poseFlagState) startAttackAnimation(6);
+        poseFlagState = character->poseFlag();
+    }
+    motion.alternateSetByte = character->alternateSetByte();
+    // 6. The level parts follow the character's level.
+    if (AssembledModel* assembled = modelForMotion(); assembled != nullptr && character->level != shownLevel &&
+                                                      hasLevelParts(assembled->parts)) {
+        const char digit = static_cast<char>('1' + std::clamp(character->level, 0, 8));
+        if (showLevelParts(assembled->parts, digit) > 0) assembled->partsChanged = true;
+        shownLevel = character->level;
+        ++gCharacterMotionLevelChoices;
+    }
+    // 7. The companion parts show only while none of the owner's companion shots is out.
+    if (characterRow != nullptr && characterRow->getName() == kCompanionPartsCharacter) {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        const bool out = shown != nullptr && character->ownerIndex >= 0 &&
+                         character->findOwnersProjectileNamed(*shown, String(kCompanionPartsProjectile)) != nullptr;
+        if (out == companionPartsShown) {
+            companionPartsShown = !out;
+            ++companionPartsTurns;
+            ++gCharacterMotionCompanionTurns;
+            if (AssembledModel* assembled = modelForMotion();
+                assembled != nullptr && showMarkedParts(assembled->parts, kCompanionPartsMarker, !out) > 0) {
+                assembled->partsChanged = true;
             }
         }
     }
@@ -378,10 +463,13 @@ void CharacterModel::stepMotion(float dt) {
     }
     // 12. A charging attack (kind 8) holds the character in its attack state while it charges.
     const AbilityRowInfo* ready = character->readyAttack();
+    // An attack sequence ends when a charge lets go or a reload row stands charged long enough.
+    bool sequenceEnded = false;
     if (character->rowKind() == 0 && ready != nullptr && ready->kind == 8) {
         chargeTime += step;
         h = 3;
     } else {
+        sequenceEnded = chargeTime != 0.0f;
         chargeTime = 0.0f;
     }
     motion.chargeTime = chargeTime;
@@ -393,9 +481,16 @@ void CharacterModel::stepMotion(float dt) {
         } else {
             holdTime -= step;
             idleFidgetTime -= step;
-            if (idleFidgetTime <= 0.0f) idleFidgetTime = 9999.0f;
+            const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
+            const ClientBattleManager* over = getClientBattleManager();
+            const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
+            if (idleFidgetTime <= 0.0f && reloadRow && character->mainAttackCharged() && !battleOver) {
+                idleFidgetTime = 9999.0f;
+                sequenceEnded = true;
+            }
         }
     }
+    sequencesEnded += sequenceEnded ? 1 : 0;
     // 13. The battle's end: the characters of the players stand in their winning or losing pose.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
@@ -415,13 +510,31 @@ void CharacterModel::stepMotion(float dt) {
         switchState(static_cast<int32_t>(stateAnimation), static_cast<int32_t>(h), 0, 0);
         stateAnimation = h;
     }
+    // 16. A skin of trail kind 1 draws its attack trails only while the character attacks with another
+    // attack (state 3), and only when its skeleton has the bone its first trail follows.
+    if (characterRow != nullptr && characterRow->getModelMode(appearanceRow) == 1) {
+        const Table07Data* first = characterRow->getTrailEffect(1, appearanceRow);
+        const Skeleton* skeleton = model() != nullptr ? model()->skeleton.get() : nullptr;
+        const bool boneThere = first != nullptr && !first->getAnchorPoint().isEmpty() && skeleton != nullptr &&
+                               const_cast<Skeleton*>(skeleton)->findNode(first->getAnchorPoint()) != nullptr;
+        const bool on = h == 3 && boneThere;
+        if (on != attackTrailsOn) {
+            visual->setTrailEffects(on);
+            attackTrailsOn = on;
+            ++gCharacterMotionTrailTurns;
+        }
+    }
     // 15. Standing still, the locomotion factor eases back to 1.
+    // A row with a reload flag (either of its two pair flags, whose pair nodes the pose job scales by the
+    // factor) shows them empty while its main attack is not charged or an attack pose runs.
     if (!moving) {
         if (moveBlend < 1.0f) {
             moveBlend = std::min(1.0f, moveBlend + 4.0f * step);
         } else if (moveBlend > 1.0f) {
             moveBlend = std::max(1.0f, moveBlend - runFactor * 2.0f * step);
         }
+        const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
+        if (reloadRow && (!character->mainAttackCharged() || attackPoseTime > 0.0f)) moveBlend = 0.0f;
     }
     // 17. The scale eases toward the target; the siege side of mode 7 stands larger.
     CharacterScaleInputs scaleInputs;
@@ -464,7 +577,17 @@ void CharacterModel::stepMotion(float dt) {
         bodyYaw = m;
         facingYaw = aimYaw = o;
     } else {
-        const bool freeBody = (active != nullptr && active->aimsAtPoint) || character->specialMove;
+        bool freeBody = (active != nullptr && active->aimsAtPoint) || character->specialMove ||
+                        (rowKind == 13 && alternateSet);
+        // The own player's character turns its body toward the point of a queued attack that turns it.
+        const ClientBattleState* own = manager != nullptr ? manager->state() : nullptr;
+        if (active == nullptr && own != nullptr && own->getLocalCharacter() == character && character->rowKind() == 0 &&
+            manager->queuedAttack != nullptr && manager->queuedTimer > 0.0f && manager->queuedAttack->aimsAtPoint) {
+            const int32_t toward = fixedAtan2(manager->queuedTarget[0] - character->x, manager->queuedTarget[1] - character->y);
+            o = wrapDegrees(180.0f - static_cast<float>(toward + 90));
+            freeBody = true;
+            ++queuedAttackTurns;
+        }
         if (!freeBody) o = lerpAngle(facingYaw, o, 0.5f);
         facingYaw = o;
         bodyYaw = lerpAngle(bodyYaw, m, 0.25f);
@@ -476,6 +599,10 @@ void CharacterModel::stepMotion(float dt) {
         }
         aimYaw = clampAround(lerpAngle(aimYaw, x, 0.3f), facingYaw, 45.0f);
         bodyYaw = freeBody ? facingYaw : clampAround(bodyYaw, facingYaw, 90.0f);
+    }
+    // A kind-13 row of sub-kind 2 does not turn at all.
+    if (characterRow != nullptr && characterRow->getKind() == 13 && characterRow->getKindValue() == 2) {
+        bodyYaw = facingYaw = aimYaw = 0.0f;
     }
     motion.bodyYaw = bodyYaw;
     motion.facingYaw = facingYaw;

@@ -162,16 +162,46 @@ void selectPartVariants(std::vector<AssembledPart>& parts, uint32_t seed) {
     }
 }
 
-void showLevelParts(std::vector<AssembledPart>& parts, char level) {
-    const int markerLength = static_cast<int>(std::char_traits<char>::length(model_assembly::kLevelMarker));
+int showLevelParts(std::vector<AssembledPart>& parts, char level) {
+    const size_t markerLength = std::char_traits<char>::length(model_assembly::kLevelMarker);
+    int changed = 0;
     for (AssembledPart& part : parts) {
         const int at = part.name.indexOf(model_assembly::kLevelMarker);
-        if (at < 0 || at + markerLength >= part.name.length()) continue;
-        const String digit = part.name.substring(at + markerLength, at + markerLength + 1);
-        const std::string_view text = digit.view();
-        if (text.size() != 1 || text[0] < '0' || text[0] > '9') continue;
-        part.visible = text[0] == level;
+        if (at < 0) continue;
+        // The marker is followed by the levels the part belongs to: digits, separated by underscores.
+        const std::string_view text = part.name.view().substr(static_cast<size_t>(at) + markerLength);
+        bool anyDigit = false;
+        bool matches = false;
+        for (const char c : text) {
+            if (c >= '0' && c <= '9') {
+                anyDigit = true;
+                matches = matches || c == level;
+            } else if (c != '_') {
+                break;
+            }
+        }
+        if (!anyDigit) continue;
+        changed += part.visible != matches ? 1 : 0;
+        part.visible = matches;
     }
+    return changed;
+}
+
+bool hasLevelParts(const std::vector<AssembledPart>& parts) {
+    for (const AssembledPart& part : parts) {
+        if (part.name.contains(model_assembly::kLevelMarker)) return true;
+    }
+    return false;
+}
+
+int showMarkedParts(std::vector<AssembledPart>& parts, const char* marker, bool shown) {
+    int changed = 0;
+    for (AssembledPart& part : parts) {
+        if (!part.name.contains(marker)) continue;
+        changed += part.visible != shown ? 1 : 0;
+        part.visible = shown;
+    }
+    return changed;
 }
 
 void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMaterial* desc) {

@@ -112,7 +112,12 @@ int assembleModel(const Table29Data* appearance, AssembledModel* view, const Str
 // (seed + n) mod m = 0, m being their count; the others are hidden. Other parts are untouched.
 void selectPartVariants(std::vector<AssembledPart>& parts, uint32_t seed);
 // Parts with the level marker followed by a digit are shown when that digit is `level`, hidden otherwise.
-void showLevelParts(std::vector<AssembledPart>& parts, char level);
+// Parts whose names carry the level marker followed by digits (and underscores between them) show when
+// one of the digits is the level's; the number of parts that changed.
+int showLevelParts(std::vector<AssembledPart>& parts, char level);
+bool hasLevelParts(const std::vector<AssembledPart>& parts);
+// Every part whose name contains the marker shown or hidden; the number of parts that changed.
+int showMarkedParts(std::vector<AssembledPart>& parts, const char* marker, bool shown);
 // Installs a mesh description in the given slot (ignored outside the parts and their meshes) and marks
 // the parts changed.
 void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMaterial* desc);

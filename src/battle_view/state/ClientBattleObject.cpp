@@ -99,6 +99,14 @@ ClientBattleObject* ClientBattleObject::findOwnersFlightKind5Object(const Client
     });
 }
 
+ClientBattleObject* ClientBattleObject::findOwnersProjectileNamed(const ClientBattleState& state,
+                                                              const String& rowName) const {
+    return firstShown(state, [this, &rowName](const ClientBattleObject& o) {
+        return o.kind() == kProjectile && o.ownerIndex == ownerIndex && o.getData() != nullptr &&
+               o.getData()->getName() == rowName;
+    });
+}
+
 ClientBattleObject* ClientBattleObject::findLinkedCharacter(const ClientBattleState& state) const {
     return firstShown(state, [this](const ClientBattleObject& o) {
         const ClientCharacterObject* c = asCharacter(&o);
@@ -145,6 +153,8 @@ void ClientCharacterObject::release() {
     items.clear();
     linked = kind13Flag = false;
     linkValue = -1;
+    level = 0;
+    altSetAllowed = true;
     attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
     statusBytes.fill(0);
@@ -372,6 +382,17 @@ int32_t ClientCharacterObject::characterClass() const { return objectRow != null
 
 int32_t ClientCharacterObject::statusCount4() const {
     return static_cast<int32_t>(std::count(statuses.begin(), statuses.end(), kStatusHealing));
+}
+
+bool ClientCharacterObject::hasStatusKind(int32_t statusKind) const {
+    return std::find(statuses.begin(), statuses.end(), statusKind) != statuses.end();
+}
+
+bool ClientCharacterObject::wantsAlternateSet() const {
+    if (level == 3 || !altSetAllowed || hasStatusKind(kStatusAlternateA) || hasStatusKind(kStatusAlternateB)) {
+        return true;
+    }
+    return characterClass() == 13 && alternateSetByte();
 }
 
 int32_t ClientCharacterObject::firstOtherStatus() const {

@@ -69,6 +69,8 @@ public:
     ClientBattleObject* findOwnersMainCharacter(const ClientBattleState& state) const;
     ClientBattleObject* findOwnersCategory18Character(const ClientBattleState& state) const;
     ClientBattleObject* findOwnersFlightKind5Object(const ClientBattleState& state) const;
+    // The first shot of the shown set that has this object's owner and a row of that name, or null.
+    ClientBattleObject* findOwnersProjectileNamed(const ClientBattleState& state, const String& rowName) const;
     // The main character of the shown set linked to this object (its link value is this object's id).
     ClientBattleObject* findLinkedCharacter(const ClientBattleState& state) const;
     // How a shot of this row flies (its direction mode); -1 for objects that are not shots.
@@ -271,6 +273,20 @@ public:
         return i >= 0 && i < kStatusBytes && statusBytes[static_cast<size_t>(i)] != 0;
     }
     bool isAttackLocked() const { return status('C'); }
+
+    // The alternate animation set (the model's ids 18 to 24): wanted by a level of 3, a clear
+    // altSetAllowed byte or a running status of kind 7 or 14; a class-13 row takes its own set byte
+    // otherwise. The record carries no level and no permission of its own, so level stays 0 and
+    // altSetAllowed keeps its 1 (the one member that starts at 1); the own set byte and the pose flag are
+    // the record's presentation bit (kind13Flag).
+    static constexpr int32_t kStatusAlternateA = 7;
+    static constexpr int32_t kStatusAlternateB = 14;
+    int32_t level = 0;
+    bool altSetAllowed = true;
+    bool alternateSetByte() const { return kind13Flag; }
+    bool poseFlag() const { return kind13Flag; }
+    bool hasStatusKind(int32_t statusKind) const;
+    bool wantsAlternateSet() const;
 };
 
 class ClientProjectileObject final : public ClientBattleObject {
