@@ -226,7 +226,9 @@ void printUsage() {
                 "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
-                "                  training battle (the control layout is edited on its panel)\n"
+                "                  training battle (the control layout is edited on its panel), --replay\n"
+                "                  a replay of the battle (recorded first, then watched and sought through\n"
+                "                  with the seek panel's buttons)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -921,6 +923,10 @@ int main(int argc, char** argv) {
             battleView.training = true; // with --scenario battle: a training battle
             continue;
         }
+        if (!std::strcmp(argv[i], "--replay")) {
+            battleView.replay = true; // with --scenario battle: a replay of the battle, sought through
+            continue;
+        }
         if (!std::strcmp(argv[i], "--spectate")) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
             continue;
@@ -1002,6 +1008,9 @@ int main(int argc, char** argv) {
     }
     if (battle) {
         battleView.drawOnGl = openGl;
+        if (battleView.replay) {
+            battleOptions.humanPlayer = -1; // a replay is watched: nobody steers
+        }
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp, battleView);
     }
     if (offline) {
