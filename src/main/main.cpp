@@ -104,6 +104,7 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --press-battle  once in the home, presses its battle button (the battle request goes out)\n"
                 "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
+                "  --seek-replay   a replay the server sends is sought through: +10 s, then -10 s\n"
                 "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
                 "                  leave button)\n"
                 "  --room-toggle   once the home holds a room, its fourth flag's toggle asks for the flag's\n"
@@ -520,6 +521,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--press-battle")) {
             run.pressBattle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--seek-replay")) {
+            run.seekReplay = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--room-toggle")) {

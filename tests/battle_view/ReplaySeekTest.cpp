@@ -8,11 +8,15 @@
 #include "battle/Battle.h"
 #include "battle/BattleReplay.h"
 #include "battle/LocalBattle.h"
+#include "app/ModeManager.h"
+#include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/BitStream.h"
+#include "net/BattleSetup.h"
+#include "net/CatalogueMessage.h"
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
 #include "ui/ColorTransform.h"
@@ -461,6 +465,43 @@ TEST_F(SeekPanelTest, APlayedBattleHasNoSeekPanels) {
     EXPECT_EQ(played.seekProgressPanel, nullptr);
     for (const BattleScreen::ScreenButton& b : played.taggedParts) {
         EXPECT_TRUE(b.tag < 7001 || b.tag > 7004) << b.tag;
+    }
+}
+
+TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtReplay) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    BattleMessageHandler handler([&modes] { return &modes; });
+    const int32_t gameMode = localBattleModes().front();
+    LocalBattleOptions options;
+    options.mode = gameMode;
+    LocalBattleSetup arena;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, arena, result)) << result.error;
+    struct Case {
+        int64_t viewMode, endTick;
+        int32_t viewerKind, replayEndTick;
+    };
+    // A played battle, a live one watched, a replay with its last tick (held to the input tick range), and
+    // an unknown view mode, played.
+    const Case cases[] = {{0, 900, 0, 0}, {1, 900, 1, 0}, {2, 900, 2, 900}, {2, 99999, 2, 32767}, {7, 900, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewMode);
+        auto start = makeCatalogueMessage(kBattleStartType);
+        ASSERT_NE(start, nullptr);
+        start->fields().setNumber("a1", gameMode);
+        start->fields().setNumber("b1", c.viewMode);
+        start->fields().setNumber("b2", c.endTick);
+        for (int32_t i = 0; i < arena.battle->getPlayerCount(); ++i) {
+            appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
+        }
+        MessagePtr message(start.release());
+        ASSERT_TRUE(handler.handle(message));
+        BattleMode* mode = handler.currentBattle();
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->battleState->viewerKind, c.viewerKind);
+        EXPECT_EQ(mode->battleState->replayEndTick, c.replayEndTick);
+        EXPECT_FALSE(mode->isSoughtReplay()); // online: the server answers the seeks
     }
 }
 

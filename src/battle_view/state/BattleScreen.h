@@ -505,6 +505,7 @@ public:
     // The middle of a seek button on the screen; false when it is not there or not shown.
     bool seekButtonCentre(int32_t tag, float& x, float& y);
     float seekPanelAlpha = 1.0f;
+    int32_t lastSeekTarget = -1; // the tick the last seek asked for
     bool canSeek = false, canSeekForward = false;
     float seekProgress = 0.0f;
     // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).

@@ -354,6 +354,7 @@ bool BattleScreen::seekBy(int32_t ticks) {
         return false;
     }
     seekRequestPending = 1.0f;
+    lastSeekTarget = input.x;
     ++seeksSent;
     return true;
 }
