@@ -69,6 +69,11 @@ bool seekReplayBattle(const LocalBattleOptions& options, LocalBattleSetup& setup
         }
         old->listener = &old->defaultListener;
         retired.push_back(std::move(old));
+        // A view lets go of a replaced arena within a frame, and seeks come a second apart at most: the two
+        // newest replaced battles are kept, older ones go (a long replay sought back often stays small).
+        while (retired.size() > kRetiredBattlesKept) {
+            retired.erase(retired.begin());
+        }
         Battle& fresh = *setup.battle;
         if (prepare) {
             prepare(fresh);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,9 +49,13 @@ private:
     int32_t furthestTick_ = 0;
 };
 
+// How many replaced battles seekReplayBattle keeps in retired, the newest last.
+inline constexpr size_t kRetiredBattlesKept = 2;
+
 // Brings the battle in setup to target (clamped to 0 .. limit - 1): forward in place, or back by building it
 // anew from options (prepare, when given, sets the new battle up as the first one was before its first step).
-// The battle that was replaced goes to retired (views may still point into its arena for a frame). False when
+// The battle that was replaced goes to retired (views may still point into its arena for a frame; the
+// oldest beyond kRetiredBattlesKept are destroyed). False when
 // the battle cannot be built again; setup is then unchanged.
 bool seekReplayBattle(const LocalBattleOptions& options, LocalBattleSetup& setup, const BattleReplayLog& log,
                       int32_t target, std::vector<std::unique_ptr<Battle>>& retired,

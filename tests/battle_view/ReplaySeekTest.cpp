@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -103,7 +104,7 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
         ASSERT_TRUE(seekReplayBattle(options, setup, log, c.target, retired, [](Battle& b) { b.isLocal = true; }));
         rebuilds += c.rebuilt ? 1 : 0;
         EXPECT_EQ(setup.battle.get() != before, c.rebuilt);
-        EXPECT_EQ(retired.size(), rebuilds);
+        EXPECT_EQ(retired.size(), std::min(rebuilds, kRetiredBattlesKept));
         EXPECT_EQ(setup.battle->getTick(), c.reached);
         EXPECT_EQ(setup.battle->listener, &again); // the view keeps hearing the battle
         // The arena's rows and kinds are the first battle's: the shown cells point at them.
@@ -125,6 +126,7 @@ TEST_F(ReplaySeekTest, ASoughtBattleGivesTheFirstRunsSnapshotsFromEveryTarget) {
     // Run on from the start: the kept moves are played again at their ticks, so the snapshots stay the same.
     setup.battle->listener = &again;
     ASSERT_TRUE(seekReplayBattle(options, setup, log, 190, retired, [](Battle& b) { b.isLocal = true; }));
+    EXPECT_EQ(retired.size(), kRetiredBattlesKept); // the third replaced battle let the first go
     again.byTick.clear();
     while (setup.battle->getTick() < 400) {
         playStep(*setup.battle, log);
@@ -236,7 +238,7 @@ TEST_F(ReplayModeTest, TheSeekButtonsTakeTheBattleAndTheViewToTheSoughtTick) {
         back += c.back ? 1 : 0;
         EXPECT_EQ(mode.seeksBack, back);
         EXPECT_NEAR(mode.lastSeekTick, expected, 1);
-        EXPECT_EQ(mode.localBattle->retired.size(), static_cast<size_t>(back));
+        EXPECT_EQ(mode.localBattle->retired.size(), std::min(static_cast<size_t>(back), kRetiredBattlesKept));
         ASSERT_TRUE(showNear(mode.lastSeekTick)); // the view shows the sought tick, not the old one
         EXPECT_EQ(state.battleOutcome, -1);
     }

@@ -58,8 +58,8 @@ public:
         bool done = false;
         Battle* battle() const { return setup.battle.get(); }
         // A replay that can be sought (viewer kind 2): the setup values the battle took, the commands it
-        // applied, and the battles a seek back replaced (kept until the mode goes: the view may still hold
-        // their arena for a frame; destroyed before the rows they point into).
+        // applied, and the last battles a seek back replaced (the view may still hold their arena for a
+        // frame; destroyed before the rows they point into).
         DeviceBattleSetup deviceSetup;
         BattleReplayLog replayLog;
         std::vector<std::unique_ptr<Battle>> retired;
