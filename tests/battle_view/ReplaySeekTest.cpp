@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SampleDataTest.h"
+#include "StageImageSupport.h"
 #include "battle/Battle.h"
 #include "battle/BattleReplay.h"
 #include "battle/LocalBattle.h"
@@ -456,6 +457,53 @@ TEST_F(SeekPanelTest, TheProgressBarGrowsFromTheLeftWithThePlayedShare) {
         const QuadRect frame = screen->seekProgressFrame->getBoundsIn(screen->seekProgressPanel.get());
         EXPECT_NEAR(bar.left, frame.left, 1.0f);
     }
+}
+
+TEST_F(SeekPanelTest, TheDrawnPanelsShowTheirButtonsAndThePlayedShareOfTheBar) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    screen->introDone = true;
+    state->gameMode = 1;
+    state->displayTick = 182 + (3000 - 182) / 2; // half played
+    screen->updateSeekPanels(*state, 0.0f);
+    // Only the seek panels, drawn on a 1024 x 576 screen.
+    std::vector<std::pair<DisplayObject*, bool>> shown;
+    for (int i = 0; i < screen->layer.getNumChildren(); ++i) {
+        DisplayObject* child = screen->layer.getChildAt(i);
+        shown.push_back({child, child->isVisible()});
+        const bool seek = child == screen->seekForwardPanel.get() || child == screen->seekBackPanel.get() ||
+                          child == screen->seekProgressPanel.get();
+        if (!seek) {
+            child->setVisible(false);
+        }
+    }
+    Stage stage;
+    stage.root().addChild(&screen->layer);
+    const RgbaImage image = drawStageImage(device, stage, 1024, 576);
+    stage.root().removeChild(&screen->layer);
+    for (const auto& [child, visible] : shown) {
+        child->setVisible(visible);
+    }
+    ASSERT_EQ(image.pixels.size(), 1024u * 576u * 4u);
+    const auto at = [&image](int x, int y) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The bar's fill (yellow) over the left half of its frame, none over the right half; the four buttons
+    // where they stand (their grey-blue), nothing between them at the middle of the screen.
+    const auto bar = at(412, 576 - 47), past = at(612, 576 - 47);
+    EXPECT_GT(bar[0], 150);
+    EXPECT_GT(bar[1], 120);
+    EXPECT_LT(bar[2], 100);
+    EXPECT_LT(past[0], 60);
+    for (const int x : {1024 - 150, 1024 - 60, 150, 60}) {
+        const auto button = at(x, 576 - 70);
+        SCOPED_TRACE(x);
+        EXPECT_GT(button[2], 40);
+        EXPECT_GT(button[2], button[0]);
+    }
+    const auto middle = at(512, 300);
+    EXPECT_EQ(middle[0] + middle[1] + middle[2], 0);
 }
 
 TEST_F(SeekPanelTest, APlayedBattleHasNoSeekPanels) {
