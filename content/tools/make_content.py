@@ -2546,6 +2546,10 @@ text("TID_HUD_OBJECTIVE_HEALTH", "Objective", "Ziel", "Objectif")
 text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
 text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
+text("TID_HUD_SEEK_FORWARD_SHORT", "+10s", "+10s", "+10s")
+text("TID_HUD_SEEK_FORWARD_LONG", "+30s", "+30s", "+30s")
+text("TID_HUD_SEEK_BACK_SHORT", "-10s", "-10s", "-10s")
+text("TID_HUD_SEEK_BACK_LONG", "-30s", "-30s", "-30s")
 text("TID_HUD_EDIT_LAYOUT_BUTTON", "Edit controls", "Steuerung anpassen", "Modifier les commandes")
 text("TID_HUD_ACCOUNT_BUTTON", "Sign in", "Anmelden", "Se connecter")
 text("TID_HUD_ACCOUNT_TEXT", "Keep your progress safe", "Sichere deinen Fortschritt", "Protégez votre progression")
@@ -2744,6 +2748,25 @@ def battle_screen_clips():
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
                ("battle_edit_marker", 864),
                ("battle_aim_marker", 872)]
+    # A watched replay's seek panels (ids 1500..1549): the forward panel (hung from the bottom right) with
+    # its +10 s and +30 s buttons, the back panel (from the bottom left) with -10 s and -30 s, and the
+    # progress panel (from the bottom middle): the bar's frame, the bar of the played share (as wide as the
+    # frame, centred) and a marker the screen hides.
+    shapes += [{"id": 1500, "rects": [[-40, -28, 40, 0, "#384058e0"]]},       # a seek button
+               {"id": 1501, "rects": [[-200, -14, 200, 0, "#10182890"]]},     # the progress bar's frame
+               {"id": 1502, "rects": [[-200, -12, 200, -2, "#e0c040ff"]]},    # the progress bar
+               {"id": 1503, "rects": [[-4, -18, 4, 4, "#ffffffff"]]}]         # the progress marker
+    fields += [{"id": 1504 + i, "text": ""} for i in range(4)]
+    timelines += [clip(1510 + i, [{"id": 1500}, {"id": 1504 + i, "name": "label", "x": -30, "y": -24}])
+                  for i in range(4)]
+    timelines += [clip(1520, [{"id": 1510, "name": "seek_forward_short", "x": -150, "y": -60},
+                              {"id": 1511, "name": "seek_forward_long", "x": -60, "y": -60}]),
+                  clip(1521, [{"id": 1512, "name": "seek_back_short", "x": 150, "y": -60},
+                              {"id": 1513, "name": "seek_back_long", "x": 60, "y": -60}]),
+                  clip(1522, [{"id": 1501}]), clip(1523, [{"id": 1502}]), clip(1524, [{"id": 1503}]),
+                  clip(1525, [{"id": 1522, "name": "bar_frame", "y": -40}, {"id": 1523, "name": "bar", "y": -40},
+                              {"id": 1524, "name": "seek_marker", "y": -40}])]
+    exports += [("battle_seek_forward", 1520), ("battle_seek_back", 1521), ("battle_seek_progress", 1525)]
     intro = battle_intro_clips(clip)
     shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]
     layout = {"shapes": shapes, "textFields": fields, "timelines": timelines,

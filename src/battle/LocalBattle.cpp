@@ -280,7 +280,11 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
 
     setup.battle.reset();
-    setup.rows = std::make_unique<ObjectRowCache>();
+    // A battle built again in the same setup (a replay sought back) keeps the row cache and the tile kinds:
+    // a view of the first battle points at them.
+    if (setup.rows == nullptr) {
+        setup.rows = std::make_unique<ObjectRowCache>();
+    }
     setup.battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, bots);
     Battle* battle = setup.battle.get();
     battle->rowCache = setup.rows.get();
@@ -295,7 +299,9 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     // Characters wait for the intro before they act (the battle's start delay), as in every battle but
     // the one the battle mode starts without it.
     battle->startDelayActive = true;
-    setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
+    if (setup.kinds == nullptr) {
+        setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
+    }
     battle->locationRow = location;
     battle->locationName = result.map;
     const std::vector<std::string> routes = loadRouteLayers(layoutName, layoutText);

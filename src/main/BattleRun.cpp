@@ -347,6 +347,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
+    if (view.replay) {
+        if (!battleMode->startReplay()) {
+            std::fprintf(stderr, "client: the replay could not be recorded\n");
+            return 1;
+        }
+        std::printf("replay: recorded to tick %d, watched from its start\n", battleMode->battleState->replayEndTick);
+    }
     std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
         drawing = std::make_unique<BattleViewDrawing>();
@@ -377,6 +384,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int editPressesBefore = -1;
     int freeCameraStep = 0; // a watched battle: 1 the free camera taken, 2 dragged, 3 given back
     float freeCameraFrom[2] = {0.0f, 0.0f};
+    int replayStep = 0; // a replay: 1 the forward seek pressed, 2 shown, 3 the back seek pressed, 4 shown
+    int replayAnswered = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         // While the mode loads the battle's files (its model files import on the loader's threads), each
         // frame waits for them, so that the loading takes the same frames however busy the machine is.
@@ -478,6 +487,40 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, x, y));
                 modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, x, y));
                 ++editStep;
+            }
+        }
+        // A replay's viewer taps the seek panel's +10 s button once the replay has played past tick 300, and
+        // its -30 s button once the view shows the tick the first seek reached; each seek is told when the
+        // view shows the tick it went to.
+        if (view.replay && battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr &&
+            battleMode->battleState->playing) {
+            ql::BattleScreen& screen = *battleMode->controller->battleScreen;
+            const ql::ClientBattleState& shown = *battleMode->battleState;
+            const int tag = replayStep == 0 && shown.displayTick >= 300 ? ql::BattleScreen::kSeekButtons
+                            : replayStep == 2                           ? ql::BattleScreen::kSeekButtons + 3
+                                                                        : 0;
+            float x = 0.0f, y = 0.0f;
+            if (tag != 0 && screen.seekButtonCentre(tag, x, y)) {
+                const int sentBefore = screen.seeksSent;
+                modes.onTouchBeganAt(touchAt(TouchScript::kButtonFinger, x, y));
+                modes.onTouchEndedAt(touchAt(TouchScript::kButtonFinger, x, y));
+                if (screen.seeksSent > sentBefore) {
+                    std::printf("replay: tapped the %s button at %.0f,%.0f at tick %d (panels at alpha %.2f)\n",
+                                tag == ql::BattleScreen::kSeekButtons ? "+10 s" : "-30 s", x, y, shown.displayTick,
+                                screen.seekPanelAlpha);
+                    replayAnswered = battleMode->seeksAnswered;
+                    ++replayStep;
+                }
+            } else if (tag != 0 && screen.seekPanelAlpha <= 0.0f) {
+                // The panels faded out after a while without a press: a touch on the battle brings them back.
+                modes.onTouchBeganAt(touchAt(TouchScript::kButtonFinger, screen.usableWidth * 0.5f, screen.usableHeight * 0.4f));
+                modes.onTouchEndedAt(touchAt(TouchScript::kButtonFinger, screen.usableWidth * 0.5f, screen.usableHeight * 0.4f));
+                std::printf("replay: a touch at tick %d brought the faded seek panels back\n", shown.displayTick);
+            } else if ((replayStep == 1 || replayStep == 3) && battleMode->seeksAnswered > replayAnswered &&
+                       shown.displayTick >= battleMode->lastSeekTick && shown.displayTick <= battleMode->lastSeekTick + 40) {
+                std::printf("replay: the battle went %s to tick %d, the view shows tick %d\n",
+                            replayStep == 1 ? "forward" : "back", battleMode->lastSeekTick, shown.displayTick);
+                ++replayStep;
             }
         }
         // A watching viewer moves on to the next player every five seconds.
@@ -652,6 +695,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         ? "up"
                         : "down",
                     deviceBattle != nullptr && deviceBattle->guideFinished ? "finished" : "not finished");
+    }
+    if (view.replay) {
+        if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+            manager != nullptr && manager->battleScreen != nullptr) {
+            const ql::BattleScreen& screen = *manager->battleScreen;
+            std::printf("seek panel: %d seeks answered (%d back, %d arena cells stood again), forward %s, back %s, "
+                        "progress %.2f of the replay to tick %d, alpha %.2f after %.1f s without a press\n",
+                        battleMode->seeksAnswered, battleMode->seeksBack, manager->arenaCellsRestored,
+                        screen.canSeekForward ? "open" : "closed", screen.canSeek ? "open" : "closed",
+                        screen.seekProgress, battleMode->battleState->replayEndTick, screen.seekPanelAlpha,
+                        screen.seekPanelIdleTime);
+        }
     }
     if (view.spectate) {
         if (const ql::ClientBattleManager* manager = battleMode->controller.get();

@@ -13,10 +13,12 @@
 // line is printed per phase (started, playing, ended) with the outcome for the local player.
 // How the scenario's battle is shown: `--guided` makes it a guided battle (the guide opens the attack and
 // the super step by step), `--spectate` a watched one (the view follows one player after another),
+// `--replay` a replay of it (recorded first, then watched from its start: the seek buttons jump through it),
 // `--training` a training battle (the controls' layout can be edited on its screen).
 struct BattleViewOptions {
     bool guided = false;
     bool spectate = false;
+    bool replay = false;   // a replay of the battle, watched and sought through with the seek panel
     bool training = false; // a training battle: the control layout can be edited on its panel
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
 };

@@ -10,6 +10,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
@@ -94,6 +95,9 @@ void OnlineBattleStatus::update(double seconds) {
                     manager->heldFrameTimes, manager->controls.wallSlides);
         std::fflush(stdout);
     }
+    if (seekReplay_ && state.viewerKind == 2) {
+        seekThroughReplay(*mode, seconds);
+    }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {
         lastReport_ = seconds;
         lastReportTick_ = state.lastSnapshotTick;
@@ -101,5 +105,45 @@ void OnlineBattleStatus::update(double seconds) {
                     seconds, state.lastSnapshotTick, state.displayTick, state.currentSet->size(), state.missedTicks,
                     mode->inputSender->getAckTick());
         std::fflush(stdout);
+    }
+}
+
+void OnlineBattleStatus::seekThroughReplay(ql::BattleMode& mode, double seconds) {
+    ql::ClientBattleManager* manager = ql::getClientBattleManager();
+    const ql::ClientBattleState& state = *mode.battleState;
+    if (manager == nullptr || manager->battleScreen == nullptr || !state.playing || state.battleOutcome != -1) {
+        return;
+    }
+    ql::BattleScreen& screen = *manager->battleScreen;
+    auto tap = [&mode](float x, float y) {
+        ql::TouchEvent touch;
+        touch.touchId = 3;
+        touch.x = x;
+        touch.y = y;
+        mode.onTouchBeganAt(touch);
+        mode.onTouchEndedAt(touch);
+    };
+    const int tag = seekStep_ == 0 && state.displayTick >= 40 ? ql::BattleScreen::kSeekButtons
+                    : seekStep_ == 2                          ? ql::BattleScreen::kSeekButtons + 2
+                                                              : 0;
+    float x = 0.0f, y = 0.0f;
+    if (tag != 0 && screen.seekButtonCentre(tag, x, y)) {
+        const int sent = screen.seeksSent;
+        tap(x, y);
+        if (screen.seeksSent > sent) {
+            std::printf("[%7.3f] battle replay: tapped the %s button at tick %d, seeking tick %d of %d\n", seconds,
+                        tag == ql::BattleScreen::kSeekButtons ? "+10 s" : "-10 s", state.displayTick,
+                        screen.lastSeekTarget, state.replayEndTick);
+            std::fflush(stdout);
+            ++seekStep_;
+        }
+    } else if (tag != 0 && screen.seekPanelAlpha <= 0.0f) {
+        tap(screen.usableWidth * 0.5f, screen.usableHeight * 0.4f); // a touch brings the faded panels back
+    } else if ((seekStep_ == 1 || seekStep_ == 3) && state.displayTick >= screen.lastSeekTarget &&
+               state.displayTick <= screen.lastSeekTarget + 20) {
+        std::printf("[%7.3f] battle replay: the view shows tick %d after the seek to tick %d\n", seconds,
+                    state.displayTick, screen.lastSeekTarget);
+        std::fflush(stdout);
+        ++seekStep_;
     }
 }

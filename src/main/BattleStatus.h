@@ -7,6 +7,7 @@
 
 namespace ql {
 class BattleMessageHandler;
+class BattleMode;
 class ClientSession;
 class GameInstance;
 } // namespace ql
@@ -20,6 +21,9 @@ public:
     int battlesStarted() const;
     // The server's address the battle starts report.
     void setServerAddress(const char* host, int port);
+    // A replay the server sends is sought through with the seek panel's buttons: +10 s once it plays past
+    // tick 40, then -10 s once the view shows the sought tick; each seek is told when the view shows it.
+    void setSeekReplay(bool on) { seekReplay_ = on; }
 
 private:
     std::unique_ptr<ql::BattleMessageHandler> handler_;
@@ -27,5 +31,8 @@ private:
     bool announcedPlaying_ = false;
     bool announcedResult_ = false;
     int lastReportTick_ = -1;
+    bool seekReplay_ = false;
+    int seekStep_ = 0; // 1 the forward seek asked, 2 shown, 3 the back seek asked, 4 shown
+    void seekThroughReplay(ql::BattleMode& mode, double seconds);
     double lastReport_ = 0.0;
 };

@@ -1316,6 +1316,7 @@ int runClient(const ClientRunOptions& options) {
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
+    battles.setSeekReplay(options.seekReplay);
     if (!shell.watchNetwork(settings.host)) {
         ql::debugLog("client: the network watcher did not start");
     }

@@ -26,6 +26,7 @@ struct ClientRunOptions {
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
     bool pressBattle = false;  // once in the home, the battle button (no party)
+    bool seekReplay = false;   // a replay the server sends is sought through with the seek panel's buttons
     std::optional<ql::BattleStartEntry> battleEntry; // the home's selected battle entry (--battle-entry)
     bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
     bool roomToggle = false;   // once the home holds a room, the toggle of its fourth flag (14374)

@@ -104,6 +104,7 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --press-battle  once in the home, presses its battle button (the battle request goes out)\n"
                 "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
+                "  --seek-replay   a replay the server sends is sought through: +10 s, then -10 s\n"
                 "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
                 "                  leave button)\n"
                 "  --room-toggle   once the home holds a room, its fourth flag's toggle asks for the flag's\n"
@@ -226,7 +227,9 @@ void printUsage() {
                 "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
-                "                  training battle (the control layout is edited on its panel)\n"
+                "                  training battle (the control layout is edited on its panel), --replay\n"
+                "                  a replay of the battle (recorded first, then watched and sought through\n"
+                "                  with the seek panel's buttons)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -518,6 +521,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--press-battle")) {
             run.pressBattle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--seek-replay")) {
+            run.seekReplay = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--room-toggle")) {
@@ -921,6 +928,10 @@ int main(int argc, char** argv) {
             battleView.training = true; // with --scenario battle: a training battle
             continue;
         }
+        if (!std::strcmp(argv[i], "--replay")) {
+            battleView.replay = true; // with --scenario battle: a replay of the battle, sought through
+            continue;
+        }
         if (!std::strcmp(argv[i], "--spectate")) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
             continue;
@@ -1002,6 +1013,9 @@ int main(int argc, char** argv) {
     }
     if (battle) {
         battleView.drawOnGl = openGl;
+        if (battleView.replay) {
+            battleOptions.humanPlayer = -1; // a replay is watched: nobody steers
+        }
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp, battleView);
     }
     if (offline) {

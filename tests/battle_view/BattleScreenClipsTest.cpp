@@ -817,8 +817,9 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
         BattleScreen& s = build();
-        // Every battle has the account button; the editing panel's buttons stay the panel's own clips.
-        ASSERT_EQ(s.taggedParts.size(), 4u);
+        // Every battle has the account button; the editing panel's buttons stay the panel's own clips; a
+        // replay adds its four seek buttons.
+        ASSERT_EQ(s.taggedParts.size(), c.viewerKind == 2 ? 8u : 4u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);

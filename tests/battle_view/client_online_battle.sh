@@ -9,13 +9,20 @@ set -u
 scaled() { awk -v a="$1" -v s="${QL_TEST_TIME_SCALE:-1}" 'BEGIN { print a * s }'; }
 peer=$1 client=$2 content=$3
 peer_extra=() client_extra=()
+ticks=80 peer_seconds=10 client_seconds=8
 if [ "${4:-}" = press ]; then
     peer_extra=(--battle-on-request)
     client_extra=(--press-battle --battle-entry 7 2)
 fi
+# With "replay" the peer's battle is a replay of 300 ticks that the client seeks through.
+if [ "${4:-}" = replay ]; then
+    peer_extra=(--battle-replay)
+    client_extra=(--seek-replay)
+    ticks=300 peer_seconds=16 client_seconds=13
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$peer" --port 0 --scenario battle --seconds $(scaled 10) --data "$content" --battle-mode 1 --battle-ticks 80 \
+"$peer" --port 0 --scenario battle --seconds $(scaled $peer_seconds) --data "$content" --battle-mode 1 --battle-ticks $ticks \
     --sealed-datagrams "${peer_extra[@]}" >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
@@ -24,7 +31,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 8) "${client_extra[@]}" >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled $client_seconds) "${client_extra[@]}" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

@@ -1,5 +1,7 @@
 #include "PeerBattle.h"
 
+#include <algorithm>
+
 #include "battle/Battle.h"
 #include "core/BitStream.h"
 
@@ -31,6 +33,22 @@ PeerBattle::~PeerBattle() {
     if (setup_.battle != nullptr) {
         setup_.battle->listener = &setup_.battle->defaultListener;
     }
+    retired_.clear(); // before the rows they point into
+}
+
+bool PeerBattle::makeReplay() {
+    if (!ok_ || setup_.battle == nullptr || setup_.battle->getTick() != 0) {
+        return false;
+    }
+    LocalBattleSetup played;
+    LocalBattleResult result;
+    if (!prepareLocalBattle(options_, played, result)) {
+        return false;
+    }
+    played.battle->isLocal = true;
+    replayEndTick_ = BattleReplayLog().stepTo(*played.battle, limit_, limit_, options_.debugCommands);
+    replay_ = true;
+    return true;
 }
 
 int32_t PeerBattle::tick() const { return setup_.battle != nullptr ? setup_.battle->getTick() : 0; }
@@ -43,22 +61,43 @@ int32_t PeerBattle::teamOf(int32_t playerIndex) const {
 }
 
 void PeerBattle::addInputs(const std::vector<BattleInputCommand>& commands) {
-    queued_.insert(queued_.end(), commands.begin(), commands.end());
+    for (const BattleInputCommand& command : commands) {
+        if (replay_ && command.kind == 2) {
+            pendingSeek_ = command.x; // the replay's seek: the newest one wins
+        } else {
+            queued_.push_back(command);
+        }
+    }
 }
 
 bool PeerBattle::step(int32_t& tick, std::vector<uint8_t>& snapshot) {
     if (!ok_ || finished_) {
         return false;
     }
+    if (pendingSeek_ >= 0) {
+        // Never into the battle's last 100 ticks, never before its first: the client asks within them.
+        const int32_t target = std::clamp(pendingSeek_, 0, std::max(replayEndTick_ - 1, 0));
+        pendingSeek_ = -1;
+        const bool back = target < setup_.battle->getTick();
+        if (seekReplayBattle(options_, setup_, log_, target, retired_, [](Battle& b) { b.isLocal = true; })) {
+            ++seeksAnswered_;
+            seeksBack_ += back ? 1 : 0;
+            log_.stepped(setup_.battle->getTick());
+        }
+    }
     Battle& battle = *setup_.battle;
     const int32_t player = options_.humanPlayer >= 0 ? options_.humanPlayer : 0;
+    log_.queueRecorded(battle); // a replay sought back plays what it took before
     if (!queued_.empty()) {
         applied_.push_back({battle.getTick(), queued_});
-        battle.queueCommands(player, std::move(queued_));
+        if (battle.queueCommands(player, queued_)) {
+            log_.record(battle.getTick(), player, queued_);
+        }
         queued_.clear();
     }
     battle.beginInputFrame();
     battle.runTicks(1);
+    log_.stepped(battle.getTick());
     tick = capture_->tick;
     snapshot = capture_->bytes;
     finished_ = battle.hasEnded() || battle.getTick() >= limit_;

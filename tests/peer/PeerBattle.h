@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/BattleInputMessage.h"
+#include "battle/BattleReplay.h"
 #include "battle/LocalBattle.h"
 
 // The battle the test server runs for its client: the battle library's own battle with bots, set up as a
@@ -35,6 +36,14 @@ public:
     bool finished() const { return finished_; }
     int32_t tick() const;
     const std::vector<AppliedInputs>& applied() const { return applied_; }
+    // A replay (before the first step): the battle is played through once unseen to learn its last tick;
+    // from then on the client's seek inputs (kind 2, the target tick in x) move the battle there before the
+    // next step instead of steering anything.
+    bool makeReplay();
+    bool isReplay() const { return replay_; }
+    int32_t replayEndTick() const { return replayEndTick_; }
+    int32_t seeksAnswered() const { return seeksAnswered_; }
+    int32_t seeksBack() const { return seeksBack_; }
     const LocalBattleOptions& options() const { return options_; }
     const std::string& map() const { return result_.map; }
     int32_t playerCount() const;
@@ -49,6 +58,13 @@ private:
     std::vector<BattleInputCommand> queued_;
     std::vector<AppliedInputs> applied_;
     int32_t limit_ = 0;
+    bool replay_ = false;
+    int32_t replayEndTick_ = 0;
+    int32_t pendingSeek_ = -1;
+    int32_t seeksAnswered_ = 0;
+    int32_t seeksBack_ = 0;
+    BattleReplayLog log_;
+    std::vector<std::unique_ptr<Battle>> retired_;
     bool ok_ = false;
     bool finished_ = false;
 };

@@ -1,11 +1,13 @@
 // ql-peer: the local game-server peer as a program.
 //   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
 //           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T] [--battle-on-request]
+//           [--battle-replay]
 //           [--refusal NAME]
 // With --refusal, the first log-in is refused as the named refusal (PeerServer.h lists them) says.
 // The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
 // for the client over the datagram link, at 20 ticks a second, its first player steered by the client;
-// with --battle-on-request it starts when the client asks for a battle (14103 or 14118) instead.
+// with --battle-on-request it starts when the client asks for a battle (14103 or 14118) instead; with
+// --battle-replay the battle is a replay of bots that the client watches and seeks through.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
 // With --pages, it also serves the account pages over HTTPS on 127.0.0.1 (a certificate made at start)
 // and prints "pages URL" and "pages-ca FILE" (the certificate a client must be told to trust) first.
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     bool datagrams = false;
     bool sealed = false;
     bool battleOnRequest = false;
+    bool battleReplay = false; // the battle is a replay the client seeks through
     int probeCount = 0;
     std::string dataDir;
     std::string refusal;
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
             datagrams = true;
         } else if (argument == "--battle-on-request") {
             battleOnRequest = true;
+        } else if (argument == "--battle-replay") {
+            battleReplay = true;
         } else if (argument == "--sealed-datagrams") {
             datagrams = sealed = true;
         } else if (argument == "--data" && hasValue) {
@@ -105,9 +110,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ql-peer: no refusal named %s\n", refusal.c_str());
         return 2;
     }
+    if (battleReplay) {
+        battle.humanPlayer = -1; // a replay is watched: nobody steers
+    }
     if (scenario == ql::PeerScenario::kBattle &&
         (battle.maxTicks < 1 || battle.maxTicks > 20000 || !peer.setBattle(battle, ql::Battle::kTickMs))) {
         std::fprintf(stderr, "ql-peer: the battle scenario needs --data with a loadable data set and a known mode\n");
+        return 2;
+    }
+    if (battleReplay && !peer.setBattleReplay()) {
+        std::fprintf(stderr, "ql-peer: --battle-replay needs the battle scenario\n");
         return 2;
     }
     peer.setSendProbeTarget(probeCount);
@@ -173,6 +185,10 @@ int main(int argc, char** argv) {
         std::printf("network report: %s\n", report.c_str());
     }
     std::printf("device battles left: %d\n", stats.deviceBattlesLeft);
+    if (battleReplay) {
+        std::printf("replay seeks answered: %d (%d back), battle ticks run %d\n", stats.battleSeeksAnswered,
+                    stats.battleSeeksBack, stats.battleTicks);
+    }
     for (const std::string& report : stats.battleReports) {
         std::printf("battle report: %s\n", report.c_str());
     }

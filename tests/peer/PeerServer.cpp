@@ -1149,6 +1149,10 @@ bool PeerServer::setBattle(const LocalBattleOptions& options, int32_t tickMs, in
     return true;
 }
 
+bool PeerServer::setBattleReplay() {
+    return battle_ != nullptr && !running_.load() && battle_->makeReplay();
+}
+
 std::vector<PeerBattle::AppliedInputs> PeerServer::appliedBattleInputs() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return appliedInputs_;
@@ -1162,6 +1166,10 @@ void PeerServer::sendBattleStart(Client& client) {
     fields.setNumber("a2", human);
     fields.setNumber("a3", battle_->teamOf(human));
     fields.setNumber("a4", 0);
+    if (battle_->isReplay()) {
+        fields.setNumber("b1", 2); // the view mode: a replay that can be sought
+        fields.setNumber("b2", battle_->replayEndTick());
+    }
     if (const GameData* map = findPeerMapRow(battle_->map())) {
         fields.setNumber("row", map->getGlobalId());
     }
@@ -1246,6 +1254,8 @@ void PeerServer::runBattleTick() {
     stats_.battleSnapshotDatagrams += sent;
     stats_.battleAckTick = lastInputTick_;
     stats_.battleFinished = battle_->finished();
+    stats_.battleSeeksAnswered = battle_->seeksAnswered();
+    stats_.battleSeeksBack = battle_->seeksBack();
     stats_.battleCommandsApplied = 0;
     for (const auto& applied : battle_->applied()) {
         stats_.battleCommandsApplied += static_cast<int>(applied.commands.size());

@@ -101,6 +101,8 @@ struct PeerStats {
     int battleCommandsApplied = 0;
     int32_t battleAckTick = 0;               // the newest input tick received
     bool battleFinished = false;
+    int battleSeeksAnswered = 0;             // a replay's seek inputs answered (battleSeeksBack of them back)
+    int battleSeeksBack = 0;
     int battleResultsSent = 0;               // 23456 after the battle
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
@@ -370,6 +372,10 @@ public:
     // The battle scenario waits for the client's battle request (14103 or 14118) instead of starting the
     // battle a second after log-in (call before start).
     void setBattleOnRequest(bool onRequest) { battleOnRequest_ = onRequest; }
+    // The battle is a replay the client watches (after setBattle, before start): its start names view
+    // mode 2 ("b1") and the replay's last tick ("b2"), and the client's seek inputs move it. False without
+    // a battle.
+    bool setBattleReplay();
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.

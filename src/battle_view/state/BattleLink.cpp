@@ -55,8 +55,23 @@ void BattleLink::deliverLocal(std::unique_ptr<Message10555, MessageDeleter> batc
     if (battle == nullptr || batch == nullptr || batch->commands.empty()) {
         return;
     }
-    std::vector<BattleInputCommand> commands(batch->commands.begin(), batch->commands.end());
-    if (battle->queueCommands(playerIndex, std::move(commands))) {
+    // A replay's seek (input kind 2 of a watched replay) is answered by the battle mode, not played.
+    constexpr int32_t kSeekInputKind = 2;
+    std::vector<BattleInputCommand> commands;
+    for (const BattleInputCommand& command : batch->commands) {
+        if (command.kind == kSeekInputKind && mode_.isSoughtReplay()) {
+            mode_.requestDeviceSeek(command.x);
+        } else {
+            commands.push_back(command);
+        }
+    }
+    if (commands.empty()) {
+        return;
+    }
+    // What the battle took is kept for a replay sought back (a full queue drops the batch).
+    const int32_t tick = battle->getTick();
+    if (battle->queueCommands(playerIndex, commands)) {
+        mode_.recordDeviceCommands(tick, playerIndex, commands);
         ++batchesDelivered_;
     }
 }

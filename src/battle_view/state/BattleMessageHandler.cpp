@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
+#include <algorithm>
+
 #include "battle_view/mapedit/MapEditMode.h"
 
 #include "app/ListUpdateState.h"
@@ -191,6 +193,15 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         return false;
     }
     mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
+    // The view mode: 1 a battle watched live, 2 a replay that can be sought (with its last tick); either is
+    // watched, not played.
+    const auto viewMode = static_cast<int32_t>(fields.number("b1"));
+    const bool watched = viewMode == 1 || viewMode == 2;
+    if (watched && mode->battleState != nullptr) {
+        mode->battleState->viewerKind = viewMode;
+        mode->battleState->replayEndTick =
+            viewMode == 2 ? static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), 0, 32767)) : 0;
+    }
     ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
@@ -199,8 +210,8 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             playerEntryCache().push_back(item);
         }
     }
-    // Where the client plays from: the server's address and the device's network type.
-    if (MessageManager* manager = MessageManager::global()) {
+    // Where the client plays from: the server's address and the device's network type (not for a watcher).
+    if (MessageManager* manager = watched ? nullptr : MessageManager::global()) {
         if (auto report = makeCatalogueMessage(kNetworkReportType)) {
             report->fields().setText("textA", serverHost_);
             report->fields().setText("textB", getNetworkTypeText());

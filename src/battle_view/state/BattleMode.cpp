@@ -118,6 +118,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     deviceBattleKind = 2;
+    localBattle->deviceSetup = setup;
     applyDeviceSetup(*battle, setup);
     battleState->setGameMode(options.mode);
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
@@ -434,7 +435,7 @@ bool BattleMode::addInput(BattleInputCommand input) {
         return false;
     }
     lastInputTick_ = tick;
-    if (input.kind == 2) {
+    if (input.kind == 2 && battleState->viewerKind == 0) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
     } else if (input.kind == 0) {
         // An attack: its aim turns the own character for a moment (a point relative to the character is
@@ -830,9 +831,18 @@ void BattleMode::update(float, float dt) {
     // The device battle: the ticks due after this frame; the queued inputs are applied by the step.
     Battle* battle = deviceBattle();
     const bool running = battle != nullptr && !localBattle->done && controllerEntered;
-    const int32_t due = running ? battle->ticksDue(step) : 0;
+    int32_t due = running ? battle->ticksDue(step) : 0;
     inputSender->value1 = battleState->displayTick;
     inputSender->update(step, nowMilliseconds(), running ? battle->getTick() : -1);
+    if (pendingSeekTick_ >= 0) {
+        // A replay's seek: the battle goes to the sought tick and the snapshots go on from there (the next
+        // frame steps it).
+        const int32_t target = pendingSeekTick_;
+        pendingSeekTick_ = -1;
+        if (running && seekDeviceBattle(target)) {
+            due = 0;
+        }
+    }
     if (due > 0) {
         stepDeviceBattle(step);
     }
@@ -858,6 +868,9 @@ void BattleMode::askForPlayerSignIn() {
 
 void BattleMode::stepDeviceBattle(float) {
     Battle& battle = *deviceBattle();
+    if (isSoughtReplay()) {
+        localBattle->replayLog.queueRecorded(battle); // a replay sought back plays what it recorded
+    }
     battle.beginInputFrame();
     for (const LocalDebugCommand& command : localBattle->options.debugCommands) {
         if (command.tick == battle.getTick()) {
@@ -866,9 +879,77 @@ void BattleMode::stepDeviceBattle(float) {
     }
     // Exactly one tick a frame, however many are due: a slow frame slows the battle rather than jumping it.
     battle.runTicks(1);
+    if (isSoughtReplay()) {
+        localBattle->replayLog.stepped(battle.getTick());
+    }
     if (battle.hasEnded() || battle.getTick() >= localBattle->tickLimit) {
         decideLocalOutcome();
     }
+}
+
+bool BattleMode::startReplay() {
+    const Battle* battle = deviceBattle();
+    if (battle == nullptr || battle->getTick() != 0 || controllerEntered) {
+        return false;
+    }
+    // The same options and setup values give the same battle: this run is the recording the replay shows.
+    LocalBattleSetup played;
+    LocalBattleResult result;
+    if (!prepareLocalBattle(localBattle->options, played, result) || played.battle == nullptr) {
+        return false;
+    }
+    played.battle->isLocal = true;
+    applyDeviceSetup(*played.battle, localBattle->deviceSetup);
+    const int32_t last = BattleReplayLog().stepTo(*played.battle, localBattle->tickLimit, localBattle->tickLimit,
+                                                  localBattle->options.debugCommands);
+    battleState->viewerKind = 2;
+    battleState->replayEndTick = last;
+    return true;
+}
+
+bool BattleMode::isSoughtReplay() const {
+    return battleState != nullptr && battleState->viewerKind == 2 && deviceBattle() != nullptr;
+}
+
+void BattleMode::recordDeviceCommands(int32_t tick, int32_t player, const std::vector<BattleInputCommand>& commands) {
+    if (isSoughtReplay()) {
+        localBattle->replayLog.record(tick, player, commands);
+    }
+}
+
+bool BattleMode::seekDeviceBattle(int32_t targetTick) {
+    if (!isSoughtReplay() || localBattle->done) {
+        return false;
+    }
+    // Never to the battle's end: the outcome is the replay's own, shown when it plays there.
+    const int32_t target = std::clamp(targetTick, 0, std::max(localBattle->tickLimit - 1, 0));
+    const bool back = target < deviceBattle()->getTick();
+    DeviceBattle& device = *localBattle;
+    if (!seekReplayBattle(device.options, device.setup, device.replayLog, target, device.retired,
+                          [this](Battle& battle) {
+                              battle.isLocal = true;
+                              applyDeviceSetup(battle, localBattle->deviceSetup);
+                          })) {
+        return false;
+    }
+    Battle& battle = *deviceBattle();
+    if (back) {
+        // The state and the view read the new battle's arena from now on.
+        battleState->setPathMap(&battle.getTileMap());
+        battleState->setActiveModifiers(&battle.ruleIds);
+        useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), 0));
+        if (controller != nullptr) {
+            controller->arenaReplaced();
+        }
+        ++seeksBack;
+    }
+    device.replayLog.stepped(battle.getTick());
+    if (battle.hasEnded()) {
+        decideLocalOutcome();
+    }
+    ++seeksAnswered;
+    lastSeekTick = battle.getTick();
+    return true;
 }
 
 void BattleMode::decideLocalOutcome() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Mode.h"
+#include "battle/BattleReplay.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/AbilityHud.h"
@@ -56,6 +57,12 @@ public:
         int32_t tickLimit = 0;
         bool done = false;
         Battle* battle() const { return setup.battle.get(); }
+        // A replay that can be sought (viewer kind 2): the setup values the battle took, the commands it
+        // applied, and the last battles a seek back replaced (the view may still hold their arena for a
+        // frame; destroyed before the rows they point into).
+        DeviceBattleSetup deviceSetup;
+        BattleReplayLog replayLog;
+        std::vector<std::unique_ptr<Battle>> retired;
     };
 
     explicit BattleMode(ModeManager* manager = nullptr);
@@ -117,6 +124,25 @@ public:
     // The direction of a gadget input: the own character's facing as (sin a, sin (a - 90)) x 1024; (0, 0)
     // without an own character.
     void inputDirection(int32_t& x, int32_t& y) const;
+
+    // Makes the battle on the device (made, not yet stepped) a replay watched with viewer kind 2: the
+    // battle is played through once unseen to learn its last tick (`replayEndTick`), then shown from its
+    // start. False without a fresh device battle.
+    bool startReplay();
+    // A watched replay run on the device (viewer kind 2): its seek inputs are answered here, not applied.
+    bool isSoughtReplay() const;
+    // The commands the device battle took for player before the step of tick: kept for a seek back when
+    // the battle is a replay.
+    void recordDeviceCommands(int32_t tick, int32_t player, const std::vector<BattleInputCommand>& commands);
+    // A seek input of a replay: taken up at the next frame (after the inputs went out).
+    void requestDeviceSeek(int32_t targetTick) { pendingSeekTick_ = targetTick; }
+    // Brings the replay's battle to the target tick: forward by stepping it, back by running it again from
+    // its start; the snapshots go on from there and the view shows the sought tick. False outside a replay,
+    // after the battle ended, or when it cannot be built again.
+    bool seekDeviceBattle(int32_t targetTick);
+    int32_t seeksAnswered = 0;
+    int32_t seeksBack = 0;
+    int32_t lastSeekTick = -1; // the tick the last answered seek reached
 
     // The message that tells the server the player left the battle: 14109 for a battle run on the device,
     // else 14101 (its second flag the option); null when the catalogue lacks it.
@@ -216,6 +242,7 @@ private:
     void askForPlayerSignIn();
 
     ModeManager* manager_;
+    int32_t pendingSeekTick_ = -1;
     int32_t lastInputTick_ = 0; // acknowledged ticks start at 0: the first input takes tick 1 or later
     LocalSnapshotSink sink_;
     SnapshotAssembler snapshotParts_;

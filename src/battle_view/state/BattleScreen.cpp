@@ -366,6 +366,9 @@ void BattleScreen::update(float dt) {
         updateTopButtons(*state);
     }
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
+    if (const ClientBattleState* state = manager_.state()) {
+        updateSeekPanels(*state, dt);
+    }
     if (!introDone) {
         introTime += dt;
         updateIntroSounds();

@@ -478,6 +478,36 @@ public:
     void onButtonPressed(int32_t tag);
     // A watched replay's seek: nothing while a request is pending or for a player.
     bool seekBy(int32_t ticks);
+    // ---- the replay seek panels (viewer kind 2; BattleScreenSeek.cpp) ----
+    // The forward panel at the bottom right holds the +200 and +600 buttons, the back panel at the bottom
+    // left the -200 and -600 buttons (each a child of its panel wrapped in place into a tagged button), the
+    // progress panel between them the bar of how far the replay has played. All hidden until the update
+    // shows them; null outside a replay or without their exports.
+    static constexpr const char* kSeekForwardExport = "battle_seek_forward";
+    static constexpr const char* kSeekBackExport = "battle_seek_back";
+    static constexpr const char* kSeekProgressExport = "battle_seek_progress";
+    std::unique_ptr<MovieClip> seekForwardPanel, seekBackPanel, seekProgressPanel;
+    MovieClip* seekProgressBar = nullptr;   // scaled to the played share
+    MovieClip* seekProgressFrame = nullptr; // its width is the full bar's
+    DisplayObject* seekProgressMarker = nullptr; // hidden
+    void buildSeekPanels();
+    // The frame's part: the idle fade (full for 5 s after a press, then gone over 1 s), whether a seek can be
+    // asked (none pending, the battle undecided; forward also not within 100 ticks of the replay's end), the
+    // disabled look of a panel that cannot seek, the buttons shown by it and the progress bar.
+    void updateSeekPanels(const ClientBattleState& state, float dt);
+    // The alpha of the seek panels after idle seconds without a press.
+    static float seekPanelAlphaAfter(float idleSeconds);
+    // The played share of a replay for the progress bar: (shown - start) / (end - start), at least 0.01 and
+    // at most 1 (0.01 for a replay without a span).
+    static float seekProgressShare(int32_t displayTick, int32_t startTick, int32_t endTick);
+    // The first tick a replay of the game mode can be sought to.
+    static int32_t seekStartTick(int32_t gameMode);
+    // The middle of a seek button on the screen; false when it is not there or not shown.
+    bool seekButtonCentre(int32_t tag, float& x, float& y);
+    float seekPanelAlpha = 1.0f;
+    int32_t lastSeekTarget = -1; // the tick the last seek asked for
+    bool canSeek = false, canSeekForward = false;
+    float seekProgress = 0.0f;
     // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).
     void showSpectatedName();
     // Layout editing: touches drag the controls; ending it saves the layout to `layoutStore`.

@@ -343,7 +343,9 @@ bool BattleScreen::seekBy(int32_t ticks) {
         return false;
     }
     const int32_t start = screenButtonsSeekStart(state->gameMode);
-    const int32_t end = std::max(start, state->endTick - kScreenButtonsSeekEndMargin);
+    // A replay ends at its last tick; a live battle that is watched at its end tick.
+    const int32_t last = state->viewerKind == 2 && state->replayEndTick > 0 ? state->replayEndTick : state->endTick;
+    const int32_t end = std::max(start, last - kScreenButtonsSeekEndMargin);
     BattleInputCommand input;
     input.kind = kScreenButtonsSeekInput;
     input.x = std::clamp(state->displayTick + ticks, start, end);
@@ -352,6 +354,7 @@ bool BattleScreen::seekBy(int32_t ticks) {
         return false;
     }
     seekRequestPending = 1.0f;
+    lastSeekTarget = input.x;
     ++seeksSent;
     return true;
 }

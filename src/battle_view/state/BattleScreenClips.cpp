@@ -144,6 +144,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     const bool watching = state != nullptr && isSpectating(*state);
     const int32_t battleType = state != nullptr ? state->battleType : 0;
 
+    buildSeekPanels(); // a watched replay's seek panels, under the anchored parts
     // The anchored parts, index = anchor kind.
     anchoredParts.clear();
     anchoredParts.resize(kAnchorKinds);
@@ -290,6 +291,9 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     // The texts of the mode laid out once on the fields that show them.
     prewarmTexts(true);
     layer.setInteractive(true);
+    if (seekProgressPanel != nullptr) {
+        seekProgressPanel->setInteractive(false); // the progress bar takes no touches
+    }
     return true;
 }
 

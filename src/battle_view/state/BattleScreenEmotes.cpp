@@ -237,8 +237,11 @@ int32_t BattleScreen::buttonAt(float x, float y) const {
     }
     // The bottom buttons answer inside the box their clip draws.
     for (const ScreenButton& button : taggedParts) {
-        if (button.sprite->isVisible()) {
-            const QuadRect box = button.sprite->getBounds();
+        // A button inside a panel (the seek buttons) answers only while its panel shows, in the screen's space.
+        const Sprite* panel = button.sprite->getParent();
+        const bool inPanel = panel != nullptr && panel != &layer;
+        if (button.sprite->isVisible() && (!inPanel || panel->isVisible())) {
+            const QuadRect box = inPanel ? button.sprite->getBoundsIn(&layer) : button.sprite->getBounds();
             if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
                 return button.tag;
             }

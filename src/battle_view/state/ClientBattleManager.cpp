@@ -1612,6 +1612,13 @@ void ClientBattleManager::touchBegan(const TouchEvent& event) {
         if (s->battleOutcome != -1) {
             return;
         }
+        // A touch on one of the screen's buttons (a replay's seek buttons) presses it.
+        if (battleScreen != nullptr) {
+            if (const int32_t tag = battleScreen->buttonAt(event.x, event.y)) {
+                battleScreen->onButtonPressed(tag);
+                return;
+            }
+        }
         // A spectator's touch: once the countdown is over (and while the seek panels still show) it lets go
         // of the followed battle; with the free camera in use the finger drags it.
         if (followCamera && introTimeLeft() <= 0.0f &&

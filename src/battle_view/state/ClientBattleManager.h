@@ -140,6 +140,10 @@ public:
     const Message* keptMessage() const { return keptMessage_.get(); }
     // Leaves the battle for the home (once): see BattleMode::leaveBattle.
     void leaveDeviceBattle();
+    // The battle on the device was built anew (a replay sought back): the arena's cells are shown from the
+    // new battle's map, the broken walls of the old one standing again.
+    void arenaReplaced();
+    int32_t arenaCellsRestored = 0; // cells the last arenaReplaced showed anew
 
     // Queries of the battle screen (false while the controls are closed unless said).
     bool canUseMoveControl() const;

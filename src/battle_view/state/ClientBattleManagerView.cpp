@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "core/Quaternion.h"
 #include "render/ScreenMetrics.h"
 
@@ -168,6 +169,15 @@ void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float
     const float scale = stageContentScale > 0.0f && std::isfinite(stageContentScale) ? stageContentScale : 1.0f;
     screenX = (nx + 1.0f) * 0.5f * w - safeInsets[0] / scale;
     screenY = (1.0f - ny) * 0.5f * h - safeInsets[2] / scale;
+}
+
+void ClientBattleManager::arenaReplaced() {
+    arenaCellsRestored = 0;
+    if (view == nullptr) {
+        return;
+    }
+    view->tileMapView.setMap(mode_.arenaMap());
+    arenaCellsRestored = view->tileMapView.refreshChangedCells();
 }
 
 } // namespace ql
