@@ -1191,6 +1191,9 @@ EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind
 # The flame an altar object (table 17 kind 20) burns with (last: the battle numbers the rows before it).
 EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                              "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]})]
+# The alternative intro's glow on the battle screen, until the intro ends and takes it away.
+EFFECTS += [("intro_sequence_glow", {"Duration": 800, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                     "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -2804,8 +2807,23 @@ def battle_intro_clips(clip):
                    {"id": 788, "name": "modifier_strip", "y": 150},
                    {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
                    {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
-        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]), clip(795, [{"id": 760}], frames=2),
+        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]),
     ]
+    # The alternative intro (battle_intro_sequence): 111 frames played over 9.2 s, the swish at frame 30 and
+    # the fight call at frame 60; its two companions follow its frames, the side clip runs its own 72 frames
+    # near the end; two model holders and the glow's anchor. Ids 1600..1609.
+    shapes += [{"id": 1600, "rects": [[-512, -288, 512, 288, "#0a1020d0"]]},  # backdrop
+               {"id": 1601, "rects": [[0, 0, 1024, 40, "#f0c04060"]]},        # companion stripe
+               {"id": 1602, "rects": [[-200, -120, 0, 0, "#3050a0d0"]]},      # side panel
+               {"id": 1603, "rects": [[-60, -90, 60, 90, "#ffffff20"]]}]      # model holder
+    sequence_labels = [""] * 30 + ["swish"] + [""] * 29 + ["fight"]
+    timelines += [clip(1604, [{"id": 1601}], frames=111), clip(1605, [{"id": 1601, "y": 536}], frames=111),
+                  clip(1606, [{"id": 1602}], frames=72), clip(1607, [{"id": 1603}]),
+                  clip(795, [{"id": 1600}, {"id": 1604, "name": "companion_back"},
+                             {"id": 1605, "name": "companion_front"}, {"id": 1606, "name": "side_clip"},
+                             {"id": 1607, "name": "model_holder_1", "x": -200}, {"id": 1607, "name": "model_holder_2", "x": 200},
+                             {"id": 790, "name": "effect_anchor", "y": -160}],
+                       frames=111, labels=sequence_labels)]
     exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the

@@ -47,6 +47,8 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
@@ -346,6 +348,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
+    }
+    if (view.alternativeIntro) {
+        // The settings row of the data set, as a server's settings would switch it on.
+        ql::DataTable09* settings = ql::DataTable09::getRegistered();
+        ql::Table03Data* row = settings != nullptr ? settings->findSetting(ql::String("ALTERNATIVE_BATTLE_INTRO"), false)
+                                                   : nullptr;
+        if (row == nullptr) {
+            std::fprintf(stderr, "client: the data set has no alternative intro setting\n");
+            return 1;
+        }
+        row->boolValue = true;
     }
     std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
@@ -905,6 +918,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
         std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
         std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
+        std::printf("intro sequence: %s\n", screen.describeIntroSequence().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());

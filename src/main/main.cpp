@@ -226,7 +226,8 @@ void printUsage() {
                 "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
-                "                  training battle (the control layout is edited on its panel)\n"
+                "                  training battle (the control layout is edited on its panel);\n"
+                "                  --alternative-intro plays the long intro sequence the settings may ask for\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -919,6 +920,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--training")) {
             battleView.training = true; // with --scenario battle: a training battle
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--alternative-intro")) {
+            battleView.alternativeIntro = true; // with --scenario battle: the settings' alternative intro
             continue;
         }
         if (!std::strcmp(argv[i], "--spectate")) {

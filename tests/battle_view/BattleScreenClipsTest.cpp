@@ -12,6 +12,7 @@
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -24,6 +25,9 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
+#include "data/rows/Table07Data.h"
+#include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -1406,7 +1410,76 @@ TEST_F(BattleScreenClipsTest, TheAlternativeIntroFollowsItsSetting) {
     const BattleScreen& on = build(); // on: the sequence stands over the intro
     row->boolValue = false;
     ASSERT_NE(on.introSequence, nullptr);
-    EXPECT_EQ(on.introSequence->getParent(), &on.layer);
+    ASSERT_NE(on.introClip, nullptr); // the sequence's clip is the screen's intro clip
+    EXPECT_EQ(&on.introSequence->clip(), on.introClip.get());
+    EXPECT_EQ(on.introClip->getParent(), &on.layer);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The effect layer is the screen's last child; the timeline intro plays its anchors' glows into it, bound
+// to the anchors, and takes them away when it ends.
+TEST_F(BattleScreenClipsTest, TheIntroGlowsPlayInTheScreensEffectLayerAndLeaveWithTheIntro) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.effectsLayer, nullptr);
+    ASSERT_GT(s.layer.getNumChildren(), 0);
+    EXPECT_EQ(s.layer.getChildAt(s.layer.getNumChildren() - 1), s.effectsLayer.get());
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introEffectsStarted, 2);
+    const Table07Data* flash = findInTable7(String(BattleScreen::kIntroEffectRows[0]), nullptr);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 2);
+    EXPECT_EQ(s.effectsLayer->rowAt(0), flash);
+    ASSERT_NE(s.effectsLayer->effectAt(0)->anchor(), nullptr);
+    EXPECT_TRUE(s.effectsLayer->effectAt(0)->isFollowing());
+    for (int i = 0; i < 400 && s.introClip != nullptr; ++i) {
+        s.update(0.05f);
+    }
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 0);
+}
+
+// With the settings' alternative intro the sequence plays instead of the panel: the controls wait for it,
+// its glow stays in the effect layer until its last frame, and then both intro members go, the intro is
+// done and the panels settle.
+TEST_F(BattleScreenClipsTest, TheAlternativeIntroRunsItsSequenceToItsEndAndThenHandsOverTheControls) {
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String("ALTERNATIVE_BATTLE_INTRO"), false);
+    ASSERT_NE(row, nullptr);
+    row->boolValue = true;
+    BattleScreen& s = build();
+    row->boolValue = false;
+    ASSERT_NE(s.introSequence, nullptr);
+    EXPECT_FALSE(manager->controlsEnabled);
+    EXPECT_EQ(s.introPortraitsPlaced, 0); // no panel to fill
+    const Table07Data* glow = findInTable7(String(BattleScreen::kIntroEffectRows[1]), nullptr);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(s.effectsLayer->count(), 1);
+    EXPECT_EQ(s.effectsLayer->rowAt(0), glow);
+    EXPECT_EQ(s.introSequence->modelViewCount(), 2);
+    int frames = 0;
+    bool controlsOnEarly = false;
+    while (s.introSequence != nullptr && frames < 400) {
+        s.update(0.05f);
+        ++frames;
+        controlsOnEarly |= s.introSequence != nullptr && manager->controlsEnabled;
+    }
+    EXPECT_FALSE(controlsOnEarly);
+    EXPECT_NEAR(static_cast<float>(frames) * 0.05f, IntroSequence::kLength, 0.1f);
+    EXPECT_TRUE(s.introDone);
+    EXPECT_TRUE(manager->controlsEnabled);
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 0);
+    EXPECT_EQ(s.introEffectsRemoved, 1);
+    EXPECT_FLOAT_EQ(s.slideOffset, 0.0f);
+    EXPECT_EQ(s.introSequenceSideStarts, 1);
+    ASSERT_EQ(s.introSounds.size(), 2u); // the swish, then the fight call
+    EXPECT_EQ(s.introSounds[0], String(BattleScreen::kIntroSwishSound));
+    EXPECT_EQ(s.introSounds[1], String(BattleScreen::kIntroFightSound));
+    SoundManager::instance().stopAll();
 }
 
 } // namespace

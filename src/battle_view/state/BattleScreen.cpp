@@ -8,6 +8,8 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
+#include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -41,6 +43,8 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
 }
 
 BattleScreen::~BattleScreen() {
+    introSequence.reset();
+    effectsLayer.reset(); // its effects follow clips of the screen: they go first
     if (introSoundId != -1) {
         SoundManager::instance().stopSound(introSoundId);
         introSoundId = -1;
@@ -71,7 +75,8 @@ void BattleScreen::makeCountdownOverlay() {
 }
 
 void BattleScreen::updateCountdownOverlay() {
-    if (countdownOverlay == nullptr && countdownLayer_ != nullptr && !countdownRecord.made && !introDone) {
+    if (countdownOverlay == nullptr && countdownLayer_ != nullptr && !countdownRecord.made && !introDone &&
+        introSequence == nullptr) {
         const ClientBattleState* state = manager_.state();
         if ((state != nullptr && state->ownObjectId >= 0) || introTime >= kCountdownWaitSeconds) {
             makeCountdownOverlay();
@@ -366,13 +371,19 @@ void BattleScreen::update(float dt) {
         updateTopButtons(*state);
     }
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
-    if (!introDone) {
+    if (introSequence != nullptr) {
+        introTime += dt;
+        updateIntroSequence(dt); // the sequence says when the intro is done
+    } else if (!introDone) {
         introTime += dt;
         updateIntroSounds();
         introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
     updateIntroClip();
+    if (effectsLayer != nullptr) {
+        effectsLayer->update(dt);
+    }
     if (const ClientBattleState* state = manager_.state()) {
         updateLayoutClips(*state, dt);
     }

@@ -21,6 +21,8 @@ namespace ql {
 
 class BattleCountdownOverlay;
 class ClientBattleManager;
+class HudEffectLayer;
+class IntroSequence;
 class ClipFile;
 class Haptic;
 class MovieClip;
@@ -261,8 +263,26 @@ public:
     // The drawn intro panel (the layout file's intro clip, while the intro runs), the alternative intro's
     // sequence (when the settings ask for it) and the modifier icons placed in the panel's strip (one entry
     // per active modifier, empty for a modifier without an icon; they live as long as the screen).
+    // With the alternative intro, introClip is the sequence's clip (kept here, driven by the sequence).
     std::unique_ptr<MovieClip> introClip;
-    std::unique_ptr<MovieClip> introSequence;
+    std::unique_ptr<IntroSequence> introSequence;
+    // The screen's own effect layer (its last child once the layout is built): the HUD's effect rows, the
+    // intro's glows among them.
+    std::unique_ptr<HudEffectLayer> effectsLayer;
+    // The intro's two glow rows, taken out of the effect layer when the intro ends.
+    static constexpr const char* kIntroEffectRows[2] = {"countdown_flash", "intro_sequence_glow"};
+    int32_t introEffectsRemoved = 0;
+    // The alternative intro's frame: the sequence's update, its sounds and, when it reports its last
+    // frame, the end of the intro (the glows go, the extra clips unless in a training battle, the done
+    // flag, the slide, both intro members and the start sound; the controls come on).
+    void updateIntroSequence(float dt);
+    // What the intro's end does for both kinds of intro: the glows of the two rows leave the effect layer.
+    void removeIntroEffects();
+    // The fight call of both intros: its sound, the own character's intro voice, the start sound stopped.
+    void playIntroFightCall();
+    int32_t introSequenceFrames = 0, introSequenceLastFrame = -1, introSequenceSideStarts = 0;
+    bool introSequenceFinished = false;
+    String describeIntroSequence() const;
     std::vector<std::unique_ptr<MovieClip>> introExtraClips;
     int32_t introExtraClipCount = 0;
     int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;

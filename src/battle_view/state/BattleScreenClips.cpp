@@ -3,6 +3,7 @@
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -139,6 +140,8 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         return false;
     }
     layoutFile_ = layoutFile;
+    // The effect layer: made first (the intro plays into it), added last, over everything else.
+    effectsLayer = std::make_unique<HudEffectLayer>();
     const ClientBattleState* state = manager_.state();
     const int32_t mode = state != nullptr ? state->gameMode : 0;
     const bool watching = state != nullptr && isSpectating(*state);
@@ -289,6 +292,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     buildIntroClip();
     // The texts of the mode laid out once on the fields that show them.
     prewarmTexts(true);
+    layer.addChild(effectsLayer.get());
     layer.setInteractive(true);
     return true;
 }
