@@ -994,6 +994,8 @@ def setting_rows():
     rows.append(("FrameStepMode", {"IntValue": 0}))
     # The map levels' thresholds: a value up to 10 is level 0, up to 20 level 1, anything above level 2.
     rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
+    # The platforms whose battle result keeps the arena's effects running under it (9: none of ours).
+    rows.append(("ResultKeepsEffectsPlatforms", {"IntValues": [3]}))
     return rows
 
 
@@ -2672,6 +2674,15 @@ def battle_screen_clips():
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(864, [{"id": 860}], frames=2),                                                      # edit marker
         clip(872, [{"id": 871}]),                                                                # aim marker
+        # the round modes' team portraits: a panel per side, its inner clip (labels plain / portraits) with
+        # three slots, each a portrait placeholder and a frame of 3 frames; a portrait export per character
+        # row past its tenth character (the short sample names share "team_portrait__face"). Ids 1620..1629.
+        clip(1620, [{"id": 761}]), clip(1621, [{"id": 762}], frames=3),
+        clip(1622, [{"id": 1620, "name": "portrait"}, {"id": 1621, "name": "frame"}]),
+        clip(1623, [{"id": 1622, "name": "slot_%d" % n, "x": (n - 2) * 70} for n in (1, 2, 3)],
+             frames=2, labels=["plain", "portraits"]),
+        clip(1624, [{"id": 1623, "name": "inner"}]),
+        clip(1625, [{"id": 765}]), clip(1626, [{"id": 766}]),
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2680,7 +2691,9 @@ def battle_screen_clips():
                    {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
                    {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
                    {"id": 732, "name": "wave_countdown_panel", "y": 90},
-                   {"id": 968, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
+                   {"id": 968, "name": "round_markers", "y": 48},
+                   {"id": 1624, "name": "team_portraits_own", "x": -200, "y": 120},
+                   {"id": 1624, "name": "team_portraits_other", "x": 200, "y": 120}]),           # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
@@ -2730,7 +2743,7 @@ def battle_screen_clips():
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
-               ("battle_edit_marker", 864),
+               ("battle_edit_marker", 864), ("team_portrait__face", 1625), ("team_portrait_character_face", 1626),
                ("battle_aim_marker", 872)]
     intro = battle_intro_clips(clip)
     shapes, fields, timelines, exports = shapes + intro[0], fields + intro[1], timelines + intro[2], exports + intro[3]
@@ -2767,6 +2780,13 @@ text("TID_LAYOUT_OPTION", "Fixed stick centre", "Feste Stickmitte", "Centre du s
 text("TID_LAYOUT_SIZE", "Size", "Größe", "Taille")
 text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
+
+
+text("TID_RESULT_VICTORY", "Victory", "Sieg", "Victoire")
+text("TID_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
+text("TID_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
+text("TID_RESULT_LEAVE", "Exit", "Verlassen", "Quitter")
+text("TID_RESULT_HOME", "Home", "Startseite", "Accueil")
 
 
 def battle_intro_clips(clip):
@@ -2824,7 +2844,20 @@ def battle_intro_clips(clip):
                              {"id": 1607, "name": "model_holder_1", "x": -200}, {"id": 1607, "name": "model_holder_2", "x": 200},
                              {"id": 790, "name": "effect_anchor", "y": -160}],
                        frames=111, labels=sequence_labels)]
-    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
+    # The battle result popup (battle_result_popup): its back, the outcome title, the arena and the players'
+    # list, and two leave buttons (a label each). Ids 1610..1619.
+    shapes += [{"id": 1610, "rects": [[-300, -200, 300, 200, "#141c30f0"]]},  # popup back
+               {"id": 1611, "rects": [[-80, -24, 80, 24, "#40a060e0"]]}]      # leave button face
+    fields += [{"id": 1612 + i, "text": ""} for i in range(4)]
+    timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
+                  clip(1617, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
+                              {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
+                              {"id": 1614, "name": "players_text", "x": -260, "y": -100},
+                              {"id": 1616, "name": "leave_button_a", "x": -120, "y": 150},
+                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150}])]
+
+    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
+               ("battle_result_popup", 1617)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
     # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).

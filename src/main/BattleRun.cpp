@@ -521,6 +521,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
                 std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
+                std::printf("team portraits: %s\n", battleMode->controller->battleScreen->describeTeamPortraits().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -539,6 +540,20 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("hud at tick %d: %s\n", battleMode->battleState->displayTick,
                         battleMode->abilityHud.statusLine().c_str());
         }
+    }
+    if (view.stayForResult && battleMode->isFinished() && battleMode->controller != nullptr &&
+        battleMode->controller->battleScreen != nullptr) {
+        // The view goes on after the outcome as the game's does: the result banner, then the end rule and
+        // the result popup over the battle (at most ten seconds of frames).
+        const ql::BattleScreen& screen = *battleMode->controller->battleScreen;
+        int extraFrames = 0;
+        for (; extraFrames < 200 && !screen.endRuleDone(); ++extraFrames) {
+            time += kFrame;
+            modes.update(time, kFrame);
+            ql::SoundManager::instance().update(kFrame);
+        }
+        std::printf("after the outcome: %d frame(s) until the end rule; result popup: %s\n", extraFrames,
+                    screen.describeResultPopup().c_str());
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
     const int status = battleMode->isFinished() ? 0 : 1;

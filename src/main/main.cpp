@@ -227,7 +227,8 @@ void printUsage() {
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
                 "                  training battle (the control layout is edited on its panel);\n"
-                "                  --alternative-intro plays the long intro sequence the settings may ask for\n"
+                "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
+                "                  --stay-for-result runs the view on after the outcome until the result popup shows\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -920,6 +921,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--training")) {
             battleView.training = true; // with --scenario battle: a training battle
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--stay-for-result")) {
+            battleView.stayForResult = true; // with --scenario battle: the end rule and the result popup
             continue;
         }
         if (!std::strcmp(argv[i], "--alternative-intro")) {

@@ -8,6 +8,7 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
+#include "battle_view/hud/CompositePanel.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/BattleMode.h"
@@ -16,7 +17,10 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/CodedBreadcrumbs.h"
+#include "app/GameInstance.h"
 #include "app/SoundManager.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
 #include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
 #include "core/Time.h"
@@ -396,6 +400,57 @@ void BattleScreen::update(float dt) {
     }
 }
 
+void BattleScreen::showResultPopup() {
+    const Message* kept = manager_.keptMessage();
+    if (kept == nullptr || resultPopup != nullptr) {
+        return;
+    }
+    const Array<int32_t>* keeping = nullptr;
+    if (DataTable09* settings = DataTable09::getRegistered()) {
+        keeping = &settings->getSettingIntValues(String(kResultKeepsEffectsSetting));
+    }
+    bool keepEffects = false;
+    for (int32_t i = 0; keeping != nullptr && i < keeping->count(); ++i) {
+        keepEffects |= (*keeping)[i] == kResultKeepsEffectsPlatform;
+    }
+    GameInstance* game = GameInstance::current();
+    if (!keepEffects) {
+        manager_.clearEffects();
+        resultEffectsCleared = true;
+        for (const char* file : kResultReleasedFiles) {
+            if (game != nullptr && ResourceRegistry::instance().hasFile(file)) {
+                game->addResourceToDrop(file);
+                ++resultFilesReleased;
+            }
+        }
+    }
+    const ClientBattleState* state = manager_.state();
+    if (game != nullptr) {
+        game->recordFinishedBattle(state != nullptr ? state->eventRowId() : 0);
+    }
+    // The battle keeps no companion message of its own (no group offer comes with our results).
+    auto popup = std::make_unique<CompositePanel>(*kept, state != nullptr ? state->mapData.get() : nullptr, nullptr);
+    resultPopup = popup.get();
+    ++resultPopupsShown;
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (!popups->showPopup(std::move(popup), false, true)) {
+            resultPopup = nullptr;
+        }
+        return;
+    }
+    ownResultPopup = std::move(popup);
+    layer.addChild(ownResultPopup.get());
+}
+
+String BattleScreen::describeResultPopup() const {
+    if (resultPopup == nullptr) {
+        return String(resultPopupsShown > 0 ? "refused" : "not shown");
+    }
+    return resultPopup->describe() + String::format(", arena effects %s, %d battle file(s) let go",
+                                                     resultEffectsCleared ? "cleared" : "kept",
+                                                     static_cast<int>(resultFilesReleased));
+}
+
 void BattleScreen::runEndRule() {
     endRuleDone_ = true;
     if (manager_.hideView) {
@@ -403,7 +458,7 @@ void BattleScreen::runEndRule() {
     }
     if (manager_.keptMessage() != nullptr) {
         // The result arrived: the view stops and the result takes the screen.
-        manager_.clearEffects();
+        showResultPopup();
         manager_.hideView = true;
         addAppCodedBreadcrumb(kResultShownBreadcrumb);
         manager_.stopEffectSounds();

@@ -21,6 +21,9 @@ namespace ql {
 
 class BattleCountdownOverlay;
 class ClientBattleManager;
+class ClientBattleState;
+class CompositePanel;
+class GameData;
 class HudEffectLayer;
 class IntroSequence;
 class ClipFile;
@@ -283,6 +286,46 @@ public:
     int32_t introSequenceFrames = 0, introSequenceLastFrame = -1, introSequenceSideStarts = 0;
     bool introSequenceFinished = false;
     String describeIntroSequence() const;
+
+    // ---- the result popup of the end rule ----
+    // Made from the kept result, the map data and the companion message when the result takes the screen:
+    // shown forced through the popup manager (which owns it), or, without one, kept here on the layer.
+    CompositePanel* resultPopup = nullptr;
+    std::unique_ptr<CompositePanel> ownResultPopup;
+    int32_t resultPopupsShown = 0;
+    bool resultEffectsCleared = false;
+    // The settings list of platforms whose result keeps the arena's effects (ours is not among them).
+    static constexpr const char* kResultKeepsEffectsSetting = "ResultKeepsEffectsPlatforms";
+    static constexpr int32_t kResultKeepsEffectsPlatform = 9;
+    // The battle's files let go once the result shows: dropped at the next data reload (the screen's clips
+    // and the popup still read them until the battle mode goes).
+    static constexpr const char* kResultReleasedFiles[4] = {"ui/battle.qc", "ui/battle_warning.qc",
+                                                            "builtin/battle_screen_parts.qc", "builtin/character_stats.qc"};
+    int32_t resultFilesReleased = 0;
+    void showResultPopup();
+    String describeResultPopup() const;
+
+    // ---- the team portraits of the round modes (20, 24) ----
+    // Two panels of the anchored parts (the local team's, the other's), three slots each: the portrait of
+    // the n-th player's character (in mode 24 the side's player's n-th character) in the slot's
+    // "portrait" child; a slot without a character is hidden. Built hidden; other modes delete both.
+    static constexpr const char* kTeamPortraitPanels[2] = {"team_portraits_own", "team_portraits_other"};
+    static constexpr const char* kTeamPortraitLabel = "portraits";
+    static constexpr const char* kTeamPortraitSlotFormat = "slot_%d";
+    static constexpr const char* kTeamPortraitPrefix = "team_portrait_";
+    static constexpr const char* kTeamPortraitSuffix = "_face";
+    static constexpr int32_t kTeamPortraitSlots = 3;
+    // The portrait export of a character row: the prefix, the row's name past its tenth character, the suffix.
+    static String teamPortraitExport(const GameData* characterRow);
+    static std::vector<const GameData*> teamPortraitCharacters(const ClientBattleState& state, int32_t team);
+    void buildTeamPortraits(const ClientBattleState& state);
+    MovieClip* teamPortraitPanels[2] = {nullptr, nullptr};
+    std::vector<String> teamPortraitExports[2];
+    // Shows or hides a side's panel; showing keeps its empty slots hidden (visibility goes down the tree).
+    void showTeamPortraits(int32_t side, bool shown);
+    std::vector<MovieClip*> teamPortraitEmptySlots[2];
+    int32_t teamPortraitPanelsDeleted = 0;
+    String describeTeamPortraits() const;
     std::vector<std::unique_ptr<MovieClip>> introExtraClips;
     int32_t introExtraClipCount = 0;
     int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;

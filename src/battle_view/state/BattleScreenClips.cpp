@@ -211,6 +211,9 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     }
     // The game mode's panels; guided and training battles let the team panels go here.
     buildModePanels(mode, battleType);
+    if (state != nullptr) {
+        buildTeamPortraits(*state);
+    }
     buildObjectivePointerClips(mode);
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
