@@ -432,6 +432,9 @@ void BattleScreen::showResultPopup() {
     auto popup = std::make_unique<CompositePanel>(*kept, state != nullptr ? state->mapData.get() : nullptr, nullptr);
     resultPopup = popup.get();
     ++resultPopupsShown;
+    resultPopupLine = popup->describe() + String::format(", arena effects %s, %d battle file(s) let go",
+                                                         resultEffectsCleared ? "cleared" : "kept",
+                                                         static_cast<int>(resultFilesReleased));
     if (PopupManager* popups = PopupManager::findInstance()) {
         if (!popups->showPopup(std::move(popup), false, true)) {
             resultPopup = nullptr;
@@ -446,9 +449,7 @@ String BattleScreen::describeResultPopup() const {
     if (resultPopup == nullptr) {
         return String(resultPopupsShown > 0 ? "refused" : "not shown");
     }
-    return resultPopup->describe() + String::format(", arena effects %s, %d battle file(s) let go",
-                                                     resultEffectsCleared ? "cleared" : "kept",
-                                                     static_cast<int>(resultFilesReleased));
+    return resultPopupLine;
 }
 
 void BattleScreen::runEndRule() {

@@ -290,7 +290,10 @@ public:
     // ---- the result popup of the end rule ----
     // Made from the kept result, the map data and the companion message when the result takes the screen:
     // shown forced through the popup manager (which owns it), or, without one, kept here on the layer.
+    // resultPopup is valid while the popup manager keeps the popup open; the report reads the line kept
+    // when it was shown.
     CompositePanel* resultPopup = nullptr;
+    String resultPopupLine;
     std::unique_ptr<CompositePanel> ownResultPopup;
     int32_t resultPopupsShown = 0;
     bool resultEffectsCleared = false;
