@@ -27,6 +27,8 @@
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table07Data.h"
 #include "battle_view/hud/CompositePanel.h"
+#include "net/BattleResultMessage.h"
+#include "net/CatalogueMessage.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "ui/CheckButton.h"
@@ -1654,6 +1656,34 @@ TEST_F(BattleScreenClipsTest, TheRoundModesFillATeamPortraitPanelPerSideAndOther
             ++k;
         }
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The kept result comes from the server: an odd outcome reads as neither side winning, a long players'
+// list is cut at what the popup shows, and a message of another type shows no players.
+TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
+    BattleResultMessage odd;
+    odd.fields().setNumber("value2", 7);
+    for (int i = 0; i < 40; ++i) {
+        FieldRecord& player = odd.fields().append("players");
+        player.setNumber("isOwnPlayer", i == 0 ? 1 : 0);
+    }
+    const CompositePanel fromOdd(odd, nullptr, nullptr);
+    EXPECT_EQ(fromOdd.outcome(), 2);
+    EXPECT_EQ(static_cast<int32_t>(fromOdd.playerLines().size()), CompositePanel::kMaxShownPlayers);
+    EXPECT_EQ(fromOdd.arenaText(), String());
+    EXPECT_FALSE(fromOdd.hasCompanion());
+
+    auto other = makeCatalogueMessage(14109);
+    ASSERT_NE(other, nullptr);
+    const CompositePanel fromOther(*other, nullptr, nullptr);
+    EXPECT_EQ(fromOther.outcome(), 2);
+    EXPECT_TRUE(fromOther.playerLines().empty());
 }
 
 } // namespace
