@@ -994,6 +994,8 @@ def setting_rows():
     rows.append(("FrameStepMode", {"IntValue": 0}))
     # The map levels' thresholds: a value up to 10 is level 0, up to 20 level 1, anything above level 2.
     rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
+    # The platforms whose battle result keeps the arena's effects running under it (9: none of ours).
+    rows.append(("ResultKeepsEffectsPlatforms", {"IntValues": [3]}))
     return rows
 
 
@@ -1201,6 +1203,9 @@ EFFECTS += [("collect_spark", {"Duration": 600, "Looping": True, "ChildKind": ["
 # while they attack with their other attack).
 EFFECTS += [("attack_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "upper", "ChildKind": ["Effect"],
                               "ChildEffect": ["glow"], "ChildLayer": ["Over"], "ChildStartTime": [0]})]
+# The alternative intro's glow on the battle screen, until the intro ends and takes it away.
+EFFECTS += [("intro_sequence_glow", {"Duration": 800, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                     "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -2688,6 +2693,15 @@ def battle_screen_clips():
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(864, [{"id": 860}], frames=2),                                                      # edit marker
         clip(872, [{"id": 871}]),                                                                # aim marker
+        # the round modes' team portraits: a panel per side, its inner clip (labels plain / portraits) with
+        # three slots, each a portrait placeholder and a frame of 3 frames; a portrait export per character
+        # row past its tenth character (the short sample names share "team_portrait__face"). Ids 1620..1629.
+        clip(1620, [{"id": 761}]), clip(1621, [{"id": 762}], frames=3),
+        clip(1622, [{"id": 1620, "name": "portrait"}, {"id": 1621, "name": "frame"}]),
+        clip(1623, [{"id": 1622, "name": "slot_%d" % n, "x": (n - 2) * 70} for n in (1, 2, 3)],
+             frames=2, labels=["plain", "portraits"]),
+        clip(1624, [{"id": 1623, "name": "inner"}]),
+        clip(1625, [{"id": 765}]), clip(1626, [{"id": 766}]),
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -2696,7 +2710,9 @@ def battle_screen_clips():
                    {"id": 731, "name": "area_panel", "y": 56}, {"id": 732, "name": "survivor_countdown_panel", "y": 56},
                    {"id": 733, "name": "objective_health_bar", "x": 200, "y": 56},
                    {"id": 732, "name": "wave_countdown_panel", "y": 90},
-                   {"id": 968, "name": "round_markers", "y": 48}]),                              # battle_hud_a2
+                   {"id": 968, "name": "round_markers", "y": 48},
+                   {"id": 1624, "name": "team_portraits_own", "x": -200, "y": 120},
+                   {"id": 1624, "name": "team_portraits_other", "x": 200, "y": 120}]),           # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
@@ -2746,7 +2762,7 @@ def battle_screen_clips():
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
-               ("battle_edit_marker", 864),
+               ("battle_edit_marker", 864), ("team_portrait__face", 1625), ("team_portrait_character_face", 1626),
                ("battle_aim_marker", 872)]
     # A watched replay's seek panels (ids 1500..1549): the forward panel (hung from the bottom right) with
     # its +10 s and +30 s buttons, the back panel (from the bottom left) with -10 s and -30 s, and the
@@ -2804,6 +2820,13 @@ text("TID_LAYOUT_RESET", "Reset", "Zurücksetzen", "Réinitialiser")
 text("TID_INTRO_MODE_TITLE_MODIFIER_15", "Reward Rush", "Belohnungsjagd", "Ruée aux récompenses")
 
 
+text("TID_RESULT_VICTORY", "Victory", "Sieg", "Victoire")
+text("TID_RESULT_DEFEAT", "Defeat", "Niederlage", "Défaite")
+text("TID_RESULT_DRAW", "Draw", "Unentschieden", "Égalité")
+text("TID_RESULT_LEAVE", "Exit", "Verlassen", "Quitter")
+text("TID_RESULT_HOME", "Home", "Startseite", "Accueil")
+
+
 def battle_intro_clips(clip):
     shapes = [{"id": 760, "rects": [[-320, -170, 320, 190, "#101828e0"]]},   # panel
               {"id": 761, "rects": [[-30, -30, 30, 30, "#30384880"]]},      # empty portrait slot
@@ -2842,9 +2865,37 @@ def battle_intro_clips(clip):
                    {"id": 788, "name": "modifier_strip", "y": 150},
                    {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
                    {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
-        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]), clip(795, [{"id": 760}], frames=2),
+        clip(793, [{"id": 765}]), clip(794, [{"id": 766}]),
     ]
-    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795)] + \
+    # The alternative intro (battle_intro_sequence): 111 frames played over 9.2 s, the swish at frame 30 and
+    # the fight call at frame 60; its two companions follow its frames, the side clip runs its own 72 frames
+    # near the end; two model holders and the glow's anchor. Ids 1600..1609.
+    shapes += [{"id": 1600, "rects": [[-512, -288, 512, 288, "#0a1020d0"]]},  # backdrop
+               {"id": 1601, "rects": [[0, 0, 1024, 40, "#f0c04060"]]},        # companion stripe
+               {"id": 1602, "rects": [[-200, -120, 0, 0, "#3050a0d0"]]},      # side panel
+               {"id": 1603, "rects": [[-60, -90, 60, 90, "#ffffff20"]]}]      # model holder
+    sequence_labels = [""] * 30 + ["swish"] + [""] * 29 + ["fight"]
+    timelines += [clip(1604, [{"id": 1601}], frames=111), clip(1605, [{"id": 1601, "y": 536}], frames=111),
+                  clip(1606, [{"id": 1602}], frames=72), clip(1607, [{"id": 1603}]),
+                  clip(795, [{"id": 1600}, {"id": 1604, "name": "companion_back"},
+                             {"id": 1605, "name": "companion_front"}, {"id": 1606, "name": "side_clip"},
+                             {"id": 1607, "name": "model_holder_1", "x": -200}, {"id": 1607, "name": "model_holder_2", "x": 200},
+                             {"id": 790, "name": "effect_anchor", "y": -160}],
+                       frames=111, labels=sequence_labels)]
+    # The battle result popup (battle_result_popup): its back, the outcome title, the arena and the players'
+    # list, and two leave buttons (a label each). Ids 1610..1619.
+    shapes += [{"id": 1610, "rects": [[-300, -200, 300, 200, "#141c30f0"]]},  # popup back
+               {"id": 1611, "rects": [[-80, -24, 80, 24, "#40a060e0"]]}]      # leave button face
+    fields += [{"id": 1612 + i, "text": ""} for i in range(4)]
+    timelines += [clip(1616, [{"id": 1611}, {"id": 1615, "name": "label", "x": -60, "y": -12}]),
+                  clip(1617, [{"id": 1610}, {"id": 1612, "name": "title_text", "x": -120, "y": -180},
+                              {"id": 1613, "name": "arena_text", "x": -120, "y": -140},
+                              {"id": 1614, "name": "players_text", "x": -260, "y": -100},
+                              {"id": 1616, "name": "leave_button_a", "x": -120, "y": 150},
+                              {"id": 1616, "name": "leave_button_b", "x": 120, "y": 150}])]
+
+    exports = [("battle_intro", 791), ("intro_portrait_", 793), ("battle_intro_sequence", 795),
+               ("battle_result_popup", 1617)] + \
               [("intro_modifier_%d" % v, 794) for v in range(1, 21) if v != 15]
     # The emote controls: the toggle (frames "unmuted" / "muted", its icon of 20 frames refilling over the
     # emote cool-down), an emote button (its icon a frame per emote) and the mute button (the same labels).

@@ -199,6 +199,13 @@ public:
     // Resource paths dropped from the resource registry at the next restart that reloads the data.
     void addResourceToDrop(const std::string& path) { resourceDropList_.push_back(path); }
     size_t resourceDropCount() const { return resourceDropList_.size(); }
+    // A battle finished and its result took the screen: the GlobalId of its event row (0 without one).
+    void recordFinishedBattle(int32_t eventRowId) {
+        lastFinishedBattleEvent_ = eventRowId;
+        ++finishedBattles_;
+    }
+    int32_t lastFinishedBattleEvent() const { return lastFinishedBattleEvent_; }
+    int32_t finishedBattles() const { return finishedBattles_; }
     // The particle-effect library the battles take their particle effects from. The program installs its
     // maker before the first frame; the start makes and loads it, every restart deletes it and makes it
     // again, and it goes with the game. Null without a maker (or while the maker made none).
@@ -315,6 +322,8 @@ public:
     const StoredActionReplayState& storedActions() const { return storedActions_; }
 
 private:
+    int32_t lastFinishedBattleEvent_ = 0;
+    int32_t finishedBattles_ = 0;
     // The frame's snapshot of the model viewport registry (nothing without the services' snapshot).
     void takeViewportSnapshot();
     ModeKind firstModeKind() const;

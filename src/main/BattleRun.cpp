@@ -47,6 +47,8 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
@@ -347,6 +349,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
+    if (view.alternativeIntro) {
+        // The settings row of the data set, as a server's settings would switch it on.
+        ql::DataTable09* settings = ql::DataTable09::getRegistered();
+        ql::Table03Data* row = settings != nullptr ? settings->findSetting(ql::String("ALTERNATIVE_BATTLE_INTRO"), false)
+                                                   : nullptr;
+        if (row == nullptr) {
+            std::fprintf(stderr, "client: the data set has no alternative intro setting\n");
+            return 1;
+        }
+        row->boolValue = true;
+    }
     if (view.replay) {
         if (!battleMode->startReplay()) {
             std::fprintf(stderr, "client: the replay could not be recorded\n");
@@ -551,6 +564,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
                 std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
+                std::printf("team portraits: %s\n", battleMode->controller->battleScreen->describeTeamPortraits().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -569,6 +583,20 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("hud at tick %d: %s\n", battleMode->battleState->displayTick,
                         battleMode->abilityHud.statusLine().c_str());
         }
+    }
+    if (view.stayForResult && battleMode->isFinished() && battleMode->controller != nullptr &&
+        battleMode->controller->battleScreen != nullptr) {
+        // The view goes on after the outcome as the game's does: the result banner, then the end rule and
+        // the result popup over the battle (at most ten seconds of frames).
+        const ql::BattleScreen& screen = *battleMode->controller->battleScreen;
+        int extraFrames = 0;
+        for (; extraFrames < 200 && !screen.endRuleDone(); ++extraFrames) {
+            time += kFrame;
+            modes.update(time, kFrame);
+            ql::SoundManager::instance().update(kFrame);
+        }
+        std::printf("after the outcome: %d frame(s) until the end rule; result popup: %s\n", extraFrames,
+                    screen.describeResultPopup().c_str());
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
     const int status = battleMode->isFinished() ? 0 : 1;
@@ -972,6 +1000,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());
         std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
         std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
+        std::printf("intro sequence: %s\n", screen.describeIntroSequence().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());

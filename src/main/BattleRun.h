@@ -21,6 +21,8 @@ struct BattleViewOptions {
     bool replay = false;   // a replay of the battle, watched and sought through with the seek panel
     bool training = false; // a training battle: the control layout can be edited on its panel
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
+    bool alternativeIntro = false; // the settings' alternative intro (the long intro sequence) is switched on
+    bool stayForResult = false; // after the outcome the view runs on until the result popup takes the screen
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -229,7 +229,9 @@ void printUsage() {
                 "                  a watched one (the view follows one player after another), --training a\n"
                 "                  training battle (the control layout is edited on its panel), --replay\n"
                 "                  a replay of the battle (recorded first, then watched and sought through\n"
-                "                  with the seek panel's buttons)\n"
+                "                  with the seek panel's buttons);\n"
+                "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
+                "                  --stay-for-result runs the view on after the outcome until the result popup shows\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -924,12 +926,16 @@ int main(int argc, char** argv) {
             battleView.guided = true; // with --scenario battle: a guided battle
             continue;
         }
-        if (!std::strcmp(argv[i], "--training")) {
-            battleView.training = true; // with --scenario battle: a training battle
-            continue;
-        }
         if (!std::strcmp(argv[i], "--replay")) {
             battleView.replay = true; // with --scenario battle: a replay of the battle, sought through
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--stay-for-result")) {
+            battleView.stayForResult = true; // with --scenario battle: the end rule and the result popup
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--alternative-intro")) {
+            battleView.alternativeIntro = true; // with --scenario battle: the settings' alternative intro
             continue;
         }
         if (!std::strcmp(argv[i], "--spectate")) {

@@ -12,6 +12,7 @@
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -24,6 +25,12 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
+#include "data/rows/Table07Data.h"
+#include "battle_view/hud/CompositePanel.h"
+#include "net/BattleResultMessage.h"
+#include "net/CatalogueMessage.h"
+#include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -1407,7 +1414,277 @@ TEST_F(BattleScreenClipsTest, TheAlternativeIntroFollowsItsSetting) {
     const BattleScreen& on = build(); // on: the sequence stands over the intro
     row->boolValue = false;
     ASSERT_NE(on.introSequence, nullptr);
-    EXPECT_EQ(on.introSequence->getParent(), &on.layer);
+    ASSERT_NE(on.introClip, nullptr); // the sequence's clip is the screen's intro clip
+    EXPECT_EQ(&on.introSequence->clip(), on.introClip.get());
+    EXPECT_EQ(on.introClip->getParent(), &on.layer);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The effect layer is the screen's last child; the timeline intro plays its anchors' glows into it, bound
+// to the anchors, and takes them away when it ends.
+TEST_F(BattleScreenClipsTest, TheIntroGlowsPlayInTheScreensEffectLayerAndLeaveWithTheIntro) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.effectsLayer, nullptr);
+    ASSERT_GT(s.layer.getNumChildren(), 0);
+    EXPECT_EQ(s.layer.getChildAt(s.layer.getNumChildren() - 1), s.effectsLayer.get());
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introEffectsStarted, 2);
+    const Table07Data* flash = findInTable7(String(BattleScreen::kIntroEffectRows[0]), nullptr);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 2);
+    EXPECT_EQ(s.effectsLayer->rowAt(0), flash);
+    ASSERT_NE(s.effectsLayer->effectAt(0)->anchor(), nullptr);
+    EXPECT_TRUE(s.effectsLayer->effectAt(0)->isFollowing());
+    for (int i = 0; i < 400 && s.introClip != nullptr; ++i) {
+        s.update(0.05f);
+    }
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 0);
+    // The battle's own screen adds its controls after the layout: the effect layer stays on top.
+    ASSERT_NE(manager->battleScreen, nullptr);
+    const BattleScreen& battleScreen = *manager->battleScreen;
+    ASSERT_NE(battleScreen.effectsLayer, nullptr);
+    ASSERT_NE(battleScreen.controlsRoot.getParent(), nullptr);
+    EXPECT_EQ(battleScreen.layer.getChildAt(battleScreen.layer.getNumChildren() - 1), battleScreen.effectsLayer.get());
+}
+
+// With the settings' alternative intro the sequence plays instead of the panel: the controls wait for it,
+// its glow stays in the effect layer until its last frame, and then both intro members go, the intro is
+// done and the panels settle.
+TEST_F(BattleScreenClipsTest, TheAlternativeIntroRunsItsSequenceToItsEndAndThenHandsOverTheControls) {
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String("ALTERNATIVE_BATTLE_INTRO"), false);
+    ASSERT_NE(row, nullptr);
+    row->boolValue = true;
+    BattleScreen& s = build();
+    row->boolValue = false;
+    ASSERT_NE(s.introSequence, nullptr);
+    EXPECT_FALSE(manager->controlsEnabled);
+    EXPECT_EQ(s.introPortraitsPlaced, 0); // no panel to fill
+    const Table07Data* glow = findInTable7(String(BattleScreen::kIntroEffectRows[1]), nullptr);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(s.effectsLayer->count(), 1);
+    EXPECT_EQ(s.effectsLayer->rowAt(0), glow);
+    EXPECT_EQ(s.introSequence->modelViewCount(), 2);
+    int frames = 0;
+    bool controlsOnEarly = false;
+    while (s.introSequence != nullptr && frames < 400) {
+        s.update(0.05f);
+        ++frames;
+        controlsOnEarly |= s.introSequence != nullptr && manager->controlsEnabled;
+    }
+    EXPECT_FALSE(controlsOnEarly);
+    EXPECT_NEAR(static_cast<float>(frames) * 0.05f, IntroSequence::kLength, 0.1f);
+    EXPECT_TRUE(s.introDone);
+    EXPECT_TRUE(manager->controlsEnabled);
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_EQ(s.effectsLayer->count(), 0);
+    EXPECT_EQ(s.introEffectsRemoved, 1);
+    EXPECT_FLOAT_EQ(s.slideOffset, 0.0f);
+    EXPECT_EQ(s.introSequenceSideStarts, 1);
+    ASSERT_EQ(s.introSounds.size(), 2u); // the swish, then the fight call
+    EXPECT_EQ(s.introSounds[0], String(BattleScreen::kIntroSwishSound));
+    EXPECT_EQ(s.introSounds[1], String(BattleScreen::kIntroFightSound));
+    SoundManager::instance().stopAll();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(CompositePanelTextsTest, EachOutcomeHasItsTitleKeyAndOddValuesReadAsNeither) {
+    struct Case {
+        int32_t outcome;
+        const char* key;
+    } cases[] = {{0, "TID_RESULT_VICTORY"}, {1, "TID_RESULT_DEFEAT"}, {2, "TID_RESULT_DRAW"},
+                 {-1, "TID_RESULT_DRAW"},   {7, "TID_RESULT_DRAW"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(CompositePanel::outcomeKey(c.outcome), c.key) << c.outcome;
+    }
+}
+
+// After the banner the end rule builds the result popup from the kept result: the outcome, the players;
+// the arena's effects are cleared unless the settings list keeps them for this platform. Either leave
+// button leaves the battle, once.
+TEST_F(BattleScreenClipsTest, TheEndRuleShowsTheResultPopupWhoseButtonsLeaveTheBattleOnce) {
+    Table03Data* keeping = DataTable09::getRegistered()->findSetting(String(BattleScreen::kResultKeepsEffectsSetting), false);
+    ASSERT_NE(keeping, nullptr);
+    const Array<int32_t> shipped = keeping->intValues;
+    struct Case {
+        std::vector<int32_t> platforms;
+        bool cleared;
+    } cases[] = {{{3}, true}, {{}, true}, {{3, 9}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platforms.size());
+        keeping->intValues.clear();
+        for (int32_t p : c.platforms) {
+            keeping->intValues.add(p);
+        }
+        manager->hideView = false;
+        manager->leaveSent = false;
+        BattleScreen& s = build();
+        state->battleOutcome = 0;
+        s.onBattleEnded(); // a device battle keeps the result it builds
+        ASSERT_NE(manager->keptMessage(), nullptr);
+        for (int i = 0; i < 200 && !s.endRuleDone(); ++i) {
+            s.update(0.05f);
+        }
+        ASSERT_TRUE(s.endRuleDone());
+        ASSERT_NE(s.resultPopup, nullptr);
+        EXPECT_EQ(s.resultPopupsShown, 1);
+        EXPECT_EQ(s.resultEffectsCleared, c.cleared);
+        EXPECT_TRUE(manager->hideView);
+        const CompositePanel& popup = *s.resultPopup;
+        EXPECT_EQ(popup.outcome(), 0);
+        EXPECT_EQ(popup.titleText(), String(*localize(String("TID_RESULT_VICTORY"))));
+        EXPECT_EQ(static_cast<int32_t>(popup.playerLines().size()), state->playerCount);
+        int32_t own = 0;
+        for (const String& line : popup.playerLines()) {
+            own += line.startsWith(String("> ")) ? 1 : 0;
+        }
+        EXPECT_EQ(own, 1); // the own player is marked
+        ASSERT_NE(popup.getClip(), nullptr);
+        const TextField* title = popup.getClip()->findTextField("title_text");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getText(), popup.titleText());
+        EXPECT_FALSE(manager->leaveSent);
+        s.resultPopup->leave(true);
+        EXPECT_TRUE(manager->leaveSent);
+        EXPECT_TRUE(popup.hasLeft());
+        s.resultPopup->leave(false); // a second press changes nothing
+        EXPECT_EQ(popup.leaveFlag(), 1);
+        screen.reset();
+    }
+    keeping->intValues = shipped;
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(BattleScreenClipsTest, ATeamPortraitIsNamedFromTheCharacterRowPastItsTenthCharacter) {
+    struct Case {
+        const char* row;
+        const char* exportName;
+    } cases[] = {{"archer", "team_portrait__face"}, {"gear_ring_character", "team_portrait_character_face"}};
+    for (const Case& c : cases) {
+        const GameData* row = DataTables::findInTable(String(c.row), 16, nullptr);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(BattleScreen::teamPortraitExport(row), String(c.exportName)) << c.row;
+        EXPECT_TRUE(layout->hasExport(String(c.exportName))) << c.exportName;
+    }
+    EXPECT_EQ(BattleScreen::teamPortraitExport(nullptr), String("team_portrait__face"));
+}
+
+// The round modes fill a portrait panel per side, the local team's first, and keep them hidden; mode 24
+// takes the side's player's characters, and a slot without a character is hidden. Other modes let both
+// panels go.
+TEST_F(BattleScreenClipsTest, TheRoundModesFillATeamPortraitPanelPerSideAndOtherModesDropThem) {
+    const GameData* longNamed = DataTables::findInTable(String("gear_ring_character"), 16, nullptr);
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    ASSERT_TRUE(longNamed != nullptr && archer != nullptr);
+    const int32_t localTeam = state->getLocalTeam();
+    const int32_t savedMode = state->gameMode;
+    // Every player plays the long-named row first, then the archer.
+    std::vector<std::pair<std::vector<const GameData*>, int32_t>> saved;
+    int32_t localPlayers = 0, otherPlayers = 0;
+    for (const std::unique_ptr<BattlePlayerEntry>& p : state->players) {
+        if (p == nullptr) {
+            continue;
+        }
+        saved.emplace_back(p->characterRows, p->selectedCharacter);
+        p->characterRows = {longNamed, archer};
+        p->selectedCharacter = 0;
+        (p->team == localTeam ? localPlayers : otherPlayers) += 1;
+    }
+    ASSERT_GT(otherPlayers, 0);
+    struct Case {
+        int32_t mode;
+        bool panels;
+        int32_t shown[2]; // portraits placed on the own and the other side
+    } cases[] = {
+        {20, true, {std::min(localPlayers, 3), std::min(otherPlayers, 3)}}, // a player each
+        {24, true, {2, 2}}, // the side's player's two characters; slot 3 stays empty
+        {0, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        state->gameMode = c.mode;
+        BattleScreen& s = build();
+        for (int32_t side = 0; side < 2; ++side) {
+            EXPECT_EQ(s.teamPortraitPanels[side] != nullptr, c.panels);
+            EXPECT_EQ(s.findAnchoredClip(String(BattleScreen::kTeamPortraitPanels[side])) != nullptr, c.panels);
+        }
+        if (!c.panels) {
+            EXPECT_EQ(s.describeTeamPortraits(), String("none"));
+            EXPECT_EQ(s.teamPortraitPanelsDeleted, 2);
+            continue;
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            MovieClip* panel = s.teamPortraitPanels[side];
+            EXPECT_FALSE(panel->isVisible()); // shown later by the rounds
+            MovieClip* inner = panel->findMovieClip("inner");
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->getCurrentFrame(), inner->getFrameIndexByLabel(BattleScreen::kTeamPortraitLabel));
+            ASSERT_EQ(static_cast<int32_t>(s.teamPortraitExports[side].size()), c.shown[side]);
+            s.showTeamPortraits(side, true); // as the rounds show it: the empty slots stay hidden
+            EXPECT_TRUE(panel->isVisible());
+            for (int32_t n = 1; n <= 3; ++n) {
+                MovieClip* slot = inner->findMovieClip(String::format("slot_%d", n).c_str());
+                ASSERT_NE(slot, nullptr);
+                EXPECT_EQ(slot->isVisible(), n <= c.shown[side]) << n;
+            }
+        }
+        EXPECT_EQ(s.teamPortraitExports[0][0], String("team_portrait_character_face"));
+        if (c.mode == 24) {
+            EXPECT_EQ(s.teamPortraitExports[0][1], String("team_portrait__face")); // the archer
+        }
+    }
+    state->gameMode = savedMode;
+    size_t k = 0;
+    for (const std::unique_ptr<BattlePlayerEntry>& p : state->players) {
+        if (p != nullptr) {
+            p->characterRows = saved[k].first;
+            p->selectedCharacter = saved[k].second;
+            ++k;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The kept result comes from the server: an odd outcome reads as neither side winning, a long players'
+// list is cut at what the popup shows, and a message of another type shows no players.
+TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
+    BattleResultMessage odd;
+    odd.fields().setNumber("value2", 7);
+    for (int i = 0; i < 40; ++i) {
+        FieldRecord& player = odd.fields().append("players");
+        player.setNumber("isOwnPlayer", i == 0 ? 1 : 0);
+    }
+    const CompositePanel fromOdd(odd, nullptr, nullptr);
+    EXPECT_EQ(fromOdd.outcome(), 2);
+    EXPECT_EQ(static_cast<int32_t>(fromOdd.playerLines().size()), CompositePanel::kMaxShownPlayers);
+    EXPECT_EQ(fromOdd.arenaText(), String());
+    EXPECT_FALSE(fromOdd.hasCompanion());
+
+    auto other = makeCatalogueMessage(14109);
+    ASSERT_NE(other, nullptr);
+    const CompositePanel fromOther(*other, nullptr, nullptr);
+    EXPECT_EQ(fromOther.outcome(), 2);
+    EXPECT_TRUE(fromOther.playerLines().empty());
 }
 
 } // namespace

@@ -8,13 +8,19 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
+#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "app/CodedBreadcrumbs.h"
+#include "app/GameInstance.h"
 #include "app/SoundManager.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
 #include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
 #include "core/Time.h"
@@ -41,6 +47,8 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
 }
 
 BattleScreen::~BattleScreen() {
+    introSequence.reset();
+    effectsLayer.reset(); // its effects follow clips of the screen: they go first
     if (introSoundId != -1) {
         SoundManager::instance().stopSound(introSoundId);
         introSoundId = -1;
@@ -71,7 +79,8 @@ void BattleScreen::makeCountdownOverlay() {
 }
 
 void BattleScreen::updateCountdownOverlay() {
-    if (countdownOverlay == nullptr && countdownLayer_ != nullptr && !countdownRecord.made && !introDone) {
+    if (countdownOverlay == nullptr && countdownLayer_ != nullptr && !countdownRecord.made && !introDone &&
+        introSequence == nullptr) {
         const ClientBattleState* state = manager_.state();
         if ((state != nullptr && state->ownObjectId >= 0) || introTime >= kCountdownWaitSeconds) {
             makeCountdownOverlay();
@@ -369,13 +378,19 @@ void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
         updateSeekPanels(*state, dt);
     }
-    if (!introDone) {
+    if (introSequence != nullptr) {
+        introTime += dt;
+        updateIntroSequence(dt); // the sequence says when the intro is done
+    } else if (!introDone) {
         introTime += dt;
         updateIntroSounds();
         introDone = introTime >= kIntroSeconds;
     }
     updateCountdownOverlay();
     updateIntroClip();
+    if (effectsLayer != nullptr) {
+        effectsLayer->update(dt);
+    }
     if (const ClientBattleState* state = manager_.state()) {
         updateLayoutClips(*state, dt);
     }
@@ -388,6 +403,58 @@ void BattleScreen::update(float dt) {
     }
 }
 
+void BattleScreen::showResultPopup() {
+    const Message* kept = manager_.keptMessage();
+    if (kept == nullptr || resultPopup != nullptr) {
+        return;
+    }
+    const Array<int32_t>* keeping = nullptr;
+    if (DataTable09* settings = DataTable09::getRegistered()) {
+        keeping = &settings->getSettingIntValues(String(kResultKeepsEffectsSetting));
+    }
+    bool keepEffects = false;
+    for (int32_t i = 0; keeping != nullptr && i < keeping->count(); ++i) {
+        keepEffects |= (*keeping)[i] == kResultKeepsEffectsPlatform;
+    }
+    GameInstance* game = GameInstance::current();
+    if (!keepEffects) {
+        manager_.clearEffects();
+        resultEffectsCleared = true;
+        for (const char* file : kResultReleasedFiles) {
+            if (game != nullptr && ResourceRegistry::instance().hasFile(file)) {
+                game->addResourceToDrop(file);
+                ++resultFilesReleased;
+            }
+        }
+    }
+    const ClientBattleState* state = manager_.state();
+    if (game != nullptr) {
+        game->recordFinishedBattle(state != nullptr ? state->eventRowId() : 0);
+    }
+    // The battle keeps no companion message of its own (no group offer comes with our results).
+    auto popup = std::make_unique<CompositePanel>(*kept, state != nullptr ? state->mapData.get() : nullptr, nullptr);
+    resultPopup = popup.get();
+    ++resultPopupsShown;
+    resultPopupLine = popup->describe() + String::format(", arena effects %s, %d battle file(s) let go",
+                                                         resultEffectsCleared ? "cleared" : "kept",
+                                                         static_cast<int>(resultFilesReleased));
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (!popups->showPopup(std::move(popup), false, true)) {
+            resultPopup = nullptr;
+        }
+        return;
+    }
+    ownResultPopup = std::move(popup);
+    layer.addChild(ownResultPopup.get());
+}
+
+String BattleScreen::describeResultPopup() const {
+    if (resultPopup == nullptr) {
+        return String(resultPopupsShown > 0 ? "refused" : "not shown");
+    }
+    return resultPopupLine;
+}
+
 void BattleScreen::runEndRule() {
     endRuleDone_ = true;
     if (manager_.hideView) {
@@ -395,7 +462,7 @@ void BattleScreen::runEndRule() {
     }
     if (manager_.keptMessage() != nullptr) {
         // The result arrived: the view stops and the result takes the screen.
-        manager_.clearEffects();
+        showResultPopup();
         manager_.hideView = true;
         addAppCodedBreadcrumb(kResultShownBreadcrumb);
         manager_.stopEffectSounds();

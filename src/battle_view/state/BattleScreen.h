@@ -21,6 +21,11 @@ namespace ql {
 
 class BattleCountdownOverlay;
 class ClientBattleManager;
+class ClientBattleState;
+class CompositePanel;
+class GameData;
+class HudEffectLayer;
+class IntroSequence;
 class ClipFile;
 class Haptic;
 class MovieClip;
@@ -261,8 +266,69 @@ public:
     // The drawn intro panel (the layout file's intro clip, while the intro runs), the alternative intro's
     // sequence (when the settings ask for it) and the modifier icons placed in the panel's strip (one entry
     // per active modifier, empty for a modifier without an icon; they live as long as the screen).
+    // With the alternative intro, introClip is the sequence's clip (kept here, driven by the sequence).
     std::unique_ptr<MovieClip> introClip;
-    std::unique_ptr<MovieClip> introSequence;
+    std::unique_ptr<IntroSequence> introSequence;
+    // The screen's own effect layer (its last child once the layout is built): the HUD's effect rows, the
+    // intro's glows among them.
+    std::unique_ptr<HudEffectLayer> effectsLayer;
+    // The intro's two glow rows, taken out of the effect layer when the intro ends.
+    static constexpr const char* kIntroEffectRows[2] = {"countdown_flash", "intro_sequence_glow"};
+    int32_t introEffectsRemoved = 0;
+    // The alternative intro's frame: the sequence's update, its sounds and, when it reports its last
+    // frame, the end of the intro (the glows go, the extra clips unless in a training battle, the done
+    // flag, the slide, both intro members and the start sound; the controls come on).
+    void updateIntroSequence(float dt);
+    // What the intro's end does for both kinds of intro: the glows of the two rows leave the effect layer.
+    void removeIntroEffects();
+    // The fight call of both intros: its sound, the own character's intro voice, the start sound stopped.
+    void playIntroFightCall();
+    int32_t introSequenceFrames = 0, introSequenceLastFrame = -1, introSequenceSideStarts = 0;
+    bool introSequenceFinished = false;
+    String describeIntroSequence() const;
+
+    // ---- the result popup of the end rule ----
+    // Made from the kept result, the map data and the companion message when the result takes the screen:
+    // shown forced through the popup manager (which owns it), or, without one, kept here on the layer.
+    // resultPopup is valid while the popup manager keeps the popup open; the report reads the line kept
+    // when it was shown.
+    CompositePanel* resultPopup = nullptr;
+    String resultPopupLine;
+    std::unique_ptr<CompositePanel> ownResultPopup;
+    int32_t resultPopupsShown = 0;
+    bool resultEffectsCleared = false;
+    // The settings list of platforms whose result keeps the arena's effects (ours is not among them).
+    static constexpr const char* kResultKeepsEffectsSetting = "ResultKeepsEffectsPlatforms";
+    static constexpr int32_t kResultKeepsEffectsPlatform = 9;
+    // The battle's files let go once the result shows: dropped at the next data reload (the screen's clips
+    // and the popup still read them until the battle mode goes).
+    static constexpr const char* kResultReleasedFiles[4] = {"ui/battle.qc", "ui/battle_warning.qc",
+                                                            "builtin/battle_screen_parts.qc", "builtin/character_stats.qc"};
+    int32_t resultFilesReleased = 0;
+    void showResultPopup();
+    String describeResultPopup() const;
+
+    // ---- the team portraits of the round modes (20, 24) ----
+    // Two panels of the anchored parts (the local team's, the other's), three slots each: the portrait of
+    // the n-th player's character (in mode 24 the side's player's n-th character) in the slot's
+    // "portrait" child; a slot without a character is hidden. Built hidden; other modes delete both.
+    static constexpr const char* kTeamPortraitPanels[2] = {"team_portraits_own", "team_portraits_other"};
+    static constexpr const char* kTeamPortraitLabel = "portraits";
+    static constexpr const char* kTeamPortraitSlotFormat = "slot_%d";
+    static constexpr const char* kTeamPortraitPrefix = "team_portrait_";
+    static constexpr const char* kTeamPortraitSuffix = "_face";
+    static constexpr int32_t kTeamPortraitSlots = 3;
+    // The portrait export of a character row: the prefix, the row's name past its tenth character, the suffix.
+    static String teamPortraitExport(const GameData* characterRow);
+    static std::vector<const GameData*> teamPortraitCharacters(const ClientBattleState& state, int32_t team);
+    void buildTeamPortraits(const ClientBattleState& state);
+    MovieClip* teamPortraitPanels[2] = {nullptr, nullptr};
+    std::vector<String> teamPortraitExports[2];
+    // Shows or hides a side's panel; showing keeps its empty slots hidden (visibility goes down the tree).
+    void showTeamPortraits(int32_t side, bool shown);
+    std::vector<MovieClip*> teamPortraitEmptySlots[2];
+    int32_t teamPortraitPanelsDeleted = 0;
+    String describeTeamPortraits() const;
     std::vector<std::unique_ptr<MovieClip>> introExtraClips;
     int32_t introExtraClipCount = 0;
     int32_t introPortraitsPlaced = 0, introEffectsStarted = 0, introClipsRemoved = 0;

@@ -3,6 +3,7 @@
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -139,6 +140,8 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         return false;
     }
     layoutFile_ = layoutFile;
+    // The effect layer: made first (the intro plays into it), added last, over everything else.
+    effectsLayer = std::make_unique<HudEffectLayer>();
     const ClientBattleState* state = manager_.state();
     const int32_t mode = state != nullptr ? state->gameMode : 0;
     const bool watching = state != nullptr && isSpectating(*state);
@@ -209,6 +212,9 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     }
     // The game mode's panels; guided and training battles let the team panels go here.
     buildModePanels(mode, battleType);
+    if (state != nullptr) {
+        buildTeamPortraits(*state);
+    }
     buildObjectivePointerClips(mode);
     for (int32_t side = 0; side < 2; ++side) {
         teamPanelClips[side] = findAnchoredClip(String(side == 0 ? "left_team_panel" : "right_team_panel"));
@@ -290,6 +296,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     buildIntroClip();
     // The texts of the mode laid out once on the fields that show them.
     prewarmTexts(true);
+    layer.addChild(effectsLayer.get());
     layer.setInteractive(true);
     if (seekProgressPanel != nullptr) {
         seekProgressPanel->setInteractive(false); // the progress bar takes no touches

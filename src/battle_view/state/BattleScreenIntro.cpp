@@ -2,12 +2,14 @@
 
 #include "app/SoundManager.h"
 #include "battle_view/hud/BattleHud.h"
+#include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/BattleAttackSound.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/IntroSequence.h"
 #include "core/LocalizedText.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -30,9 +32,7 @@ namespace ql {
 namespace {
 
 constexpr const char* kIntroClipExport = "battle_intro";
-constexpr const char* kIntroSequenceExport = "battle_intro_sequence";
 constexpr const char* kIntroAlternativeSetting = "ALTERNATIVE_BATTLE_INTRO";
-constexpr const char* kIntroEffectRow = "countdown_flash";
 constexpr float kIntroModifierSpacing = 78.0f;
 constexpr int32_t kIntroTitleModifier = 15;
 
@@ -43,6 +43,10 @@ void introSetVisible(DisplayObject* object, bool visible) {
     if (object != nullptr) {
         object->setVisible(visible);
     }
+}
+
+const Table04Data* introSoundRow(const char* name) {
+    return dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(name)));
 }
 
 TextField* introSetLocalized(MovieClip* parent, const char* field, const char* key) {
@@ -94,7 +98,25 @@ std::array<float, 4> BattleScreen::argbColourOf(uint32_t argb) {
 }
 
 void BattleScreen::buildIntroClip() {
-    if (layoutFile_ == nullptr || introClip != nullptr || introDone || !layoutFile_->hasExport(String(kIntroClipExport))) {
+    if (layoutFile_ == nullptr || introClip != nullptr || introDone) {
+        return;
+    }
+    // The alternative intro: the sequence's clip over the screen, its glow in the effect layer; the
+    // controls wait for its end. It has no portraits to fill and no start sound.
+    if (alternativeIntroEnabled() && layoutFile_->hasExport(String(IntroSequence::kExport))) {
+        introClip = layoutFile_->instantiateExport(String(IntroSequence::kExport));
+        if (introClip != nullptr) {
+            introClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
+            introClip->setInteractive(false);
+            layer.addChild(introClip.get());
+            introSequence = std::make_unique<IntroSequence>(*introClip, effectsLayer.get(), usableWidth, usableHeight);
+            introClip->gotoAndStop(0);
+            manager_.controlsEnabled = false;
+            introFrame = 0; // the sounds follow the sequence's labels
+            return;
+        }
+    }
+    if (!layoutFile_->hasExport(String(kIntroClipExport))) {
         return;
     }
     introClip = layoutFile_->instantiateExport(String(kIntroClipExport));
@@ -103,15 +125,70 @@ void BattleScreen::buildIntroClip() {
     }
     introClip->setPosition(centreX, usableHeight * 0.5f);
     layer.addChild(introClip.get());
-    if (alternativeIntroEnabled() && layoutFile_->hasExport(String(kIntroSequenceExport))) {
-        introSequence = layoutFile_->instantiateExport(String(kIntroSequenceExport));
-        if (introSequence != nullptr) {
-            introSequence->setPosition(centreX, usableHeight * 0.5f);
-            layer.addChild(introSequence.get());
-        }
-    }
     fillIntroPanel();
     startIntroSounds();
+}
+
+void BattleScreen::updateIntroSequence(float dt) {
+    if (introSequence == nullptr) {
+        return;
+    }
+    const IntroSequence::Step step = introSequence->update(dt);
+    ++introSequenceFrames;
+    introSequenceLastFrame = step.frame;
+    introFrame = step.frame;
+    introSequenceSideStarts = introSequence->sideStarts();
+    if (step.firstSound) {
+        introSound1Played = true;
+        introSounds.push_back(String(kIntroSwishSound));
+        SoundManager::instance().playSound(introSoundRow(kIntroSwishSound), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+    if (step.secondSound) {
+        introSound2Played = true;
+        playIntroFightCall();
+    }
+    if (!step.lastFrame) {
+        return;
+    }
+    // The last frame: what the timeline intro does at its end, then both intro members go.
+    removeIntroEffects();
+    if (manager_.state() == nullptr || manager_.state()->battleType != 8) {
+        introExtraClips.clear();
+    }
+    if (introSoundId != -1) {
+        SoundManager::instance().stopSound(introSoundId);
+        introSoundId = -1;
+    }
+    introDone = true;
+    introSequenceFinished = true;
+    slideOffset = 0.0f;
+    manager_.controlsEnabled = true;
+    introSequence.reset();
+    if (introClip != nullptr) {
+        introClip->setVisible(false);
+        introClip.reset();
+        ++introClipsRemoved;
+    }
+}
+
+void BattleScreen::removeIntroEffects() {
+    if (effectsLayer == nullptr) {
+        return;
+    }
+    for (const char* name : kIntroEffectRows) {
+        introEffectsRemoved += effectsLayer->removeEffectsOfRow(findInTable7(String(name), nullptr));
+    }
+}
+
+String BattleScreen::describeIntroSequence() const {
+    if (!introSequenceFinished && introSequence == nullptr) {
+        return String("none");
+    }
+    return String::format("%s after %d frames at frame %d, side clip started %d time(s), %d intro glow(s) removed, "
+                          "controls %s",
+                          introSequenceFinished ? "finished" : "playing", static_cast<int>(introSequenceFrames),
+                          static_cast<int>(introSequenceLastFrame), static_cast<int>(introSequenceSideStarts),
+                          static_cast<int>(introEffectsRemoved), manager_.controlsEnabled ? "on" : "off");
 }
 
 void BattleScreen::fillIntroPanel() {
@@ -253,24 +330,23 @@ void BattleScreen::fillIntroPanel() {
 }
 
 void BattleScreen::startIntroEffects() {
-    const ClientBattleState* state = manager_.state();
-    if (!introEffectsPending || introClip == nullptr || state == nullptr || manager_.view == nullptr ||
-        manager_.visualRegistry == nullptr) {
+    if (!introEffectsPending || introClip == nullptr || effectsLayer == nullptr) {
         return;
     }
     introEffectsPending = false;
-    if (const Table07Data* effectRow = findInTable7(String(kIntroEffectRow), nullptr)) {
+    // Played at each anchor's place on the screen and bound to it.
+    if (const Table07Data* effectRow = findInTable7(String(kIntroEffectRows[0]), nullptr)) {
         for (const char* anchorName : {"effect_anchor_1", "effect_anchor_2"}) {
             if (const MovieClip* anchor = introClip->findMovieClip(anchorName)) {
-                introEffectsStarted += manager_.createEffectAtClip(state->ownObjectId, effectRow, *anchor) != nullptr ? 1 : 0;
+                introEffectsStarted += effectsLayer->playAt(effectRow, *anchor) != nullptr ? 1 : 0;
             }
         }
     }
 }
 
 void BattleScreen::updateIntroClip() {
-    if (introClip == nullptr) {
-        return;
+    if (introClip == nullptr || introSequence != nullptr) {
+        return; // the sequence drives its own clip
     }
     startIntroEffects();
     if (!introDone && introTimeLeft() > 0.0f) {
@@ -282,9 +358,9 @@ void BattleScreen::updateIntroClip() {
     if (manager_.state() != nullptr && manager_.state()->battleType == 8) {
         return;
     }
+    removeIntroEffects();
     introClip->setVisible(false);
     introClip.reset();
-    introSequence.reset();
     ++introClipsRemoved;
 }
 
@@ -307,14 +383,6 @@ String BattleScreen::describeIntroClip() const {
     }
     return line;
 }
-
-namespace {
-
-const Table04Data* introSoundRow(const char* name) {
-    return dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(name)));
-}
-
-} // namespace
 
 int32_t BattleScreen::introFrameFor(float introTime, float introSeconds, int32_t frameCount) {
     if (frameCount <= 0) {
@@ -358,21 +426,24 @@ void BattleScreen::updateIntroSounds() {
         SoundManager::instance().playSound(introSoundRow(kIntroSwishSound), -1, -1, 1.0f, 0.0f, 1.0f);
     } else if (!introSound2Played && introFrame >= introFightFrame) {
         introSound2Played = true;
-        introSounds.push_back(String(kIntroFightSound));
-        SoundManager::instance().playSound(introSoundRow(kIntroFightSound), -1, -1, 1.0f, 0.0f, 1.0f);
-        const ClientBattleState* state = manager_.state();
-        const ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
-        const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
-        if (character != nullptr) {
-            // The chosen skin's voice when it has one, else the character's own.
-            const Table04Data* voice = character->getSound(kIntroVoiceSound, localPlayerSkin(manager_.mode(), character));
-            introVoiceScheduled =
-                SoundManager::instance().scheduleSound(voice, kIntroVoiceMinMs, kIntroVoiceMaxMs, false, -1, 0);
-        }
-        if (introSoundId != -1) {
-            SoundManager::instance().stopSound(introSoundId);
-            introSoundId = -1;
-        }
+        playIntroFightCall();
+    }
+}
+
+void BattleScreen::playIntroFightCall() {
+    introSounds.push_back(String(kIntroFightSound));
+    SoundManager::instance().playSound(introSoundRow(kIntroFightSound), -1, -1, 1.0f, 0.0f, 1.0f);
+    const ClientBattleState* state = manager_.state();
+    const ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
+    const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
+    if (character != nullptr) {
+        // The chosen skin's voice when it has one, else the character's own.
+        const Table04Data* voice = character->getSound(kIntroVoiceSound, localPlayerSkin(manager_.mode(), character));
+        introVoiceScheduled = SoundManager::instance().scheduleSound(voice, kIntroVoiceMinMs, kIntroVoiceMaxMs, false, -1, 0);
+    }
+    if (introSoundId != -1) {
+        SoundManager::instance().stopSound(introSoundId);
+        introSoundId = -1;
     }
 }
 

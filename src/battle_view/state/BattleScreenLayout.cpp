@@ -5,6 +5,7 @@
 
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "ui/ClipFile.h"
@@ -102,6 +103,10 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     }
     if (layoutFile_ != nullptr && controlsRoot.getParent() == nullptr) {
         layer.addChild(&controlsRoot); // above the panels: the controls are drawn with the screen
+        if (effectsLayer != nullptr && effectsLayer->getParent() == &layer) {
+            effectsLayer->removeFromParent(); // the effect layer stays the screen's last child
+            layer.addChild(effectsLayer.get());
+        }
     }
     const float c = ControlSizes::radius(sizes.controlScale);
     superStickOffset[0] = 3.7f * c - rightInsetUnits + (hasSideMargin ? kWideShift : 0.0f);

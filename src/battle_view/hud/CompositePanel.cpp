@@ -1,0 +1,119 @@
+#include "battle_view/hud/CompositePanel.h"
+
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "core/LocalizedText.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "net/CatalogueMessage.h"
+#include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+// The arena's name from the map data: its location row's name, else the layout's name.
+String compositeArenaName(const BattleMapData* mapData) {
+    if (mapData == nullptr) {
+        return String();
+    }
+    if (DataTable* table = DataTables::getTable(mapData->locationTable); table != nullptr && mapData->locationIndex >= 0 &&
+                                                                         mapData->locationIndex < table->rowCount()) {
+        if (const GameData* row = table->rowAt(mapData->locationIndex); row != nullptr && !row->getName().isEmpty()) {
+            return row->getName();
+        }
+    }
+    return mapData->layout;
+}
+
+} // namespace
+
+const char* CompositePanel::outcomeKey(int32_t outcome) {
+    switch (outcome) {
+    case 0:
+        return "TID_RESULT_VICTORY";
+    case 1:
+        return "TID_RESULT_DEFEAT";
+    default:
+        return "TID_RESULT_DRAW";
+    }
+}
+
+CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion)
+    : Popup(kKind, String(BattleScreen::kLayoutFile), String(kExport), PanelLook()) {
+    hasCompanion_ = companion != nullptr;
+    const auto* message = dynamic_cast<const CatalogueMessage*>(&result);
+    if (message != nullptr && message->messageType() == kResultMessageType) {
+        const FieldRecord& fields = message->fields();
+        const int64_t value = fields.number("value2");
+        outcome_ = value == 0 || value == 1 ? static_cast<int32_t>(value) : 2;
+        const FieldValue& list = fields.at("players");
+        for (const FieldRecord& player : list.records) {
+            if (static_cast<int32_t>(players_.size()) >= kMaxShownPlayers) {
+                break;
+            }
+            const FieldValue& identity = player.at("identity");
+            const NamedRowRefs* names = !identity.records.empty() ? namedRowRefs(identity.records.front()) : nullptr;
+            String line = names != nullptr ? names->name : String();
+            if (player.number("isOwnPlayer") != 0) {
+                line = String("> ") + line;
+            } else if (player.number("isOpponent") != 0) {
+                line = String("x ") + line;
+            }
+            players_.push_back(line);
+        }
+    }
+    title_ = *localize(String(outcomeKey(outcome_)));
+    arena_ = compositeArenaName(mapData);
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return; // no layout: the popup still leaves through leave()
+    }
+    clip->setTextFieldText("title_text", title_);
+    clip->setTextFieldText("arena_text", arena_);
+    String lines;
+    for (const String& line : players_) {
+        lines += (lines.isEmpty() ? String() : String("\n")) + line;
+    }
+    clip->setTextFieldText("players_text", lines);
+    for (int32_t i = 0; i < 2; ++i) {
+        const bool flag = i == 0;
+        if (Button* button = addButtonWithCallback(kLeaveButtonNames[i], [this, flag] { leave(flag); })) {
+            button->setVisible(true);
+            ++buttonsMade_;
+        }
+    }
+    if (MovieClip* a = clip->findMovieClip(kLeaveButtonNames[0])) {
+        a->setTextFieldText("label", *localize(String("TID_RESULT_LEAVE")));
+    }
+    if (MovieClip* b = clip->findMovieClip(kLeaveButtonNames[1])) {
+        b->setTextFieldText("label", *localize(String("TID_RESULT_HOME")));
+    }
+}
+
+CompositePanel::~CompositePanel() = default;
+
+void CompositePanel::leave(bool flag) {
+    if (hasLeft_) {
+        return;
+    }
+    hasLeft_ = true;
+    leaveFlag_ = flag ? 1 : 0;
+    // The battle manager sends the leave message once (the device flag in battles run on the device).
+    if (ClientBattleManager* manager = getClientBattleManager()) {
+        manager->leaveDeviceBattle();
+    }
+}
+
+String CompositePanel::describe() const {
+    return String::format("\"%s\" on %s, %d player(s), %d leave button(s), %s", title_.c_str(),
+                          arena_.isEmpty() ? "no arena" : arena_.c_str(), static_cast<int>(players_.size()),
+                          static_cast<int>(buttonsMade_), hasLeft_ ? "left" : "waiting");
+}
+
+} // namespace ql

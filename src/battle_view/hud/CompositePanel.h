@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+
+// The battle result popup: made once per finished battle from the kept result message (type 23456), the
+// battle's map data and, when there is one, the battle's companion message; shown at once, forced, over
+// the battle. It shows the outcome, the arena and the players of the result; its two leave buttons leave
+// the battle (through the battle manager, once). Main thread only.
+
+namespace ql {
+
+class Message;
+struct BattleMapData;
+
+class CompositePanel : public Popup {
+public:
+    static constexpr int kKind = 28;
+    static constexpr int32_t kResultMessageType = 23456;
+    static constexpr const char* kExport = "battle_result_popup";
+    static constexpr const char* kLeaveButtonNames[2] = {"leave_button_a", "leave_button_b"};
+    // Players shown at most (the rest of a large result is left out).
+    static constexpr int32_t kMaxShownPlayers = 10;
+
+    CompositePanel(const Message& result, const BattleMapData* mapData, const Message* companion);
+    ~CompositePanel() override;
+
+    int getPopupKind() const override { return kKind; }
+
+    // The outcome of the result for the own side: 0 won, 1 lost, 2 neither (the message's outcome; a
+    // missing or odd value reads as 2).
+    int32_t outcome() const { return outcome_; }
+    const String& titleText() const { return title_; }
+    const String& arenaText() const { return arena_; }
+    const std::vector<String>& playerLines() const { return players_; }
+    bool hasCompanion() const { return hasCompanion_; }
+    // Leaves the battle (button A with flag 1, B with 0): once; later presses do nothing.
+    void leave(bool flag);
+    bool hasLeft() const { return hasLeft_; }
+    int32_t leaveFlag() const { return leaveFlag_; }
+    // One line of what the popup shows (the headless client's report).
+    String describe() const;
+
+    // The outcome text key of an outcome value.
+    static const char* outcomeKey(int32_t outcome);
+
+private:
+    int32_t outcome_ = 2;
+    String title_, arena_;
+    std::vector<String> players_;
+    bool hasCompanion_ = false;
+    bool hasLeft_ = false;
+    int32_t leaveFlag_ = -1;
+    int32_t buttonsMade_ = 0;
+};
+
+} // namespace ql

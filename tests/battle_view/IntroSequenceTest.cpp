@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/state/IntroSequence.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/CsvSection.h"
+#include "data/ResourceFactory.h"
+#include "data/DataClasses.h"
+#include "data/DataTables.h"
+#include "data/rows/Table07Data.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ColorTransform.h"
+#include "ui/MovieClip.h"
+
+// The alternative intro's sequence over a small clip file, and the battle screen's effect layer.
+
+namespace ql::test {
+namespace {
+
+// seq: 20 frames, "swish" at frame 4 and "fight" at frame 10, its companions (the back one of 20 frames,
+// the front one of `frontFrames`), a side clip of 8 frames and one model holder.
+std::shared_ptr<ClipFile> introSequenceFile(uint16_t frontFrames) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}});
+    w.addTimeline(10, {{1, ""}}, 20);
+    w.addTimeline(11, {{1, ""}}, frontFrames);
+    w.addTimeline(12, {{1, ""}}, 8);
+    w.addTimeline(13, {{1, ""}});
+    ColorTransform faded; // the model holder fades in: a quarter alpha over the first ten frames
+    faded.multiplyAlpha = 64;
+    const uint16_t fadedIndex = w.addColorTransform(faded);
+    std::vector<ClipFileFrame> frames(20);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].placements = {{0}, {1}, {2}, {3, 0xFFFF, i < 10 ? fadedIndex : static_cast<uint16_t>(0xFFFF)}, {4}};
+    }
+    frames[4].label = String("swish");
+    frames[10].label = String("fight");
+    w.addTimelineFrames(20, {{10, "companion_back"}, {11, "companion_front"}, {12, "side_clip"}, {13, "model_holder_1"},
+                             {1, "backdrop"}},
+                        frames);
+    w.addExport("seq", 20);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("sequence.qc"));
+}
+
+TEST(IntroSequenceFramesTest, TheMainAndSideFramesFollowTheTimeLeft) {
+    struct Case {
+        float remaining;
+        int32_t frames, main, side;
+    } cases[] = {
+        {IntroSequence::kLength, 111, 0, 0},   // the start: frame 0 (the side course has not begun)
+        {4.608333f, 111, 55, 25},              // halfway through the sequence
+        {1.0f, 72, 64, 59},                    // the side clip's last shown second
+        {0.0f, 111, 110, 110},                 // the end: the last frame
+        {-3.0f, 111, 110, 110},                // past the end stays on the last frame
+        {20.0f, 111, 0, 0},                    // before the start stays on the first
+        {2.0f, 0, 0, 0},                       // a clip without frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        EXPECT_EQ(IntroSequence::mainFrameFor(c.remaining, c.frames), c.main);
+        EXPECT_EQ(IntroSequence::sideFrameFor(c.remaining, c.frames), c.side);
+    }
+}
+
+TEST(IntroSequenceTest, ItStepsItsClipsCallsEachSoundOnceAndEndsOnItsLastFrame) {
+    auto file = introSequenceFile(20);
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("seq");
+    ASSERT_NE(clip, nullptr);
+    IntroSequence sequence(*clip, nullptr, 1000.0f, 600.0f);
+    ASSERT_NE(sequence.companion(0), nullptr);
+    ASSERT_NE(sequence.companion(1), nullptr);
+    ASSERT_NE(sequence.sideClip(), nullptr);
+    EXPECT_FALSE(sequence.sideClip()->isVisible()); // until the last six seconds
+    ASSERT_EQ(sequence.modelViewCount(), 1);
+
+    int32_t swishAt = -1, fightAt = -1, swishes = 0, fights = 0, ends = 0, steps = 0;
+    bool sideSeenBeforeSix = false, sideSeenInLastSecond = false, fadedViewSeen = false;
+    while (!sequence.isDone() && steps < 1000) {
+        const IntroSequence::Step step = sequence.update(0.05f);
+        ++steps;
+        EXPECT_FALSE(step.frameMismatch);
+        EXPECT_EQ(clip->getCurrentFrame(), step.frame);
+        EXPECT_EQ(sequence.companion(0)->getCurrentFrame(), step.frame);
+        EXPECT_EQ(sequence.companion(1)->getCurrentFrame(), step.frame);
+        EXPECT_FLOAT_EQ(sequence.companion(1)->getX(), -500.0f);
+        EXPECT_FLOAT_EQ(sequence.companion(1)->getY(), -300.0f);
+        EXPECT_FLOAT_EQ(sequence.sideClip()->getX(), 500.0f);
+        EXPECT_FLOAT_EQ(sequence.sideClip()->getY(), 300.0f);
+        const float r = sequence.remaining();
+        sideSeenBeforeSix |= r > 6.0f + 1e-4f && sequence.sideClip()->isVisible();
+        sideSeenInLastSecond |= r <= 1.0f && sequence.sideClip()->isVisible();
+        if (step.firstSound) {
+            ++swishes;
+            swishAt = step.frame;
+        }
+        if (step.secondSound) {
+            ++fights;
+            fightAt = step.frame;
+        }
+        ends += step.lastFrame ? 1 : 0;
+        EXPECT_FLOAT_EQ(sequence.modelView(0)->getAlpha(), clip->findMovieClip("model_holder_1")->getAlpha());
+        fadedViewSeen |= step.frame < 10 && std::abs(sequence.modelView(0)->getAlpha() - 64.0f / 255.0f) < 0.01f;
+    }
+    EXPECT_TRUE(sequence.isDone());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(sequence.lastFrame(), 19);
+    EXPECT_NEAR(static_cast<float>(steps) * 0.05f, IntroSequence::kLength, 0.5f); // 20 frames over 9.2 s
+    EXPECT_EQ(swishes, 1);
+    EXPECT_GE(swishAt, 4);
+    EXPECT_LE(swishAt, 4 + IntroSequence::kFirstSoundWindow);
+    EXPECT_EQ(fights, 1);
+    EXPECT_GE(fightAt, 10);
+    EXPECT_FALSE(sideSeenBeforeSix);
+    EXPECT_FALSE(sideSeenInLastSecond);
+    EXPECT_EQ(sequence.sideStarts(), 1);
+    EXPECT_TRUE(fadedViewSeen);
+    EXPECT_FLOAT_EQ(sequence.modelView(0)->getAlpha(), 1.0f); // faded in by the end
+    const IntroSequence::Step after = sequence.update(0.05f); // done stays done
+    EXPECT_FALSE(after.lastFrame || after.firstSound || after.secondSound);
+}
+
+TEST(IntroSequenceTest, ACompanionOfAnotherLengthIsReportedOncePerFrameAndHeldInItsFrames) {
+    auto file = introSequenceFile(12);
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("seq");
+    ASSERT_NE(clip, nullptr);
+    IntroSequence sequence(*clip, nullptr, 1000.0f, 600.0f);
+    int32_t frames = 0;
+    while (!sequence.isDone() && frames < 1000) {
+        const IntroSequence::Step step = sequence.update(0.1f);
+        ++frames;
+        EXPECT_TRUE(step.frameMismatch);
+        EXPECT_LE(sequence.companion(1)->getCurrentFrame(), 11);
+    }
+    EXPECT_EQ(sequence.frameMismatches(), frames);
+}
+
+TEST(IntroSequenceTest, OddTimeStepsNeitherRewindNorSkipTheSequence) {
+    auto file = introSequenceFile(20);
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("seq");
+    ASSERT_NE(clip, nullptr);
+    IntroSequence sequence(*clip, nullptr, 1000.0f, 600.0f);
+    for (float dt : {-5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        const IntroSequence::Step step = sequence.update(dt);
+        EXPECT_EQ(step.frame, 0) << dt;
+        EXPECT_FLOAT_EQ(sequence.remaining(), IntroSequence::kLength);
+    }
+    EXPECT_FALSE(sequence.isDone());
+}
+
+// Three looping effect rows of table 7, each without children.
+class HudEffectLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataTables::unloadAll();
+        registerAllDataClasses();
+        std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,"
+                           "Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,"
+                           "ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,"
+                           "AlternativeEffect\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,"
+                           "String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String\n";
+        for (const char* name : {"glow", "flash", "spark"}) {
+            text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,\n";
+        }
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
+        DataTables::createTable(payload->section(), 7, payload);
+        DataTables::resolveReferences();
+    }
+    void TearDown() override { DataTables::unloadAll(); }
+    static const Table07Data* row(const char* name) { return findInTable7(String(name), nullptr); }
+};
+
+// Three rows played over two anchors: removing a row's effects takes exactly those, in any place of the
+// list, and leaves the others in their order.
+TEST_F(HudEffectLayerTest, RemovingARowTakesItsEffectsAndKeepsTheOthersInOrder) {
+    const Table07Data* glow = row("glow");
+    const Table07Data* flash = row("flash");
+    const Table07Data* spark = row("spark");
+    ASSERT_TRUE(glow != nullptr && flash != nullptr && spark != nullptr);
+    Sprite root;
+    Sprite left, right;
+    root.addChild(&left);
+    root.addChild(&right);
+    left.setPosition(100.0f, 50.0f);
+    right.setPosition(400.0f, 50.0f);
+    HudEffectLayer effects;
+    EXPECT_EQ(effects.playAt(nullptr, left), nullptr);
+    const Table07Data* order[] = {glow, flash, glow, spark, flash};
+    std::vector<BattleEffect*> played;
+    for (size_t i = 0; i < 5; ++i) {
+        played.push_back(effects.playAt(order[i], i % 2 == 0 ? left : right));
+        ASSERT_NE(played.back(), nullptr);
+    }
+    ASSERT_EQ(effects.count(), 5);
+    effects.update(0.1f); // looping: all still there
+    EXPECT_EQ(effects.removeEffectsOfRow(glow), 2);
+    ASSERT_EQ(effects.count(), 3);
+    EXPECT_EQ(effects.effectAt(0), played[1]);
+    EXPECT_EQ(effects.effectAt(1), played[3]);
+    EXPECT_EQ(effects.effectAt(2), played[4]);
+    EXPECT_EQ(effects.rowAt(1), spark);
+    EXPECT_EQ(effects.removeEffectsOfRow(glow), 0); // nothing left of it
+    EXPECT_EQ(effects.removeEffectsOfRow(nullptr), 0);
+    EXPECT_EQ(effects.removedByRow(), 2);
+    EXPECT_EQ(effects.started(), 5);
+    EXPECT_EQ(effects.rowAt(3), nullptr);
+}
+
+// An effect stays bound to its anchor: it follows the anchor while it moves, and stays put once the anchor
+// is let go (before the anchor goes away).
+TEST_F(HudEffectLayerTest, AnEffectFollowsItsAnchorUntilTheAnchorIsLetGo) {
+    Sprite root, anchor;
+    root.addChild(&anchor);
+    anchor.setPosition(96.0f, 48.0f);
+    HudEffectLayer effects;
+    BattleEffect* effect = effects.playAt(row("glow"), anchor);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->anchor(), nullptr);
+    EXPECT_FLOAT_EQ(effect->anchor()->effectX(), 96.0f * BattleEffectList::kDisplayScale);
+    anchor.setPosition(192.0f, 96.0f);
+    effects.update(0.016f);
+    EXPECT_FLOAT_EQ(effect->anchor()->effectX(), 192.0f * BattleEffectList::kDisplayScale);
+    EXPECT_FLOAT_EQ(effect->anchor()->effectDepth(), 96.0f * BattleEffectList::kDisplayScale);
+    effects.forgetAnchor(root); // a parent of the anchor goes
+    anchor.setPosition(0.0f, 0.0f);
+    effects.update(0.016f);
+    EXPECT_FLOAT_EQ(effect->anchor()->effectX(), 192.0f * BattleEffectList::kDisplayScale);
+}
+
+} // namespace
+} // namespace ql::test
