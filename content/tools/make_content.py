@@ -1534,7 +1534,22 @@ table(23, [
     ("archer_super_card", {"Character": "archer", "Kind": "Kind003", "Keyword1": "Common", "Param": 3,
                            "Amount": 900, "Step1": 45, "Amount4": 6,
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
+    # The gadgets the players carry into battle (GadgetType: what it does; "spark" marks its owner's traps
+    # with GadgetEffect while it runs), three uses each, their icon in the battle screen's clip file.
+    ("archer_gadget", {"Character": "archer", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+    ("knight_gadget", {"Character": "knight", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+    ("mage_gadget", {"Character": "mage", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+    ("duelist_gadget", {"Character": "duelist", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
 ], extra=[TEXT_KEY])
+text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).
 text("TID_STAT_PERCENT", "<VALUE>%", "<VALUE> %", "<VALUE> %")
@@ -2576,6 +2591,8 @@ def battle_screen_clips():
               {"id": 674, "rects": [[-8, -8, 8, 8, "#ffffffff"]]},          # knob markers
               {"id": 675, "rects": [[-40, -40, 40, 40, "#40c0a0e0"]]},      # gadget button
               {"id": 676, "rects": [[-40, 30, 40, 40, "#00000090"]]},       # gadget cooldown strip
+              {"id": 1650, "rects": [[-22, -22, 22, 22, "#f8e060ff"]]},     # gadget icon (spark)
+              {"id": 1651, "rects": [[-24, -24, 24, 24, "#00000000"]]},     # gadget icon place
               {"id": 690, "rects": [[0, 0, 200, 24, "#202838d0"]]},         # bar back
               {"id": 691, "rects": [[2, 2, 198, 22, "#4080e0ff"]]},         # local-colour fill
               {"id": 692, "rects": [[2, 2, 198, 22, "#e04040ff"]]},         # other-colour fill
@@ -2714,7 +2731,10 @@ def battle_screen_clips():
         clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
                    {"id": 685, "name": "charges", "x": 28, "y": -28},
-                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70}]),       # gadget button
+                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70},
+                   {"id": 1653, "name": "icon"}]),                                             # gadget button
+        clip(1652, [{"id": 1650}]),                                                              # gadget icon
+        clip(1653, [{"id": 1651}]),                                                              # gadget icon place
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
@@ -2722,7 +2742,8 @@ def battle_screen_clips():
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
                ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
-               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740),
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_gadget_icon_spark", 1652),
+               ("battle_super_meter", 740),
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),

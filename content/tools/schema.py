@@ -49,7 +49,7 @@ _OVERRIDES = {
          "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT, "BarHeight": INT, "BarStatusFlag": BOOL,
          "BarSize": INT},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
-    23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
+    23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT},
     24: {},
     27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL},
     28: {"EventKind": INT, "FeatureKind": INT},

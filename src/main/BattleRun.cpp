@@ -55,6 +55,7 @@
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
 #include "scene3d/SceneOffscreenPass.h"
+#include "ui/ClipSlot.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
@@ -908,6 +909,19 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
+        {
+            // The gadget the local player carries: its row, the icon placed in the button and its editing copy.
+            const ql::ClientBattleState* shown = manager->state();
+            const ql::BattlePlayerEntry* own = shown != nullptr ? shown->player(shown->getLocalPlayerIndex()) : nullptr;
+            std::printf("gadget: %s (kind %d), %d uses, icon of row %d in %d slots%s, copy %s\n",
+                        own != nullptr && own->gadgetRow != nullptr ? own->gadgetRow->getName().c_str() : "none",
+                        own != nullptr ? own->gadgetKind : 0, own != nullptr ? own->gadgetUses : 0, screen.gadgetRowId,
+                        (screen.gadgetIconSlots[0] != nullptr ? 1 : 0) + (screen.gadgetIconSlots[1] != nullptr ? 1 : 0),
+                        screen.gadgetIconSlots[0] != nullptr && screen.gadgetIconSlots[0]->getClip() != nullptr
+                            ? " showing its clip"
+                            : "",
+                        screen.editGhostGadget == nullptr ? "none" : screen.editGhostGadget->isVisible() ? "shown" : "hidden");
+        }
         std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];

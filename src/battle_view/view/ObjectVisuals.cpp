@@ -14,6 +14,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -951,6 +952,12 @@ int32_t GameObjectType3Visual::visualsMade() { return gObjectVisualsType3Made; }
 
 const Table18Data* GameObjectType3Visual::row() const { return dynamic_cast<const Table18Data*>(dataRow()); }
 
+const Table23Data* GameObjectType3Visual::runningOwnerGadget(const ClientBattleState* state) {
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+    const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
+    return gadget != nullptr && owner->gadgetActive && owner->gadgetKind == kOwnerEffectGadgetKind ? gadget : nullptr;
+}
+
 bool GameObjectType3Visual::isBlinkingKind(int32_t rowKind) {
     return rowKind == 6 || rowKind == 25 || rowKind == 33 || rowKind == 41;
 }
@@ -1028,6 +1035,17 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         }
     }
     mainHolder().setAlpha(alpha);
+    // A trap of the local player's while its spark gadget runs: the effect the gadget names, once.
+    if (isBlinkingKind(kind) && !ownerEffectDone && isLocalPlayersObject()) {
+        const Table23Data* gadget = runningOwnerGadget(state);
+        if (gadget != nullptr) {
+            const Table07Data* effect = findInTable7(gadget->getGadgetEffect(), nullptr);
+            if (BattleEffect* shown = spawnEffect(effect, 0)) {
+                ownerEffectId = shown->value();
+            }
+            ownerEffectDone = true;
+        }
+    }
     // The blink: red flashes that come faster as the time runs out (kind 25 at a fixed pace below 700).
     flash = 0.0f;
     const int32_t r = item.timeB;
@@ -1410,6 +1428,7 @@ void GameObjectType3Visual::release() {
     lastFlag = true;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
+        list->remove(ownerEffectId);
         list->stop(idleEffectId);
         list->remove(loopEffectId);
         list->remove(armedEffectId);
@@ -1421,7 +1440,9 @@ void GameObjectType3Visual::release() {
         overlay_.reset();
     }
     BattleVisual::release();
-    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = BattleEffectList::kNoEffect;
+    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = ownerEffectId =
+        BattleEffectList::kNoEffect;
+    ownerEffectDone = false;
     popIn = -1.0f;
     revealed = finalWarningDone = false;
     phase = 0;
