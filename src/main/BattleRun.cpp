@@ -638,6 +638,16 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             }
         }
         std::printf("guide: %d step markers shown in the world, %d still up\n", markersShown, markersUp);
+        if (const ql::BattleVisualRegistry* visuals = battleMode->controller->visualRegistry.get()) {
+            const ql::BattleVisualRegistry::SceneHighlight& lit = visuals->sceneHighlight();
+            int32_t stepsWithOne = 0;
+            for (int32_t i = 0; i < guide.stepCount(); ++i) {
+                stepsWithOne += guide.step(i).highlightsStarted;
+            }
+            std::printf("guide: %d scene highlights started by the steps (%s), %d frames lit up to %d objects, %s\n",
+                        stepsWithOne, lit.row != nullptr ? lit.row->getName().c_str() : "no row", lit.litFrames,
+                        lit.mostLit, lit.running ? "running" : "ended");
+        }
         const ql::Battle* deviceBattle = battleMode->deviceBattle();
         std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
                     "idle warning %s, the battle's guide %s\n",

@@ -1205,5 +1205,71 @@ TEST_F(ObjectModelsTest, ARegistryWhoseSetWentAwayReachesNothingOfIt) {
     registry.reset();
 }
 
+TEST(SceneHighlightPulse, ThePulseRisesToItsTopHalfwayThroughItsPeriod) {
+    const struct {
+        float elapsed;
+        int32_t period;
+        float pulse;
+    } cases[] = {{0.0f, 16, 0.0f}, {0.4f, 16, 1.0f}, {0.2f, 16, 0.5f}, {0.8f, 16, 0.0f}, {0.025f, 0, 1.0f}, {0.1f, -3, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(BattleVisualRegistry::highlightPulse(c.elapsed, c.period), c.pulse, 1e-4f)
+            << c.elapsed << " " << c.period;
+    }
+}
+
+TEST_F(ObjectModelsTest, TheSceneHighlightLightsTheRowsObjectsUntilFewEnoughAreLeftThenLetsThemGo) {
+    const GameData* mine = row("Mine");
+    const GameData* totem = row("Totem");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(totem, nullptr);
+    const ObjectRow mineRow = objectRowFromData(*mine);
+    const ObjectRow totemRow = objectRowFromData(*totem);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    const struct {
+        const GameData* data;
+        const ObjectRow* row;
+        int32_t id;
+    } objects[] = {{mine, &mineRow, 1}, {mine, &mineRow, 2}, {totem, &totemRow, 3}};
+    for (const auto& o : objects) {
+        auto item = std::make_unique<ClientGameObjectType3>(o.data);
+        item->objectRow = o.row;
+        item->id = o.id;
+        item->setPosition(600 * o.id, 900, 0);
+        set.objects.push_back(std::move(item));
+    }
+    registry.update(0.05f);
+    ASSERT_EQ(registry.liveVisuals(), 3);
+    auto added = [&set](size_t i) { return set.objects[i]->getVisual()->mainHolder().colorTransform().addRed; };
+
+    registry.startSceneHighlight(nullptr, 110, 16, 0, 0, 10);
+    EXPECT_FALSE(registry.sceneHighlight().running) << "no row: nothing starts";
+    // Strength 110, a pulse of 16 ticks (0.8 s), after a delay of 4 ticks, until at most one mine is left.
+    registry.startSceneHighlight(mine, 110, 16, 4, 1, 10);
+    ASSERT_TRUE(registry.sceneHighlight().running);
+    registry.update(0.1f);
+    EXPECT_EQ(added(0), 0) << "still within its delay";
+    registry.update(0.5f); // 0.4 s into the pulse: its top
+    EXPECT_EQ(added(0), 110);
+    EXPECT_EQ(added(1), 110);
+    EXPECT_EQ(added(2), 0) << "another row's object stays as it is";
+    EXPECT_EQ(registry.sceneHighlight().lit, 2);
+    // One mine goes: at most one is left, the highlight ends and the mine left loses its light.
+    set.objects.erase(set.objects.begin());
+    registry.update(0.05f);
+    EXPECT_FALSE(registry.sceneHighlight().running);
+    EXPECT_EQ(added(0), 0);
+    EXPECT_EQ(registry.sceneHighlight().mostLit, 2);
+
+    // A highlight that only its time ends.
+    registry.startSceneHighlight(totem, 200, 16, 0, 0, 1);
+    registry.update(0.4f);
+    EXPECT_EQ(added(1), 200);
+    registry.update(0.7f);
+    EXPECT_FALSE(registry.sceneHighlight().running);
+    EXPECT_EQ(added(1), 0);
+    EXPECT_EQ(registry.sceneHighlight().started, 2);
+}
+
 } // namespace
 } // namespace ql::test

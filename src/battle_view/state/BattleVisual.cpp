@@ -2,6 +2,7 @@
 #include "battle_view/view/TileMapView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/SoundManager.h"
@@ -502,11 +503,81 @@ void BattleVisualRegistry::update(float dt) {
             group->stop();
         }
     }
+    updateSceneHighlight(dt);
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
     playedEffects_.updateFloatingTexts(dt);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
+}
+
+void BattleVisualRegistry::startSceneHighlight(const GameData* row, int32_t strength, int32_t periodTicks,
+                                               int32_t delayTicks, int32_t keepCount, int32_t seconds) {
+    if (row == nullptr || seconds <= 0) {
+        return;
+    }
+    clearSceneHighlight();
+    const int32_t started = highlight_.started + 1;
+    highlight_ = SceneHighlight();
+    highlight_.row = row;
+    highlight_.strength = std::clamp(strength, 0, 255);
+    highlight_.periodTicks = std::max(periodTicks, 1);
+    highlight_.delayTicks = std::max(delayTicks, 0);
+    highlight_.keepCount = keepCount;
+    highlight_.seconds = static_cast<float>(seconds);
+    highlight_.running = true;
+    highlight_.started = started;
+}
+
+float BattleVisualRegistry::highlightPulse(float elapsed, int32_t periodTicks) {
+    const double period = static_cast<double>(std::max(periodTicks, 1)) * 0.05;
+    return static_cast<float>(0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * static_cast<double>(elapsed) / period));
+}
+
+void BattleVisualRegistry::clearSceneHighlight() {
+    if (set_ == nullptr || highlight_.row == nullptr) {
+        return;
+    }
+    for (const auto& object : set_->objects) {
+        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+        if (visual != nullptr && visual != BattleVisual::placeholder()) {
+            ColorTransform& colour = visual->mainHolder().colorTransform();
+            colour.addRed = colour.addGreen = colour.addBlue = 0;
+        }
+    }
+}
+
+void BattleVisualRegistry::updateSceneHighlight(float dt) {
+    if (!highlight_.running || set_ == nullptr) {
+        return;
+    }
+    highlight_.elapsed += std::max(dt, 0.0f);
+    int32_t left = 0;
+    for (const auto& object : set_->objects) {
+        left += object->row == highlight_.row ? 1 : 0;
+    }
+    if (highlight_.elapsed >= highlight_.seconds || left <= highlight_.keepCount) {
+        clearSceneHighlight();
+        highlight_.running = false;
+        highlight_.lit = 0;
+        return;
+    }
+    const float since = highlight_.elapsed - static_cast<float>(highlight_.delayTicks) * 0.05f;
+    if (since < 0.0f) {
+        return;
+    }
+    const auto add = static_cast<uint8_t>(std::lround(highlight_.strength * highlightPulse(since, highlight_.periodTicks)));
+    highlight_.lit = 0;
+    for (const auto& object : set_->objects) {
+        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+        if (visual != nullptr && visual != BattleVisual::placeholder()) {
+            ColorTransform& colour = visual->mainHolder().colorTransform();
+            colour.addRed = colour.addGreen = colour.addBlue = add;
+            ++highlight_.lit;
+        }
+    }
+    highlight_.litFrames += highlight_.lit > 0 ? 1 : 0;
+    highlight_.mostLit = std::max(highlight_.mostLit, highlight_.lit);
 }
 
 void BattleVisualRegistry::clearEffects() {

@@ -204,6 +204,29 @@ public:
     // direction is within 100 degrees of `angle`; `angle` when there is none. An enemy not seen
     // (visibility 0) or standing in a hiding cell of the arena map is passed over.
     int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
+    // The scene highlight: every shown object of one row pulses brighter (its main holder's added colour, up
+    // to `strength` of 255, one pulse each `periodTicks` ticks of 50 ms) once `delayTicks` ticks have gone,
+    // until at most `keepCount` objects of the row are left or `seconds` have passed; the added colour then
+    // goes. A new highlight replaces the running one. Null row or no time: nothing starts.
+    struct SceneHighlight {
+        const GameData* row = nullptr;
+        int32_t strength = 0;
+        int32_t periodTicks = 1;
+        int32_t delayTicks = 0;
+        int32_t keepCount = 0;
+        float seconds = 0.0f;
+        float elapsed = 0.0f;
+        bool running = false;
+        int32_t lit = 0;        // objects lit by the last frame
+        int32_t litFrames = 0;  // frames that lit at least one
+        int32_t mostLit = 0;    // the most objects one frame lit
+        int32_t started = 0;
+    };
+    void startSceneHighlight(const GameData* row, int32_t strength, int32_t periodTicks, int32_t delayTicks,
+                             int32_t keepCount, int32_t seconds);
+    const SceneHighlight& sceneHighlight() const { return highlight_; }
+    // The pulse (0..1) after `elapsed` seconds of a period of `periodTicks` ticks: 0 at its start, 1 halfway.
+    static float highlightPulse(float elapsed, int32_t periodTicks);
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.
@@ -244,6 +267,9 @@ public:
     int32_t hitFeedbackPlayed(int32_t level) const;
 
 private:
+    SceneHighlight highlight_;
+    void updateSceneHighlight(float dt);
+    void clearSceneHighlight();
     struct HitFeedback final : PlayerEffectHandler {
         BattleEffectList* effects = nullptr;
         int32_t level = 0;

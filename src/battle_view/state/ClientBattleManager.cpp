@@ -189,6 +189,14 @@ void ClientBattleManager::enter() {
             steps.front().marker1Point[0] = map->widthUnits() / 2;
             steps.front().marker1Point[1] = map->heightUnits() / 2;
         }
+        // The move step lights up the mine the middle of the arena holds (in the modes that have one) while
+        // it runs.
+        if (!steps.empty()) {
+            DataTable* objects = DataTables::getTable(18);
+            steps.front().highlightRow = objects != nullptr ? objects->findByNameSilent(String(kGuideHighlightRow)) : nullptr;
+            steps.front().highlightA = kGuideHighlightStrength;
+            steps.front().highlightB = kGuideHighlightPeriodTicks;
+        }
         battleGuide = std::make_unique<BattleGuide>(std::move(steps));
         battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
             if (battleScreen != nullptr) {
@@ -240,6 +248,12 @@ void ClientBattleManager::enter() {
             view->overlayLayer.addChild(&marker);
             marker.setPosition(viewX, viewY);
             marker.setVisible(true);
+        };
+        battleGuide->host.startHighlight = [this](const GameData* row, int32_t strength, int32_t period, int32_t delay,
+                                                  int32_t keepCount, int32_t seconds) {
+            if (visualRegistry != nullptr) {
+                visualRegistry->startSceneHighlight(row, strength, period, delay, keepCount, seconds);
+            }
         };
         battleGuide->host.guideFinished = [this] {
             if (Battle* battle = mode_.deviceBattle()) {

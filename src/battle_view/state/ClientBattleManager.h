@@ -86,6 +86,11 @@ private:
 
 class ClientBattleManager final : public ModeController {
 public:
+    // The guided battle's move step highlights the objects of this table-18 row: its strength (added
+    // colour) and pulse period (ticks).
+    static constexpr const char* kGuideHighlightRow = "Mine";
+    static constexpr int32_t kGuideHighlightStrength = 110;
+    static constexpr int32_t kGuideHighlightPeriodTicks = 16;
     static constexpr float kIntroLength = 3.0f;
     static constexpr float kIdleLimitSeconds = 60.0f;
     static constexpr float kMaxFrameSeconds = 0.25f; // the longest frame time the frame steps take
