@@ -1271,5 +1271,84 @@ TEST_F(ObjectModelsTest, TheSceneHighlightLightsTheRowsObjectsUntilFewEnoughAreL
     EXPECT_EQ(registry.sceneHighlight().started, 2);
 }
 
+class SceneNodePointsTest : public SampleModelDataTest {};
+
+TEST_F(SceneNodePointsTest, ANamedNodeOfTheModelStandsWhereTheSceneNodePlacesIt) {
+    // The prop model's camera node stands 0.5 up and 2 out of the model's origin.
+    const struct {
+        float angle, pitch, scale;
+        float x, y, z;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 600.0f, 900.5f, 102.0f},
+        {0.0f, 0.0f, 300.0f, 600.0f, 1050.0f, 700.0f},
+        {90.0f, 0.0f, 300.0f, 450.0f, 900.0f, 700.0f},  // turned about the vertical
+        {0.0f, 90.0f, 300.0f, 600.0f, 300.0f, 250.0f},  // tilted: up becomes out, out becomes down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.pitch << " " << c.scale);
+        BattleScene scene;
+        BattleSceneNode* node = scene.createNode(String("prop"), 3, false, 600.0f, 900.0f, 100.0f, c.angle);
+        ASSERT_NE(node, nullptr);
+        node->pitch = c.pitch;
+        node->scale = c.scale;
+        float x = -1.0f, y = -1.0f, z = -1.0f, s = -1.0f;
+        ASSERT_TRUE(scene.findNodePoint(*node, String("portrait_view"), x, y, z, s));
+        EXPECT_NEAR(x, c.x, 0.01f);
+        EXPECT_NEAR(y, c.y, 0.01f);
+        EXPECT_NEAR(z, c.z, 0.01f);
+        EXPECT_NEAR(s, 1.0f, 1e-3f) << "the cube root of the lengths of the model node's own three axes";
+    }
+    BattleScene scene;
+    BattleSceneNode* prop = scene.createNode(String("prop"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    BattleSceneNode* crate = scene.createNode(String("no_such_model"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    float x = 7.0f, y = 7.0f, z = 7.0f, s = 7.0f;
+    EXPECT_FALSE(scene.findNodePoint(*prop, String("no_such_node"), x, y, z, s));
+    EXPECT_FALSE(scene.findNodePoint(*crate, String("portrait_view"), x, y, z, s)) << "a model without a file";
+    EXPECT_FALSE(scene.findNodePoint(*prop, String(), x, y, z, s));
+    EXPECT_EQ(x, 7.0f) << "the outputs untouched";
+    EXPECT_EQ(s, 7.0f);
+    EXPECT_EQ(BattleScene::modelFilePath(String("prop")), String("models/prop.qlm"));
+    EXPECT_EQ(BattleScene::modelFilePath(String("models/prop.qlm")), String("models/prop.qlm"));
+}
+
+TEST_F(SceneNodePointsTest, AShotsEffectPointsAreTheNodesOfItsModel) {
+    DataTable* shots = DataTables::getTable(6);
+    ASSERT_NE(shots, nullptr);
+    const struct {
+        const char* what;
+        const char* row;
+        int32_t y; // the far half: the other team's arrow flies the prop model
+        bool found;
+    } cases[] = {{"an enemy arrow's prop model", "arrow", 450, true},
+                 {"an own arrow's model has no file", "arrow", 4800, false},
+                 {"a bolt has no model", "bolt", 450, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        auto owned = std::make_unique<ClientProjectileObject>(shots->findByNameSilent(String(c.row)));
+        owned->id = 7;
+        owned->setPosition(600, c.y, 150);
+        owned->displayAngle = 90; // the model turned to 0 degrees
+        ClientProjectileObject* shot = owned.get();
+        set.objects.push_back(std::move(owned));
+        registry.objectAdded(*shot);
+        auto* visual = dynamic_cast<ProjectileVisual*>(shot->getVisual());
+        ASSERT_NE(visual, nullptr);
+        visual->update(*shot, 0.05f);
+        float px = 0.0f, py = 0.0f, h = 0.0f, s = 0.0f;
+        EXPECT_EQ(visual->resolveEffectPoint(String("portrait_view"), px, py, h, s), c.found);
+        if (c.found) {
+            ASSERT_NE(visual->model, nullptr);
+            EXPECT_NEAR(px, visual->model->x, 0.01f);
+            EXPECT_NEAR(py, visual->model->y + 0.5f * visual->model->scale, 0.01f);
+            EXPECT_NEAR(h, visual->model->z + 2.0f * visual->model->scale, 0.01f);
+            EXPECT_NEAR(s, 1.0f, 1e-3f);
+        }
+        visual->release();
+        EXPECT_FALSE(visual->findAttachmentPoint(String("portrait_view"), px, py, h, s)) << "no model after the release";
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -218,6 +218,13 @@ int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrame
 int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
 int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
 int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
+bool ProjectileVisual::findAttachmentPoint(const String& name, float& x, float& y, float& z, float& scale) const {
+    if (model == nullptr || registry_ == nullptr) {
+        return false;
+    }
+    return registry_->models().findNodePoint(*model, name, x, y, z, scale);
+}
+
 int32_t ProjectileVisual::modelShotsMade() { return gObjectVisualsModelShots; }
 int32_t ProjectileVisual::modelFramesShown() { return gObjectVisualsModelFrames; }
 

@@ -41,6 +41,13 @@ public:
     int32_t layerFlag() const override { return layerFlagValue; }
     // The direction of flight as shown (degrees).
     int32_t effectDirection() const override { return displayAngle_; }
+    // A named node of the shot's model as the model's scene node places it (logic units) and its scale; false
+    // without a model or without such a node (the outputs untouched). Effects anchored to a named point of the
+    // shot follow it.
+    bool findAttachmentPoint(const String& name, float& x, float& y, float& z, float& scale) const;
+    bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override {
+        return findAttachmentPoint(name, px, py, h, s);
+    }
 
     // Made by this process; trails started (the battle run reports both).
     static int32_t visualsMade();
