@@ -1535,19 +1535,24 @@ table(23, [
                            "Amount": 900, "Step1": 45, "Amount4": 6,
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
     # The gadgets the players carry into battle (GadgetType: what it does; "spark" marks its owner's traps
-    # with GadgetEffect while it runs), three uses each, their icon in the battle screen's clip file.
+    # with GadgetEffect while it runs), three uses each, their icon in the battle screen's clip file, their
+    # range ring around the owner (GadgetTargeting 1) 900 units wide.
     ("archer_gadget", {"Character": "archer", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
                       "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
-                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
     ("knight_gadget", {"Character": "knight", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
                       "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
-                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
     ("mage_gadget", {"Character": "mage", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
                       "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
-                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
     ("duelist_gadget", {"Character": "duelist", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
                       "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
-                      "IconExport": "battle_gadget_icon_spark", "TextKey": "TID_ENTRY_SPARK"}),
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
 ], extra=[TEXT_KEY])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")

@@ -81,6 +81,9 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kGadgetFull, CsvColumnType::Int).unchecked(),
     Def::cell(kIconFile, CsvColumnType::Text).unchecked(),
     Def::cell(kIconExport, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetTargeting, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetRadius, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetValue, CsvColumnType::Int).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

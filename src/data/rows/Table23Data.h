@@ -85,6 +85,12 @@ public:
     int32_t getGadgetFull() const { return sColumns.cellInt(*this, table23_texts::kGadgetFull); }
     const String& getIconFile() const { return sColumns.cellText(*this, table23_texts::kIconFile); }
     const String& getIconExport() const { return sColumns.cellText(*this, table23_texts::kIconExport); }
+    // Where the gadget's range ring stands (1: around the owner with GadgetRadius; 2: around the owner, 4
+    // range units; 3: around the owner's companion with GadgetRadius; 4 and 5: around the owner, 3 x
+    // GadgetValue range units, + 1.5 for 5; any other: no ring), its radius (logic units) and its value.
+    int32_t getGadgetTargeting() const { return sColumns.cellInt(*this, table23_texts::kGadgetTargeting); }
+    int32_t getGadgetRadius() const { return sColumns.cellInt(*this, table23_texts::kGadgetRadius); }
+    int32_t getGadgetValue() const { return sColumns.cellInt(*this, table23_texts::kGadgetValue); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.

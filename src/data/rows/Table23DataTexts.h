@@ -15,7 +15,8 @@
     X(SkinExplosion, "SkinExplosion") X(SkinObject, "SkinObject") X(Step1, "Step1") X(Step2, "Step2")        \
     X(Step3, "Step3") X(Amount4, "Amount4")                                                                  \
     X(GadgetType, "GadgetType") X(GadgetEffect, "GadgetEffect") X(GadgetUses, "GadgetUses")                  \
-    X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")
+    X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")                           \
+    X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue")
 
 namespace ql::table23_texts {
 
