@@ -1614,8 +1614,9 @@ TILE_KINDS = [
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
     # EffectName: the effect row a broken tile starts.
+    # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
-                                  "EffectName": "crate_break"}),
+                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).

@@ -52,7 +52,7 @@ _OVERRIDES = {
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT},
     24: {},
-    27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL},
+    27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL, "BreakReaction": INT, "BreakPauseMs": INT},
     28: {"EventKind": INT, "FeatureKind": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},

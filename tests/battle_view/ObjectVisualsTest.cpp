@@ -459,6 +459,46 @@ TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
     }
 }
 
+// A crate of the sample tile kinds flashes its cell when hit and then takes no unforced hit for its pause.
+TEST_F(ObjectVisualsTest, AHitCrateFlashesAndRefusesUnforcedHitsWhileItsPauseRuns) {
+    TileKindSet kinds = TileKindSet::fromTables();
+    const TileKind* crate = kinds.bySymbol('x');
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(crate->destructible);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(1, 1)->setBaseTile(crate);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.arenaMap = &map;
+    TileMapView view;
+    view.buildForBattle(&map, nullptr, false);
+    registry.setTileMapView(&view);
+    const struct {
+        const char* what;
+        float before; // seconds the registry runs first
+        bool forced;
+        int32_t reactions, refused;
+    } cases[] = {
+        {"the first hit reacts", 0.0f, false, 1, 0},
+        {"a second hit 50 ms later is refused", 0.05f, false, 0, 1},
+        {"a forced one is not", 0.0f, true, 1, 0},
+        {"once the 150 ms ran out it reacts again", 0.2f, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before > 0.0f) registry.update(c.before);
+        const int32_t reactions = registry.tileReactions();
+        const int32_t refused = registry.tileBreaksRefused();
+        const int32_t flashes = view.highlightedCells;
+        registry.breakTile(1, 1, 0, 0, false, true, c.forced, false);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(registry.tileBreaksRefused() - refused, c.refused);
+        EXPECT_EQ(view.highlightedCells - flashes, c.reactions) << "each reaction flashes the cell";
+    }
+    EXPECT_EQ(registry.tileBreakFlashes(), 3);
+}
+
 // The set's tile callbacks redraw the arena view's cell (changed, quick, special, a new kind); without a
 // view, or once the registry is detached, they are only counted.
 TEST_F(ObjectVisualsTest, TheTileCallbacksRedrawTheArenaViewsCell) {

@@ -376,7 +376,7 @@ const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, c
 }
 
 void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
-                                     bool quiet, bool /*forced*/, bool redrawOnly) {
+                                     bool quiet, bool forced, bool redrawOnly) {
     const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
     const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
     if (width <= 0 || height <= 0) {
@@ -399,7 +399,31 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
             return;
         }
     }
+    // The cell's kind: the one standing, else (broken) the base it broke from.
+    const TileCell* hitCell = arenaMap != nullptr ? arenaMap->getCell(column, row) : nullptr;
+    const TileKind* hitKind = hitCell != nullptr ? (hitCell->tile != nullptr && hitCell->tile->destructible ? hitCell->tile
+                                                                                                          : hitCell->baseTile)
+                                                 : nullptr;
+    const auto* hitRow = hitKind != nullptr ? dynamic_cast<const Table27Data*>(hitKind->row) : nullptr;
+    const int32_t cellIndex = column + row * width;
+    // A cell that reacted a moment ago takes no unforced hit while its pause runs.
+    if (!forced && tileBreakPauses_.count(cellIndex) != 0) {
+        ++tileBreaksRefused_;
+        return;
+    }
+    if (hitRow != nullptr && hitRow->getBreakPauseMs() > 0) {
+        tileBreakPauses_[cellIndex] = static_cast<float>(hitRow->getBreakPauseMs()) * 0.001f;
+    }
     ++tileReactions_;
+    // The kind's reaction: the arena view flashes the cell.
+    if (hitRow != nullptr && hitRow->getBreakReaction() > 0) {
+        ++tileBreakFlashes_;
+        if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+            manager->view->tileMapView.highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
+        } else if (tileMapView_ != nullptr) {
+            tileMapView_->highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
+        }
+    }
     if (debris) {
         // The debris flies from a random point inside the tile, away from where the hit came from: the
         // tile's own effect, once, muted when the break is quiet.
@@ -504,6 +528,10 @@ void BattleVisualRegistry::update(float dt) {
         }
     }
     updateSceneHighlight(dt);
+    for (auto it = tileBreakPauses_.begin(); it != tileBreakPauses_.end();) {
+        it->second -= std::max(dt, 0.0f);
+        it = it->second <= 0.0f ? tileBreakPauses_.erase(it) : std::next(it);
+    }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
     playedEffects_.updateFloatingTexts(dt);

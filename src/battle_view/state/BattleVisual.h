@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -192,6 +193,10 @@ public:
     void breakTile(int32_t column, int32_t row, int32_t x, int32_t y, bool debris, bool quiet, bool forced,
                    bool redrawOnly);
     int32_t tileReactions() const { return tileReactions_; }
+    // Unforced hits refused while the cell's pause (its kind's BreakPauseMs after a reaction) ran, and the
+    // cell flashes the kinds' break reactions started.
+    int32_t tileBreaksRefused() const { return tileBreaksRefused_; }
+    int32_t tileBreakFlashes() const { return tileBreakFlashes_; }
     int32_t tileRedraws() const { return tileRedraws_; }
     // Tile effects started as debris of broken tiles.
     int32_t debrisEffects() const { return debrisEffects_; }
@@ -268,6 +273,9 @@ public:
 
 private:
     SceneHighlight highlight_;
+    std::map<int32_t, float> tileBreakPauses_; // cell index -> seconds its pause still runs
+    int32_t tileBreaksRefused_ = 0;
+    int32_t tileBreakFlashes_ = 0;
     void updateSceneHighlight(float dt);
     void clearSceneHighlight();
     struct HitFeedback final : PlayerEffectHandler {
