@@ -1104,8 +1104,9 @@ table(6, [
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
+    # It flies as the prop model, its trail (ember_trail) at the model's camera node.
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
+               "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
                "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
                # Tinted: a warmer glow (a little red added, green and blue toned down).
                "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
@@ -1191,6 +1192,9 @@ EFFECTS += [("player_hit_%d" % level, {"Duration": 200 + 100 * level, "ChildKind
 # The flame an altar object (table 17 kind 20) burns with (last: the battle numbers the rows before it).
 EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                              "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["click"]})]
+# The ember's trail, at the named point of its model (AnchorPoint) as the shot carries it.
+EFFECTS += [("ember_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "portrait_view", "ChildKind": ["Effect"],
+                             "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----

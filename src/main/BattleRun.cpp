@@ -560,6 +560,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+        std::printf("shot model points: %d effect placements at a named point of a shot's model, %d shots with a model\n",
+                    ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
                     visuals.tileBreakFlashes(), visuals.tileBreaksRefused());
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "

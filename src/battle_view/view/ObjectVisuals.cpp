@@ -33,6 +33,7 @@ int32_t gObjectVisualsHalvesShots = 0;
 int32_t gObjectVisualsProgressFrames = 0;
 int32_t gObjectVisualsTintedShots = 0;
 int32_t gObjectVisualsModelShots = 0;
+int32_t gObjectVisualsNamedPoints = 0;
 int32_t gObjectVisualsModelFrames = 0;
 int32_t gObjectVisualsPitchFrames = 0;
 
@@ -222,8 +223,14 @@ bool ProjectileVisual::findAttachmentPoint(const String& name, float& x, float& 
     if (model == nullptr || registry_ == nullptr) {
         return false;
     }
-    return registry_->models().findNodePoint(*model, name, x, y, z, scale);
+    if (!registry_->models().findNodePoint(*model, name, x, y, z, scale)) {
+        return false;
+    }
+    ++gObjectVisualsNamedPoints;
+    return true;
 }
+
+int32_t ProjectileVisual::namedPointsFound() { return gObjectVisualsNamedPoints; }
 
 int32_t ProjectileVisual::modelShotsMade() { return gObjectVisualsModelShots; }
 int32_t ProjectileVisual::modelFramesShown() { return gObjectVisualsModelFrames; }

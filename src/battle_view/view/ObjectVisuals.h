@@ -45,6 +45,8 @@ public:
     // without a model or without such a node (the outputs untouched). Effects anchored to a named point of the
     // shot follow it.
     bool findAttachmentPoint(const String& name, float& x, float& y, float& z, float& scale) const;
+    // Named points found over the process (the battle run reports them).
+    static int32_t namedPointsFound();
     bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override {
         return findAttachmentPoint(name, px, py, h, s);
     }
