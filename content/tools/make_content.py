@@ -1106,8 +1106,9 @@ table(6, [
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
+    # It flies as the prop model, its trail (ember_trail) at the model's camera node.
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail",
+               "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
                "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
                # Tinted: a warmer glow (a little red added, green and blue toned down).
                "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
@@ -1206,6 +1207,9 @@ EFFECTS += [("attack_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "
 # The alternative intro's glow on the battle screen, until the intro ends and takes it away.
 EFFECTS += [("intro_sequence_glow", {"Duration": 800, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                      "ChildLayer": ["Over"], "ChildStartTime": [0]})]
+# The ember's trail, at the named point of its model (AnchorPoint) as the shot carries it.
+EFFECTS += [("ember_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "portrait_view", "ChildKind": ["Effect"],
+                             "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1552,7 +1556,27 @@ table(23, [
     ("archer_super_card", {"Character": "archer", "Kind": "Kind003", "Keyword1": "Common", "Param": 3,
                            "Amount": 900, "Step1": 45, "Amount4": 6,
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
+    # The gadgets the players carry into battle (GadgetType: what it does; "spark" marks its owner's traps
+    # with GadgetEffect while it runs), three uses each, their icon in the battle screen's clip file, their
+    # range ring around the owner (GadgetTargeting 1) 900 units wide.
+    ("archer_gadget", {"Character": "archer", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
+    ("knight_gadget", {"Character": "knight", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
+    ("mage_gadget", {"Character": "mage", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
+    ("duelist_gadget", {"Character": "duelist", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
+                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
+                      "TextKey": "TID_ENTRY_SPARK"}),
 ], extra=[TEXT_KEY])
+text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).
 text("TID_STAT_PERCENT", "<VALUE>%", "<VALUE> %", "<VALUE> %")
@@ -1612,8 +1636,9 @@ TILE_KINDS = [
     ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True, "Sparkle": True, "Cycling": True}),
     ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True, "ModelCount": 4}),
     # EffectName: the effect row a broken tile starts.
+    # BreakReaction: a hit crate flashes (1: the plain flash), then takes no unforced hit for 150 ms.
     ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True,
-                                  "EffectName": "crate_break"}),
+                                  "EffectName": "crate_break", "BreakReaction": 1, "BreakPauseMs": 150}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
     # Placed objects: their own model (ModelName), part shown alone (PartName), turn (RotationStep).
@@ -2600,6 +2625,8 @@ def battle_screen_clips():
               {"id": 674, "rects": [[-8, -8, 8, 8, "#ffffffff"]]},          # knob markers
               {"id": 675, "rects": [[-40, -40, 40, 40, "#40c0a0e0"]]},      # gadget button
               {"id": 676, "rects": [[-40, 30, 40, 40, "#00000090"]]},       # gadget cooldown strip
+              {"id": 1650, "rects": [[-22, -22, 22, 22, "#f8e060ff"]]},     # gadget icon (spark)
+              {"id": 1651, "rects": [[-24, -24, 24, 24, "#00000000"]]},     # gadget icon place
               {"id": 690, "rects": [[0, 0, 200, 24, "#202838d0"]]},         # bar back
               {"id": 691, "rects": [[2, 2, 198, 22, "#4080e0ff"]]},         # local-colour fill
               {"id": 692, "rects": [[2, 2, 198, 22, "#e04040ff"]]},         # other-colour fill
@@ -2749,7 +2776,10 @@ def battle_screen_clips():
         clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},
                    {"id": 685, "name": "charges", "x": 28, "y": -28},
-                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70}]),       # gadget button
+                   {"id": 687, "name": "ready"}, {"id": 688, "name": "fill", "y": -70},
+                   {"id": 1653, "name": "icon"}]),                                             # gadget button
+        clip(1652, [{"id": 1650}]),                                                              # gadget icon
+        clip(1653, [{"id": 1651}]),                                                              # gadget icon place
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
                ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
@@ -2757,7 +2787,8 @@ def battle_screen_clips():
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),
                ("battle_attack_stick_base", 680), ("battle_attack_stick_knob", 682),
-               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_super_meter", 740),
+               ("battle_super_stick_knob", 683), ("battle_gadget_button", 686), ("battle_gadget_icon_spark", 1652),
+               ("battle_super_meter", 740),
                ("battle_pointer", 748), ("battle_pointer_5", 748), ("battle_pointer_9", 748),
                ("battle_pointer_16", 748), ("battle_pointer_21", 748), ("battle_pointer_22", 748),
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),

@@ -190,6 +190,8 @@ void BattlePlayer::refreshLoadout() {
         gadget->namedRow = loadout->perk.gadgetRow;
         gadget->percent = loadout->perk.gadgetPercent;
         gadget->attackLength = loadout->perk.gadgetAttackLength;
+        gadget->values[0] = loadout->perk.gadgetUses;
+        gadget->values[3] = loadout->perk.gadgetFullValue;
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;
@@ -237,6 +239,29 @@ int32_t BattlePlayer::getAbilityTimer(int32_t slot) const {
         return 0;
     }
     return savedAbilityTimers[static_cast<size_t>(slot)];
+}
+
+namespace {
+
+// The gadget types the battle knows, by kind: 12 widens the team's sight, 21 marks its owner's traps,
+// 23 changes its owner's attacks, 31 keeps a value for the second ability, 38 gives extra lives.
+struct BattlePlayerGadgetType {
+    const char* name;
+    int32_t kind;
+};
+constexpr BattlePlayerGadgetType kBattlePlayerGadgetTypes[] = {
+    {"lookout", 12}, {"spark", 21}, {"overdrive", 23}, {"reserve", 31}, {"second_wind", 38},
+};
+
+} // namespace
+
+int32_t gadgetKindOfType(std::string_view typeName) {
+    for (const BattlePlayerGadgetType& type : kBattlePlayerGadgetTypes) {
+        if (typeName == type.name) {
+            return type.kind;
+        }
+    }
+    return 0;
 }
 
 } // namespace ql

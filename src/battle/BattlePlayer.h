@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/String.h"
@@ -12,6 +13,7 @@
 
 namespace ql {
 
+class GameData;
 struct ObjectRow;
 
 // The perk of a loadout: a perk type and three values (perkValue reads them).
@@ -28,7 +30,16 @@ struct PerkHolder {
     const ObjectRow* gadgetRow = nullptr;
     int32_t gadgetPercent = 0;
     int32_t gadgetAttackLength = 0; // the gadget row's attack length (ms; 0: none)
+    // The gadget's uses at the start, the value at which a use is done, and its data row (kept for the
+    // presentation; the battle reads none of its columns).
+    int32_t gadgetUses = 0;
+    int32_t gadgetFullValue = 0;
+    const GameData* gadgetData = nullptr;
 };
+
+// The kind of a gadget by the type name of its row: the position of the name in the fixed list of gadget
+// types (1 and up); 0 for a name the list lacks.
+int32_t gadgetKindOfType(std::string_view typeName);
 
 // The skin chosen for a loadout's character: the projectiles that replace the character's own shots, the
 // first for its main attack and first ability, the second for its second ability (null: no replacement).

@@ -57,6 +57,7 @@
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
 #include "scene3d/SceneOffscreenPass.h"
+#include "ui/ClipSlot.h"
 #include "views3d/BattleSceneView.h"
 #include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
@@ -630,6 +631,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+        std::printf("shot model points: %d effect placements at a named point of a shot's model, %d shots with a model\n",
+                    ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
+        std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
+                    visuals.tileBreakFlashes(), visuals.tileBreaksRefused());
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
                     "feedback %d/%d/%d by strength\n",
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
@@ -714,6 +719,16 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             }
         }
         std::printf("guide: %d step markers shown in the world, %d still up\n", markersShown, markersUp);
+        if (const ql::BattleVisualRegistry* visuals = battleMode->controller->visualRegistry.get()) {
+            const ql::BattleVisualRegistry::SceneHighlight& lit = visuals->sceneHighlight();
+            int32_t stepsWithOne = 0;
+            for (int32_t i = 0; i < guide.stepCount(); ++i) {
+                stepsWithOne += guide.step(i).highlightsStarted;
+            }
+            std::printf("guide: %d scene highlights started by the steps (%s), %d frames lit up to %d objects, %s\n",
+                        stepsWithOne, lit.row != nullptr ? lit.row->getName().c_str() : "no row", lit.litFrames,
+                        lit.mostLit, lit.running ? "running" : "ended");
+        }
         const ql::Battle* deviceBattle = battleMode->deviceBattle();
         std::printf("guide: %d events reported (the start and the done steps with a report), countdown cue %s, "
                     "idle warning %s, the battle's guide %s\n",
@@ -1004,6 +1019,19 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
+        {
+            // The gadget the local player carries: its row, the icon placed in the button and its editing copy.
+            const ql::ClientBattleState* shown = manager->state();
+            const ql::BattlePlayerEntry* own = shown != nullptr ? shown->player(shown->getLocalPlayerIndex()) : nullptr;
+            std::printf("gadget: %s (kind %d), %d uses, icon of row %d in %d slots%s, copy %s\n",
+                        own != nullptr && own->gadgetRow != nullptr ? own->gadgetRow->getName().c_str() : "none",
+                        own != nullptr ? own->gadgetKind : 0, own != nullptr ? own->gadgetUses : 0, screen.gadgetRowId,
+                        (screen.gadgetIconSlots[0] != nullptr ? 1 : 0) + (screen.gadgetIconSlots[1] != nullptr ? 1 : 0),
+                        screen.gadgetIconSlots[0] != nullptr && screen.gadgetIconSlots[0]->getClip() != nullptr
+                            ? " showing its clip"
+                            : "",
+                        screen.editGhostGadget == nullptr ? "none" : screen.editGhostGadget->isVisible() ? "shown" : "hidden");
+        }
         std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];

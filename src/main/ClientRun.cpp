@@ -354,6 +354,17 @@ void editMap(ql::MapEditMode& mode, double t) {
     } else {
         std::printf("[%7.3f] map editor document: none, a blank %d x %d map\n", t, editor->width(), editor->height());
     }
+    {
+        // The arena preview's objects of the map's game mode (the first two named with their points).
+        std::string listed;
+        for (const auto& object : screen->previewObjects.objects) {
+            if (object == nullptr || object->row == nullptr || listed.size() > 80) continue;
+            listed += std::string(listed.empty() ? "" : ", ") + object->row->getName().c_str() + " at " +
+                      std::to_string(object->x) + "," + std::to_string(object->y);
+        }
+        std::printf("[%7.3f] map editor preview objects: %d (%s)\n", t, screen->previewObjects.size(),
+                    listed.empty() ? "none" : listed.c_str());
+    }
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(screen->selection().size()) && chosen < 0; ++i) {
         if (screen->select(i) && editor->selectedKind()->blocksMovement) {

@@ -378,7 +378,7 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     ASSERT_NE(manager->battleScreen, nullptr);
     EXPECT_EQ(manager->battleGuide, nullptr);
     EXPECT_TRUE(manager->canUseExtraControl()); // a training battle on the device
-    EXPECT_FALSE(manager->canUseGadgetControl()); // the sample's loadouts carry no gadget
+    EXPECT_TRUE(manager->canUseGadgetControl()); // the local player carries its character's gadget
     float time = 0.0f;
     int32_t framesChecked = 0;
     bool exitShown = false, editShown = false, nextPlayerShown = false, exitBeforeIntro = false;

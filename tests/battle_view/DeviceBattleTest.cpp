@@ -84,6 +84,9 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         LocalBattleSetup setup;
         LocalBattleResult unused;
         ASSERT_TRUE(prepareLocalBattle(options, setup, unused));
+        // The battle mode's local player carries its character's gadget; the hand-stepped battle too.
+        ASSERT_NE(setup.battle->getPlayer(0), nullptr);
+        giveCharacterGadgets(*setup.battle->getPlayer(0));
         setup.battle->isLocal = true;
         setup.battle->listener = &direct;
         while (!setup.battle->hasEnded() && setup.battle->getTick() < localBattleTickLimit(options)) {

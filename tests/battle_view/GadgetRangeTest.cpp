@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "SampleDataTest.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -37,7 +38,7 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
     }
     const ClientCharacterObject* character = state->getLocalCharacter();
     ASSERT_NE(character, nullptr);
-    // The sample loadout has no gadget: without the ring's shape nothing is shown whatever is held.
+    // Without the ring's shape nothing is shown whatever is held.
     BattleViewFrame f;
     manager->playerHasGadget = true;
     if (manager->view->gadgetRangeShape == nullptr) {
@@ -90,6 +91,52 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
     EXPECT_TRUE(manager->view->gadgetRangeShape->isVisible());
     EXPECT_EQ(manager->view->gadgetRangeAnchor.x, character->x);
     EXPECT_EQ(manager->view->gadgetRangeAnchor.y, character->y);
+}
+
+TEST(GadgetRingPlaceTest, TheTargetingKindPutsTheRingAroundTheOwnerOrItsCompanion) {
+    ObjectRow companionRow;
+    companionRow.kind = 4; // not a player character
+    ObjectSet set;
+    auto own = std::make_unique<ClientCharacterObject>();
+    own->id = 1;
+    own->ownerIndex = 0;
+    own->setPosition(1200, 2400, 0);
+    ClientCharacterObject& owner = *own;
+    set.objects.push_back(std::move(own));
+    const struct {
+        const char* what;
+        int32_t targeting, radius, value;
+        bool companion;
+        int32_t x, y, ring;
+    } cases[] = {
+        {"1: the owner with the entry's radius", 1, 900, 0, false, 1200, 2400, 900},
+        {"2: the owner, four range units", 2, 900, 0, false, 1200, 2400, 400},
+        {"3: the companion with the entry's radius", 3, 650, 0, true, 3000, 600, 650},
+        {"3 without a companion: none", 3, 650, 0, false, 0, 0, 0},
+        {"4: three times the value", 4, 0, 2, false, 1200, 2400, 600},
+        {"5: and a half more", 5, 0, 2, false, 1200, 2400, 750},
+        {"a negative value: no ring", 4, 0, -5, false, 1200, 2400, 0},
+        {"an unknown kind: none", 9, 900, 3, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet withCompanion;
+        const ObjectSet* shown = &set;
+        if (c.companion) {
+            auto companion = std::make_unique<ClientCharacterObject>();
+            companion->id = 2;
+            companion->ownerIndex = 0;
+            companion->setPosition(3000, 600, 0);
+            companion->objectRow = &companionRow;
+            withCompanion.objects.push_back(std::move(companion));
+            shown = &withCompanion;
+        }
+        int32_t x = -1, y = -1, ring = -1;
+        ClientBattleManager::gadgetRingPlace(c.targeting, c.radius, c.value, owner, shown, x, y, ring);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(ring, c.ring);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/GuideHintPopup.h"
+#include "data/GameData.h"
 #include "ui/Panel.h"
 
 namespace ql {
@@ -207,6 +208,52 @@ TEST(GuideHintPopupTest, AStepsMarkersShowAtTheirPointsWhileItRuns) {
             }
         }
         EXPECT_EQ(overlay.getNumChildren(), 0);
+    }
+}
+
+TEST(GuideHintPopupTest, AStepWithAHighlightRowStartsTheSceneHighlightOnceWhenItStarts) {
+    HostFixture fixture;
+    struct Call {
+        const GameData* row;
+        int32_t a, b, c, count, seconds;
+    };
+    std::vector<Call> calls;
+    fixture.host.startHighlight = [&](const GameData* row, int32_t a, int32_t b, int32_t c, int32_t count, int32_t seconds) {
+        calls.push_back({row, a, b, c, count, seconds});
+    };
+    GameData row(nullptr);
+    const struct {
+        const char* what;
+        const GameData* row;
+        size_t calls;
+    } cases[] = {{"a row", &row, 1}, {"no row", nullptr, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        GuideStep step;
+        step.startDelay = 0.15f;
+        step.endKind = 5;
+        step.highlightRow = c.row;
+        step.highlightA = 110;
+        step.highlightB = 16;
+        step.highlightCount = 2;
+        fixture.world.itemObjects = 5;
+        fixture.frame(step, 0.1f);
+        EXPECT_TRUE(calls.empty()) << "not before the step starts";
+        for (int i = 0; i < 4; ++i) fixture.frame(step, 0.1f);
+        ASSERT_EQ(calls.size(), c.calls) << "once";
+        EXPECT_EQ(step.highlightsStarted, static_cast<int32_t>(c.calls));
+        if (c.calls == 1) {
+            EXPECT_EQ(calls[0].row, &row);
+            EXPECT_EQ(calls[0].a, 110);
+            EXPECT_EQ(calls[0].b, 16);
+            EXPECT_EQ(calls[0].c, 0);
+            EXPECT_EQ(calls[0].count, 2);
+            EXPECT_EQ(calls[0].seconds, GuideStep::kHighlightSeconds);
+        }
+        fixture.world.itemObjects = 2; // the threshold of end kind 5
+        for (int i = 0; i < 3; ++i) fixture.frame(step, 0.1f);
+        EXPECT_EQ(step.state, GuideStep::kDone);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
+#include "SampleDataTest.h"
 #include "battle_view/hud/HudControls.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -96,6 +99,73 @@ TEST(HudControlsTest, TheViewDrawsTheMovementArrowAtItsAnchorMovedByItsOffset) {
         const float radians = (c.turned ? c.degrees : 0.0f) * 3.14159265f / 180.0f;
         EXPECT_NEAR(view.moveArrow.getMatrix().a, std::cos(radians), 1e-4f);
         EXPECT_NEAR(view.moveArrow.getMatrix().b, std::sin(radians), 1e-4f);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class PresetModeObjectsTest : public SampleDataTest {};
+
+TEST_F(PresetModeObjectsTest, EachModeGetsItsOwnObjectsAndARefreshKeepsOneOfEach) {
+    // A map of 21 x 33 tiles: its centre is (3150, 4950).
+    const struct {
+        int32_t mode;
+        std::vector<std::tuple<const char*, int32_t, int32_t>> objects;
+    } cases[] = {
+        {0, {{"Mine", 3150, 4950}}},
+        {3, {{"Throne", 3150, 4950}}},
+        {15, {{"Throne", 3150, 4950}}},
+        {11, {{"Gate", 4050, 1050}, {"Gate", 4050, 10650}}},
+        {1, {}},
+        {-4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ObjectSet preview;
+        EXPECT_EQ(addPresetModeObjects(preview, c.mode, 21, 33), static_cast<int32_t>(c.objects.size()));
+        addPresetModeObjects(preview, c.mode, 21, 33); // refreshed: made anew in their places
+        ASSERT_EQ(preview.size(), static_cast<int32_t>(c.objects.size()));
+        for (size_t i = 0; i < c.objects.size(); ++i) {
+            const ClientBattleObject& object = *preview.objects[i];
+            ASSERT_NE(object.row, nullptr);
+            EXPECT_EQ(object.row->getName(), String(std::get<0>(c.objects[i])));
+            EXPECT_EQ(object.kind(), ClientBattleObject::kItem);
+            EXPECT_EQ(object.x, std::get<1>(c.objects[i]));
+            EXPECT_EQ(object.y, std::get<2>(c.objects[i]));
+            EXPECT_LT(object.id, 0) << "apart from the battle's ids";
+        }
+    }
+    // An object the preview already lists by another id stays beside the preset ones.
+    ObjectSet preview;
+    auto own = std::make_unique<ClientCharacterObject>();
+    own->id = 7;
+    preview.objects.push_back(std::move(own));
+    addPresetModeObjects(preview, 11, 21, 33);
+    EXPECT_EQ(preview.size(), 3);
+    EXPECT_EQ(indexOfObject(preview, 7), 0);
+}
+
+TEST_F(PresetModeObjectsTest, AMapGivenByValueNamesItsLocationRowByTableAndIndex) {
+    DataTable* locations = DataTables::getTable(47);
+    ASSERT_NE(locations, nullptr);
+    ASSERT_GT(locations->rowCount(), 0);
+    const struct {
+        int32_t table, index;
+        bool found;
+    } cases[] = {{47, 0, true}, {47, -1, false}, {47, 1 << 20, false}, {999, 0, false}};
+    for (const auto& c : cases) {
+        auto data = std::make_unique<BattleMapData>();
+        data->locationTable = c.table;
+        data->locationIndex = c.index;
+        EXPECT_EQ(mapDataRow(data.get()) != nullptr, c.found) << c.table << " " << c.index;
+        ClientBattleState state;
+        state.setMapData(std::move(data));
+        EXPECT_EQ(state.getLocationRow() != nullptr, c.found) << "the state's location row is the one it names";
+        if (c.found) EXPECT_EQ(state.getLocationRow(), locations->rowAt(c.index));
     }
 }
 

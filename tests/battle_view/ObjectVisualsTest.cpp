@@ -459,6 +459,46 @@ TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
     }
 }
 
+// A crate of the sample tile kinds flashes its cell when hit and then takes no unforced hit for its pause.
+TEST_F(ObjectVisualsTest, AHitCrateFlashesAndRefusesUnforcedHitsWhileItsPauseRuns) {
+    TileKindSet kinds = TileKindSet::fromTables();
+    const TileKind* crate = kinds.bySymbol('x');
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(crate->destructible);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(1, 1)->setBaseTile(crate);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.arenaMap = &map;
+    TileMapView view;
+    view.buildForBattle(&map, nullptr, false);
+    registry.setTileMapView(&view);
+    const struct {
+        const char* what;
+        float before; // seconds the registry runs first
+        bool forced;
+        int32_t reactions, refused;
+    } cases[] = {
+        {"the first hit reacts", 0.0f, false, 1, 0},
+        {"a second hit 50 ms later is refused", 0.05f, false, 0, 1},
+        {"a forced one is not", 0.0f, true, 1, 0},
+        {"once the 150 ms ran out it reacts again", 0.2f, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before > 0.0f) registry.update(c.before);
+        const int32_t reactions = registry.tileReactions();
+        const int32_t refused = registry.tileBreaksRefused();
+        const int32_t flashes = view.highlightedCells;
+        registry.breakTile(1, 1, 0, 0, false, true, c.forced, false);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(registry.tileBreaksRefused() - refused, c.refused);
+        EXPECT_EQ(view.highlightedCells - flashes, c.reactions) << "each reaction flashes the cell";
+    }
+    EXPECT_EQ(registry.tileBreakFlashes(), 3);
+}
+
 // The set's tile callbacks redraw the arena view's cell (changed, quick, special, a new kind); without a
 // view, or once the registry is detached, they are only counted.
 TEST_F(ObjectVisualsTest, TheTileCallbacksRedrawTheArenaViewsCell) {
@@ -1203,6 +1243,151 @@ TEST_F(ObjectModelsTest, ARegistryWhoseSetWentAwayReachesNothingOfIt) {
     EXPECT_EQ(registry->liveVisuals(), 0);
     registry->update(0.016f);
     registry.reset();
+}
+
+TEST(SceneHighlightPulse, ThePulseRisesToItsTopHalfwayThroughItsPeriod) {
+    const struct {
+        float elapsed;
+        int32_t period;
+        float pulse;
+    } cases[] = {{0.0f, 16, 0.0f}, {0.4f, 16, 1.0f}, {0.2f, 16, 0.5f}, {0.8f, 16, 0.0f}, {0.025f, 0, 1.0f}, {0.1f, -3, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(BattleVisualRegistry::highlightPulse(c.elapsed, c.period), c.pulse, 1e-4f)
+            << c.elapsed << " " << c.period;
+    }
+}
+
+TEST_F(ObjectModelsTest, TheSceneHighlightLightsTheRowsObjectsUntilFewEnoughAreLeftThenLetsThemGo) {
+    const GameData* mine = row("Mine");
+    const GameData* totem = row("Totem");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(totem, nullptr);
+    const ObjectRow mineRow = objectRowFromData(*mine);
+    const ObjectRow totemRow = objectRowFromData(*totem);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    const struct {
+        const GameData* data;
+        const ObjectRow* row;
+        int32_t id;
+    } objects[] = {{mine, &mineRow, 1}, {mine, &mineRow, 2}, {totem, &totemRow, 3}};
+    for (const auto& o : objects) {
+        auto item = std::make_unique<ClientGameObjectType3>(o.data);
+        item->objectRow = o.row;
+        item->id = o.id;
+        item->setPosition(600 * o.id, 900, 0);
+        set.objects.push_back(std::move(item));
+    }
+    registry.update(0.05f);
+    ASSERT_EQ(registry.liveVisuals(), 3);
+    auto added = [&set](size_t i) { return set.objects[i]->getVisual()->mainHolder().colorTransform().addRed; };
+
+    registry.startSceneHighlight(nullptr, 110, 16, 0, 0, 10);
+    EXPECT_FALSE(registry.sceneHighlight().running) << "no row: nothing starts";
+    // Strength 110, a pulse of 16 ticks (0.8 s), after a delay of 4 ticks, until at most one mine is left.
+    registry.startSceneHighlight(mine, 110, 16, 4, 1, 10);
+    ASSERT_TRUE(registry.sceneHighlight().running);
+    registry.update(0.1f);
+    EXPECT_EQ(added(0), 0) << "still within its delay";
+    registry.update(0.5f); // 0.4 s into the pulse: its top
+    EXPECT_EQ(added(0), 110);
+    EXPECT_EQ(added(1), 110);
+    EXPECT_EQ(added(2), 0) << "another row's object stays as it is";
+    EXPECT_EQ(registry.sceneHighlight().lit, 2);
+    // One mine goes: at most one is left, the highlight ends and the mine left loses its light.
+    set.objects.erase(set.objects.begin());
+    registry.update(0.05f);
+    EXPECT_FALSE(registry.sceneHighlight().running);
+    EXPECT_EQ(added(0), 0);
+    EXPECT_EQ(registry.sceneHighlight().mostLit, 2);
+
+    // A highlight that only its time ends.
+    registry.startSceneHighlight(totem, 200, 16, 0, 0, 1);
+    registry.update(0.4f);
+    EXPECT_EQ(added(1), 200);
+    registry.update(0.7f);
+    EXPECT_FALSE(registry.sceneHighlight().running);
+    EXPECT_EQ(added(1), 0);
+    EXPECT_EQ(registry.sceneHighlight().started, 2);
+}
+
+class SceneNodePointsTest : public SampleModelDataTest {};
+
+TEST_F(SceneNodePointsTest, ANamedNodeOfTheModelStandsWhereTheSceneNodePlacesIt) {
+    // The prop model's camera node stands 0.5 up and 2 out of the model's origin.
+    const struct {
+        float angle, pitch, scale;
+        float x, y, z;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 600.0f, 900.5f, 102.0f},
+        {0.0f, 0.0f, 300.0f, 600.0f, 1050.0f, 700.0f},
+        {90.0f, 0.0f, 300.0f, 450.0f, 900.0f, 700.0f},  // turned about the vertical
+        {0.0f, 90.0f, 300.0f, 600.0f, 300.0f, 250.0f},  // tilted: up becomes out, out becomes down
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.pitch << " " << c.scale);
+        BattleScene scene;
+        BattleSceneNode* node = scene.createNode(String("prop"), 3, false, 600.0f, 900.0f, 100.0f, c.angle);
+        ASSERT_NE(node, nullptr);
+        node->pitch = c.pitch;
+        node->scale = c.scale;
+        float x = -1.0f, y = -1.0f, z = -1.0f, s = -1.0f;
+        ASSERT_TRUE(scene.findNodePoint(*node, String("portrait_view"), x, y, z, s));
+        EXPECT_NEAR(x, c.x, 0.01f);
+        EXPECT_NEAR(y, c.y, 0.01f);
+        EXPECT_NEAR(z, c.z, 0.01f);
+        EXPECT_NEAR(s, 1.0f, 1e-3f) << "the cube root of the lengths of the model node's own three axes";
+    }
+    BattleScene scene;
+    BattleSceneNode* prop = scene.createNode(String("prop"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    BattleSceneNode* crate = scene.createNode(String("no_such_model"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    float x = 7.0f, y = 7.0f, z = 7.0f, s = 7.0f;
+    EXPECT_FALSE(scene.findNodePoint(*prop, String("no_such_node"), x, y, z, s));
+    EXPECT_FALSE(scene.findNodePoint(*crate, String("portrait_view"), x, y, z, s)) << "a model without a file";
+    EXPECT_FALSE(scene.findNodePoint(*prop, String(), x, y, z, s));
+    EXPECT_EQ(x, 7.0f) << "the outputs untouched";
+    EXPECT_EQ(s, 7.0f);
+    EXPECT_EQ(BattleScene::modelFilePath(String("prop")), String("models/prop.qlm"));
+    EXPECT_EQ(BattleScene::modelFilePath(String("models/prop.qlm")), String("models/prop.qlm"));
+}
+
+TEST_F(SceneNodePointsTest, AShotsEffectPointsAreTheNodesOfItsModel) {
+    DataTable* shots = DataTables::getTable(6);
+    ASSERT_NE(shots, nullptr);
+    const struct {
+        const char* what;
+        const char* row;
+        int32_t y; // the far half: the other team's arrow flies the prop model
+        bool found;
+    } cases[] = {{"an enemy arrow's prop model", "arrow", 450, true},
+                 {"an own arrow's model has no file", "arrow", 4800, false},
+                 {"a bolt has no model", "bolt", 450, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        auto owned = std::make_unique<ClientProjectileObject>(shots->findByNameSilent(String(c.row)));
+        owned->id = 7;
+        owned->setPosition(600, c.y, 150);
+        owned->displayAngle = 90; // the model turned to 0 degrees
+        ClientProjectileObject* shot = owned.get();
+        set.objects.push_back(std::move(owned));
+        registry.objectAdded(*shot);
+        auto* visual = dynamic_cast<ProjectileVisual*>(shot->getVisual());
+        ASSERT_NE(visual, nullptr);
+        visual->update(*shot, 0.05f);
+        float px = 0.0f, py = 0.0f, h = 0.0f, s = 0.0f;
+        EXPECT_EQ(visual->resolveEffectPoint(String("portrait_view"), px, py, h, s), c.found);
+        if (c.found) {
+            ASSERT_NE(visual->model, nullptr);
+            EXPECT_NEAR(px, visual->model->x, 0.01f);
+            EXPECT_NEAR(py, visual->model->y + 0.5f * visual->model->scale, 0.01f);
+            EXPECT_NEAR(h, visual->model->z + 2.0f * visual->model->scale, 0.01f);
+            EXPECT_NEAR(s, 1.0f, 1e-3f);
+        }
+        visual->release();
+        EXPECT_FALSE(visual->findAttachmentPoint(String("portrait_view"), px, py, h, s)) << "no model after the release";
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -73,7 +75,47 @@ const GameData* mapDataRow(const BattleMapData* mapData) {
         return nullptr;
     }
     const DataTable* table = DataTables::getTable(mapData->locationTable);
-    return table != nullptr ? table->rowAt(mapData->locationIndex) : nullptr;
+    return table != nullptr && mapData->locationIndex >= 0 && mapData->locationIndex < table->rowCount()
+               ? table->rowAt(mapData->locationIndex)
+               : nullptr;
+}
+
+int32_t addPresetModeObjects(ObjectSet& preview, int32_t gameMode, int32_t widthTiles, int32_t heightTiles) {
+    struct Preset {
+        const char* row;
+        int32_t x, y;
+    };
+    const int32_t cx = std::max(widthTiles, 0) * 300 / 2;
+    const int32_t cy = std::max(heightTiles, 0) * 300 / 2;
+    std::vector<Preset> presets;
+    if (gameMode == 3 || gameMode == 15) {
+        presets.push_back({kPresetCentreRow, cx, cy});
+    } else if (gameMode == 0) {
+        presets.push_back({kPresetMode0Row, cx, cy});
+    }
+    if (gameMode == 11) {
+        presets.push_back({kPresetMode11Row, 4050, 1050});
+        presets.push_back({kPresetMode11Row, 4050, 10650});
+    }
+    DataTable* rows = DataTables::getTable(18);
+    int32_t added = 0;
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const GameData* row = rows != nullptr ? rows->findByNameSilent(String(presets[i].row)) : nullptr;
+        std::unique_ptr<ClientBattleObject> object = row != nullptr ? createClientBattleObject(row) : nullptr;
+        if (object == nullptr) {
+            continue;
+        }
+        object->id = -1 - static_cast<int32_t>(i);
+        object->setPosition(presets[i].x, presets[i].y, 0);
+        const int32_t at = indexOfObject(preview, object->id);
+        if (at >= 0) {
+            preview.objects[static_cast<size_t>(at)] = std::move(object);
+        } else {
+            preview.objects.push_back(std::move(object));
+        }
+        ++added;
+    }
+    return added;
 }
 
 } // namespace ql

@@ -33,4 +33,15 @@ int32_t indexOfObject(const ObjectSet& set, int32_t id);
 // The row the map data names by table and index, or null.
 const GameData* mapDataRow(const BattleMapData* mapData);
 
+// The objects a game mode always has, added to an arena preview's object list (made from table-18 rows by
+// name): game modes 3 and 15 the throne at the map's centre, game mode 0 the mine at the centre, game mode
+// 11 two gates at (4050, 1050) and (4050, 10650); no other mode has any. The map is `widthTiles` x
+// `heightTiles` tiles of 300 logic units. Each preset object has its own fixed id (below 0, apart from the
+// battle's ids): one the preview already lists is made anew in its place, so a preview refreshed keeps one
+// of each. A row the data lacks gives no object. Returns the objects added or made anew.
+static constexpr const char* kPresetCentreRow = "Throne";
+static constexpr const char* kPresetMode0Row = "Mine";
+static constexpr const char* kPresetMode11Row = "Gate";
+int32_t addPresetModeObjects(ObjectSet& preview, int32_t gameMode, int32_t widthTiles, int32_t heightTiles);
+
 } // namespace ql

@@ -1,5 +1,7 @@
 #include "battle_view/mapedit/MapEditScreen.h"
 
+#include "battle_view/hud/HudControls.h"
+
 #include <algorithm>
 
 #include "app/GameInstance.h"
@@ -192,6 +194,7 @@ void MapEditScreen::rebuildView() {
     // The tile set chosen when the screen opened: the shown location's, the document's or the mode's
     // first (an edited map has no location of its own).
     view_->buildForEditor(&editor->map(), mode_.tileSetRow, logic->context.viewOnly, editor->gameMode());
+    addPresetModeObjects(previewObjects, editor->gameMode(), editor->width(), editor->height());
     mode_.highlights.refreshHighlights = true;
 }
 

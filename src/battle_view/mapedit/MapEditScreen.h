@@ -11,6 +11,7 @@
 #include "battle_view/mapedit/TilePaletteItem.h"
 #include "battle_view/mapedit/MapEditTouches.h"
 #include "battle_view/mapedit/MapEditTour.h"
+#include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/TileMapView.h"
 
 // The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
@@ -62,8 +63,10 @@ public:
     int32_t pickSounds = 0; // long presses that picked tiles up (each played the game button's sound)
     float shownTime = 0.0f;
 
-    // A full build of the view from the edited map; the highlights are tinted again.
+    // A full build of the view from the edited map; the highlights are tinted again, and the arena
+    // preview's objects are those the map's game mode always has (addPresetModeObjects).
     void rebuildView();
+    ObjectSet previewObjects;
     // After a placement: the changed cells and their neighbours show their visuals again, or the whole
     // view is built again where only that shows the edit (see TileMapView::refreshEditorCells).
     void refreshView();

@@ -244,6 +244,10 @@ bool GuideStep::update(const ClientBattleObject* ownObject, int32_t /*index*/, f
                 ++markersShown;
             }
         }
+        if (highlightRow != nullptr && host != nullptr && host->startHighlight) {
+            host->startHighlight(highlightRow, highlightA, highlightB, 0, highlightCount, kHighlightSeconds);
+            ++highlightsStarted;
+        }
         state = kRunning;
         started = true;
     }

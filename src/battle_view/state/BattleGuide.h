@@ -15,6 +15,7 @@
 namespace ql {
 
 class ClientBattleObject;
+class GameData;
 class ClientEvent;
 class TileMap;
 
@@ -48,6 +49,11 @@ struct GuideStepHost {
     std::function<void()> dismissIdleWarning;
     // Shows a step's marker in the world overlay at a point in logic units (300 a tile).
     std::function<void(DisplayObject& marker, int32_t x, int32_t y)> showMarker;
+    // Starts the scene highlight of the objects of a row: (row, strength, period in ticks, delay in ticks,
+    // the count at which it ends, seconds at most).
+    std::function<void(const GameData* row, int32_t strength, int32_t periodTicks, int32_t delayTicks, int32_t keepCount,
+                       int32_t seconds)>
+        startHighlight;
     // Told once when the guide is through: the battle on the device marks its guide finished.
     std::function<void()> guideFinished;
     // A floating text over the battle (the guide's hint of a refused aim).
@@ -82,6 +88,13 @@ struct GuideStep {
     // passes. The step itself does not use it.
     int32_t aimPoint[2] = {-1, -1};
     int32_t highlightCount = 0;
+    // The object row whose objects the step highlights when it starts (null: none), and the highlight's
+    // strength and period (ticks); it ends once at most highlightCount of them are left, or after 10 s.
+    const GameData* highlightRow = nullptr;
+    int32_t highlightA = 0;
+    int32_t highlightB = 0;
+    int32_t highlightsStarted = 0;
+    static constexpr int32_t kHighlightSeconds = 10;
     // The step's two markers (either may be absent), shown in the world overlay at their points (logic
     // units) when the step starts and hidden when it is done. Shared: the guide's steps are copied in.
     int32_t marker1Point[2] = {0, 0};

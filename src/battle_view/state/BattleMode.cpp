@@ -32,6 +32,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
@@ -142,6 +143,41 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     return true;
 }
 
+const Table23Data* findCharacterGadgetRow(const GameData* character) {
+    DataTable* table = DataTables::getTable(23);
+    if (character == nullptr || table == nullptr || table->getRowClassId() != rowClassId<Table23Data>()) {
+        return nullptr;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* row = static_cast<const Table23Data*>(table->rowAt(i));
+        if (row != nullptr && row->isGadget() && !row->isDisabled() &&
+            static_cast<const GameData*>(row->getReferencedRow().get()) == character) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void giveLoadoutGadget(Loadout& loadout, const Table23Data* row) {
+    PerkHolder& perk = loadout.perk;
+    perk.gadgetKind = row != nullptr ? gadgetKindOfType(row->getGadgetType().view()) : 0;
+    if (perk.gadgetKind == 0) {
+        perk.gadgetUses = perk.gadgetFullValue = 0;
+        perk.gadgetData = nullptr;
+        return;
+    }
+    perk.gadgetUses = std::max(row->getGadgetUses(), 0);
+    perk.gadgetFullValue = std::max(row->getGadgetFull(), 0);
+    perk.gadgetData = row;
+}
+
+void giveCharacterGadgets(BattlePlayer& player) {
+    for (Loadout& loadout : player.loadouts) {
+        giveLoadoutGadget(loadout, findCharacterGadgetRow(loadout.character != nullptr ? loadout.character->data : nullptr));
+    }
+    player.refreshLoadout();
+}
+
 void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup) {
     battle.setupFlag = setup.setupBattleFlag;
     battle.startValue = setup.setupMapFlag;
@@ -159,8 +195,8 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
             for (Loadout& loadout : local->loadouts) {
                 loadout.perk.level = std::min(setup.setupLevel, 99);
             }
-            local->refreshLoadout();
         }
+        giveCharacterGadgets(*local);
         if (setup.namedOpponentSetup && deviceBattleKind == 2) {
             local->name = *localize(String(kNamedOpponentTextKey));
         }
@@ -260,6 +296,9 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
         }
         BattlePlayerEntry* entry = i < battleState->players.size() ? battleState->players[i].get() : nullptr;
         if (entry != nullptr && p != nullptr) {
+            const Loadout* loadout = p->currentLoadoutEntry();
+            entry->gadgetRow = loadout != nullptr && p->gadget != nullptr ? loadout->perk.gadgetData : nullptr;
+            entry->gadgetKind = p->gadget != nullptr ? p->gadget->kind : 0;
             entry->score = p->score;
             entry->alive = p->alive;
             entry->present = p->alive || p->isAwaitingReturn();

@@ -42,6 +42,17 @@ class ClientBattleManager;
 class ResourceLoadBatch;
 class ModeManager;
 class TileMap;
+class Table23Data;
+
+// The gadget entry of a character (a table-23 row of that character with a gadget type, not disabled; the
+// first in the table), or null.
+const Table23Data* findCharacterGadgetRow(const GameData* character);
+// The loadout's perk carries the gadget of the row: its kind by the row's type, its uses, full value and
+// the row itself; a null row, or one of a type the battle does not know, takes the gadget away.
+void giveLoadoutGadget(Loadout& loadout, const Table23Data* row);
+// Every loadout of the player carries its character's gadget (the local player of a battle on the device),
+// and the player's gadget is made anew.
+void giveCharacterGadgets(BattlePlayer& player);
 
 class BattleMode final : public Mode {
 public:

@@ -20,6 +20,8 @@
 namespace ql {
 
 class BattleCountdownOverlay;
+class ClipSlot;
+class GameData;
 class ClientBattleManager;
 class ClientBattleState;
 class CompositePanel;
@@ -240,6 +242,18 @@ public:
     static const char* lockTextKey(int32_t lockValue, int32_t gameMode);
     // The gadget button's frame: lock, ready flash, charges and fill outside editing; at rest in editing.
     void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
+    // The gadget's editing copy (a second instance of the gadget clip, hidden: the editing copies stay hidden
+    // in the battles that edit the layout) and its clip.
+    std::unique_ptr<Sprite> editGhostGadget;
+    std::unique_ptr<MovieClip> editGhostGadgetClip;
+    // The gadget icon: the GlobalId of the gadget row it shows (0 none), and the slots holding it in the
+    // button's clip and in its editing copy (each put where the clip's "icon" placeholder stood; null until
+    // then). Placed anew when the player entry's gadget row changes.
+    int32_t gadgetRowId = 0;
+    ClipSlot* gadgetIconSlots[2] = {nullptr, nullptr};
+    int32_t gadgetIconsPlaced = 0;
+    static constexpr const char* kGadgetIconPlaceholder = "icon";
+    void updateGadgetIcon(const GameData* gadgetRow);
     // Held knobs placed (one per stick and frame), how many of those stopped at the stick's reach, and
     // the farthest a knob was from its base.
     // The movement stick's direction arrow of the frame (placeStickKnob's offset and turn while the move

@@ -14,6 +14,11 @@
 #include "battle_view/hud/HudControls.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/Table23Data.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
 
 namespace ql {
 
@@ -157,6 +162,7 @@ void BattleScreen::updateControls(float dt) {
         if (!editing && gadgetButton->isVisible() && entry != nullptr) {
             gadgetChargesText = String::valueOf(entry->gadgetUses);
             attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+            updateGadgetIcon(entry->gadgetRow);
             updateGadgetButton(entry, false, state->gameMode);
         } else if (editing) {
             attackKnobMarkerVisible = false;
@@ -230,6 +236,45 @@ void BattleScreen::updateControls(float dt) {
     if (editing && (released || moved || sliderScaleChanges != sliderChangesBefore)) {
         copyToControls(manager_.controls.layout);
     }
+}
+
+void BattleScreen::updateGadgetIcon(const GameData* gadgetRow) {
+    if (gadgetRow == nullptr || gadgetRow->getGlobalId() == gadgetRowId) {
+        return; // no gadget record: the button keeps its icon
+    }
+    // The icon comes from the table-23 entry of the gadget's name.
+    DataTable* entries = DataTables::getTable(23);
+    const GameData* found = entries != nullptr ? entries->findByNameSilent(gadgetRow->getName()) : nullptr;
+    const auto* entry = found != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()
+                            ? static_cast<const Table23Data*>(found)
+                            : nullptr;
+    auto iconClip = [this, entry]() -> std::unique_ptr<MovieClip> {
+        if (entry == nullptr || entry->getIconExport().isEmpty()) {
+            return nullptr;
+        }
+        if (!entry->getIconFile().isEmpty() && isClipFileRegistered(entry->getIconFile())) {
+            return createExportedClip(entry->getIconFile(), entry->getIconExport());
+        }
+        return layoutFile_ != nullptr && layoutFile_->hasExport(entry->getIconExport())
+                   ? layoutFile_->instantiateExport(entry->getIconExport())
+                   : nullptr;
+    };
+    MovieClip* parents[2] = {gadgetClip.get(), editGhostGadgetClip.get()};
+    for (int32_t i = 0; i < 2; ++i) {
+        std::unique_ptr<MovieClip> clip = iconClip();
+        if (clip == nullptr || parents[i] == nullptr) {
+            continue;
+        }
+        if (gadgetIconSlots[i] != nullptr) {
+            gadgetIconSlots[i]->setClip(std::move(clip));
+        } else {
+            auto slot = std::make_unique<ClipSlot>();
+            slot->setClip(std::move(clip));
+            gadgetIconSlots[i] = ClipSlot::replacePlaceholder(std::move(slot), parents[i], String(kGadgetIconPlaceholder), 1, 0);
+        }
+        gadgetIconsPlaced += gadgetIconSlots[i] != nullptr ? 1 : 0;
+    }
+    gadgetRowId = gadgetRow->getGlobalId();
 }
 
 const char* BattleScreen::lockTextKey(int32_t lockValue, int32_t gameMode) {

@@ -126,6 +126,12 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetReadyClip = stopAtStart(gadgetClip->findMovieClip("ready"));
             gadgetFillClip = stopAtStart(gadgetClip->findMovieClip("fill"));
         }
+        make(editGhostGadget);
+        editGhostGadget->setVisible(false);
+        editGhostGadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, editGhostGadget.get());
+        if (editGhostGadgetClip != nullptr) {
+            editGhostGadgetClip->setInteractive(false);
+        }
     }
     controlsBuilt_ = true;
     buildLayoutEditPanel();

@@ -2,6 +2,7 @@
 #include "battle_view/view/TileMapView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/SoundManager.h"
@@ -379,7 +380,7 @@ const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, c
 }
 
 void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
-                                     bool quiet, bool /*forced*/, bool redrawOnly) {
+                                     bool quiet, bool forced, bool redrawOnly) {
     const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
     const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
     if (width <= 0 || height <= 0) {
@@ -402,7 +403,31 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
             return;
         }
     }
+    // The cell's kind: the one standing, else (broken) the base it broke from.
+    const TileCell* hitCell = arenaMap != nullptr ? arenaMap->getCell(column, row) : nullptr;
+    const TileKind* hitKind = hitCell != nullptr ? (hitCell->tile != nullptr && hitCell->tile->destructible ? hitCell->tile
+                                                                                                          : hitCell->baseTile)
+                                                 : nullptr;
+    const auto* hitRow = hitKind != nullptr ? dynamic_cast<const Table27Data*>(hitKind->row) : nullptr;
+    const int32_t cellIndex = column + row * width;
+    // A cell that reacted a moment ago takes no unforced hit while its pause runs.
+    if (!forced && tileBreakPauses_.count(cellIndex) != 0) {
+        ++tileBreaksRefused_;
+        return;
+    }
+    if (hitRow != nullptr && hitRow->getBreakPauseMs() > 0) {
+        tileBreakPauses_[cellIndex] = static_cast<float>(hitRow->getBreakPauseMs()) * 0.001f;
+    }
     ++tileReactions_;
+    // The kind's reaction: the arena view flashes the cell.
+    if (hitRow != nullptr && hitRow->getBreakReaction() > 0) {
+        ++tileBreakFlashes_;
+        if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+            manager->view->tileMapView.highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
+        } else if (tileMapView_ != nullptr) {
+            tileMapView_->highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
+        }
+    }
     if (debris) {
         // The debris flies from a random point inside the tile, away from where the hit came from: the
         // tile's own effect, once, muted when the break is quiet.
@@ -506,11 +531,85 @@ void BattleVisualRegistry::update(float dt) {
             group->stop();
         }
     }
+    updateSceneHighlight(dt);
+    for (auto it = tileBreakPauses_.begin(); it != tileBreakPauses_.end();) {
+        it->second -= std::max(dt, 0.0f);
+        it = it->second <= 0.0f ? tileBreakPauses_.erase(it) : std::next(it);
+    }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
     playedEffects_.updateFloatingTexts(dt);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
+}
+
+void BattleVisualRegistry::startSceneHighlight(const GameData* row, int32_t strength, int32_t periodTicks,
+                                               int32_t delayTicks, int32_t keepCount, int32_t seconds) {
+    if (row == nullptr || seconds <= 0) {
+        return;
+    }
+    clearSceneHighlight();
+    const int32_t started = highlight_.started + 1;
+    highlight_ = SceneHighlight();
+    highlight_.row = row;
+    highlight_.strength = std::clamp(strength, 0, 255);
+    highlight_.periodTicks = std::max(periodTicks, 1);
+    highlight_.delayTicks = std::max(delayTicks, 0);
+    highlight_.keepCount = keepCount;
+    highlight_.seconds = static_cast<float>(seconds);
+    highlight_.running = true;
+    highlight_.started = started;
+}
+
+float BattleVisualRegistry::highlightPulse(float elapsed, int32_t periodTicks) {
+    const double period = static_cast<double>(std::max(periodTicks, 1)) * 0.05;
+    return static_cast<float>(0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * static_cast<double>(elapsed) / period));
+}
+
+void BattleVisualRegistry::clearSceneHighlight() {
+    if (set_ == nullptr || highlight_.row == nullptr) {
+        return;
+    }
+    for (const auto& object : set_->objects) {
+        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+        if (visual != nullptr && visual != BattleVisual::placeholder()) {
+            ColorTransform& colour = visual->mainHolder().colorTransform();
+            colour.addRed = colour.addGreen = colour.addBlue = 0;
+        }
+    }
+}
+
+void BattleVisualRegistry::updateSceneHighlight(float dt) {
+    if (!highlight_.running || set_ == nullptr) {
+        return;
+    }
+    highlight_.elapsed += std::max(dt, 0.0f);
+    int32_t left = 0;
+    for (const auto& object : set_->objects) {
+        left += object->row == highlight_.row ? 1 : 0;
+    }
+    if (highlight_.elapsed >= highlight_.seconds || left <= highlight_.keepCount) {
+        clearSceneHighlight();
+        highlight_.running = false;
+        highlight_.lit = 0;
+        return;
+    }
+    const float since = highlight_.elapsed - static_cast<float>(highlight_.delayTicks) * 0.05f;
+    if (since < 0.0f) {
+        return;
+    }
+    const auto add = static_cast<uint8_t>(std::lround(highlight_.strength * highlightPulse(since, highlight_.periodTicks)));
+    highlight_.lit = 0;
+    for (const auto& object : set_->objects) {
+        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+        if (visual != nullptr && visual != BattleVisual::placeholder()) {
+            ColorTransform& colour = visual->mainHolder().colorTransform();
+            colour.addRed = colour.addGreen = colour.addBlue = add;
+            ++highlight_.lit;
+        }
+    }
+    highlight_.litFrames += highlight_.lit > 0 ? 1 : 0;
+    highlight_.mostLit = std::max(highlight_.mostLit, highlight_.lit);
 }
 
 void BattleVisualRegistry::clearEffects() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <array>
 #include <vector>
@@ -197,6 +198,10 @@ public:
     void breakTile(int32_t column, int32_t row, int32_t x, int32_t y, bool debris, bool quiet, bool forced,
                    bool redrawOnly);
     int32_t tileReactions() const { return tileReactions_; }
+    // Unforced hits refused while the cell's pause (its kind's BreakPauseMs after a reaction) ran, and the
+    // cell flashes the kinds' break reactions started.
+    int32_t tileBreaksRefused() const { return tileBreaksRefused_; }
+    int32_t tileBreakFlashes() const { return tileBreakFlashes_; }
     int32_t tileRedraws() const { return tileRedraws_; }
     // Tile effects started as debris of broken tiles.
     int32_t debrisEffects() const { return debrisEffects_; }
@@ -209,6 +214,29 @@ public:
     // direction is within 100 degrees of `angle`; `angle` when there is none. An enemy not seen
     // (visibility 0) or standing in a hiding cell of the arena map is passed over.
     int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
+    // The scene highlight: every shown object of one row pulses brighter (its main holder's added colour, up
+    // to `strength` of 255, one pulse each `periodTicks` ticks of 50 ms) once `delayTicks` ticks have gone,
+    // until at most `keepCount` objects of the row are left or `seconds` have passed; the added colour then
+    // goes. A new highlight replaces the running one. Null row or no time: nothing starts.
+    struct SceneHighlight {
+        const GameData* row = nullptr;
+        int32_t strength = 0;
+        int32_t periodTicks = 1;
+        int32_t delayTicks = 0;
+        int32_t keepCount = 0;
+        float seconds = 0.0f;
+        float elapsed = 0.0f;
+        bool running = false;
+        int32_t lit = 0;        // objects lit by the last frame
+        int32_t litFrames = 0;  // frames that lit at least one
+        int32_t mostLit = 0;    // the most objects one frame lit
+        int32_t started = 0;
+    };
+    void startSceneHighlight(const GameData* row, int32_t strength, int32_t periodTicks, int32_t delayTicks,
+                             int32_t keepCount, int32_t seconds);
+    const SceneHighlight& sceneHighlight() const { return highlight_; }
+    // The pulse (0..1) after `elapsed` seconds of a period of `periodTicks` ticks: 0 at its start, 1 halfway.
+    static float highlightPulse(float elapsed, int32_t periodTicks);
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.
@@ -249,6 +277,12 @@ public:
     int32_t hitFeedbackPlayed(int32_t level) const;
 
 private:
+    SceneHighlight highlight_;
+    std::map<int32_t, float> tileBreakPauses_; // cell index -> seconds its pause still runs
+    int32_t tileBreaksRefused_ = 0;
+    int32_t tileBreakFlashes_ = 0;
+    void updateSceneHighlight(float dt);
+    void clearSceneHighlight();
     struct HitFeedback final : PlayerEffectHandler {
         BattleEffectList* effects = nullptr;
         int32_t level = 0;

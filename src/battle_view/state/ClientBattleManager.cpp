@@ -1,5 +1,7 @@
 #include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
+
+#include "data/rows/Table23Data.h"
 #include "battle_view/view/VisualAnchor.h"
 
 #include "battle_view/state/BattleAttackSound.h"
@@ -194,6 +196,14 @@ void ClientBattleManager::enter() {
             steps.front().marker1Point[0] = map->widthUnits() / 2;
             steps.front().marker1Point[1] = map->heightUnits() / 2;
         }
+        // The move step lights up the mine the middle of the arena holds (in the modes that have one) while
+        // it runs.
+        if (!steps.empty()) {
+            DataTable* objects = DataTables::getTable(18);
+            steps.front().highlightRow = objects != nullptr ? objects->findByNameSilent(String(kGuideHighlightRow)) : nullptr;
+            steps.front().highlightA = kGuideHighlightStrength;
+            steps.front().highlightB = kGuideHighlightPeriodTicks;
+        }
         battleGuide = std::make_unique<BattleGuide>(std::move(steps));
         battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
             if (battleScreen != nullptr) {
@@ -245,6 +255,12 @@ void ClientBattleManager::enter() {
             view->overlayLayer.addChild(&marker);
             marker.setPosition(viewX, viewY);
             marker.setVisible(true);
+        };
+        battleGuide->host.startHighlight = [this](const GameData* row, int32_t strength, int32_t period, int32_t delay,
+                                                  int32_t keepCount, int32_t seconds) {
+            if (visualRegistry != nullptr) {
+                visualRegistry->startSceneHighlight(row, strength, period, delay, keepCount, seconds);
+            }
         };
         battleGuide->host.guideFinished = [this] {
             if (Battle* battle = mode_.deviceBattle()) {
@@ -1734,6 +1750,43 @@ bool ClientBattleManager::canUseSuperControl() const {
     return guideAllowsSuper();
 }
 
+void ClientBattleManager::gadgetRingPlace(int32_t targeting, int32_t entryRadius, int32_t entryValue,
+                                          const ClientCharacterObject& own, const ObjectSet* set, int32_t& x, int32_t& y,
+                                          int32_t& radius) {
+    constexpr int32_t kRangeUnit = 100;
+    const int32_t kind = targeting;
+    x = own.x;
+    y = own.y;
+    radius = 0;
+    switch (kind) {
+    case 1: radius = std::max(entryRadius, 0); return;
+    case 2: radius = 4 * kRangeUnit; return;
+    case 3:
+        if (set != nullptr) {
+            for (const auto& object : set->objects) {
+                const ClientCharacterObject* companion = asCharacter(object.get());
+                if (companion != nullptr && companion != &own && companion->ownerIndex == own.ownerIndex &&
+                    companion->rowKind() != 0) {
+                    x = companion->x;
+                    y = companion->y;
+                    radius = std::max(entryRadius, 0);
+                    return;
+                }
+            }
+        }
+        break;
+    case 4:
+    case 5: {
+        const int64_t value = std::clamp(entryValue, 0, 1000000);
+        radius = static_cast<int32_t>(3 * value * kRangeUnit + (kind == 5 ? kRangeUnit * 3 / 2 : 0));
+        return;
+    }
+    default: break;
+    }
+    x = y = 0;
+    radius = 0;
+}
+
 float ClientBattleManager::updateGadgetRange(bool armed, float alpha, BattleViewFrame& f) const {
     f.gadgetRange = 0;
     if (view == nullptr || view->gadgetRangeShape == nullptr) {
@@ -1751,6 +1804,14 @@ float ClientBattleManager::updateGadgetRange(bool armed, float alpha, BattleView
     f.gadgetRange = kGadgetRangeUnits;
     f.gadgetRangeX = own->x;
     f.gadgetRangeY = own->y;
+    if (const auto* gadget = dynamic_cast<const Table23Data*>(entry->gadgetRow)) {
+        gadgetRingPlace(gadget->getGadgetTargeting(), gadget->getGadgetRadius(), gadget->getGadgetValue(), *own,
+                        s->currentSet.get(), f.gadgetRangeX, f.gadgetRangeY, f.gadgetRange);
+        if (f.gadgetRange <= 0) {
+            f.gadgetRange = 0;
+            return alpha;
+        }
+    }
     AimTint tint;
     if (entry->gadgetActive) {
         tint.alpha = 0.5f;

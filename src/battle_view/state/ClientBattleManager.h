@@ -86,6 +86,11 @@ private:
 
 class ClientBattleManager final : public ModeController {
 public:
+    // The guided battle's move step highlights the objects of this table-18 row: its strength (added
+    // colour) and pulse period (ticks).
+    static constexpr const char* kGuideHighlightRow = "Mine";
+    static constexpr int32_t kGuideHighlightStrength = 110;
+    static constexpr int32_t kGuideHighlightPeriodTicks = 16;
     static constexpr float kIntroLength = 3.0f;
     static constexpr float kIdleLimitSeconds = 60.0f;
     static constexpr float kMaxFrameSeconds = 0.25f; // the longest frame time the frame steps take
@@ -303,12 +308,19 @@ public:
     // Not gated by the controls: the result is unset and the battle runs.
     bool aimIndicatorsAllowed() const;
     // The gadget's range ring of this frame into the view's frame: shown while `armed` (the gadget button
-    // held), the local player has a gadget and at least one use of it left; around the own character, the
-    // fixed 900 units (no gadget row names a targeting kind or linked radii), at alpha 0.9 untinted while
-    // the gadget is not busy, else at 0.5 tinted red. Returns the alpha applied, or `alpha` when nothing
-    // is shown.
+    // held), the local player has a gadget and at least one use of it left; where the gadget entry's
+    // targeting kind puts it (gadgetRingPlace; a gadget without an entry: around the own character, 900
+    // units), at alpha 0.9 untinted while the gadget is not busy, else at 0.5 tinted red. Returns the alpha
+    // applied, or `alpha` when nothing is shown.
     float updateGadgetRange(bool armed, float alpha, BattleViewFrame& frame) const;
     static constexpr int32_t kGadgetRangeUnits = 900;
+    // The ring's centre and radius (logic units; range units are 100 of them) for the gadget entry's
+    // targeting kind: 1 the own character with the entry's radius, 2 the own character with 4 range units,
+    // 3 the first character of the same owner that is no player character (a companion) with the entry's
+    // radius, 4 and 5 the own character with 3 x the entry's value range units (+ 1.5 for 5); any other
+    // kind, or kind 3 without a companion: the origin, radius 0.
+    static void gadgetRingPlace(int32_t targeting, int32_t entryRadius, int32_t entryValue, const ClientCharacterObject& own,
+                                const ObjectSet* set, int32_t& x, int32_t& y, int32_t& radius);
     // Not gated: the player has been idle long enough to be warned (online battles only).
     bool idleWarningDue() const;
     float introTimeLeft() const;

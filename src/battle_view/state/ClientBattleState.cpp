@@ -1,5 +1,7 @@
 #include "battle_view/state/ClientBattleState.h"
 
+#include "battle_view/hud/HudControls.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -527,11 +529,7 @@ const GameData* ClientBattleState::getLocationRow() const {
         return locationRow;
     }
     if (mapData != nullptr) {
-        DataTable* table = DataTables::getTable(mapData->locationTable);
-        if (table != nullptr && mapData->locationIndex >= 0 && mapData->locationIndex < table->rowCount()) {
-            return table->rowAt(mapData->locationIndex);
-        }
-        return nullptr;
+        return mapDataRow(mapData.get());
     }
     return locationRow;
 }

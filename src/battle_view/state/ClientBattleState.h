@@ -69,6 +69,10 @@ struct BattlePlayerEntry {
     // values; 0 when it sends none).
     int32_t gadgetProgress = 0;
     int32_t gadgetFullValue = 0;
+    // The gadget's data row (a table-23 gadget entry; null: the player has no gadget, or the client does not
+    // know which) and its kind (0 none).
+    const GameData* gadgetRow = nullptr;
+    int32_t gadgetKind = 0;
     bool chargeOverflow = false;
     bool noRespawn = false;
     int32_t hitLevel = 0;

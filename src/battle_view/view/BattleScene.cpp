@@ -3,7 +3,60 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Matrix4.h"
+#include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
+
 namespace ql {
+
+BattleScene::BattleScene() = default;
+BattleScene::~BattleScene() = default;
+
+String BattleScene::modelFilePath(const String& model) {
+    if (model.isEmpty()) return String();
+    return model.view().find('.') != std::string_view::npos ? model : String("models/") + model + String(".qlm");
+}
+
+Matrix4 BattleScene::nodeMatrix(const BattleSceneNode& node) {
+    return Matrix4::fromTranslation(node.x, node.y, node.z) * Matrix4::rotationDegrees({0.0f, 0.0f, 1.0f}, node.angle) *
+           Matrix4::rotationDegrees({1.0f, 0.0f, 0.0f}, node.pitch) * Matrix4::fromUniformScale(node.scale);
+}
+
+bool BattleScene::findNodePoint(const BattleSceneNode& node, const String& name, float& x, float& y, float& z,
+                                float& scale) {
+    const String path = modelFilePath(node.model);
+    if (path.isEmpty() || name.isEmpty()) return false;
+    auto [entry, added] = skeletons_.try_emplace(std::string(path.view()));
+    if (added) {
+        // A model name without a file of its own has no nodes (asked once, nothing reported).
+        ModelResource* resource = VirtualFileSystem::instance()->exists(std::string(path.view())) ? loadedModelResource(path)
+                                                                                                   : nullptr;
+        if (resource != nullptr) {
+            // Every part of the file is a point an effect may be anchored to, its bones and its other nodes.
+            std::vector<const ModelPart*> parts;
+            std::vector<String> names;
+            for (const auto& part : resource->parts()) {
+                parts.push_back(part.get());
+                if (part != nullptr && !part->name.isEmpty() && std::find(names.begin(), names.end(), part->name) == names.end()) {
+                    names.push_back(part->name);
+                }
+            }
+            entry->second = std::make_unique<Skeleton>();
+            entry->second->build(parts, names);
+        }
+    }
+    if (entry->second == nullptr) return false;
+    Vector3 point;
+    float s = 1.0f;
+    if (!entry->second->nodeWorldPoint(name, Matrix4::identity(), nodeMatrix(node), point, s)) return false;
+    x = point.x;
+    y = point.y;
+    z = point.z;
+    scale = s;
+    return true;
+}
 
 void BattleSceneNode::setTime(float offset) {
     if (!std::isfinite(offset)) offset = 0.0f;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/String.h"
@@ -12,6 +14,9 @@
 // frame; a node lives until its visual removes it. Main thread only.
 
 namespace ql {
+
+struct Matrix4;
+class Skeleton;
 
 struct BattleSceneNode {
     // The time a node's animation runs when its model does not say otherwise.
@@ -64,6 +69,10 @@ private:
 
 class BattleScene {
 public:
+    BattleScene();
+    ~BattleScene();
+    BattleScene(const BattleScene&) = delete;
+    BattleScene& operator=(const BattleScene&) = delete;
     static constexpr int32_t kLayerCount = 5;
 
     // A node of `model` in `layer` at the logic point, turned by `angle` degrees; null (nothing made) for an
@@ -78,6 +87,15 @@ public:
     // The first node showing that model (null: none).
     BattleSceneNode* findNodeByModel(const String& model) const;
     bool holds(const BattleSceneNode* node) const;
+    // A named node of a node's model: the point (logic units) where the model's node stands once the scene
+    // node places it (moved to its point, turned by its angle about the vertical, tilted by its pitch and
+    // sized by its scale) and the cube root of the product of its three axis lengths. False (the outputs
+    // untouched) when the model's file does not load or has no node of that name. The model's file is the
+    // model name itself when it names a file (it has an extension), else models/<name>.qlm; each file's
+    // parts are read once, every part a named node.
+    bool findNodePoint(const BattleSceneNode& node, const String& name, float& x, float& y, float& z, float& scale);
+    static String modelFilePath(const String& model);
+    static Matrix4 nodeMatrix(const BattleSceneNode& node);
 
     int32_t nodeCount() const { return static_cast<int32_t>(nodes_.size()); }
     int32_t nodesInLayer(int32_t layer) const;
@@ -86,6 +104,8 @@ public:
     int32_t nodesMade() const { return made_; }
 
 private:
+    // The node trees of the model files asked so far (null: the file has no model).
+    std::map<std::string, std::unique_ptr<Skeleton>> skeletons_;
     std::vector<std::unique_ptr<BattleSceneNode>> nodes_;
     int32_t made_ = 0;
 };

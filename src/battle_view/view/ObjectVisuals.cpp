@@ -14,6 +14,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -32,6 +33,7 @@ int32_t gObjectVisualsHalvesShots = 0;
 int32_t gObjectVisualsProgressFrames = 0;
 int32_t gObjectVisualsTintedShots = 0;
 int32_t gObjectVisualsModelShots = 0;
+int32_t gObjectVisualsNamedPoints = 0;
 int32_t gObjectVisualsModelFrames = 0;
 int32_t gObjectVisualsPitchFrames = 0;
 
@@ -217,6 +219,19 @@ int32_t ProjectileVisual::markerFramesShown() { return gObjectVisualsMarkerFrame
 int32_t ProjectileVisual::shotsWithFrameClips() { return gObjectVisualsHalvesShots; }
 int32_t ProjectileVisual::progressFramesSet() { return gObjectVisualsProgressFrames; }
 int32_t ProjectileVisual::tintedShots() { return gObjectVisualsTintedShots; }
+bool ProjectileVisual::findAttachmentPoint(const String& name, float& x, float& y, float& z, float& scale) const {
+    if (model == nullptr || registry_ == nullptr) {
+        return false;
+    }
+    if (!registry_->models().findNodePoint(*model, name, x, y, z, scale)) {
+        return false;
+    }
+    ++gObjectVisualsNamedPoints;
+    return true;
+}
+
+int32_t ProjectileVisual::namedPointsFound() { return gObjectVisualsNamedPoints; }
+
 int32_t ProjectileVisual::modelShotsMade() { return gObjectVisualsModelShots; }
 int32_t ProjectileVisual::modelFramesShown() { return gObjectVisualsModelFrames; }
 
@@ -951,6 +966,12 @@ int32_t GameObjectType3Visual::visualsMade() { return gObjectVisualsType3Made; }
 
 const Table18Data* GameObjectType3Visual::row() const { return dynamic_cast<const Table18Data*>(dataRow()); }
 
+const Table23Data* GameObjectType3Visual::runningOwnerGadget(const ClientBattleState* state) {
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
+    const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
+    return gadget != nullptr && owner->gadgetActive && owner->gadgetKind == kOwnerEffectGadgetKind ? gadget : nullptr;
+}
+
 bool GameObjectType3Visual::isBlinkingKind(int32_t rowKind) {
     return rowKind == 6 || rowKind == 25 || rowKind == 33 || rowKind == 41;
 }
@@ -1028,6 +1049,17 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         }
     }
     mainHolder().setAlpha(alpha);
+    // A trap of the local player's while its spark gadget runs: the effect the gadget names, once.
+    if (isBlinkingKind(kind) && !ownerEffectDone && isLocalPlayersObject()) {
+        const Table23Data* gadget = runningOwnerGadget(state);
+        if (gadget != nullptr) {
+            const Table07Data* effect = findInTable7(gadget->getGadgetEffect(), nullptr);
+            if (BattleEffect* shown = spawnEffect(effect, 0)) {
+                ownerEffectId = shown->value();
+            }
+            ownerEffectDone = true;
+        }
+    }
     // The blink: red flashes that come faster as the time runs out (kind 25 at a fixed pace below 700).
     flash = 0.0f;
     const int32_t r = item.timeB;
@@ -1410,6 +1442,7 @@ void GameObjectType3Visual::release() {
     lastFlag = true;
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
+        list->remove(ownerEffectId);
         list->stop(idleEffectId);
         list->remove(loopEffectId);
         list->remove(armedEffectId);
@@ -1421,7 +1454,9 @@ void GameObjectType3Visual::release() {
         overlay_.reset();
     }
     BattleVisual::release();
-    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = BattleEffectList::kNoEffect;
+    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = ownerEffectId =
+        BattleEffectList::kNoEffect;
+    ownerEffectDone = false;
     popIn = -1.0f;
     revealed = finalWarningDone = false;
     phase = 0;

@@ -21,6 +21,8 @@ class MovieClip;
 class ProjectileData;
 class Table17Data;
 class Table18Data;
+class Table23Data;
+class ClientBattleState;
 
 // The visual of a shot. It samples its own motion on the screen once a frame (a frame without time is not
 // a sample), turns its trail and end effects to the direction of flight, hides a moment after the flight
@@ -39,6 +41,15 @@ public:
     int32_t layerFlag() const override { return layerFlagValue; }
     // The direction of flight as shown (degrees).
     int32_t effectDirection() const override { return displayAngle_; }
+    // A named node of the shot's model as the model's scene node places it (logic units) and its scale; false
+    // without a model or without such a node (the outputs untouched). Effects anchored to a named point of the
+    // shot follow it.
+    bool findAttachmentPoint(const String& name, float& x, float& y, float& z, float& scale) const;
+    // Named points found over the process (the battle run reports them).
+    static int32_t namedPointsFound();
+    bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override {
+        return findAttachmentPoint(name, px, py, h, s);
+    }
 
     // Made by this process; trails started (the battle run reports both).
     static int32_t visualsMade();
@@ -272,6 +283,13 @@ public:
     int32_t lastZ = -1;
     bool moveEffectDone = false;
     int32_t warningEffectId = BattleEffectList::kNoEffect;
+    // The blinking kinds: the effect of the owner's running spark gadget (kind 21) has been played, and its id.
+    static constexpr int32_t kOwnerEffectGadgetKind = 21;
+    // The local player's gadget row while that gadget runs and is of that kind (null otherwise): its effect
+    // plays on the player's traps.
+    static const Table23Data* runningOwnerGadget(const ClientBattleState* state);
+    bool ownerEffectDone = false;
+    int32_t ownerEffectId = BattleEffectList::kNoEffect;
     float blinkTimer = 0.0f;
     float blinkLevel = 0.0f;
     bool notFirstFrame = false;

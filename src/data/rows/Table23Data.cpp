@@ -74,6 +74,16 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kStep2, CsvColumnType::Int).unchecked(),
     Def::cell(kStep3, CsvColumnType::Int).unchecked(),
     Def::cell(kAmount4, CsvColumnType::Int).unchecked(),
+    // The gadget columns came later still: files without them hold no gadget entry.
+    Def::cell(kGadgetType, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetEffect, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetUses, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetFull, CsvColumnType::Int).unchecked(),
+    Def::cell(kIconFile, CsvColumnType::Text).unchecked(),
+    Def::cell(kIconExport, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetTargeting, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetRadius, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetValue, CsvColumnType::Int).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

@@ -75,6 +75,22 @@ public:
     int32_t getStep2() const { return sColumns.cellInt(*this, table23_texts::kStep2); }
     int32_t getStep3() const { return sColumns.cellInt(*this, table23_texts::kStep3); }
     int32_t getAmount4() const { return sColumns.cellInt(*this, table23_texts::kAmount4); }
+    // A gadget entry (its GadgetType names what the gadget does; empty: no gadget): the effect row its
+    // owner's traps play when it runs, its uses at the battle's start, the value at which one use is done,
+    // and the clip file and export of its icon.
+    bool isGadget() const { return !getGadgetType().isEmpty(); }
+    const String& getGadgetType() const { return sColumns.cellText(*this, table23_texts::kGadgetType); }
+    const String& getGadgetEffect() const { return sColumns.cellText(*this, table23_texts::kGadgetEffect); }
+    int32_t getGadgetUses() const { return sColumns.cellInt(*this, table23_texts::kGadgetUses); }
+    int32_t getGadgetFull() const { return sColumns.cellInt(*this, table23_texts::kGadgetFull); }
+    const String& getIconFile() const { return sColumns.cellText(*this, table23_texts::kIconFile); }
+    const String& getIconExport() const { return sColumns.cellText(*this, table23_texts::kIconExport); }
+    // Where the gadget's range ring stands (1: around the owner with GadgetRadius; 2: around the owner, 4
+    // range units; 3: around the owner's companion with GadgetRadius; 4 and 5: around the owner, 3 x
+    // GadgetValue range units, + 1.5 for 5; any other: no ring), its radius (logic units) and its value.
+    int32_t getGadgetTargeting() const { return sColumns.cellInt(*this, table23_texts::kGadgetTargeting); }
+    int32_t getGadgetRadius() const { return sColumns.cellInt(*this, table23_texts::kGadgetRadius); }
+    int32_t getGadgetValue() const { return sColumns.cellInt(*this, table23_texts::kGadgetValue); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.

@@ -13,7 +13,10 @@
     X(Disabled, "Disabled") X(Flag2, "Flag2") X(Flag3, "Flag3") X(Int4, "Int4")    \
     X(SkinProjectile1, "SkinProjectile1") X(SkinProjectile2, "SkinProjectile2")                               \
     X(SkinExplosion, "SkinExplosion") X(SkinObject, "SkinObject") X(Step1, "Step1") X(Step2, "Step2")        \
-    X(Step3, "Step3") X(Amount4, "Amount4")
+    X(Step3, "Step3") X(Amount4, "Amount4")                                                                  \
+    X(GadgetType, "GadgetType") X(GadgetEffect, "GadgetEffect") X(GadgetUses, "GadgetUses")                  \
+    X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")                           \
+    X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue")
 
 namespace ql::table23_texts {
 

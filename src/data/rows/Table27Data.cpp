@@ -59,6 +59,8 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kModelCount, CsvColumnType::Int).unchecked(),
     Def::cell(kSparkle, CsvColumnType::Bool).unchecked(),
     Def::cell(kCycling, CsvColumnType::Bool).unchecked(),
+    Def::cell(kBreakReaction, CsvColumnType::Int).unchecked(),
+    Def::cell(kBreakPauseMs, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

@@ -69,6 +69,10 @@ public:
     // The battle's tile refresh: sparkle waves flash the kind's tiles; cycling tiles follow the phase.
     bool getSparkle() const { return cellBool(table27_texts::kSparkle); }
     bool getCycling() const { return cellBool(table27_texts::kCycling); }
+    // A hit on a destructible cell of the kind: the cell's flash (1 plain, 2 strong; 0 none), and how long
+    // (ms) the cell then takes no further unforced hit.
+    int32_t getBreakReaction() const { return cellInt(table27_texts::kBreakReaction); }
+    int32_t getBreakPauseMs() const { return cellInt(table27_texts::kBreakPauseMs); }
 
     // ---- members (written by createReferences; the bools false and int9 -1 before that) ----
     bool hasText5 = false;

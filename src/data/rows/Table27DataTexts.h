@@ -23,7 +23,9 @@ namespace ql::table27_texts {
     X(EffectName, "EffectName") /* the effect row (table 7) a broken tile of the kind starts */          \
     X(ModelCount, "ModelCount") /* the editor palette's preview: 2 or 4 models laid out, else one */      \
     X(Sparkle, "Sparkle") /* a battle's tiles of the kind flash now and then (a sparkle wave) */          \
-    X(Cycling, "Cycling") /* a battle's tiles of the kind play the 6-second cycle of their animation */
+    X(Cycling, "Cycling") /* a battle's tiles of the kind play the 6-second cycle of their animation */  \
+    X(BreakReaction, "BreakReaction") /* a hit cell flashes: 1 plainly, 2 strongly; 0 none */            \
+    X(BreakPauseMs, "BreakPauseMs") /* after a reaction the cell takes no unforced hit for this long */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};
