@@ -24,6 +24,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
@@ -337,6 +338,29 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (!battleMode->createLocalBattle(options)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
+    }
+    if (options.humanPlayer >= 0 && (!view.emotes.empty() || !view.pins.empty() || view.emotesMuted)) {
+        // The steered player's selected character with the emotes and pins chosen for it.
+        ql::BattlePlayerEntry* own = static_cast<size_t>(options.humanPlayer) < battleMode->battleState->players.size()
+                                         ? battleMode->battleState->players[static_cast<size_t>(options.humanPlayer)].get()
+                                         : nullptr;
+        ql::PlayerEntry item;
+        const ql::GameData* character = own != nullptr ? own->selectedCharacterRow() : nullptr;
+        item.characterRow = character != nullptr ? character->getGlobalId() : 0;
+        item.rowTable = std::make_unique<std::vector<int32_t>>();
+        for (const auto* list : {&view.emotes, &view.pins}) {
+            for (const std::string& name : *list) {
+                const ql::GameData* row = ql::DataTables::findInTable(ql::String(name.c_str()), 53, nullptr);
+                if (row == nullptr) {
+                    std::fprintf(stderr, "client: no emote or pin row named %s\n", name.c_str());
+                    return 2;
+                }
+                (list == &view.emotes ? *item.rowTable : item.pinRows).push_back(row->getGlobalId());
+            }
+        }
+        if (own != nullptr) {
+            ql::takeSelectedCharacter(*own, item, view.emotesMuted);
+        }
     }
     if (view.guided) {
         battleMode->battleState->setBattleType(5);
@@ -909,6 +933,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
         std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
+        std::printf("emote panel: %s\n", screen.describeEmoteViews().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "battle/LocalBattle.h"
 
@@ -19,6 +20,10 @@ struct BattleViewOptions {
     bool spectate = false;
     bool training = false; // a training battle: the control layout can be edited on its panel
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
+    // The steered player's choice for its character (with --play): emote rows and pin rows of table 53 by
+    // name (`--emotes a,b`, `--pins c,d`) and its emotes muted (`--emotes-muted`).
+    std::vector<std::string> emotes, pins;
+    bool emotesMuted = false;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -13,6 +13,10 @@ if [ "${4:-}" = press ]; then
     peer_extra=(--battle-on-request)
     client_extra=(--press-battle --battle-entry 7 2)
 fi
+# With "emotes" the peer sends the own player's chosen emotes and pins (and its mute flag) with the start.
+if [ "${4:-}" = emotes ]; then
+    peer_extra=(--emotes emote_cheer --pins pin_skull,pin_star --emotes-muted)
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds $(scaled 10) --data "$content" --battle-mode 1 --battle-ticks 80 \

@@ -370,6 +370,13 @@ public:
     // The battle scenario waits for the client's battle request (14103 or 14118) instead of starting the
     // battle a second after log-in (call before start).
     void setBattleOnRequest(bool onRequest) { battleOnRequest_ = onRequest; }
+    // The human player's choice sent with the battle start: the emote and pin rows (GlobalIds) of its
+    // selected character and its emotes' mute flag (call before start).
+    void setEmoteChoice(std::vector<int32_t> emotes, std::vector<int32_t> pins, bool muted) {
+        emoteChoice_ = std::move(emotes);
+        pinChoice_ = std::move(pins);
+        emotesMuted_ = muted;
+    }
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.
@@ -457,6 +464,8 @@ private:
     std::unique_ptr<PeerBattle> battle_;
     bool battleStartScheduled_ = false;
     bool battleOnRequest_ = false;
+    std::vector<int32_t> emoteChoice_, pinChoice_;
+    bool emotesMuted_ = false;
     bool battleAnswered_ = false;
     bool resultPending_ = false;
     std::chrono::steady_clock::time_point battleStartAt_{};

@@ -191,6 +191,8 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         return false;
     }
     mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
+    // The players' selected characters with their chosen emotes and pins (the own one fills the emote panel).
+    takeSelectedCharacters(*mode->battleState, participants);
     ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();

@@ -360,6 +360,7 @@ void BattleScreen::update(float dt) {
             const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
             localMarker->setVisible(own != nullptr && own->flagged);
         }
+        updateEmoteViews(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     if (const ClientBattleState* state = manager_.state()) {

@@ -109,7 +109,8 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     layoutControls(true, true, true, false);
     if (state != nullptr && state->getLocalPlayerIndex() >= 0) {
         make(emoteToggleButton);
-        buildEmoteControls(false);
+        const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+        buildEmoteControls(own != nullptr && own->emotesMuted);
         make(gadgetButton);
         gadgetButton->setVisible(manager_.playerHasGadget);
         gadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, gadgetButton.get());
