@@ -519,7 +519,8 @@ public:
     // The drawn emote toggle: its clip (labels "unmuted" and "muted"), the clip's icon (kept at its last
     // frame, refilling over the emote cool-down) and the copy shown at the toggle's place while the
     // layout is edited.
-    std::unique_ptr<MovieClip> emoteToggleClip, editGhostEmoteToggle;
+    MovieClip* emoteToggleClip = nullptr; // owned by the toggle (a GameButton)
+    std::unique_ptr<MovieClip> editGhostEmoteToggle;
     MovieClip* emoteToggleIcon = nullptr;
     // The drawn emote controls follow the mute choice and the icon's frame.
     void updateEmoteClips();

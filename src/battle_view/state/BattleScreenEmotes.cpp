@@ -76,11 +76,19 @@ void BattleScreen::buildEmoteControls(bool muted) {
         return;
     }
     emoteMuteChoice.store(muted ? 1 : 0);
-    emoteToggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, emoteToggleButton.get());
+    // The toggle is the game button made with the controls (BattleScreenLayout.cpp), bound to its clip.
+    auto* toggle = dynamic_cast<GameButton*>(emoteToggleButton.get());
+    std::unique_ptr<MovieClip> toggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, nullptr);
+    if (toggle != nullptr && toggleClip != nullptr) {
+        toggle->setSound(String());
+        emoteToggleClip = toggleClip.get();
+        toggle->attachClip(std::move(toggleClip));
+        emoteToggleClip->setInteractive(false); // the screen's button test finds the toggle by its place
+    }
     if (emoteToggleClip != nullptr) {
         emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
         emoteToggleIcon = emoteToggleClip->findMovieClip("icon");
-        emotePanelIconFrame(emoteToggleClip.get(), kEmoteToggleIconFrames - 1);
+        emotePanelIconFrame(emoteToggleClip, kEmoteToggleIconFrames - 1);
     }
     buildEmoteButtons();
     const ClientBattleState* state = manager_.state();
@@ -189,7 +197,7 @@ void BattleScreen::updateEmoteClips() {
     const bool muted = emoteMuteChoice.load() != 0;
     if (emoteToggleClip != nullptr) {
         emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
-        emotePanelIconFrame(emoteToggleClip.get(), emoteToggleIconFrame);
+        emotePanelIconFrame(emoteToggleClip, emoteToggleIconFrame);
     }
     for (PanelButton& button : emoteButtons) {
         if (button.tag == kEmoteMuteButton && button.clip != nullptr) {
