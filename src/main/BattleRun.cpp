@@ -165,6 +165,16 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
             tap(toggle->getX(), toggle->getY());
             const ql::DisplayObject& emote = *screen.emoteButtons[pick].sprite;
             tap(emote.getX(), emote.getY());
+            // A character with pins puts one down every other time: the panel again, then a pin.
+            const size_t pin = 5 + static_cast<size_t>(script.turns / 80) % 5;
+            if ((script.turns / 40) % 2 == 0 && pin < screen.emoteButtons.size() &&
+                screen.emoteButtons[pin].tag >= ql::BattleScreen::kFirstPinButton &&
+                screen.emoteButtons[pin].tag < ql::BattleScreen::kFirstPinButton + ql::BattleScreen::kPinSlots) {
+                if (!screen.emotePanelOpen) {
+                    tap(toggle->getX(), toggle->getY());
+                }
+                tap(screen.emoteButtons[pin].sprite->getX(), screen.emoteButtons[pin].sprite->getY());
+            }
         }
     }
     ++script.turns;
@@ -1044,8 +1054,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
                             screen->farthestKnob, manager->view != nullptr ? manager->view->moveArrowFrames : 0);
-                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
-                            screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
+                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s, %d pins sent\n",
+                            screen->buttonsPressed, screen->emotesSent, screen->emotePanelOpen ? "open" : "closed",
+                            screen->pinsSent);
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "
                             "label \"%s\"; emote icons dimmed %d times, pins allowed %s, emote buttons bound %d times "
                             "again\n",

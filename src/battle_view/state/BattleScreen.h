@@ -598,6 +598,7 @@ public:
     uint32_t spectatedColour = 0xff000000u;
     // What the buttons did (the headless client's report).
     int32_t buttonsPressed = 0, emotesSent = 0, leavesSent = 0, seeksSent = 0, gadgetsSent = 0;
+    int32_t pinsSent = 0;
 
     // ---- the frame's timers: the battle timer, the centre banner, the respawn countdown, the end music,
     // the edge bars' slide and the connection figures (run by update, in this order) ----
