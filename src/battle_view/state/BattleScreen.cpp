@@ -45,6 +45,15 @@ BattleScreen::~BattleScreen() {
         SoundManager::instance().stopSound(introSoundId);
         introSoundId = -1;
     }
+    // The emote views and the pins' icons leave the buttons' clips before the buttons go.
+    for (const std::unique_ptr<ClipPair>& pair : emoteViews) {
+        pair->clear();
+    }
+    emoteViews.clear();
+    for (const std::unique_ptr<MovieClip>& icon : emoteExtraClips) {
+        icon->removeFromParent();
+    }
+    emoteExtraClips.clear();
 }
 
 void BattleScreen::showCountdownOverlay(Sprite& layer) {
