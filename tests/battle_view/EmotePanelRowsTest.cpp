@@ -64,6 +64,13 @@ protected:
         return *manager->battleScreen;
     }
 
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    }
+
     static std::vector<std::string> viewRows(const BattleScreen& s) {
         std::vector<std::string> rows;
         for (const auto& pair : s.emoteViews) {
@@ -74,6 +81,7 @@ protected:
 
     BattleMode mode;
     bool entered = false;
+    float time = 0.0f;
 };
 
 TEST_F(EmotePanelRowsTest, TheSlotsShowTheChosenEmotesOrTheirDefaults) {
@@ -189,6 +197,35 @@ TEST_F(EmotePanelRowsTest, TheScreenAdvancesEveryEmoteViewEachFrame) {
     for (const auto& pair : s.emoteViews) {
         EXPECT_NEAR(pair->time(), before + step * 3.5f, 1e-4f);
     }
+}
+
+TEST_F(EmotePanelRowsTest, APressFoundByPlaceGoesThroughTheGameButtonToTheScreen) {
+    BattleScreen& s = start({}, {"pin_star"}, false);
+    GameButton* toggle = s.gameButtonFor(BattleScreen::kEmoteToggleButton);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->getListener(), &s.buttonListener);
+    const int32_t pressed = s.buttonsPressed;
+    s.pressButton(BattleScreen::kEmoteToggleButton);
+    EXPECT_EQ(toggle->pressCount(), 1);
+    EXPECT_TRUE(s.emotePanelOpen);
+    EXPECT_EQ(s.buttonsPressed, pressed + 1);
+    // A pin: queued while pins are allowed (the own character shows past the intro), and the panel closes.
+    frames(70);
+    ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
+    s.pinsAllowed = true;
+    GameButton* pin = s.gameButtonFor(BattleScreen::kFirstPinButton);
+    ASSERT_NE(pin, nullptr);
+    const int32_t pins = s.pinsSent;
+    s.pressButton(BattleScreen::kFirstPinButton);
+    EXPECT_EQ(pin->pressCount(), 1);
+    EXPECT_EQ(s.pinsSent, pins + 1);
+    EXPECT_FALSE(s.emotePanelOpen);
+    // A tag of no game button still reaches the screen; a button of another owner names no tag.
+    EXPECT_EQ(s.gameButtonFor(BattleScreen::kGadgetButton), nullptr);
+    s.pressButton(BattleScreen::kGadgetButton);
+    EXPECT_EQ(s.buttonsPressed, pressed + 3);
+    GameButton stranger;
+    EXPECT_EQ(s.tagOfButton(stranger), 0);
 }
 
 // ---- the clip pair on its own ----

@@ -479,6 +479,18 @@ public:
     static constexpr float kSeekRequestDecay = 1.0f; // per second
     // A press of the button with this tag (unknown tags are ignored).
     void onButtonPressed(int32_t tag);
+    // A press found by place (buttonAt): the emote toggle and the panel's buttons are pressed as game
+    // buttons, which report to the screen as their listener; any other tag goes to onButtonPressed.
+    void pressButton(int32_t tag);
+    // The listener of the screen's game buttons: a press becomes onButtonPressed with the button's tag.
+    struct ButtonListener : IButtonListener {
+        explicit ButtonListener(BattleScreen& owner) : screen(owner) {}
+        void onButtonPressed(Button& button) override;
+        BattleScreen& screen;
+    };
+    ButtonListener buttonListener{*this}; // before the buttons: it outlives them
+    GameButton* gameButtonFor(int32_t tag) const;
+    int32_t tagOfButton(const Button& button) const;
     // A watched replay's seek: nothing while a request is pending or for a player.
     bool seekBy(int32_t ticks);
     // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).

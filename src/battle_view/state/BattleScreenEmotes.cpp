@@ -38,11 +38,13 @@ std::unique_ptr<MovieClip> emotePanelClip(const ClipFile* file, const char* name
 }
 
 // A hidden panel button under the controls, bound to a clip of the layout's export (none without it).
-BattleScreen::PanelButton emotePanelButton(const ClipFile* file, const char* name, Sprite& controls, int32_t tag) {
+BattleScreen::PanelButton emotePanelButton(const ClipFile* file, const char* name, Sprite& controls, int32_t tag,
+                                           IButtonListener& listener) {
     BattleScreen::PanelButton button;
     button.tag = tag;
     button.sprite = std::make_unique<GameButton>();
     button.sprite->setSound(String());
+    button.sprite->setListener(&listener);
     button.sprite->setVisible(false);
     controls.addChild(button.sprite.get());
     if (std::unique_ptr<MovieClip> clip = emotePanelClip(file, name, nullptr)) {
@@ -79,8 +81,11 @@ void BattleScreen::buildEmoteControls(bool muted) {
     // The toggle is the game button made with the controls (BattleScreenLayout.cpp), bound to its clip.
     auto* toggle = dynamic_cast<GameButton*>(emoteToggleButton.get());
     std::unique_ptr<MovieClip> toggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, nullptr);
-    if (toggle != nullptr && toggleClip != nullptr) {
+    if (toggle != nullptr) {
         toggle->setSound(String());
+        toggle->setListener(&buttonListener);
+    }
+    if (toggle != nullptr && toggleClip != nullptr) {
         emoteToggleClip = toggleClip.get();
         toggle->attachClip(std::move(toggleClip));
         emoteToggleClip->setInteractive(false); // the screen's button test finds the toggle by its place
@@ -93,7 +98,7 @@ void BattleScreen::buildEmoteControls(bool muted) {
     buildEmoteButtons();
     const ClientBattleState* state = manager_.state();
     if (!emoteButtons.empty() && (state == nullptr || state->battleType != 8)) {
-        PanelButton button = emotePanelButton(layoutFile_, kEmoteMuteExport, controlsRoot, kEmoteMuteButton);
+        PanelButton button = emotePanelButton(layoutFile_, kEmoteMuteExport, controlsRoot, kEmoteMuteButton, buttonListener);
         if (button.clip != nullptr) {
             button.clip->gotoAndStopAtLabel(emotePanelLabel(muted));
         }
@@ -174,7 +179,8 @@ void BattleScreen::buildPinButton(const GameData* row) {
     for (const PanelButton& button : emoteButtons) {
         made += button.tag >= kFirstPinButton && button.tag < kFirstPinButton + kPinSlots ? 1 : 0;
     }
-    PanelButton button = emotePanelButton(layoutFile_, kPinButtonExport, controlsRoot, kFirstPinButton + made);
+    PanelButton button = emotePanelButton(layoutFile_, kPinButtonExport, controlsRoot, kFirstPinButton + made,
+                                          buttonListener);
     button.row = row;
     // The pin's icon goes where the clip's marker stands; a clip without the marker keeps no icon.
     DisplayObject* marker = button.clip != nullptr ? button.clip->getChildByName(kPinMarkerName) : nullptr;
@@ -231,7 +237,8 @@ void BattleScreen::buildEmoteButtons() {
         const int32_t emote = defaultEmoteFor(k);
         const GameData* row = emoteRowForSlot(*entry, k);
         if (building) {
-            PanelButton button = emotePanelButton(layoutFile_, kEmoteButtonExport, controlsRoot, kEmoteMuteButton + k);
+            PanelButton button = emotePanelButton(layoutFile_, kEmoteButtonExport, controlsRoot, kEmoteMuteButton + k,
+                                                  buttonListener);
             button.emote = emote;
             button.row = row;
             emotePanelIconFrame(button.clip, emote - 1);
@@ -316,6 +323,44 @@ void BattleScreen::showEmotePanel(bool open) {
         }
     }
     emotePanelOpen = open;
+}
+
+GameButton* BattleScreen::gameButtonFor(int32_t tag) const {
+    if (tag == kEmoteToggleButton) {
+        return dynamic_cast<GameButton*>(emoteToggleButton.get());
+    }
+    for (const PanelButton& button : emoteButtons) {
+        if (button.tag == tag) {
+            return button.sprite.get();
+        }
+    }
+    return nullptr;
+}
+
+int32_t BattleScreen::tagOfButton(const Button& button) const {
+    if (&button == emoteToggleButton.get()) {
+        return kEmoteToggleButton;
+    }
+    for (const PanelButton& panel : emoteButtons) {
+        if (panel.sprite.get() == &button) {
+            return panel.tag;
+        }
+    }
+    return 0;
+}
+
+void BattleScreen::ButtonListener::onButtonPressed(Button& button) {
+    if (const int32_t tag = screen.tagOfButton(button)) {
+        screen.onButtonPressed(tag);
+    }
+}
+
+void BattleScreen::pressButton(int32_t tag) {
+    if (GameButton* button = gameButtonFor(tag)) {
+        button->press(); // reported back through the listener
+        return;
+    }
+    onButtonPressed(tag);
 }
 
 int32_t BattleScreen::buttonAt(float x, float y) const {
