@@ -351,9 +351,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (options.humanPlayer >= 0 && (!view.emotes.empty() || !view.pins.empty() || view.emotesMuted)) {
         // The steered player's selected character with the emotes and pins chosen for it.
-        ql::BattlePlayerEntry* own = static_cast<size_t>(options.humanPlayer) < battleMode->battleState->players.size()
-                                         ? battleMode->battleState->players[static_cast<size_t>(options.humanPlayer)].get()
-                                         : nullptr;
+        const auto human = static_cast<size_t>(options.humanPlayer);
+        auto& entries = battleMode->battleState->players;
+        ql::BattlePlayerEntry* own = human < entries.size() ? entries[human].get() : nullptr;
         ql::PlayerEntry item;
         const ql::GameData* character = own != nullptr ? own->selectedCharacterRow() : nullptr;
         item.characterRow = character != nullptr ? character->getGlobalId() : 0;

@@ -98,7 +98,8 @@ void BattleScreen::buildEmoteControls(bool muted) {
     buildEmoteButtons();
     const ClientBattleState* state = manager_.state();
     if (!emoteButtons.empty() && (state == nullptr || state->battleType != 8)) {
-        PanelButton button = emotePanelButton(layoutFile_, kEmoteMuteExport, controlsRoot, kEmoteMuteButton, buttonListener);
+        PanelButton button =
+            emotePanelButton(layoutFile_, kEmoteMuteExport, controlsRoot, kEmoteMuteButton, buttonListener);
         if (button.clip != nullptr) {
             button.clip->gotoAndStopAtLabel(emotePanelLabel(muted));
         }
