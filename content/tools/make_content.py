@@ -2087,7 +2087,20 @@ table(52, [
 # Table52Rows: the group of table-52 rows a type-20 reward of the row grants (empty: its Table52Row).
 table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
                             "Table52Rows": ["category_archer", "category_plain"]}),
-           ("entry_plain", {"Table52Row": "category_plain"})])
+           ("entry_plain", {"Table52Row": "category_plain"})]
+      # The battle's emotes and pins (the battle layout's clips): each character's own emote (slot 0, the
+      # panel's first default), the defaults of slots 2 to 5 (no character), two emotes a player may choose
+      # instead, and the pins (no slot).
+      + [("emote_own_" + name, {"Character": name, "EmoteSlot": 0, "ClipFile": "ui/battle.qc",
+                                 "ExportName": "battle_emote_own"})
+         for name in ("archer", "knight", "mage", "warden", "duelist")]
+      + [("emote_" + name, {"EmoteSlot": slot, "EmoteDefault": True, "ClipFile": "ui/battle.qc",
+                            "ExportName": "battle_emote_" + name})
+         for slot, name in ((2, "happy"), (3, "sad"), (4, "angry"), (5, "thanks"))]
+      + [("emote_cheer", {"EmoteSlot": 2, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_cheer"}),
+         ("emote_laugh", {"EmoteSlot": 3, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_laugh"}),
+         ("pin_star", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_star"}),
+         ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"})])
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
            ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"}),
            ("pose_plain", {"Int1": -1, "Keyword1": "Center"})])
@@ -2969,6 +2982,20 @@ def battle_intro_clips(clip):
                              {"id": 817, "name": "caption", "x": -100, "y": -40}])]
     shapes += [{"id": 825, "rects": [[-100, -4, 100, 4, "#ffffff60"]]}, {"id": 827, "rects": [[-10, -14, 10, 14, "#ffffffff"]]}]
     exports += [("battle_layout_edit_panel", 821)]
+    # The emotes' clips (table 53 names them; each loops through its frames inside an emote button where
+    # the button's icon stands), the pin button (its "marker" is where the pin's icon goes) and the pins.
+    shapes += [{"id": 1550, "rects": [[-12, -12, 12, 12, "#ffe060ff"]]},   # an emote's face
+               {"id": 1551, "rects": [[-6, -6, 6, 6, "#302010ff"]]},      # an emote's mark
+               {"id": 1552, "rects": [[-10, -10, 10, 10, "#ffffff80"]]},  # the pin button's marker
+               {"id": 1553, "rects": [[-10, -10, 10, 10, "#80c0ffff"]]},  # a pin
+               {"id": 1554, "rects": [[-32, -24, 32, 24, "#3080c0e0"]]}]  # the pin button's face
+    emotes = (("own", 8), ("happy", 6), ("sad", 6), ("angry", 4), ("thanks", 6), ("cheer", 8), ("laugh", 6))
+    timelines += [clip(1560 + i, [{"id": 1550}, {"id": 1551}], frames=n) for i, (_, n) in enumerate(emotes)]
+    timelines += [clip(1570, [{"id": 1552}]),
+                  clip(1571, [{"id": 1554}, {"id": 1570, "name": "marker"}], frames=2),
+                  clip(1572, [{"id": 1553}], frames=4), clip(1573, [{"id": 1553}, {"id": 1551}], frames=4)]
+    exports += [("battle_emote_" + name, 1560 + i) for i, (name, _) in enumerate(emotes)]
+    exports += [("battle_pin_button", 1571), ("battle_pin_star", 1572), ("battle_pin_skull", 1573)]
     return shapes, fields, timelines, exports
 
 

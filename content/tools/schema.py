@@ -56,6 +56,7 @@ _OVERRIDES = {
     28: {"EventKind": INT, "FeatureKind": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},
+    53: {"EmoteSlot": INT, "EmoteDefault": BOOL},
 }
 
 

@@ -102,6 +102,7 @@ public:
     const String& getTextKey() const;
     const String& getClipFileName() const { return clipFileName_; }
     const String& getExportName() const { return exportName_; }
+    const String& getClipExportName() const { return exportName_; }
     // The row's name, GlobalId and file name, for messages.
     String describe() const;
     void markReferenced() { referenced_ = true; }

@@ -526,4 +526,33 @@ void checkTable56Row(DataChecker& checker, const Table56Data& row) {
     }
 }
 
+void checkEmoteRows(DataChecker& checker) {
+    const DataTable* table = tableOf<Table53Data>(53);
+    if (table == nullptr) {
+        return;
+    }
+    bool namesClips = false;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Table53Data& row = *typedRowAt<Table53Data>(*table, i);
+        const bool file = !row.getClipFileName().isEmpty();
+        const bool exported = !row.getClipExportName().isEmpty();
+        if (!file && !exported) {
+            continue;
+        }
+        namesClips = true;
+        const String label = checker.describeRow(&row);
+        if (file != exported) {
+            addFormatted(checker, &row, rule_texts::kEmoteClipHalfFormat, label.c_str());
+        }
+        if (row.emoteSlot == 0 && !row.character.isSet()) {
+            addFormatted(checker, &row, rule_texts::kEmoteOwnWithoutCharacterFormat, label.c_str());
+        }
+    }
+    for (int32_t slot = 2; namesClips && slot <= 5; ++slot) {
+        if (defaultEmoteRow(slot, nullptr, true) == nullptr) {
+            addFormatted(checker, nullptr, rule_texts::kEmoteSlotWithoutDefaultFormat, slot);
+        }
+    }
+}
+
 } // namespace ql

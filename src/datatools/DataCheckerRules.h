@@ -60,8 +60,8 @@ struct RewardEntry;
 // table (null for the first). Tables without a row rule, and rows that are not of their table's row class,
 // are left alone.
 void runTableRule(DataChecker& checker, int tableId, GameData& row, GameData* previousRow);
-// Runs the rule over a whole table: 39 (checkTable39Levels), 58 and 64 (checkOrderedTextRows), 75
-// (checkTable75Order); nothing for other tables.
+// Runs the rule over a whole table: 39 (checkTable39Levels), 53 (checkEmoteRows), 58 and 64
+// (checkOrderedTextRows), 75 (checkTable75Order); nothing for other tables.
 void runTableLevelRule(DataChecker& checker, int tableId);
 
 // ---- ordered rows, value ranges and character links ----
@@ -144,6 +144,10 @@ void checkTable73Row(DataChecker& checker, const Table73Data& row, const Table73
 // Table 39 as a whole: the highest levels of kinds 9, 10 and 11 agree, and every level from 14 to the
 // highest kind-9 level has exactly three kind-11 rows. Messages under key 0.
 void checkTable39Levels(DataChecker& checker);
+// Table 53's battle emotes and pins, once the table names any clip: a row naming a clip names both its
+// file and its export, a character's own emote (slot 0) names its character, and each of the panel's slot
+// values 2 to 5 has a default row of no character. Row findings under the row, missing defaults under key 0.
+void checkEmoteRows(DataChecker& checker);
 // Every table-41 row names a music row; a disabled music row that a table-41 row (Flag1 clear) or an
 // enabled map uses (the last of each in row order), or that is one of the fixed music rows, gives one
 // message per kind of user. Messages under key 0.

@@ -392,6 +392,13 @@ inline constexpr const char kTable39Kind5Format[] = "%s: kind 5 gives only type 
 // Level, this row's Int2, the later row's Int2, the table-52 row's label.
 inline constexpr const char kTable39DuplicateFormat[] = "Level %d: rows %d and %d both reward %s";
 
+// ---- Table-53 emotes and pins (checkEmoteRows) ----
+
+inline constexpr const char kEmoteClipHalfFormat[] = "%s: names a clip file and no export, or an export and no file";
+inline constexpr const char kEmoteOwnWithoutCharacterFormat[] = "%s: a character's own emote (slot 0) names no character";
+// Slot value.
+inline constexpr const char kEmoteSlotWithoutDefaultFormat[] = "Table 53: emote slot %d has no default row";
+
 // ---- Table-39 levels (checkTable39Levels) ----
 
 // Highest level of kind 9, kind 10 and kind 11.

@@ -24,6 +24,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
@@ -167,6 +168,16 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
             tap(toggle->getX(), toggle->getY());
             const ql::DisplayObject& emote = *screen.emoteButtons[pick].sprite;
             tap(emote.getX(), emote.getY());
+            // A character with pins puts one down every other time: the panel again, then a pin.
+            const size_t pin = 5 + static_cast<size_t>(script.turns / 80) % 5;
+            if ((script.turns / 40) % 2 == 0 && pin < screen.emoteButtons.size() &&
+                screen.emoteButtons[pin].tag >= ql::BattleScreen::kFirstPinButton &&
+                screen.emoteButtons[pin].tag < ql::BattleScreen::kFirstPinButton + ql::BattleScreen::kPinSlots) {
+                if (!screen.emotePanelOpen) {
+                    tap(toggle->getX(), toggle->getY());
+                }
+                tap(screen.emoteButtons[pin].sprite->getX(), screen.emoteButtons[pin].sprite->getY());
+            }
         }
     }
     ++script.turns;
@@ -340,6 +351,29 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (!battleMode->createLocalBattle(options)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
+    }
+    if (options.humanPlayer >= 0 && (!view.emotes.empty() || !view.pins.empty() || view.emotesMuted)) {
+        // The steered player's selected character with the emotes and pins chosen for it.
+        const auto human = static_cast<size_t>(options.humanPlayer);
+        auto& entries = battleMode->battleState->players;
+        ql::BattlePlayerEntry* own = human < entries.size() ? entries[human].get() : nullptr;
+        ql::PlayerEntry item;
+        const ql::GameData* character = own != nullptr ? own->selectedCharacterRow() : nullptr;
+        item.characterRow = character != nullptr ? character->getGlobalId() : 0;
+        item.rowTable = std::make_unique<std::vector<int32_t>>();
+        for (const auto* list : {&view.emotes, &view.pins}) {
+            for (const std::string& name : *list) {
+                const ql::GameData* row = ql::DataTables::findInTable(ql::String(name.c_str()), 53, nullptr);
+                if (row == nullptr) {
+                    std::fprintf(stderr, "client: no emote or pin row named %s\n", name.c_str());
+                    return 2;
+                }
+                (list == &view.emotes ? *item.rowTable : item.pinRows).push_back(row->getGlobalId());
+            }
+        }
+        if (own != nullptr) {
+            ql::takeSelectedCharacter(*own, item, view.emotesMuted);
+        }
     }
     if (view.guided) {
         battleMode->battleState->setBattleType(5);
@@ -1033,6 +1067,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.editGhostGadget == nullptr ? "none" : screen.editGhostGadget->isVisible() ? "shown" : "hidden");
         }
         std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());
+        std::printf("emote panel: %s\n", screen.describeEmoteViews().c_str());
         if (ql::pointsAtObjectives(manager->state() != nullptr ? manager->state()->gameMode : -1)) {
             const ql::ObjectivePointer& first = screen.objectivePointers[0];
             std::printf("objective pointers: %d frames aimed at a target (%d placed at the screen's edge, %d with the "
@@ -1143,8 +1178,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
                             screen->farthestKnob, manager->view != nullptr ? manager->view->moveArrowFrames : 0);
-                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
-                            screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
+                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s, %d pins sent\n",
+                            screen->buttonsPressed, screen->emotesSent, screen->emotePanelOpen ? "open" : "closed",
+                            screen->pinsSent);
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "
                             "label \"%s\"; emote icons dimmed %d times, pins allowed %s, emote buttons bound %d times "
                             "again\n",

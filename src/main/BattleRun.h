@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "battle/LocalBattle.h"
 
@@ -23,6 +24,10 @@ struct BattleViewOptions {
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
     bool alternativeIntro = false; // the settings' alternative intro (the long intro sequence) is switched on
     bool stayForResult = false; // after the outcome the view runs on until the result popup takes the screen
+    // The steered player's choice for its character (with --play): emote rows and pin rows of table 53 by
+    // name (`--emotes a,b`, `--pins c,d`) and its emotes muted (`--emotes-muted`).
+    std::vector<std::string> emotes, pins;
+    bool emotesMuted = false;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

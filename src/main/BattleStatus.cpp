@@ -50,6 +50,7 @@ void OnlineBattleStatus::update(double seconds) {
             shown != nullptr && shown->battleScreen != nullptr) {
             std::printf("[%7.3f] battle controls: %s\n", seconds, shown->battleScreen->describeControls().c_str());
             std::printf("[%7.3f] battle intro: %s\n", seconds, ql::describeIntroPanel(shown->battleScreen->introPanel).c_str());
+            std::printf("[%7.3f] battle emote panel: %s\n", seconds, shown->battleScreen->describeEmoteViews().c_str());
         }
         std::fflush(stdout);
     }

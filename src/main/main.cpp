@@ -51,11 +51,13 @@
 #include "render/device/ShaderLibrary.h"
 #include "ui/Table26Entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <thread>
 
@@ -944,6 +946,27 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--bot-gear")) {
             battleOptions.botGear = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--emotes") || !std::strcmp(argv[i], "--pins")) {
+            // with --scenario battle --play: the steered player's chosen emotes or pins (row names, commas)
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "client: %s needs a list of row names\n", argv[i]);
+                return 2;
+            }
+            std::vector<std::string>& list = !std::strcmp(argv[i], "--emotes") ? battleView.emotes : battleView.pins;
+            const std::string names = argv[++i];
+            for (size_t start = 0; start <= names.size() && list.size() < 16;) {
+                const size_t end = std::min(names.find(',', start), names.size());
+                if (end > start) {
+                    list.push_back(names.substr(start, end - start));
+                }
+                start = end + 1;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--emotes-muted")) {
+            battleView.emotesMuted = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--play")) {

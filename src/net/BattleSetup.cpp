@@ -31,6 +31,7 @@ BattleSetupPlayer& BattleSetupPlayer::operator=(const BattleSetupPlayer& other) 
     rowSet = other.rowSet != nullptr ? std::make_unique<RowSet>(*other.rowSet) : nullptr;
     rowList = other.rowList != nullptr ? std::make_unique<RowList>(*other.rowList) : nullptr;
     rowTable = other.rowTable != nullptr ? std::make_unique<std::vector<int32_t>>(*other.rowTable) : nullptr;
+    pinRows = other.pinRows;
     rowE = other.rowE;
     rowF = other.rowF;
     valueI = other.valueI;
@@ -65,12 +66,18 @@ void BattleSetup::encode(ChecksumSink& s) const {
             }
             s.writeVarInt(p.rowList->value);
         }
-        s.writeBoolean(p.rowTable != nullptr);
-        if (p.rowTable != nullptr) {
-            const auto c = static_cast<int32_t>(std::min<size_t>(p.rowTable->size(), kMaxRows));
+        s.writeBoolean(p.rowTable != nullptr || !p.pinRows.empty());
+        if (p.rowTable != nullptr || !p.pinRows.empty()) {
+            const size_t rows = p.rowTable != nullptr ? p.rowTable->size() : 0;
+            const auto c = static_cast<int32_t>(std::min<size_t>(rows, kMaxRows));
             s.writeVarInt(c);
             for (int32_t k = 0; k < c; ++k) {
                 writeReference(s, (*p.rowTable)[static_cast<size_t>(k)]);
+            }
+            const auto pins = static_cast<int32_t>(std::min<size_t>(p.pinRows.size(), kMaxRows));
+            s.writeVarInt(pins);
+            for (int32_t k = 0; k < pins; ++k) {
+                writeReference(s, p.pinRows[static_cast<size_t>(k)]);
             }
         }
         writeReference(s, p.rowE);
@@ -146,6 +153,14 @@ bool BattleSetup::decode(ByteStream& s) {
             }
             for (int32_t k = 0; k < c && !s.hasFailed(); ++k) {
                 p.rowTable->push_back(s.readGlobalId());
+            }
+            const int32_t pins = s.readVarInt();
+            if (pins < 0 || pins > kMaxRows) {
+                reset();
+                return false;
+            }
+            for (int32_t k = 0; k < pins && !s.hasFailed(); ++k) {
+                p.pinRows.push_back(s.readGlobalId());
             }
         }
         p.rowE = s.readGlobalId();

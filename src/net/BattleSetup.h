@@ -39,6 +39,9 @@ struct BattleSetupPlayer {
     std::unique_ptr<RowSet> rowSet;
     std::unique_ptr<RowList> rowList;
     std::unique_ptr<std::vector<int32_t>> rowTable; // at most kMaxRows
+    // The third sub-record also carries the item's pins after the rows of rowTable (the chosen emotes):
+    // a count and the references (at most kMaxRows). It is sent when either list is there.
+    std::vector<int32_t> pinRows;
     int32_t rowE = 0;
     int32_t rowF = 0;
     int32_t valueI = 0;
@@ -76,7 +79,7 @@ public:
         int32_t rowB = 0;
         int32_t index = 0;
     } textRecord;
-    bool flagA = false;
+    bool flagA = false; // the player's emotes are muted
     bool hasExtra = false;
     int32_t extraPair[2] = {0, 0};
     std::unique_ptr<String> extraText;

@@ -50,6 +50,10 @@ public:
     // frame plays the state animations. A frame clip file that is not loaded is noted and the target shows
     // on its own. The frame clip is the process-wide one as it was when the button was constructed.
     void setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip = false);
+    // Binds an existing clip as the button's content (setup with that clip).
+    void attachClip(std::unique_ptr<MovieClip> clip, bool loadFrameClip = false) {
+        setup(std::move(clip), loadFrameClip);
+    }
     // Setup on the child the button was created on (check buttons then show their flag).
     virtual void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) {
         setup(std::move(child), loadFrameClip);

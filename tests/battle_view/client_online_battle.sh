@@ -20,6 +20,10 @@ if [ "${4:-}" = replay ]; then
     client_extra=(--seek-replay)
     ticks=300 peer_seconds=16 client_seconds=13
 fi
+# With "emotes" the peer sends the own player's chosen emotes and pins (and its mute flag) with the start.
+if [ "${4:-}" = emotes ]; then
+    peer_extra=(--emotes emote_cheer --pins pin_skull,pin_star --emotes-muted)
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds $(scaled $peer_seconds) --data "$content" --battle-mode 1 --battle-ticks $ticks \

@@ -250,6 +250,85 @@ TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
     EXPECT_FALSE(decodeBytes(tooManyItems, length).first);
 }
 
+// An item's chosen emotes and pins travel in its third sub-record (sent when either list is there), the
+// player's mute choice in the participant's flag; a cut anywhere in the lists, or a pin count above the
+// limit, fails the whole record.
+TEST(BattleMessagesTest, AnItemCarriesItsChosenEmotesAndPinsAndThePlayerItsMuteFlag) {
+    BattleSetup setup;
+    setup.flagA = true;
+    const struct {
+        std::vector<int32_t> emotes;
+        bool emoteList;
+        std::vector<int32_t> pins;
+    } items[] = {
+        {{53000011, 53000012}, true, {53000016, 53000017, 53000016}},
+        {{}, false, {53000017}}, // pins alone: an empty emote list is sent with them
+        {{53000011}, true, {}},
+        {{}, false, {}}, // neither: no sub-record
+    };
+    for (const auto& item : items) {
+        BattleSetupPlayer& player = setup.players.emplace_back();
+        player.characterRow = 16000001;
+        if (item.emoteList) {
+            player.rowTable = std::make_unique<std::vector<int32_t>>(item.emotes);
+        }
+        player.pinRows = item.pins;
+    }
+    ByteStream out;
+    setup.encode(out);
+    const std::string bytes(out.getData(), static_cast<size_t>(out.getLength()));
+    auto decode = [&bytes](size_t n, BattleSetup& into) {
+        ByteStream in;
+        in.setBuffer(std::make_unique<char[]>(std::max<size_t>(n, 1)), static_cast<int32_t>(n));
+        std::memcpy(in.getData(), bytes.data(), n);
+        return into.decode(in);
+    };
+    BattleSetup got;
+    ASSERT_TRUE(decode(bytes.size(), got));
+    EXPECT_TRUE(got.flagA);
+    ASSERT_EQ(got.players.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const BattleSetupPlayer& player = got.players[i];
+        const bool sent = items[i].emoteList || !items[i].pins.empty();
+        ASSERT_EQ(player.rowTable != nullptr, sent) << i;
+        if (sent) {
+            EXPECT_EQ(*player.rowTable, items[i].emotes) << i;
+        }
+        EXPECT_EQ(player.pinRows, items[i].pins) << i;
+    }
+    // A copy keeps the pins.
+    const BattleSetupPlayer copy = got.players[0];
+    EXPECT_EQ(copy.pinRows, items[0].pins);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        BattleSetup partial;
+        EXPECT_FALSE(decode(cut, partial)) << cut;
+        EXPECT_TRUE(partial.players.empty()) << cut;
+    }
+    // The pin count above the limit: it is the first byte in which one pin and two pins differ.
+    auto encodePins = [](std::vector<int32_t> pins) {
+        BattleSetup one;
+        one.players.emplace_back().pinRows = std::move(pins);
+        ByteStream stream;
+        one.encode(stream);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+    };
+    std::string manyBytes = encodePins({53000016});
+    const std::string twoPins = encodePins({53000016, 53000016});
+    size_t at = 0;
+    while (at < manyBytes.size() && manyBytes[at] == twoPins[at]) {
+        ++at;
+    }
+    ASSERT_LT(at, manyBytes.size());
+    ASSERT_EQ(manyBytes[at], 1);
+    manyBytes[at] = static_cast<char>(BattleSetup::kMaxRows + 1);
+    BattleSetup check;
+    ByteStream in;
+    in.setBuffer(std::make_unique<char[]>(manyBytes.size()), static_cast<int32_t>(manyBytes.size()));
+    std::memcpy(in.getData(), manyBytes.data(), manyBytes.size());
+    EXPECT_FALSE(check.decode(in));
+    EXPECT_TRUE(check.players.empty());
+}
+
 TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {
     const BattleSetup fresh;
     ByteStream out;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
 #include "core/BitStream.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -58,6 +60,14 @@ int32_t PeerBattle::playerCount() const { return setup_.battle != nullptr ? setu
 int32_t PeerBattle::teamOf(int32_t playerIndex) const {
     const BattlePlayer* player = setup_.battle != nullptr ? setup_.battle->getPlayer(playerIndex) : nullptr;
     return player != nullptr ? player->team : 0;
+}
+
+int32_t PeerBattle::characterRowOf(int32_t playerIndex) const {
+    const BattlePlayer* player = setup_.battle != nullptr ? setup_.battle->getPlayer(playerIndex) : nullptr;
+    const Loadout* loadout = player != nullptr && !player->loadouts.empty() ? &player->loadouts.front() : nullptr;
+    return loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr
+               ? loadout->character->data->getGlobalId()
+               : 0;
 }
 
 void PeerBattle::addInputs(const std::vector<BattleInputCommand>& commands) {

@@ -48,6 +48,8 @@ public:
     const std::string& map() const { return result_.map; }
     int32_t playerCount() const;
     int32_t teamOf(int32_t playerIndex) const;
+    // The GlobalId of the player's first character row (0 without one).
+    int32_t characterRowOf(int32_t playerIndex) const;
 
 private:
     struct Capture;

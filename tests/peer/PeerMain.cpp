@@ -18,10 +18,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LoopbackHttpsServer.h"
 #include "PeerServer.h"
@@ -29,6 +31,8 @@
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 namespace {
 
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::string refusal;
     bool pages = false;
+    std::vector<std::string> emoteNames, pinNames;
+    bool emotesMuted = false;
     ql::LocalBattleOptions battle;
     battle.humanPlayer = 0;
     battle.maxTicks = 600;
@@ -81,12 +87,25 @@ int main(int argc, char** argv) {
             battle.maxTicks = std::atoi(argv[++i]);
         } else if (argument == "--refusal" && hasValue) {
             refusal = argv[++i];
+        } else if ((argument == "--emotes" || argument == "--pins") && hasValue) {
+            // The human player's chosen emotes or pins: row names of table 53, separated by commas.
+            std::vector<std::string>& list = argument == "--emotes" ? emoteNames : pinNames;
+            const std::string names = argv[++i];
+            for (size_t start = 0; start <= names.size() && list.size() < 16;) {
+                const size_t end = std::min(names.find(',', start), names.size());
+                if (end > start) {
+                    list.push_back(names.substr(start, end - start));
+                }
+                start = end + 1;
+            }
+        } else if (argument == "--emotes-muted") {
+            emotesMuted = true;
         } else if (argument == "--pages") {
             pages = true;
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME] [--pages]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME] [--pages] [--emotes NAMES] [--pins NAMES] [--emotes-muted]\n");
             return 2;
         }
     }
@@ -121,6 +140,20 @@ int main(int argc, char** argv) {
     if (battleReplay && !peer.setBattleReplay()) {
         std::fprintf(stderr, "ql-peer: --battle-replay needs the battle scenario\n");
         return 2;
+    }
+    if (!emoteNames.empty() || !pinNames.empty() || emotesMuted) {
+        std::vector<int32_t> ids[2];
+        for (int list = 0; list < 2; ++list) {
+            for (const std::string& name : list == 0 ? emoteNames : pinNames) {
+                const ql::GameData* row = ql::DataTables::findInTable(ql::String(name.c_str()), 53, nullptr);
+                if (row == nullptr) {
+                    std::fprintf(stderr, "ql-peer: no emote or pin row named %s\n", name.c_str());
+                    return 2;
+                }
+                ids[list].push_back(row->getGlobalId());
+            }
+        }
+        peer.setEmoteChoice(ids[0], ids[1], emotesMuted);
     }
     peer.setSendProbeTarget(probeCount);
     const int bound = peer.start(port);

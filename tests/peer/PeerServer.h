@@ -376,6 +376,13 @@ public:
     // mode 2 ("b1") and the replay's last tick ("b2"), and the client's seek inputs move it. False without
     // a battle.
     bool setBattleReplay();
+    // The human player's choice sent with the battle start: the emote and pin rows (GlobalIds) of its
+    // selected character and its emotes' mute flag (call before start).
+    void setEmoteChoice(std::vector<int32_t> emotes, std::vector<int32_t> pins, bool muted) {
+        emoteChoice_ = std::move(emotes);
+        pinChoice_ = std::move(pins);
+        emotesMuted_ = muted;
+    }
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.
@@ -463,6 +470,8 @@ private:
     std::unique_ptr<PeerBattle> battle_;
     bool battleStartScheduled_ = false;
     bool battleOnRequest_ = false;
+    std::vector<int32_t> emoteChoice_, pinChoice_;
+    bool emotesMuted_ = false;
     bool battleAnswered_ = false;
     bool resultPending_ = false;
     std::chrono::steady_clock::time_point battleStartAt_{};

@@ -202,6 +202,8 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         mode->battleState->replayEndTick =
             viewMode == 2 ? static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), 0, 32767)) : 0;
     }
+    // The players' selected characters with their chosen emotes and pins (the own one fills the emote panel).
+    takeSelectedCharacters(*mode->battleState, participants);
     ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();

@@ -53,6 +53,15 @@ BattleScreen::~BattleScreen() {
         SoundManager::instance().stopSound(introSoundId);
         introSoundId = -1;
     }
+    // The emote views and the pins' icons leave the buttons' clips before the buttons go.
+    for (const std::unique_ptr<ClipPair>& pair : emoteViews) {
+        pair->clear();
+    }
+    emoteViews.clear();
+    for (const std::unique_ptr<MovieClip>& icon : emoteExtraClips) {
+        icon->removeFromParent();
+    }
+    emoteExtraClips.clear();
 }
 
 void BattleScreen::showCountdownOverlay(Sprite& layer) {
@@ -369,6 +378,7 @@ void BattleScreen::update(float dt) {
             const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
             localMarker->setVisible(own != nullptr && own->flagged);
         }
+        updateEmoteViews(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     if (const ClientBattleState* state = manager_.state()) {

@@ -11,6 +11,8 @@
 
 #include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/IntroPanel.h"
+#include "ui/Button.h"
+#include "ui/ClipPair.h"
 #include "ui/DisplayObject.h"
 
 // The battle screen's state without its drawing: the start intro, the armed super button and the end of
@@ -32,6 +34,7 @@ class ClipFile;
 class Haptic;
 class MovieClip;
 struct BattlePlayerEntry;
+class GameData;
 class TextField;
 class TextFitter;
 class ToggleWidget;
@@ -556,6 +559,18 @@ public:
     static constexpr float kSeekRequestDecay = 1.0f; // per second
     // A press of the button with this tag (unknown tags are ignored).
     void onButtonPressed(int32_t tag);
+    // A press found by place (buttonAt): the emote toggle and the panel's buttons are pressed as game
+    // buttons, which report to the screen as their listener; any other tag goes to onButtonPressed.
+    void pressButton(int32_t tag);
+    // The listener of the screen's game buttons: a press becomes onButtonPressed with the button's tag.
+    struct ButtonListener : IButtonListener {
+        explicit ButtonListener(BattleScreen& owner) : screen(owner) {}
+        void onButtonPressed(Button& button) override;
+        BattleScreen& screen;
+    };
+    ButtonListener buttonListener{*this}; // before the buttons: it outlives them
+    GameButton* gameButtonFor(int32_t tag) const;
+    int32_t tagOfButton(const Button& button) const;
     // A watched replay's seek: nothing while a request is pending or for a player.
     bool seekBy(int32_t ticks);
     // ---- the replay seek panels (viewer kind 2; BattleScreenSeek.cpp) ----
@@ -610,26 +625,47 @@ public:
     // The tag of the shown, enabled button at a layout point (0 none): the gadget, the emote toggle and
     // the open panel's buttons.
     int32_t buttonAt(float x, float y) const;
+    // A button of the emote panel: a game button (not touch-enabled: the screen answers presses by place,
+    // buttonAt) bound to its clip of the battle layout.
     struct PanelButton {
         int32_t tag = 0;
-        std::unique_ptr<Sprite> sprite;
+        std::unique_ptr<GameButton> sprite;
         bool enabled = true;
         int32_t emote = 0; // an emote button's emote (0 for the pins and the mute button)
-        // What the button shows, from the battle layout (null without it): an emote button's icon shows
-        // its emote's frame, the mute button its label.
-        std::unique_ptr<MovieClip> clip;
+        // What the button shows, from the battle layout (null without it; owned by the button): an emote
+        // button's icon shows its emote's frame under the emote row's clip, a pin button its pin's icon,
+        // the mute button its label.
+        MovieClip* clip = nullptr;
+        const GameData* row = nullptr; // the emote or pin row the button is bound to (null: none)
     };
     // The drawn emote toggle: its clip (labels "unmuted" and "muted"), the clip's icon (kept at its last
     // frame, refilling over the emote cool-down) and the copy shown at the toggle's place while the
     // layout is edited.
-    std::unique_ptr<MovieClip> emoteToggleClip, editGhostEmoteToggle;
+    MovieClip* emoteToggleClip = nullptr; // owned by the toggle (a GameButton)
+    std::unique_ptr<MovieClip> editGhostEmoteToggle;
     MovieClip* emoteToggleIcon = nullptr;
     // The drawn emote controls follow the mute choice and the icon's frame.
     void updateEmoteClips();
     String describeEmoteClips() const;
+    // The emote views' rows (and frames of the shown clips), the pin buttons' rows and their icons.
+    String describeEmoteViews() const;
     // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
     std::vector<PanelButton> emoteButtons;
     static constexpr float kEmoteButtonScale = 1.6f;
+    // The emote rows bound into the five emote buttons' clips (slot order), advanced every frame, and the
+    // pins' icons inside the pin buttons' clips. Declared after the buttons, so they go first.
+    std::vector<std::unique_ptr<ClipPair>> emoteViews;
+    std::vector<std::unique_ptr<MovieClip>> emoteExtraClips;
+    static constexpr const char* kPinButtonExport = "battle_pin_button";
+    static constexpr const char* kPinMarkerName = "marker";
+    static constexpr int32_t kPinSlots = 5; // panel slots 6 to 10
+    // The panel's emote buttons show the emote rows of the own player's selected character: a chosen
+    // list (a short list repeats its last emote), else each slot's default emote row.
+    const GameData* emoteRowForSlot(const BattlePlayerEntry& entry, int32_t slot) const;
+    // A pin button (tag 5007 + the pins made so far) for a pin row, its icon at the clip's marker.
+    void buildPinButton(const GameData* row);
+    // The per-frame advance of the emote views.
+    void updateEmoteViews(float dt);
 
     // The exit (1001), edit-layout (1003) and next-player (1005) buttons' visibility, set each frame by
     // updateTopButtons after the leave cooldown ran down by dt.
@@ -684,6 +720,7 @@ public:
     uint32_t spectatedColour = 0xff000000u;
     // What the buttons did (the headless client's report).
     int32_t buttonsPressed = 0, emotesSent = 0, leavesSent = 0, seeksSent = 0, gadgetsSent = 0;
+    int32_t pinsSent = 0;
 
     // ---- the frame's timers: the battle timer, the centre banner, the respawn countdown, the end music,
     // the edge bars' slide and the connection figures (run by update, in this order) ----

@@ -295,7 +295,9 @@ void BattleScreen::onButtonPressed(int32_t tag) {
         showEmotePanel(false);
     } else if (tag >= kFirstPinButton && tag < kFirstPinButton + 5) {
         if (pinsAllowed) {
-            mode.sendFacingInput(tag - kEmoteMuteButton);
+            if (mode.sendFacingInput(tag - kEmoteMuteButton)) {
+                ++pinsSent;
+            }
             showEmotePanel(false);
         }
     } else if (tag >= kSeekButtons && tag < kSeekButtons + 4) {

@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "data/rows/Table53Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -36,6 +37,32 @@ std::unique_ptr<MovieClip> emotePanelClip(const ClipFile* file, const char* name
     return clip;
 }
 
+// A hidden panel button under the controls, bound to a clip of the layout's export (none without it).
+BattleScreen::PanelButton emotePanelButton(const ClipFile* file, const char* name, Sprite& controls, int32_t tag,
+                                           IButtonListener& listener) {
+    BattleScreen::PanelButton button;
+    button.tag = tag;
+    button.sprite = std::make_unique<GameButton>();
+    button.sprite->setSound(String());
+    button.sprite->setListener(&listener);
+    button.sprite->setVisible(false);
+    controls.addChild(button.sprite.get());
+    if (std::unique_ptr<MovieClip> clip = emotePanelClip(file, name, nullptr)) {
+        button.clip = clip.get();
+        button.sprite->attachClip(std::move(clip));
+        button.clip->setInteractive(false);
+    }
+    return button;
+}
+
+// Item clamp(index, 0, count - 1) of a list; null for an empty list.
+const GameData* emotePanelListItem(const std::vector<const GameData*>& list, int32_t index) {
+    if (list.empty()) {
+        return nullptr;
+    }
+    return list[static_cast<size_t>(std::clamp(index, 0, static_cast<int32_t>(list.size()) - 1))];
+}
+
 // The clip's icon child at that frame (kept in its frames).
 void emotePanelIconFrame(MovieClip* clip, int32_t frame) {
     MovieClip* icon = clip != nullptr ? clip->findMovieClip("icon") : nullptr;
@@ -51,21 +78,28 @@ void BattleScreen::buildEmoteControls(bool muted) {
         return;
     }
     emoteMuteChoice.store(muted ? 1 : 0);
-    emoteToggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, emoteToggleButton.get());
+    // The toggle is the game button made with the controls (BattleScreenLayout.cpp), bound to its clip.
+    auto* toggle = dynamic_cast<GameButton*>(emoteToggleButton.get());
+    std::unique_ptr<MovieClip> toggleClip = emotePanelClip(layoutFile_, kEmoteToggleExport, nullptr);
+    if (toggle != nullptr) {
+        toggle->setSound(String());
+        toggle->setListener(&buttonListener);
+    }
+    if (toggle != nullptr && toggleClip != nullptr) {
+        emoteToggleClip = toggleClip.get();
+        toggle->attachClip(std::move(toggleClip));
+        emoteToggleClip->setInteractive(false); // the screen's button test finds the toggle by its place
+    }
     if (emoteToggleClip != nullptr) {
         emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
         emoteToggleIcon = emoteToggleClip->findMovieClip("icon");
-        emotePanelIconFrame(emoteToggleClip.get(), kEmoteToggleIconFrames - 1);
+        emotePanelIconFrame(emoteToggleClip, kEmoteToggleIconFrames - 1);
     }
     buildEmoteButtons();
     const ClientBattleState* state = manager_.state();
     if (!emoteButtons.empty() && (state == nullptr || state->battleType != 8)) {
-        PanelButton button;
-        button.tag = kEmoteMuteButton;
-        button.sprite = std::make_unique<Sprite>();
-        button.sprite->setVisible(false);
-        controlsRoot.addChild(button.sprite.get());
-        button.clip = emotePanelClip(layoutFile_, kEmoteMuteExport, button.sprite.get());
+        PanelButton button =
+            emotePanelButton(layoutFile_, kEmoteMuteExport, controlsRoot, kEmoteMuteButton, buttonListener);
         if (button.clip != nullptr) {
             button.clip->gotoAndStopAtLabel(emotePanelLabel(muted));
         }
@@ -101,11 +135,76 @@ String BattleScreen::describeEmoteClips() const {
                                         : editGhostEmoteToggle->isVisible() ? "shown" : "hidden");
 }
 
+String BattleScreen::describeEmoteViews() const {
+    String rows;
+    int32_t shown = 0;
+    for (size_t i = 0; i < emoteViews.size(); ++i) {
+        const ClipPair& pair = *emoteViews[i];
+        rows += String(i == 0 ? "" : " ") + (pair.row() != nullptr ? pair.row()->getName() : String("-"));
+        if (pair.content() != nullptr) {
+            ++shown;
+            rows += String::format("@%d", pair.content()->getCurrentFrame());
+        }
+    }
+    int32_t pins = 0;
+    String pinRows;
+    for (const PanelButton& button : emoteButtons) {
+        if (button.tag >= kFirstPinButton && button.tag < kFirstPinButton + kPinSlots) {
+            pinRows += String(pins == 0 ? "" : " ") + (button.row != nullptr ? button.row->getName() : String("-"));
+            ++pins;
+        }
+    }
+    return String::format("%d emote views (%d showing clips: %s), %d pin buttons (%s), %d pin icons, emotes %s",
+                          static_cast<int>(emoteViews.size()), static_cast<int>(shown), rows.c_str(),
+                          static_cast<int>(pins), pinRows.c_str(), static_cast<int>(emoteExtraClips.size()),
+                          emoteMuteChoice.load() != 0 ? "muted" : "unmuted");
+}
+
+void BattleScreen::updateEmoteViews(float dt) {
+    for (const std::unique_ptr<ClipPair>& pair : emoteViews) {
+        pair->update(dt);
+    }
+}
+
+const GameData* BattleScreen::emoteRowForSlot(const BattlePlayerEntry& entry, int32_t slot) const {
+    if (const GameData* chosen = emotePanelListItem(entry.selectedRecord.emoteRows, slot - 1)) {
+        return chosen;
+    }
+    const GameData* character = entry.selectedRecord.characterRow != nullptr ? entry.selectedRecord.characterRow
+                                                                              : entry.selectedCharacterRow();
+    return defaultEmoteRow(defaultEmoteFor(slot), character, true);
+}
+
+void BattleScreen::buildPinButton(const GameData* row) {
+    int32_t made = 0;
+    for (const PanelButton& button : emoteButtons) {
+        made += button.tag >= kFirstPinButton && button.tag < kFirstPinButton + kPinSlots ? 1 : 0;
+    }
+    PanelButton button = emotePanelButton(layoutFile_, kPinButtonExport, controlsRoot, kFirstPinButton + made,
+                                          buttonListener);
+    button.row = row;
+    // The pin's icon goes where the clip's marker stands; a clip without the marker keeps no icon.
+    DisplayObject* marker = button.clip != nullptr ? button.clip->getChildByName(kPinMarkerName) : nullptr;
+    const int index = marker != nullptr ? button.clip->getChildIndex(marker) : -1;
+    if (index >= 0 && row != nullptr) {
+        marker->setVisible(false);
+        if (std::unique_ptr<MovieClip> icon = createExportedClip(row->getClipFileName(), row->getClipExportName())) {
+            icon->setPosition(marker->getX(), marker->getY());
+            icon->setScaleX(marker->getScaleX());
+            icon->setScaleY(marker->getScaleY());
+            icon->setInteractive(false);
+            button.clip->addChildAt(icon.get(), index + 1);
+            emoteExtraClips.push_back(std::move(icon));
+        }
+    }
+    emoteButtons.push_back(std::move(button));
+}
+
 void BattleScreen::updateEmoteClips() {
     const bool muted = emoteMuteChoice.load() != 0;
     if (emoteToggleClip != nullptr) {
         emoteToggleClip->gotoAndStopAtLabel(emotePanelLabel(muted));
-        emotePanelIconFrame(emoteToggleClip.get(), emoteToggleIconFrame);
+        emotePanelIconFrame(emoteToggleClip, emoteToggleIconFrame);
     }
     for (PanelButton& button : emoteButtons) {
         if (button.tag == kEmoteMuteButton && button.clip != nullptr) {
@@ -134,29 +233,42 @@ void BattleScreen::buildEmoteButtons() {
     }
     const bool building = emoteButtons.empty();
     emoteCharacterId = entry->characterId;
-    // Our player entries carry no chosen emotes: every slot shows its default emote.
+    // Each slot shows the emote row chosen for it (or its default) over the icon frame of its emote.
     for (int32_t k = 1; k <= 5; ++k) {
         const int32_t emote = defaultEmoteFor(k);
+        const GameData* row = emoteRowForSlot(*entry, k);
         if (building) {
-            PanelButton button;
-            button.tag = kEmoteMuteButton + k;
+            PanelButton button = emotePanelButton(layoutFile_, kEmoteButtonExport, controlsRoot, kEmoteMuteButton + k,
+                                                  buttonListener);
             button.emote = emote;
-            button.sprite = std::make_unique<Sprite>();
-            button.sprite->setVisible(false);
-            controlsRoot.addChild(button.sprite.get());
-            button.clip = emotePanelClip(layoutFile_, kEmoteButtonExport, button.sprite.get());
-            emotePanelIconFrame(button.clip.get(), emote - 1);
+            button.row = row;
+            emotePanelIconFrame(button.clip, emote - 1);
+            emoteViews.push_back(std::make_unique<ClipPair>(row, button.clip, true));
             emoteButtons.push_back(std::move(button));
         } else {
             for (PanelButton& button : emoteButtons) {
                 if (button.tag == kEmoteMuteButton + k) {
                     button.emote = emote;
-                    emotePanelIconFrame(button.clip.get(), emote - 1);
+                    button.row = row;
+                    emotePanelIconFrame(button.clip, emote - 1);
+                    if (static_cast<size_t>(k - 1) < emoteViews.size()) {
+                        std::unique_ptr<ClipPair>& pair = emoteViews[static_cast<size_t>(k - 1)];
+                        pair->clear();
+                        pair = std::make_unique<ClipPair>(row, button.clip, true);
+                    }
                 }
             }
         }
     }
-    if (!building) {
+    if (building) {
+        // The pins (slots 6 to 10) of the selected character, made once.
+        const std::vector<const GameData*>& pins = entry->selectedRecord.pinRows;
+        for (int32_t j = 6; j < 6 + kPinSlots && !pins.empty(); ++j) {
+            if (const GameData* row = emotePanelListItem(pins, j - 6)) {
+                buildPinButton(row);
+            }
+        }
+    } else {
         ++emoteRebinds;
     }
 }
@@ -201,12 +313,55 @@ bool BattleScreen::layoutEmotePanel() {
 void BattleScreen::showEmotePanel(bool open) {
     open = open && emoteToggleButton != nullptr;
     const bool muted = emoteMuteChoice.load() != 0;
+    const bool opening = open && !emotePanelOpen;
     for (PanelButton& button : emoteButtons) {
         const bool emote = button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5;
         button.enabled = !(emote && muted);
+        button.sprite->setEnabled(button.enabled);
         button.sprite->setVisible(open);
+        if (opening && button.clip != nullptr) {
+            button.clip->gotoAndStop(0);
+        }
     }
     emotePanelOpen = open;
+}
+
+GameButton* BattleScreen::gameButtonFor(int32_t tag) const {
+    if (tag == kEmoteToggleButton) {
+        return dynamic_cast<GameButton*>(emoteToggleButton.get());
+    }
+    for (const PanelButton& button : emoteButtons) {
+        if (button.tag == tag) {
+            return button.sprite.get();
+        }
+    }
+    return nullptr;
+}
+
+int32_t BattleScreen::tagOfButton(const Button& button) const {
+    if (&button == emoteToggleButton.get()) {
+        return kEmoteToggleButton;
+    }
+    for (const PanelButton& panel : emoteButtons) {
+        if (panel.sprite.get() == &button) {
+            return panel.tag;
+        }
+    }
+    return 0;
+}
+
+void BattleScreen::ButtonListener::onButtonPressed(Button& button) {
+    if (const int32_t tag = screen.tagOfButton(button)) {
+        screen.onButtonPressed(tag);
+    }
+}
+
+void BattleScreen::pressButton(int32_t tag) {
+    if (GameButton* button = gameButtonFor(tag)) {
+        button->press(); // reported back through the listener
+        return;
+    }
+    onButtonPressed(tag);
 }
 
 int32_t BattleScreen::buttonAt(float x, float y) const {

@@ -113,8 +113,10 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     superStickOffset[1] = 1.8f * c;
     layoutControls(true, true, true, false);
     if (state != nullptr && state->getLocalPlayerIndex() >= 0) {
-        make(emoteToggleButton);
-        buildEmoteControls(false);
+        emoteToggleButton = std::make_unique<GameButton>(); // its clip is attached with the emote controls
+        controlsRoot.addChild(emoteToggleButton.get());
+        const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+        buildEmoteControls(own != nullptr && own->emotesMuted);
         make(gadgetButton);
         gadgetButton->setVisible(manager_.playerHasGadget);
         gadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, gadgetButton.get());

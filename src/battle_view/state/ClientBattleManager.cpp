@@ -130,7 +130,7 @@ void ClientBattleManager::enter() {
         controls.buttonAt = [this](float x, float y) { return battleScreen != nullptr ? battleScreen->buttonAt(x, y) : 0; };
         controls.buttonPressed = [this](int32_t tag) {
             if (battleScreen != nullptr) {
-                battleScreen->onButtonPressed(tag);
+                battleScreen->pressButton(tag);
             }
         };
         controls.moveStickFrame = [this](int32_t frame) {

@@ -95,6 +95,18 @@ struct BattlePlayerEntry {
                    ? characterRows[static_cast<size_t>(selectedCharacter)]
                    : nullptr;
     }
+    // The selected character's record as the battle's setup gave it: the character's data row, the emotes
+    // the player chose for it (table-53 rows, at most five; empty: none chosen) and its pins (rows that
+    // name a clip, at most five); `selectedRecordSent` is false when the setup carried none. The emote
+    // panel reads it with the entry's mute flag.
+    struct SelectedCharacterRecord {
+        const GameData* characterRow = nullptr;
+        std::vector<const GameData*> emoteRows;
+        std::vector<const GameData*> pinRows;
+    };
+    SelectedCharacterRecord selectedRecord;
+    bool selectedRecordSent = false;
+    bool emotesMuted = false;
     int32_t stat(int32_t id) const {
         for (const auto& [key, value] : stats) {
             if (key == id) return value;

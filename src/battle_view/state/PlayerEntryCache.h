@@ -10,6 +10,9 @@
 
 namespace ql {
 
+struct BattlePlayerEntry;
+class ClientBattleState;
+
 using PlayerEntry = BattleSetupPlayer;
 
 std::vector<PlayerEntry>& playerEntryCache();
@@ -18,5 +21,13 @@ void clearPlayerEntryCache();
 
 // A row list of five slots (1 to 5) filled from the item rows in order; the rest stay 0.
 void buildRowList(PlayerEntry& entry, const std::vector<int32_t>& itemRows);
+
+// The selected character's record of a battle player entry from a setup's item: the item's character
+// row, its chosen emotes (rowTable: rows of table 53) and its pins (pinRows: rows naming a clip), each list
+// cut to five; references that name no such row are left out. `muted`: the player's emote mute choice.
+void takeSelectedCharacter(BattlePlayerEntry& entry, const PlayerEntry& item, bool muted);
+// The same for every player entry of a battle start's participants (participant i is player i; its first
+// item is the selected character). Participants without items leave their entries as they are.
+void takeSelectedCharacters(ClientBattleState& state, const std::vector<const BattleSetup*>& participants);
 
 } // namespace ql

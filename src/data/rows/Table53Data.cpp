@@ -14,6 +14,11 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag2),
     referenceColumn<&Row::linkedTable52Row>(kTable52Row, 52),
     referenceColumn<&Row::groupRows>(kTable52Rows, 52),
+    referenceColumn<&Row::character>(kCharacter, 16).unchecked(),
+    valueColumn<&Row::emoteSlot>(kEmoteSlot).unchecked().resetTo(-1),
+    valueColumn<&Row::emoteDefault>(kEmoteDefault).unchecked(),
+    textCell<Row>(kClipFile).unchecked(),
+    textCell<Row>(kExportName).unchecked(),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
@@ -28,6 +33,25 @@ std::vector<const Table52Data*> Table53Data::group() const {
         rows.push_back(linkedTable52Row.get());
     }
     return rows;
+}
+
+const Table53Data* defaultEmoteRow(int32_t value, const GameData* characterRow, bool defaultOnly) {
+    const DataTable* table = DataTables::getTable(53);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = DataTables::getRowAs<Table53Data>(53, i);
+        if (row == nullptr) {
+            continue;
+        }
+        const GameData* owner = row->character.row();
+        if (value == 1) {
+            if (characterRow != nullptr && owner == characterRow && row->emoteSlot == 0) {
+                return row;
+            }
+        } else if (owner == nullptr && row->emoteSlot == value && (row->emoteDefault || !defaultOnly)) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 Table53Data* findInTable53(const String& name, const GameData* requester) {
