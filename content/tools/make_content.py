@@ -1290,6 +1290,8 @@ table(16, [
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
+                # The archer appears in a glow with its voice, and its player hears it fall.
+                "AppearEffect": "spawn_glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).
@@ -1304,7 +1306,7 @@ table(16, [
                 # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
                 "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
                 # Where the knight falls its own spark shows, and the knight vanishes with it.
-                "DeathEffect": "hit_spark",
+                "DeathEffect": "hit_spark", "AppearEffect": "glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
