@@ -21,6 +21,8 @@
 #include "battle_view/view/DamageNumberText.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/DataTable.h"
 #include "models/ModelPayload.h"
 #include "ui/PopupManager.h"
 
@@ -1162,6 +1164,54 @@ TEST_F(CharacterVisualData, ArrivalsPickupsAndLandingsShowTheirEffectsOnce) {
     alone.hero.moveState = 4;
     alone.frames(2, 0.05f);
     EXPECT_EQ(count(spawnedRows(effects, last), appearRow), 0);
+}
+
+// A snapshot whose record names the shot that hit the character (its table-6 row number plus one) shows
+// that shot's impact effect on it, once per snapshot; no mark, a number past the table and a shot without
+// an impact effect show nothing.
+TEST_F(CharacterVisualData, TheShotThatHitACharacterShowsItsImpactOnIt) {
+    DataTable* shots = DataTables::getTable(6);
+    ASSERT_NE(shots, nullptr);
+    int32_t arrowNumber = 0, plainNumber = 0;
+    for (int32_t i = 0; i < shots->rowCount(); ++i) {
+        const auto* shot = dynamic_cast<const ProjectileData*>(shots->rowAt(i));
+        if (shot == nullptr) continue;
+        if (shot->getName() == String("arrow")) arrowNumber = i + 1;
+        if (plainNumber == 0 && shot->getImpactEffect().isEmpty()) plainNumber = i + 1;
+    }
+    ASSERT_GT(arrowNumber, 0);
+    ASSERT_GT(plainNumber, 0) << "a shot row without an impact effect";
+    const Table07Data* impact = CharacterVisual::effectRowNamed(
+        dynamic_cast<const ProjectileData*>(shots->rowAt(arrowNumber - 1))->getImpactEffect());
+    ASSERT_NE(impact, nullptr) << "the sample arrow names its impact effect";
+    const struct {
+        const char* what;
+        int32_t mark;
+        int32_t shown;
+    } cases[] = {
+        {"the arrow", arrowNumber, 1},
+        {"no mark", 0, 0},
+        {"a number past the table", shots->rowCount() + 1, 0},
+        {"a shot without an impact effect", plainNumber, 0},
+    };
+    ShownCharacter c(1000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        const int32_t last = effects.lastSpawnedId();
+        c.hero.hitMarkers[0] = k.mark;
+        c.set.tick += 1; // a new snapshot
+        c.frames(3, 0.05f);
+        int32_t shown = 0;
+        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* e = effects.find(id);
+            shown += e != nullptr && e->row() == impact ? 1 : 0;
+        }
+        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
+        EXPECT_EQ(CharacterVisual::activity().impactEffects - before.impactEffects, k.shown);
+    }
 }
 
 } // namespace

@@ -228,6 +228,8 @@ public:
         int32_t deathSounds = 0;
         int32_t pickupEffects = 0;
         int32_t landingEffects = 0;
+        // Impact effects of the shots that hit a character, shown on it.
+        int32_t impactEffects = 0;
         // The bars made: by side (the controlled character's, an ally's, an enemy's), by ammunition
         // variant (three or four segments, one bar), bars whose clip lacked its body, and frames in
         // which a bar's clips showed the visual's values.
