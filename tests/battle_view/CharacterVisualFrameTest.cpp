@@ -1214,5 +1214,74 @@ TEST_F(CharacterVisualData, TheShotThatHitACharacterShowsItsImpactOnIt) {
     }
 }
 
+// A mark set on a character colours its bar and picks its name field by who looks: the local player's own
+// mark (its own character marked by itself) takes the first colour mode and the second field, an ally's
+// mark the second mode and the third field, an enemy's the third mode and the fourth field; the mark's end
+// brings the plain bar and the first field back.
+TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300, 0));
+    const ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    const ClientBattleState* state = manager->state();
+    ASSERT_NE(state, nullptr);
+    const int32_t local = state->getLocalPlayerIndex();
+    const BattlePlayerEntry* localEntry = state->player(local);
+    ASSERT_NE(localEntry, nullptr);
+    int32_t ally = -1, enemy = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(state->players.size()); ++i) {
+        const BattlePlayerEntry* e = state->player(i);
+        if (e == nullptr || i == local) continue;
+        if (e->team == localEntry->team && ally < 0) ally = i;
+        if (e->team != localEntry->team && enemy < 0) enemy = i;
+    }
+    ASSERT_GE(ally, 0);
+    ASSERT_GE(enemy, 0);
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const struct {
+        const char* what;
+        int32_t owner;
+        int32_t colourMode;
+        int32_t field; // the name field shown while marked
+    } cases[] = {
+        {"the local player's own mark", local, 1, 1},
+        {"an ally's mark", ally, 2, 2},
+        {"an enemy's mark", enemy, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject hero(character("archer"));
+        hero.id = 3;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.moveState = 0;
+        hero.ownerIndex = c.owner;
+        hero.objectRow = mode.decodeRows()->fromData(character("archer")); // a main character: it shows its owner's name
+        hero.setPosition(900, 900, 0);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        visual->update(hero, 0.05f);
+        ASSERT_NE(visual->nameFields[0], nullptr) << "the sample bar has its four name fields";
+        EXPECT_TRUE(visual->nameFields[0]->isVisible());
+        hero.marked = true;
+        hero.markedBy = c.owner;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->shown.barColourMode, c.colourMode);
+        for (int32_t i = 0; i < 4; ++i) {
+            ASSERT_NE(visual->nameFields[static_cast<size_t>(i)], nullptr);
+            EXPECT_EQ(visual->nameFields[static_cast<size_t>(i)]->isVisible(), i == c.field) << "field " << i;
+        }
+        hero.marked = false;
+        hero.markedBy = -1;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->shown.barColourMode, 0);
+        EXPECT_TRUE(visual->nameFields[0]->isVisible());
+        EXPECT_FALSE(visual->nameFields[static_cast<size_t>(c.field)]->isVisible());
+        visuals.objectRemoved(hero, hero.id);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -642,11 +642,13 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         const bool markedByLocal = local != nullptr && state != nullptr && character.markedBy >= 0 &&
                                    character.markedBy == state->getLocalPlayerIndex();
         shown.barColourMode = markedByLocal ? 1 : (sameTeam ? 2 : 3);
+        showMarkerNames(true, sameTeam);
         ++gCharacterVisualActivity.markers;
     } else if (!character.marked && shown.markerOn) {
         if (BattleEffectList* effects = effectList()) effects->remove(markerEffectId);
         markerEffectId = BattleEffectList::kNoEffect;
         shown.barColourMode = 0;
+        showMarkerNames(false, true);
         spawnEffect(storedEffectRow(27), 0);
     }
     shown.markerOn = character.marked;

@@ -504,6 +504,8 @@ public:
     MovieClip* chargeBarClip = nullptr;
     MovieClip* chargeBarFill = nullptr;
     TextField* hpTextField = nullptr;
+    // The bar's four name fields (plain, the local player's own mark, an ally's mark, an enemy's mark).
+    std::array<TextField*, 4> nameFields{};
     // The bar's status layers: 2, or 1 for a row with a body row; the scale of the status clip and overlay.
     int32_t statusLayer = 2;
     float statusScale = 1.0f;
@@ -566,6 +568,8 @@ private:
     void updateBodyColour(const ClientCharacterObject& character, float dt);
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
     void updateEvents(const ClientCharacterObject& character);
+    // The name fields as the marker shows them.
+    void showMarkerNames(bool marked, bool sameTeam);
     // The row's death sound as the character falls: the own character's scheduled at once, the siege
     // side's (mode 7, team 1) played with its stored effect; none once the battle is over.
     void playDeathSound(const ClientCharacterObject& character, const Table04Data* sound);
