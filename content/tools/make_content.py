@@ -1312,7 +1312,10 @@ table(16, [
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     # The tower has no model: its flat body lays a shadow half as tall, 20 below its foot, leaning a little.
+    # Its main attack, the aimed bolt, must be aimed (`client --scenario battle --play --character tower`
+    # plays it; no sample battle places a tower).
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+               "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
                "ShadowY": 20.0, "ShadowSkew": 0.25}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
@@ -1363,11 +1366,6 @@ table(16, [
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
-    # The marksman (Flag2: no bot draws it; `client --scenario battle --play --character marksman` plays
-    # it): its main attack, the aimed bolt, must be aimed.
-    ("marksman", {**CHARGE_RATES, **BARS, "Hitpoints": 1400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "bolt",
-                  "Table20Row1": "aimed_bolt", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 14, "Int6": 400,
-                  "Text1": "archer", "Flag2": True}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1486,8 +1484,8 @@ table(20, [
     # A piercing volley (pattern kind 11) that adds 25 % (Int23) to the value of a card linking it, twice
     # with its second row; only the retired card below links it.
     ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
-    # The marksman's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
-    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "marksman", "Int1": 1, "Int4": 14,
+    # The tower's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
+    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "Int1": 1, "Int4": 14,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the

@@ -995,6 +995,10 @@ int main(int argc, char** argv) {
         printUsage();
         return 2;
     }
+    if (!battleOptions.humanCharacter.empty() && battleOptions.humanPlayer < 0) {
+        std::fprintf(stderr, "client: --character needs --play (the character the steered player plays)\n");
+        return 2;
+    }
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
