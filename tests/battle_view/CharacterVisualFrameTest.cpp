@@ -1283,5 +1283,38 @@ TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
     }
 }
 
+// The fall of a character with a death sound: the own character's is heard (scheduled at once), another's
+// is not (outside the siege mode), and none once the battle is over.
+TEST_F(CharacterVisualData, TheOwnCharactersFallIsHeardUntilTheBattleIsOver) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ASSERT_NE(mode.battleState, nullptr);
+    const CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getDeathSound(), nullptr) << "the sample archer names its death sound";
+    const struct {
+        const char* what;
+        bool controlled, over;
+        int32_t sounds;
+    } cases[] = {
+        {"the own character", true, false, 1},
+        {"another character", false, false, 0},
+        {"the own character after the end", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode.battleState->overFlag = c.over;
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter shown(1000, archer);
+        shown.visual->isControlled = c.controlled;
+        shown.frames(1, 0.05f);
+        shown.hero.hitPoints = 0;
+        shown.frames(3, 0.05f);
+        EXPECT_TRUE(shown.visual->look.deathShown);
+        EXPECT_EQ(CharacterVisual::activity().deathSounds - before.deathSounds, c.sounds);
+    }
+    mode.battleState->overFlag = false;
+}
+
 } // namespace
 } // namespace ql::test
