@@ -1087,7 +1087,7 @@ table(5, COUNTED)
 
 # ---- table 6: projectiles ----
 table(6, [
-    ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
+    ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
@@ -1101,7 +1101,8 @@ table(6, [
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
                       "MarkerScale": 80}),
-    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
+    # A bolt that hits a character shows the glow on it (ImpactEffect).
+    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
@@ -1309,6 +1310,8 @@ table(16, [
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
+                # The archer appears in a glow with its voice, and its player hears it fall.
+                "AppearEffect": "spawn_glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).
@@ -1326,12 +1329,15 @@ table(16, [
                 # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
                 "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
                 # Where the knight falls its own spark shows, and the knight vanishes with it.
-                "DeathEffect": "hit_spark",
+                "DeathEffect": "hit_spark", "AppearEffect": "glow", "AppearSound": "intro_voice", "DeathSound": "hit",
                 # The knight's model wears the checker texture instead of its file's own, the mask texture on the other side.
                 "TextureA": "textures/checker.png", "TextureAAlt": "textures/hero-mask.png",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     # The tower has no model: its flat body lays a shadow half as tall, 20 below its foot, leaning a little.
+    # Its main attack, the aimed bolt, must be aimed (`client --scenario battle --play --character tower`
+    # plays it; no sample battle places a tower).
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+               "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
                "ShadowY": 20.0, "ShadowSkew": 0.25}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
@@ -1500,6 +1506,9 @@ table(20, [
     # A piercing volley (pattern kind 11) that adds 25 % (Int23) to the value of a card linking it, twice
     # with its second row; only the retired card below links it.
     ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
+    # The tower's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
+    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "Int1": 1, "Int4": 14,
+                    "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no

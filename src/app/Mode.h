@@ -55,6 +55,8 @@ public:
     // A battle mode's state as the activity report reads it (1 and 2 while it starts), and whether its
     // battle runs on the device.
     virtual int32_t activityBattleState() const { return 0; }
+    // A battle mode whose battle's outcome is known; false for every other mode.
+    virtual bool battleOutcomeDecided() const { return false; }
     virtual bool runsOnDevice() const { return false; }
     // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
     virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }

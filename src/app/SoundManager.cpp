@@ -1,6 +1,8 @@
 #include "app/SoundManager.h"
 
 #include "app/AudioMixerSuspension.h"
+#include "app/Mode.h"
+#include "app/ModeManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -554,6 +556,15 @@ bool SoundManager::scheduleSound(const Table04Data* row, int32_t minMs, int32_t 
                                  int alternate) {
     if (row == nullptr || (queuedRow_ != nullptr && !force)) {
         return false;
+    }
+    // A pending sound belongs to a battle still being fought or to the home; the running modes decide
+    // (without a mode manager, as in tools, nothing stops it).
+    if (const ModeManager* modes = getModeManager()) {
+        const Mode* current = modes->getCurrentMode();
+        const bool fighting = modes->isModeKind(ModeKind::kBattle) && current != nullptr && !current->battleOutcomeDecided();
+        if (!fighting && !modes->isModeKind(ModeKind::kHome)) {
+            return false;
+        }
     }
     int64_t delayMs = std::max(minMs, 0);
     if (minMs < maxMs) {

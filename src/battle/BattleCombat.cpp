@@ -366,6 +366,11 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     target.hitPoints = std::max(0, h - d);
     target.healthEvents.push_back({m, attackerIndex, 0});
+    // The snapshot names the shot that hit this tick (its row's number in its table, plus one), so that
+    // the viewers show its impact on the character.
+    if (sourceRow != nullptr && sourceRow->objectType() == 1 && sourceRow->globalId > 0) {
+        target.hitMarkers[0] = sourceRow->globalId % 1000000 + 1;
+    }
     if (flags.recordDirection) {
         target.lastHitTick = tick;
         target.lastHitAngle = fixedAtan2(target.x - sourceX, target.y - sourceY);

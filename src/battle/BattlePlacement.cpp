@@ -237,7 +237,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
         }
         ++number;
         Loadout loadout;
-        loadout.character = pickRow(team);
+        loadout.character = fixedPlayerRow != nullptr && playerCount == fixedRowPlayer ? fixedPlayerRow : pickRow(team);
         if (loadout.character == nullptr) {
             return false; // no candidate: no bot for this slot
         }

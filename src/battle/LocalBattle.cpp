@@ -352,6 +352,18 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->spawnEffectRow = findSpawnEffectRow(rows);
     findWaveObjectRows(rows, battle->mapObjectRows);
     battle->config = BattleConfigRow::fromTables();
+    if (!options.humanCharacter.empty() && options.humanPlayer >= 0) {
+        // The steered player plays the named character (one with a main attack) instead of a drawn one.
+        DataTable* characterTable = DataTables::getTable(16);
+        const auto* named = dynamic_cast<const CharacterData*>(
+            characterTable != nullptr ? characterTable->findByNameSilent(String(options.humanCharacter.c_str())) : nullptr);
+        if (named == nullptr || named->getKind() != 0 || named->getProjectile() == nullptr) {
+            result.error = "no character " + options.humanCharacter + " to play";
+            return false;
+        }
+        battle->fixedPlayerRow = rows.fromData(named);
+        battle->fixedRowPlayer = options.humanPlayer;
+    }
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";

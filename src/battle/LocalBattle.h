@@ -41,6 +41,9 @@ struct LocalBattleOptions {
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
     int32_t humanPlayer = -1; // the index of a player steered by its inputs instead of a bot (-1: none)
+    // The table-16 row (by name) the steered player plays instead of its drawn one (empty: the drawn one);
+    // a name that names no character with a main attack fails the setup.
+    std::string humanCharacter;
     std::vector<LocalDebugCommand> debugCommands;
     // The battle's mode parameter (Battle::modeParameter; in mode 10, 3 or more adds battle rule 6).
     int32_t modeParameter = 0;

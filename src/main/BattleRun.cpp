@@ -717,6 +717,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.deathEffects, shown.ownDeathEffects, shown.idleEffects, shown.healSounds);
         std::printf("no-target texts: %d taps on an attack that must be aimed told over the own character\n",
                     shown.noTargetTexts);
+        std::printf("character arrivals: %d appear effects, %d appear sounds of the own character, %d death sounds, "
+                    "%d pickup effects, %d landing effects\n",
+                    shown.appearEffects, shown.appearSounds, shown.deathSounds, shown.pickupEffects, shown.landingEffects);
+        std::printf("shot impacts: %d impact effects shown on the characters the shots hit\n", shown.impactEffects);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,

@@ -79,6 +79,9 @@ void OnlineBattleStatus::update(double seconds) {
                         "effects placed, %d footstep effects, %d locked-state effects, %d marks\n",
                         seconds, shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects,
                         shown.footstepEffects, shown.lockedStateEffects, shown.markers);
+            std::printf("[%7.3f] battle character arrivals: %d appear effects, %d appear sounds of the own character, "
+                        "%d shot impacts\n",
+                        seconds, shown.appearEffects, shown.appearSounds, shown.impactEffects);
         }
         if (manager->battleScreen != nullptr) {
             std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());

@@ -226,7 +226,8 @@ void printUsage() {
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
-                "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
+                "                  nearest enemy) through the battle's input queue, --character NAME the\n"
+                "                  character it plays; --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
                 "                  training battle (the control layout is edited on its panel), --replay\n"
@@ -984,7 +985,8 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
-            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map") || !std::strcmp(argv[i], "--mode-parameter")) {
+            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map") || !std::strcmp(argv[i], "--mode-parameter") ||
+            !std::strcmp(argv[i], "--character")) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "client: %s needs a value\n", argv[i]);
                 return 2;
@@ -994,6 +996,8 @@ int main(int argc, char** argv) {
             long long n = 0;
             if (!std::strcmp(option, "--map")) {
                 battleOptions.map = value;
+            } else if (!std::strcmp(option, "--character")) {
+                battleOptions.humanCharacter = value;
             } else if (!std::strcmp(option, "--mode")) {
                 if (!number(option, value, 0, 30, n)) return 2;
                 battleOptions.mode = static_cast<int32_t>(n);
@@ -1029,6 +1033,10 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "client: unknown option %s\n", argv[i]);
         printUsage();
+        return 2;
+    }
+    if (!battleOptions.humanCharacter.empty() && battleOptions.humanPlayer < 0) {
+        std::fprintf(stderr, "client: --character needs --play (the character the steered player plays)\n");
         return 2;
     }
     if (contentDir.empty()) contentDir = "content";

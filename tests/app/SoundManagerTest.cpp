@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "AppTestModes.h"
 #include "TestSupport.h"
+#include "app/ModeManager.h"
 #include "TinyWav.h"
 #include "assets/AudioFileCallbacks.h"
 #include "data/CsvSection.h"
@@ -266,6 +268,56 @@ TEST_F(SoundManagerTest, DelaysSequencesAndStopAllLeavesTheMusic) {
     int playing = 0;
     getAudioEngine()->system()->getChannelsPlaying(&playing);
     EXPECT_EQ(playing, 1);
+}
+
+// A battle mode whose outcome a test sets.
+class OutcomeMode : public test::RecordingMode {
+public:
+    OutcomeMode(test::ModeLog& log, bool& decided) : RecordingMode(log, "battle", 0, true), decided_(decided) {}
+    bool battleOutcomeDecided() const override { return decided_; }
+
+private:
+    bool& decided_;
+};
+
+// A sound waits only for a battle still being fought or for the home; under another mode, or once the
+// battle's outcome is known, scheduling it does nothing.
+TEST_F(SoundManagerTest, ASoundIsScheduledOnlyInAFoughtBattleOrTheHome) {
+    test::ModeLog log;
+    bool decided = false;
+    ModeManager modes;
+    setModeManager(&modes);
+    ModeManager::setModeFactory(ModeKind::kBattle, [&](ModeManager&) { return std::make_unique<OutcomeMode>(log, decided); });
+    ModeManager::setModeFactory(ModeKind::kHome, [&](ModeManager&) { return std::make_unique<test::RecordingMode>(log, "home", 0); });
+    ModeManager::setModeFactory(ModeKind::kTitle, [&](ModeManager&) { return std::make_unique<test::RecordingMode>(log, "title", 0); });
+    const struct {
+        const char* what;
+        ModeKind kind;
+        bool decided;
+        bool scheduled;
+    } cases[] = {
+        {"a battle being fought", ModeKind::kBattle, false, true},
+        {"a battle whose outcome is known", ModeKind::kBattle, true, false},
+        {"the home", ModeKind::kHome, false, true},
+        {"the title", ModeKind::kTitle, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        decided = c.decided;
+        ASSERT_TRUE(modes.setPendingKind(c.kind));
+        for (int i = 0; i < 8 && !modes.isModeKind(c.kind); ++i) modes.update(0.0f, 0.016f);
+        ASSERT_TRUE(modes.isModeKind(c.kind));
+        manager().reset();
+        EXPECT_EQ(manager().scheduleSound(sound("tone"), 0, 0, false, -1, 0), c.scheduled);
+        EXPECT_EQ(manager().hasPendingSound(), c.scheduled);
+    }
+    setModeManager(nullptr);
+    manager().reset();
+    EXPECT_TRUE(manager().scheduleSound(sound("tone"), 0, 0, false, -1, 0)) << "without modes nothing stops it";
+    ModeManager::setModeFactory(ModeKind::kBattle, nullptr);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    ModeManager::setModeFactory(ModeKind::kTitle, nullptr);
+    manager().reset();
 }
 
 TEST_F(SoundManagerTest, AScheduledSoundWaitsItsRandomDelayAndHoldsBackAnotherUnlessForced) {

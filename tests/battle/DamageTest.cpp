@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BattleTestSupport.h"
+#include "battle/SnapshotRecords.h"
 
 // The one damage operation and its counterpart, healing: what a hit is credited to, the super charge it
 // gives, the steps that change it on its way (double damage, reductions, immunity, the last stand), and the
@@ -461,6 +462,41 @@ TEST(DamageTest, AHitLeavesItsMarksOnTheTargetAndTheBattle) {
     arena.battle->beginInputFrame();
     arena.battle->step(nullptr, nullptr);
     EXPECT_EQ(arena.battle->kind7Timer, 79);
+}
+
+// A shot's hit names the shot in the target's first hit mark (its row number plus one) for the tick; a hit
+// of anything else, or one that does not land, leaves the mark alone, and the end of the tick clears it.
+TEST(DamageTest, AShotsHitNamesTheShotInTheTargetsHitMarkForTheTick) {
+    const ObjectRow shot = otherRow(6, 4);
+    const ObjectRow area = otherRow(17, 2);
+    struct Case {
+        const char* what;
+        const ObjectRow* source;
+        bool protectedTarget;
+        int32_t mark;
+    } cases[] = {
+        {"a shot of row 4", &shot, false, 5},
+        {"an area's hit names no shot", &area, false, 0},
+        {"a hit without a source", nullptr, false, 0},
+        {"a hit the spawn protection stops", &shot, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, 5);
+        target->spawnProtected = c.protectedTarget;
+        DamageFlags flags;
+        flags.recordDirection = true;
+        arena.battle->takeDamage(*target, 0, 100, 0, arena.attacker, 3000, 3000, c.source, flags);
+        EXPECT_EQ(target->hitMarkers[0], c.mark);
+        EXPECT_EQ(target->hitMarkers[1], 0);
+        ObjectRecord record;
+        RecordContext context;
+        target->fillRecord(record, context);
+        EXPECT_EQ(record.character.hitMarkers[0], c.mark) << "the record carries it";
+        target->postTick();
+        EXPECT_EQ(target->hitMarkers[0], 0) << "cleared with the tick";
+    }
 }
 
 TEST(DamageTest, InMode10TheBigCharactersLossesAreMarkedInStepsThatDrop) {

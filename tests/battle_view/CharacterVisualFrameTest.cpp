@@ -21,6 +21,8 @@
 #include "battle_view/view/DamageNumberText.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/DataTable.h"
 #include "models/ModelPayload.h"
 #include "ui/PopupManager.h"
 
@@ -998,6 +1000,320 @@ TEST_F(CharacterVisualData, ACharacterWithoutAModelShowsAFlatBodyWithItsShadowAn
     EXPECT_FALSE(modelled.visual->bodyClip.present);
     EXPECT_FALSE(modelled.visual->shadowClip.present);
     EXPECT_FALSE(modelled.visual->silhouetteClip.present);
+}
+
+// What the record tells of arrivals: the battle's action state 4 is the character appearing, a height that
+// falls to the ground a landing (thrown: knocked back), the held points the pickups in the modes whose
+// score shows them, and a mark is its owner's.
+TEST(CharacterArrivalDecode, TheRecordGivesAppearingLandingPickupsAndTheMarksSetter) {
+    const struct {
+        const char* what;
+        int32_t actionState;
+        bool busy;
+        int32_t zBefore, z;
+        bool knockedBack;
+        int32_t mode, score;
+        int32_t moveState, landingKind, pickupCount, pickupKind;
+    } cases[] = {
+        {"appearing", 4, false, 0, 0, false, 0, 0, 4, 0, 0, -1},
+        {"appearing wins over busy", 4, true, 0, 0, false, 0, 0, 4, 0, 0, -1},
+        {"walking", 1, false, 0, 0, false, 0, 0, 1, 0, 0, -1},
+        {"came down from its own jump", 1, false, 240, 0, false, 0, 0, 1, 1, 0, -1},
+        {"thrown down", 0, false, 240, 0, true, 0, 0, 0, 2, 0, -1},
+        {"still in the air", 1, false, 240, 120, false, 0, 0, 1, 0, 0, -1},
+        {"three held points in the score race", 0, false, 0, 0, false, 0, 3, 0, 0, 3, 0},
+        {"a kill streak is no pickup", 0, false, 0, 0, false, 6, 3, 0, 0, 0, -1},
+        {"nor held points less two", 0, false, 0, 0, false, 15, 3, 0, 0, 0, -1},
+    };
+    ObjectRow mainRow;
+    mainRow.kind = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientCharacterObject decoded;
+        decoded.objectRow = &mainRow;
+        decoded.setPosition(600, 600, c.zBefore);
+        ObjectRecord record;
+        record.row = &mainRow;
+        record.common.x = record.common.y = 600;
+        record.common.z = c.z;
+        record.common.owner = 2;
+        record.character.actionState = c.actionState;
+        record.character.busy = c.busy;
+        record.character.knockedBack = c.knockedBack;
+        record.character.score = c.score;
+        decoded.decodeCharacter(record, false, c.mode, nullptr);
+        EXPECT_EQ(decoded.moveState, c.moveState);
+        EXPECT_EQ(decoded.landingKind, c.landingKind);
+        EXPECT_EQ(decoded.pickupCount, c.pickupCount);
+        EXPECT_EQ(decoded.pickupKind, c.pickupKind);
+        EXPECT_EQ(decoded.markedBy, -1) << "no mark";
+    }
+    ClientCharacterObject first; // a character's first record is no landing, whatever its height
+    ObjectRecord record;
+    record.common.owner = 2;
+    record.character.markX = 900;
+    record.character.markY = 1200;
+    first.decodeCharacter(record, false, 0, nullptr);
+    EXPECT_EQ(first.landingKind, 0);
+    EXPECT_TRUE(first.marked);
+    EXPECT_EQ(first.markedBy, 2) << "the owner marks its own point";
+    first.release();
+    EXPECT_EQ(first.markedBy, -1);
+    EXPECT_EQ(first.pickupKind, -1);
+}
+
+// Arrivals in a battle: an appearing character shows its row's appear effect once (the own one with its
+// sound), the own character shows what it picked up, anyone a kind-5 pickup, and a landing shows its
+// effect, not again within the cooldown, nor when the character's attack of kind 3 carries it down.
+TEST_F(CharacterVisualData, ArrivalsPickupsAndLandingsShowTheirEffectsOnce) {
+    const CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table07Data* appearRow = CharacterVisual::effectRowNamed(archer->getAppearEffect());
+    ASSERT_NE(appearRow, nullptr) << "the sample archer names its appear effect";
+    ASSERT_NE(archer->getAppearSound(), nullptr);
+    const auto spawnedRows = [](BattleEffectList& effects, int32_t after) {
+        std::vector<const Table07Data*> rows;
+        for (int32_t id = after + 1; id <= effects.lastSpawnedId(); ++id) {
+            if (const BattleEffect* e = effects.find(id)) rows.push_back(e->row());
+        }
+        return rows;
+    };
+    const auto count = [](const std::vector<const Table07Data*>& rows, const Table07Data* row) {
+        return static_cast<int32_t>(std::count(rows.begin(), rows.end(), row));
+    };
+    {
+        BattleMode mode;
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+        ASSERT_NE(getClientBattleManager(), nullptr);
+        ASSERT_NE(getClientBattleManager()->battleScreen, nullptr);
+        for (const bool controlled : {true, false}) {
+            SCOPED_TRACE(controlled ? "the own character" : "another character");
+            const CharacterVisual::Activity before = CharacterVisual::activity();
+            ShownCharacter c(1000, archer);
+            c.visual->isControlled = controlled;
+            BattleEffectList& effects = c.visuals.playedEffects();
+            int32_t last = effects.lastSpawnedId();
+            c.hero.moveState = 4;
+            c.frames(3, 0.05f);
+            EXPECT_EQ(count(spawnedRows(effects, last), appearRow), 1) << "appears once";
+            EXPECT_EQ(CharacterVisual::activity().appearEffects, before.appearEffects + 1);
+            EXPECT_EQ(CharacterVisual::activity().appearSounds - before.appearSounds, controlled ? 1 : 0);
+            c.hero.moveState = 0;
+
+            const struct {
+                const char* what;
+                int32_t count, kind;
+                int32_t storedRow; // shown, 0: nothing
+            } pickups[] = {
+                {"a held point", 1, ClientCharacterObject::kPickupHeldPoint, controlled ? CharacterVisual::kFirstPickupRow : 0},
+                {"the same count again", 1, 0, 0},
+                {"a kind-3 pickup", 2, 3, controlled ? CharacterVisual::kFirstPickupRow + 3 : 0},
+                {"a kind-5 pickup shows on anyone", 3, 5, CharacterVisual::kAnyonePickupRow},
+                {"a count that falls", 0, 0, 0},
+            };
+            for (const auto& p : pickups) {
+                last = effects.lastSpawnedId();
+                c.hero.pickupCount = p.count;
+                c.hero.pickupKind = p.kind;
+                c.frames(1, 0.05f);
+                const auto rows = spawnedRows(effects, last);
+                for (int32_t n = CharacterVisual::kFirstPickupRow; n <= CharacterVisual::kFirstPickupRow + 3; ++n) {
+                    EXPECT_EQ(count(rows, CharacterVisual::storedEffectRow(n)), n == p.storedRow ? 1 : 0) << p.what << " row " << n;
+                }
+                EXPECT_EQ(count(rows, CharacterVisual::storedEffectRow(CharacterVisual::kAnyonePickupRow)),
+                          p.storedRow == CharacterVisual::kAnyonePickupRow ? 1 : 0) << p.what;
+            }
+
+            const Table07Data* landing = CharacterVisual::storedEffectRow(CharacterVisual::kLandingRow);
+            const Table07Data* thrown = CharacterVisual::storedEffectRow(CharacterVisual::kThrownLandingRow);
+            ASSERT_NE(landing, nullptr);
+            ASSERT_NE(thrown, nullptr);
+            last = effects.lastSpawnedId();
+            c.hero.landingKind = 1;
+            c.frames(1, 0.05f);
+            c.hero.landingKind = 2;
+            c.frames(1, 0.05f); // within the cooldown (1, down by 4 a second)
+            auto rows = spawnedRows(effects, last);
+            EXPECT_EQ(count(rows, landing), 1);
+            EXPECT_EQ(count(rows, thrown), 0) << "the cooldown holds the second landing";
+            c.frames(5, 0.05f);
+            rows = spawnedRows(effects, last);
+            EXPECT_EQ(count(rows, thrown), 1) << "after the cooldown the thrown landing shows";
+            c.hero.landingKind = 0;
+            c.frames(6, 0.05f);
+            last = effects.lastSpawnedId();
+            AbilityRowInfo kind3;
+            kind3.globalId = 1;
+            kind3.kind = 3;
+            ClientAbilitySlot carrying(&kind3);
+            carrying.valueA = 5; // running
+            c.hero.abilitySlots = {carrying};
+            c.hero.landingKind = 1;
+            c.frames(1, 0.05f);
+            EXPECT_EQ(count(spawnedRows(effects, last), landing), 0) << "an attack of kind 3 carries it down";
+            c.hero.abilitySlots.clear();
+            c.hero.landingKind = 0;
+        }
+        mode.leave();
+    }
+    // Without a battle screen nothing appears.
+    ASSERT_EQ(getClientBattleManager(), nullptr);
+    ShownCharacter alone(1000, archer);
+    BattleEffectList& effects = alone.visuals.playedEffects();
+    const int32_t last = effects.lastSpawnedId();
+    alone.hero.moveState = 4;
+    alone.frames(2, 0.05f);
+    EXPECT_EQ(count(spawnedRows(effects, last), appearRow), 0);
+}
+
+// A snapshot whose record names the shot that hit the character (its table-6 row number plus one) shows
+// that shot's impact effect on it, once per snapshot; no mark, a number past the table and a shot without
+// an impact effect show nothing.
+TEST_F(CharacterVisualData, TheShotThatHitACharacterShowsItsImpactOnIt) {
+    DataTable* shots = DataTables::getTable(6);
+    ASSERT_NE(shots, nullptr);
+    int32_t arrowNumber = 0, plainNumber = 0;
+    for (int32_t i = 0; i < shots->rowCount(); ++i) {
+        const auto* shot = dynamic_cast<const ProjectileData*>(shots->rowAt(i));
+        if (shot == nullptr) continue;
+        if (shot->getName() == String("arrow")) arrowNumber = i + 1;
+        if (plainNumber == 0 && shot->getImpactEffect().isEmpty()) plainNumber = i + 1;
+    }
+    ASSERT_GT(arrowNumber, 0);
+    ASSERT_GT(plainNumber, 0) << "a shot row without an impact effect";
+    const Table07Data* impact = CharacterVisual::effectRowNamed(
+        dynamic_cast<const ProjectileData*>(shots->rowAt(arrowNumber - 1))->getImpactEffect());
+    ASSERT_NE(impact, nullptr) << "the sample arrow names its impact effect";
+    const struct {
+        const char* what;
+        int32_t mark;
+        int32_t shown;
+    } cases[] = {
+        {"the arrow", arrowNumber, 1},
+        {"no mark", 0, 0},
+        {"a number past the table", shots->rowCount() + 1, 0},
+        {"a shot without an impact effect", plainNumber, 0},
+    };
+    ShownCharacter c(1000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        const int32_t last = effects.lastSpawnedId();
+        c.hero.hitMarkers[0] = k.mark;
+        c.set.tick += 1; // a new snapshot
+        c.frames(3, 0.05f);
+        int32_t shown = 0;
+        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* e = effects.find(id);
+            shown += e != nullptr && e->row() == impact ? 1 : 0;
+        }
+        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
+        EXPECT_EQ(CharacterVisual::activity().impactEffects - before.impactEffects, k.shown);
+    }
+}
+
+// A mark set on a character colours its bar and picks its name field by who looks: the local player's own
+// mark (its own character marked by itself) takes the first colour mode and the second field, an ally's
+// mark the second mode and the third field, an enemy's the third mode and the fourth field; the mark's end
+// brings the plain bar and the first field back.
+TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300, 0));
+    const ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    const ClientBattleState* state = manager->state();
+    ASSERT_NE(state, nullptr);
+    const int32_t local = state->getLocalPlayerIndex();
+    const BattlePlayerEntry* localEntry = state->player(local);
+    ASSERT_NE(localEntry, nullptr);
+    int32_t ally = -1, enemy = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(state->players.size()); ++i) {
+        const BattlePlayerEntry* e = state->player(i);
+        if (e == nullptr || i == local) continue;
+        if (e->team == localEntry->team && ally < 0) ally = i;
+        if (e->team != localEntry->team && enemy < 0) enemy = i;
+    }
+    ASSERT_GE(ally, 0);
+    ASSERT_GE(enemy, 0);
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const struct {
+        const char* what;
+        int32_t owner;
+        int32_t colourMode;
+        int32_t field; // the name field shown while marked
+    } cases[] = {
+        {"the local player's own mark", local, 1, 1},
+        {"an ally's mark", ally, 2, 2},
+        {"an enemy's mark", enemy, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject hero(character("archer"));
+        hero.id = 3;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.moveState = 0;
+        hero.ownerIndex = c.owner;
+        hero.objectRow = mode.decodeRows()->fromData(character("archer")); // a main character: it shows its owner's name
+        hero.setPosition(900, 900, 0);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        visual->update(hero, 0.05f);
+        ASSERT_NE(visual->nameFields[0], nullptr) << "the sample bar has its four name fields";
+        EXPECT_TRUE(visual->nameFields[0]->isVisible());
+        hero.marked = true;
+        hero.markedBy = c.owner;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->shown.barColourMode, c.colourMode);
+        for (int32_t i = 0; i < 4; ++i) {
+            ASSERT_NE(visual->nameFields[static_cast<size_t>(i)], nullptr);
+            EXPECT_EQ(visual->nameFields[static_cast<size_t>(i)]->isVisible(), i == c.field) << "field " << i;
+        }
+        hero.marked = false;
+        hero.markedBy = -1;
+        visual->update(hero, 0.05f);
+        EXPECT_EQ(visual->shown.barColourMode, 0);
+        EXPECT_TRUE(visual->nameFields[0]->isVisible());
+        EXPECT_FALSE(visual->nameFields[static_cast<size_t>(c.field)]->isVisible());
+        visuals.objectRemoved(hero, hero.id);
+    }
+}
+
+// The fall of a character with a death sound: the own character's is heard (scheduled at once), another's
+// is not (outside the siege mode), and none once the battle is over.
+TEST_F(CharacterVisualData, TheOwnCharactersFallIsHeardUntilTheBattleIsOver) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ASSERT_NE(mode.battleState, nullptr);
+    const CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getDeathSound(), nullptr) << "the sample archer names its death sound";
+    const struct {
+        const char* what;
+        bool controlled, over;
+        int32_t sounds;
+    } cases[] = {
+        {"the own character", true, false, 1},
+        {"another character", false, false, 0},
+        {"the own character after the end", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode.battleState->overFlag = c.over;
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter shown(1000, archer);
+        shown.visual->isControlled = c.controlled;
+        shown.frames(1, 0.05f);
+        shown.hero.hitPoints = 0;
+        shown.frames(3, 0.05f);
+        EXPECT_TRUE(shown.visual->look.deathShown);
+        EXPECT_EQ(CharacterVisual::activity().deathSounds - before.deathSounds, c.sounds);
+    }
+    mode.battleState->overFlag = false;
 }
 
 } // namespace

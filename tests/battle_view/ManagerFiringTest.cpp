@@ -235,6 +235,14 @@ TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetT
     const AbilityRowInfo* sampleRow = own->abilitySlots[0].row;
     AbilityRowInfo mustAim = *sampleRow;
     mustAim.mustBeAimed = true;
+    // The sample tower's bolt is such an attack, as its data rows say.
+    const GameData* towerData = DataTables::findInTable(String("tower"), 16, nullptr);
+    ASSERT_NE(towerData, nullptr);
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const ObjectRow* tower = mode.decodeRows()->fromData(towerData);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(tower->abilities[0].present());
+    EXPECT_TRUE(tower->abilities[0].mustBeAimed);
     struct Case {
         const char* what;
         const AbilityRowInfo* row;
@@ -243,6 +251,7 @@ TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetT
     const Case cases[] = {
         {"the sample's attack auto-aims", sampleRow, true},
         {"an attack that must be aimed", &mustAim, false},
+        {"the tower's aimed bolt", &tower->abilities[0], false},
     };
     for (const Case& c : cases) {
         own->abilitySlots[0].row = c.row;

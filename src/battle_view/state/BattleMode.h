@@ -106,6 +106,7 @@ public:
     bool isPlayMode() const override { return true; }
     int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
     int32_t activityBattleState() const override { return state; }
+    bool battleOutcomeDecided() const override { return battleState != nullptr && battleState->isBattleOver(); }
     bool runsOnDevice() const override { return battleState != nullptr && battleState->isLocalBattle; }
     // The battle state's listener slot (the battle manager attaches itself there).
     LogicListenerSlot* logicListenerSlot() override;

@@ -161,6 +161,8 @@ void ClientCharacterObject::release() {
     statusFSource = -1;
     statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = false;
+    markedBy = pickupKind = -1;
+    pickupCount = landingKind = 0;
     damageEvents.clear();
     modifiers.clear();
 }
@@ -178,8 +180,10 @@ void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode)
 
 void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isOwn, int32_t gameMode,
                                             const SnapshotPlayerRecord*) {
+    const bool wasAirborne = x != kNotPlaced && z > 0;
     ClientBattleObject::decode(record, gameMode);
     const CharacterRecord& c = record.character;
+    landingKind = wasAirborne && z <= 0 ? (c.knockedBack ? 2 : 1) : 0;
     hitPoints = c.hitPoints;
     maxHitPoints = std::max(c.maxHitPoints, 0);
     // The own character's record carries its heading only while it acts or just turned; otherwise the
@@ -191,7 +195,8 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
         moveAngle = ((c.moveAngle % 360) + 360) % 360;
     }
     bodyState = std::clamp(c.actionState, 0, 7);
-    moveState = c.busy ? 2 : (c.actionState != 0 ? 1 : 0);
+    // The battle's action state 4 is the character appearing (its spawn delay).
+    moveState = c.actionState == 4 ? 4 : (c.busy ? 2 : (c.actionState != 0 ? 1 : 0));
     speed = record.row != nullptr ? record.row->speed : 0;
     lifeTicks = c.lifeTicks;
     carriedCount = c.hasCarriedItem || c.carrying ? 1 : 0;
@@ -238,8 +243,15 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     markX = c.markX;
     markY = c.markY;
     marked = c.markX != 0 || c.markY != 0;
+    markedBy = marked ? ownerIndex : -1;
     carriedSerial = std::max(c.carriedSerial, 0);
     shownScore = std::max(c.score, 0);
+    // Modes 3 and 15 show the held points less two, the kill-count modes a kill streak: there the score
+    // says nothing of pickups.
+    const bool scoreIsHeldPoints = gameMode != 3 && gameMode != 15 && gameMode != 6 && gameMode != 9 &&
+                                   gameMode != 10 && gameMode != 14;
+    pickupCount = scoreIsHeldPoints && rowKind() == 0 ? shownScore : 0;
+    pickupKind = pickupCount > 0 ? kPickupHeldPoint : -1;
     pickupBlocked = c.pickupBlocked;
     dying = c.dying;
     knockedBack = c.knockedBack;

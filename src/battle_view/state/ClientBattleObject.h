@@ -189,7 +189,7 @@ public:
     int32_t facing = 90;
     int32_t aimFacing = 90;
     int32_t moveAngle = 0;
-    int32_t moveState = 4; // 0 after a reset
+    int32_t moveState = 4; // 0 after a reset; 4 while the character appears
     int32_t bodyState = 0; // the action the body shows (0..7)
     int32_t speed = 0;     // the row's speed, units a second
     int32_t speedBonus = 0;
@@ -231,6 +231,7 @@ public:
     int32_t attackLock = 0;           // ticks before the next attack may start (-63..63)
     int32_t hitMarkers[2] = {0, 0};   // the two hit marks of the character's last hits
     bool marked = false;              // a teammate's marker point is set (markX, markY)
+    int32_t markedBy = -1;            // the player entry that set the mark (the owner's, who marks its point); -1 none
     int32_t markX = 0;
     int32_t markY = 0;
     int32_t carriedSerial = 0;        // the carried item's serial, 0 while nothing is carried
@@ -242,6 +243,15 @@ public:
     bool inCover = false;
     bool revealed = false;            // seen although in cover
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
+    // What the character picked up (its held points: the score pickups it carries and the items taken
+    // from the characters it defeated, in the modes whose records show them), and the kind of the last one
+    // (kPickupHeldPoint; -1 none).
+    static constexpr int32_t kPickupHeldPoint = 0;
+    int32_t pickupCount = 0;
+    int32_t pickupKind = -1;
+    // The character came down this snapshot (its height fell to the ground): 1 from its own move, 2 thrown
+    // there; 0 otherwise.
+    int32_t landingKind = 0;
     static constexpr size_t kMaxDamageEvents = 31;
     std::vector<int32_t> damageEvents; // the amounts of this snapshot's hits the viewer sees, in order
     // The effects of the owner's perks on the character as the record carries them: the type, its flag

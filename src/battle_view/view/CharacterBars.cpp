@@ -250,6 +250,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
             field->setAlignCode(0);
         }
         field->setVisible(i == 0 && !name.isEmpty());
+        nameFields[static_cast<size_t>(i)] = field;
     }
 
     // The controlled character's arrows.
@@ -384,6 +385,16 @@ void CharacterVisual::showBarClips() {
     ++characterVisualActivity().barFramesShown;
 }
 
+void CharacterVisual::showMarkerNames(bool marked, bool sameTeam) {
+    // Marked: the first name field gives way to the one of the colour mode (the local player's own mark,
+    // an ally's, an enemy's); unmarked: only the first shows.
+    const int32_t mode = shown.barColourMode;
+    const bool visible[] = {!marked, marked && mode == 1, marked && sameTeam && (mode == 2 || mode == 3), marked && !sameTeam};
+    for (size_t i = 0; i < nameFields.size(); ++i) {
+        if (nameFields[i] != nullptr) nameFields[i]->setVisible(visible[i] && !name.isEmpty());
+    }
+}
+
 void CharacterVisual::updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state) {
     if (barClip == nullptr) return;
     if (stageClip != nullptr) {
@@ -455,6 +466,7 @@ void CharacterVisual::releaseBars() {
     barBody = hpFill = hpTrail = segmentFill = segmentTicks = altFillA = altFillB = altFillC = nullptr;
     chargeRing = chargeFlash = ownMarker = stateClipA = stateClipB = badgeAFrameClip = badgeBFrameClip = nullptr;
     teamBar = levelBar = levelClip = superStateClip = upgradeClip = modeBar = modeBar2 = modeClip = stageClip = nullptr;
+    nameFields.fill(nullptr);
     teamSlots.fill(nullptr);
     teamText = levelBarText = hpTextField = nullptr;
     selfArrowA = selfArrowB = superBar = chargeBarClip = chargeBarFill = nullptr;

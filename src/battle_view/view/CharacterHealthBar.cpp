@@ -14,8 +14,10 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
 #include "app/SoundManager.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
 #include "ui/PopupManager.h"
 
@@ -383,6 +385,15 @@ void CharacterVisual::updateHitReactions(float dt) {
     // The hits of a new snapshot float their numbers: a damage event counts down (negated), a heal up.
     if (character->set != nullptr && character->set->tick > shown.lastDamageStamp) {
         for (const int32_t amount : character->damageEvents) showDamageNumber(-amount);
+        // The shot that hit the character in this snapshot (its row's number in table 6, plus one) shows
+        // its impact on the character.
+        const int32_t shotNumber = character->hitMarkers[0];
+        DataTable* shots = shotNumber > 0 ? DataTables::getTable(6) : nullptr;
+        if (shots != nullptr && shots->rowCount() >= shotNumber) {
+            const auto* shot = dynamic_cast<const ProjectileData*>(shots->rowAt(shotNumber - 1));
+            const Table07Data* impact = shot != nullptr ? effectRowNamed(shot->getImpactEffect()) : nullptr;
+            if (impact != nullptr && spawnEffectUnturned(impact, 0) != nullptr) ++characterVisualActivity().impactEffects;
+        }
         shown.lastDamageStamp = character->set->tick;
     }
     const int32_t hp = character->hitPoints;

@@ -13,6 +13,7 @@
 #include "ui/TextField.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
@@ -587,10 +588,43 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
             ++gCharacterVisualActivity.deathEffects;
             if (own != nullptr) ++gCharacterVisualActivity.ownDeathEffects;
         }
+        playDeathSound(character, row != nullptr ? row->getDeathSound() : nullptr);
     }
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const int32_t gameMode = state != nullptr ? state->gameMode : 0;
+    // Appearing: once per visual, while a battle screen is up to show it.
+    if (character.moveState == 4 && !look.appearShown && manager != nullptr && manager->battleScreen != nullptr) {
+        look.appearShown = true;
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        if (const Table07Data* appear = row != nullptr ? effectRowNamed(row->getAppearEffect()) : nullptr) {
+            if (spawnEffectUnturned(appear, 0) != nullptr) ++gCharacterVisualActivity.appearEffects;
+        }
+        if (const Table04Data* sound = isControlled && row != nullptr ? row->getAppearSound() : nullptr) {
+            if (SoundManager::instance().playSound(sound, -1, -1, 1.0f, 0.0f, 1.0f)) ++gCharacterVisualActivity.appearSounds;
+        }
+    }
+    // Landing: a character that came down shows it (not while its attack of kind 3 carries it).
+    if (shown.landingCooldown <= 0.0f && character.landingKind != 0) {
+        const AbilityRowInfo* acting = character.activeAttack();
+        const bool carriedByAttack = character.landingKind == 1 && acting != nullptr && acting->kind == 3;
+        if (!carriedByAttack &&
+            spawnEffect(storedEffectRow(character.landingKind == 1 ? kLandingRow : kThrownLandingRow), 0) != nullptr) {
+            ++gCharacterVisualActivity.landingEffects;
+        }
+        shown.landingCooldown = 1.0f;
+    }
+    // Pickups: the own character shows what it picked up by its kind; a kind-5 pickup shows on anyone.
+    if (lastPickupCount >= 0 && character.pickupCount > lastPickupCount) {
+        const Table07Data* pickup = nullptr;
+        if (isControlled && character.pickupKind >= 0 && character.pickupKind <= 3) {
+            pickup = storedEffectRow(kFirstPickupRow + character.pickupKind);
+        } else if (character.pickupKind == 5) {
+            pickup = storedEffectRow(kAnyonePickupRow);
+        }
+        if (pickup != nullptr && spawnEffect(pickup, 0) != nullptr) ++gCharacterVisualActivity.pickupEffects;
+    }
+    lastPickupCount = character.pickupCount;
     if (lastCarried >= 0 && character.carriedCount > lastCarried) {
         spawnEffect(storedEffectRow(31), 0);
     } else if (lastCarried >= 0 && character.carriedCount < lastCarried && (gameMode == 11 || gameMode == 27)) {
@@ -604,18 +638,38 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
         const bool sameTeam = local == nullptr || owner == nullptr || local->team == owner->team;
-        shown.barColourMode = sameTeam ? 2 : 3;
+        // The local player's own mark colours its bar by the first mode.
+        const bool markedByLocal = local != nullptr && state != nullptr && character.markedBy >= 0 &&
+                                   character.markedBy == state->getLocalPlayerIndex();
+        shown.barColourMode = markedByLocal ? 1 : (sameTeam ? 2 : 3);
+        showMarkerNames(true, sameTeam);
         ++gCharacterVisualActivity.markers;
     } else if (!character.marked && shown.markerOn) {
         if (BattleEffectList* effects = effectList()) effects->remove(markerEffectId);
         markerEffectId = BattleEffectList::kNoEffect;
         shown.barColourMode = 0;
+        showMarkerNames(false, true);
         spawnEffect(storedEffectRow(27), 0);
     }
     shown.markerOn = character.marked;
     if (character.linked != shown.linkedShown) {
         spawnEffect(storedEffectRow(character.linked ? (isControlled ? 28 : 29) : 30), 0);
         shown.linkedShown = character.linked;
+    }
+}
+
+void CharacterVisual::playDeathSound(const ClientCharacterObject& character, const Table04Data* sound) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (sound == nullptr || state == nullptr || state->overFlag != 0) return;
+    const int32_t gameMode = state->gameMode;
+    if ((gameMode == 5 || gameMode == 22 || gameMode == 23) && state->currentSet != nullptr && !state->currentSet->running) return;
+    if (isControlled) {
+        // The own character's fall is heard at once, over any sound still waiting.
+        if (SoundManager::instance().scheduleSound(sound, 0, 0, true, 0, 0)) ++gCharacterVisualActivity.deathSounds;
+    } else if (gameMode == 7 && character.team == 1) {
+        spawnEffect(storedEffectRow(kSiegeDeathRow), character.facing);
+        if (SoundManager::instance().playSound(sound, -1, -1, 1.1f, 0.0f, 0.5f)) ++gCharacterVisualActivity.deathSounds;
     }
 }
 

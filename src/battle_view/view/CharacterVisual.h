@@ -20,6 +20,7 @@ class MovieClip;
 class TextField;
 class ClientBattleState;
 class ClientCharacterObject;
+class Table04Data;
 class Table44Data;
 struct ObjectRow;
 struct AbilityRowInfo;
@@ -132,6 +133,13 @@ public:
     // The effect row the view keeps for a fixed purpose (the numbered stored rows), null when the data
     // lacks it or n is outside 1..kStoredEffectRows.
     static constexpr int32_t kStoredEffectRows = 54;
+    // The stored effect rows of the events: the pickups (kinds 0 to 3 from the first, kind 5), the two
+    // landings (from the character's own move, thrown down) and the siege side's fall.
+    static constexpr int32_t kFirstPickupRow = 41;
+    static constexpr int32_t kAnyonePickupRow = 52;
+    static constexpr int32_t kLandingRow = 53;
+    static constexpr int32_t kThrownLandingRow = 54;
+    static constexpr int32_t kSiegeDeathRow = 23;
     static const Table07Data* storedEffectRow(int32_t n);
     // The character shows grey while its owner's value 129 is on and its gauge is full.
     static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
@@ -213,6 +221,15 @@ public:
         int32_t deathEffects = 0;
         int32_t ownDeathEffects = 0;
         int32_t idleEffects = 0;
+        // Appear effects and sounds, death sounds of the own character (scheduled) and of the siege side,
+        // pickup effects and landing effects.
+        int32_t appearEffects = 0;
+        int32_t appearSounds = 0;
+        int32_t deathSounds = 0;
+        int32_t pickupEffects = 0;
+        int32_t landingEffects = 0;
+        // Impact effects of the shots that hit a character, shown on it.
+        int32_t impactEffects = 0;
         // The bars made: by side (the controlled character's, an ally's, an enemy's), by ammunition
         // variant (three or four segments, one bar), bars whose clip lacked its body, and frames in
         // which a bar's clips showed the visual's values.
@@ -255,6 +272,7 @@ public:
     float starScaleBase = 100.0f;
     int32_t lastFriendlyScore = -1;
     int32_t lastCarried = -1;
+    int32_t lastPickupCount = -1; // the pickup count as the last frame saw it (-1 before the first)
     int32_t lastPickups = -1;
     int32_t lastHp = -1;
     int32_t lastMaxHp = -1;
@@ -382,6 +400,7 @@ public:
         int32_t chargeRingFrame = 0;
         float chargeRingScaleNow = 1.0f;
         bool deathShown = false;
+        bool appearShown = false;
         // The bar's look by the marker's colour mode: which alternative fill shows (0 the normal fill and
         // trail, 1 B, 2 A, 3 C) and whether the ammunition bar shows.
         int32_t alternativeFill = 0;
@@ -485,6 +504,8 @@ public:
     MovieClip* chargeBarClip = nullptr;
     MovieClip* chargeBarFill = nullptr;
     TextField* hpTextField = nullptr;
+    // The bar's four name fields (plain, the local player's own mark, an ally's mark, an enemy's mark).
+    std::array<TextField*, 4> nameFields{};
     // The bar's status layers: 2, or 1 for a row with a body row; the scale of the status clip and overlay.
     int32_t statusLayer = 2;
     float statusScale = 1.0f;
@@ -547,6 +568,11 @@ private:
     void updateBodyColour(const ClientCharacterObject& character, float dt);
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
     void updateEvents(const ClientCharacterObject& character);
+    // The name fields as the marker shows them.
+    void showMarkerNames(bool marked, bool sameTeam);
+    // The row's death sound as the character falls: the own character's scheduled at once, the siege
+    // side's (mode 7, team 1) played with its stored effect; none once the battle is over.
+    void playDeathSound(const ClientCharacterObject& character, const Table04Data* sound);
     void feedModel(const ClientCharacterObject& character);
     void updateModelColours(float flashGreen);
     void updateTrails(const ClientCharacterObject& character, int32_t s);

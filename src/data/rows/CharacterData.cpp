@@ -213,6 +213,11 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kBarSize, CsvColumnType::Int).unchecked(),
     // The voice its own attacks play (a table-4 row): optional, a character without one stays quiet.
     referenceColumn<&CharacterData::refAttackVoice_>(kAttackVoice, 4).unchecked(),
+    // What shows as the character appears in a battle (a table-7 row's name) and the sounds the player's own
+    // character plays as it appears and as it falls (table-4 rows' names): optional, none without them.
+    Def::cell(kAppearEffect, CsvColumnType::Text).unchecked(),
+    Def::cell(kAppearSound, CsvColumnType::Text).unchecked(),
+    Def::cell(kDeathSound, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -371,6 +376,16 @@ Table07Data* CharacterData::getTrailEffect(int n, const Table29Data* appearance)
         return definition->getTrailEffectOverride(n);
     }
     return getOwnTrailEffect(n);
+}
+
+Table04Data* CharacterData::getAppearSound() const {
+    const String& name = sColumns.cellText(*this, character_texts::kAppearSound);
+    return name.isEmpty() ? nullptr : dynamic_cast<Table04Data*>(DataTables::findInTable4(name));
+}
+
+Table04Data* CharacterData::getDeathSound() const {
+    const String& name = sColumns.cellText(*this, character_texts::kDeathSound);
+    return name.isEmpty() ? nullptr : dynamic_cast<Table04Data*>(DataTables::findInTable4(name));
 }
 
 Table04Data* CharacterData::getAttackVoice(const Table29Data* appearance) const {

@@ -199,6 +199,10 @@ public:
     CharacterData* getLinkedCharacter() const { return linkedCharacter_.get(); }
     Table17Data* getTable17Row1() const;
     Table17Data* getTable17Row2() const;
+    // The two area-object references under the names the visuals use; the second one is set.
+    Table17Data* getObjectRef1() const { return getTable17Row1(); }
+    Table17Data* getObjectRef2() const { return getTable17Row2(); }
+    bool hasObjectRef2() const { return getTable17Row2() != nullptr; }
     const RowRef<Table04Data>& getTable04Row4() const { return refTable04Row4_; }
     const RowRef<Table04Data>& getTable04Row5() const { return refTable04Row5_; }
     const RowRef<Table04Data>& getTable04Row6() const { return refTable04Row6_; }
@@ -244,6 +248,11 @@ public:
     const String& getDeathEffect() const { return sColumns.cellText(*this, character_texts::kDeathEffect); }
     const String& getIdleEffect() const { return sColumns.cellText(*this, character_texts::kIdleEffect); }
     const String& getIdleEffect2() const { return sColumns.cellText(*this, character_texts::kIdleEffect2); }
+    // The effect shown as the character appears (a table-7 row's name, empty: none), and the sounds its
+    // player hears as it appears and as it falls (null: none).
+    const String& getAppearEffect() const { return sColumns.cellText(*this, character_texts::kAppearEffect); }
+    Table04Data* getAppearSound() const;
+    Table04Data* getDeathSound() const;
     // The row's bars: the clip file of its bar and status exports (empty: the character has no bars), the
     // bar's height over the body, the flag that gives allies the marked status clip and the size that
     // scales the status clip and the ground overlay.

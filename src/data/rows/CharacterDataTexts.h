@@ -49,11 +49,12 @@ namespace ql::character_texts {
     X(ShadowY, "ShadowY") X(ShadowSkew, "ShadowSkew") X(DeathEffect, "DeathEffect")                          \
     X(IdleEffect, "IdleEffect") X(IdleEffect2, "IdleEffect2") X(BarClip, "BarClip")                    \
     X(BarHeight, "BarHeight") X(BarStatusFlag, "BarStatusFlag") X(BarSize, "BarSize")                    \
-    X(AttackVoice, "AttackVoice")
+    X(AttackVoice, "AttackVoice") X(AppearEffect, "AppearEffect") X(AppearSound, "AppearSound")          \
+    X(DeathSound, "DeathSound")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 146);
+static_assert(kColumnCount == 149);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {

@@ -121,6 +121,8 @@ const ColumnDef<ProjectileData> ProjectileData::kColumnDefs[] = {
     valueColumn<&ProjectileData::text12_>(kText12),
     valueColumn<&ProjectileData::text13_>(kText13),
     valueColumn<&ProjectileData::flag23_>(kFlag23).inherited(),
+    // The effect a character shows where the shot hits it (a table-7 row's name): optional.
+    Def::cell(kImpactEffect, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileData::kColumnDefs, kColumnNames);

@@ -191,6 +191,8 @@ public:
     Table18Data* getTable18Row() const;
     const RowRef<Table07Data>& getTable07Row1() const { return refTable07Row1_; }
     const RowRef<Table07Data>& getTable07Row2() const { return refTable07Row2_; }
+    // The name of the table-7 row a character hit by the shot shows on itself (empty: none).
+    const String& getImpactEffect() const { return cellText(projectile_texts::kImpactEffect); }
     const RowRef<Table07Data>& getTable07Row3() const { return refTable07Row3_; }
     const RowRef<Table07Data>& getTable07Row4() const { return refTable07Row4_; }
     const RowRef<Table07Data>& getTable07Row5() const { return refTable07Row5_; }

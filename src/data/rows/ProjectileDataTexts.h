@@ -35,11 +35,12 @@ namespace ql::projectile_texts {
     X(Flag20, "Flag20") X(ArcFlag, "ArcFlag") X(KindCode, "KindCode") X(DelayTicks, "DelayTicks")             \
     X(Flag21, "Flag21") X(Int44, "Int44") X(Int45, "Int45") X(Int46, "Int46") X(Int47, "Int47")               \
     X(Flag22, "Flag22") X(Int48, "Int48") X(Int49, "Int49") X(Int50, "Int50") X(Int51, "Int51")               \
-    X(Int52, "Int52") X(Int53, "Int53") X(Text12, "Text12") X(Text13, "Text13") X(Flag23, "Flag23")
+    X(Int52, "Int52") X(Int53, "Int53") X(Text12, "Text12") X(Text13, "Text13") X(Flag23, "Flag23")            \
+    X(ImpactEffect, "ImpactEffect")
 
 enum Column : int { QL_PROJECTILE_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_PROJECTILE_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 110);
+static_assert(kColumnCount == 111);
 
 // Keyword (exact comparison): codes 1 to 3; anything else, the empty cell included, gives 0 silently.
 inline constexpr KeywordEntry kKeywordWords[] = {{"Pierce", 1}, {"Bounce", 2}, {"Chain", 3}};
