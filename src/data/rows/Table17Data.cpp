@@ -22,6 +22,15 @@ int32_t parseEffectLayer(const String& text, const GameData& row) {
     return 0;
 }
 
+int32_t parseEffectLayer(std::string_view text, const GameData& row) {
+    int32_t layer = 0;
+    if (kEffectLayers.find(text, layer)) {
+        return layer;
+    }
+    // The miss is logged as the String form logs it.
+    return parseEffectLayer(String::fromBytes(text.data(), static_cast<int>(text.size()), -1), row);
+}
+
 using Def = ColumnDef<Table17Data>;
 
 const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
