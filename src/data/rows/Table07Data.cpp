@@ -62,7 +62,9 @@ const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
 
 ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnDefs, kColumnNames);
 
-Table07Data::Table07Data(DataTable* table) : GameData(table) {}
+Table07Data::Table07Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table07Data::clearMembers() {
     sColumns.resetMembers(*this);
