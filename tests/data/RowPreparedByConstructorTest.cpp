@@ -17,13 +17,15 @@ namespace {
 
 // Row classes whose constructor leaves a row as prepare() leaves it say so, and the first prepare pass of a
 // new table passes their rows by. A new row and one that was prepared after it was made must then be the
-// same object, byte for byte: both are built in zeroed storage, so padding and unused text bytes agree.
+// same object, byte for byte. Both are built in storage filled with the same byte, so padding and unused
+// text bytes agree, and a member the constructor leaves unset keeps the fill in the new row only (rows are
+// made in recycled memory).
 template <class Row>
-::testing::AssertionResult preparedAsMade() {
+::testing::AssertionResult preparedAsMade(unsigned char fill) {
     alignas(Row) unsigned char made[sizeof(Row)];
     alignas(Row) unsigned char prepared[sizeof(Row)];
-    std::memset(made, 0, sizeof made);
-    std::memset(prepared, 0, sizeof prepared);
+    std::memset(made, fill, sizeof made);
+    std::memset(prepared, fill, sizeof prepared);
     Row* a = ::new (static_cast<void*>(made)) Row(nullptr);
     Row* b = ::new (static_cast<void*>(prepared)) Row(nullptr);
     const bool marked = a->takePreparedByConstructor();
@@ -44,7 +46,7 @@ template <class Row>
 TEST(RowPreparedByConstructorTest, ANewRowIsAsPrepareLeavesIt) {
     struct Case {
         const char* row;
-        ::testing::AssertionResult (*check)();
+        ::testing::AssertionResult (*check)(unsigned char fill);
     };
     const Case cases[] = {
         {"CharacterData", &preparedAsMade<CharacterData>}, {"ProjectileData", &preparedAsMade<ProjectileData>},
@@ -53,8 +55,10 @@ TEST(RowPreparedByConstructorTest, ANewRowIsAsPrepareLeavesIt) {
         {"Table44Data", &preparedAsMade<Table44Data>},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        EXPECT_TRUE(c.check());
+        for (const unsigned char fill : {0x00, 0xA5}) {
+            SCOPED_TRACE(testing::Message() << c.row << " in storage of byte " << static_cast<int>(fill));
+            EXPECT_TRUE(c.check(fill));
+        }
     }
 }
 

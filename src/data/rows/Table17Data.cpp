@@ -82,8 +82,7 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
 ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
-    sColumns.resetMembers(*this);
-    markPreparedByConstructor(); // prepare() does no more than the line above
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
 void Table17Data::reset() {
