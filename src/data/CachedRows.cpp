@@ -59,7 +59,7 @@ void CachedRows::buildKeyedRows() {
     }
     for (int i = 0; i < table->rowCount(); ++i) {
         GameData* row = table->rowAt(i);
-        if (row->getCsvRow() != nullptr && !row->getCsvRow()->getString(column).isEmpty()) {
+        if (row->getCsvRow() != nullptr && !row->getCsvRow()->getTextView(column).empty()) {
             keyedRowsOfTable4->add(row);
         }
     }

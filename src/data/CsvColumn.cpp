@@ -253,8 +253,12 @@ void CsvColumn::appendEmptyValue() {
         }
         break;
     }
+    const bool onlyEmpty = knownOnlyEmpty();
     ++count_;
     changed();
+    if (onlyEmpty) {
+        onlyEmptyVersion_ = version_;
+    }
 }
 
 namespace {
@@ -307,8 +311,12 @@ void CsvColumn::appendEmptyRun(int count) {
         }
         return;
     }
+    const bool onlyEmpty = knownOnlyEmpty();
     count_ += count;
     version_ += static_cast<uint32_t>(count);
+    if (onlyEmpty) {
+        onlyEmptyVersion_ = version_;
+    }
 }
 
 void CsvColumn::appendText(const String& text) {
@@ -907,6 +915,9 @@ bool CsvColumn::holdsOnlyEmptyValues() const {
     if (!hasStorage_) {
         return false;
     }
+    if (knownOnlyEmpty()) {
+        return true;
+    }
     const auto noneOtherThan = [this](const auto* values, auto empty) {
         for (int line = 0; line < count_; ++line) {
             if (values[line] != empty) {
@@ -1385,6 +1396,8 @@ CsvColumn* CsvColumn::clone() const {
     copy->bools_ = bools_;
     copy->floats_ = floats_;
     copy->count_ = count_;
+    copy->onlyEmptyKnown_ = knownOnlyEmpty();
+    copy->onlyEmptyVersion_ = copy->version_;
     return copy;
 }
 

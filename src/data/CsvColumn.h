@@ -292,6 +292,7 @@ private:
     bool reportLineOutside(int line) const; // reports; false
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
+    bool knownOnlyEmpty() const { return onlyEmptyKnown_ && onlyEmptyVersion_ == version_; }
     void appendEmptyValue();
     // Turns the texts kept as bytes into Strings (before any use of texts_ but an append).
     void settleTexts() const {
@@ -345,7 +346,12 @@ private:
     CsvColumnType type_;
     bool hasStorage_ = true;
     uint8_t keywordFlag_ = 0;
+    // Whether the column held only empty values at version onlyEmptyVersion_: kept by the appends of empty
+    // values, so that holdsOnlyEmptyValues need not look at the lines of a column never given a value (any
+    // other write moves the version on).
+    bool onlyEmptyKnown_ = true;
     uint32_t version_ = 0;
+    uint32_t onlyEmptyVersion_ = 0;
     int count_ = 0;
     const CsvTable* owner_ = nullptr;
     mutable Array<String> texts_; // lines [0, texts_.count()); the later ones are in deferred_

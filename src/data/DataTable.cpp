@@ -102,6 +102,7 @@ void DataTable::addRows(int first, int end) {
         // The column lookups of attachRow, the row class and the room for the rows, once per table.
         const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable_);
         rows_.reserve(end);
+        rowsFinish_ = rowsFinish_ || RowFactory::rowsFinishReferences(tableIndex_);
         for (int i = first; i < end; ++i) {
             CsvRow* record = csvTable_->getRow(i);
             GameData* row = createDataRow(*this, record);
@@ -323,6 +324,10 @@ void DataTable::createReferences() {
 }
 
 void DataTable::finishRows() {
+    // Rows of classes without a finishing step (GameData's own, a no-op) are not called one by one.
+    if (!rowsFinish_) {
+        return;
+    }
     for (int i = 0; i < activeCount_; ++i) {
         prefetchRow(i + kRowsAhead);
         rows_.data()[i]->finishReferences();

@@ -148,6 +148,8 @@ private:
     bool nameIndexValid_ = false;
     // Some row of the view was attached to a record of another table when the index was built.
     bool nameIndexForeign_ = false;
+    // Whether any row made for the table may do anything in finishReferences (see finishRows).
+    bool rowsFinish_ = false;
     const CsvTable* indexedCsvTable_ = nullptr;
     const void* indexedColumn_ = nullptr;
     uint32_t indexedColumnVersion_ = 0;

@@ -32,6 +32,11 @@ const String& textAt(const GameData& row, int column, int i) {
     return record != nullptr ? record->getStringAt(column, i) : emptyText();
 }
 
+std::string_view textViewAt(const GameData& row, int column, int i) {
+    const CsvRow* record = recordFor(row, i);
+    return record != nullptr ? record->getTextViewAt(column, i) : std::string_view();
+}
+
 int32_t intAt(const GameData& row, int column, int i) {
     const CsvRow* record = recordFor(row, i);
     return record != nullptr ? record->getIntAt(column, i) : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -21,6 +22,8 @@ class GameData;
 namespace row_cells {
 
 const String& textAt(const GameData& row, int column, int i);
+// The same text as bytes, without making the column's Strings (for texts only compared or looked up).
+std::string_view textViewAt(const GameData& row, int column, int i);
 int32_t intAt(const GameData& row, int column, int i);
 bool boolAt(const GameData& row, int column, int i);
 // The number of elements of the column in the record (trailing empty values dropped); 0 for a missing

@@ -62,25 +62,28 @@ bool KeywordList::find(std::string_view text, int32_t& code) const {
         text = text.substr(0, zero);
     }
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    const size_t n = text.size();
+    const char* bytes = text.data();
+    // Each word is walked only as far as it agrees with the text (most differ at their first byte), up to
+    // its terminator: the text holds no zero byte, so a shorter word stops the walk there.
     for (int i = 0; i < count; ++i) {
-        const KeywordEntry& entry = entries[i];
-        if (entry.word == nullptr) {
+        const char* word = entries[i].word;
+        if (word == nullptr) {
             continue;
         }
-        const std::string_view word(entry.word);
-        if (word.size() != text.size()) {
-            continue;
-        }
-        bool equal = true;
+        size_t k = 0;
         if (match == KeywordCase::IgnoreCase) {
-            for (size_t k = 0; k < word.size() && equal; ++k) {
-                equal = lower(static_cast<unsigned char>(word[k])) == lower(static_cast<unsigned char>(text[k]));
+            while (k < n && word[k] != 0 &&
+                   lower(static_cast<unsigned char>(word[k])) == lower(static_cast<unsigned char>(bytes[k]))) {
+                ++k;
             }
         } else {
-            equal = word == text;
+            while (k < n && word[k] != 0 && word[k] == bytes[k]) {
+                ++k;
+            }
         }
-        if (equal) {
-            code = entry.code;
+        if (k == n && word[n] == 0) {
+            code = entries[i].code;
             return true;
         }
     }

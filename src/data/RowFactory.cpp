@@ -13,6 +13,7 @@ struct RowClassSlot {
     RowCreator creator = nullptr;
     const void* classId = nullptr;
     const char* className = nullptr;
+    bool finishesReferences = true;
 };
 
 struct TableClassSlot {
@@ -34,6 +35,11 @@ bool RowFactory::hasDataFile(int tableIndex) {
 }
 
 bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className) {
+    return registerRowClass(tableIndex, creator, classId, className, true);
+}
+
+bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
+                                  bool finishesReferences) {
     if (!hasDataFile(tableIndex) || creator == nullptr || classId == nullptr) {
         reportError(String::format(data_texts::kBadRegistration, tableIndex));
         return false;
@@ -43,7 +49,7 @@ bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void
         reportError(String::format(data_texts::kRowClassTaken, tableIndex, nameOr(slot.className), nameOr(className)));
         return false;
     }
-    slot = RowClassSlot{creator, classId, className};
+    slot = RowClassSlot{creator, classId, className, finishesReferences};
     return true;
 }
 
@@ -82,6 +88,13 @@ TableCreator RowFactory::getTableCreator(int tableIndex) {
 
 RowCreator RowFactory::getRowCreator(int tableIndex) {
     return tableIndex >= 0 && tableIndex < kSlotCount ? gRowClasses[tableIndex].creator : nullptr;
+}
+
+bool RowFactory::rowsFinishReferences(int tableIndex) {
+    if (tableIndex < 0 || tableIndex >= kSlotCount || gRowClasses[tableIndex].creator == nullptr) {
+        return false;
+    }
+    return gRowClasses[tableIndex].finishesReferences;
 }
 
 GameData* createDataRow(DataTable& table, CsvRow* /*csvRow*/) {

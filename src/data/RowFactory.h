@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "core/String.h"
 
@@ -47,10 +48,17 @@ public:
 
     // False (reported) for an index without a data file, a null creator or an index that has a class.
     static bool registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className);
+    // The same, saying whether the class's rows do anything in finishReferences (the form above assumes
+    // they do); DataTable::finishRows passes by the rows of classes that do not.
+    static bool registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
+                                 bool finishesReferences);
     template <class Row>
     static bool registerRowClass(int tableIndex, const char* className) {
+        // A class that does not override finishReferences names GameData's own (a no-op).
+        constexpr bool finishes = !std::is_same_v<decltype(&Row::finishReferences), void (GameData::*)()>;
         return registerRowClass(
-            tableIndex, [](DataTable& table) -> GameData* { return new Row(&table); }, rowClassId<Row>(), className);
+            tableIndex, [](DataTable& table) -> GameData* { return new Row(&table); }, rowClassId<Row>(), className,
+            finishes);
     }
     static bool registerTableClass(int tableIndex, TableCreator creator, const char* className);
     // Forgets every registration (tests).
@@ -62,6 +70,8 @@ public:
     static TableCreator getTableCreator(int tableIndex);
     // The registered row creator, or null for plain GameData rows.
     static RowCreator getRowCreator(int tableIndex);
+    // Whether the rows made for the table may do anything in finishReferences (false for plain GameData rows).
+    static bool rowsFinishReferences(int tableIndex);
 };
 
 // A new row for the table, of the class registered for its index (GameData when none). An index without

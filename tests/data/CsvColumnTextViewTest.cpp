@@ -134,5 +134,59 @@ TEST(CsvColumnTextViewTest, OnlyEmptyValuesAreFoundInEveryKindOfColumn) {
     }
 }
 
+
+// The answer follows every write after runs of empty values: a value stored into, inserted into or copied
+// into a column of empty runs is seen, emptying it again is seen, and a copy of the column answers alike.
+TEST(CsvColumnTextViewTest, OnlyEmptyValuesFollowTheWritesAfterEmptyRuns) {
+    struct Case {
+        const char* what;
+        CsvColumnType type;
+        void (*write)(CsvColumn&);
+        bool onlyEmpty;
+    };
+    const Case cases[] = {
+        {"runs only", CsvColumnType::Int, [](CsvColumn&) {}, true},
+        {"runs only", CsvColumnType::Text, [](CsvColumn&) {}, true},
+        {"a value set", CsvColumnType::Int, [](CsvColumn& c) { c.setInt(5, 0); }, false},
+        {"a value set", CsvColumnType::Bool, [](CsvColumn& c) { c.setBool(9, false); }, false},
+        {"a value set", CsvColumnType::Float, [](CsvColumn& c) { c.setFloat(0, 0.0f); }, false},
+        {"a text set", CsvColumnType::Text, [](CsvColumn& c) { c.setTextBytes(3, "x"); }, false},
+        {"a value set, then emptied", CsvColumnType::Int,
+         [](CsvColumn& c) {
+             c.setInt(5, 7);
+             c.setEmpty(5);
+         },
+         true},
+        {"a value inserted", CsvColumnType::Int, [](CsvColumn& c) { c.insertInt(2, 1); }, false},
+        {"a value appended", CsvColumnType::Int, [](CsvColumn& c) { c.appendInt(1); }, false},
+        {"a value appended, then more runs", CsvColumnType::Int,
+         [](CsvColumn& c) {
+             c.appendInt(1);
+             c.appendEmptyRun(4);
+             c.appendEmpty();
+         },
+         false},
+        {"a value copied in", CsvColumnType::Int,
+         [](CsvColumn& c) {
+             CsvColumn from(CsvColumnType::Int, 1);
+             from.appendInt(3);
+             c.copyValue(1, from, 0);
+         },
+         false},
+        {"an empty line removed", CsvColumnType::Int, [](CsvColumn& c) { c.removeAt(0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " type " << static_cast<int>(c.type));
+        CsvColumn column(c.type, 16);
+        column.appendEmptyRun(6);
+        column.appendEmpty();
+        column.appendEmptyRun(5);
+        c.write(column);
+        EXPECT_EQ(column.holdsOnlyEmptyValues(), c.onlyEmpty);
+        const std::unique_ptr<CsvColumn> copy(column.clone());
+        EXPECT_EQ(copy->holdsOnlyEmptyValues(), c.onlyEmpty);
+    }
+}
+
 } // namespace
 } // namespace ql

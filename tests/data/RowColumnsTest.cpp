@@ -470,6 +470,8 @@ TEST(KeywordListTest, BytesOfACellFindWhatItsStringFinds) {
         {"Siege"sv, &kKinds}, {"siege"sv, &kKinds},   {"Sieg"sv, &kKinds},     {"Sieges"sv, &kKinds},
         {""sv, &kKinds},      {"Siege\0x"sv, &kKinds}, {"CALM"sv, &kMoods},     {"cAlM"sv, &kMoods},
         {"calm "sv, &kMoods}, {"\0"sv, &kMoods},      {"Calm\0 "sv, &kMoods},
+        {"Ranged"sv, &kKinds}, {"Rangedx"sv, &kKinds}, {"Range"sv, &kKinds},   {"ANGRY"sv, &kMoods},
+        {"angr"sv, &kMoods},  {"angryx"sv, &kMoods},
     };
     for (const Case& each : cases) {
         int32_t fromString = -5;
@@ -482,6 +484,10 @@ TEST(KeywordListTest, BytesOfACellFindWhatItsStringFinds) {
     int32_t code = 0;
     EXPECT_TRUE(kKinds.find("Siege\0x"sv, code));
     EXPECT_EQ(code, 7);
+    EXPECT_TRUE(kKinds.find("Ranged"sv, code));
+    EXPECT_EQ(code, 2); // the first of two equal words
+    EXPECT_TRUE(kMoods.find("ANGRY"sv, code));
+    EXPECT_EQ(code, 4);
 }
 
 } // namespace

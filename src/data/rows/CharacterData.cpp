@@ -223,8 +223,7 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
 
 CharacterData::CharacterData(DataTable* table) : GameData(table) {
-    resetDerived();
-    markPreparedByConstructor(); // prepare() does no more than the line above
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
 void CharacterData::resetDerived() {

@@ -128,8 +128,10 @@ const ColumnDef<ProjectileData> ProjectileData::kColumnDefs[] = {
 ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileData::kColumnDefs, kColumnNames);
 
 ProjectileData::ProjectileData(DataTable* table) : GameData(table) {
-    resetDerived();
-    markPreparedByConstructor(); // prepare() does no more than the line above
+    // The members start at the values prepare() gives them; the flight values are copied as resetDerived
+    // copies them, so that a new row is as a prepared one byte for byte.
+    flight_ = ProjectileFlightValues();
+    markPreparedByConstructor();
 }
 
 void ProjectileData::resetDerived() {

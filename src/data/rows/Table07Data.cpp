@@ -24,7 +24,7 @@ constexpr ColumnInfo kEffectLookup = lookupIn(7);
 // The row named by a cell, with the row as the requester; typed tells whether the table's rows are of
 // class Target.
 template <class Target>
-GameData* findNamedRow(Table07Data& row, const String& name, const ColumnInfo& lookup, int id, bool& typed) {
+GameData* findNamedRow(Table07Data& row, std::string_view name, const ColumnInfo& lookup, int id, bool& typed) {
     const CellReader reader(row, &row, Table07Data::sColumns[id], Table07Data::sColumns.name(id), lookup);
     return reader.findRow(name, rowClassId<Target>(), typed);
 }
@@ -62,7 +62,9 @@ const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
 
 ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnDefs, kColumnNames);
 
-Table07Data::Table07Data(DataTable* table) : GameData(table) {}
+Table07Data::Table07Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table07Data::clearMembers() {
     sColumns.resetMembers(*this);
@@ -98,15 +100,15 @@ void Table07Data::createReferences() {
     childKinds.reserve(count);
     childScales.reserve(count);
     for (int i = 0; i < count; ++i) {
-        childLayers.add(parseEffectLayer(getStringAtColumn(sColumns[kChildLayer], i), *this));
+        childLayers.add(parseEffectLayer(getTextViewAtColumn(sColumns[kChildLayer], i), *this));
 
         // An unknown kind is an effect child without an effect row: it plays nothing.
         int32_t kind = kKindEffect;
-        const bool known = kKinds.find(row_cells::textAt(*this, sColumns[kChildKind], i), kind);
+        const bool known = kKinds.find(row_cells::textViewAt(*this, sColumns[kChildKind], i), kind);
         bool effectTyped = false;
         GameData* effect = nullptr;
         if (known && kind == kKindEffect) {
-            effect = findNamedRow<Table07Data>(*this, row_cells::textAt(*this, sColumns[kChildEffect], i),
+            effect = findNamedRow<Table07Data>(*this, row_cells::textViewAt(*this, sColumns[kChildEffect], i),
                                                kEffectLookup, kChildEffect, effectTyped);
         }
         childKinds.add(kind);
@@ -117,7 +119,7 @@ void Table07Data::createReferences() {
         childEffects.add(effect, effectTyped);
 
         bool soundTyped = false;
-        GameData* sound = findNamedRow<Table04Data>(*this, row_cells::textAt(*this, sColumns[kChildSound], i),
+        GameData* sound = findNamedRow<Table04Data>(*this, row_cells::textViewAt(*this, sColumns[kChildSound], i),
                                                     kSoundLookup, kChildSound, soundTyped);
         childSounds.add(sound, soundTyped);
     }

@@ -22,6 +22,15 @@ int32_t parseEffectLayer(const String& text, const GameData& row) {
     return 0;
 }
 
+int32_t parseEffectLayer(std::string_view text, const GameData& row) {
+    int32_t layer = 0;
+    if (kEffectLayers.find(text, layer)) {
+        return layer;
+    }
+    // The miss is logged as the String form logs it.
+    return parseEffectLayer(String::fromBytes(text.data(), static_cast<int>(text.size()), -1), row);
+}
+
 using Def = ColumnDef<Table17Data>;
 
 const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
@@ -73,8 +82,7 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
 ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
-    sColumns.resetMembers(*this);
-    markPreparedByConstructor(); // prepare() does no more than the line above
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
 void Table17Data::reset() {

@@ -24,6 +24,7 @@ class Table18Data;
 // Any other text, the empty one included, is written to the debug log naming the text, the row and its
 // file, and gives 0. Shared by table 17's Layer column and the child layers of the effect rows (table 7).
 int32_t parseEffectLayer(const String& text, const GameData& row);
+int32_t parseEffectLayer(std::string_view text, const GameData& row);
 
 class Table17Data : public GameData {
 public:

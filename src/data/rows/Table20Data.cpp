@@ -97,7 +97,9 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
 
 ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(Table20Data::kColumnDefs, kColumnNames);
 
-Table20Data::Table20Data(DataTable* table) : GameData(table) {}
+Table20Data::Table20Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table20Data::clearMembers() {
     sColumns.resetMembers(*this);

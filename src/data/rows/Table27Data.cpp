@@ -65,7 +65,9 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);
 
-Table27Data::Table27Data(DataTable* table) : GameData(table) {}
+Table27Data::Table27Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table27Data::reset() {
     GameData::reset();

@@ -139,7 +139,9 @@ const ColumnDef<Table44Data> Table44Data::kColumnDefs[] = {
 
 ColumnTable<Table44Data, kColumnCount> Table44Data::sColumns(Table44Data::kColumnDefs, kColumnNames);
 
-Table44Data::Table44Data(DataTable* table) : GameData(table) {}
+Table44Data::Table44Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table44Data::reset() {
     GameData::reset();
