@@ -912,6 +912,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("intro panel at the end: %s\n", screen.describeIntroClip().c_str());
         std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
+        if (const ql::ClientBattleState* rounds = manager->state(); rounds != nullptr && (rounds->gameMode == 20 || rounds->gameMode == 24)) {
+            std::string results;
+            for (const int32_t r : rounds->roundResults) {
+                results += (results.empty() ? "" : " ") + std::to_string(r);
+            }
+            std::printf("rounds: results [%s], round %d, %s; %s\n", results.c_str(), rounds->currentRoundIndex() + 1,
+                        rounds->isBattleOver() ? "the battle is over" : "the battle runs",
+                        screen.describeRoundMarkers().c_str());
+        }
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
         std::printf("emote controls: %s\n", screen.describeEmoteClips().c_str());

@@ -876,7 +876,7 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
         state->gameMode = c.mode;
         state->viewerKind = c.viewerKind;
         own->alive = c.alive;
-        state->modeRoundFlag = c.roundFlag;
+        state->modePhaseActive = c.roundFlag;
         ListUpdateState& watch = ListUpdateState::instance();
         watch.active = c.listJoining;
         watch.mode = c.listJoining ? 3 : 0;
@@ -891,7 +891,7 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
     state->gameMode = 20;
     state->viewerKind = 0;
     own->alive = false;
-    state->modeRoundFlag = false;
+    state->modePhaseActive = false;
     BattleScreen& s = build();
     s.nextPlayerButton->setAlpha(0.0f);
     EXPECT_FALSE(s.spectatingTest(*state));
