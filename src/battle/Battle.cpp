@@ -516,20 +516,26 @@ void Battle::decideRoundSeries(bool endNow) {
 
 int32_t Battle::roundWinner() const {
     int32_t standing[2] = {0, 0};
+    int64_t health[2] = {0, 0}; // per side: the standing characters' hit points in percent of their maximum
     for (int32_t i = 0; i < playerCount; ++i) {
         const BattlePlayer* player = getPlayer(i);
         const CharacterObject* character = getPlayerCharacter(i);
         if (player != nullptr && character != nullptr && character->isAlive() && (player->team == 0 || player->team == 1)) {
             ++standing[player->team];
+            health[player->team] += int64_t{character->hitPoints} * 100 / std::max(1, character->maxHitPoints);
         }
     }
     if (standing[0] > 0 && standing[1] > 0 && modeTimer < kBattleRoundTicks) {
         return -1; // still fought
     }
-    if (standing[0] == standing[1]) {
+    // More characters standing wins; at the same count (the round's time is up) the healthier side.
+    if (standing[0] != standing[1]) {
+        return standing[0] > standing[1] ? 0 : 1;
+    }
+    if (standing[0] == 0 || health[0] == health[1]) {
         return 100;
     }
-    return standing[0] > standing[1] ? 0 : 1;
+    return health[0] > health[1] ? 0 : 1;
 }
 
 void Battle::updateRounds() {

@@ -709,8 +709,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->borderCounterA / 2, manager->borderCounterB);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
-        std::printf("trap puffs: %d (%d in the enemy colour) in %d passes; carrier line shown in %d frames; %d collect "
-                    "sparks; %d steered shots, %d refused\n",
+        std::printf("trap puffs: %d (%d in the enemy colour) in %d passes, carrier line shown in %d frames, %d collect "
+                    "sparks, %d steered shots, %d refused\n",
                     manager->trapPuffs, manager->enemyTrapPuffs, manager->trapPuffPasses, manager->carrierLineFrames,
                     manager->collectEffects, manager->steeredShots, manager->steeredRefusals);
     }
@@ -917,7 +917,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             for (const int32_t r : rounds->roundResults) {
                 results += (results.empty() ? "" : " ") + std::to_string(r);
             }
-            std::printf("rounds: results [%s], round %d, %s; %s\n", results.c_str(), rounds->currentRoundIndex() + 1,
+            std::printf("rounds: results [%s], round %d, %s, %s\n", results.c_str(), rounds->currentRoundIndex() + 1,
                         rounds->isBattleOver() ? "the battle is over" : "the battle runs",
                         screen.describeRoundMarkers().c_str());
         }

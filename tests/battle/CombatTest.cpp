@@ -1653,7 +1653,10 @@ TEST(RoundModeTest, TheRoundResultByWhoIsStillStandingAndTheRoundClock) {
         std::vector<int32_t> fallen;
         bool timeUp;
         int32_t result;
+        int32_t hurt = -1; // a player left at a third of its hit points
     } cases[] = {
+        {"time up, one each, team 1 hurt", 20, 2, {}, true, 0, 1},
+        {"time up, one each, team 0 hurt", 24, 2, {}, true, 1, 0},
         {"team 1 out", 20, 2, {1}, false, 0},
         {"team 0 out", 20, 2, {0}, false, 1},
         {"both out in the same tick", 20, 2, {0, 1}, false, 100},
@@ -1671,6 +1674,10 @@ TEST(RoundModeTest, TheRoundResultByWhoIsStillStandingAndTheRoundClock) {
         Battle& battle = *arena.battle;
         for (const int32_t p : c.fallen) {
             battle.dealDamage(*battle.getPlayerCharacter(p), 5000, 1 - p % 2, 1 - p % 2);
+        }
+        if (c.hurt >= 0) {
+            CharacterObject* hurt = battle.getPlayerCharacter(c.hurt);
+            hurt->hitPoints = hurt->maxHitPoints / 3;
         }
         if (c.timeUp) {
             battle.modeTimer = 600;

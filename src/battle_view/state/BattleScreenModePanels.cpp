@@ -462,12 +462,25 @@ String BattleScreen::describeRoundMarkers() const {
     for (const RoundMarker& marker : hud.roundMarkers) {
         labels += String::format("%s%s", labels.isEmpty() ? "" : " ", marker.label.isEmpty() ? "-" : marker.label.c_str());
     }
+    const auto side = [this](int32_t i) {
+        const MovieClip* panel = roundSidePanels[i];
+        if (panel == nullptr || !panel->isVisible()) {
+            return String("hidden");
+        }
+        const MovieClip* holder = panel->findMovieClip(i == 0 ? "round_holder_local" : "round_holder_other");
+        String shown("shown (");
+        for (int32_t m = 0; m < 3; ++m) {
+            const MovieClip* marker =
+                holder != nullptr ? holder->findMovieClip(String::format("marker_%d", m + 1).c_str()) : nullptr;
+            const String label = marker != nullptr ? marker->getFrameLabel(marker->getCurrentFrame()) : String();
+            shown += String::format("%s%s", m == 0 ? "" : " ", label.isEmpty() ? "-" : label.c_str());
+        }
+        return shown + ")";
+    };
     return String::format("round markers %s (%s), %d frames showed a played round, %d marker animations played, "
                           "side panels %s and %s",
                           roundMarkers == nullptr ? "none" : roundMarkers->isVisible() ? "shown" : "hidden", labels.c_str(),
-                          roundResultFrames, roundMarkerPlays,
-                          roundSidePanels[0] != nullptr && roundSidePanels[0]->isVisible() ? "shown" : "hidden",
-                          roundSidePanels[1] != nullptr && roundSidePanels[1]->isVisible() ? "shown" : "hidden");
+                          roundResultFrames, roundMarkerPlays, side(0).c_str(), side(1).c_str());
 }
 
 void BattleScreen::updateModePanels(const ClientBattleState& state) {
