@@ -580,6 +580,15 @@ void Battle::updateRounds() {
     }
     roundPhaseTicks = kBattleRoundStepTicks;
     --roundPhase;
+    if (roundPhase == 10) {
+        // Everyone starts the next round whole: the fallen come back (the spawns run at this phase), the
+        // standing are healed.
+        for (int32_t i = 0; i < playerCount; ++i) {
+            if (CharacterObject* character = getPlayerCharacter(i); character != nullptr && character->isAlive()) {
+                character->hitPoints = character->maxHitPoints;
+            }
+        }
+    }
     if (roundPhase == 0) {
         selectedIndex = std::min(selectedIndex + 1, rounds - 1);
         modeTimer = 0;

@@ -1621,6 +1621,8 @@ TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideMod
     EXPECT_EQ(battle.slotValues, (std::vector<int32_t>{-1, -1, -1}));
     EXPECT_EQ(battle.roundPhase, 0);
     EXPECT_GT(battle.modeTimer, 0); // the round's own clock
+    CharacterObject* winner = battle.getPlayerCharacter(0);
+    winner->hitPoints = winner->maxHitPoints / 2;
     battle.dealDamage(*battle.getPlayerCharacter(1), 5000, 0, 0);
     battle.beginInputFrame();
     battle.step(nullptr, nullptr);
@@ -1634,6 +1636,7 @@ TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideMod
     const CharacterObject* back = battle.getPlayerCharacter(1);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isAlive());
+    EXPECT_EQ(battle.getPlayerCharacter(0)->hitPoints, battle.getPlayerCharacter(0)->maxHitPoints); // healed
     // A second win for team 0 decides the series; the battle ends once the result has shown.
     battle.dealDamage(*battle.getPlayerCharacter(1), 5000, 0, 0);
     battle.beginInputFrame();
