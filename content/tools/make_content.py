@@ -1896,12 +1896,13 @@ table(48, [
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3}),
     ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4}),
     ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
+    ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
-    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty"],
-                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow"],
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout"],
+                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow"],
                           "Texts1": ["meadow_layout", "meadow_layout", "meadow_showdown_layout", "meadow_showdown_layout",
-                                     "meadow_layout"]}),
+                                     "meadow_layout", "meadow_layout"]}),
     ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel", "showdown", "duo_showdown", "bounty"],
                        "Table47Rows": ["meadow_night"] * 5, "Texts1": ["canyon_layout", "canyon_layout", "canyon_showdown_layout",
                                                                             "canyon_showdown_layout", "canyon_layout"]}),
@@ -2680,7 +2681,17 @@ def battle_screen_clips():
         # timeline played once the banner is in
         clip(960, [{"id": 961}]), clip(962, [{"id": 963}], frames=5), clip(964, [{"id": 963}, {"id": 962, "name": "badge_right", "x": 14}], frames=5),
         clip(965, [{"id": 674}]),
-        clip(968, [{"id": 693}, {"id": 693, "x": 14}, {"id": 693, "x": 28}], frames=4),        # round markers
+        clip(968, [{"id": 1800, "name": "marker_1"}, {"id": 1800, "name": "marker_2", "x": 14},
+                   {"id": 1800, "name": "marker_3", "x": 28}], frames=4),                      # round markers
+        # a round of game mode 20: a frame per result; a side panel's marker (a frame per state, with an
+        # animation played once between its two labels), the three markers of a side and the side panel
+        clip(1800, [{"id": 693}], frames=5, labels=["pending", "current", "won", "lost", "draw"]),
+        clip(1801, [{"id": 693}], frames=4, labels=["rest", "play_start", "", "play_end"]),
+        clip(1802, [{"id": 693}, {"id": 1801, "name": "anim"}], frames=5,
+             labels=["alive", "out", "taken", "next", "open"]),
+        clip(1803, [{"id": 1802, "name": "marker_1"}, {"id": 1802, "name": "marker_2", "x": 14},
+                    {"id": 1802, "name": "marker_3", "x": 28}]),
+        clip(1804, [{"id": 1803, "name": "round_holder_local"}, {"id": 1803, "name": "round_holder_other"}]),
         # the kill banners' character icons, one export per playable character (row name + "_kill_icon")
         *[clip(971 + i, [{"id": 980 + i}]) for i in range(len(KILL_ICON_CHARACTERS))],
         clip(970, []),                                                                           # an icon slot
@@ -2761,7 +2772,9 @@ def battle_screen_clips():
                    {"id": 732, "name": "wave_countdown_panel", "y": 90},
                    {"id": 968, "name": "round_markers", "y": 48},
                    {"id": 1624, "name": "team_portraits_own", "x": -200, "y": 120},
-                   {"id": 1624, "name": "team_portraits_other", "x": 200, "y": 120}]),           # battle_hud_a2
+                   {"id": 1624, "name": "team_portraits_other", "x": 200, "y": 120},
+                   {"id": 1804, "name": "round_side_local", "x": -120, "y": 48},
+                   {"id": 1804, "name": "round_side_other", "x": 80, "y": 48}]),                              # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},

@@ -470,6 +470,13 @@ void Battle::tickBody() {
     }
     if (!ended) {
         updateSpawns();
+        if (roundCountOfMode(gameMode) > 1) {
+            updateRounds();
+        }
+        // Mode 11: the last 30 seconds of the battle are its final phase.
+        if (gameMode == 11 && !finalPhase && tick >= getModeDurationTicks(gameMode) - 600) {
+            finalPhase = true;
+        }
         if (isZoneMode(gameMode)) {
             updateZoneDamage();
         }
@@ -482,6 +489,110 @@ void Battle::tickBody() {
     }
     updateTeamMarkers();
     updatePlayers();
+}
+
+namespace {
+// A round lasts at most this many ticks (30 s, so that three rounds and their pauses fit in the battle).
+constexpr int32_t kBattleRoundTicks = 600;
+// The pause between rounds counts `roundPhase` down from this value, one step per kBattleRoundStepTicks:
+// above 20 the result shows, 20 to 11 the next round is announced, 10 brings everyone back, below 10 the
+// players wait for the start.
+constexpr int32_t kBattleRoundPhaseStart = 24;
+constexpr int32_t kBattleRoundStepTicks = 10;
+} // namespace
+
+void Battle::decideRoundSeries(bool endNow) {
+    int32_t wins[2] = {0, 0};
+    for (int32_t r : slotValues) {
+        if (r == 0 || r == 1) {
+            ++wins[r];
+        }
+    }
+    modeFlag = true; // `roundPhase` stays up from here on: the series is over
+    roundPhase = std::max(roundPhase, 1);
+    forcedWinnerTeam = wins[0] == wins[1] ? 100 : (wins[0] > wins[1] ? 0 : 1);
+    endRequested = endRequested || endNow;
+}
+
+int32_t Battle::roundWinner() const {
+    int32_t standing[2] = {0, 0};
+    int64_t health[2] = {0, 0}; // per side: the standing characters' hit points in percent of their maximum
+    for (int32_t i = 0; i < playerCount; ++i) {
+        const BattlePlayer* player = getPlayer(i);
+        const CharacterObject* character = getPlayerCharacter(i);
+        if (player != nullptr && character != nullptr && character->isAlive() && (player->team == 0 || player->team == 1)) {
+            ++standing[player->team];
+            health[player->team] += int64_t{character->hitPoints} * 100 / std::max(1, character->maxHitPoints);
+        }
+    }
+    if (standing[0] > 0 && standing[1] > 0 && modeTimer < kBattleRoundTicks) {
+        return -1; // still fought
+    }
+    // More characters standing wins; at the same count (the round's time is up) the healthier side.
+    if (standing[0] != standing[1]) {
+        return standing[0] > standing[1] ? 0 : 1;
+    }
+    if (standing[0] == 0 || health[0] == health[1]) {
+        return 100;
+    }
+    return health[0] > health[1] ? 0 : 1;
+}
+
+void Battle::updateRounds() {
+    const int32_t rounds = roundCountOfMode(gameMode);
+    if (slotValues.size() != static_cast<size_t>(rounds)) {
+        slotValues.assign(static_cast<size_t>(rounds), -1);
+    }
+    if (modeFlag) {
+        // The last result shows for a moment before the battle ends.
+        if (--roundPhaseTicks <= 0) {
+            roundPhaseTicks = kBattleRoundStepTicks;
+            roundPhase = std::max(roundPhase - 1, 1);
+            endRequested = endRequested || roundPhase <= 20;
+        }
+        return;
+    }
+    if (roundPhase == 0) {
+        modeTimer = std::min(modeTimer + 1, 2047);
+        const int32_t winner = roundWinner();
+        if (winner == -1) {
+            return;
+        }
+        slotValues[static_cast<size_t>(std::clamp(selectedIndex, 0, rounds - 1))] = winner;
+        roundPhase = kBattleRoundPhaseStart;
+        roundPhaseTicks = kBattleRoundStepTicks;
+        int32_t wins[2] = {0, 0};
+        int32_t played = 0;
+        for (int32_t r : slotValues) {
+            played += r != -1 ? 1 : 0;
+            if (r == 0 || r == 1) {
+                ++wins[r];
+            }
+        }
+        const int32_t needed = rounds / 2 + 1;
+        if (wins[0] >= needed || wins[1] >= needed || played >= rounds) {
+            decideRoundSeries(false);
+        }
+        return;
+    }
+    if (--roundPhaseTicks > 0) {
+        return;
+    }
+    roundPhaseTicks = kBattleRoundStepTicks;
+    --roundPhase;
+    if (roundPhase == 10) {
+        // Everyone starts the next round whole: the fallen come back (the spawns run at this phase), the
+        // standing are healed.
+        for (int32_t i = 0; i < playerCount; ++i) {
+            if (CharacterObject* character = getPlayerCharacter(i); character != nullptr && character->isAlive()) {
+                character->hitPoints = character->maxHitPoints;
+            }
+        }
+    }
+    if (roundPhase == 0) {
+        selectedIndex = std::min(selectedIndex + 1, rounds - 1);
+        modeTimer = 0;
+    }
 }
 
 void Battle::updateZoneDamage() {
@@ -561,6 +672,9 @@ bool Battle::checkEnd() {
         timeHeld = overtimeValue > 0;
     }
     if (tick >= duration - 1 && !timeHeld) {
+        if (roundCountOfMode(gameMode) > 1 && !modeFlag) {
+            decideRoundSeries(true); // the rounds played so far decide
+        }
         return true;
     }
     if (forceEnded) {

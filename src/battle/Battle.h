@@ -438,6 +438,13 @@ public:
     bool rulesChangedLate = false;
     int32_t displayValue = 0;
     int32_t modeTimer = 0;
+    // Round modes (20: three rounds, 24: five): the round being played, the decided series (the battle is
+    // over once a side has won a majority of the rounds or all are played) and each played round's result:
+    // the winning team, or 100 for a draw.
+    int32_t selectedIndex = 0;
+    bool modeFlag = false;
+    std::vector<int32_t> slotValues;
+    int32_t roundPhaseTicks = 0; // ticks left in the current step of `roundPhase`
     int32_t modeTargetValue = 0;
     bool modeTargetFlag = false;
     int32_t goalCounters[2] = {0, 0};
@@ -542,6 +549,13 @@ private:
     void endStatistics();
     void updatePlayers();
     void updateZoneDamage();
+    // Round modes: ends a round when a side has no character left standing (or its time runs out), shows
+    // its result, brings everyone back and starts the next one; decides the series.
+    void updateRounds();
+    int32_t roundWinner() const;
+    // Decides the series: the side with more rounds won wins the battle (100: a draw); the battle ends at
+    // once with `endNow`, else once the last result has shown.
+    void decideRoundSeries(bool endNow);
     void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
 
     std::vector<BattlePlayer*> playerPointers_;

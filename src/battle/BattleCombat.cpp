@@ -741,7 +741,8 @@ void Battle::updateSpawns() {
     if (roundPhase > 10 || playerCount <= 0) {
         return;
     }
-    const int32_t d = respawnsInMode() ? getModeRespawnDelay(gameMode) : -1;
+    // In the round modes a character that falls stays out until the next round brings everyone back.
+    const int32_t d = respawnsInMode() && roundCountOfMode(gameMode) == 1 ? getModeRespawnDelay(gameMode) : -1;
     const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : 20 * d;
     const int32_t width = tileMap.layout().width();
     const auto queuePosition = [this](const BattlePlayer* player) -> int32_t {

@@ -200,9 +200,14 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         s.modeTimer = battle->modeTimer;
         s.phaseActive = phase > 0;
         s.phaseOutside = phase < 10 || phase > 20;
-        s.selectedIndex = std::min(n - 1, 0);
-        s.modeFlag = false;
+        s.selectedIndex = std::clamp(battle->selectedIndex, 0, n - 1);
+        s.modeFlag = phase >= 1 && battle->modeFlag;
         s.slotValues.assign(static_cast<size_t>(n), -1);
+        for (size_t i = 0; i < s.slotValues.size() && i < battle->slotValues.size(); ++i) {
+            // The field is a signed 7-bit value: a drawn round (100) goes out as 2, which no team uses.
+            const int32_t result = battle->slotValues[i];
+            s.slotValues[i] = result == 100 ? 2 : std::clamp(result, -1, 1);
+        }
     }
     s.leader = viewer != nullptr && leaderIndex == viewer->index;
     s.markerValue = viewer != nullptr ? viewer->markerValue : -1;

@@ -851,8 +851,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->borderCounterA / 2, manager->borderCounterB);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
-        std::printf("trap puffs: %d (%d in the enemy colour) in %d passes; carrier line shown in %d frames; %d collect "
-                    "sparks; %d steered shots, %d refused\n",
+        std::printf("trap puffs: %d (%d in the enemy colour) in %d passes, carrier line shown in %d frames, %d collect "
+                    "sparks, %d steered shots, %d refused\n",
                     manager->trapPuffs, manager->enemyTrapPuffs, manager->trapPuffPasses, manager->carrierLineFrames,
                     manager->collectEffects, manager->steeredShots, manager->steeredRefusals);
     }
@@ -1055,6 +1055,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("intro sounds: %s\n", screen.describeIntroSounds().c_str());
         std::printf("intro sequence: %s\n", screen.describeIntroSequence().c_str());
         std::printf("mode panels: %s\n", screen.describeModePanels().c_str());
+        if (const ql::ClientBattleState* rounds = manager->state(); rounds != nullptr && (rounds->gameMode == 20 || rounds->gameMode == 24)) {
+            std::string results;
+            for (const int32_t r : rounds->roundResults) {
+                results += (results.empty() ? "" : " ") + std::to_string(r);
+            }
+            std::printf("rounds: results [%s], round %d, %s, %s\n", results.c_str(), rounds->currentRoundIndex() + 1,
+                        rounds->isBattleOver() ? "the battle is over" : "the battle runs",
+                        screen.describeRoundMarkers().c_str());
+        }
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
         {

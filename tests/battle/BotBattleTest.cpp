@@ -125,8 +125,8 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     int pickupsTaken[2] = {0, 0}; // score race, other modes
     int scoreModes = 0;
     for (const int32_t mode : modes) {
-        if (isSpecialBattleKind(mode)) {
-            continue; // the last-standing modes: below
+        if (isSpecialBattleKind(mode) || roundCountOfMode(mode) > 1) {
+            continue; // the last-standing modes and the round modes: below
         }
         ++scoreModes;
         for (const char* map : {"meadow", "meadow_night"}) {
@@ -168,6 +168,49 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     EXPECT_GT(pickupsTaken[0], 0);
     EXPECT_EQ(pickupsTaken[1], 0);
     EXPECT_GE(scoreModes, 3);
+}
+
+TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataEndsWithTheSideThatWonMoreRounds) {
+    int decidedEarly = 0;
+    for (const uint32_t seed : {1u, 4u, 7u, 99u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        LocalBattleOptions options;
+        options.mode = 20;
+        options.seed = seed;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const int32_t duration = getModeDurationTicks(20);
+        for (int32_t t = 0; t < duration + 5 && !battle.hasEnded(); ++t) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        ASSERT_TRUE(battle.hasEnded());
+        ASSERT_EQ(battle.slotValues.size(), 3u);
+        int wins[2] = {0, 0};
+        int played = 0;
+        for (size_t i = 0; i < battle.slotValues.size(); ++i) {
+            const int32_t r = battle.slotValues[i];
+            EXPECT_TRUE(r == -1 || r == 0 || r == 1 || r == 100) << r;
+            if (r == -1) {
+                continue;
+            }
+            EXPECT_EQ(static_cast<int>(i), played); // rounds are played in order
+            ++played;
+            if (r != 100) {
+                ++wins[r];
+            }
+        }
+        EXPECT_GE(played, 1);
+        EXPECT_TRUE(battle.modeFlag);
+        EXPECT_EQ(battle.winningTeam(), wins[0] > wins[1] ? 0 : wins[1] > wins[0] ? 1 : -1);
+        if (battle.getTick() < duration - 1) {
+            ++decidedEarly;
+            EXPECT_TRUE(wins[0] >= 2 || wins[1] >= 2 || played == 3);
+        }
+    }
+    EXPECT_GT(decidedEarly, 0); // the bots knock each other out
 }
 
 TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {

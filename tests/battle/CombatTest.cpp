@@ -1595,3 +1595,103 @@ TEST(CombatTest, AnActiveShieldStopsAShotAndSendsOneBackUnlessItReflectedJustNow
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Steps the battle until `done` holds (at most `limit` ticks); whether it did.
+template <typename Done>
+bool stepUntil(Battle& battle, int limit, Done done) {
+    for (int t = 0; t < limit; ++t) {
+        if (done()) {
+            return true;
+        }
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+    }
+    return done();
+}
+
+TEST(RoundModeTest, ARoundEndsWhenASideIsOutEveryoneComesBackAndTwoWinsDecideModeTwenty) {
+    Arena arena(20, 2);
+    ASSERT_TRUE(arena.place(0, 3000, 3000, false) && arena.place(1, 3000, 6000, false));
+    Battle& battle = *arena.battle;
+    battle.beginInputFrame();
+    battle.step(nullptr, nullptr);
+    EXPECT_EQ(battle.slotValues, (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_EQ(battle.roundPhase, 0);
+    EXPECT_GT(battle.modeTimer, 0); // the round's own clock
+    CharacterObject* winner = battle.getPlayerCharacter(0);
+    winner->hitPoints = winner->maxHitPoints / 2;
+    battle.dealDamage(*battle.getPlayerCharacter(1), 5000, 0, 0);
+    battle.beginInputFrame();
+    battle.step(nullptr, nullptr);
+    EXPECT_EQ(battle.slotValues, (std::vector<int32_t>{0, -1, -1}));
+    EXPECT_EQ(battle.roundPhase, 24);
+    EXPECT_FALSE(battle.modeFlag);
+    // The pause: the fallen player comes back when the phase is at 10, the next round starts at 0.
+    ASSERT_TRUE(stepUntil(battle, 400, [&] { return battle.roundPhase == 0; }));
+    EXPECT_EQ(battle.selectedIndex, 1);
+    EXPECT_LE(battle.modeTimer, 1);
+    const CharacterObject* back = battle.getPlayerCharacter(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isAlive());
+    EXPECT_EQ(battle.getPlayerCharacter(0)->hitPoints, battle.getPlayerCharacter(0)->maxHitPoints); // healed
+    // A second win for team 0 decides the series; the battle ends once the result has shown.
+    battle.dealDamage(*battle.getPlayerCharacter(1), 5000, 0, 0);
+    battle.beginInputFrame();
+    battle.step(nullptr, nullptr);
+    EXPECT_EQ(battle.slotValues, (std::vector<int32_t>{0, 0, -1}));
+    EXPECT_TRUE(battle.modeFlag);
+    EXPECT_FALSE(battle.hasEnded());
+    ASSERT_TRUE(stepUntil(battle, 200, [&] { return battle.hasEnded(); }));
+    EXPECT_EQ(battle.winningTeam(), 0);
+    EXPECT_GE(battle.roundPhase, 1); // stays up: the snapshots keep saying the series is over
+}
+
+TEST(RoundModeTest, TheRoundResultByWhoIsStillStandingAndTheRoundClock) {
+    const struct {
+        const char* what;
+        int32_t mode, players;
+        std::vector<int32_t> fallen;
+        bool timeUp;
+        int32_t result;
+        int32_t hurt = -1; // a player left at a third of its hit points
+    } cases[] = {
+        {"time up, one each, team 1 hurt", 20, 2, {}, true, 0, 1},
+        {"time up, one each, team 0 hurt", 24, 2, {}, true, 1, 0},
+        {"team 1 out", 20, 2, {1}, false, 0},
+        {"team 0 out", 20, 2, {0}, false, 1},
+        {"both out in the same tick", 20, 2, {0, 1}, false, 100},
+        {"time up, one each", 20, 2, {}, true, 100},
+        {"two against one, still fought", 20, 3, {}, false, -1},
+        {"time up, more of team 0 standing", 20, 4, {1}, true, 0},
+        {"five rounds, team 0 out", 24, 2, {0}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(c.mode, c.players);
+        for (int i = 0; i < c.players; ++i) {
+            ASSERT_NE(arena.place(i, 3000 + 600 * i, 3000 + 2000 * (i % 2), false), nullptr);
+        }
+        Battle& battle = *arena.battle;
+        for (const int32_t p : c.fallen) {
+            battle.dealDamage(*battle.getPlayerCharacter(p), 5000, 1 - p % 2, 1 - p % 2);
+        }
+        if (c.hurt >= 0) {
+            CharacterObject* hurt = battle.getPlayerCharacter(c.hurt);
+            hurt->hitPoints = hurt->maxHitPoints / 3;
+        }
+        if (c.timeUp) {
+            battle.modeTimer = 600;
+        }
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        ASSERT_EQ(battle.slotValues.size(), static_cast<size_t>(c.mode == 20 ? 3 : 5));
+        EXPECT_EQ(battle.slotValues[0], c.result);
+        EXPECT_EQ(battle.roundPhase, c.result == -1 ? 0 : 24);
+    }
+}
+
+} // namespace
+} // namespace ql::test

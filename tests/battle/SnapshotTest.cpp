@@ -794,6 +794,48 @@ TEST(SnapshotModeValuesTest, Mode11SendsTheGuardsCountersAndTheLivingCollectorsP
     EXPECT_EQ(s.modeValues, (std::vector<int32_t>{50, 25, 4, 9, 2, 1, 0, 0, 0}));
 }
 
+TEST(SnapshotModeValuesTest, TheRoundModesSendTheirRoundsFlagsAndResults) {
+    const struct {
+        int32_t mode, phase, round;
+        bool decided;
+        std::vector<int32_t> results;
+        bool active, outside, over;
+        std::vector<int32_t> sent;
+    } cases[] = {
+        {20, 0, 0, false, {-1, -1, -1}, false, true, false, {-1, -1, -1}},
+        {20, 15, 1, false, {1}, true, false, false, {1, -1, -1}},      // announcing the second round
+        {20, 24, 2, true, {0, 100, 0}, true, true, true, {0, 2, 0}},   // a draw goes out as 2
+        {24, 22, 7, false, {0, 1, 100, -1, -1}, true, true, false, {0, 1, 2, -1, -1}}, // the index is capped
+    };
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    for (const auto& c : cases) {
+        Battle battle(1, c.mode, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.placeCharacter(0, hero, 1650, 9000);
+        battle.roundPhase = c.phase;
+        battle.selectedIndex = c.round;
+        battle.modeFlag = c.decided;
+        battle.slotValues = c.results;
+        battle.modeTimer = 321;
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0,
+                             0, c.mode);
+        stream.reset();
+        BattleSnapshot s;
+        ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                         rows, s));
+        EXPECT_EQ(s.modeTimer, 321);
+        EXPECT_EQ(s.phaseActive, c.active) << c.phase;
+        EXPECT_EQ(s.phaseOutside, c.outside) << c.phase;
+        EXPECT_EQ(s.selectedIndex, std::min(c.round, c.mode == 20 ? 2 : 4));
+        EXPECT_EQ(s.modeFlag, c.over);
+        EXPECT_EQ(s.slotValues, c.sent);
+    }
+}
+
 TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
     TileKindSet kinds = testKinds();
     ObjectRowCache rows;

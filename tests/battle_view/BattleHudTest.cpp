@@ -752,3 +752,154 @@ TEST(BattleHintsTest, Mode23HintsByTheHalfTheObjectIsIn) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHintsTest, TheFinalPhaseOfMode11StartsTheThirdBannerOnceAndWaitsForARunningOne) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 11;
+    state.currentSet = std::make_unique<ObjectSet>();
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.remainingSeconds = 100;
+    hud.update(state, frame, 0.1f);
+    EXPECT_EQ(hud.objectiveBannerTime, 0.0f);
+    // The flag turns on while the own team's banner runs: its banner follows once that one has ended.
+    state.currentSet->setTeamObjectiveCount(0, 1);
+    hud.update(state, frame, 0.1f);
+    EXPECT_EQ(hud.objectiveEvent, 0);
+    state.currentSet->objectiveFlag = true;
+    hud.update(state, frame, 0.1f);
+    EXPECT_EQ(hud.objectiveEvent, 0);
+    EXPECT_EQ(hud.finalPhaseBanners, 0);
+    for (int i = 0; i < 60 && hud.finalPhaseBanners == 0; ++i) {
+        hud.update(state, frame, 0.1f);
+    }
+    EXPECT_EQ(hud.objectiveEvent, 2);
+    EXPECT_EQ(hud.finalPhaseBanners, 1);
+    EXPECT_TRUE(hud.lastObjectiveFlag);
+    // The flag staying on starts no further banner.
+    for (int i = 0; i < 120; ++i) {
+        hud.update(state, frame, 0.1f);
+    }
+    EXPECT_EQ(hud.finalPhaseBanners, 1);
+    EXPECT_EQ(hud.objectiveBannersStarted, 2);
+}
+
+// Game modes 20 and 24: the round results, the round index and the two round flags as a snapshot gives
+// them, with players 0 and 1 on team 0 and players 2 and 3 on team 1.
+void roundState(ClientBattleState& state, int32_t mode, std::vector<int32_t> results, int32_t round, bool resultShown) {
+    hudPlayers(state);
+    state.gameMode = mode;
+    state.roundResults = std::move(results);
+    state.modeSelectedIndex = round;
+    state.modePhaseOutside = resultShown;
+}
+
+TEST(BattleHudTest, Mode20RoundMarkersShowEachRoundFromTheLocalTeamsSide) {
+    const struct {
+        const char* what;
+        int32_t localTeam;
+        std::vector<int32_t> results;
+        int32_t round;
+        bool over;
+        const char* labels[3];
+    } cases[] = {
+        {"first round running", 0, {-1, -1, -1}, 0, false, {"current", "pending", "pending"}},
+        {"won, then lost, third running", 0, {0, 1, -1}, 2, false, {"won", "lost", "current"}},
+        {"the same seen from team 1", 1, {0, 1, -1}, 2, false, {"lost", "won", "current"}},
+        {"a draw, and the battle over before the third", 0, {100, 0, -1}, 2, true, {"draw", "won", "pending"}},
+        {"a short list", 0, {1}, 1, false, {"lost", "current", "pending"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        roundState(state, 20, c.results, c.round, true);
+        state.localTeam = c.localTeam;
+        state.overFlag = c.over;
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.introDone = true;
+        hud.updateRoundMarkers(state, frame);
+        EXPECT_TRUE(hud.roundMarkersShown);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(hud.roundMarkers[i].label, String(c.labels[i])) << i;
+        }
+    }
+    // Before the intro has ended, and in other modes, nothing shows.
+    ClientBattleState state;
+    roundState(state, 20, {0, -1, -1}, 1, true);
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.introDone = false;
+    hud.updateRoundMarkers(state, frame);
+    EXPECT_FALSE(hud.roundMarkersShown);
+    EXPECT_FALSE(hud.roundSides[0].shown);
+    frame.introDone = true;
+    state.gameMode = 11;
+    hud.updateRoundMarkers(state, frame);
+    EXPECT_FALSE(hud.roundMarkersShown);
+}
+
+TEST(BattleHudTest, Mode20SidePanelsMarkThePlayersOutOfTheRoundWhileTheResultShows) {
+    ClientBattleState state;
+    roundState(state, 20, {-1, -1, -1}, 0, true);
+    state.players[1]->alive = false;
+    state.players[2]->alive = false;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.introDone = true;
+    hud.updateRoundMarkers(state, frame);
+    ASSERT_TRUE(hud.roundSides[0].shown && hud.roundSides[1].shown);
+    EXPECT_TRUE(hud.roundSides[0].local);
+    EXPECT_FALSE(hud.roundSides[1].local);
+    // Side 0: players 0 (in) and 1 (out); side 1: players 2 (out) and 3 (in); no third player on a side.
+    EXPECT_EQ(hud.roundSides[0].markers[0].label, String("alive"));
+    EXPECT_FALSE(hud.roundSides[0].markers[0].playsOnce);
+    EXPECT_EQ(hud.roundSides[0].markers[1].label, String("out"));
+    EXPECT_TRUE(hud.roundSides[0].markers[1].playsOnce);
+    EXPECT_EQ(hud.roundSides[1].markers[0].label, String("out"));
+    EXPECT_EQ(hud.roundSides[1].markers[1].label, String("alive"));
+    EXPECT_TRUE(hud.roundSides[1].markers[2].label.isEmpty());
+    // Without the result flag the markers keep what they showed.
+    state.players[1]->alive = true;
+    state.modePhaseOutside = false;
+    hud.updateRoundMarkers(state, frame);
+    EXPECT_EQ(hud.roundSides[0].markers[1].label, String("out"));
+}
+
+TEST(BattleHudTest, Mode24SideMarkersCountTheOtherSidesWinsAndTheDraws) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> results;
+        bool resultShown;
+        const char* side0[3];
+        const char* side1[3];
+        bool plays0;
+    } cases[] = {
+        {"nothing played", {-1, -1, -1, -1, -1}, true, {"next", "open", "open"}, {"next", "open", "open"}, false},
+        {"side 1 won once, a draw", {1, 100, -1, -1, -1}, true, {"taken", "taken", "next"}, {"taken", "next", "open"}, true},
+        {"side 0 won three", {0, 0, 0, -1, -1}, true, {"next", "open", "open"}, {"taken", "taken", "taken"}, false},
+        {"without the result flag", {1, -1, -1, -1, -1}, false, {"", "next", "open"}, {"next", "open", "open"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        roundState(state, 24, c.results, 0, c.resultShown);
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.introDone = true;
+        hud.updateRoundMarkers(state, frame);
+        EXPECT_FALSE(hud.roundMarkersShown);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(hud.roundSides[0].markers[i].label, String(c.side0[i])) << i;
+            EXPECT_EQ(hud.roundSides[1].markers[i].label, String(c.side1[i])) << i;
+        }
+        EXPECT_EQ(hud.roundSides[0].markers[0].playsOnce, c.plays0);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -506,6 +506,41 @@ TEST(BattlePlayersTest, AnAppliedSnapshotStoresItsModesOwnValues) {
     EXPECT_EQ(state.modeTimer, 400);
 }
 
+TEST(BattlePlayersTest, ARoundModeSnapshotGivesTheRoundResultsAndFlags) {
+    const struct {
+        int32_t mode;
+        std::vector<int32_t> sent;
+        bool phaseActive, phaseOutside, decided;
+        std::vector<int32_t> results;
+    } cases[] = {
+        {20, {-1, -1, -1}, false, true, false, {-1, -1, -1}},
+        {20, {0, 2, -1}, true, false, false, {0, 100, -1}},                  // 2: a drawn round
+        {24, {1, 0, 1, 1, -1}, true, true, true, {1, 0, 1, 1, -1}},
+        {24, {-28, 1, -1, -1, -1}, true, true, false, {100, 1, -1, -1, -1}}, // no team: a draw
+    };
+    for (const auto& c : cases) {
+        ClientBattleState state;
+        fillPlayers(state, {{0, 0, 0, true}});
+        SnapshotLayout layout;
+        layout.slots = {{0, false}};
+        layout.mode = c.mode;
+        state.gameMode = c.mode;
+        BattleSnapshot snapshot;
+        snapshot.players.resize(1);
+        snapshot.selectedIndex = 1;
+        snapshot.phaseActive = c.phaseActive;
+        snapshot.phaseOutside = c.phaseOutside;
+        snapshot.modeFlag = c.decided;
+        snapshot.slotValues = c.sent;
+        state.applySnapshotPlayers(snapshot, layout);
+        EXPECT_EQ(state.roundResults, c.results) << c.mode;
+        EXPECT_EQ(state.currentRoundIndex(), 1);
+        EXPECT_EQ(state.roundOver(), c.phaseActive);
+        EXPECT_EQ(state.roundResultShown(), c.phaseOutside);
+        EXPECT_EQ(state.isBattleOver(), c.decided);
+    }
+}
+
 TEST(BattlePlayersTest, AViewKeepsTheSnapshotsOwnValues) {
     ObjectSet set;
     BattleSnapshot first;

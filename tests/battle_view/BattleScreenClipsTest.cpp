@@ -884,7 +884,7 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
         state->gameMode = c.mode;
         state->viewerKind = c.viewerKind;
         own->alive = c.alive;
-        state->modeRoundFlag = c.roundFlag;
+        state->modePhaseActive = c.roundFlag;
         ListUpdateState& watch = ListUpdateState::instance();
         watch.active = c.listJoining;
         watch.mode = c.listJoining ? 3 : 0;
@@ -899,7 +899,7 @@ TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNex
     state->gameMode = 20;
     state->viewerKind = 0;
     own->alive = false;
-    state->modeRoundFlag = false;
+    state->modePhaseActive = false;
     BattleScreen& s = build();
     s.nextPlayerButton->setAlpha(0.0f);
     EXPECT_FALSE(s.spectatingTest(*state));
@@ -1685,6 +1685,68 @@ TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
     const CompositePanel fromOther(*other, nullptr, nullptr);
     EXPECT_EQ(fromOther.outcome(), 2);
     EXPECT_TRUE(fromOther.playerLines().empty());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(BattleScreenClipsTest, TheRoundMarkersGoToTheirLabelsAndAnOutPlayersMarkerPlaysOnce) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.roundMarkers, nullptr);
+    ASSERT_NE(s.roundSidePanels[0], nullptr);
+    ASSERT_NE(s.roundSidePanels[1], nullptr);
+    EXPECT_FALSE(s.roundMarkers->isVisible()); // until a round mode shows them
+    EXPECT_FALSE(s.roundSidePanels[0]->isVisible());
+    s.hud.roundMarkersShown = true;
+    const char* labels[3] = {"won", "draw", "current"};
+    for (int i = 0; i < 3; ++i) {
+        s.hud.roundMarkers[i].label = String(labels[i]);
+    }
+    RoundSidePanel& own = s.hud.roundSides[0];
+    own.shown = true;
+    own.local = true;
+    own.markers[0].label = String("alive");
+    own.markers[1].label = String("out");
+    own.markers[1].playsOnce = true;
+    s.hud.roundSides[1].shown = false;
+    s.updateRoundMarkerClips();
+    EXPECT_TRUE(s.roundMarkers->isVisible());
+    for (int i = 0; i < 3; ++i) {
+        const MovieClip* marker = s.roundMarkers->findMovieClip(String::format("marker_%d", i + 1).c_str());
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_EQ(marker->getCurrentFrame(), marker->getFrameIndexByLabel(labels[i])) << labels[i];
+    }
+    EXPECT_EQ(s.roundResultFrames, 1);
+    EXPECT_TRUE(s.roundSidePanels[0]->isVisible());
+    EXPECT_FALSE(s.roundSidePanels[1]->isVisible());
+    MovieClip* holder = s.roundSidePanels[0]->findMovieClip("round_holder_local");
+    ASSERT_NE(holder, nullptr);
+    MovieClip* in = holder->findMovieClip("marker_1");
+    MovieClip* out = holder->findMovieClip("marker_2");
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    EXPECT_EQ(out->getCurrentFrame(), out->getFrameIndexByLabel("out"));
+    MovieClip* outAnim = out->findMovieClip("anim");
+    ASSERT_NE(outAnim, nullptr);
+    EXPECT_EQ(outAnim->getCurrentFrame(), outAnim->getFrameIndexByLabel("play_start"));
+    EXPECT_EQ(in->findMovieClip("anim")->getCurrentFrame(), 0);
+    EXPECT_EQ(s.roundMarkerPlays, 1);
+    // Once started the animation is not started again.
+    s.updateRoundMarkerClips();
+    EXPECT_EQ(s.roundMarkerPlays, 1);
+    // A label the marker lacks leaves it where it is.
+    s.hud.roundMarkers[0].label = String("no such label");
+    s.updateRoundMarkerClips();
+    const MovieClip* first = s.roundMarkers->findMovieClip("marker_1");
+    EXPECT_EQ(first->getCurrentFrame(), first->getFrameIndexByLabel("won"));
+    // Hidden again outside the round modes.
+    s.hud.roundMarkersShown = false;
+    own.shown = false;
+    s.updateRoundMarkerClips();
+    EXPECT_FALSE(s.roundMarkers->isVisible());
+    EXPECT_FALSE(s.roundSidePanels[0]->isVisible());
 }
 
 } // namespace

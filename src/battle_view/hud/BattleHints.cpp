@@ -405,9 +405,17 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
         };
         countSide(own, ownObjectiveCount, 0, "objective_own");
         countSide(enemy, enemyObjectiveCount, 1, "objective_other");
+        // The battle's final phase begins: the third event, without a sound of its own.
+        if (set->objectiveFlag && !lastObjectiveFlag) {
+            objectiveBannerTime = 0.01f;
+            ++objectiveBannersStarted;
+            ++finalPhaseBanners;
+            objectiveEvent = 2;
+        }
+        lastObjectiveFlag = set->objectiveFlag;
         return;
     }
-    runBanner();
+    runBanner(); // a flag or a count that changes meanwhile starts its banner once this one has ended
 }
 
 } // namespace ql

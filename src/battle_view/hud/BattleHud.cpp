@@ -71,6 +71,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     updateHints(state, frame, dt);
     updateTeamFlags(state);
     updateScoreRace(state, frame);
+    updateRoundMarkers(state, frame);
     updateTeamBars(state, frame);
     updateBarPulses(state, dt);
     updateCounters(state, dt);
@@ -577,7 +578,8 @@ String BattleHud::statusLine() const {
     return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\", "
                           "%d objective banners started",
                           killEntriesAdded, panels[0].value, panels[1].value, announcementsShown, hintsChanged,
-                          centreMessage.c_str(), objectiveBannersStarted);
+                          centreMessage.c_str(), objectiveBannersStarted) +
+           (finalPhaseBanners > 0 ? String::format(" (%d at the final phase)", finalPhaseBanners) : String());
 }
 
 } // namespace ql

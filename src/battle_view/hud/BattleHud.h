@@ -59,6 +59,20 @@ struct RaceSide {
     int32_t fillFrame = 0; // of kRaceFillFrames
 };
 
+// One round marker as the HUD wants it shown: the label its clip goes to, and whether its animation plays
+// once between its two labels (it only starts while the animation stands at frame 0) or stands at frame 0.
+struct RoundMarker {
+    String label;
+    bool playsOnce = false;
+};
+
+// A side panel of the round modes: shown or not, whether it is the local team's, and its three markers.
+struct RoundSidePanel {
+    bool shown = false;
+    bool local = false;
+    RoundMarker markers[3];
+};
+
 // A team bar (and the objective bar of game mode 11) as last set: which coloured child shows, its value,
 // the fill clip's frame and the value text, and the pulse's scale and additive grey.
 struct TeamBar {
@@ -166,6 +180,7 @@ public:
     void playSoundOnce(const char* name, int32_t slot);
     // The score race widget of game modes 25, 27 and 28 (after the intro).
     void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
+    void updateRoundMarkers(const ClientBattleState& state, const BattleHudFrame& frame);
     // The placing display of game modes 14, 15 and 28 and the extra counter (players or teams still in).
     void updateCounters(const ClientBattleState& state, float dt);
     // The side event flags of game modes 5, 16, 22 and 23.
@@ -221,6 +236,11 @@ public:
     bool extraCounterShown = false;
     String extraCounterText;
     RaceSide race[2]; // the local team's side, then the other's
+    // The round markers of the game modes 20 (the three of `roundMarkers`, and the players of each side)
+    // and 24 (each side's rounds lost); side 0's panel first.
+    bool roundMarkersShown = false;
+    RoundMarker roundMarkers[3];
+    RoundSidePanel roundSides[2];
     // The objective widgets: the two team bars (the first shows the local team), the objective bar, the
     // event flags of each side, the bars' pulse phases (the first drives side 0's bar) and last values.
     static constexpr int32_t kTeamBarFrames = 20;
@@ -306,6 +326,8 @@ public:
     int32_t lastWave = 0;
     int32_t ownObjectiveCount = 0;
     int32_t enemyObjectiveCount = 0;
+    bool lastObjectiveFlag = false;
+    int32_t finalPhaseBanners = 0; // banners started by the final phase of game mode 11
     int32_t hintsChanged = 0;
     int32_t objectiveBannersStarted = 0;
     // The sound player (null: the sounds are only counted).

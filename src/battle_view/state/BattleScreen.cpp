@@ -298,7 +298,7 @@ bool BattleScreen::spectatingTest(const ClientBattleState& state) const {
     if (isSpectating(state)) {
         return true;
     }
-    if (state.gameMode != 20 || state.modeRoundFlag) {
+    if (state.gameMode != 20 || state.roundOver()) {
         return false;
     }
     const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex());

@@ -987,6 +987,14 @@ public:
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
     MovieClip* roundMarkers = nullptr; // hidden at construction (the round widgets show them)
+    // The round modes' side panels: the local team's, then the other team's (hidden until shown).
+    MovieClip* roundSidePanels[2] = {nullptr, nullptr};
+    // What the round markers showed: frames with a played round among the markers, marker animations
+    // started, and the labels of `roundMarkers` last shown.
+    int32_t roundResultFrames = 0;
+    int32_t roundMarkerPlays = 0;
+    void updateRoundMarkerClips();
+    String describeRoundMarkers() const;
     // The team panels' mode icon frame: 1 for game mode 5, 2 for 16, 3 for 17, 5 for 22, 4 for 23, else 0.
     static int32_t teamPanelModeFrame(int32_t gameMode);
     // The survival countdown's two answers (8001 give up, 8002 go on): its timer (-1 once answered) and

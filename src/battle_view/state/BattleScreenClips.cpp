@@ -201,6 +201,13 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     if (roundMarkers != nullptr) {
         roundMarkers->setVisible(false);
     }
+    roundSidePanels[0] = findAnchoredClip(String("round_side_local"));
+    roundSidePanels[1] = findAnchoredClip(String("round_side_other"));
+    for (MovieClip* panel : roundSidePanels) {
+        if (panel != nullptr) {
+            panel->setVisible(false);
+        }
+    }
     timerPanelClip = findAnchoredClip(String("timer_panel"));
     timerTextField = timerPanelClip != nullptr ? timerPanelClip->findTextField("timer_text") : nullptr;
     if (timerTextField != nullptr) {

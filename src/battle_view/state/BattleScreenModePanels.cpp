@@ -410,8 +410,82 @@ void BattleScreen::shiftModePanelsForSideBars() {
     }
 }
 
+void BattleScreen::updateRoundMarkerClips() {
+    const auto showMarker = [this](MovieClip* marker, const RoundMarker& values) {
+        if (marker == nullptr) {
+            return;
+        }
+        if (!values.label.isEmpty() && marker->getFrameIndexByLabel(values.label.c_str()) >= 0) {
+            marker->gotoAndStopAtLabelString(values.label);
+        }
+        MovieClip* anim = marker->findMovieClip("anim");
+        if (anim == nullptr) {
+            return;
+        }
+        if (!values.playsOnce) {
+            anim->gotoAndStop(0);
+        } else if (anim->getCurrentFrame() == 0) {
+            anim->playLabelRange("play_start", "play_end", false);
+            ++roundMarkerPlays;
+        }
+    };
+    if (roundMarkers != nullptr) {
+        roundMarkers->setVisible(hud.roundMarkersShown);
+        bool played = false;
+        for (int32_t i = 0; i < 3 && hud.roundMarkersShown; ++i) {
+            showMarker(roundMarkers->findMovieClip(String::format("marker_%d", i + 1).c_str()), hud.roundMarkers[i]);
+            const String& label = hud.roundMarkers[i].label;
+            played = played || label == String("won") || label == String("lost") || label == String("draw");
+        }
+        roundResultFrames += played ? 1 : 0;
+    }
+    for (MovieClip* panel : roundSidePanels) {
+        if (panel != nullptr) {
+            panel->setVisible(false);
+        }
+    }
+    for (const RoundSidePanel& side : hud.roundSides) {
+        MovieClip* panel = roundSidePanels[side.local ? 0 : 1];
+        if (!side.shown || panel == nullptr) {
+            continue;
+        }
+        panel->setVisible(true);
+        MovieClip* holder = panel->findMovieClip(side.local ? "round_holder_local" : "round_holder_other");
+        for (int32_t i = 0; i < 3 && holder != nullptr; ++i) {
+            showMarker(holder->findMovieClip(String::format("marker_%d", i + 1).c_str()), side.markers[i]);
+        }
+    }
+}
+
+String BattleScreen::describeRoundMarkers() const {
+    String labels;
+    for (const RoundMarker& marker : hud.roundMarkers) {
+        labels += String::format("%s%s", labels.isEmpty() ? "" : " ", marker.label.isEmpty() ? "-" : marker.label.c_str());
+    }
+    const auto side = [this](int32_t i) {
+        const MovieClip* panel = roundSidePanels[i];
+        if (panel == nullptr || !panel->isVisible()) {
+            return String("hidden");
+        }
+        const MovieClip* holder = panel->findMovieClip(i == 0 ? "round_holder_local" : "round_holder_other");
+        String shown("shown (");
+        for (int32_t m = 0; m < 3; ++m) {
+            const MovieClip* marker =
+                holder != nullptr ? holder->findMovieClip(String::format("marker_%d", m + 1).c_str()) : nullptr;
+            const String label = marker != nullptr ? marker->getFrameLabel(marker->getCurrentFrame()) : String();
+            shown += String::format("%s%s", m == 0 ? "" : " ", label.isEmpty() ? "-" : label.c_str());
+        }
+        return shown + ")";
+    };
+    return String::format("round markers %s (%s), %d frames showed a played round, %d marker animations played, "
+                          "side panels %s and %s",
+                          roundMarkers == nullptr ? "none" : roundMarkers->isVisible() ? "shown" : "hidden", labels.c_str(),
+                          roundResultFrames, roundMarkerPlays, side(0).c_str(), side(1).c_str());
+}
+
 void BattleScreen::updateModePanels(const ClientBattleState& state) {
     updateObjectivePointerClips();
+    updateRoundMarkerClips();
     showBar(teamBars[0], hud.teamBars[0]);
     showBar(teamBars[1], hud.teamBars[1]);
     if (objectiveHealthBar != nullptr) {

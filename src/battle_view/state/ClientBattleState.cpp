@@ -452,6 +452,12 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
         modeSelectedIndex = snapshot.selectedIndex;
         modeRoundFlag = snapshot.modeFlag;
         modeSlotValues = snapshot.slotValues;
+        // Each round's result: the winning team, -1 not played; a draw comes as a value no team has.
+        roundResults.clear();
+        for (const int32_t r : snapshot.slotValues) {
+            roundResults.push_back(r == -1 || r == 0 || r == 1 ? r : 100);
+        }
+        overFlag = snapshot.modeFlag;
         break;
     default: break;
     }

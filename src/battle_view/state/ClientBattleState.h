@@ -224,6 +224,11 @@ public:
     String outcomeText() const;
     // The outcome is known, the running state of the modes that have one ended, or the mode says it is over.
     bool isBattleOver() const;
+    // The round modes (20 and 24): the round being played (0 first), whether the round is over (the
+    // players wait between rounds) and whether its result is being shown.
+    int32_t currentRoundIndex() const { return modeSelectedIndex; }
+    bool roundOver() const { return modePhaseActive; }
+    bool roundResultShown() const { return modePhaseOutside; }
     // A move order of the player: the own character's prediction starts walking it at the next frame.
     void setPendingMove(int32_t x, int32_t y);
     // An aim order of the own character (a pending move is dropped: the character stops to aim).

@@ -108,6 +108,7 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     extraCount_ = 0;
     nextEventTick = remainingArea = mode13Count = mode29Countdown = mode27Value = 0;
     sideEventTicks[0] = sideEventTicks[1] = 0;
+    objectiveFlag = false;
     switch (gameMode) {
     case 2:
     case 11:
@@ -119,6 +120,7 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
             teamCounts_[1] = valueAt(m, 3, 0);
             teamObjectiveCounts_[0] = valueAt(m, 4, 0);
             teamObjectiveCounts_[1] = valueAt(m, 5, 0);
+            objectiveFlag = valueAt(m, 8, 0) != 0;
         }
         break;
     case 8: modeValueA = valueAt(m, 0, 100); break;

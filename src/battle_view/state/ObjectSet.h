@@ -106,6 +106,8 @@ public:
     int32_t mode27Value = 0;
     int32_t flowDirection = 0; // signed horizontal flow of the arena (0 none)
     bool running = true;
+    // Game mode 11: the battle's final phase has begun (the third objective event).
+    bool objectiveFlag = false;
     bool hasModePoint = false;
     int32_t modePointX = 0;
     int32_t modePointY = 0;
