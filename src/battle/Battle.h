@@ -482,6 +482,9 @@ public:
     // turn by their running number when botGear is off (empty: level 1, no perk).
     std::vector<BotRowCandidate> botCandidates;
     std::vector<const ObjectRow*> fixedBotRows;
+    // The rows the first players take, in player order, before any other choice (the battle's creator
+    // names them).
+    std::vector<const ObjectRow*> chosenBotRows;
     std::vector<PerkHolder> botPerkCycle;
     // The fixed rows of the first placement (null: nothing is placed for it): the mode's extra objects
     // on the centre tile, the objects on the '4' markers (and '0' markers in variant 5), the objects of

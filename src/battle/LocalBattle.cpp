@@ -346,6 +346,24 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->spawnEffectRow = findSpawnEffectRow(rows);
     findWaveObjectRows(rows, battle->mapObjectRows);
     battle->config = BattleConfigRow::fromTables();
+    // The named characters: table-16 rows of kind 0 with an attack (playable or not).
+    if (options.characters.size() > static_cast<size_t>(bots)) {
+        result.error = "more characters named than the battle has players";
+        return false;
+    }
+    DataTable* characterTable = DataTables::getTable(16);
+    for (const std::string& name : options.characters) {
+        const GameData* data = characterTable != nullptr && characterTable->getRowClassId() == rowClassId<CharacterData>()
+                                   ? characterTable->findByNameSilent(String(name.c_str()))
+                                   : nullptr;
+        const auto* row = static_cast<const CharacterData*>(data);
+        const ObjectRow* info = row != nullptr && row->getKind() == 0 && row->getProjectile() != nullptr ? rows.fromData(row) : nullptr;
+        if (info == nullptr) {
+            result.error = "unknown character " + name;
+            return false;
+        }
+        battle->chosenBotRows.push_back(info);
+    }
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";

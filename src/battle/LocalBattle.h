@@ -48,6 +48,9 @@ struct LocalBattleOptions {
     int32_t localKind = 0;
     // The bots get a loadout of level 11 with their character rows' gear and items (Battle::botGear).
     bool botGear = false;
+    // The characters the first players take, by table-16 row name, in player order (the rest are drawn);
+    // a row the bots never draw may be named too.
+    std::vector<std::string> characters;
     // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };

@@ -219,7 +219,9 @@ void printUsage() {
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable),\n"
                 "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6),\n"
-                "                  --bot-gear gives the bots level 11 with their characters' gear and items\n"
+                "                  --bot-gear gives the bots level 11 with their characters' gear and items,\n"
+                "                  --character NAME the next player's character by its row name (repeatable;\n"
+                "                  player 1 first, the rest are drawn)\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
@@ -923,6 +925,15 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--spectate")) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--character")) {
+            // The next player's character, by its row name (player 1 first).
+            if (i + 1 >= argc || std::strlen(argv[i + 1]) > 64 || battleOptions.characters.size() >= 16) {
+                std::fprintf(stderr, "client: --character takes a row name (at most 16 of them)\n");
+                return 2;
+            }
+            battleOptions.characters.emplace_back(argv[++i]);
             continue;
         }
         if (!std::strcmp(argv[i], "--bot-gear")) {
