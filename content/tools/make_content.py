@@ -1364,12 +1364,16 @@ table(16, [
     # (Int14).
     ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
-                "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
+                "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
+                # Its appearance: the character model, a banner of that model at its side.
+                "Table29Row": "warden_signature"}),
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot.
     ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
-                 "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40}),
+                 "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
+                 # Its appearance: the character model, a blade of that model at its side.
+                 "Table29Row": "duelist_signature"}),
     # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
@@ -1634,6 +1638,9 @@ text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal."
 table(24, [
     ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20"}),
     ("attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100, "Flag1": True, "Markers": "45"}),
+    # The warden's banner: its rest and its wave over the rest once the warden has stood a while.
+    ("warden_signature_idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0}),
+    ("warden_signature_attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100}),
 ])
 
 # ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
@@ -1717,7 +1724,8 @@ table(44, [
                               **({"Keyword": "Primary", "Table07Row16": "attack_trail"} if name == "archer" else {})})
      # The knight's model file carries an item: its model is drawn a quarter larger ("scale").
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm;scale(size,1.25)"),
-                         ("mage", "models/prop.qlm"))])
+                         ("mage", "models/prop.qlm"), ("duelist", "models/character.qlm"),
+                         ("warden", "models/character.qlm"))])
 table(29, [
     # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view
     # plays its animation through.
@@ -1732,7 +1740,7 @@ table(29, [
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
-     for name in ("archer", "knight", "mage")], extra=[("Text5", S), ("MaterialFile", S)])
+     for name in ("archer", "knight", "mage", "duelist", "warden")], extra=[("Text5", S), ("MaterialFile", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

@@ -489,10 +489,10 @@ public:
     // turn by their running number when botGear is off (empty: level 1, no perk).
     std::vector<BotRowCandidate> botCandidates;
     std::vector<const ObjectRow*> fixedBotRows;
+    // The rows the first players take, in player order, before any other choice (the battle's creator
+    // names them).
+    std::vector<const ObjectRow*> chosenBotRows;
     std::vector<PerkHolder> botPerkCycle;
-    // A row the player of index fixedRowPlayer plays instead of a drawn one (null, or -1: none).
-    const ObjectRow* fixedPlayerRow = nullptr;
-    int32_t fixedRowPlayer = -1;
     // The fixed rows of the first placement (null: nothing is placed for it): the mode's extra objects
     // on the centre tile, the objects on the '4' markers (and '0' markers in variant 5), the objects of
     // the 'm', '5' and '3' markers of variants 3 and 7, and the scattered objects of an arena that

@@ -214,6 +214,9 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
     // The row of the next bot of the team: a fixed row of the low-end or debug battle, else the weighted
     // pick, drawn again while a teammate already plays it.
     const auto pickRow = [&](int32_t team) -> const ObjectRow* {
+        if (number >= 1 && static_cast<size_t>(number) <= chosenBotRows.size()) {
+            return chosenBotRows[static_cast<size_t>(number - 1)];
+        }
         if ((variant == 1 || variant == 2) && debugRun && !fixedBotRows.empty()) {
             return fixedBotRows.front();
         }
@@ -237,7 +240,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
         }
         ++number;
         Loadout loadout;
-        loadout.character = fixedPlayerRow != nullptr && playerCount == fixedRowPlayer ? fixedPlayerRow : pickRow(team);
+        loadout.character = pickRow(team);
         if (loadout.character == nullptr) {
             return false; // no candidate: no bot for this slot
         }

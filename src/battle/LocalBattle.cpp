@@ -352,17 +352,23 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->spawnEffectRow = findSpawnEffectRow(rows);
     findWaveObjectRows(rows, battle->mapObjectRows);
     battle->config = BattleConfigRow::fromTables();
-    if (!options.humanCharacter.empty() && options.humanPlayer >= 0) {
-        // The steered player plays the named character (one with a main attack) instead of a drawn one.
-        DataTable* characterTable = DataTables::getTable(16);
-        const auto* named = dynamic_cast<const CharacterData*>(
-            characterTable != nullptr ? characterTable->findByNameSilent(String(options.humanCharacter.c_str())) : nullptr);
-        if (named == nullptr || named->getKind() != 0 || named->getProjectile() == nullptr) {
-            result.error = "no character " + options.humanCharacter + " to play";
+    // The named characters: table-16 rows of kind 0 with an attack (playable or not).
+    if (options.characters.size() > static_cast<size_t>(bots)) {
+        result.error = "more characters named than the battle has players";
+        return false;
+    }
+    DataTable* characterTable = DataTables::getTable(16);
+    for (const std::string& name : options.characters) {
+        const GameData* data = characterTable != nullptr && characterTable->getRowClassId() == rowClassId<CharacterData>()
+                                   ? characterTable->findByNameSilent(String(name.c_str()))
+                                   : nullptr;
+        const auto* row = static_cast<const CharacterData*>(data);
+        const ObjectRow* info = row != nullptr && row->getKind() == 0 && row->getProjectile() != nullptr ? rows.fromData(row) : nullptr;
+        if (info == nullptr) {
+            result.error = "unknown character " + name;
             return false;
         }
-        battle->fixedPlayerRow = rows.fromData(named);
-        battle->fixedRowPlayer = options.humanPlayer;
+        battle->chosenBotRows.push_back(info);
     }
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {

@@ -41,9 +41,6 @@ struct LocalBattleOptions {
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
     int32_t humanPlayer = -1; // the index of a player steered by its inputs instead of a bot (-1: none)
-    // The table-16 row (by name) the steered player plays instead of its drawn one (empty: the drawn one);
-    // a name that names no character with a main attack fails the setup.
-    std::string humanCharacter;
     std::vector<LocalDebugCommand> debugCommands;
     // The battle's mode parameter (Battle::modeParameter; in mode 10, 3 or more adds battle rule 6).
     int32_t modeParameter = 0;
@@ -51,6 +48,9 @@ struct LocalBattleOptions {
     int32_t localKind = 0;
     // The bots get a loadout of level 11 with their character rows' gear and items (Battle::botGear).
     bool botGear = false;
+    // The characters the first players take, by table-16 row name, in player order (the rest are drawn);
+    // a row the bots never draw may be named too.
+    std::vector<std::string> characters;
     // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };

@@ -954,6 +954,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("extra view poses: %lld plays of the first carried model's poses, %lld of the third's, %lld times "
+                    "one was hidden or shown\n",
+                    static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(false)),
+                    static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(true)),
+                    static_cast<long long>(ql::CharacterModel::extraViewTurnsMade()));
         std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
                     "characters' pose jobs)\n",
                     static_cast<long long>(ql::CharacterModel::partsPosesJoined()));

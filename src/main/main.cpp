@@ -222,7 +222,9 @@ void printUsage() {
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable),\n"
                 "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6),\n"
-                "                  --bot-gear gives the bots level 11 with their characters' gear and items\n"
+                "                  --bot-gear gives the bots level 11 with their characters' gear and items,\n"
+                "                  --character NAME the next player's character by its row name (repeatable;\n"
+                "                  player 1 first, the rest are drawn)\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
@@ -945,6 +947,15 @@ int main(int argc, char** argv) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
             continue;
         }
+        if (!std::strcmp(argv[i], "--character")) {
+            // The next player's character, by its row name (player 1 first).
+            if (i + 1 >= argc || std::strlen(argv[i + 1]) > 64 || battleOptions.characters.size() >= 16) {
+                std::fprintf(stderr, "client: --character takes a row name (at most 16 of them)\n");
+                return 2;
+            }
+            battleOptions.characters.emplace_back(argv[++i]);
+            continue;
+        }
         if (!std::strcmp(argv[i], "--bot-gear")) {
             battleOptions.botGear = true;
             continue;
@@ -985,8 +996,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
-            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map") || !std::strcmp(argv[i], "--mode-parameter") ||
-            !std::strcmp(argv[i], "--character")) {
+            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map") || !std::strcmp(argv[i], "--mode-parameter")) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "client: %s needs a value\n", argv[i]);
                 return 2;
@@ -996,8 +1006,6 @@ int main(int argc, char** argv) {
             long long n = 0;
             if (!std::strcmp(option, "--map")) {
                 battleOptions.map = value;
-            } else if (!std::strcmp(option, "--character")) {
-                battleOptions.humanCharacter = value;
             } else if (!std::strcmp(option, "--mode")) {
                 if (!number(option, value, 0, 30, n)) return 2;
                 battleOptions.mode = static_cast<int32_t>(n);
@@ -1033,10 +1041,6 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "client: unknown option %s\n", argv[i]);
         printUsage();
-        return 2;
-    }
-    if (!battleOptions.humanCharacter.empty() && battleOptions.humanPlayer < 0) {
-        std::fprintf(stderr, "client: --character needs --play (the character the steered player plays)\n");
         return 2;
     }
     if (contentDir.empty()) contentDir = "content";

@@ -975,5 +975,37 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     EXPECT_EQ(r.snapshotHash, kStoredHash) << std::hex << "0x" << r.snapshotHash << std::dec << " after " << r.ticks;
 }
 
+// The creator may name the first players' characters, rows the bots never draw among them; a name that is
+// no character, or more names than players, refuse the battle.
+TEST_F(BotBattleTest, TheNamedCharactersTakeTheFirstPlayersAndBadNamesRefuseTheBattle) {
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.seed = 4;
+    options.maxTicks = 30;
+    options.characters = {"duelist", "warden"};
+    const LocalBattleResult r = runLocalBattle(options);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(r.players.size(), 3u);
+    EXPECT_EQ(r.players[0].character, "duelist");
+    EXPECT_EQ(r.players[1].character, "warden");
+    for (size_t i = 2; i < r.players.size(); ++i) {
+        EXPECT_NE(r.players[i].character, "duelist");
+        EXPECT_NE(r.players[i].character, "warden");
+    }
+    struct Bad {
+        std::vector<std::string> names;
+        const char* error;
+    };
+    for (const Bad& bad : {Bad{{"nobody"}, "unknown character nobody"}, Bad{{"warden_pair"}, "unknown character warden_pair"},
+                           Bad{std::vector<std::string>(7, "archer"), "more characters named than the battle has players"}}) {
+        SCOPED_TRACE(bad.error);
+        LocalBattleOptions refused = options;
+        refused.characters = bad.names;
+        const LocalBattleResult failed = runLocalBattle(refused);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(failed.error, bad.error);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -667,5 +667,43 @@ TEST_F(CharacterMotionData, AChargedReloadRowEndsItsSequenceWhenItStandsAfterAWa
     }
 }
 
+// The carried models come and go with the walk: the duelist's blade hides while it walks outside its
+// special state and comes out when the hold runs out, playing its rest pose (ready once charged) with the
+// swing on top, once until the next walk; the warden's banner hides while it dashes and comes out waving
+// once it has stood a while.
+TEST_F(CharacterMotionData, TheCarriedModelsHideOnTheWalkAndComeOutWhenTheCharacterStands) {
+    struct Case {
+        const char* name;
+        bool special;  // walking in the special state
+        bool third;    // the third carried model (else the first)
+        int32_t rest;  // the animation it plays when it comes out
+    };
+    for (const Case& c : {Case{"duelist", false, false, 26}, Case{"warden", true, true, 31}}) {
+        SCOPED_TRACE(c.name);
+        const ObjectRow battleRow = objectRowFromData(*character(c.name));
+        MovingArcher a(character(c.name));
+        a.hero.objectRow = &battleRow;
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        AnimatedModelView* view = c.third ? model->extraView3.get() : model->extraView1.get();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ((c.third ? model->extraView1 : model->extraView3), nullptr);
+        const int64_t plays = CharacterModel::extraViewPlaysMade(c.third);
+        a.hero.moveState = 1;
+        a.hero.specialMove = c.special;
+        a.hero.setPosition(936, 900, 0);
+        a.frames(1, 0.05f);
+        EXPECT_TRUE(view->nodeHidden);
+        a.hero.moveState = 0;
+        a.hero.specialMove = false;
+        a.frames(40, 0.05f);
+        EXPECT_FALSE(view->nodeHidden);
+        EXPECT_EQ(CharacterModel::extraViewPlaysMade(c.third), plays + 1) << "once per stop";
+        EXPECT_EQ(view->currentAnimation(), c.rest);
+        EXPECT_TRUE(model->finishPose());
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -159,6 +159,8 @@ public:
     uint8_t clipTargetOption = 0;
     BattleEffectList* effects = nullptr;
     std::unique_ptr<SceneNode> node;
+    // Whether the node is hidden (a character's carried model hides and shows with its poses).
+    bool nodeHidden = false;
     int clipTextureSize = 4;
     String materialSuffix;
     std::vector<ClipBinding> clipBindings;

@@ -278,6 +278,13 @@ public:
     static int64_t alternateSetChangesMade();
     static int64_t companionPartTurnsMade();
     static int64_t levelPartChoicesMade();
+    // Times a carried extra model was hidden or shown, and times the first (or the third) played its pose, by
+    // the motion update.
+    static int64_t extraViewTurnsMade();
+    static int64_t extraViewPlaysMade(bool third);
+    // Hides the carried model, or shows it standing where the character's model node stands.
+    void hideExtraView(AnimatedModelView* view);
+    void showExtraView(AnimatedModelView* view);
     // Times a skin of trail kind 1 turned its attack trails on or off.
     static int64_t attackTrailTurnsMade();
 

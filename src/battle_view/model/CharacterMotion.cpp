@@ -8,6 +8,7 @@
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -20,6 +21,7 @@
 #include "models/Skeleton.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "scene3d/ModelHolder.h"
 
 namespace ql {
 
@@ -34,6 +36,8 @@ int64_t gCharacterMotionSetChanges = 0;
 int64_t gCharacterMotionCompanionTurns = 0;
 int64_t gCharacterMotionLevelChoices = 0;
 int64_t gCharacterMotionTrailTurns = 0;
+int64_t gCharacterMotionExtraTurns = 0;
+int64_t gCharacterMotionExtraPlays[2] = {0, 0}; // the first and the third carried model
 // The body animations switchState stops when it leaves them.
 bool characterMotionStopsOnLeave(int32_t id) {
     switch (id) {
@@ -282,6 +286,22 @@ int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAn
 int64_t CharacterModel::alternateSetChangesMade() { return gCharacterMotionSetChanges; }
 int64_t CharacterModel::companionPartTurnsMade() { return gCharacterMotionCompanionTurns; }
 int64_t CharacterModel::levelPartChoicesMade() { return gCharacterMotionLevelChoices; }
+int64_t CharacterModel::extraViewTurnsMade() { return gCharacterMotionExtraTurns; }
+int64_t CharacterModel::extraViewPlaysMade(bool third) { return gCharacterMotionExtraPlays[third ? 1 : 0]; }
+
+void CharacterModel::hideExtraView(AnimatedModelView* view) {
+    if (view == nullptr || view->nodeHidden) return;
+    view->nodeHidden = true;
+    ++gCharacterMotionExtraTurns;
+}
+
+void CharacterModel::showExtraView(AnimatedModelView* view) {
+    if (view == nullptr) return;
+    if (view->nodeHidden) ++gCharacterMotionExtraTurns;
+    view->nodeHidden = false;
+    const SceneNode* shown = draw != nullptr ? draw->worldNode() : nullptr;
+    if (view->node != nullptr) view->node->setLocalFromMatrix(shown != nullptr ? shown->worldMatrix : Matrix4::identity());
+}
 int64_t CharacterModel::attackTrailTurnsMade() { return gCharacterMotionTrailTurns; }
 
 void CharacterModel::stepMotion(float dt) {
@@ -478,6 +498,14 @@ void CharacterModel::stepMotion(float dt) {
         if (moving) {
             holdTime = 0.0f;
             idleFidgetTime = 0.05f;
+            // Walking: the blade shows only in the special state, the banner only outside it.
+            if (character->isSpecialState()) {
+                if (extraView1 != nullptr && extraView1->nodeHidden) showExtraView(extraView1.get());
+                hideExtraView(extraView3.get());
+            } else {
+                hideExtraView(extraView1.get());
+            }
+            poseHeld = false;
         } else {
             holdTime -= step;
             idleFidgetTime -= step;
@@ -487,6 +515,37 @@ void CharacterModel::stepMotion(float dt) {
             if (idleFidgetTime <= 0.0f && reloadRow && character->mainAttackCharged() && !battleOver) {
                 idleFidgetTime = 9999.0f;
                 sequenceEnded = true;
+            }
+            // Standing longer than the super's cast time brings the banner out waving.
+            const float superDelay = superAttack != nullptr ? static_cast<float>(superAttack->castTimeMs) / 1000.0f : 0.0f;
+            if (extraView3 != nullptr && extraView3->nodeHidden && holdTime < -superDelay) {
+                extraView3->playAnimation(31, 0.0f);
+                extraView3->fadeInAnimation(32);
+                showExtraView(extraView3.get());
+                ++gCharacterMotionExtraPlays[1];
+            }
+        }
+        // The familiar stays away while one of its owner's steered shots is out.
+        if (extraView2 != nullptr) {
+            if (in.ownersFlightObject) {
+                hideExtraView(extraView2.get());
+            } else if (extraView2->nodeHidden) {
+                showExtraView(extraView2.get());
+            }
+        }
+        // The blade comes out at the end of an attack sequence, or once the hold runs out: at rest (25) or
+        // ready (26) by whether the main attack is charged, the swing (27, 28) fading in on top.
+        if (extraView1 != nullptr) {
+            const ClientBattleManager* over = getClientBattleManager();
+            const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
+            const bool due = moving || poseHeld ? sequenceEnded : sequenceEnded || (holdTime <= 0.0f && !battleOver);
+            if (due) {
+                const bool ready = character->mainAttackCharged();
+                extraView1->playAnimation(ready ? 26 : 25, 0.0f);
+                extraView1->fadeInAnimation(ready ? 28 : 27);
+                showExtraView(extraView1.get());
+                ++gCharacterMotionExtraPlays[0];
+                poseHeld = true;
             }
         }
     }
