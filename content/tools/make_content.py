@@ -1860,13 +1860,37 @@ def showdown_layout(base):
     return ["".join(line) for line in rows]
 
 
+ARENA_SIZE = 60
+
+
+def open_arena_layout():
+    # The open arena of the round-by-round duels (60 x 60): the two sides' start markers at the bottom and
+    # top, a ring of crates round the centre point, bushes on the four flanks.
+    rows = []
+    for r in range(ARENA_SIZE):
+        line = ["#"] * ARENA_SIZE if r in (0, ARENA_SIZE - 1) else ["#"] + ["."] * (ARENA_SIZE - 2) + ["#"]
+        rows.append(line)
+    for c in (27, 30, 33):
+        rows[3][c] = "2"
+        rows[ARENA_SIZE - 4][c] = "1"
+    rows[30][30] = "0"
+    for c in (24, 25, 35, 36):
+        rows[26][c] = "x"
+        rows[34][c] = "x"
+    for r in range(20, 40, 3):
+        rows[r][8] = "b"
+        rows[r][51] = "b"
+    return ["".join(line) for line in rows]
+
+
 # Extras: the records of a layout's numbered tiles ('g') as the map texts write them, in JSON with "'" for
 # '"' (the editor gives a numbered tile of a template its link from them).
 table(55, [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
            ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
-           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S), ("Extras", S)])
+           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]}),
+           ("open_arena_layout", {"Layout": open_arena_layout()})], extra=[("Layout", S), ("Extras", S)])
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
@@ -1892,6 +1916,11 @@ table(47, [
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
                       "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1"}),
+    ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
+                         "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
+                         "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
+                         "Properties": "wind=0;night=0"},
+                        **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
 ])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
@@ -1905,12 +1934,13 @@ table(48, [
     ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4}),
     ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
     ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
+    ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
-    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout"],
-                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow"],
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds"],
+                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow", "open_arena"],
                           "Texts1": ["meadow_layout", "meadow_layout", "meadow_showdown_layout", "meadow_showdown_layout",
-                                     "meadow_layout", "meadow_layout"]}),
+                                     "meadow_layout", "meadow_layout", "open_arena_layout"]}),
     ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel", "showdown", "duo_showdown", "bounty"],
                        "Table47Rows": ["meadow_night"] * 5, "Texts1": ["canyon_layout", "canyon_layout", "canyon_showdown_layout",
                                                                             "canyon_showdown_layout", "canyon_layout"]}),

@@ -266,9 +266,13 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
     };
 
     if (gameMode == 24) {
-        const BattlePlayer* first = getPlayer(0);
-        if (playerCount < n) {
-            addBot(first != nullptr && first->team == 0 ? 1 : 0, 2);
+        // One player a side, each with three characters: the bot takes the side the first player left
+        // free; a battle made of bots alone gets its first player here too.
+        while (playerCount < n) {
+            const BattlePlayer* first = getPlayer(0);
+            if (!addBot(first != nullptr && first->team == 0 ? 1 : 0, 2)) {
+                break;
+            }
         }
     } else if (gameMode == 7) {
         const int32_t half = n / 2;

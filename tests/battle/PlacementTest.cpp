@@ -282,6 +282,9 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
         {1, 7, 4, -1, {0, 1, 0, 1}},       // mode 7: alternating up to half each
         {1, 12, 6, 0, {0}},                // mode 12: one player, who is there already
         {1, 12, 6, -1, {1}},               // (slot 0 of one is team 1's)
+        {1, 24, 2, 0, {0, 1}},             // mode 24: the bot takes the side the first player left free
+        {1, 24, 2, 1, {1, 0}},
+        {1, 24, 2, -1, {0, 1}},            // bots alone: both sides filled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " human " << c.humanTeam);
@@ -303,6 +306,8 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
             if (battle.getPlayer(i)->isBot) {
                 EXPECT_EQ(battle.getPlayer(i)->accountId, 0u);
                 EXPECT_NE(battle.getPlayerCharacter(i), nullptr);
+                // A mode-24 bot brings three characters.
+                EXPECT_EQ(battle.getPlayer(i)->loadouts.size(), c.mode == 24 ? 3u : 1u);
             }
         }
         EXPECT_EQ(teams, c.teams);
