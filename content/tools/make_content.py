@@ -1431,7 +1431,9 @@ table(17, [
     # The altar the archer's volley names (kind 20): it needs the effect row "altar_flame" besides its own
     # (last: the battle numbers the rows before it).
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
-])
+    # The zone an aimed bolt leaves: Size is its extent in range units (the aim circle is Size - 1).
+    ("bolt_zone", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120, "Size": 4}),
+], extra=[("Size", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
@@ -1481,7 +1483,9 @@ table(20, [
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
     # once (Flag2).
+    # SummonRow / SummonCount: the shot places one tower where it lands (its aim circle: 2.3 range units).
     ("knight_shot", {"Kind": "Kind0", "AnimRate": 2, "AnimLength": 12, "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "SummonRow": "tower", "SummonCount": 1,
                      "Effect1": "hit_spark", "Effect3": "shot_trail",
                      "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
                                    "Deux flèches côte à côte."),
@@ -1511,7 +1515,8 @@ table(20, [
     # with its second row; only the retired card below links it.
     ("piercing_volley", {"Kind": "Kind11", "Int23": 25, "Table20Row1": "volley"}),
     # The tower's bolt must be aimed (MustAim): no auto-aim, a tap only tells the player to aim it.
-    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "Int1": 1, "Int4": 14,
+    # ZoneRow: the bolt leaves a bolt_zone; its aim circle is the zone's Size - 1 range units.
+    ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
@@ -1520,6 +1525,8 @@ table(20, [
           ("Spread", I), ("AreaRadius", I), ("ThrowSpeed", I), ("PlacementMode", I), ("NoAimIndicator", B),
           # AimsAlongMove: a tap aims the attack along the character's movement (or facing).
           ("AimsAlongMove", B),
+          # ZoneRow: the table-17 zone the attack leaves; SummonRow and SummonCount: the character it places.
+          ("ZoneRow", S), ("SummonRow", S), ("SummonCount", I),
           # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
           # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
           ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B)])

@@ -80,6 +80,52 @@ TEST_F(AimColumnsTest, AShotThatMarksTheGroundAimsWithTheTargetMarker) {
     EXPECT_FALSE(AimIndicators::usesTargetMarker(shot));
 }
 
+// An attack that leaves a zone or places a character sizes its aim circle by that row: the zone's size less
+// one, a lone summon 2.3 range units. The rows are the characters' own attacks as the battle reads them; a
+// lobbed throw shows the circle around the landing point.
+TEST_F(AimColumnsTest, AZoneOrSummonRowSizesTheAimCircle) {
+    const struct {
+        const char* character;
+        int32_t zoneSize, summonCount;
+        float circle; // world-layer units (range units x 16)
+    } cases[] = {
+        {"tower", 4, -1, 3.0f * 16.0f},   // aimed_bolt leaves bolt_zone (Size 4)
+        {"knight", -1, 1, 2.3f * 16.0f},  // knight_shot places one tower
+        {"archer", -1, -1, -1.0f},        // the volley names neither
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        const ObjectRow row = battleRow(c.character);
+        ASSERT_TRUE(row.abilities[0].present());
+        AimRules rules = AimRules::fromRows(&row.abilities[0], nullptr);
+        EXPECT_EQ(rules.zoneSize, c.zoneSize);
+        EXPECT_EQ(rules.summonCount, c.summonCount);
+        if (c.circle < 0.0f) {
+            continue;
+        }
+        rules.lobbed = true;
+        ASSERT_TRUE(AimIndicators::usesTargetMarker(rules));
+        AimIndicators shown;
+        shown.update(true, false, rules, 3000, 3000, {3900, 3300}, 0.016f);
+        EXPECT_TRUE(shown.circleShown);
+        EXPECT_FALSE(shown.markerShown);
+        EXPECT_NEAR(shown.circleRadius, c.circle, 0.001f);
+    }
+    // A second summon widens the circle to 8; a row naming no zone resets what an earlier row gave.
+    AimRules pair = AimRules::fromRows(&battleRow("knight").abilities[0], nullptr);
+    pair.summonCount = 2;
+    pair.lobbed = true;
+    AimIndicators wide;
+    wide.update(true, false, pair, 3000, 3000, {3900, 3300}, 0.016f);
+    EXPECT_NEAR(wide.circleRadius, 8.0f * 16.0f, 0.001f);
+    AimRules reused;
+    reused.zoneSize = 7;
+    reused.summonCount = 3;
+    reused.addAimColumns(ability("volley"));
+    EXPECT_EQ(reused.zoneSize, -1);
+    EXPECT_EQ(reused.summonCount, -1);
+}
+
 // The sight of a character follows the shot its attack fires: the shot's own flags, the hiding test also
 // from the row the shot is made from; a missing shot clears both.
 TEST_F(AimColumnsTest, AShotGivesItsShootersSightFlags) {

@@ -109,6 +109,19 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
     aimsAlongMovement = ability->aimsAlongMovement();
+    // A zone or summon row named but missing from the data is reported by the lookup and gives none.
+    zoneSize = -1;
+    if (const String& zone = ability->getZoneRowName(); !zone.isEmpty()) {
+        if (const GameData* row = DataTables::findInTable(zone, 17, ability)) {
+            zoneSize = std::clamp(row->getIntByColumnName(String("Size")), 0, 1000);
+        }
+    }
+    summonCount = -1;
+    if (const String& summon = ability->getSummonRowName(); !summon.isEmpty()) {
+        if (DataTables::findInTable(summon, 16, ability) != nullptr) {
+            summonCount = std::clamp(ability->getSummonCount(), 0, 1000);
+        }
+    }
     // A thrown attack (a lobbed projectile, an arcing ground attack or a curved shot) is aimed by the drag's
     // length.
     lobbed = lobbed || ability->isLobbed();
@@ -204,6 +217,8 @@ void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, i
         area.curved = rules.flightKind == 6;
         area.projectileAreaRadius = rules.areaRadiusUnits;
         area.spread = rules.spread;
+        area.zoneSize = rules.zoneSize;
+        area.summonCount = rules.summonCount;
         area.fixedRadius = std::clamp(fixedAreaRadius, 0, 100000);
         area.distance = static_cast<int32_t>(
             std::min<int64_t>(aimIntDistance(int64_t{landingPoint.x} - objectX, int64_t{landingPoint.y} - objectY),

@@ -53,6 +53,8 @@ struct AimRules {
     int32_t throwSpeed = 0;       // the speed a thrown shot's path is drawn with (0: the standard)
     int32_t placementMode = 0;    // how the landing point is placed (below 1: from the flight kind, 99: none)
     bool aimsAlongMovement = false; // auto-aimed along the shooter's movement (or facing), not at an enemy
+    int32_t zoneSize = -1;          // the size of the zone row the attack leaves (-1: no zone row)
+    int32_t summonCount = -1;       // the attack's summon count when it names a summon row (-1: none)
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall

@@ -100,6 +100,12 @@ public:
     bool hasAimIndicator() const { return !getBoolByColumnName(String("NoAimIndicator")); }
     // AimsAlongMove: a tap aims the attack where the character moves (or faces), not at an enemy.
     bool aimsAlongMovement() const { return getBoolByColumnName(String("AimsAlongMove")); }
+    // ZoneRow names the table-17 row of the zone the attack leaves (its Size column, in range units, sizes
+    // the aim's circle); SummonRow names the table-16 character the attack places and SummonCount how many.
+    // Empty names: none.
+    const String& getZoneRowName() const { return getStringByColumnName(String("ZoneRow")); }
+    const String& getSummonRowName() const { return getStringByColumnName(String("SummonRow")); }
+    int32_t getSummonCount() const { return getIntByColumnName(String("SummonCount")); }
     const String& getText1() const { return sColumns.cellText(*this, table20_texts::kText1); }
     const String& getText2() const { return sColumns.cellText(*this, table20_texts::kText2); }
 
