@@ -112,7 +112,8 @@ TEST_F(AimColumnsTest, AZoneOrSummonRowSizesTheAimCircle) {
         EXPECT_NEAR(shown.circleRadius, c.circle, 0.001f);
     }
     // A second summon widens the circle to 8; a row naming no zone resets what an earlier row gave.
-    AimRules pair = AimRules::fromRows(&battleRow("knight").abilities[0], nullptr);
+    const ObjectRow knight = battleRow("knight");
+    AimRules pair = AimRules::fromRows(&knight.abilities[0], nullptr);
     pair.summonCount = 2;
     pair.lobbed = true;
     AimIndicators wide;
