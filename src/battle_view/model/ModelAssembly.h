@@ -146,8 +146,9 @@ struct TextureVariantResult {
 // Every mesh of every part gets a fresh copy of its description (of the material its file names when it
 // has none of its own; a mesh with neither gets a plain one), rebuilt; for the variants 1 to 5 the copy
 // draws the variant's texture (kVariantTextures) when that texture is found, else keeps the copied one.
-// Other variants only refresh the descriptions. The copies are the model's own (ownDescs); those of an
-// earlier call go once replaced.
+// Other variants only refresh the descriptions. The copies are plain ModelMaterials (what copyFrom takes:
+// a variant material's own options stay with it) and the model's own (ownDescs); those of an earlier call
+// go once replaced.
 TextureVariantResult applyTextureVariant(int variant, AssembledModel& view);
 
 // The node names the assembly keeps out of the combined mesh for this character (null: the pose nodes and
