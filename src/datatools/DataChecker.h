@@ -77,9 +77,7 @@ String lowerCaseText(const String& text);
 // mount; absolute paths are tested on disk). False for an empty path.
 bool dataFileExists(const String& path);
 
-// Whether an image exists in one of its stored forms: stem = the path without its last three characters;
-// stem + the first alternative suffix exists, or both stem + the second and stem + the third do.
-bool imageAlternativesExist(const String& path);
+// Whether an image exists in one of its stored forms: existsWithAlternativeExtension (files/AlternativeExtensions.h).
 
 class DataChecker {
 public:

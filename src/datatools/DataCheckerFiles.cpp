@@ -15,6 +15,7 @@
 #include "data/TextTable.h"
 #include "datatools/DataChecker.h"
 #include "datatools/DataCheckerTexts.h"
+#include "files/AlternativeExtensions.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -209,8 +210,8 @@ void DataChecker::checkTextValue(const String& value, const String& header, cons
         : String::format(checker_texts::kLocationFormat, location.c_str());
     String folder;
     if (s.endsWith(checker_texts::kImageSuffix)) {
-        if (!imageAlternativesExist(value) &&
-            (value.contains(checker_texts::kImageFolder) || !imageAlternativesExist(checker_texts::kImageFolder + value))) {
+        if (!existsWithAlternativeExtension(value) &&
+            (value.contains(checker_texts::kImageFolder) || !existsWithAlternativeExtension(checker_texts::kImageFolder + value))) {
             addError(String::format(checker_texts::kMissingImageFormat, value.c_str(), where.c_str()), nullptr);
         }
         folder = checker_texts::kImageFolder;

@@ -94,16 +94,6 @@ bool dataFileExists(const String& path) {
     return !path.isEmpty() && VirtualFileSystem::instance()->exists(path.c_str());
 }
 
-bool imageAlternativesExist(const String& path) {
-    const int count = path.getCharacterCount();
-    const String stem = count > 3 ? path.substring(0, count - 3) : String();
-    if (dataFileExists(stem + checker_texts::kImageAlternativeSuffixes[0])) {
-        return true;
-    }
-    return dataFileExists(stem + checker_texts::kImageAlternativeSuffixes[1]) &&
-           dataFileExists(stem + checker_texts::kImageAlternativeSuffixes[2]);
-}
-
 String DataChecker::realFolderPath(const String& folder) const {
     const String separator(checker_texts::kPathSeparatorText);
     const String root = getDataRootPath().replace(String(checker_texts::kSeparatorAlternativeText), separator);

@@ -109,9 +109,6 @@ inline constexpr const char* const kCaseExemptNames[8] = {
     "fonts/LICENSE.txt", "fonts/OFL.txt",  "fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf",
     "data/README.md",    "ui/README.md",   "images/README.md",     "sounds/README.md",
 };
-// The image forms that imageAlternativesExist looks for (appended to the path without its last three
-// characters).
-inline constexpr const char* const kImageAlternativeSuffixes[3] = {"png", "ktx", "pvr"};
 // Message pieces and formats.
 inline constexpr const char kWhitespaceFormat[] = "Leading or trailing white space in '%s' in %s";
 inline constexpr const char kForbiddenTextFormat[] = "Forbidden cell text '%s' in %s";

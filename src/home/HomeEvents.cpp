@@ -248,7 +248,7 @@ void HomeContext::buildLocalEvents() {
     if (const DataTable* modes = DataTables::getTable(48); modes != nullptr && modes->rowCount() > 0) {
         for (int i = nonNegativeModulo(gLocalSeedA, modes->rowCount()); i < modes->rowCount() && walked == nullptr; ++i) {
             const auto* mode = DataTables::getRowAs<Table48Data>(48, i);
-            if (mode == nullptr || mode->getFlag1()) {
+            if (mode == nullptr || isLocationFlagSet(i)) {
                 continue;
             }
             const GameData* found = nthRowOfMode(mode->getInt1(), 0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/HomeMode.h"
+#include "battle_view/hud/CardStats.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -129,6 +130,10 @@ void runHomeTourCharacterStats(ql::HomeMode& home, double seconds) {
         printHomeTourLine(seconds, "character stats of %s: super rows %s", knight->getNameString().c_str(),
                           tourSuperRows(*knightStats).c_str());
     }
+    // What three upgrades add to the attack and super cards' first values, a twentieth of the value each.
+    printHomeTourLine(seconds, "character stats upgrade steps of %s: attack %d, super %d after 3",
+                      character->getNameString().c_str(), ql::upgradeStepValue(character, 2, 0, 4),
+                      ql::upgradeStepValue(character, 3, 0, 4));
     stats->close();
     popup->close();
 }

@@ -1,5 +1,6 @@
 #include "main/HomeTourModelPreviews.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -66,4 +67,11 @@ void runHomeTourModelPreviews(double seconds) {
     }
     printHomeTourLine(seconds, "model previews: %d material(s) copied from the material sets of %d appearance(s), %d sampling the clip texture",
                       copied, withSet, clipUsers);
+    // The knight's preview in its first texture variant, then in variant 0, which only refreshes the copies.
+    ql::ModelPreview& knight = *previews[std::min<size_t>(1, previews.size() - 1)];
+    const ql::TextureVariantResult variant = ql::applyTextureVariant(1, *knight.model);
+    const ql::TextureVariantResult refreshed = ql::applyTextureVariant(0, *knight.model);
+    printHomeTourLine(seconds, "model previews: texture variant 1 of %s: %d of %d mesh(es) take %s. variant 0: %d refreshed, %d textured",
+                      knight.appearanceRow->getName().c_str(), variant.textured, variant.refreshed,
+                      ql::model_assembly::kVariantTextures[0], refreshed.refreshed, refreshed.textured);
 }

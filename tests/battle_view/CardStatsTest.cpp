@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SampleDataTest.h"
 #include "battle_view/hud/CardStats.h"
 #include "data/rows/Table23Data.h"
@@ -35,6 +37,28 @@ TEST_F(CardStatsTest, CardValuesGrowWithThePlayersLevel) {
     EXPECT_EQ(cardStatGrowthValue(&player, archer(), 2, 0, 1, nullptr), 100); // one level further: 5 x 20
     EXPECT_EQ(cardStatAtHomeLevel(4, archer(), 2, 0), 60);
     EXPECT_EQ(cardStatValue(nullptr, archer(), 2, 0), 400); // no player: level 1
+}
+
+TEST_F(CardStatsTest, UpgradeStepsGrowByATwentiethOfTheCardsValue) {
+    ASSERT_NE(archer(), nullptr);
+    const struct {
+        int32_t level, valueIndex, count, value;
+    } cases[] = {
+        {2, 0, 3, 40},   // the attack card's 400 / 20, two steps
+        {2, 0, 1, 0},    // one count: no step
+        {2, 2, 5, 0},    // its second value 2 / 20 is 0
+        {3, 0, 4, 135},  // the super card's 900 / 20, three steps
+        {3, 3, 9, 0},    // it has no third value
+        {9, 0, 3, 0},    // no card of that level
+        {6, 0, 3, 0},    // a disabled card is not looked up
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(upgradeStepValue(archer(), c.level, c.valueIndex, c.count), c.value)
+            << "card " << c.level << " value " << c.valueIndex << " count " << c.count;
+    }
+    EXPECT_EQ(upgradeStepValue(nullptr, 2, 0, 3), 0);
+    // Huge counts are held to the int32 range.
+    EXPECT_EQ(upgradeStepValue(archer(), 2, 0, std::numeric_limits<int32_t>::max()), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(CardStatsTest, ACardLinkingAPiercingAttackAddsItsShareDividedLast) {

@@ -35,10 +35,12 @@
 #include "models/ModelPayload.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "models/Skeleton.h"
 #include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
+#include "render/device/GpuResource.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipHolder.h"
@@ -262,6 +264,76 @@ TEST(ModelAssembly, VariantAndLevelPartsAreChosenByTheirMarkers) {
     auto none = make({"body", "arm"});
     selectPartVariants(none, 5);
     EXPECT_EQ(shown(none), "11");
+}
+
+// Only the first variant's texture can be found here.
+std::shared_ptr<GpuTexture> firstVariantTextureOnly(const String& path) {
+    static const std::shared_ptr<GpuTexture> texture = [] {
+        TextureDesc desc;
+        desc.width = 4;
+        desc.height = 4;
+        return std::make_shared<GpuTexture>(desc);
+    }();
+    return path == String(model_assembly::kVariantTextures[0]) ? texture : nullptr;
+}
+
+TEST_F(CharacterModelTest, ATextureVariantGivesEveryMeshAFreshDescriptionAndTheVariantsTextureWhenFound) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    setVariantTextureSource(&firstVariantTextureOnly);
+    // The knight's preview draws with copies of its material set's entries (base texture textures/hero.png).
+    ModelPreview preview(knight, knight->getDefaultAppearance(), false, 0, String());
+    AssembledModel& model = *preview.model;
+    size_t meshes = 0;
+    for (const AssembledPart& part : model.parts) meshes += part.meshDescs.size();
+    ASSERT_GT(meshes, 0u);
+    ASSERT_NE(model.parts[0].meshDescs[0], nullptr);
+    const String ownTexture = model.parts[0].meshDescs[0]->texture(0);
+    ASSERT_FALSE(ownTexture.isEmpty());
+    ASSERT_NE(ownTexture, String(model_assembly::kVariantTextures[0]));
+    struct Case {
+        int variant;
+        const String expectedTexture;
+        bool textured;
+    };
+    const String variantTexture(model_assembly::kVariantTextures[0]);
+    // Variant 2's texture is not found: the copy keeps what it copied; 0 and 6 only refresh.
+    const Case cases[] = {{2, ownTexture, false}, {1, variantTexture, true}, {0, variantTexture, false},
+                          {6, variantTexture, false}, {2, variantTexture, false}, {1, variantTexture, true}};
+    for (const Case& c : cases) {
+        const ModelMaterial* before = model.parts[0].meshDescs[0];
+        model.partsChanged = false;
+        const TextureVariantResult result = applyTextureVariant(c.variant, model);
+        EXPECT_EQ(result.refreshed, static_cast<int32_t>(meshes)) << c.variant;
+        EXPECT_EQ(result.textured, c.textured ? static_cast<int32_t>(meshes) : 0) << c.variant;
+        EXPECT_TRUE(model.partsChanged);
+        ASSERT_EQ(model.ownDescs.size(), meshes) << "the earlier copies are replaced, not kept";
+        for (const AssembledPart& part : model.parts) {
+            for (const ModelMaterial* desc : part.meshDescs) {
+                ASSERT_NE(desc, nullptr);
+                EXPECT_NE(desc, before);
+                EXPECT_TRUE(std::any_of(model.ownDescs.begin(), model.ownDescs.end(),
+                                        [desc](const std::unique_ptr<ModelMaterial>& m) { return m.get() == desc; }));
+                EXPECT_EQ(desc->name, String("body_skin")) << "a copy of the description it had";
+                EXPECT_EQ(desc->texture(0), c.expectedTexture) << c.variant;
+                EXPECT_EQ(desc->textureHolders[0].texture != nullptr, c.textured) << c.variant;
+            }
+        }
+    }
+    // A mesh without a description of its own copies the material its file names.
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    AssembledModel plain;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &plain, String()), 0);
+    ASSERT_EQ(plain.parts[0].meshDescs[0], nullptr);
+    const ModelMaterial* fileMaterial = assembledMeshMaterial(plain, plain.parts[0], 0);
+    ASSERT_NE(fileMaterial, nullptr);
+    applyTextureVariant(2, plain);
+    ASSERT_NE(plain.parts[0].meshDescs[0], nullptr);
+    EXPECT_NE(plain.parts[0].meshDescs[0], fileMaterial);
+    EXPECT_EQ(plain.parts[0].meshDescs[0]->name, fileMaterial->name);
+    EXPECT_EQ(plain.parts[0].meshDescs[0]->texture(0), fileMaterial->texture(0));
+    setVariantTextureSource(nullptr);
 }
 
 // A level part belongs to every level its name lists after the marker (digits with underscores between

@@ -41,7 +41,7 @@ TEST(HudRowRefsTest, TypedReferencesTakeTheIndexOnlyForTheirKinds) {
 }
 
 TEST(HudRowRefsTest, DiagnosticTextsAndLabels) {
-    EXPECT_EQ(describeIdList({{3, 0}, {5, 1}, {8, 2}}), String("{ids: 3, 5, 8}"));
+    EXPECT_EQ(describeIdList({{3, 0}, {5, 1}, {8, 2}}), String("{ids: 3 5 8}"));
     EXPECT_EQ(describeIdList({}), String("{ids:}"));
     const String item("spark");
     EXPECT_EQ(describeRowPair(nullptr, &item), String("{row: -, item: spark}"));
@@ -54,7 +54,7 @@ TEST(HudRowRefsTest, AFileCountsUnderItsAlternativeExtensions) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "hud_row_refs_test";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    for (const char* name : {"a.ktx", "b.png", "b.pvr", "c.png"}) {
+    for (const char* name : {"a.png", "b.ktx", "b.pvr", "c.ktx"}) {
         std::ofstream(folder / name) << "x";
     }
     VirtualFileSystem::instance()->setPrimary(folder.string().c_str());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "EntryRowsTestSupport.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table45Data.h"
@@ -52,6 +54,12 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(getTable48Row(3), nullptr);
     EXPECT_EQ(getTable48Row(-1), nullptr);
     EXPECT_EQ(findInTable48(String("entry_1"), nullptr), getTable48Row(1));
+
+    // The flag of a row by its index; a missing row reads as clear.
+    for (const auto& [n, set] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, false}, std::pair{3, false},
+                                 std::pair{-1, false}}) {
+        EXPECT_EQ(isLocationFlagSet(n), set) << "row " << n;
+    }
 
     EXPECT_EQ(getTable48ExportName(0), "export_0");
     EXPECT_EQ(getTable48ExportName(1), table48_texts::kDefaultExportName);

@@ -61,6 +61,11 @@ const Table23Data* findTable23Row(const GameData* owner, int32_t index) {
     return nullptr;
 }
 
+int32_t upgradeStepValue(const GameData* owner, int32_t level, int32_t valueIndex, int32_t count) {
+    const Table23Data* card = findTable23Row(owner, level);
+    return card != nullptr ? cardStatsClamp((int64_t{count} - 1) * card->getScaledValue(valueIndex)) : 0;
+}
+
 int32_t cardStatGrowth(const Table23Data& card, int32_t type) {
     switch (type) {
     case 2: return card.getStep2();

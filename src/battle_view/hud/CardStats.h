@@ -24,6 +24,11 @@ class Table23Data;
 // index (Param) is `index`; null when none.
 const Table23Data* findTable23Row(const GameData* owner, int32_t index);
 
+// The growth of count - 1 upgrade steps: (count - 1) x the scaled value (Table23Data::getScaledValue: the
+// value / 20, 0 for the value indexes up to 1 of a flagged card) at `valueIndex` of the card (owner, level);
+// 0 without the card. Held to the int32 range.
+int32_t upgradeStepValue(const GameData* owner, int32_t level, int32_t valueIndex, int32_t count);
+
 // The card's value of `type` at `level` steps of growth (see the .cpp for the kind rules).
 int32_t cardStatBase(int32_t level, const Table23Data& card, int32_t type);
 // The card's growth of `type` per level (0 for type 4).

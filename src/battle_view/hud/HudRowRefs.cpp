@@ -1,9 +1,9 @@
 #include "battle_view/hud/HudRowRefs.h"
 
 #include "core/LocalizedText.h"
+#include "core/StringBuilder.h"
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
-#include "files/VirtualFileSystem.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -35,20 +35,20 @@ void TypedRowRef::setForKind43(const GameData* row) {
 }
 
 String describeRowPair(const GameData* row, const String* item) {
-    String text("{row: ");
-    text = text + (row != nullptr ? row->getTextKey() : String("-"));
-    text = text + ", item: ";
-    text = text + (item != nullptr ? *item : String("-"));
-    return text + static_cast<char>(125); // the closing brace
+    const String missing("-");
+    StringBuilder text;
+    text.append("{row: ").append(row != nullptr ? row->getTextKey() : missing);
+    text.append(", item: ").append(item != nullptr ? *item : missing);
+    return text.append("}").toString();
 }
 
 String describeIdList(const std::vector<std::pair<int32_t, int32_t>>& list) {
-    String text("{ids:");
-    for (size_t i = 0; i < list.size(); ++i) {
-        text = text + (i == 0 ? " " : ", ");
-        text = text + list[i].first;
+    StringBuilder text;
+    text.append("{ids").append(":");
+    for (const auto& entry : list) {
+        text.append(" ").append(entry.first);
     }
-    return text + "}";
+    return text.toString() + static_cast<char>(125); // the closing brace
 }
 
 String modeLabelText(const GameData* entry) {
@@ -63,15 +63,6 @@ void setModeLabel(const GameData* entry, TextField* field) {
     if (field != nullptr) {
         field->setTextFitted(modeLabelText(entry));
     }
-}
-
-bool existsWithAlternativeExtension(const String& path) {
-    const int characters = path.countCharacters();
-    const String stem = path.substring(0, characters - 3);
-    if (fileExists((stem + "ktx").c_str())) {
-        return true;
-    }
-    return fileExists((stem + "png").c_str()) && fileExists((stem + "pvr").c_str());
 }
 
 } // namespace ql

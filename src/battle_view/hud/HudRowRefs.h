@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "files/AlternativeExtensions.h" // existsWithAlternativeExtension, which the HUD's callers use too
 
 // Small data-row helpers of the HUD's screens and popups: references that keep a row's index (GlobalId
 // modulo 1,000,000), a pair of pointers, diagnostic texts of a row pair and of an id list, the mode
@@ -46,14 +47,12 @@ PointerPair<A, B> makePair(A* first, B* second) {
 
 // "{row: KEY, item: TEXT}" with "-" for what is missing.
 String describeRowPair(const GameData* row, const String* item);
-// "{ids: 3, 5, 8}" of the first ints of the entries.
+// "{ids: 3 5 8}" of the first ints of the entries.
 String describeIdList(const std::vector<std::pair<int32_t, int32_t>>& list);
 // The mode label of a character's entry: the skin label for an entry of parameter 5, else the plain one,
 // upper-cased and fitted into the field. Null field: nothing.
 void setModeLabel(const GameData* entry, TextField* field);
 // The localized, upper-cased label setModeLabel shows.
 String modeLabelText(const GameData* entry);
-// p = path less its last three characters: p + "ktx" exists, or both p + "png" and p + "pvr" do.
-bool existsWithAlternativeExtension(const String& path);
 
 } // namespace ql

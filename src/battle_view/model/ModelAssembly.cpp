@@ -5,12 +5,16 @@
 #include <unordered_set>
 
 #include "assets/AssetDescriptor.h"
+#include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
+#include "data/ResourceRegistry.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
@@ -25,6 +29,15 @@ int64_t gAssemblyModelsSizedByItems = 0;
 // A size an item may ask for; outside it the item is reported and the file's own size kept.
 constexpr float kAssemblyMinItemScale = 0.1f;
 constexpr float kAssemblyMaxItemScale = 10.0f;
+
+VariantTextureSource gVariantTextureSource = nullptr;
+
+std::shared_ptr<GpuTexture> variantTextureNow(const String& path) {
+    if (gVariantTextureSource != nullptr) return gVariantTextureSource(path);
+    const std::string file(path.view());
+    if (!ResourceRegistry::instance().hasFile(file)) loadResourceFileNow(file);
+    return batchLoadedTexture(file);
+}
 
 ModelResource* assemblyLoad(const String& path) {
     return gAssemblyFileSource != nullptr ? gAssemblyFileSource(path) : loadedModelResource(path);
@@ -208,6 +221,38 @@ void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMat
     if (part >= model.parts.size() || mesh >= model.parts[part].meshDescs.size()) return;
     model.parts[part].meshDescs[mesh] = desc;
     model.partsChanged = true;
+}
+
+void setVariantTextureSource(VariantTextureSource source) {
+    gVariantTextureSource = source;
+}
+
+TextureVariantResult applyTextureVariant(int variant, AssembledModel& view) {
+    TextureVariantResult result;
+    const bool textured = variant >= 1 && variant <= 5;
+    const String texturePath = textured ? String(model_assembly::kVariantTextures[variant - 1]) : String();
+    // Loaded once for the whole model; a texture that is not found leaves every copy its own.
+    const std::shared_ptr<GpuTexture> texture = textured ? variantTextureNow(texturePath) : nullptr;
+    std::vector<std::unique_ptr<ModelMaterial>> made;
+    for (size_t p = 0; p < view.parts.size(); ++p) {
+        for (size_t m = 0; m < view.parts[p].meshDescs.size(); ++m) {
+            const ModelMaterial* current = assembledMeshMaterial(view, view.parts[p], m);
+            auto desc = std::make_unique<ModelMaterial>(current != nullptr ? current->owner : view.resource);
+            if (current != nullptr) desc->copyFrom(*current);
+            if (texture != nullptr) {
+                desc->texture(0) = texturePath;
+                desc->textureHolders[0].texture = texture;
+                ++result.textured;
+            }
+            desc->buildShaderKeys();
+            setMeshDesc(view, p, m, desc.get());
+            made.push_back(std::move(desc));
+            ++result.refreshed;
+        }
+    }
+    // The earlier copies go only now: the new ones were copied from them.
+    view.ownDescs = std::move(made);
+    return result;
 }
 
 int64_t modelsSizedByItems() {

@@ -18,6 +18,7 @@
 namespace ql {
 
 class CharacterData;
+class GpuTexture;
 class ModelMaterial;
 class ModelPart;
 class ModelResource;
@@ -40,6 +41,10 @@ inline constexpr const char* const kPoseNodeNames[10] = {"upper_twist", "head_tw
 inline constexpr const char* const kSteppedBodyNode = "body_step";
 inline constexpr const char* const kBodyTiltNode = "body_tilt";
 inline constexpr const char* const kBodyTurnNode = "body_turn";
+// The textures of the texture variants 1 to 5 (applyTextureVariant).
+inline constexpr const char* const kVariantTextures[5] = {"textures/checker.png", "textures/hero.png",
+                                                          "textures/solid.ktx", "textures/levels.pvr",
+                                                          "textures/hero-mask.png"};
 } // namespace model_assembly
 
 // One part of an assembled model: its meshes (by name, each with its description; null: the mesh's own),
@@ -78,6 +83,9 @@ public:
     int32_t cacheGeneration = 0;
     ModelResource* resource = nullptr;
     std::unique_ptr<Skeleton> skeleton;
+    // The mesh descriptions the model made for itself (applyTextureVariant); the parts' descriptions may
+    // point at them.
+    std::vector<std::unique_ptr<ModelMaterial>> ownDescs;
 
     AssembledPart* findPart(const String& name);
     void setPlayRange(float start, float end);
@@ -124,6 +132,25 @@ void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMat
 // Appends the effect row's attachment node name (when not empty and not yet listed) and those of its
 // nested effects; a row met again through its own children is not followed twice.
 void collectEffectNodeNames(std::vector<String>& names, const Table07Data* effectRow);
+// Where applyTextureVariant takes a variant's texture from (null: not found); by default the file is
+// loaded now through the resource registry (when it is not there yet) and its texture taken.
+using VariantTextureSource = std::shared_ptr<GpuTexture> (*)(const String& path);
+void setVariantTextureSource(VariantTextureSource source);
+
+// What applyTextureVariant did: the meshes that got a fresh description, and those of them that took the
+// variant's texture.
+struct TextureVariantResult {
+    int32_t refreshed = 0;
+    int32_t textured = 0;
+};
+// Every mesh of every part gets a fresh copy of its description (of the material its file names when it
+// has none of its own; a mesh with neither gets a plain one), rebuilt; for the variants 1 to 5 the copy
+// draws the variant's texture (kVariantTextures) when that texture is found, else keeps the copied one.
+// Other variants only refresh the descriptions. The copies are plain ModelMaterials (what copyFrom takes:
+// a variant material's own options stay with it) and the model's own (ownDescs); those of an earlier call
+// go once replaced.
+TextureVariantResult applyTextureVariant(int variant, AssembledModel& view);
+
 // The node names the assembly keeps out of the combined mesh for this character (null: the pose nodes and
 // T1, T2 only) with this appearance's effects.
 std::vector<String> keptNodeNames(const CharacterData* character, const Table29Data* appearance);

@@ -98,6 +98,11 @@ const Table48Data* findTable48ByGameMode(int32_t gameMode) {
     return nullptr;
 }
 
+bool isLocationFlagSet(int n) {
+    const Table48Data* row = getTable48Row(n);
+    return row != nullptr && row->getFlag1();
+}
+
 String getTable48ExportName(int n) {
     const Table48Data* row = getTable48Row(n);
     if (row != nullptr && !row->getText1().isEmpty()) {

@@ -92,6 +92,8 @@ Table48Data* findInTable48(const String& name, const GameData* requester);
 const Table48Data* findTable48ByGameMode(int32_t gameMode);
 // Row n of table 48; null outside the rows.
 Table48Data* getTable48Row(int n);
+// Flag1 of row n of table 48; false for a missing row.
+bool isLocationFlagSet(int n);
 // Text1 of row n when it is filled, else the default export name (also for a missing row).
 String getTable48ExportName(int n);
 
